@@ -1,0 +1,91 @@
+# Helpers shared by every folder of the build.
+
+# zelo_shared_library(<name> SOURCES ... [LIBS ...] [VERSION x.y.z] [SOVERSION n] [STAGE ON|OFF])
+# A deliverable shared library: real file plus relative SONAME links in the
+# staging api/ folder. Only symbols marked ZELO_EXPORT leave the library;
+# the static libraries linked into it stay hidden.
+function(zelo_shared_library name)
+  cmake_parse_arguments(Z "" "VERSION;SOVERSION;OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT Z_VERSION)
+    set(Z_VERSION ${PROJECT_VERSION})
+  endif()
+  if(NOT Z_SOVERSION)
+    set(Z_SOVERSION ${PROJECT_VERSION_MAJOR})
+  endif()
+  add_library(${name} SHARED ${Z_SOURCES})
+  target_link_libraries(${name} PRIVATE ${Z_LIBS})
+  set_target_properties(${name} PROPERTIES VERSION ${Z_VERSION} SOVERSION ${Z_SOVERSION})
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  if(Z_OUTPUT_DIR)
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${Z_OUTPUT_DIR})
+  endif()
+endfunction()
+
+# zelo_test(<name> SOURCES ... [LIBS ...] [ENV ...] [TIMEOUT s])
+# One GoogleTest executable, run by ctest as one test.
+function(zelo_test name)
+  cmake_parse_arguments(Z "" "TIMEOUT" "SOURCES;LIBS;ENV;PROPS" ${ARGN})
+  add_executable(${name} ${Z_SOURCES})
+  target_link_libraries(${name} PRIVATE ${Z_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT Z_TIMEOUT)
+    set(Z_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${Z_TIMEOUT} SKIP_RETURN_CODE 77)
+  if(Z_ENV)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${Z_ENV}")
+  endif()
+endfunction()
+
+# zelo_test_module(<name> SOURCES ... [LIBS ...])
+# A shared library built only for the tests (simulated grabber modules,
+# recording camera modules, ...). Kept out of the staging tree; tests copy
+# it into a temporary api/ folder of their own.
+function(zelo_test_module name)
+  cmake_parse_arguments(Z "" "VERSION;SOVERSION" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${Z_SOURCES})
+  target_link_libraries(${name} PRIVATE ${Z_LIBS})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/modules)
+  if(Z_VERSION)
+    set_target_properties(${name} PROPERTIES VERSION ${Z_VERSION})
+  endif()
+  if(Z_SOVERSION)
+    set_target_properties(${name} PROPERTIES SOVERSION ${Z_SOVERSION})
+  endif()
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+endfunction()
+
+# zelo_fuzzer(<name> SOURCES ... [LIBS ...]): a libFuzzer target (clang only).
+function(zelo_fuzzer name)
+  cmake_parse_arguments(Z "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ZELO_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${Z_SOURCES})
+  target_link_libraries(${name} PRIVATE ${Z_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  add_dependencies(fuzzers ${name})
+endfunction()
+
+# zelo_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program.
+function(zelo_bench name)
+  cmake_parse_arguments(Z "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${Z_SOURCES})
+  target_link_libraries(${name} PRIVATE ${Z_LIBS} benchmark::benchmark Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# zelo_add_subdirs(): add every direct sub-folder that has a CMakeLists.txt,
+# so each component owns its folder without editing its parent.
+function(zelo_add_subdirs)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(c ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${c} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${c}/CMakeLists.txt)
+      add_subdirectory(${c})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,2 @@
+/* Old function-per-feature interface of the camera control kit. */
+#pragma once

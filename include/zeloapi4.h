@@ -1,0 +1,2 @@
+/* Current interface of the camera control kit. */
+#pragma once
