@@ -16,9 +16,23 @@ function(zelo_shared_library name)
   target_link_libraries(${name} PRIVATE ${Z_LIBS})
   set_target_properties(${name} PROPERTIES VERSION ${Z_VERSION} SOVERSION ${Z_SOVERSION})
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  # Modules named by bare file names in the registry are found beside the
+  # library that loads them.
+  set_target_properties(${name} PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
   if(Z_OUTPUT_DIR)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${Z_OUTPUT_DIR})
   endif()
+  install(TARGETS ${name} LIBRARY DESTINATION api NAMELINK_COMPONENT Runtime)
+endfunction()
+
+# zelo_program(<name> SOURCES ... [LIBS ...]): a console tool in <stage>/bin,
+# finding the kit's libraries in ../api at run time.
+function(zelo_program name)
+  cmake_parse_arguments(Z "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${Z_SOURCES})
+  target_link_libraries(${name} PRIVATE ${Z_LIBS})
+  set_target_properties(${name} PROPERTIES BUILD_RPATH "$ORIGIN/../api" INSTALL_RPATH "$ORIGIN/../api")
+  install(TARGETS ${name} RUNTIME DESTINATION bin)
 endfunction()
 
 # zelo_test(<name> SOURCES ... [LIBS ...] [ENV ...] [TIMEOUT s])
@@ -54,6 +68,7 @@ function(zelo_test_module name)
     set_target_properties(${name} PROPERTIES SOVERSION ${Z_SOVERSION})
   endif()
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+  set_target_properties(${name} PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
 endfunction()
 
 # zelo_fuzzer(<name> SOURCES ... [LIBS ...]): a libFuzzer target (clang only).
