@@ -9,3 +9,13 @@
 #else
 #define ZELO_EXPORT
 #endif
+
+/* Longest path the kit's fixed path buffers hold, terminator included. */
+#ifndef MAX_PATH
+#define MAX_PATH 260
+#endif
+
+/* Number of elements of a fixed array. */
+#ifndef _countof
+#define _countof(a) (sizeof(a) / sizeof((a)[0]))
+#endif

@@ -1,2 +1,111 @@
-/* Old function-per-feature interface of the camera control kit. */
+/*
+ * Old function-per-feature interface of the camera control kit.
+ *
+ * Every function answers a BOOL: not 0 on success, 0 on failure.  The failure
+ * code and its text are read afterwards with zelo_getlasterror, which answers
+ * the code itself.  Records and codes are shared with the current interface.
+ */
 #pragma once
+
+#include "zeloapi4.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#ifndef ZELO_BOOL_DEFINED
+#define ZELO_BOOL_DEFINED
+typedef int32_t ZELOBOOL;
+#endif
+
+/* Frame and bitmap size (zelo_getbitssize, zelo_getdatasize). */
+typedef struct ZELO_SIZE {
+	int32_t cx;
+	int32_t cy;
+} ZELO_SIZE;
+
+/* Data types of the old interface (zelo_getdatatype, zelo_setdatatype). */
+enum ZELO_DATATYPE {
+	ZELO_DATATYPE_NONE = 0x00000000,
+	ZELO_DATATYPE_MONO8 = 0x00000001,
+	ZELO_DATATYPE_MONO16 = 0x00000002,
+	ZELO_DATATYPE_MONO12PACKED = 0x00000004,
+	ZELO_DATATYPE_RGB24 = 0x00040000,
+	ZELO_DATATYPE_RGB48 = 0x00100000
+};
+
+/* Bitmap types of the old interface (zelo_getbitstype, zelo_setbitstype). */
+enum ZELO_BITSTYPE {
+	ZELO_BITSTYPE_NONE = 0x00000000,
+	ZELO_BITSTYPE_INDEX8 = 0x00000001,
+	ZELO_BITSTYPE_RGB16 = 0x00000002,
+	ZELO_BITSTYPE_RGB24 = 0x00000004,
+	ZELO_BITSTYPE_RGB32 = 0x00000008
+};
+
+/* Extended command that clears the capture preparation after the open-time snap. */
+#define ZELO_EXTENDED_RESETPREPARED 4091
+
+ZELOAPI_DECL ZELOBOOL zelo_init(void *instance, int32_t *pCount, const char *option);
+ZELOAPI_DECL ZELOBOOL zelo_uninit(void *instance, const char *option);
+ZELOAPI_DECL ZELOBOOL zelo_getmodelinfo(int32_t index, int32_t iString, char *buf, int32_t bytes);
+ZELOAPI_DECL ZELOBOOL zelo_open(HZELO *phzelo, int32_t index, const char *option);
+ZELOAPI_DECL ZELOERR zelo_getlasterror(HZELO h, char *buf, int32_t bytes);
+
+ZELOAPI_DECL ZELOBOOL zelo_close(HZELO h);
+ZELOAPI_DECL ZELOBOOL zelo_getstring(HZELO h, int32_t iString, char *buf, int32_t bytes);
+ZELOAPI_DECL ZELOBOOL zelo_getcapability(HZELO h, uint32_t *capability, int32_t kind);
+ZELOAPI_DECL ZELOBOOL zelo_getbitssize(HZELO h, ZELO_SIZE *size);
+ZELOAPI_DECL ZELOBOOL zelo_getbitssizeex(HZELO h, ZELO_SIZE *size);
+ZELOAPI_DECL ZELOBOOL zelo_getbitstype(HZELO h, int32_t *type);
+ZELOAPI_DECL ZELOBOOL zelo_getdatasize(HZELO h, ZELO_SIZE *size);
+ZELOAPI_DECL ZELOBOOL zelo_getdatasizeex(HZELO h, ZELO_SIZE *size);
+ZELOAPI_DECL ZELOBOOL zelo_getdatatype(HZELO h, int32_t *type);
+ZELOAPI_DECL ZELOBOOL zelo_setbitstype(HZELO h, int32_t type);
+ZELOAPI_DECL ZELOBOOL zelo_setdatatype(HZELO h, int32_t type);
+ZELOAPI_DECL ZELOBOOL zelo_queryupdate(HZELO h, uint32_t *flags, int32_t option);
+ZELOAPI_DECL ZELOBOOL zelo_getbinning(HZELO h, int32_t *binning);
+ZELOAPI_DECL ZELOBOOL zelo_getexposuretime(HZELO h, double *sec);
+ZELOAPI_DECL ZELOBOOL zelo_gettriggermode(HZELO h, int32_t *mode);
+ZELOAPI_DECL ZELOBOOL zelo_gettriggerpolarity(HZELO h, int32_t *polarity);
+ZELOAPI_DECL ZELOBOOL zelo_setbinning(HZELO h, int32_t binning);
+ZELOAPI_DECL ZELOBOOL zelo_setexposuretime(HZELO h, double sec);
+ZELOAPI_DECL ZELOBOOL zelo_settriggermode(HZELO h, int32_t mode);
+ZELOAPI_DECL ZELOBOOL zelo_settriggerpolarity(HZELO h, int32_t polarity);
+ZELOAPI_DECL ZELOBOOL zelo_lockusermemory(HZELO h, void *buffer, intptr_t second);
+ZELOAPI_DECL ZELOBOOL zelo_unlockusermemory(HZELO h, void *buffer, intptr_t second);
+ZELOAPI_DECL ZELOBOOL zelo_precapture(HZELO h, int32_t capmode);
+ZELOAPI_DECL ZELOBOOL zelo_getdatarange(HZELO h, int32_t *pMax, int32_t *pBitsize);
+ZELOAPI_DECL ZELOBOOL zelo_getdataframebytes(HZELO h, int32_t *pBytes);
+ZELOAPI_DECL ZELOBOOL zelo_allocframe(HZELO h, int32_t framecount);
+ZELOAPI_DECL ZELOBOOL zelo_getframecount(HZELO h, int32_t *pCount);
+ZELOAPI_DECL ZELOBOOL zelo_capture(HZELO h);
+ZELOAPI_DECL ZELOBOOL zelo_idle(HZELO h);
+ZELOAPI_DECL ZELOBOOL zelo_wait(HZELO h, uint32_t *pEvent, int32_t timeout, void *abortsignal);
+ZELOAPI_DECL ZELOBOOL zelo_getstatus(HZELO h, int32_t *pStatus);
+ZELOAPI_DECL ZELOBOOL zelo_gettransferinfo(HZELO h, int32_t *pNewestFrame, int32_t *pFrameCount);
+ZELOAPI_DECL ZELOBOOL zelo_freeframe(HZELO h);
+ZELOAPI_DECL ZELOBOOL zelo_attachbuffer(HZELO h, void **frames, int32_t size);
+ZELOAPI_DECL ZELOBOOL zelo_releasebuffer(HZELO h);
+ZELOAPI_DECL ZELOBOOL zelo_lockdata(HZELO h, void **pTop, int32_t *pRowbytes, int32_t frame);
+ZELOAPI_DECL ZELOBOOL zelo_lockbits(HZELO h, uint8_t **pTop, int32_t *pRowbytes, int32_t frame);
+ZELOAPI_DECL ZELOBOOL zelo_unlockdata(HZELO h);
+ZELOAPI_DECL ZELOBOOL zelo_unlockbits(HZELO h);
+ZELOAPI_DECL ZELOBOOL zelo_setbitsinputlutrange(HZELO h, int32_t inMax, int32_t inMin);
+ZELOAPI_DECL ZELOBOOL zelo_setbitsoutputlutrange(HZELO h, uint8_t outMax, uint8_t outMin);
+ZELOAPI_DECL ZELOBOOL zelo_showpanel(HZELO h, void *window, int32_t option);
+ZELOAPI_DECL ZELOBOOL zelo_extended(HZELO h, int32_t command, void *data, int32_t bytes);
+ZELOAPI_DECL ZELOBOOL zelo_firetrigger(HZELO h);
+
+ZELOAPI_DECL ZELOBOOL zelo_getpropertyattr(HZELO h, ZELOPROP_ATTR *param);
+ZELOAPI_DECL ZELOBOOL zelo_getpropertyvalue(HZELO h, int32_t iProp, double *pValue);
+ZELOAPI_DECL ZELOBOOL zelo_setpropertyvalue(HZELO h, int32_t iProp, double fValue);
+ZELOAPI_DECL ZELOBOOL zelo_setgetpropertyvalue(HZELO h, int32_t iProp, double *pValue, int32_t option);
+ZELOAPI_DECL ZELOBOOL zelo_querypropertyvalue(HZELO h, int32_t iProp, double *pValue, int32_t option);
+ZELOAPI_DECL ZELOBOOL zelo_getpropertyvaluetext(HZELO h, ZELOPROP_VALUETEXT *param);
+ZELOAPI_DECL ZELOBOOL zelo_getpropertyname(HZELO h, int32_t iProp, char *text, int32_t textbytes);
+ZELOAPI_DECL ZELOBOOL zelo_getnextpropertyid(HZELO h, int32_t *pProp, int32_t option);
+
+#ifdef __cplusplus
+}
+#endif

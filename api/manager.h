@@ -1,0 +1,78 @@
+/*
+ * The manager: the entry object that answers module-level calls, keeps the
+ * API state and routes device messages to the units, the module's proxy, the
+ * last-error store and the API call log.
+ */
+#pragma once
+
+#include <string>
+
+#include "zeloEntry.h"
+
+class zelodll;
+class zelounit;
+
+/* API states: which interface initialised the library. */
+enum {
+	ZELOAPISTATE_NONE = 0,
+	ZELOAPISTATE_OLD = 3200,
+	ZELOAPISTATE_CURRENT = 4000
+};
+
+class zelomanager : public zeloentry
+{
+public:
+	zelomanager();
+	~zelomanager();
+
+	zelomanager(const zelomanager &) = delete;
+	zelomanager &operator=(const zelomanager &) = delete;
+
+	ZELOERR zeloproc(void *handle, ZELOMSG *msg) override;
+	virtual void freelibraries();
+	virtual int loadlibraries(void *instance, const char *text, int pass) = 0;
+	virtual int loadlibraries(_ZELOAPI_INITOPTION block, int pass) = 0;
+
+	ZELOERR on_init(void *instance, int32_t *count, const char *text);
+	ZELOERR on_init40(ZELOAPI_INIT *init);
+	ZELOERR on_uninit(void *instance, const char *text);
+	ZELOERR on_open(HZELO *out, int index, const char *option);
+	ZELOERR on_getmodelinfo(int index, int strid, char *buffer, unsigned size);
+	zelounit *_get_unit(const void *handle) const;
+	ZELOERR check_apiver(int id) const;
+	zelodll *find_adapter(const char *name) const;
+	void on_foundunit(int index);
+	void setLastError(ZELOERR code, const char *text);
+
+	int apistate() const { return m_apistate; }
+
+protected:
+	/* Appends an adapter; 0 when the array is full. */
+	int add_adapter(zelodll *adapter);
+	int adaptercount() const { return m_adaptercount; }
+	zelodll *adapter(int i) const { return m_adapters[i]; }
+	int has_adapterarray() const { return m_adapters != nullptr; }
+
+	int m_option;
+
+private:
+	/* How the old and the current initialise differ. */
+	struct initkind;
+	ZELOERR init_common(const initkind &kind);
+	void build_units(int total);
+	ZELOERR modulelevel(ZELOMSG *msg);
+	ZELOERR devicestring(void *handle, ZELOMSG *msg);
+	ZELOERR devicecall(zelounit *unit, ZELOMSG *msg, int checkapi);
+	void after_open(ZELOERR result, int index);
+
+	zelodll **m_adapters;
+	int m_adaptercapacity;
+	int m_adaptercount;
+	zelounit *m_units;
+	int m_unitsbuilt;
+	int m_unitsconnected;
+	int m_apistate;
+	std::string m_errtext;
+	ZELOERR m_storedresult;
+	ZELOERR m_lastanswer;
+};

@@ -1,0 +1,39 @@
+// Helpers shared by the frame copy paths of the default grabber
+// (grabimpl_copy*.cpp): source bounds and the fallback unpacking tables.
+#pragma once
+
+#include <stdint.h>
+#include <string.h>
+
+class grabimpl;
+
+namespace grabcopy {
+
+// Result of a copy path whose reads would leave the capture buffer.
+constexpr int32_t outside = (int32_t)0x8000082B;
+
+// Bytes of the locked capture buffer: every read of a copy path stays
+// below this.
+int64_t source_bytes(const grabimpl &g);
+
+// True when rows of `bytes` bytes at start + r * step (r < rows) lie in
+// [0, limit).
+bool rows_fit(int64_t start, int64_t step, int64_t rows, int64_t bytes, int64_t limit);
+
+// The grabber's packed-pair tables, or identity tables of the layout when
+// the grabber has not built any (so a missing table never crashes a copy).
+void packed_tables(const grabimpl &g, uint32_t layout, const uint16_t *&first, const uint16_t *&second);
+
+inline uint16_t load16(const uint8_t *p)
+{
+	uint16_t v;
+	memcpy(&v, p, 2);
+	return v;
+}
+
+inline void store16(uint8_t *p, uint16_t v)
+{
+	memcpy(p, &v, 2);
+}
+
+} // namespace grabcopy

@@ -1,0 +1,86 @@
+#include "qThreadCapture.h"
+
+#include "grabimpl.h"
+
+struct qThreadCapture::state {
+	int busy = 0;
+	int abort = 0;
+	int suspended = 0;
+	grabimpl *grabber = nullptr;
+	int startresult = 1;
+};
+
+qThreadCapture::qThreadCapture()
+	: m_state(new state)
+{
+}
+
+qThreadCapture::~qThreadCapture()
+{
+	delete m_state;
+}
+
+int qThreadCapture::create()
+{
+	return 0;
+}
+
+int qThreadCapture::start(grabimpl *g)
+{
+	m_state->grabber = g;
+	m_state->abort = 0;
+	m_state->busy = 1;
+	m_state->startresult = g ? g->on_start_capture() : 1;
+	// A failed start leaves nothing running: report it instead of success.
+	if (m_state->startresult < 0) {
+		m_state->busy = 0;
+		return m_state->startresult;
+	}
+	return 1;
+}
+
+int qThreadCapture::wait_start(int /*ms*/)
+{
+	return 1;
+}
+
+int qThreadCapture::abort_capture()
+{
+	m_state->abort = 1;
+	if (m_state->busy) {
+		m_state->busy = 0;
+		if (m_state->grabber)
+			m_state->grabber->on_abort_capture();
+	}
+	return 1;
+}
+
+int qThreadCapture::wait_abort(int /*ms*/)
+{
+	if (m_state->grabber)
+		m_state->grabber->on_abort_capture();
+	m_state->busy = 0;
+	return 1;
+}
+
+int qThreadCapture::is_busy() const
+{
+	return m_state->busy;
+}
+
+int qThreadCapture::suspend_capture()
+{
+	m_state->suspended = 1;
+	return 1;
+}
+
+int qThreadCapture::resume_capture()
+{
+	m_state->suspended = 0;
+	return 1;
+}
+
+int qThreadCapture::get_start_result() const
+{
+	return m_state->startresult;
+}

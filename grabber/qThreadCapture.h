@@ -1,0 +1,35 @@
+// The object through which the default grabber starts and aborts capture. It
+// runs no thread of its own: start calls the grabber's on_start_capture on
+// the caller's thread and abort calls on_abort_capture; the grabber subclass
+// does the real work on its own capture thread. Only the busy, abort and
+// suspend marks live here.
+#pragma once
+
+class grabimpl;
+
+class qThreadCapture
+{
+public:
+	qThreadCapture();
+	virtual ~qThreadCapture();
+
+	qThreadCapture(const qThreadCapture &) = delete;
+	qThreadCapture &operator=(const qThreadCapture &) = delete;
+
+	virtual int create();
+
+	int start(grabimpl *g);
+	int wait_start(int ms);
+	int abort_capture();
+	int wait_abort(int ms);
+	int is_busy() const;
+	int suspend_capture();
+	int resume_capture();
+
+	// The answer of the grabber's on_start_capture at the last start.
+	int get_start_result() const;
+
+private:
+	struct state;
+	state *m_state;
+};

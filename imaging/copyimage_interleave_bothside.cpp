@@ -1,0 +1,60 @@
+#include "copyimage_interleave_bothside.h"
+
+#include "imagingerr.h"
+
+copyimage_interleave_bothside::copyimage_interleave_bothside() = default;
+
+copyimage_interleave_bothside::~copyimage_interleave_bothside() = default;
+
+int copyimage_interleave_bothside::initialize(COPY_STREAMTYPE type, IMAGEPARAM src, IMAGEPARAM dst,
+					      void *extra)
+{
+	int r = copyimage::initialize(type, src, dst, extra);
+	if (r < 0)
+		return r;
+	m_valid = false;
+	const int64_t Hs = src.height, h = Hs / 2, T = dst.top, H = dst.height;
+	const int64_t o = src.st.get_input_rowbytes(src.width);
+	const int64_t x = src.st.get_input_rowbytes(dst.left);
+	const int32_t d = m_dstrowbytes;
+	if (!(T < h && h < T + H))
+		return imgerr::invalidparam;
+
+	int64_t row0, row1, dst0, dst1;
+	switch (copy_orientation_code(type)) {
+	case 0:
+		row0 = 2 * (h - 1 - T), dst0 = 0;
+		row1 = 1, dst1 = h - T;
+		break;
+	case 2:
+		row0 = Hs - 2, dst0 = T + H - h;
+		row1 = 2 * Hs - 2 * (T + H) + 1, dst1 = 0;
+		break;
+	default:
+		return imgerr::invalidparam;
+	}
+	for (int i = 0; i < 2; i++) {
+		copywalk &w = m_run[i];
+		w = copywalk();
+		w.start = (i ? row1 : row0) * o + x;
+		w.rowstep = (int32_t)((i ? 2 : -2) * o);
+		w.pixels = 1;
+		w.rows = (int32_t)(i ? T + H - h : h - T);
+		w.dstoffset = (int32_t)((i ? dst1 : dst0) * d);
+		w.dstrowbytes = d;
+		w.samplebytes = m_copybytes;
+		if (!w.fits(m_srcframebytes))
+			return imgerr::invalidsubarray;
+	}
+	m_valid = true;
+	return imgerr::success;
+}
+
+int copyimage_interleave_bothside::copy_frame(void *dst, const char *src, void *)
+{
+	if (!m_valid)
+		return imgerr::unreach;
+	m_run[0].copy(dst, src);
+	m_run[1].copy(dst, src);
+	return imgerr::success;
+}

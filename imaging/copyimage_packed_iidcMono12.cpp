@@ -1,0 +1,212 @@
+#include "copyimage_packed_iidcMono12.h"
+
+#include <new>
+#include <string.h>
+
+#include "copyimagethread_packed_iidcMono12.h"
+#include "imagingerr.h"
+#include "packedunpack.h"
+
+copyimage_packed_iidcMono12::copyimage_packed_iidcMono12(int packtype)
+	: m_packtype(packtype)
+{
+	if (packtype != MONO12PACKTYPE_2)
+		return;
+	for (auto &w : m_workers) {
+		w = new (std::nothrow) copyimagethread_packed_iidcMono12();
+		if (w)
+			w->create();
+	}
+}
+
+copyimage_packed_iidcMono12::~copyimage_packed_iidcMono12()
+{
+	for (auto &w : m_workers) {
+		if (w) {
+			w->destroy();
+			delete w;
+		}
+	}
+}
+
+void copyimage_packed_iidcMono12::prepare_lut()
+{
+	int32_t flags;
+	if (m_packtype == MONO12PACKTYPE_1)
+		flags = (int32_t)0x9000000F;
+	else if (m_packtype == MONO12PACKTYPE_2)
+		flags = (int32_t)0xA000000F;
+	else
+		return;
+	COPYLUTPARAM lp = { flags, 0, 4095, 0, 4095 };
+	set_lutparam(lp);
+	m_first = m_lut.lut;
+	m_second = m_lut.lut2;
+}
+
+int copyimage_packed_iidcMono12::initialize(COPY_STREAMTYPE type, IMAGEPARAM src, IMAGEPARAM dst,
+					    void *extra)
+{
+	int r = copyimage::initialize(type, src, dst, extra);
+	m_valid = false;
+	const BUNDLEINFO *bundle = static_cast<const BUNDLEINFO *>(extra);
+	if (bundle) {
+		m_R = bundle->rowbytes;
+		m_frames = bundle->frames;
+		m_srcframestep = bundle->framestep;
+		m_dstframestep = dst.st.get_output_rowbytes(dst.width) * dst.height;
+	} else {
+		m_R = src.st.get_input_rowbytes(src.width);
+		m_frames = 1;
+		m_srcframestep = m_dstframestep = 0;
+	}
+	const int32_t rowsperframe = bundle && bundle->frames > 0 ? src.height / bundle->frames
+								: src.height;
+	m_footeroffset = (int32_t)(rowsperframe * m_R);
+	m_parity = dst.left & 1;
+	prepare_lut();
+
+	m_code = copy_orientation_code(type);
+	m_left = dst.left;
+	m_top = dst.top;
+	m_width = dst.width;
+	m_height = dst.height;
+	m_rows = m_code < 4 ? dst.height : dst.width;
+	m_samples = m_code < 4 ? dst.width : dst.height;
+	m_dstrowbytes = dst.st.get_output_rowbytes(m_samples);
+	if (r < 0 || m_R <= 0 || m_frames < 0 || m_srcframestep < 0 || !m_first || !m_second)
+		return 1;
+
+	/* Every pixel reads the two bytes at (c / 2) * 3 + (c & 1) of its row:
+	 * the region's last row and column bound the reads of the last frame. */
+	if (dst.width > 0 && dst.height > 0) {
+		const int64_t c = dst.left + dst.width - 1;
+		const int64_t last = (int64_t)(m_frames > 0 ? m_frames - 1 : 0) * m_srcframestep +
+				     (dst.top + dst.height - 1) * m_R + (c / 2) * 3 + (c & 1) + 2;
+		int64_t bound = (int64_t)rowsperframe * m_R;
+		if (bundle && (int64_t)m_frames * m_srcframestep > bound)
+			bound = (int64_t)m_frames * m_srcframestep;
+		if (!bundle)
+			bound = (int64_t)src.height * m_R;
+		if (last > bound || (dst.top + dst.height) > rowsperframe ||
+		    (int64_t)m_samples * 2 > m_dstrowbytes)
+			return 1;
+	}
+	m_valid = true;
+	return 1;
+}
+
+/* Orientations that do not walk one source row forward: each output pixel
+ * finds its own source column and row, and its table by the column's place
+ * in its group. */
+void copyimage_packed_iidcMono12::copy_pixelwise(uint8_t *dst, const uint8_t *src) const
+{
+	for (int32_t r = 0; r < m_rows; r++) {
+		uint16_t *o = reinterpret_cast<uint16_t *>(dst + (intptr_t)r * m_dstrowbytes);
+		for (int32_t i = 0; i < m_samples; i++) {
+			int32_t y, c;
+			switch (m_code) {
+			case 1:
+				y = m_top + r, c = m_left + m_width - 1 - i;
+				break;
+			case 3:
+				y = m_top + m_height - 1 - r, c = m_left + m_width - 1 - i;
+				break;
+			case 4:
+				y = m_top + m_height - 1 - i, c = m_left + r;
+				break;
+			case 5:
+				y = m_top + m_height - 1 - i, c = m_left + m_width - 1 - r;
+				break;
+			case 6:
+				y = m_top + i, c = m_left + m_width - 1 - r;
+				break;
+			default:
+				y = m_top + i, c = m_left + r;
+				break;
+			}
+			const uint8_t *p = src + y * m_R + (c / 2) * 3 + (c & 1);
+			o[i] = ((c & 1) ? m_second : m_first)[packed_load16(p)];
+		}
+	}
+}
+
+int copyimage_packed_iidcMono12::copy_rows_workers(uint8_t *dst, const uint8_t *first,
+						   const uint8_t *second, const uint16_t *even,
+						   const uint16_t *odd)
+{
+	const int32_t rowstep = (int32_t)(m_code == 2 ? -m_R : m_R);
+	const int32_t band = m_rows / WORKERS;
+	bool handed[WORKERS] = {};
+	for (int i = 0; i < WORKERS; i++) {
+		const int32_t rows = i == WORKERS - 1 ? band + m_rows % WORKERS : band;
+		const intptr_t r0 = (intptr_t)i * band;
+		uint8_t *d = dst + r0 * m_dstrowbytes;
+		const uint8_t *f = first + r0 * rowstep;
+		const uint8_t *s = second + r0 * rowstep;
+		if (m_workers[i] && m_workers[i]->is_running()) {
+			m_workers[i]->copyframe(reinterpret_cast<char *>(d), m_dstrowbytes, even, odd,
+						reinterpret_cast<const char *>(f),
+						reinterpret_cast<const char *>(s), m_samples, rows, 3,
+						rowstep);
+			handed[i] = true;
+		} else {
+			/* A worker that never started: its band is copied here. */
+			packedband job;
+			job.dst = d, job.dstrowbytes = m_dstrowbytes, job.even = even, job.odd = odd;
+			job.first = f, job.second = s, job.pixels = m_samples, job.rows = rows;
+			job.pairstep = 3, job.rowstep = rowstep;
+			packedband_run(job, nullptr);
+		}
+	}
+	/* A band that is not done in time fails the copy; the late worker is
+	 * stopped and collected before returning, so nothing writes the
+	 * destination after the copy has answered. */
+	int result = imgerr::success;
+	for (int i = 0; i < WORKERS; i++) {
+		if (handed[i] && !m_workers[i]->wait_done(WORKER_WAIT_MS)) {
+			result = imgerr::timeout;
+			m_workers[i]->collect_late_job();
+		}
+	}
+	return result;
+}
+
+int copyimage_packed_iidcMono12::copy_frame(void *dst, const char *src, void *)
+{
+	if (!m_valid)
+		return imgerr::unreach;
+	uint8_t *d = static_cast<uint8_t *>(dst);
+	const uint8_t *s = reinterpret_cast<const uint8_t *>(src);
+	/* Table of even and odd output columns by the first column's parity. */
+	const uint16_t *even = m_parity ? m_second : m_first;
+	const uint16_t *odd = m_parity ? m_first : m_second;
+	for (int32_t f = 0; f < m_frames; f++) {
+		if (m_code == 0 || m_code == 2) {
+			const int64_t row = m_code == 0 ? m_top : m_top + m_height - 1;
+			const uint8_t *first = s + row * m_R + (m_left / 2) * 3 + m_parity;
+			const uint8_t *second = first + 1 + m_parity;
+			if (m_packtype == MONO12PACKTYPE_2 && m_rows > 16) {
+				int r = copy_rows_workers(d, first, second, even, odd);
+				if (r < 0)
+					return r;
+			} else {
+				packedband job;
+				job.dst = d, job.dstrowbytes = m_dstrowbytes, job.even = even;
+				job.odd = odd, job.first = first, job.second = second;
+				job.pixels = m_samples, job.rows = m_rows, job.pairstep = 3;
+				job.rowstep = (int32_t)(m_code == 2 ? -m_R : m_R);
+				packedband_run(job, nullptr);
+			}
+		} else {
+			copy_pixelwise(d, s);
+		}
+		if (m_footerbytes > 0) {
+			memcpy(d + (intptr_t)m_rows * m_dstrowbytes, s + m_footeroffset, m_footerbytes);
+			d += m_footerbytes;
+		}
+		s += m_srcframestep;
+		d += m_dstframestep;
+	}
+	return imgerr::success;
+}

@@ -1,0 +1,50 @@
+/* Plain 12-bit packed mono rows (two pixels in three bytes) unpacked to
+ * 16-bit pixels through two tables; pack type 2 spreads frames of more than
+ * 16 rows over four row-band workers. */
+#pragma once
+
+#include "copyimage.h"
+
+class copyimagethread_packed_iidcMono12;
+
+enum MONO12PACKTYPE {
+	MONO12PACKTYPE_1 = 1,
+	MONO12PACKTYPE_2 = 2,
+};
+
+class copyimage_packed_iidcMono12 : public copyimage
+{
+public:
+	explicit copyimage_packed_iidcMono12(int packtype);
+	~copyimage_packed_iidcMono12() override;
+
+	int copy_frame(void *dst, const char *src, void *extra) override;
+	int initialize(COPY_STREAMTYPE type, IMAGEPARAM src, IMAGEPARAM dst, void *extra) override;
+
+	void prepare_lut();
+
+	static constexpr int WORKERS = 4;
+	/* Wait for one worker's band before the copy reports a time-out. */
+	static constexpr int WORKER_WAIT_MS = 1000;
+
+private:
+	int copy_rows_workers(uint8_t *dst, const uint8_t *first, const uint8_t *second,
+			      const uint16_t *even, const uint16_t *odd);
+	void copy_pixelwise(uint8_t *dst, const uint8_t *src) const;
+
+	int m_packtype;
+	int m_code = 0;
+	int32_t m_parity = 0;
+	int32_t m_left = 0;
+	int32_t m_top = 0;
+	int32_t m_width = 0;
+	int32_t m_height = 0;
+	int64_t m_R = 0;
+	const uint16_t *m_first = nullptr;
+	const uint16_t *m_second = nullptr;
+	int32_t m_footeroffset = 0;
+	int32_t m_frames = 1;
+	int32_t m_srcframestep = 0;
+	int32_t m_dstframestep = 0;
+	copyimagethread_packed_iidcMono12 *m_workers[WORKERS] = {};
+};

@@ -1,0 +1,13 @@
+#include "copyimagebase.h"
+
+copyimagebase::~copyimagebase() = default;
+
+int copyimagebase::get_copyimage_optiontype() const
+{
+	return 0;
+}
+
+void *copyimagebase::get_copyimage_optionpointer()
+{
+	return nullptr;
+}

@@ -1,0 +1,37 @@
+/* One rectangular walk over a source frame: output row r, sample i reads
+ * samplebytes bytes at start + r * rowstep + i * pixstep and writes them at
+ * dstoffset + r * dstrowbytes + i * samplebytes. Every oriented, interleaved
+ * and bundled copy is one or two such walks; fits() proves at setup that no
+ * read leaves the source frame, so the per-frame loops carry no checks. */
+#pragma once
+
+#include <stdint.h>
+
+struct copywalk {
+	int64_t start = 0;
+	int32_t pixstep = 0;
+	int32_t rowstep = 0;
+	int32_t pixels = 0;
+	int32_t rows = 0;
+	int32_t dstoffset = 0;
+	int32_t dstrowbytes = 0;
+	int32_t samplebytes = 0;
+
+	/* True when every read lies in [0, srcbytes) and the samples of one
+	 * output row fit in dstrowbytes. */
+	bool fits(int64_t srcbytes) const;
+
+	/* Bytes of the destination the walk writes up to (offset of the end of
+	 * its last row's samples). */
+	int64_t dstextent() const;
+
+	void copy(void *dst, const void *src) const;
+};
+
+/* Geometry of an orientation code (0-7) over a region of image rows
+ * top..top+height-1 whose rows start at rowbase + y * rowdelta; xfirst and
+ * xlast are the byte offsets of the region's first and last pixel within a
+ * row, b the bytes per sample. Rotated codes (4-7) give height samples per
+ * output row and width output rows. */
+copywalk copywalk_oriented(int code, int64_t rowbase, int64_t rowdelta, int32_t top,
+			   int32_t width, int32_t height, int32_t xfirst, int32_t xlast, int32_t b);

@@ -1,0 +1,53 @@
+/* Colour mosaic converters: one sample per pixel in a 2 x 2 colour filter
+ * pattern in, three samples per pixel out. Four mosaic orders, 8-bit and
+ * 16-bit samples, blue-first or red-first output, with or without per-colour
+ * look-up tables of 65536 entries. Every converter reads only the height
+ * rows of width samples of the source and writes only the height rows of
+ * width pixels of the destination, whatever the size. */
+#pragma once
+
+#include <stdint.h>
+
+#define ZELO_MOSAIC_DECLARE(name)                                   \
+	void name(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes, \
+		  int32_t width, int32_t height);                                           \
+	void name(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes, \
+		  int32_t width, int32_t height, const uint16_t *lutR, const uint16_t *lutG,  \
+		  const uint16_t *lutB);
+
+ZELO_MOSAIC_DECLARE(rggb8_to_bgr24)
+ZELO_MOSAIC_DECLARE(rggb8_to_rgb24)
+ZELO_MOSAIC_DECLARE(bggr8_to_bgr24)
+ZELO_MOSAIC_DECLARE(bggr8_to_rgb24)
+ZELO_MOSAIC_DECLARE(grbg8_to_bgr24)
+ZELO_MOSAIC_DECLARE(grbg8_to_rgb24)
+ZELO_MOSAIC_DECLARE(gbrg8_to_bgr24)
+ZELO_MOSAIC_DECLARE(gbrg8_to_rgb24)
+
+#undef ZELO_MOSAIC_DECLARE
+
+/* 16-bit converters always take the three tables. */
+void rggb16_to_bgr48(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes,
+		     int32_t width, int32_t height, const uint16_t *lutR, const uint16_t *lutG,
+		     const uint16_t *lutB);
+void rggb16_to_rgb48(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes,
+		     int32_t width, int32_t height, const uint16_t *lutR, const uint16_t *lutG,
+		     const uint16_t *lutB);
+void bggr16_to_bgr48(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes,
+		     int32_t width, int32_t height, const uint16_t *lutR, const uint16_t *lutG,
+		     const uint16_t *lutB);
+void bggr16_to_rgb48(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes,
+		     int32_t width, int32_t height, const uint16_t *lutR, const uint16_t *lutG,
+		     const uint16_t *lutB);
+void grbg16_to_bgr48(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes,
+		     int32_t width, int32_t height, const uint16_t *lutR, const uint16_t *lutG,
+		     const uint16_t *lutB);
+void grbg16_to_rgb48(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes,
+		     int32_t width, int32_t height, const uint16_t *lutR, const uint16_t *lutG,
+		     const uint16_t *lutB);
+void gbrg16_to_bgr48(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes,
+		     int32_t width, int32_t height, const uint16_t *lutR, const uint16_t *lutG,
+		     const uint16_t *lutB);
+void gbrg16_to_rgb48(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes,
+		     int32_t width, int32_t height, const uint16_t *lutR, const uint16_t *lutG,
+		     const uint16_t *lutB);

@@ -1,0 +1,34 @@
+// The library's load-time objects and its one exported entry, zeloproc.
+#include <dlfcn.h>
+#include <stdint.h>
+
+#include <mutex>
+
+#include "portablelnx.h"
+#include "zelodig.h"
+
+module_zelodig aModule;
+
+namespace {
+
+std::once_flag g_attached;
+
+void on_loadlibzeloapi()
+{
+	Dl_info info;
+	if (dladdr((void *)&on_loadlibzeloapi, &info) != 0 && info.dli_fname != nullptr)
+		theModuleZELO->on_dllprocessattach(info.dli_fname);
+}
+
+} // namespace
+
+extern "C" ZELO_EXPORT int32_t zeloproc(HZELO handle, ZELOMSG *msg)
+{
+	if (msg == nullptr)
+		return 0x03000000;
+	if (theModuleZELO == nullptr)
+		return (int32_t)0x80000807;
+	// Other threads wait until the module knows its own file.
+	std::call_once(g_attached, on_loadlibzeloapi);
+	return theModuleZELO->zeloproc(handle, msg);
+}

@@ -1,0 +1,252 @@
+// Module entry dispatch: module-level messages and device routing.
+#include "module_zelo.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "dbglog.h"
+#include "syncMutex.h"
+#include "zelobase.h"
+#include "zelocommlog.h"
+#include "zeloerr.h"
+#include "zelothreaderr.h"
+
+module_zelo *theModuleZELO = nullptr;
+
+namespace {
+
+char g_filename[64] = "zelodig.dll";
+char g_cbModuleVersion[64] = "";
+
+class module_lock
+{
+public:
+	explicit module_lock(syncMutex *m) : m_mutex(m)
+	{
+		if (m_mutex != nullptr)
+			m_mutex->lock();
+	}
+	~module_lock()
+	{
+		if (m_mutex != nullptr)
+			m_mutex->unlock();
+	}
+
+private:
+	syncMutex *m_mutex;
+};
+
+} // namespace
+
+const char *module_filename()
+{
+	return g_filename;
+}
+
+const char *get_zelodig_version()
+{
+	return g_cbModuleVersion;
+}
+
+void set_module_filename(const char *name)
+{
+	snprintf(g_filename, sizeof g_filename, "%s", name != nullptr ? name : "");
+}
+
+void set_zelodig_version(const char *text)
+{
+	snprintf(g_cbModuleVersion, sizeof g_cbModuleVersion, "%s", text != nullptr ? text : "");
+}
+
+int is_message_for_unopened_device(const ZELOMSG *msg)
+{
+	switch (msg->id) {
+	case 0x1304:
+	case 0x131C:
+	case 0x2080:
+	case 0x2081:
+		return 1;
+	case 0x2041: {
+		uint32_t p = (uint32_t)msg->param;
+		return (p >= 0x04000101 && p <= 0x0400011F) || p == 0x0400012C || p == 0x0400012D ||
+		       p == 0x84002002;
+	}
+	default:
+		return 0;
+	}
+}
+
+module_zelo::module_zelo() : m_threaderr(nullptr), m_mutex(nullptr), m_devices(nullptr), m_devicecount(0)
+{
+	theModuleZELO = this;
+	m_threaderr = new zelothreaderr();
+	m_mutex = new syncMutex();
+	m_mutex->create();
+}
+
+module_zelo::~module_zelo()
+{
+	if (theModuleZELO == this)
+		theModuleZELO = nullptr;
+	delete m_threaderr;
+	m_threaderr = nullptr;
+	if (m_mutex != nullptr)
+		m_mutex->destroy();
+	delete m_mutex;
+	m_mutex = nullptr;
+}
+
+void module_zelo::on_dllprocessattach(const char *)
+{
+}
+
+int32_t module_zelo::getlasterror()
+{
+	return m_threaderr != nullptr ? m_threaderr->getlasterror() : 0;
+}
+
+int32_t module_zelo::uninitialize(unsigned)
+{
+	return 1;
+}
+
+int module_zelo::get_device_count()
+{
+	return m_devicecount;
+}
+
+void module_zelo::setlasterror(int32_t code)
+{
+	if (m_threaderr != nullptr)
+		m_threaderr->setlasterror(code);
+}
+
+int32_t module_zelo::zeloproc(HZELO handle, ZELOMSG *msg)
+{
+	if (msg == nullptr)
+		return 0x03000000;
+	if (handle != nullptr)
+		return device_message(handle, msg);
+	return module_message(msg);
+}
+
+int32_t module_zelo::device_message(HZELO handle, ZELOMSG *msg)
+{
+	zelobase *device = get_zelobase(handle);
+	if (device == nullptr) {
+		setlasterror(ZELOERR_INVALIDHANDLE);
+		return ZELOERR_INVALIDHANDLE;
+	}
+	if (device->is_opened(0) || is_message_for_unopened_device(msg))
+		return device->dispatch(msg);
+	setlasterror(ZELOERR_INVALIDHANDLE);
+	return ZELOERR_INVALIDHANDLE;
+}
+
+int32_t module_zelo::lasterror_text(ZELOMSG *msg)
+{
+	module_lock hold(m_mutex);
+	bool room = msg->data != nullptr && msg->bytes > 0;
+	int32_t code = room ? getlasterror() : ZELOERR_INVALIDPARAM;
+	char text[256];
+	snprintf(text, sizeof text, "0x%08X: %s: %s", (unsigned)code, module_filename(), zeloerr2text(code));
+	if (room) {
+		size_t n = strlen(text) + 1;
+		if (n <= (size_t)msg->bytes) {
+			memcpy(msg->data, text, n);
+		} else {
+			memcpy(msg->data, text, (size_t)msg->bytes);
+			((char *)msg->data)[msg->bytes - 1] = '\0';
+		}
+	}
+	return code;
+}
+
+int32_t module_zelo::module_message(ZELOMSG *msg)
+{
+	int32_t err = ZELOERR_UNKNOWNMSGID;
+	switch (msg->id) {
+	case 0x0FFF:
+		// Hands the front's log sink to both record hooks.
+		{
+			module_lock hold(m_mutex);
+			I_ZELOLOG *sink = (I_ZELOLOG *)msg->data;
+			if (zelocommlog_setup(sink, msg->param) && debuglog_setup(sink, msg->param))
+				err = 1;
+		}
+		break;
+	case 0x1311:
+		return lasterror_text(msg);
+	case 0x2000: {
+		module_lock hold(m_mutex);
+		err = _initialize((const char *)msg->data, nullptr);
+		break;
+	}
+	case 0x2005: {
+		module_lock hold(m_mutex);
+		err = _initialize(nullptr, (_ZELOAPI_INITOPTION *)msg->data);
+		break;
+	}
+	case 0x2004: {
+		module_lock hold(m_mutex);
+		err = _preinitialize((const char *)msg->data, nullptr);
+		break;
+	}
+	case 0x2006: {
+		module_lock hold(m_mutex);
+		err = _preinitialize(nullptr, (_ZELOAPI_INITOPTION *)msg->data);
+		break;
+	}
+	case 0x2001:
+	case 0x2402: {
+		module_lock hold(m_mutex);
+		uninitialize(0);
+		err = 1;
+		break;
+	}
+	case 0x2002:
+		if (msg->data == nullptr || msg->bytes < 8) {
+			err = ZELOERR_INVALIDPARAM;
+		} else {
+			int32_t found = ZELOERR_NOCAMERA;
+			zelobase *device = get_implobj_index(msg->param, found);
+			if (device != nullptr) {
+				uint64_t h = (uint64_t)(uintptr_t)device;
+				memcpy(msg->data, &h, sizeof h);
+				err = 1;
+			} else {
+				err = found;
+			}
+		}
+		break;
+	case 0x2041:
+		if (msg->data == nullptr)
+			err = ZELOERR_INVALIDPARAM;
+		else
+			err = getproperty(msg->param, msg->data, msg->bytes, (int)(int32_t)msg->extra);
+		break;
+	case 0x2042:
+		if (msg->data == nullptr) {
+			err = ZELOERR_INVALIDPARAM;
+		} else {
+			module_lock hold(m_mutex);
+			err = setproperty(msg->param, msg->data, msg->bytes, (int)(int32_t)msg->extra);
+		}
+		break;
+	case 0x2403: {
+		if (msg->data == nullptr)
+			return ZELOERR_INVALIDPARAM;
+		// The answer is an 8-byte handle: a smaller record cannot hold it.
+		if (msg->bytes < 8)
+			return ZELOERR_INVALIDPARAM;
+		uint64_t h = (uint64_t)(uintptr_t)get_hzeloproxy();
+		memcpy(msg->data, &h, sizeof h);
+		return 1;
+	}
+	default:
+		break;
+	}
+	if (err < 0)
+		setlasterror(err);
+	return err;
+}

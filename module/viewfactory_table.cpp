@@ -1,0 +1,29 @@
+// Factories of the camera family views, one row per view class. A family
+// that is not built yet answers no view.
+#include "viewfactory.h"
+
+namespace {
+
+viewbase *no_view(const VIEWFACTORY_ARGS &)
+{
+	return nullptr;
+}
+
+} // namespace
+
+const VIEWFACTORY_ROW viewfactories[] = {
+	{ VIEWFACTORY_IIDC2, "new_viewiidc2", no_view },
+	{ VIEWFACTORY_IIDC2USB, "new_viewiidc2usb", no_view },
+	{ VIEWFACTORY_IIDC2SELVA, "new_viewiidc2selva", no_view },
+	{ VIEWFACTORY_IIDC2COAX, "new_viewiidc2coax", no_view },
+	{ VIEWFACTORY_IIDCUSB, "new_viewiidcusb", no_view },
+	{ VIEWFACTORY_TAVO, "query_and_new_viewtavo", no_view },
+	{ VIEWFACTORY_FAKETAVO, "new_fake_viewtavo", no_view },
+	{ VIEWFACTORY_FPS, "new_viewfps", no_view },
+	{ VIEWFACTORY_VEXOR, "new_viewvexor", no_view },
+	{ VIEWFACTORY_QUERYVEXOR, "query_and_new_viewvexor", no_view },
+	{ VIEWFACTORY_VEXOR2, "query_and_new_viewvexor2", no_view },
+	{ VIEWFACTORY_VEXOR2USB, "new_viewvexor2usb", no_view },
+	{ VIEWFACTORY_VEXOR2COAX, "new_viewvexor2coax", no_view },
+	{ VIEWFACTORY_NONE, nullptr, nullptr },
+};

@@ -1,0 +1,255 @@
+/*
+ * Device object of one camera: a zelobase over one view.
+ *
+ * It owns the view and everything needed to serve the application's calls
+ * for that camera: the module's frame set and data set, the display bitmap,
+ * per-thread scratch copies, the wait hub, the trigger emulation thread,
+ * four mutexes (taken in the order capture, attach, frame access; the
+ * trigger mutex alone), the status gate that status readers wait on while a
+ * stop changes the state, and the API block that serialises capture start
+ * and stop.
+ */
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "zelobase.h"
+
+class viewbase;
+class framebuffer;
+class bitmapbuffer;
+class zelowait;
+class qThreadInternalEmulation;
+class callback_fromview_zeloview;
+class zeloview_scratch;
+
+/* Manual-reset event with a timed wait. */
+class zeloview_event
+{
+public:
+	explicit zeloview_event(bool set = false) : m_set(set), m_valid(true) {}
+	void set();
+	void reset();
+	/* timeout_ms < 0 waits without end; true when set, false once closed. */
+	bool wait(int timeout_ms);
+	/* A closed event answers every wait at once with false; opening resets it. */
+	void close();
+	void open();
+
+private:
+	std::mutex m_mutex;
+	std::condition_variable m_cond;
+	bool m_set;
+	bool m_valid;
+};
+
+class zeloview : public zelobase
+{
+public:
+	/* Buffer states. */
+	enum {
+		BUFSTATE_NONE = 0,
+		BUFSTATE_PRIMARY = 2,
+		BUFSTATE_ATTACHED_COPY = 3,
+		BUFSTATE_ATTACHED_PRIMARY = 4,
+		BUFSTATE_ALLOC_COPY = 5,
+		BUFSTATE_ALLOC_LOCALPRIMARY = 6,
+		BUFSTATE_ALLOC_DIRECT_COPY = 7,
+		BUFSTATE_ALLOC_DIRECT = 8,
+	};
+
+	explicit zeloview(viewbase *view);
+	~zeloview() override;
+
+	int32_t dispatch(ZELOMSG *msg) override;
+
+	int on_open(const char *name, int by_application) override;
+	int on_close(int mode, int by_application) override;
+	int usermemory(int lock, void *first, void *last) override;
+	int allocframe(int frames) override;
+	int attachbuffer(void **frames, int bytes, int kind) override;
+	int freeframe() override;
+	int buf_release(int kind) override;
+	int releasebuffer() override;
+	int precapture(int mode) override;
+	int capture() override;
+	int _captureex(int frames) override;
+	int captureex(int frames) override;
+	int cap_start(int sequence) override;
+	int cap_bufrecord() override;
+	int idle() override;
+	int wait(uint32_t *events, int timeout, void *cond) override;
+	int firetrigger(int from_emulation, int param) override;
+	int lockdata(void **pointer, int32_t *rowbytes, int index) override;
+	int lockbits(char **pointer, int32_t *rowbytes, int index) override;
+	int unlockdata() override;
+	int unlockbits() override;
+	int query_propertyvalue(int flag, int id, double &value, int option) override;
+	int set_propertyvalue(int flag, int id, double value, int option) override;
+	int get_propertyvalue(int flag, int id, double &value, int option) override;
+	int setget_propertyvalue(int flag, int id, double &value, int option) override;
+	int propertyattr(int flag, ZELOPROP_ATTR *attr, int bytes) override;
+	int propertyvaluetext(int flag, void *rec, int bytes) override;
+	int propertyname(int flag, void *rec, int bytes) override;
+	int getnextpropertyid(int flag, int id, int32_t &next, int option) override;
+	int queryparamcount(int32_t &count) override;
+	int queryparamid(int32_t *ids, int count) override;
+	int getvaluemap(int id, int32_t &kind, const void *&map, int32_t &count) override;
+	int refreshbackfocusposini() override;
+	int devsetdata(ZELODATA_HDR *hdr, int bytes) override;
+	int devgetdata(ZELODATA_HDR *hdr, int bytes) override;
+	bool is_opened(int strict) override;
+	bool is_busy() override;
+	int getvalue_status(int32_t &status, int option) override;
+	int set_harmonious_parameters(void *params, int status) override;
+	void set_xml(void *xml) override;
+	void set_relation(zelobase *related) override;
+	int getstring(int id, char *text, int bytes) override;
+	int getvalue_capability_functions() override;
+	int getvalue_capability_datatype() override;
+	int getvalue_capability_bitstype() override;
+	int getvalue_capability_event() override;
+	int setvalue_bitstype(int type) override;
+	int setvalue_datatype(int type) override;
+	int getvalue_bitstype(int32_t &type) override;
+	int getvalue_datatype(int32_t &type) override;
+	int queryupdate(uint32_t &flags, int option) override;
+	int setvalue_triggermode(int mode) override;
+	int getvalue_triggermode(int32_t &mode) override;
+	int getvalue_framecount(int32_t &frames) override;
+	int getvalue_dataframebytes(int32_t &bytes) override;
+	int setvalue_lutbitsinputrange(int top, int bottom) override;
+	int setvalue_lutbitsoutputrange(uint8_t top, uint8_t bottom) override;
+	int getvalue_transferinfo(int32_t &newest, int32_t &count) override;
+	int getvalue_transferinfo(ZELOCAP_TRANSFERINFO *info) override;
+	int getvalue_framereadouttime(double &seconds) override;
+	int getvalue_scanspeed(int32_t &speed) override;
+	int setvalue_scanspeed(int speed) override;
+	int getvalue_scanspeedmax(int32_t &max) override;
+	int get_subarrayinq(int hbin, int vbin, int &r1, int &r2, int &r3, int &r4, int &r5, int &r6) override;
+	int get_gatingattr(void *attr) override;
+	int set_gatingvalue(void *value) override;
+	int get_gatingvalue(void *value) override;
+	int set_ipaddr(void *addr) override;
+	int get_ipaddr(void *addr) override;
+	int devsetdata_region(void *rec, int bytes) override;
+	int devsetdata_lut(void *rec, int bytes) override;
+	int devsetdata_directcomm(void *rec, int bytes) override;
+	int devsetdata_directio(void *rec, int bytes) override;
+	int devgetdata_directio(void *rec, int bytes) override;
+	int devgetdata_auxdata(void *rec, int bytes) override;
+	int devgetdata_ipaddrv4(void *rec, int bytes) override;
+	int devsetdata_ipaddrv4(void *rec, int bytes) override;
+	int devgetdata_directgrab(void *rec, int bytes) override;
+	int devsetdata_directgrab(void *rec, int bytes) override;
+	int devgetdata_directcommode(void *rec, int bytes) override;
+	int devsetdata_directcommode(void *rec, int bytes) override;
+	int devgetdata_directgenicam(void *rec, int bytes) override;
+	int devsetdata_directgenicam(void *rec, int bytes) override;
+	int update_properties(int option) override;
+
+	int setgetparam(_ZELO_HDR_PARAM *block, int bytes, int mode) override;
+	int setvalue_binning(int binning) override;
+	int dev_getcapability(ZELODEV_CAPABILITY &cap) override;
+	int cap_record(void *hrec) override;
+	int on_closed_zelorec() override;
+	int buf_lockframe(ZELOBUF_FRAME &rec) override;
+	int buf_copyframe(ZELOBUF_FRAME &rec) override;
+	int buf_getmetadata(ZELO_METADATAHDR &hdr) override;
+	int get_targetbuffer(int newest, int index, void **frame) override;
+	int get_targetbuffer(int newest, int index, void **frame, uint32_t &bytes) override;
+	int get_recording_src(int index, void **frame) override;
+	int get_recording_src(int index, void **frame, uint32_t &marker) override;
+	int get_recording_marker(int index, uint32_t &marker) override;
+	viewbase *get_view() override;
+
+	/* Status gate. */
+	void make_zelostatus_unreadable();
+	void set_readable_zelostatus(int readable);
+	bool wait_readable_zelostatus();
+
+	/* Stops capture; internal 1 for the view's own stop requests. */
+	int do_idle(int internal);
+
+	/* Events the view reports (callback code: event | argument << 16). */
+	void on_callback_fromview(viewbase *view, int code);
+
+	int get_replace_marker(int index, void **marker, void **saved);
+
+	/* Recording source (the recording side asks while it writes frames). */
+	int get_recording_src(int index, void **frame, int &bytes, uint32_t &marker);
+	int get_recording_srcmarker(int index, uint32_t &marker);
+	int get_allocframecount() const { return m_framecount; }
+	bool check_needs_of_idle() const { return m_buffermode == 0 && m_framecount == 1; }
+
+	/* Buffer state and frame counts, for the events and the tests. */
+	int get_bufferstate() const { return m_bufferstate; }
+	int get_allocatedframes() const { return m_allocatedframes; }
+	bool is_attached() const { return m_bufferstate == BUFSTATE_ATTACHED_COPY || m_bufferstate == BUFSTATE_ATTACHED_PRIMARY; }
+	bool is_allocated() const;
+	/* The application's frame for a ring index, under the attach mutex; null when none. */
+	void *get_attachedframe(int index);
+	framebuffer *get_frameset() const { return m_frameset; }
+	framebuffer *get_dataset() const { return m_dataset; }
+	int get_dataframecount() const { return m_dataframecount; }
+	zelowait *get_waithub() const { return m_waithub; }
+	callback_fromview_zeloview *get_callback() const { return m_callback; }
+
+private:
+	bool is_oldinterface() const;
+	int frames_from_device() const;
+	int harmonise_related();
+	int bundle_count();
+	int prepare_allocbuffer();
+	void cleanup_allocbuffer();
+	int reset_precapture(int mode);
+	int prepare_temporary_buffer();
+	int restore_original_buffer();
+	void start_emulation();
+	void stop_emulation(int mode = 0);
+	void apiblock_enter();
+	void apiblock_leave();
+	int read_status_direct(int32_t &status);
+	int frame_slot(int32_t &index, int &slot);
+	int frame_common(int32_t &index, void *&frame, int &slot);
+	void *scratch_pointer();
+	int lock_prepare(ZELOBUF_FRAME &rec, int &view, int &proc, bool &encoded);
+	void restore_markers(void *copy, int slot);
+	int marker_copy(void *target, void *frame, int slot, int index);
+	void debug_record(const void *frame, int rowbytes);
+
+	zelowait *m_waithub;
+	qThreadInternalEmulation *m_emulation;
+	framebuffer *m_frameset;
+	bitmapbuffer *m_bitmap;
+	zeloview_scratch *m_scratch;
+	framebuffer *m_dataset;
+	std::mutex *m_attachmutex;
+	std::mutex *m_triggermutex;
+	std::mutex *m_capturemutex;
+	std::mutex *m_frameaccessmutex;
+	zeloview_event *m_statusgate;
+	viewbase *m_view;
+	zelobase *m_related;
+	int m_openedbyrelated;
+	int m_captureprepared;
+	int m_preparedmode;
+	std::atomic<int> m_buffermode;
+	std::atomic<int> m_framecount;
+	std::atomic<int> m_allocatedframes;
+	std::atomic<int> m_dataframecount;
+	void **m_attachedframes;
+	std::atomic<int> m_bufferstate;
+	int m_copythreadcount;
+	int m_temporarybuffer;
+	void **m_savedframes;
+	int m_savedstate;
+	int m_savedframecount;
+	callback_fromview_zeloview *m_callback;
+	std::mutex m_apiblockmutex;
+	zeloview_event m_apiblock;
+	void *m_lockedframe;
+	int m_lockedslot;
+};

@@ -1,0 +1,464 @@
+// The API call log: its switch file, the file it creates, the records before
+// and after each call, whole records under concurrent callers, bounded
+// bodies for oversized structures, and the encodings inside records.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fronttree.h"
+#include "i_zelolog.h"
+
+namespace {
+
+const char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+struct Record {
+	LOG_BASE base;
+	uint64_t handle = 0;
+	int32_t id = 0;
+	int32_t phase = 0;
+	int32_t result = 0;
+	std::string body;
+	std::string raw;
+};
+
+template<typename T>
+T at(const std::string &s, size_t off)
+{
+	T v {};
+	if (off + sizeof(T) <= s.size())
+		memcpy(&v, s.data() + off, sizeof(T));
+	return v;
+}
+
+// Splits a log file into records; fails the test on any record that is not whole.
+std::vector<Record> parse(const std::string &file)
+{
+	std::vector<Record> out;
+	EXPECT_GE(file.size(), 16u);
+	EXPECT_EQ(file.substr(0, 8), std::string("ZELOLOG\0", 8));
+	EXPECT_EQ(at<uint16_t>(file, 8), 16);
+	EXPECT_EQ(at<uint8_t>(file, 10), 22);
+	size_t pos = 16;
+	while (pos < file.size()) {
+		Record r;
+		if (file.size() - pos < sizeof(LOG_BASE)) {
+			ADD_FAILURE() << "cut header at " << pos;
+			break;
+		}
+		memcpy(&r.base, file.data() + pos, sizeof(LOG_BASE));
+		if (r.base.size < 32 || pos + r.base.size > file.size()) {
+			ADD_FAILURE() << "bad record size " << r.base.size << " at " << pos;
+			break;
+		}
+		r.raw = file.substr(pos, r.base.size);
+		EXPECT_EQ(r.base.flags & 0x28, 0x28);
+		EXPECT_EQ(r.base.pid, getpid());
+		if (r.base.kind == LOG_KIND_APICALL) {
+			EXPECT_GE(r.base.size, 56);
+			r.handle = at<uint64_t>(r.raw, 32);
+			r.id = at<int32_t>(r.raw, 40);
+			r.phase = at<int32_t>(r.raw, 44);
+			r.result = at<int32_t>(r.raw, 48);
+			r.body = r.raw.substr(56);
+		} else {
+			EXPECT_EQ(r.base.kind, LOG_KIND_SYSTEM);
+		}
+		out.push_back(r);
+		pos += r.base.size;
+	}
+	return out;
+}
+
+// Decodes one 6-bit item of the extended binary body.
+std::string decode6(const std::string &data, size_t bytes)
+{
+	auto index = [](char c) { return static_cast<int>(strchr(LETTERS, c) - LETTERS); };
+	int r = index(data[0]);
+	std::vector<int> values;
+	for (size_t i = 1; i < data.size(); i++)
+		values.push_back((index(data[i]) - r + 64) % 64);
+	// The encoded length may end inside the last group: its missing values are 0.
+	while (values.size() % 4)
+		values.push_back(0);
+	std::string out;
+	for (size_t g = 0; g + 3 < values.size() && out.size() < bytes; g += 4) {
+		int v0 = values[g], v1 = values[g + 1], v2 = values[g + 2], v3 = values[g + 3];
+		out.push_back(static_cast<char>((v0 << 2) | (v1 >> 4)));
+		out.push_back(static_cast<char>(((v1 & 15) << 4) | (v2 >> 2)));
+		out.push_back(static_cast<char>(((v2 & 3) << 6) | v3));
+	}
+	out.resize(bytes);
+	return out;
+}
+
+class CallLog : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		const char *home = getenv("HOME");
+		oldhome = home ? home : "";
+		home_ = ft.tree().root() + "/home";
+		mkdir(home_.c_str(), 0700);
+		setenv("HOME", home_.c_str(), 1);
+	}
+	void TearDown() override
+	{
+		ft.unload();
+		setenv("HOME", oldhome.c_str(), 1);
+	}
+
+	void switchOn(const std::string &enable, const std::string &output)
+	{
+		ft.tree().writeEtc("zelolog.conf", "apilog.enable\t" + enable + "\napilog.output\t" + output + "\n");
+	}
+
+	HZELO start()
+	{
+		ZELOAPI_INIT init {};
+		init.size = sizeof(init);
+		EXPECT_EQ(FN(ft, zeloapi_init)(&init), 1);
+		ZELODEV_OPEN open {};
+		open.size = sizeof(open);
+		EXPECT_EQ(FN(ft, zelodev_open)(&open), 1);
+		return open.hzelo;
+	}
+
+	std::vector<Record> finish(const std::string &file)
+	{
+		ft.unload();
+		return parse(zelotest::readFile(file));
+	}
+
+	FrontTree ft;
+	std::string home_;
+	std::string oldhome;
+};
+
+TEST_F(CallLog, OffUnlessSwitchedOnWithAnOutput)
+{
+	struct {
+		const char *what;
+		const char *conf;
+	} cases[] = {
+		{ "no switch file", nullptr },
+		{ "enable 0", "apilog.enable\t0\napilog.output\t~/zelo.log\n" },
+		{ "hex is not a number", "apilog.enable\t0x2\napilog.output\t~/zelo.log\n" },
+		{ "no output", "apilog.enable\t1\n" },
+	};
+	for (auto &tc : cases) {
+		SCOPED_TRACE(tc.what);
+		if (tc.conf)
+			ft.tree().writeEtc("zelolog.conf", tc.conf);
+		else
+			ft.tree().removeEtc("zelolog.conf");
+		ft.load();
+		HZELO h = start();
+		EXPECT_EQ(FN(ft, zelocap_start)(h, 10), 1);
+		ft.unload();
+		struct stat st;
+		EXPECT_NE(stat((home_ + "/zelo.log").c_str(), &st), 0);
+	}
+}
+
+TEST_F(CallLog, FileInTheHomeFolderIsPrivateAndHoldsBeforeAndAfterRecords)
+{
+	switchOn("1", "~/zelo.log");
+	auto set_string = ft.rec<frontrec_set_string_fn>("frontrec_set_string");
+	set_string(0, 0x4000104, "cam0");
+	set_string(1, 0x4000104, "cam1");
+	HZELO h = start();
+	EXPECT_EQ(FN(ft, zelocap_start)(h, 10), 1);
+	EXPECT_EQ(FN(ft, zeloprop_setvalue)(h, 0x1F0110, 2.5), 1);
+	std::string path = home_ + "/zelo.log";
+	struct stat st;
+	ASSERT_EQ(stat(path.c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+	auto recs = finish(path);
+	std::map<int32_t, std::vector<Record>> byid;
+	for (auto &r : recs)
+		if (r.base.kind == LOG_KIND_APICALL)
+			byid[r.id].push_back(r);
+
+	auto &cap = byid[0x2461];
+	ASSERT_EQ(cap.size(), 2u);
+	EXPECT_EQ(cap[0].phase, 0);
+	EXPECT_EQ(cap[1].phase, 1);
+	EXPECT_EQ(cap[0].base.sequence, cap[1].base.sequence);
+	EXPECT_GT(cap[0].base.sequence, 0);
+	EXPECT_EQ(cap[0].base.bodytype, 258);
+	EXPECT_EQ(at<int32_t>(cap[0].body, 0), 10);
+	EXPECT_EQ(cap[1].base.bodytype, 0);
+	EXPECT_EQ(cap[1].result, 1);
+	EXPECT_EQ(cap[0].handle, reinterpret_cast<uintptr_t>(h));
+
+	auto &set = byid[0x2422];
+	ASSERT_EQ(set.size(), 2u);
+	EXPECT_EQ(set[0].base.bodytype, 278);
+	EXPECT_EQ(at<int32_t>(set[0].body, 0), 1);
+	EXPECT_EQ(at<int32_t>(set[0].body, 4), 0x1F0110);
+	EXPECT_EQ(at<double>(set[0].body, 16), 2.5);
+	EXPECT_EQ(set[1].base.bodytype, 279);
+	EXPECT_EQ(at<double>(set[1].body, 4), 2.5);
+	EXPECT_LT(cap[0].base.sequence, set[0].base.sequence);
+
+	// Every device found left the identification strings it answers as system records.
+	std::vector<std::string> found;
+	for (auto &r : recs)
+		if (r.base.kind == LOG_KIND_SYSTEM && at<int32_t>(r.raw, 36) == 2) {
+			EXPECT_EQ(at<int32_t>(r.raw, 32), 308);
+			EXPECT_EQ(at<int32_t>(r.raw, 44), 0x4000104);
+			found.push_back(std::to_string(at<int32_t>(r.raw, 40)) + ":" + r.raw.substr(308).c_str());
+		}
+	EXPECT_EQ(found, (std::vector<std::string> { "0:cam0", "1:cam1" }));
+
+	// The camera module was handed the log sink.
+	bool sink = false;
+	for (int i = 0; i < ft.recCount(); i++)
+		sink |= ft.recAt(i).id == 0x0FFF && ft.recAt(i).data != nullptr;
+	EXPECT_TRUE(sink);
+}
+
+TEST_F(CallLog, OldInitialiseTextIsNibbleSwapped)
+{
+	switchOn("1", "~/zelo.log");
+	int32_t count = 0;
+	const char *text = "ab";
+	ASSERT_EQ(FN(ft, zelo_init)(reinterpret_cast<void *>(7), &count, text), 1);
+	auto recs = finish(home_ + "/zelo.log");
+	int checked = 0;
+	for (auto &r : recs) {
+		if (r.base.kind != LOG_KIND_APICALL || r.id != 0x1319)
+			continue;
+		if (r.phase == 0) {
+			EXPECT_EQ(r.base.bodytype, 266);
+			EXPECT_EQ(at<int32_t>(r.body, 0), 7);
+			EXPECT_EQ(at<uint64_t>(r.body, 12), reinterpret_cast<uintptr_t>(text));
+			ASSERT_EQ(r.body.size(), 24u);
+			EXPECT_EQ(r.body.substr(20, 4), std::string("\x16\x26\0\0", 4));
+		} else {
+			EXPECT_EQ(r.base.bodytype, 258);
+			EXPECT_EQ(at<int32_t>(r.body, 0), 2);
+		}
+		checked++;
+	}
+	EXPECT_EQ(checked, 2);
+}
+
+TEST_F(CallLog, EveryMessageWithoutAStructureIsAnsweredAndLoggedWhole)
+{
+	switchOn("2", "~/zelo.log");
+	HZELO h = start();
+	void *proxy = ft.rec<frontrec_address_fn>("frontrec_proxy")(0);
+	auto entry = ft.fn<int32_t (*)(void *, ZELOMSG *)>("zelo40entry");
+	int stack = 0;
+	int calls = 0;
+	for (int32_t id = 0x0FF0; id < 0x2510; id++) {
+		// Uninitialising in the middle would only make the later calls shorter.
+		if (id == 0x1329 || id == 0x2402)
+			continue;
+		for (void *handle : { (void *)nullptr, (void *)h, proxy, (void *)&stack }) {
+			ZELOMSG msg = { id, 0, nullptr, 0, 0 };
+			entry(handle, &msg);
+			calls++;
+		}
+	}
+	auto recs = finish(home_ + "/zelo.log");
+	int apicalls = 0;
+	for (auto &r : recs)
+		apicalls += r.base.kind == LOG_KIND_APICALL ? 1 : 0;
+	// Each call has its two records (the last-error message 0x1311 is not logged).
+	EXPECT_GE(apicalls, 2 * (calls - 4));
+}
+
+TEST_F(CallLog, FrameDetailsFollowTheFrameLocks)
+{
+	switchOn("2", "~/zelo.log");
+	HZELO h = start();
+	uint8_t image[32];
+	for (int i = 0; i < 32; i++)
+		image[i] = static_cast<uint8_t>(i + 1);
+	ZELOBUF_FRAME frame {};
+	frame.size = sizeof(frame);
+	frame.buf = image;
+	frame.rowbytes = 12;
+	ASSERT_EQ(FN(ft, zelobuf_lockframe)(h, &frame), 1);
+	void *top = image;
+	int32_t rowbytes = 32;
+	ASSERT_EQ(FN(ft, zelo_lockdata)(h, &top, &rowbytes, 0), 1);
+	auto recs = finish(home_ + "/zelo.log");
+	int checked = 0;
+	for (auto &r : recs) {
+		if (r.base.kind != LOG_KIND_APICALL || r.phase != 1)
+			continue;
+		if (r.id == 0x2448) {
+			ASSERT_EQ(r.base.bodytype, 264);
+			int32_t next = at<int32_t>(r.body, 0);
+			EXPECT_EQ(at<int32_t>(r.body, 4), 1);
+			EXPECT_EQ(at<int32_t>(r.body, 8), (int32_t)sizeof(frame));
+			EXPECT_EQ(at<int32_t>(r.body, next + 4), 4);
+			EXPECT_EQ(at<int32_t>(r.body, next + 8), 12);
+			EXPECT_EQ(r.body.substr(next + 12, 12), std::string((const char *)image, 12));
+			checked++;
+		}
+		if (r.id == 0x131B) {
+			ASSERT_EQ(r.base.bodytype, 286);
+			EXPECT_EQ(at<uint64_t>(r.body, 0), reinterpret_cast<uintptr_t>(image));
+			EXPECT_EQ(at<int32_t>(r.body, 8), 32);
+			EXPECT_EQ(at<uint16_t>(r.body, 12), 16);
+			EXPECT_EQ(r.body.substr(14, 18), std::string((const char *)image, 18));
+			checked++;
+		}
+	}
+	EXPECT_EQ(checked, 2);
+}
+
+TEST_F(CallLog, ReplacesOnlyARegularFileAndNeverFollowsALink)
+{
+	std::string target = ft.tree().root() + "/target.txt";
+	{
+		FILE *f = fopen(target.c_str(), "w");
+		fputs("keep", f);
+		fclose(f);
+	}
+	std::string link = home_ + "/zelo.log";
+	ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+	switchOn("1", "~/zelo.log");
+	start();
+	ft.unload();
+	EXPECT_EQ(zelotest::readFile(target), "keep");
+	struct stat st;
+	ASSERT_EQ(lstat(link.c_str(), &st), 0);
+	EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+	// An old regular log is replaced by a new one.
+	unlink(link.c_str());
+	{
+		FILE *f = fopen(link.c_str(), "w");
+		fputs("old log contents", f);
+		fclose(f);
+	}
+	ft.load();
+	start();
+	auto recs = finish(link);
+	EXPECT_FALSE(recs.empty());
+}
+
+TEST_F(CallLog, EightThreadsAtOnceLeaveWholeRecords)
+{
+	switchOn("1", "~/zelo.log");
+	HZELO h = start();
+	auto getvalue = FN(ft, zeloprop_getvalue);
+	std::vector<std::thread> pool;
+	for (int t = 0; t < 8; t++)
+		pool.emplace_back([&] {
+			double v;
+			for (int i = 0; i < 150; i++)
+				getvalue(h, 0x1F0110, &v);
+		});
+	for (auto &th : pool)
+		th.join();
+	auto recs = finish(home_ + "/zelo.log");
+	std::set<int32_t> before;
+	int pairs = 0;
+	for (auto &r : recs) {
+		if (r.base.kind != LOG_KIND_APICALL || r.id != 0x2421)
+			continue;
+		if (r.phase == 0)
+			EXPECT_TRUE(before.insert(r.base.sequence).second) << "sequence given twice";
+		else
+			pairs += before.count(r.base.sequence) ? 1 : 0;
+	}
+	EXPECT_GT(pairs, 0);
+}
+
+TEST_F(CallLog, OversizedStructuresStayInsideTheirRecord)
+{
+	switchOn("2", "~/zelo.log");
+	HZELO h = start();
+	std::vector<uint8_t> big(20000, 0xAB);
+	int32_t size = static_cast<int32_t>(big.size());
+	memcpy(big.data(), &size, 4);
+	FN(ft, zelodev_setdata)(h, reinterpret_cast<ZELODATA_HDR *>(big.data()));
+	std::vector<char> name(9000, 'n');
+	name.back() = '\0';
+	ft.rec<frontrec_set_string_fn>("frontrec_set_string")(0, 0x4000104, name.data());
+	std::vector<char> text(9000);
+	FN(ft, zelo_getstring)(h, 0x4000104, text.data(), static_cast<int32_t>(text.size()));
+	auto recs = finish(home_ + "/zelo.log");
+	int setdata = 0;
+	size_t longest = 0;
+	for (auto &r : recs) {
+		EXPECT_LE(r.base.size, 5120);
+		if (r.base.kind == LOG_KIND_APICALL && r.id == 0x2480) {
+			EXPECT_EQ(r.base.bodytype, 257);
+			int32_t n = at<int32_t>(r.body, 0);
+			EXPECT_GT(n, 4000);
+			EXPECT_LE(4 + n, static_cast<int32_t>(r.body.size()));
+			setdata++;
+		}
+		if (r.base.kind == LOG_KIND_APICALL && r.id == 0x1314 && r.phase == 1) {
+			EXPECT_EQ(r.base.bodytype, 260);
+			size_t end = r.body.find('\0');
+			ASSERT_NE(end, std::string::npos);
+			longest = std::max(longest, end);
+		}
+	}
+	EXPECT_EQ(setdata, 2);
+	EXPECT_GT(longest, 4000u);
+}
+
+TEST_F(CallLog, InitialiseRecordsCarryTheEncodedOptions)
+{
+	switchOn("1", "~/zelo.log");
+	int32_t options[] = { 0xFF0083, 0x10001, 0 };
+	ZELO_GUID guid = { 0x12345678, 0x9ABC, 0xDEF0, { 1, 2, 3, 4, 5, 6, 7, 8 } };
+	ZELOAPI_INIT init {};
+	init.size = sizeof(init);
+	init.initoptionbytes = sizeof(options);
+	init.initoption = options;
+	init.guid = &guid;
+	ASSERT_EQ(FN(ft, zeloapi_init)(&init), 1);
+	auto recs = finish(home_ + "/zelo.log");
+	int checked = 0;
+	for (auto &r : recs) {
+		if (r.base.kind != LOG_KIND_APICALL || r.id != 0x2401)
+			continue;
+		EXPECT_EQ(r.base.bodytype, 264);
+		// Item 1: the record itself.
+		size_t pos = 0;
+		std::map<int32_t, std::string> items;
+		for (;;) {
+			int32_t next = at<int32_t>(r.body, pos);
+			int32_t kind = at<int32_t>(r.body, pos + 4);
+			int32_t len = at<int32_t>(r.body, pos + 8);
+			items[kind] = r.body.substr(pos + 12, len);
+			if (next == 0)
+				break;
+			pos += next;
+		}
+		ASSERT_EQ(items.count(1), 1u);
+		EXPECT_EQ(items[1].size(), sizeof(init));
+		ASSERT_EQ(items.count(0x40000006), 1u);
+		EXPECT_EQ(items[0x40000006].size(), 20u); // ceil(12*8/6)+1 = 17, rounded to 20
+		EXPECT_EQ(decode6(items[0x40000006], sizeof(options)), std::string((const char *)options, sizeof(options)));
+		ASSERT_EQ(items.count(0x40000007), 1u);
+		EXPECT_EQ(decode6(items[0x40000007], sizeof(guid)), std::string((const char *)&guid, sizeof(guid)));
+		checked++;
+	}
+	EXPECT_EQ(checked, 2);
+}
+
+} // namespace

@@ -1,0 +1,478 @@
+// The manager: initialisation and its failures, the API state that tells the
+// old interface from the current one, routing to units and the proxy, and
+// answers to bad input before, during and after a session.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+
+#include "fronttree.h"
+
+namespace {
+
+const int32_t INVALIDPARAM = (int32_t)0x80000808;
+const int32_t INVALIDHANDLE = (int32_t)0x80000807;
+const int32_t NOMODULE = (int32_t)0x80000204;
+const int32_t NOCAMERA = (int32_t)0x80000206;
+const int32_t INVALIDMODULE = (int32_t)0x80000211;
+const int32_t NEWAPIREQUIRED = (int32_t)0x80000826;
+const int32_t PROP = 0x1F0110;
+
+int32_t init40(FrontTree &ft, ZELOAPI_INIT *init = nullptr)
+{
+	ZELOAPI_INIT local {};
+	local.size = sizeof(local);
+	return FN(ft, zeloapi_init)(init ? init : &local);
+}
+
+HZELO open40(FrontTree &ft, int index)
+{
+	ZELODEV_OPEN open {};
+	open.size = sizeof(open);
+	open.index = index;
+	return FN(ft, zelodev_open)(&open) == 1 ? open.hzelo : nullptr;
+}
+
+// The text the state-0 device string path delivers for a failed initialise.
+std::string init_failure_text(FrontTree &ft, int32_t code)
+{
+	char text[256] = "unchanged";
+	ZELODEV_STRING s {};
+	s.size = sizeof(s);
+	s.iString = code;
+	s.text = text;
+	s.textbytes = sizeof(text);
+	if (FN(ft, zelodev_getstring)(nullptr, &s) != 1)
+		return "<refused>";
+	return text;
+}
+
+int count_ids(FrontTree &ft, int32_t id)
+{
+	int n = 0;
+	for (int i = 0; i < ft.recCount(); i++)
+		if (ft.recAt(i).id == id)
+			n++;
+	return n;
+}
+
+TEST(ManagerInit, RecordMissingOrTooShortIsInvalidParam)
+{
+	FrontTree ft;
+	EXPECT_EQ(FN(ft, zeloapi_init)(nullptr), INVALIDPARAM);
+	ZELOAPI_INIT init {};
+	init.size = 24;
+	EXPECT_EQ(FN(ft, zeloapi_init)(&init), INVALIDPARAM);
+	// Still not initialised: the state-0 string path answers the stored code's text.
+	EXPECT_EQ(init_failure_text(ft, INVALIDPARAM), "Invalid Parameter!");
+	EXPECT_EQ(ft.recCount(), 0);
+}
+
+TEST(ManagerInit, RegistryWithoutAModuleAnswersNoModule)
+{
+	struct {
+		const char *what;
+		bool write;
+		std::string section;
+	} cases[] = {
+		{ "no section", false, "" },
+		{ "disabled", true, "disable\t1\n" },
+		{ "grabber module only", true, "path\t/opt/x/libgrabusb.so.4\n" },
+		{ "entry without number", true, "entry\tlibfrontrec.so\n" },
+	};
+	for (auto &tc : cases) {
+		SCOPED_TRACE(tc.what);
+		FrontTree ft;
+		if (tc.write)
+			ft.tree().writeEtc("modules/zelodig.conf", tc.section + (tc.section.find("path") == std::string::npos &&
+										 tc.section.find("disable") != std::string::npos
+									 ? "path\t" + ft.recPath() + "\n"
+									 : ""));
+		else
+			ft.tree().removeEtc("modules/zelodig.conf");
+		EXPECT_EQ(init40(ft), NOMODULE);
+		EXPECT_EQ(init_failure_text(ft, NOMODULE), "0x80000204: zeloapi.dll: No module!");
+	}
+}
+
+TEST(ManagerInit, EntryWithNumberNamesTheLibrary)
+{
+	FrontTree ft;
+	ft.tree().writeEtc("modules/zelodig.conf", "entry\t" + ft.recPath() + "@1\npath\t/nonexistent/lib.so\n");
+	EXPECT_EQ(init40(ft), 1);
+}
+
+TEST(ManagerInit, LibraryWithNeitherEntryIsAnInvalidModule)
+{
+	FrontTree ft;
+	ft.useModule(ft.nonePath());
+	EXPECT_EQ(init40(ft), INVALIDMODULE);
+	EXPECT_EQ(init_failure_text(ft, INVALIDMODULE), "0x80000211: libfrontnone.so: Invalid module!");
+}
+
+TEST(ManagerInit, LibraryThatDoesNotLoadIsNoModuleWithItsName)
+{
+	FrontTree ft;
+	ft.useModule(ft.tree().api() + "libmissing.so");
+	EXPECT_EQ(init40(ft), NOMODULE);
+	EXPECT_EQ(init_failure_text(ft, NOMODULE), "0x80000204: libmissing.so: No module!");
+}
+
+TEST(ManagerInit, ModuleRefusingItsPreInitialiseReportsItsOwnCode)
+{
+	FrontTree ft;
+	ft.rec<frontrec_set_answer_fn>("frontrec_set_answer")(0x2006, 0);
+	EXPECT_EQ(init40(ft), (int32_t)0x80000103);
+	EXPECT_EQ(init_failure_text(ft, (int32_t)0x80000103), "0x80000103: libfrontrec.so: Status is not ready!");
+}
+
+TEST(ManagerInit, ZeroDevicesIsNoCameraUntilUninitialised)
+{
+	FrontTree ft;
+	ft.rec<frontrec_set_devices_fn>("frontrec_set_devices")(0);
+	EXPECT_EQ(init40(ft), NOCAMERA);
+	// The module was still asked for its proxy.
+	EXPECT_EQ(count_ids(ft, 0x2403), 1);
+	ft.rec<frontrec_set_devices_fn>("frontrec_set_devices")(3);
+	// The failed initialise stays in place and is answered again.
+	EXPECT_EQ(init40(ft), NOCAMERA);
+	EXPECT_EQ(FN(ft, zeloapi_uninit)(), 1);
+	ZELOAPI_INIT init {};
+	init.size = sizeof(init);
+	EXPECT_EQ(init40(ft, &init), 1);
+	EXPECT_EQ(init.iDeviceCount, 3);
+}
+
+TEST(ManagerInit, AnAbsurdDeviceCountIsRefused)
+{
+	FrontTree ft;
+	ft.rec<frontrec_set_devices_fn>("frontrec_set_devices")(1 << 30);
+	// The module's count is refused, so it brings no device.
+	EXPECT_EQ(init40(ft), NOCAMERA);
+}
+
+TEST(ManagerInit, SecondInitialiseAnswersTheStoredResultAndCount)
+{
+	FrontTree ft;
+	ZELOAPI_INIT first {};
+	first.size = sizeof(first);
+	ASSERT_EQ(init40(ft, &first), 1);
+	EXPECT_EQ(first.iDeviceCount, 2);
+	ZELOAPI_INIT second {};
+	second.size = sizeof(second);
+	EXPECT_EQ(init40(ft, &second), 1);
+	EXPECT_EQ(second.iDeviceCount, 2);
+	int32_t count = 0;
+	EXPECT_EQ(FN(ft, zelo_init)(nullptr, &count, nullptr), 1);
+	EXPECT_EQ(count, 2);
+	EXPECT_EQ(count_ids(ft, 0x2006), 1);
+	EXPECT_EQ(count_ids(ft, 0x2005), 1);
+}
+
+TEST(ManagerInit, InitialiseSendsTheApplicationRecordInTheOptionBlock)
+{
+	FrontTree ft;
+	ZELOAPI_INIT init {};
+	init.size = sizeof(init);
+	ASSERT_EQ(init40(ft, &init), 1);
+	for (int i = 0; i < ft.recCount(); i++) {
+		frontrec_msg m = ft.recAt(i);
+		if (m.id != 0x2006)
+			continue;
+		_ZELOAPI_INITOPTION block;
+		memcpy(&block, m.content, sizeof(block));
+		EXPECT_EQ(block.size, (int32_t)sizeof(_ZELOAPI_INITOPTION));
+		EXPECT_EQ(block.init, &init);
+		EXPECT_EQ(m.bytes, 0);
+		return;
+	}
+	ADD_FAILURE() << "no pre-initialise with a block";
+}
+
+TEST(ManagerInit, CurrentSubdirectoryOfTheRegistry)
+{
+	for (int disable : { 0, 1 }) {
+		SCOPED_TRACE(disable);
+		FrontTree ft;
+		ft.tree().writeEtc("modules/.conf", "current\tnext/\ncurrent.disable\t" + std::to_string(disable) + "\n");
+		ft.tree().writeEtc("modules/next/zelodig.conf", "path\t" + ft.recPath() + "\n");
+		ft.useModule(ft.tree().api() + "libmissing.so");
+		EXPECT_EQ(init40(ft), disable ? NOMODULE : 1);
+	}
+}
+
+TEST(ManagerInit, OldInitialiseBuildsTheModuleArgumentText)
+{
+	FrontTree ft;
+	std::string reg = ft.tree().etc() + "alt/";
+	ft.tree().writeEtc("alt/zelodig.conf", "path\t" + ft.recPath() + "\n");
+	ft.useModule(ft.tree().api() + "libmissing.so");
+	std::string text = "regpath=" + reg + "|GRABBER=x|multiview";
+	int32_t count = 0;
+	ASSERT_EQ(FN(ft, zelo_init)(nullptr, &count, text.c_str()), 1);
+	std::string expect = "regpath=\"" + reg + "zelodig\"|regpath=" + reg + "|GRABBER=x|multiview";
+	int seen = 0;
+	for (int i = 0; i < ft.recCount(); i++) {
+		frontrec_msg m = ft.recAt(i);
+		if (m.id == 0x2004 || m.id == 0x2000) {
+			EXPECT_EQ(std::string(reinterpret_cast<const char *>(m.content)), expect.substr(0, 255));
+			seen++;
+		}
+	}
+	EXPECT_EQ(seen, 2);
+}
+
+TEST(ManagerInit, OldInitialiseReportsTheModuleTextThenNoModule)
+{
+	FrontTree ft;
+	ft.rec<frontrec_set_answer_fn>("frontrec_set_answer")(0x2004, 0);
+	int32_t count = 0;
+	EXPECT_EQ(FN(ft, zelo_init)(nullptr, &count, nullptr), 0);
+	char text[256];
+	EXPECT_EQ(FN(ft, zelo_getlasterror)(nullptr, text, sizeof(text)), NOMODULE);
+	EXPECT_STREQ(text, "0x80000103: libfrontrec.so: Status is not ready!\r\n0x80000204: zeloapi.dll: No module!");
+}
+
+TEST(ManagerRouting, OldInitialiseRequiresTheOldInterfaceForDevices)
+{
+	FrontTree ft;
+	int32_t count = 0;
+	ASSERT_EQ(FN(ft, zelo_init)(nullptr, &count, nullptr), 1);
+	ASSERT_EQ(count, 2);
+	HZELO h = nullptr;
+	ASSERT_EQ(FN(ft, zelo_open)(&h, 0, nullptr), 1);
+	ASSERT_NE(h, nullptr);
+
+	double v = 0;
+	ft.recClear();
+	EXPECT_EQ(FN(ft, zeloprop_getvalue)(h, PROP, &v), NEWAPIREQUIRED);
+	EXPECT_EQ(ft.recCount(), 0);
+	EXPECT_EQ(FN(ft, zelo_getlasterror)(h, nullptr, 0), NEWAPIREQUIRED);
+	EXPECT_EQ(FN(ft, zelo_getpropertyvalue)(h, PROP, &v), 1);
+	EXPECT_EQ(ft.recCount(), 1);
+
+	char text[32];
+	ZELODEV_STRING s { sizeof(ZELODEV_STRING), 0x4000104, text, sizeof(text) };
+	EXPECT_EQ(FN(ft, zelodev_getstring)(h, &s), NEWAPIREQUIRED);
+
+	// A current initialise over it answers the stored result and switches the interface.
+	ASSERT_EQ(init40(ft), 1);
+	EXPECT_EQ(FN(ft, zeloprop_getvalue)(h, PROP, &v), 1);
+	ASSERT_EQ(FN(ft, zelo_init)(nullptr, &count, nullptr), 1);
+	EXPECT_EQ(FN(ft, zeloprop_getvalue)(h, PROP, &v), NEWAPIREQUIRED);
+}
+
+TEST(ManagerRouting, HandlesThatAreNoUnitAreInvalid)
+{
+	FrontTree ft;
+	ASSERT_EQ(init40(ft), 1);
+	HZELO h0 = open40(ft, 0);
+	HZELO h1 = open40(ft, 1);
+	ASSERT_NE(h0, nullptr);
+	ASSERT_NE(h1, nullptr);
+	ASSERT_NE(h0, h1);
+
+	auto close = FN(ft, zelodev_close);
+	uintptr_t a = reinterpret_cast<uintptr_t>(h0);
+	uintptr_t b = reinterpret_cast<uintptr_t>(h1);
+	uintptr_t step = b > a ? b - a : a - b;
+	HZELO between = reinterpret_cast<HZELO>((a < b ? a : b) + step / 2);
+	HZELO before = reinterpret_cast<HZELO>((a < b ? a : b) - step);
+	HZELO after = reinterpret_cast<HZELO>((a < b ? b : a) + step);
+	int stack = 0;
+	for (HZELO bad : { between, before, after, reinterpret_cast<HZELO>(&stack) }) {
+		ft.recClear();
+		EXPECT_EQ(close(bad), INVALIDHANDLE);
+		EXPECT_EQ(ft.recCount(), 0);
+	}
+	EXPECT_EQ(FN(ft, zeloapi_uninit)(), 1);
+	// Units are gone after the uninitialise: their handles are stale.
+	double v = 0;
+	EXPECT_EQ(FN(ft, zeloprop_getvalue)(h0, PROP, &v), INVALIDHANDLE);
+	EXPECT_EQ(FN(ft, zelo_getlasterror)(nullptr, nullptr, 0), INVALIDHANDLE);
+}
+
+TEST(ManagerRouting, OpenByIndexOutsideTheDevicesLeavesTheHandle)
+{
+	FrontTree ft;
+	ASSERT_EQ(init40(ft), 1);
+	for (int index : { 2, -1, 100 }) {
+		ZELODEV_OPEN open {};
+		open.size = sizeof(open);
+		open.index = index;
+		open.hzelo = reinterpret_cast<HZELO>(0x77);
+		EXPECT_EQ(FN(ft, zelodev_open)(&open), NOCAMERA);
+		EXPECT_EQ(open.hzelo, reinterpret_cast<HZELO>(0x77));
+		EXPECT_EQ(FN(ft, zelo_getlasterror)(nullptr, nullptr, 0), NOCAMERA);
+	}
+	ZELODEV_OPEN shortrec {};
+	shortrec.size = 12;
+	EXPECT_EQ(FN(ft, zelodev_open)(&shortrec), INVALIDPARAM);
+	EXPECT_EQ(FN(ft, zelodev_open)(nullptr), INVALIDPARAM);
+	HZELO h = nullptr;
+	EXPECT_EQ(FN(ft, zelo_open)(&h, 2, nullptr), 0);
+	EXPECT_EQ(FN(ft, zelo_open)(nullptr, 0, nullptr), 0);
+	EXPECT_EQ(FN(ft, zelo_getlasterror)(nullptr, nullptr, 0), INVALIDPARAM);
+}
+
+TEST(ManagerRouting, DeviceStringByIndexBeforeTheOpen)
+{
+	FrontTree ft;
+	auto set_string = ft.rec<frontrec_set_string_fn>("frontrec_set_string");
+	set_string(0, 0x4000104, "first");
+	set_string(1, 0x4000104, "second");
+	ASSERT_EQ(init40(ft), 1);
+	auto getstring = FN(ft, zelodev_getstring);
+	struct {
+		uintptr_t handle;
+		int32_t result;
+		const char *text;
+		int32_t strid;
+	} cases[] = {
+		{ 0, 1, "first", 0x4000104 },
+		{ 1, 1, "second", 0x4000104 },
+		{ 2, NOCAMERA, "", 0x4000104 },
+		// The module does not know the id as a parameter: reported as an unknown string.
+		{ 0, (int32_t)0x80000802, "", 0x4000109 },
+	};
+	for (auto &tc : cases) {
+		char text[32] = "";
+		ZELODEV_STRING s { sizeof(ZELODEV_STRING), tc.strid, text, sizeof(text) };
+		EXPECT_EQ(getstring(reinterpret_cast<HZELO>(tc.handle), &s), tc.result);
+		EXPECT_STREQ(text, tc.text);
+	}
+	char text[32];
+	ZELODEV_STRING shortrec { 16, 0x4000104, text, sizeof(text) };
+	EXPECT_EQ(getstring(nullptr, &shortrec), INVALIDPARAM);
+	EXPECT_EQ(getstring(nullptr, nullptr), INVALIDPARAM);
+}
+
+TEST(ManagerRouting, StringBeforeInitialiseIsTerminatedAndChecksTheCode)
+{
+	FrontTree ft;
+	ft.tree().removeEtc("modules/zelodig.conf");
+	ASSERT_EQ(init40(ft), NOMODULE);
+	auto getstring = FN(ft, zelodev_getstring);
+	char text[8];
+	memset(text, 'x', sizeof(text));
+	ZELODEV_STRING s { sizeof(ZELODEV_STRING), NOMODULE, text, sizeof(text) };
+	EXPECT_EQ(getstring(nullptr, &s), 1);
+	EXPECT_STREQ(text, "0x80000");
+	s.iString = NOCAMERA;
+	EXPECT_EQ(getstring(nullptr, &s), INVALIDPARAM);
+	ZELODEV_STRING notext { sizeof(ZELODEV_STRING), NOMODULE, nullptr, 8 };
+	EXPECT_EQ(getstring(nullptr, &notext), INVALIDPARAM);
+}
+
+TEST(ManagerRouting, WaitAndRecordingGoToTheProxyOnlyWhileInitialised)
+{
+	FrontTree ft;
+	auto wait_abort = FN(ft, zelowait_abort);
+	auto rec_close = FN(ft, zelorec_close);
+	HZELOWAIT w = reinterpret_cast<HZELOWAIT>(0x40);
+	HZELOREC r = reinterpret_cast<HZELOREC>(0x50);
+	EXPECT_EQ(wait_abort(w), INVALIDHANDLE);
+	ASSERT_EQ(init40(ft), 1);
+	ft.recClear();
+	EXPECT_EQ(wait_abort(w), 1);
+	EXPECT_EQ(rec_close(r), 1);
+	ASSERT_EQ(ft.recCount(), 2);
+	EXPECT_EQ(ft.recAt(0).proxy, 1);
+	EXPECT_EQ(ft.recAt(1).extra, 0x50);
+	ASSERT_EQ(FN(ft, zeloapi_uninit)(), 1);
+	ft.recClear();
+	// The module is unloaded: nothing may reach its proxy any more.
+	EXPECT_EQ(wait_abort(w), INVALIDHANDLE);
+	EXPECT_EQ(rec_close(r), INVALIDHANDLE);
+	EXPECT_EQ(ft.recCount(), 0);
+}
+
+TEST(ManagerRouting, BadInputBeforeAndAfterASession)
+{
+	FrontTree ft;
+	auto getvalue = FN(ft, zeloprop_getvalue);
+	auto close = FN(ft, zelo_close);
+	auto lasterror = FN(ft, zelo_getlasterror);
+	double v;
+	HZELO junk = reinterpret_cast<HZELO>(0x1000);
+	EXPECT_EQ(getvalue(junk, PROP, &v), INVALIDHANDLE);
+	EXPECT_EQ(getvalue(nullptr, PROP, &v), INVALIDHANDLE);
+	EXPECT_EQ(close(nullptr), 0);
+	EXPECT_EQ(lasterror(nullptr, nullptr, 0), INVALIDHANDLE);
+	EXPECT_EQ(FN(ft, zeloapi_uninit)(), 1);
+	EXPECT_EQ(FN(ft, zelo_uninit)(nullptr, nullptr), 1);
+
+	ASSERT_EQ(init40(ft), 1);
+	HZELO h = open40(ft, 0);
+	ASSERT_NE(h, nullptr);
+	// An unknown module-level id with the null handle.
+	EXPECT_EQ(FN(ft, zelo_extended)(nullptr, 0x2081, nullptr, 0), 0);
+	EXPECT_EQ(lasterror(nullptr, nullptr, 0), INVALIDHANDLE);
+	// The old value-text call without a record.
+	ft.recClear();
+	EXPECT_EQ(FN(ft, zelo_getpropertyvaluetext)(h, nullptr), 0);
+	EXPECT_EQ(lasterror(h, nullptr, 0), INVALIDPARAM);
+	EXPECT_EQ(ft.recCount(), 0);
+	EXPECT_EQ(FN(ft, zeloapi_uninit)(), 1);
+	EXPECT_EQ(getvalue(h, PROP, &v), INVALIDHANDLE);
+	EXPECT_EQ(FN(ft, zelodev_close)(h), INVALIDHANDLE);
+}
+
+TEST(ManagerRouting, DeviceHandleIsAskedForOnceEvenWhenRefused)
+{
+	FrontTree ft;
+	ASSERT_EQ(init40(ft), 1);
+	ft.rec<frontrec_set_answer_fn>("frontrec_set_answer")(0x2002, (int32_t)0x80000201);
+	ft.recClear();
+	ZELODEV_OPEN open {};
+	open.size = sizeof(open);
+	EXPECT_EQ(FN(ft, zelodev_open)(&open), (int32_t)0x80000201);
+	EXPECT_EQ(FN(ft, zelodev_open)(&open), INVALIDHANDLE);
+	EXPECT_EQ(count_ids(ft, 0x2002), 1);
+	EXPECT_EQ(count_ids(ft, 0x2080), 0);
+	// The other device is not affected.
+	ft.rec<frontrec_set_answer_fn>("frontrec_set_answer")(0x2002, 1);
+	EXPECT_NE(open40(ft, 1), nullptr);
+}
+
+TEST(ManagerRouting, FactoryModeOpenKeepsItsText)
+{
+	FrontTree ft;
+	ASSERT_EQ(init40(ft), 1);
+	ft.rec<frontrec_set_answer_fn>("frontrec_set_answer")(0x2080, (int32_t)0x84002004);
+	ZELODEV_OPEN open {};
+	open.size = sizeof(open);
+	EXPECT_EQ(FN(ft, zelodev_open)(&open), (int32_t)0x84002004);
+	char text[64];
+	EXPECT_EQ(FN(ft, zelo_getlasterror)(nullptr, text, sizeof(text)), (int32_t)0x84002004);
+	EXPECT_STREQ(text, "Running as factory mode!");
+}
+
+TEST(GetWord, FindsTheFirstMatchingWord)
+{
+	FrontTree ft;
+	auto find = FN(ft, getword);
+	const char *text = "  abc  xyz";
+	struct {
+		const char *pattern;
+		int32_t found;
+		const char *word;
+	} cases[] = {
+		{ "x*", 1, "xyz" }, { "?b?", 1, "abc" }, { "ab", 0, "" }, { "*", 1, "abc" },
+		{ "a*c", 1, "abc" }, { "*z", 1, "xyz" }, { "x?", 0, "" }, { "", 0, "" },
+	};
+	for (auto &tc : cases) {
+		SCOPED_TRACE(tc.pattern);
+		char out[16] = "";
+		EXPECT_EQ(find(text, tc.pattern, out, sizeof(out)), tc.found);
+		EXPECT_STREQ(out, tc.word);
+	}
+	char small[5];
+	memset(small, 'x', sizeof(small));
+	EXPECT_EQ(find("hello\r\nworld", "hel*", small, sizeof(small)), 1);
+	EXPECT_STREQ(small, "hell");
+	EXPECT_EQ(find(nullptr, "*", small, sizeof(small)), 0);
+}
+
+} // namespace

@@ -1,0 +1,325 @@
+// Wait handles, the device's wait hub and the proxy's wait messages.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "waitdevice.h"
+#include "zeloproxy.h"
+
+namespace {
+
+const int32_t ABORT = (int32_t)0x80000102;
+const int32_t TIMEOUT = (int32_t)0x80000106;
+const int32_t INVALIDWAITHANDLE = (int32_t)0x84002001;
+const int32_t INFINITE = (int32_t)0x80000000;
+
+struct waitresult {
+	int32_t result;
+	int32_t event;
+};
+
+waitresult start(zeloproxy &proxy, HZELOWAIT h, int32_t mask, int32_t timeout)
+{
+	ZELOWAIT_START rec = { (int32_t)sizeof(ZELOWAIT_START), 0, mask, timeout };
+	ZELOMSG m = { 0x24F3, 0, &rec, (int32_t)sizeof(rec), (intptr_t)h };
+	int32_t r = proxy.dispatch(&m);
+	return { r, rec.eventhappened };
+}
+
+int32_t send(zeloproxy &proxy, int id, HZELOWAIT h)
+{
+	ZELOMSG m = { id, 0, nullptr, 0, (intptr_t)h };
+	return proxy.dispatch(&m);
+}
+
+/* Aborts the handle until the waiting thread has left its wait. */
+void abort_until_done(zeloproxy &proxy, HZELOWAIT h, const std::atomic<bool> &done)
+{
+	while (!done.load()) {
+		send(proxy, 0x24F4, h);
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+}
+
+} // namespace
+
+TEST(Wait, EventsAreAnsweredInTheOrderTheyHappened)
+{
+	waitdevice dev;
+	zeloproxy proxy;
+	HZELOWAIT h = dev.open_handle();
+	ASSERT_NE(h, nullptr);
+
+	dev.hub.on_cycleend();
+	dev.hub.on_frameend();
+	waitresult first = start(proxy, h, 6, 0);
+	waitresult second = start(proxy, h, 6, 0);
+	EXPECT_EQ(first.result, 1);
+	EXPECT_EQ(first.event, 4);
+	EXPECT_EQ(second.result, 1);
+	EXPECT_EQ(second.event, 2);
+	/* Each auto-reset event is consumed once. */
+	EXPECT_EQ(start(proxy, h, 6, 0).result, TIMEOUT);
+	/* An event nobody asks for stays until a wait for it comes. */
+	dev.hub.on_captureend();
+	EXPECT_EQ(start(proxy, h, 2, 0).result, TIMEOUT);
+	EXPECT_EQ(start(proxy, h, 0x10, 0).event, 0x10);
+	EXPECT_EQ(send(proxy, 0x24F2, h), 1);
+}
+
+TEST(Wait, DeviceEventsEndAnyWait)
+{
+	struct row {
+		const char *what;
+		void (*notice)(zelowait &);
+		int32_t result;
+	};
+	const row rows[] = {
+		{ "disconnected", [](zelowait &w) { w.on_disconnected(); }, (int32_t)0x80000F07 },
+		{ "error", [](zelowait &w) { w.on_zeloerr((int32_t)0x80000F05); }, (int32_t)0x80000F05 },
+		{ "invalid image", [](zelowait &w) { w.on_invalidimage(); }, (int32_t)0x80000321 },
+		{ "lost frame", [](zelowait &w) { w.on_lostframe(); }, (int32_t)0x80000301 },
+	};
+	for (const row &r : rows) {
+		waitdevice dev;
+		zeloproxy proxy;
+		HZELOWAIT h = dev.open_handle();
+		r.notice(dev.hub);
+		EXPECT_EQ(start(proxy, h, 2, 0).result, r.result) << r.what;
+		send(proxy, 0x24F2, h);
+	}
+}
+
+TEST(Wait, RefreshingStaysReportedUntilRefreshed)
+{
+	waitdevice dev;
+	zeloproxy proxy;
+	HZELOWAIT a = dev.open_handle();
+	HZELOWAIT b = dev.open_handle();
+	dev.hub.on_refreshing();
+	EXPECT_EQ(start(proxy, a, 0x10000, 0).event, 0x10000);
+	EXPECT_EQ(start(proxy, b, 0x10000, 0).event, 0x10000);
+	EXPECT_EQ(start(proxy, a, 0x10000, 0).event, 0x10000);
+	dev.hub.on_refreshed();
+	EXPECT_EQ(start(proxy, a, 0x10000, 0).result, TIMEOUT);
+	send(proxy, 0x24F2, a);
+	send(proxy, 0x24F2, b);
+}
+
+TEST(Wait, CaptureStartClearsOldEvents)
+{
+	waitdevice dev;
+	zeloproxy proxy;
+	HZELOWAIT h = dev.open_handle();
+	dev.hub.on_frameend();
+	dev.hub.on_start_capture(0);
+	EXPECT_EQ(start(proxy, h, 2, 0).result, TIMEOUT);
+	send(proxy, 0x24F2, h);
+}
+
+TEST(Wait, NoticeFromAnotherThreadWakesASleepingWait)
+{
+	waitdevice dev;
+	zeloproxy proxy;
+	HZELOWAIT h = dev.open_handle();
+	std::atomic<bool> done{ false };
+	std::thread notifier([&] {
+		while (!done.load()) {
+			dev.hub.on_framestart();
+			std::this_thread::sleep_for(std::chrono::milliseconds(2));
+		}
+	});
+	waitresult r = start(proxy, h, 1, INFINITE);
+	done = true;
+	notifier.join();
+	EXPECT_EQ(r.result, 1);
+	EXPECT_EQ(r.event, 1);
+	send(proxy, 0x24F2, h);
+}
+
+TEST(Wait, AbortEndsAnEndlessWait)
+{
+	waitdevice dev;
+	zeloproxy proxy;
+	HZELOWAIT h = dev.open_handle();
+	std::atomic<bool> done{ false };
+	std::thread aborter([&] { abort_until_done(proxy, h, done); });
+	waitresult r = start(proxy, h, 2, INFINITE);
+	done = true;
+	aborter.join();
+	EXPECT_EQ(r.result, ABORT);
+	/* The next start clears the abort mark. */
+	dev.hub.on_frameend();
+	EXPECT_EQ(start(proxy, h, 2, 0).event, 2);
+	send(proxy, 0x24F2, h);
+}
+
+TEST(Wait, LostFrameTimerEndsAWait)
+{
+	waitdevice dev;
+	zeloproxy proxy;
+	HZELOWAIT h = dev.open_handle();
+	dev.hub.on_start_capture(0);
+	dev.hub.prepare_lostframe(0.03, 0);
+	EXPECT_EQ(start(proxy, h, 2, INFINITE).result, (int32_t)0x80000301);
+
+	/* A frame start clears the pending timer. */
+	dev.hub.on_start_capture(0);
+	dev.hub.prepare_lostframe(0.03, 0);
+	dev.hub.on_framestart();
+	EXPECT_EQ(start(proxy, h, 8, 100).result, TIMEOUT);
+	send(proxy, 0x24F2, h);
+}
+
+TEST(Wait, DelayedModeReportsFrameStartThroughItsTimer)
+{
+	waitdevice dev(1);
+	zeloproxy proxy;
+	HZELOWAIT h = dev.open_handle();
+	dev.hub.on_start_capture(0.02);
+	dev.hub.on_framestart();
+	waitresult r = start(proxy, h, 1, INFINITE);
+	EXPECT_EQ(r.result, 1);
+	EXPECT_EQ(r.event, 1);
+	send(proxy, 0x24F2, h);
+}
+
+TEST(Wait, HandleChecks)
+{
+	waitdevice dev;
+	zeloproxy proxy;
+	HZELOWAIT h = dev.open_handle();
+
+	ZELOWAIT_START small = { 12, 0, 2, 0 };
+	ZELOMSG m = { 0x24F3, 0, &small, 12, (intptr_t)h };
+	EXPECT_EQ(proxy.dispatch(&m), (int32_t)0x80000808);
+	EXPECT_EQ(start(proxy, h, 0, 0).result, (int32_t)0x80000808);
+
+	EXPECT_EQ(send(proxy, 0x24F2, h), 1);
+	EXPECT_EQ(start(proxy, h, 2, 0).result, INVALIDWAITHANDLE);
+	EXPECT_EQ(send(proxy, 0x24F4, h), INVALIDWAITHANDLE);
+	EXPECT_EQ(send(proxy, 0x24F2, h), INVALIDWAITHANDLE);
+	EXPECT_EQ(send(proxy, 0x24F3, nullptr), INVALIDWAITHANDLE);
+
+	int foreign = 0;
+	EXPECT_EQ(send(proxy, 0x24F4, (HZELOWAIT)&foreign), INVALIDWAITHANDLE);
+
+	ZELOWAIT_OPEN shortopen = {};
+	shortopen.size = 16;
+	ZELOMSG o = { 0x2418, 0, &shortopen, 16, 0 };
+	EXPECT_EQ(dev.dispatch(&o), (int32_t)0x80000808);
+}
+
+TEST(Wait, ManyHandlesStayValidWhenOneInTheMiddleCloses)
+{
+	waitdevice dev;
+	zeloproxy proxy;
+	std::vector<HZELOWAIT> handles;
+	for (int i = 0; i < 17; i++)
+		handles.push_back(dev.open_handle());
+	EXPECT_EQ(send(proxy, 0x24F2, handles[8]), 1);
+	for (int i = 0; i < 17; i++) {
+		dev.hub.on_frameend();
+		int32_t r = start(proxy, handles[i], 2, 0).result;
+		EXPECT_EQ(r, i == 8 ? INVALIDWAITHANDLE : 1) << i;
+	}
+	for (int i = 0; i < 17; i++) {
+		if (i != 8) {
+			EXPECT_EQ(send(proxy, 0x24F2, handles[i]), 1);
+		}
+	}
+}
+
+TEST(Wait, ClosingAHandleWhileAnotherThreadWaitsOnIt)
+{
+	waitdevice dev;
+	zeloproxy proxy;
+	HZELOWAIT h = dev.open_handle();
+	std::atomic<int32_t> result{ 0 };
+	std::atomic<bool> started{ false };
+	std::thread waiter([&] {
+		started = true;
+		result = start(proxy, h, 2, INFINITE).result;
+	});
+	while (!started.load())
+		std::this_thread::yield();
+	std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	/* Close returns once the waiter has left; nothing is freed under it. */
+	EXPECT_EQ(send(proxy, 0x24F2, h), 1);
+	waiter.join();
+	/* A waiter that had not begun yet finds the handle gone. */
+	EXPECT_TRUE(result == ABORT || result == INVALIDWAITHANDLE) << std::hex << result;
+}
+
+TEST(Wait, HandleOfAGoneOrClosedDeviceIsInvalid)
+{
+	zeloproxy proxy;
+	auto dev = std::make_unique<waitdevice>();
+	HZELOWAIT h = dev->open_handle();
+	dev->opened = false;
+	EXPECT_EQ(start(proxy, h, 2, 0).result, INVALIDWAITHANDLE);
+	dev->opened = true;
+
+	std::atomic<int32_t> result{ 0 };
+	std::atomic<bool> started{ false };
+	std::thread waiter([&] {
+		started = true;
+		result = start(proxy, h, 2, INFINITE).result;
+	});
+	while (!started.load())
+		std::this_thread::yield();
+	std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	dev.reset();
+	waiter.join();
+	EXPECT_TRUE(result == ABORT || result == INVALIDWAITHANDLE) << std::hex << result;
+	EXPECT_EQ(start(proxy, h, 2, 0).result, INVALIDWAITHANDLE);
+	/* The handle itself is still the application's to close. */
+	EXPECT_EQ(send(proxy, 0x24F2, h), 1);
+}
+
+TEST(Wait, HubClosingWakesItsWaiters)
+{
+	waitdevice dev;
+	zeloproxy proxy;
+	HZELOWAIT h = dev.open_handle();
+	std::atomic<int32_t> result{ 0 };
+	std::atomic<bool> started{ false };
+	std::thread waiter([&] {
+		started = true;
+		result = start(proxy, h, 2, INFINITE).result;
+	});
+	while (!started.load())
+		std::this_thread::yield();
+	std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	dev.hub.on_close();
+	waiter.join();
+	EXPECT_EQ(result, ABORT);
+	send(proxy, 0x24F2, h);
+}
+
+TEST(Proxy, RecordingAndForeignMessages)
+{
+	zeloproxy proxy;
+	ZELOREC_STATUS status = {};
+	status.size = sizeof(status);
+	ZELOMSG rec = { 0x24CB, 0, &status, (int32_t)sizeof(status), 0 };
+	EXPECT_EQ(proxy.dispatch(&rec), (int32_t)0x84001002);
+	ZELO_METADATAHDR meta = { 16, 1, 0, 0 };
+	ZELOMSG write = { 0x24CF, 0, &meta, 16, 0 };
+	EXPECT_EQ(proxy.dispatch(&write), (int32_t)0x80000807);
+	int notarecording = 0;
+	ZELOMSG shortrec = { 0x24CB, 0, &status, 16, (intptr_t)&notarecording };
+	EXPECT_EQ(proxy.dispatch(&shortrec), (int32_t)0x80000808);
+	ZELOMSG foreign = { 0x24CB, 0, &status, (int32_t)sizeof(status), (intptr_t)&notarecording };
+	EXPECT_EQ(proxy.dispatch(&foreign), (int32_t)0x84001002);
+
+	for (int id : { 0x2461, 0x2441, 0x2422, 0x1304 }) {
+		ZELOMSG m = { id, 0, nullptr, 0, 0 };
+		EXPECT_EQ(proxy.dispatch(&m), (int32_t)0x80000801) << std::hex << id;
+	}
+	HZELO handle = nullptr;
+	EXPECT_EQ(proxy.open(handle, nullptr), (int32_t)0x80000F02);
+}

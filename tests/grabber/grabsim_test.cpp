@@ -1,0 +1,364 @@
+// The simulated grabber module driven through its grabproc, as the camera
+// module drives a grabber module: module messages, the bridge, capture on the
+// module's thread and the serial camera.
+#include "grabbridge.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apitree.h"
+#include "grabsim_pattern.h"
+
+namespace {
+
+class GrabSim : public testing::Test
+{
+protected:
+	void load(const std::string &config)
+	{
+		tree = new zelotest::ApiTree("grabsim");
+		std::string lib = tree->addLibrary(GRABSIM_LIBRARY);
+		section = tree->writeEtc("modules/grabsim.conf", config);
+		dll = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+		ASSERT_NE(dll, nullptr) << dlerror();
+		entry = reinterpret_cast<GRABPROC>(dlsym(dll, "grabproc"));
+		ASSERT_NE(entry, nullptr);
+
+		_grabmsg_init init;
+		memset(&init, 0, sizeof(init));
+		init.size = sizeof(init);
+		init.id = GRABMSG_INITIALIZE;
+		init.regpath = section.c_str();
+		ASSERT_EQ(entry(nullptr, reinterpret_cast<_grabmsg *>(&init)), 1);
+	}
+
+	grabbridge *grabber(int index)
+	{
+		_grabmsg_hgrab h = { sizeof(h), GRABMSG_HGRAB, index, 0, nullptr, 0 };
+		if (entry(nullptr, reinterpret_cast<_grabmsg *>(&h)) < 0)
+			return nullptr;
+		bridges.push_back(new grabbridge(entry, 0, h.handle));
+		return bridges.back();
+	}
+
+	void TearDown() override
+	{
+		for (grabbridge *b : bridges)
+			delete b;
+		if (entry) {
+			_grabmsg m = { 8, GRABMSG_UNINITIALIZE };
+			entry(nullptr, &m);
+		}
+		if (dll)
+			dlclose(dll);
+		delete tree;
+	}
+
+	zelotest::ApiTree *tree = nullptr;
+	std::string section;
+	void *dll = nullptr;
+	GRABPROC entry = nullptr;
+	std::vector<grabbridge *> bridges;
+};
+
+struct collector {
+	std::mutex lock;
+	std::condition_variable changed;
+	std::vector<std::pair<int, int>> events;
+	std::thread::id thread;
+
+	static int callback(grabbase3 *, void *user, GRAB_CALLBACK_REASON reason, int32_t arg, void *)
+	{
+		auto *c = static_cast<collector *>(user);
+		std::lock_guard<std::mutex> g(c->lock);
+		c->events.push_back({ (int)reason, arg });
+		c->thread = std::this_thread::get_id();
+		c->changed.notify_all();
+		return 0;
+	}
+
+	// Waits until `n` events arrived (bounded so a broken grabber fails the
+	// test instead of hanging it).
+	bool wait_for(size_t n)
+	{
+		std::unique_lock<std::mutex> l(lock);
+		return changed.wait_for(l, std::chrono::seconds(10), [&] { return events.size() >= n; });
+	}
+};
+
+TEST_F(GrabSim, ModuleMessagesAndRejections)
+{
+	load("grabsim.count 2\ngrabber1.camera.type 2\n");
+	_grabmsg_long count = { 16, GRABMSG_GETLONG, GRABATTR_GRABBERCOUNT, 0 };
+	EXPECT_EQ(entry(nullptr, reinterpret_cast<_grabmsg *>(&count)), 16);
+	EXPECT_EQ(count.value, 2);
+
+	struct rejectcase {
+		const char *what;
+		_grabbase *handle;
+		int32_t size, id, attribute;
+		int answer;
+	};
+	grabbridge *g0 = grabber(0);
+	ASSERT_NE(g0, nullptr);
+	_grabbase *h = g0->get_handle();
+	int stale = 0;
+	const rejectcase cases[] = {
+		{ "null-handle size 7", nullptr, 7, GRABMSG_GETLONG, GRABATTR_GRABBERCOUNT, graberr::badmessage },
+		{ "grabber size 7", h, 7, GRABMSG_GETLONG, GRABATTR_SET_CAMERATYPE, graberr::badmessage },
+		{ "count with another attribute", nullptr, 16, GRABMSG_GETLONG, 0x01000003, graberr::badmessage },
+		{ "count too short", nullptr, 15, GRABMSG_GETLONG, GRABATTR_GRABBERCOUNT, graberr::badmessage },
+		{ "unknown id", h, 16, 0x7777, 0, graberr::badmessage },
+		{ "unknown attribute", h, 16, GRABMSG_GETLONG, 0x0100FFF2, graberr::badmessage },
+		{ "stale handle", reinterpret_cast<_grabbase *>(&stale), 16, GRABMSG_GETLONG, GRABATTR_SET_CAMERATYPE, graberr::invalidhandle },
+		{ "null handle, grabber id", nullptr, 16, GRABMSG_PUTLONG, GRABATTR_SET_CAMERATYPE, graberr::invalidhandle },
+		{ "commport index 3", h, 16, GRABMSG_PUTLONG, GRABATTR_SET_COMMPORTINDEX, graberr::invalidparam },
+		{ "cc2 not supported", h, 16, GRABMSG_GETLONG, GRABATTR_SUPPORT_CC2_ON_GRABBER, graberr::notsupport },
+		{ "multi-grabber", nullptr, 48, GRABMSG_NEWGRABMULTI, 0, graberr::notsupport },
+	};
+	for (const rejectcase &c : cases) {
+		uint8_t raw[64] = {};
+		auto *m = reinterpret_cast<_grabmsg_long *>(raw);
+		m->size = c.size;
+		m->id = c.id;
+		m->attribute = c.attribute;
+		m->value = 3;
+		EXPECT_EQ(entry(c.handle, reinterpret_cast<_grabmsg *>(raw)), c.answer) << c.what;
+	}
+	EXPECT_EQ(entry(nullptr, nullptr), graberr::badmessage);
+	_grabmsg_logsink sink = { 24, GRABMSG_LOGSINK, nullptr, 0, 0 };
+	EXPECT_EQ(entry(nullptr, reinterpret_cast<_grabmsg *>(&sink)), graberr::badmessage);
+	sink.sink = &sink;
+	EXPECT_EQ(entry(nullptr, reinterpret_cast<_grabmsg *>(&sink)), 24);
+	sink.size = 23;
+	EXPECT_EQ(entry(nullptr, reinterpret_cast<_grabmsg *>(&sink)), graberr::badmessage);
+
+	_grabmsg_hgrab outside = { sizeof(outside), GRABMSG_HGRAB, 5, 0, nullptr, 0 };
+	EXPECT_LT(entry(nullptr, reinterpret_cast<_grabmsg *>(&outside)), 0);
+	grabbridge *g1 = grabber(1);
+	ASSERT_NE(g1, nullptr);
+	EXPECT_EQ(g1->get_cameratype(), 2);
+	EXPECT_EQ(g0->get_cameratype(), 0);
+}
+
+TEST_F(GrabSim, ValuesCrossTheModuleBoundaryBothWays)
+{
+	load("");
+	grabbridge *g = grabber(0);
+	ASSERT_NE(g, nullptr);
+	struct pair {
+		const char *name;
+		std::function<int(grabbase3 &)> set;
+		std::function<int(grabbase3 &)> get;	// the value read back
+		int setanswer, value;
+	};
+	const pair cases[] = {
+		{ "camera type", [](grabbase3 &b) { return b.set_cameratype(0xD002); }, [](grabbase3 &b) { return b.get_cameratype(); }, 1, 0xD002 },
+		{ "line footer", [](grabbase3 &b) { return b.set_embedded_linefooter(8); },
+		  [](grabbase3 &b) { int v = 0; b.get_embedded_linefooter(v); return v; }, 1, 8 },
+		{ "stream type", [](grabbase3 &b) { return b.set_streamtype(streamtype(0x0000E810)); },
+		  [](grabbase3 &b) { streamtype st; b.get_streamtype(st); return (int)st.value; }, 1, 0xE810 },
+		{ "recovery time", [](grabbase3 &b) { return b.set_recoverytime_for_recvcomm(300); },
+		  [](grabbase3 &b) { int v = 0; b.get_recoverytime_for_recvcomm(v); return v; }, 1, 300 },
+		{ "time-out", [](grabbase3 &b) { return b.settimeoutcomm(250); }, [](grabbase3 &b) { return b.settimeoutcomm(100); }, 1000, 250 },
+		{ "open status", [](grabbase3 &b) { return b.set_openstatus(0); }, [](grabbase3 &b) { return b.is_channel_free(); }, 1, 1 },
+		{ "trigger sync", [](grabbase3 &b) { return b.set_triggersyncmode(1); },
+		  [](grabbase3 &b) { int v = 5; b.get_triggersyncmode(v); return v; }, graberr::notsupport, 0 },
+		{ "bit depth", [](grabbase3 &b) { return b.set_bitdepth_alignment(1); }, [](grabbase3 &b) { return b.set_bitdepth_alignment(2); }, 1, graberr::notsupport },
+		{ "initial commands", [](grabbase3 &b) { return b.start_sending_initialize_commands(); },
+		  [](grabbase3 &b) { return b.finish_sending_initialize_commands(); }, 1, 1 },
+	};
+	for (const pair &c : cases) {
+		EXPECT_EQ(c.set(*g), c.setanswer) << c.name;
+		EXPECT_EQ(c.get(*g), c.value) << c.name;
+	}
+}
+
+TEST_F(GrabSim, IdentityAndSettingsComeFromTheSection)
+{
+	load("camera.model C1234-10\ncamera.version 1.5%20beta\ngrabspec.0 268435458\ngrabspec.13 8\n"
+	     "frame.streamtype 12300\n");
+	grabbridge *g = grabber(0);
+	ASSERT_NE(g, nullptr);
+	char text[64];
+	EXPECT_EQ(g->getstring(GRABSTR_MODEL, text, sizeof(text)), 8);
+	EXPECT_STREQ(text, "C1234-10");
+	EXPECT_GT(g->getstring(GRABSTR_CAMERAVERSION, text, sizeof(text)), 0);
+	EXPECT_STREQ(text, "1.5 beta");
+	EXPECT_GT(g->getstring(GRABSTR_CAMERAID, text, sizeof(text)), 0);
+	EXPECT_STREQ(text, "COM1");
+	GRABSPEC spec;
+	EXPECT_EQ(g->get_grabspec(&spec, sizeof(spec)), 56);
+	EXPECT_EQ(spec.word[0], 268435458u);
+	EXPECT_EQ(spec.word[13], 8u);
+	streamtype st;
+	EXPECT_GE(g->get_streamtype(st), 0);
+	EXPECT_EQ(st.value, 12300);
+	EXPECT_EQ(g->get_support_callback(), 1);
+}
+
+TEST_F(GrabSim, SerialInquiryBusySilenceAndScript)
+{
+	load("camera.model C11440-22C\nserial.busy.count 2\nserial.silent.baud 38400\n"
+	     "serial.cmd.0 ?RET%20VER%0D\nserial.ans.0 RET%20VER%201.00%0D\nserial.unknown E3%0D\n");
+	grabbridge *g = grabber(0);
+	ASSERT_NE(g, nullptr);
+	ASSERT_EQ(g->open(), 1);
+	char reply[128];
+
+	EXPECT_EQ(g->settimeoutcomm(100), 1000);
+	EXPECT_EQ(g->settimeoutcomm(200), 100);
+
+	EXPECT_EQ(g->setupcomm("384,n,8,1"), 1);
+	ASSERT_GE(g->lock_sendrecv(), 0);
+	EXPECT_EQ(g->sendrecvcomm("?CAI T\r", reply, sizeof(reply)), 0);
+	g->unlock_sendrecv();
+
+	EXPECT_EQ(g->setupcomm("96,n,8,1"), 1);
+	EXPECT_EQ(g->sendrecvcomm("?CAI T\r", reply, sizeof(reply)), 5);
+	EXPECT_STREQ(reply, "E100\r");
+	EXPECT_EQ(g->sendrecvcomm("?CAI T\r", reply, sizeof(reply)), 5);
+	EXPECT_EQ(g->sendrecvcomm("?CAI T\r", reply, sizeof(reply)), 17);
+	EXPECT_STREQ(reply, "CAI T C11440-22C\r");
+
+	EXPECT_GT(g->sendrecvcomm("?RET VER\r", reply, sizeof(reply)), 0);
+	EXPECT_STREQ(reply, "RET VER 1.00\r");
+	EXPECT_GT(g->sendrecvcomm("?XYZ\r", reply, sizeof(reply)), 0);
+	EXPECT_STREQ(reply, "E3\r");
+	// A small reply buffer cuts the answer.
+	EXPECT_EQ(g->sendrecvcomm("?CAI T\r", reply, 6), 5);
+	EXPECT_STREQ(reply, "CAI T");
+	EXPECT_EQ(g->close(0), 1);
+}
+
+TEST_F(GrabSim, CaptureDeliversPatternedFramesOnTheModuleThread)
+{
+	load("frame.period 1\nframe.streamtype 8\n");
+	grabbridge *g = grabber(0);
+	ASSERT_NE(g, nullptr);
+	ASSERT_EQ(g->open(), 1);
+	ASSERT_EQ(g->set_streamtype(streamtype(8)), 1);
+	collector c;
+	ASSERT_EQ(g->set_callback(collector::callback, &c), 1);
+	GRABAREA a = {};
+	a.width = 16;
+	a.height = 4;
+	EXPECT_EQ(g->captureex(0), graberr::notready);
+	ASSERT_EQ(g->allocbuffer(a, 4, &c), 1);
+	EXPECT_EQ(g->is_capture_ready(), 1);
+	ASSERT_EQ(g->captureex(3), 1);
+	ASSERT_TRUE(c.wait_for(3));
+	EXPECT_NE(c.thread, std::this_thread::get_id());
+	{
+		std::lock_guard<std::mutex> l(c.lock);
+		for (int i = 0; i < 3; i++) {
+			EXPECT_EQ(c.events[i].first, GRAB_CALLBACK_FRAMEREADY);
+			EXPECT_EQ(c.events[i].second, i);
+		}
+	}
+	uint8_t frame[64] = {};
+	ASSERT_EQ(g->copy_frame(frame, 16, 2, 0, 0, 16, 4, streamtype(8), 0, 0, nullptr), 1);
+	for (int i = 0; i < 64; i++)
+		ASSERT_EQ(frame[i], grabsim_pattern(2, i)) << i;
+	EXPECT_EQ(g->confirm_frame(2), 1);
+
+	EXPECT_EQ(g->idle(), 1);
+	EXPECT_EQ(g->wait_idle(), 1);
+	EXPECT_EQ(g->is_busy(), 0);
+	EXPECT_EQ(g->releasebuffer(), 1);
+	EXPECT_EQ(g->close(0), 1);
+}
+
+TEST_F(GrabSim, CaptureIntoAttachedFrames)
+{
+	load("frame.period 1\nframe.streamtype 8\n");
+	grabbridge *g = grabber(0);
+	ASSERT_NE(g, nullptr);
+	ASSERT_EQ(g->open(), 1);
+	collector c;
+	ASSERT_EQ(g->set_callback(collector::callback, &c), 1);
+	uint8_t f0[32] = {}, f1[32] = {};
+	void *frames[2] = { f0, f1 };
+	GRABAREA a = {};
+	a.width = 8;
+	a.height = 4;
+	EXPECT_EQ(g->attachbuffer(a, nullptr, 2, nullptr), graberr::badmessage);
+	ASSERT_EQ(g->attachbuffer(a, frames, 2, &c), 1);
+	ASSERT_EQ(g->captureex(2), 1);
+	ASSERT_TRUE(c.wait_for(2));
+	EXPECT_EQ(g->idle(), 1);
+	EXPECT_EQ(g->wait_idle(), 1);
+	for (int i = 0; i < 32; i++) {
+		ASSERT_EQ(f0[i], grabsim_pattern(0, i)) << i;
+		ASSERT_EQ(f1[i], grabsim_pattern(1, i)) << i;
+	}
+	EXPECT_EQ(g->releasebuffer(), 1);
+	EXPECT_EQ(g->close(0), 1);
+}
+
+TEST_F(GrabSim, InjectedReasonsArriveInOrder)
+{
+	load("frame.period 1\ninject.lostframe 2\ninject.timeout 3\ninject.refresh 3\ninject.disconnect 4\ndelayed.idle 1\n");
+	grabbridge *g = grabber(0);
+	ASSERT_NE(g, nullptr);
+	ASSERT_EQ(g->open(), 1);
+	collector c;
+	ASSERT_EQ(g->set_callback(collector::callback, &c), 1);
+	GRABAREA a = {};
+	a.width = 8;
+	a.height = 2;
+	ASSERT_EQ(g->allocbuffer(a, 2, nullptr), 1);
+	ASSERT_EQ(g->captureex(0), 1);
+	ASSERT_TRUE(c.wait_for(7));
+	const std::pair<int, int> expected[] = {
+		{ GRAB_CALLBACK_FRAMEREADY, 0 }, { GRAB_CALLBACK_LOSTFRAME, 0 }, { GRAB_CALLBACK_FRAMEREADY, 1 },
+		{ GRAB_CALLBACK_TIMEOUT, 0 }, { GRAB_CALLBACK_REFRESHING, 0 }, { GRAB_CALLBACK_FRAMEREADY, 2 },
+		{ GRAB_CALLBACK_DISCONNECTED, 0 },
+	};
+	{
+		std::lock_guard<std::mutex> l(c.lock);
+		ASSERT_GE(c.events.size(), 7u);
+		for (size_t i = 0; i < 7; i++)
+			EXPECT_EQ(c.events[i], expected[i]) << i;
+	}
+
+	// The abort with delayed idle gives its two events, on the caller's
+	// thread, once for idle and once for wait_idle.
+	{
+		std::lock_guard<std::mutex> l(c.lock);
+		c.events.clear();
+	}
+	EXPECT_EQ(g->idle(), 1);
+	EXPECT_EQ(g->wait_idle(), 1);
+	{
+		std::lock_guard<std::mutex> l(c.lock);
+		ASSERT_EQ(c.events.size(), 4u);
+		EXPECT_EQ(c.events[0].first, GRAB_CALLBACK_ABORTCAPTURE);
+		EXPECT_EQ(c.events[1].first, GRAB_CALLBACK_DELAYEDIDLE);
+		EXPECT_EQ(c.thread, std::this_thread::get_id());
+		c.events.clear();
+	}
+
+	// After the last close no callback arrives, even when capture restarts.
+	EXPECT_EQ(g->close(0), 1);
+	ASSERT_EQ(g->open(), 1);
+	ASSERT_EQ(g->allocbuffer(a, 2, nullptr), 1);
+	ASSERT_EQ(g->captureex(2), 1);
+	std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	g->idle();
+	g->wait_idle();
+	std::lock_guard<std::mutex> l(c.lock);
+	EXPECT_TRUE(c.events.empty());
+}
+
+} // namespace

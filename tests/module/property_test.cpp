@@ -1,0 +1,422 @@
+// The property model: accepting, rounding, stepping and clipping values,
+// supported values, channels, value texts and the change snapshot.
+#include "property.h"
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+namespace {
+
+const int kRW = ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE | ZPROP_ATTR_EFFECTIVE;
+
+zelo_property make(int type, int id = 0x100, uint32_t extra = 0, const PVT *texts = nullptr)
+{
+	zelo_property p;
+	p.initialize("TEST", 1, id, 400, (int)(type | kRW | extra), 0, texts);
+	return p;
+}
+
+TEST(PropertyModel, RoundingTable)
+{
+	struct Case {
+		const char *what;
+		int type;
+		int id;
+		double min, max, step;
+		double write, stored, read;
+	} cases[] = {
+		{ "integer rounds up to step", ZPROP_TYPE_LONG, 0x100, 0, 100, 10, 41, 50, 50 },
+		{ "integer on the maximum", ZPROP_TYPE_LONG, 0x100, 0, 100, 10, 100, 100, 100 },
+		{ "integer outside not rounded, read clipped", ZPROP_TYPE_LONG, 0x100, 0, 100, 10, 150, 150, 100 },
+		{ "integer below minimum read clipped", ZPROP_TYPE_LONG, 0x100, 10, 100, 10, -5, -5, 10 },
+		{ "real rounds to step", ZPROP_TYPE_REAL, 0x100, 0.5, 2.0, 0.1, 0.61, 0.7, 0.7 },
+		{ "real on a step stays", ZPROP_TYPE_REAL, 0x100, 0.5, 2.0, 0.1, 0.7, 0.7, 0.7 },
+		{ "exposure keeps its exact value", ZPROP_TYPE_REAL, 0x1F0110, 0.5, 2.0, 0.1, 0.61, 0.61, 0.61 },
+		{ "sensitivity keeps its exact value", ZPROP_TYPE_REAL, 0x200220, 0.5, 2.0, 0.1, 0.61, 0.61, 0.61 },
+	};
+	for (const Case &c : cases) {
+		zelo_property p = make(c.type, c.id, ZPROP_ATTR_AUTOROUNDING);
+		p.support_range(c.min, c.max, c.step);
+		p.set_value(c.write);
+		EXPECT_NEAR(p.get_actualvalue(), c.stored, 1e-9) << c.what;
+		EXPECT_NEAR(p.get_value(), c.read, 1e-9) << c.what;
+	}
+}
+
+TEST(PropertyModel, NoRoundingWithoutTheBit)
+{
+	zelo_property p = make(ZPROP_TYPE_LONG);
+	p.support_range(0, 100, 10);
+	p.set_value(41);
+	EXPECT_EQ(p.get_value(), 41);
+	EXPECT_FALSE(p.is_support(41));
+	EXPECT_TRUE(p.is_support(40));
+}
+
+TEST(PropertyModel, SupportLongBuildsRangeAndStep)
+{
+	zelo_property p = make(ZPROP_TYPE_LONG);
+	p.support_long(10);
+	EXPECT_EQ(p.get_valuestep(), 0);
+	p.support_long(30);
+	p.support_long(20);
+	p.support_long(20);
+	EXPECT_EQ(p.get_valuemin(), 10);
+	EXPECT_EQ(p.get_valuemax(), 30);
+	EXPECT_EQ(p.get_valuestep(), 10);
+	EXPECT_TRUE(p.get_attribute() & ZPROP_ATTR_HASSTEP);
+	EXPECT_TRUE(p.get_attribute() & ZPROP_ATTR_HASRANGE);
+	ASSERT_EQ(p.get_supportcount(), 3);
+	EXPECT_EQ(p.get_supportlist()[1], 20);
+	// the list grows past its first block of eight
+	for (int v = 100; v < 120; v++)
+		p.support_long(v);
+	EXPECT_EQ(p.get_supportcount(), 23);
+	EXPECT_EQ(p.get_valuestep(), 1);
+}
+
+TEST(PropertyModel, ListSupportAndQuery)
+{
+	const int modes[] = { 1, 2, 4 };
+	zelo_property p = make(ZPROP_TYPE_LONG);
+	p.support_modearray(modes, 3);
+	EXPECT_TRUE(p.get_attribute() & ZPROP_ATTR_STEPPING_INCONSISTENT);
+	EXPECT_EQ(p.get_valuedefault(), 1);
+	EXPECT_TRUE(p.is_support(4.000000000001));
+	EXPECT_FALSE(p.is_support(3));
+	EXPECT_TRUE(p.is_support(2));
+
+	struct Q {
+		double x;
+		int n;
+		int ok;
+		double out;
+	} qs[] = {
+		{ 2, +1, 1, 4 }, { 2, +2, 0, 2 }, { 3, -1, 1, 2 }, { 3, +1, 1, 4 },
+		{ 3, 0, 0, 3 }, { 2.5, 0, 1, 2 }, { 1, -1, 0, 1 }, { 0, +1, 1, 1 },
+	};
+	for (const Q &q : qs) {
+		double x = q.x;
+		EXPECT_EQ(p.query_value(x, q.n), q.ok) << q.x << " " << q.n;
+		if (q.ok) {
+			EXPECT_EQ(x, q.out) << q.x << " " << q.n;
+		}
+	}
+}
+
+TEST(PropertyModel, ModesWithoutStep)
+{
+	zelo_property p = make(ZPROP_TYPE_MODE);
+	p.support_mode(2);
+	p.support_mode(1);
+	EXPECT_EQ(p.get_valuedefault(), 2); // the first mode given
+	EXPECT_EQ(p.get_valuestep(), 0);
+	EXPECT_FALSE(p.get_attribute() & ZPROP_ATTR_HASSTEP);
+	EXPECT_TRUE(p.is_support(1));
+	EXPECT_FALSE(p.is_support(3));
+	const int none[] = { 0 };
+	zelo_property q = make(ZPROP_TYPE_MODE);
+	q.support_modearray(none, 0);
+	EXPECT_EQ(q.get_valuedefault(), -1);
+}
+
+TEST(PropertyModel, RealRangeSupportAndStepping)
+{
+	zelo_property p = make(ZPROP_TYPE_REAL);
+	p.support_range(0.5, 2.0, 0.25);
+	EXPECT_TRUE(p.is_support(0.75));
+	EXPECT_FALSE(p.is_support(0.8));
+	EXPECT_FALSE(p.is_support(0.4));
+	EXPECT_FALSE(p.is_support(2.1));
+	EXPECT_TRUE(p.is_support(2.0 + 1e-12));
+
+	struct Q {
+		double x;
+		int n;
+		int ok;
+		double out;
+	} qs[] = {
+		{ 0.75, +1, 1, 1.0 }, { 0.8, +1, 1, 1.0 }, { 0.8, -1, 1, 0.75 }, { 0.8, 0, 0, 0 },
+		{ 0.75, 0, 1, 0.75 }, { 0.5, -1, 0, 0 }, { 0.2, +2, 1, 1.0 }, { 2.0, +1, 0, 0 },
+		{ 2.0, -2, 1, 1.5 }, { 1.9, +1, 1, 2.0 },
+	};
+	for (const Q &q : qs) {
+		double x = q.x;
+		EXPECT_EQ(p.query_value(x, q.n), q.ok) << q.x << " " << q.n;
+		if (q.ok) {
+			EXPECT_NEAR(x, q.out, 1e-9) << q.x << " " << q.n;
+		}
+	}
+}
+
+TEST(PropertyModel, LockedPropertyIgnoresSetters)
+{
+	zelo_property p = make(ZPROP_TYPE_LONG);
+	p.support_range(0, 10, 1);
+	p.set_value(5);
+	p.set_valuedefault(3);
+	p.set_attribute2(ZPROP_ATTR2_LOCKED, 0);
+	p.set_value(7);
+	p.support_range(0, 100, 2);
+	p.set_valuedefault(9);
+	p.remove_attribute(ZPROP_ATTR_WRITABLE);
+	p.set_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+	p.add_attribute(ZPROP_ATTR_WRITABLE);
+	EXPECT_EQ(p.get_value(), 5);
+	EXPECT_EQ(p.get_valuemax(), 10);
+	EXPECT_EQ(p.get_valuedefault(), 3);
+	EXPECT_FALSE(p.get_attribute() & ZPROP_ATTR_WRITABLE);
+	p.set_userset_lastvalue(4);
+	EXPECT_EQ(p.get_userset_lastvalue(), 0);
+	p.set_userset_lastvalue(4, 1);
+	EXPECT_EQ(p.get_userset_lastvalue(), 4);
+}
+
+TEST(PropertyModel, SetAttributeKeepsTypeAndTexts)
+{
+	zelo_property p = make(ZPROP_TYPE_MODE, 0x100, 0, pvt_mode);
+	EXPECT_TRUE(p.get_attribute() & ZPROP_ATTR_HASVALUETEXT);
+	p.set_attribute(ZPROP_ATTR_READABLE);
+	EXPECT_EQ(p.get_attribute() & ZPROP_TYPE_MASK, (uint32_t)ZPROP_TYPE_MODE);
+	EXPECT_TRUE(p.get_attribute() & ZPROP_ATTR_HASVALUETEXT);
+	EXPECT_EQ(p.get_attribute() & 0x3200u, 0x3200u);
+	p.set_attribute(ZPROP_TYPE_REAL | ZPROP_ATTR_READABLE);
+	EXPECT_EQ(p.get_attribute() & ZPROP_TYPE_MASK, (uint32_t)ZPROP_TYPE_REAL);
+	EXPECT_FALSE(p.get_attribute() & ZPROP_ATTR_HASVALUETEXT);
+
+	p.set_attribute2(0x3, 0x1); // bits in both: set wins only where not removed
+	EXPECT_EQ(p.get_attribute2() & 0x3u, 0x2u);
+	p.set_attribute2(0x1, 0x3);
+	EXPECT_EQ(p.get_attribute2() & 0x3u, 0x0u);
+}
+
+TEST(PropertyModel, ChannelsAndRatios)
+{
+	zelo_property p = make(ZPROP_TYPE_LONG, 0x100, ZPROP_ATTR_HASRATIO);
+	p.support_range(0, 100, 1);
+	p.set_value(10);
+	p.support_channel(3);
+	EXPECT_EQ(p.get_maxchannel(), 3);
+	EXPECT_EQ(p.get_value(2), 10);
+	EXPECT_EQ(p.get_ratio(2), 1);
+	p.set_value(5, 2); // a ratio of 0.5 against the main value
+	EXPECT_DOUBLE_EQ(p.get_ratio(2), 0.5);
+	p.set_value(15); // spread: 7.5 rounds up
+	EXPECT_EQ(p.get_value(1), 15);
+	EXPECT_EQ(p.get_value(2), 8);
+	p.set_ratio(20, 3);
+	EXPECT_EQ(p.get_value(3), 100); // clipped to the range
+	EXPECT_EQ(p.get_ratio(9), 1);
+	p.set_value(42, 9); // beyond the channels: nothing
+	EXPECT_EQ(p.get_value(), 15);
+
+	// main value 0: the first channel written takes over
+	zelo_property q = make(ZPROP_TYPE_REAL, 0x100, ZPROP_ATTR_HASRATIO);
+	q.support_channel(2);
+	q.set_value(3, 2);
+	EXPECT_EQ(q.get_actualvalue(), 3);
+	EXPECT_EQ(q.get_ratio(2), 1);
+	EXPECT_EQ(q.get_ratio(1), 0);
+	q.support_channel(1);
+	EXPECT_EQ(q.get_maxchannel(), 0);
+
+	// independent channels leave the main value alone
+	zelo_property r = make(ZPROP_TYPE_LONG);
+	r.set_attribute2(ZPROP_ATTR2_CHANNELINDEPENDENT, 0);
+	r.support_channel(2);
+	r.set_value(7, 1);
+	EXPECT_EQ(r.get_actualvalue(), 0);
+	EXPECT_EQ(r.get_value(1), 7);
+}
+
+TEST(PropertyModel, ValueTexts)
+{
+	char text[32];
+	double v = 2;
+	zelo_property plain = make(ZPROP_TYPE_MODE);
+	EXPECT_EQ(plain.get_valuetext(&v, 0, text, sizeof text), (int)0x8000082D);
+
+	zelo_property p = make(ZPROP_TYPE_MODE, 0x100, 0, pvt_calibdatastatus);
+	for (int m = 1; m <= 4; m++)
+		p.support_mode(m);
+	ASSERT_EQ(p.get_valuetext(&v, 0, text, sizeof text), 1);
+	EXPECT_STREQ(text, "FORWARD");
+	v = 5;
+	EXPECT_EQ(p.get_valuetext(&v, 0, text, sizeof text), (int)0x80000821);
+	v = 3;
+	ASSERT_EQ(p.get_valuetext(&v, 0, text, 5), 1);
+	EXPECT_STREQ(text, "BACK"); // cut to the caller's size
+	double back = 0;
+	EXPECT_EQ(p.get_propertyvalue_fromtext(back, "both"), 1);
+	EXPECT_EQ(back, 4);
+	EXPECT_EQ(p.get_propertyvalue_fromtext(back, "neither"), 0);
+
+	zelo_property l = make(ZPROP_TYPE_LONG, 0x100, 0, PVT_LONGMODE);
+	EXPECT_FALSE(l.get_attribute() & ZPROP_ATTR_HASVALUETEXT);
+	l.support_range(0, 1000, 1);
+	v = 640;
+	ASSERT_EQ(l.get_valuetext(&v, 0, text, sizeof text), 1);
+	EXPECT_STREQ(text, "640");
+	v = 2000;
+	EXPECT_EQ(l.get_valuetext(&v, 0, text, sizeof text), (int)0x80000821);
+}
+
+TEST(PropertyModel, SnapshotTellsChanges)
+{
+	zelo_property p = make(ZPROP_TYPE_LONG);
+	p.support_range(0, 10, 1);
+	p.reset_value_updated();
+	EXPECT_FALSE(p.is_value_updated());
+
+	p.set_effective(0);
+	EXPECT_TRUE(p.is_value_updated());
+	p.reset_value_updated();
+	p.set_inhibit(1); // not effective either way
+	EXPECT_FALSE(p.is_value_updated());
+	p.set_effective(1);
+	EXPECT_FALSE(p.is_value_updated()); // effective but inhibited
+	p.set_inhibit(0);
+	EXPECT_TRUE(p.is_value_updated());
+
+	zelo_property q = make(ZPROP_TYPE_LONG);
+	q.support_range(0, 10, 1);
+	q.reset_value_updated();
+	q.initialize("TEST", 1, 0x100, 400, ZPROP_TYPE_LONG | kRW | ZPROP_ATTR_HASRANGE | ZPROP_ATTR_HASSTEP, 7,
+		     nullptr); // only the unit differs
+	EXPECT_FALSE(q.is_value_updated());
+	q.set_value(20); // read clipped to 10: still the same for an application
+	q.set_value(3);
+	EXPECT_TRUE(q.is_value_updated());
+	q.reset_value_updated();
+	q.support_channel(2);
+	EXPECT_TRUE(q.is_value_updated());
+	q.reset_value_updated();
+	q.set_value(4, 1);
+	EXPECT_TRUE(q.is_value_updated());
+	q.reset_value_updated();
+	q.support_long(12);
+	EXPECT_TRUE(q.is_value_updated());
+}
+
+TEST(PropertyModel, AttributeRecord)
+{
+	unsigned char rec[88];
+	memset(rec, 0xAB, sizeof rec);
+	zelo_property p = make(ZPROP_TYPE_REAL);
+	p.initialize_arrayinfo(4, 0x1C0110, 0x100);
+	p.support_range(1, 9, 0.5);
+	p.set_valuedefault(2);
+	p.support_channel(2);
+	ASSERT_EQ(p.get_propertyattr(rec), 1);
+	uint32_t attr;
+	double min, max, step, def;
+	int32_t maxch, zero, count, base, estep;
+	memcpy(&attr, rec + 16, 4);
+	memcpy(&min, rec + 32, 8);
+	memcpy(&max, rec + 40, 8);
+	memcpy(&step, rec + 48, 8);
+	memcpy(&def, rec + 56, 8);
+	memcpy(&maxch, rec + 64, 4);
+	memcpy(&zero, rec + 68, 4);
+	memcpy(&count, rec + 76, 4);
+	memcpy(&base, rec + 80, 4);
+	memcpy(&estep, rec + 84, 4);
+	EXPECT_TRUE(attr & ZPROP_ATTR_HASCHANNEL);
+	EXPECT_FALSE(p.get_attribute() & ZPROP_ATTR_HASCHANNEL);
+	EXPECT_EQ(min, 1);
+	EXPECT_EQ(max, 9);
+	EXPECT_EQ(step, 0.5);
+	EXPECT_EQ(def, 2);
+	EXPECT_EQ(maxch, 2);
+	EXPECT_EQ(zero, 0);
+	EXPECT_EQ(count, 4);
+	EXPECT_EQ(base, 0x1C0110);
+	EXPECT_EQ(estep, 0x100);
+	EXPECT_EQ(rec[0], 0xAB); // the caller's size and id stay
+}
+
+TEST(PropertyModel, ArrayElementNameIsCut)
+{
+	zelo_property p;
+	p.initialize("OUTPUT TRIGGER SOURCE[0]", 8, 0x1C0110, 400, ZPROP_TYPE_MODE, 0, pvt_outputtrigger_source);
+	p.initialize_arrayinfo(2, 0x1C0110, 0x100);
+	zelo_property copy(p);
+	p.remove_arrayproperty_attributes();
+	EXPECT_STREQ(p.get_name(), "OUTPUT TRIGGER SOURCE");
+	EXPECT_EQ(p.get_arraycount(), 0);
+	EXPECT_STREQ(copy.get_name(), "OUTPUT TRIGGER SOURCE[0]");
+	zelo_property again(p);
+	EXPECT_STREQ(again.get_name(), "OUTPUT TRIGGER SOURCE");
+}
+
+TEST(PropertyModel, ValueTableProperty)
+{
+	zelo_property src = make(ZPROP_TYPE_REAL);
+	src.support_range(0, 10);
+	EXPECT_EQ(new_zelo_property_w_valuetable(&src, nullptr, 3), nullptr);
+	const double values[] = { 0.5, 0.1, 2.5, 0.5 };
+	EXPECT_EQ(new_zelo_property_w_valuetable(&src, values, 0), nullptr);
+	zelo_property_w_valuetable *t = new_zelo_property_w_valuetable(&src, values, 4);
+	ASSERT_NE(t, nullptr);
+	EXPECT_EQ(t->get_tablecount(), 3);
+	EXPECT_EQ(t->get_table()[0], 0.1);
+	EXPECT_TRUE(t->is_support(2.5));
+	EXPECT_FALSE(t->is_support(1.0));
+	double x = 0.05;
+	EXPECT_EQ(t->query_value(x, 1), 1);
+	EXPECT_EQ(x, 0.1);
+	x = 0.5;
+	EXPECT_EQ(t->query_value(x, 1), 1);
+	EXPECT_EQ(x, 2.5);
+	x = 2.5;
+	EXPECT_EQ(t->query_value(x, 1), 0);
+	t->reset_value_updated();
+	EXPECT_FALSE(t->is_value_updated());
+	const double more[] = { 5.0 };
+	t->support_table(more, 1);
+	EXPECT_TRUE(t->is_value_updated());
+	delete t;
+}
+
+TEST(PropertyModel, SettingsOverride)
+{
+	zelo_property p = make(ZPROP_TYPE_LONG);
+	p.support_range(0, 10, 1);
+	p.set_valuedefault(1);
+	propertysettings s;
+	EXPECT_EQ(p.update_settings(s), 0);
+	s.support_range(0, 20, 2);
+	EXPECT_EQ(s.get_mask(), propertysettings::MASK_RANGE);
+	EXPECT_EQ(p.update_settings(s), 1);
+	EXPECT_EQ(p.get_valuemax(), 20);
+	EXPECT_EQ(p.update_settings(s), 0);
+	s.set_valuedefault(4);
+	s.set_attribute(ZPROP_TYPE_REAL | ZPROP_ATTR_READABLE);
+	EXPECT_EQ(p.update_settings(s), 1);
+	EXPECT_EQ(p.get_valuedefault(), 4);
+	EXPECT_FALSE(p.get_attribute() & ZPROP_ATTR_WRITABLE);
+	EXPECT_EQ(p.get_attribute() & ZPROP_TYPE_MASK, (uint32_t)ZPROP_TYPE_LONG);
+}
+
+TEST(PropertyModel, UnionAndMaximum)
+{
+	zelo_property empty;
+	zelo_property src = make(ZPROP_TYPE_LONG);
+	src.support_range(1, 50, 1);
+	src.set_value(7);
+	empty.union_attributes(&src, 0);
+	EXPECT_EQ(empty.get_valuemax(), 50);
+	EXPECT_EQ(empty.get_actualvalue(), 7);
+
+	zelo_property a = make(ZPROP_TYPE_LONG);
+	a.support_range(0, 40, 2);
+	a.set_value(3);
+	a.set_maximum_attributes(&src);
+	EXPECT_EQ(a.get_valuemin(), 1);
+	EXPECT_EQ(a.get_valuemax(), 40);
+	EXPECT_EQ(a.get_valuestep(), 2);
+	EXPECT_EQ(a.get_actualvalue(), 7);
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+// The camera at the end of the simulated grabber's serial line: answers the
+// discovery inquiry "?CAI T\r" with the model, answers scripted commands, can
+// stay busy ("E100\r") for a number of inquiries or milliseconds, and stays
+// silent at one baud rate. Silence answers at once with nothing received, so
+// no caller waits a real time-out.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+
+class camsim
+{
+public:
+	camsim();
+
+	void set_model(const std::string &model) { m_model = model; }
+	void set_answer(const std::string &command, const std::string &answer);
+	void set_unknown_answer(const std::string &answer) { m_unknown = answer; }
+	void set_busy(int count, int ms);
+	void set_silent_baud(int baud) { m_silentbaud = baud; }
+	void set_baud(int baud) { m_baud = baud; }
+	int get_baud() const { return m_baud; }
+
+	// Answers one command (with its carriage return). The answer text,
+	// possibly empty for silence.
+	std::string answer(const std::string &command);
+
+	int get_inquiries() const { return m_inquiries; }
+	const std::string &last_command() const { return m_last; }
+
+private:
+	std::mutex m_lock;
+	std::string m_model;
+	std::map<std::string, std::string> m_answers;
+	std::string m_unknown;
+	int m_busycount;
+	int m_busyms;
+	int64_t m_busystart;
+	int m_silentbaud;
+	int m_baud;
+	int m_inquiries;
+	std::string m_last;
+};

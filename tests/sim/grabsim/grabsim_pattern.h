@@ -1,0 +1,11 @@
+// The deterministic frame pattern of the simulated grabber: byte `offset` of
+// capture frame number `frame` (counted from 0 at each capture start). Tests
+// include this to check what they copied.
+#pragma once
+
+#include <stdint.h>
+
+inline uint8_t grabsim_pattern(int frame, int64_t offset)
+{
+	return (uint8_t)((offset * 7 + frame * 13 + 1) & 0xFF);
+}

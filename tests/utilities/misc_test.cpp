@@ -1,0 +1,109 @@
+// Environment expansion, rounding, ticks and the scoped directory change.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "qMisc.h"
+#include "qPushDirectory.h"
+
+namespace {
+
+TEST(Misc, ExpandEnvironmentStrings)
+{
+	setenv("HOME", "/home/u", 1);
+	setenv("ZELO_TEST_VAR", "value", 1);
+	unsetenv("ZELO_TEST_UNSET");
+	struct {
+		const char *src;
+		const char *out;
+	} cases[] = {
+		{"~/log.txt", "/home/u/log.txt"},
+		{"/a/$ZELO_TEST_VAR/b", "/a/value/b"},
+		{"$ZELO_TEST_VAR$ZELO_TEST_VAR", "valuevalue"},
+		{"/a/$ZELO_TEST_UNSET/b", "/a/$ZELO_TEST_UNSET/b"},
+		{"cost $$5 ~~x", "cost $5 ~x"},
+		{"$ ~", "$ /home/u"},
+		{"$-x", "$-x"},
+		{"", ""},
+	};
+	for (const auto &c : cases) {
+		char buf[64];
+		EXPECT_EQ(qMisc::expand_environment_strings(c.src, buf, sizeof(buf)), static_cast<int>(strlen(c.out)) + 1)
+			<< c.src;
+		EXPECT_STREQ(buf, c.out) << c.src;
+	}
+}
+
+TEST(Misc, ExpandNeedsRoomForTheTerminator)
+{
+	setenv("HOME", "/home/u", 1);
+	char buf[32];
+	EXPECT_EQ(qMisc::expand_environment_strings("~/log.txt", buf, 16), 16);
+	EXPECT_STREQ(buf, "/home/u/log.txt");
+	memset(buf, 'z', sizeof(buf));
+	EXPECT_EQ(qMisc::expand_environment_strings("~/log.txt", buf, 15), 0);
+	EXPECT_EQ(buf[15], 'z');
+	EXPECT_EQ(qMisc::expand_environment_strings(nullptr, buf, 15), 0);
+	EXPECT_EQ(qMisc::expand_environment_strings("x", nullptr, 15), 0);
+	EXPECT_EQ(qMisc::expand_environment_strings("x", buf, 0), 0);
+	// A reference name longer than 259 characters is refused.
+	const std::string longref = "$" + std::string(300, 'N');
+	char big[512];
+	EXPECT_EQ(qMisc::expand_environment_strings(longref.c_str(), big, sizeof(big)), 0);
+}
+
+TEST(Misc, Round100ns)
+{
+	struct {
+		double in;
+		double out;
+	} cases[] = {
+		{0.00000015, 0.0000002},
+		{0.00000025, 0.0000002},
+		{0.00000016, 0.0000002},
+		{1.23456784, 1.2345678},
+		{-0.00000016, -0.0000002},
+	};
+	for (const auto &c : cases) {
+		double v = c.in;
+		EXPECT_DOUBLE_EQ(qMisc::round_100nsec(v), c.out) << c.in;
+		EXPECT_DOUBLE_EQ(v, c.out) << c.in;
+	}
+}
+
+TEST(Misc, TicksThreadsAndDirectories)
+{
+	qMisc::getstarttickcount();
+	EXPECT_LT(qMisc::tickcount(0), 2000u);
+	unsigned sec = 0, usec = 0;
+	qMisc::gettimeofday(sec, usec);
+	EXPECT_GT(sec, 0u);
+	EXPECT_LT(usec, 1000000u);
+	EXPECT_EQ(qMisc::getthreadid(), static_cast<unsigned long>(pthread_self()));
+	EXPECT_EQ(qMisc::gettid(), static_cast<int>(getpid()));  // the main thread
+	EXPECT_EQ(qMisc::sleep(1), 0);
+
+	char before[512];
+	ASSERT_NE(qMisc::getcwd(before, sizeof(before)), nullptr);
+	EXPECT_EQ(qMisc::getcwd(before, 1), nullptr);
+	{
+		qPushDirectory keep("");
+		char now[512];
+		EXPECT_STREQ(qMisc::getcwd(now, sizeof(now)), before);
+	}
+	{
+		qPushDirectory go("/");
+		char now[512];
+		EXPECT_STREQ(qMisc::getcwd(now, sizeof(now)), "/");
+	}
+	char after[512];
+	EXPECT_STREQ(qMisc::getcwd(after, sizeof(after)), before);
+	EXPECT_EQ(qMisc::setcwd("/no/such/dir"), 0);
+	EXPECT_EQ(qMisc::setcwd(before), 1);
+}
+
+} // namespace

@@ -1,0 +1,525 @@
+// The property engine: write checks in their order, reads of channel and
+// view values, supported-value queries, attribute records, enumeration,
+// names and value texts, and the old interface's update bits.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <functional>
+
+#include "testview.h"
+
+namespace {
+
+enum {
+	ID_TRIGGERSOURCE = 0x100110,
+	ID_EXPOSURETIME = 0x1F0110,
+	ID_READOUTSPEED = 0x400110,
+	ID_SENSITIVITY = 0x200220,
+	ID_BINNING = 0x401110,
+	SLOT_TRIGGERSOURCE = 45,
+	SLOT_EXPOSURETIME = 97,
+	SLOT_READOUTSPEED = 15,
+	SLOT_DIRECTEMGAINMODE = 80,
+	SLOT_SENSITIVITY = 82,
+	SLOT_BINNING = 1462,
+	SLOT_SUBARRAY_HSIZE = 1467,
+	SLOT_DIAGNOSTIC_COUNT = 7249,
+};
+
+class engineTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		view.enable_properties();
+		// TRIGGER SOURCE: INTERNAL, EXTERNAL, SOFTWARE; currently INTERNAL.
+		view.expose_modes(SLOT_TRIGGERSOURCE, { 1, 2, 3 }, 1);
+		view.expose_range(SLOT_EXPOSURETIME, 0.001, 10, 0.001, 0.01);
+		view.expose_range(SLOT_READOUTSPEED, 1, 3, 1, 2);
+		view.expose_modes(SLOT_BINNING, { 1, 2, 4 }, 1);
+	}
+	void open() { ASSERT_EQ(view.setup_default_propertyvalues(), 1); }
+	testview view;
+};
+
+struct writecase {
+	const char *name;
+	std::function<void(testview &)> setup;
+	int id;
+	double value;
+	int option;
+	int expect;
+	bool hooked;
+};
+
+TEST_F(engineTest, WriteChecksAnswerInTheirOrder)
+{
+	const writecase cases[] = {
+		{ "busy without the busy-access bit",
+		  [](testview &v) {
+			  v.status = ZELOCAP_STATUS_BUSY;
+			  v.work(SLOT_TRIGGERSOURCE)->set_attribute_busylocked();
+		  },
+		  ID_TRIGGERSOURCE, 2, 0, ZELOERR_BUSY, false },
+		{ "ready without the ready-access bit",
+		  [](testview &v) {
+			  v.status = ZELOCAP_STATUS_READY;
+			  v.work(SLOT_TRIGGERSOURCE)->set_attribute_readylocked();
+		  },
+		  ID_TRIGGERSOURCE, 2, 0, ZELOERR_NOTSTABLE, false },
+		{ "busy with the busy-access bit", [](testview &v) { v.status = ZELOCAP_STATUS_BUSY; }, ID_TRIGGERSOURCE, 2,
+		  0, 1, true },
+		{ "the current value", [](testview &) {}, ID_TRIGGERSOURCE, 1, 0, 1, false },
+		{ "a value outside the list", [](testview &) {}, ID_TRIGGERSOURCE, 4, 0, ZELOERR_INVALIDVALUE, false },
+		{ "a value the check finds invalid before the status gate",
+		  [](testview &v) {
+			  v.status = ZELOCAP_STATUS_BUSY;
+			  v.work(SLOT_TRIGGERSOURCE)->set_attribute_busylocked();
+		  },
+		  ID_TRIGGERSOURCE, 7, 0, ZELOERR_INVALIDVALUE, false },
+		{ "an option with top byte 0x02", [](testview &) {}, ID_TRIGGERSOURCE, 2, 0x02000000, ZELOERR_INVALIDPARAM,
+		  false },
+		{ "a readable property that is not writable",
+		  [](testview &v) { v.work(SLOT_TRIGGERSOURCE)->remove_attribute(ZPROP_ATTR_WRITABLE); }, ID_TRIGGERSOURCE,
+		  2, 0, ZELOERR_NOTWRITABLE, false },
+		{ "an id that is not exposed", [](testview &) {}, 0x100120, 1, 0, ZELOERR_INVALIDPROPERTYID, false },
+		{ "the maximum sentinel on another property", [](testview &) {}, ID_EXPOSURETIME, 2147483647.0, 0,
+		  ZELOERR_INVALIDVALUE, false },
+		{ "a negative ratio", [](testview &) {}, (int)(0x80000000u | ID_EXPOSURETIME), -0.5, 0,
+		  ZELOERR_INVALIDVALUE, false },
+		{ "a failing setter", [](testview &v) { v.failing[ID_TRIGGERSOURCE] = ZELOERR_FAILWRITECAMERA; },
+		  ID_TRIGGERSOURCE, 2, 0, ZELOERR_FAILWRITECAMERA, false },
+	};
+	for (const writecase &c : cases) {
+		SCOPED_TRACE(c.name);
+		testview v;
+		v.enable_properties();
+		v.expose_modes(SLOT_TRIGGERSOURCE, { 1, 2, 3 }, 1);
+		v.expose_range(SLOT_EXPOSURETIME, 0.001, 10, 0.001, 0.01);
+		ASSERT_EQ(v.setup_default_propertyvalues(), 1);
+		v.work(SLOT_TRIGGERSOURCE)->set_userset_lastvalue(1);
+		c.setup(v);
+
+		EXPECT_EQ(v.set_propertyvalue(c.id, c.value, c.option, 0), c.expect);
+		EXPECT_EQ(!v.written.empty(), c.hooked);
+		// Only an accepted application write becomes the user-set value.
+		EXPECT_EQ(v.work(SLOT_TRIGGERSOURCE)->get_userset_lastvalue(),
+			  c.hooked && c.id == ID_TRIGGERSOURCE ? c.value : 1);
+	}
+}
+
+TEST_F(engineTest, ReadoutSpeedSentinelsSelectItsEnds)
+{
+	open();
+	ASSERT_EQ(view.set_propertyvalue(ID_READOUTSPEED, 2147483647.0, 0, 0), 1);
+	EXPECT_EQ(view.work(SLOT_READOUTSPEED)->get_value(), 3);
+	ASSERT_EQ(view.set_propertyvalue(ID_READOUTSPEED, 1, 0, 0), 1);
+	EXPECT_EQ(view.work(SLOT_READOUTSPEED)->get_value(), 1);
+}
+
+TEST_F(engineTest, VolatilePropertyIsInquiredAndAlwaysWritten)
+{
+	view.work(SLOT_TRIGGERSOURCE)->add_attribute(0x80000);
+	open();
+
+	// The camera's own value is fetched first; a volatile value is never
+	// trusted for the comparison, so even an equal value is written.
+	view.inquired[ID_TRIGGERSOURCE] = 2;
+	EXPECT_EQ(view.set_propertyvalue(ID_TRIGGERSOURCE, 2, 0, 0), 1);
+	EXPECT_EQ(view.inquiries, 1);
+	EXPECT_EQ(view.written, std::vector<int>{ ID_TRIGGERSOURCE });
+
+	// A refused write still inquires first.
+	view.status = ZELOCAP_STATUS_BUSY;
+	view.work(SLOT_TRIGGERSOURCE)->set_attribute_busylocked();
+	EXPECT_EQ(view.set_propertyvalue(ID_TRIGGERSOURCE, 3, 0, 0), ZELOERR_BUSY);
+	EXPECT_EQ(view.inquiries, 1);
+
+	// A non-volatile property compares without asking the camera.
+	view.status = ZELOCAP_STATUS_STABLE;
+	view.work(SLOT_TRIGGERSOURCE)->remove_attribute(0x80000);
+	EXPECT_EQ(view.set_propertyvalue(ID_TRIGGERSOURCE, 2, 0, 0), 1);
+	EXPECT_EQ(view.inquiries, 1);
+	EXPECT_EQ(view.written.size(), 1u);
+}
+
+TEST_F(engineTest, SetgetAnswersTheCurrentValueBeforeTheStatusGate)
+{
+	open();
+	view.status = ZELOCAP_STATUS_BUSY;
+	view.work(SLOT_TRIGGERSOURCE)->set_attribute_busylocked();
+
+	double value = 1;
+	EXPECT_EQ(view.setget_propertyvalue(ID_TRIGGERSOURCE, value, 0, 0), 1);
+	value = 2;
+	EXPECT_EQ(view.setget_propertyvalue(ID_TRIGGERSOURCE, value, 0, 0), ZELOERR_BUSY);
+	EXPECT_EQ(view.setget_propertyvalue(ID_TRIGGERSOURCE, value, 0x80000000, 0), ZELOERR_INVALIDPARAM);
+
+	view.status = ZELOCAP_STATUS_STABLE;
+	value = 3;
+	EXPECT_EQ(view.setget_propertyvalue(ID_TRIGGERSOURCE, value, 0, 0), 1);
+	EXPECT_EQ(value, 3);
+	EXPECT_EQ(view.work(SLOT_TRIGGERSOURCE)->get_userset_lastvalue(), 3);
+}
+
+TEST_F(engineTest, NearestQueriesRoundHalfWayUp)
+{
+	view.expose_modes(SLOT_BINNING, { 1, 2, 4 }, 1);
+	open();
+	struct {
+		double in;
+		int option;
+		int expect;
+		double out;
+	} cases[] = {
+		{ 3, (int)0x80000000, 1, 4 }, // half-way between 2 and 4
+		{ 2.9, (int)0x80000000, 1, 2 },
+		{ 9, (int)0x80000000, 1, 4 },
+		{ 2, 0x01000000, 1, 4 },
+		{ 2, (int)0xFF000000, 1, 1 },
+		{ 4, 0x01000000, ZELOERR_OUTOFRANGE, 4 },
+		{ 3, 0, ZELOERR_INVALIDVALUE, 3 },
+		{ 2, 0, 1, 2 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.in << " option " << std::hex << c.option);
+		double v = c.in;
+		EXPECT_EQ(view.query_propertyvalue(ID_BINNING, v, c.option, 0), c.expect);
+		EXPECT_EQ(v, c.out);
+	}
+
+	// A write with the nearest option writes the rounded value.
+	EXPECT_EQ(view.set_propertyvalue(ID_BINNING, 3, (int)0x80000000, 0), 1);
+	EXPECT_EQ(view.work(SLOT_BINNING)->get_value(), 4);
+}
+
+TEST_F(engineTest, SinglePrecisionQueryAcceptsAValueOneFloatStepAway)
+{
+	view.expose_modes(SLOT_BINNING, { 1, 2, 3 }, 1);
+	open();
+	// 2.9999999 is within one float step of 3: the plain nearest query
+	// keeps the mode below, the single-precision one takes 3.
+	double v = 2.9999999;
+	EXPECT_EQ(view.query_propertyvalue(ID_BINNING, v, (int)0x81000000, 0), 1);
+	EXPECT_EQ(v, 3);
+	v = 2.9999999;
+	EXPECT_EQ(view.query_propertyvalue(ID_BINNING, v, (int)0x80000000, 0), 1);
+	EXPECT_EQ(v, 2);
+	v = 2;
+	EXPECT_EQ(view.query_propertyvalue(ID_BINNING, v, (int)0x81000000, 0), 1);
+	EXPECT_EQ(v, 2);
+}
+
+TEST_F(engineTest, ValueMapStepsPriorAndNextOverDistinctEntries)
+{
+	const double values[] = { 1, 2, 2, 4 };
+	struct {
+		double in;
+		uint32_t option;
+		int expect;
+		double out;
+	} cases[] = {
+		{ 2, 0xFF000000, 1, 1 },
+		{ 2, 0x01000000, 1, 4 },
+		{ 1.5, 0x01000000, 1, 4 }, // between entries: the upper one is skipped
+		{ 1, 0x02000000, 1, 4 },
+		{ 4, 0x01000000, ZELOERR_OUTOFRANGE, 4 },
+		{ 1, 0xFF000000, ZELOERR_OUTOFRANGE, 1 },
+		{ 3, 0x80000000, 1, 4 }, // half-way rounds up
+		{ 2.5, 0x80000000, 1, 2 },
+		{ 0.5, 0x80000000, 1, 1 },
+		{ 5, 0x00000000, 1, 4 },
+		{ 3, 0x00000000, 1, 4 },
+		{ 2.00000001, 0x81000000, 1, 2 }, // equal to 2 in single precision
+		{ 2.00000001, 0x00000000, 1, 4 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.in << " option " << std::hex << c.option);
+		double v = c.in;
+		EXPECT_EQ(view.on_query_propertyvalue_by_valuemap(values, 4, v, (int)c.option), c.expect);
+		EXPECT_EQ(v, c.out);
+	}
+}
+
+TEST_F(engineTest, DirectEmGainModeQueriesTheGainList)
+{
+	static const double gains[] = { 1, 10, 100 };
+	view.set_emgainlist(gains, 3);
+	view.expose_range(SLOT_SENSITIVITY, 0, 255, 1, 0);
+	view.expose_modes(SLOT_DIRECTEMGAINMODE, { 1, 2 }, 2);
+	open();
+
+	double v = 40;
+	EXPECT_EQ(view.query_propertyvalue(ID_SENSITIVITY, v, (int)0x80000000, 0), 1);
+	EXPECT_EQ(v, 10);
+	v = 10;
+	EXPECT_EQ(view.query_propertyvalue(ID_SENSITIVITY, v, 0x01000000, 0), 1);
+	EXPECT_EQ(v, 100);
+	v = 40; // between entries the next one up counts as reached
+	EXPECT_EQ(view.query_propertyvalue(ID_SENSITIVITY, v, 0x01000000, 0), ZELOERR_OUTOFRANGE);
+
+	// With the mode OFF the property's own range answers.
+	view.work(SLOT_DIRECTEMGAINMODE)->set_value(1);
+	v = 40;
+	EXPECT_EQ(view.query_propertyvalue(ID_SENSITIVITY, v, (int)0x80000000, 0), 1);
+	EXPECT_EQ(v, 40);
+}
+
+TEST_F(engineTest, AttributeRecordIsCutOrZeroFilledToTheCallersSize)
+{
+	open();
+	unsigned char buf[100];
+	memset(buf, 0xAA, sizeof buf);
+	ZELOPROP_ATTR *attr = (ZELOPROP_ATTR *)buf;
+	attr->iProp = ID_TRIGGERSOURCE;
+	attr->option = 0;
+	EXPECT_EQ(view.propertyattr(attr, 100, 0), 88);
+	EXPECT_EQ(attr->size, 88);
+	EXPECT_EQ(attr->iProp, ID_TRIGGERSOURCE);
+	EXPECT_EQ(attr->valuemax, 3);
+	EXPECT_TRUE(attr->attribute & ZPROP_ATTR_WRITABLE);
+	for (int i = 88; i < 100; i++)
+		EXPECT_EQ(buf[i], 0) << "byte " << i;
+
+	memset(buf, 0xAA, sizeof buf);
+	attr->iProp = ID_TRIGGERSOURCE;
+	attr->option = 0;
+	EXPECT_EQ(view.propertyattr(attr, 40, 0), 40);
+	EXPECT_EQ(buf[40], 0xAA);
+
+	attr->option = 0x01000000;
+	EXPECT_EQ(view.propertyattr(attr, 88, 0), ZELOERR_INVALIDPARAM);
+}
+
+TEST_F(engineTest, ViewAndChannelReadsRefuseAmbiguousValues)
+{
+	view.make_multiview(SLOT_EXPOSURETIME, 2, 1);
+	view.viewcopy(SLOT_EXPOSURETIME, 1)->set_value(0.02);
+	view.viewcopy(SLOT_EXPOSURETIME, 2)->set_value(0.03);
+	zelo_property *hsize = view.expose_range(SLOT_SUBARRAY_HSIZE, 4, 2048, 4, 2048);
+	hsize->support_channel(2);
+	hsize->set_value(1024, 1);
+	hsize->set_value(512, 2);
+	open();
+
+	double v = 0;
+	EXPECT_EQ(view.get_propertyvalue(ID_EXPOSURETIME, v, 0, 0), ZELOERR_VIEWDEPENDENTVALUE);
+	EXPECT_EQ(view.get_propertyvalue(ID_EXPOSURETIME | 0x2000000, v, 0, 0), 1);
+	EXPECT_EQ(v, 0.03);
+	EXPECT_EQ(view.get_propertyvalue(ID_EXPOSURETIME | 0x3000000, v, 0, 0), ZELOERR_INVALIDVIEW);
+
+	EXPECT_EQ(view.get_propertyvalue(0x402120, v, 0, 0), ZELOERR_CHANNELDEPENDENTVALUE);
+	EXPECT_EQ(view.get_propertyvalue(0x402122, v, 0, 0), 1);
+	EXPECT_EQ(v, 512);
+	hsize->set_value(1024, 2);
+	EXPECT_EQ(view.get_propertyvalue(0x402120, v, 0, 0), 1);
+	EXPECT_EQ(v, 1024);
+
+	// Attribute records of a multi-view property report the views.
+	ZELOPROP_ATTR attr = {};
+	attr.iProp = ID_EXPOSURETIME;
+	EXPECT_EQ(view.propertyattr(&attr, sizeof attr, 0), 88);
+	EXPECT_EQ(attr.nMaxView, 2);
+}
+
+TEST_F(engineTest, WritesForAllViewsRecordTheUserValueOnEveryCopy)
+{
+	view.make_multiview(SLOT_EXPOSURETIME, 2, 0);
+	open();
+	ASSERT_EQ(view.set_propertyvalue(ID_EXPOSURETIME, 0.5, 0, 0), 1);
+	for (int v = 0; v <= 2; v++)
+		EXPECT_EQ(view.viewcopy(SLOT_EXPOSURETIME, v)->get_userset_lastvalue(), 0.5) << "view " << v;
+	ASSERT_EQ(view.set_propertyvalue(ID_EXPOSURETIME | 0x1000000, 0.25, 0, 0), 1);
+	EXPECT_EQ(view.viewcopy(SLOT_EXPOSURETIME, 1)->get_userset_lastvalue(), 0.25);
+	EXPECT_EQ(view.viewcopy(SLOT_EXPOSURETIME, 2)->get_userset_lastvalue(), 0.5);
+	EXPECT_EQ(view.work(SLOT_EXPOSURETIME)->get_userset_lastvalue(), 0.25);
+	// Internal writes record nothing.
+	ASSERT_EQ(view.set_propertyvalue(ID_EXPOSURETIME, 0.75, 0, 1), 1);
+	EXPECT_EQ(view.work(SLOT_EXPOSURETIME)->get_userset_lastvalue(), 0.25);
+	EXPECT_EQ(view.viewcopy(SLOT_EXPOSURETIME, 0)->get_userset_lastvalue(), 0.5);
+}
+
+TEST_F(engineTest, EnumerationWalksSlotOrderAndSkipsWhatItMust)
+{
+	view.expose(SLOT_DIAGNOSTIC_COUNT);
+	view.expose(1753); // SELECTED LINES VPOS[255], an array element
+	view.work(1753)->set_attribute2(0x4000000, 0);
+	view.expose(4063)->set_invisible(1); // SUBUNIT IMAGEWIDTH, hidden
+	view.set_propertyapilevel(400);
+	open();
+
+	std::vector<int> ids;
+	int id = 0, next = 0;
+	while (view.getnextpropertyid(id, next, 0, 0) == 1) {
+		ids.push_back(next);
+		id = next;
+	}
+	// Slot order: READOUT SPEED 15, TRIGGER SOURCE 45, EXPOSURE TIME 97, BINNING 1462.
+	EXPECT_EQ(ids, (std::vector<int>{ ID_READOUTSPEED, ID_TRIGGERSOURCE, ID_EXPOSURETIME, ID_BINNING }));
+
+	// Backwards from the last one, and array elements on request.
+	EXPECT_EQ(view.getnextpropertyid(ID_BINNING, next, (int)0xFF000000, 0), 1);
+	EXPECT_EQ(next, ID_EXPOSURETIME);
+	EXPECT_EQ(view.getnextpropertyid(ID_BINNING, next, 0x01000004, 0), 1);
+	EXPECT_EQ(next, 0x441FF0);
+
+	// The diagnostic group enumerates from its own start id.
+	EXPECT_EQ(view.getnextpropertyid(0xA00000, next, 0, 0), 1);
+	EXPECT_EQ(next, 0xA00010);
+	EXPECT_EQ(view.getnextpropertyid(0xA00010, next, 0, 0), ZELOERR_NOPROPERTY);
+
+	// Updated and volatile walks.
+	view.work(SLOT_EXPOSURETIME)->set_value(0.02);
+	EXPECT_EQ(view.getnextpropertyid(0, next, 1, 0), 1);
+	EXPECT_EQ(next, ID_EXPOSURETIME);
+	VIEWERR err = 0;
+	EXPECT_EQ(view.find_property(err, ID_READOUTSPEED, 0x02000000, 0, 0), nullptr);
+	EXPECT_EQ(err, ZELOERR_NOPROPERTY);
+	EXPECT_EQ(view.find_property(err, ID_READOUTSPEED, 0x00000008, 0, 0), nullptr);
+	EXPECT_EQ(err, ZELOERR_INVALIDPROPERTYID);
+	EXPECT_EQ(view.find_property(err, ID_READOUTSPEED, 0x02000008, 0, 0), nullptr);
+	EXPECT_EQ(err, ZELOERR_INVALIDPARAM);
+}
+
+TEST_F(engineTest, LevelAboveTheViewsHidesAPropertyFromPublicCalls)
+{
+	view.expose(4202); // IMAGE CAMERA STAMP, level 400
+	open();
+	double v = 0;
+	EXPECT_EQ(view.get_propertyvalue(0x420300, v, 0, 0), ZELOERR_INVALIDPROPERTYID);
+	EXPECT_EQ(view.get_propertyvalue(0x420300, v, 0, 1), 1);
+	view.set_propertyapilevel(400);
+	EXPECT_EQ(view.get_propertyvalue(0x420300, v, 0, 0), 1);
+}
+
+TEST_F(engineTest, NameCopyIsBoundedByTheCallersBuffer)
+{
+	open();
+	char buf[16];
+	memset(buf, '#', sizeof buf);
+	_ZELOPARAM_PROPERTYNAME q = { ID_EXPOSURETIME, 0, buf, 5 };
+	EXPECT_EQ(view.propertyname(&q, sizeof q, 0), 1);
+	EXPECT_STREQ(buf, "EXPO");
+	EXPECT_EQ(buf[5], '#');
+
+	q.textbytes = (int32_t)sizeof buf;
+	EXPECT_EQ(view.propertyname(&q, sizeof q, 0), 1);
+	EXPECT_STREQ(buf, "EXPOSURE TIME");
+
+	q.reserved = 1;
+	EXPECT_EQ(view.propertyname(&q, sizeof q, 0), ZELOERR_INVALIDPARAM);
+	q.reserved = 0;
+	q.iProp = 0x100120;
+	EXPECT_EQ(view.propertyname(&q, sizeof q, 0), ZELOERR_INVALIDPROPERTYID);
+}
+
+TEST_F(engineTest, ValueTextsAndUpdateBits)
+{
+	open();
+	double value = 2;
+	char buf[32] = "";
+	_ZELOPARAM_PROPERTYVALUETEXT q = { ID_TRIGGERSOURCE, 0, &value, 8, buf, (int32_t)sizeof buf };
+	EXPECT_EQ(view.propertyvaluetext(&q, sizeof q, 0), 1);
+	EXPECT_STREQ(buf, "EXTERNAL");
+
+	view.set_updatemasks(0x100, 0x200, 0x400, 0x800, 0x1000);
+	struct {
+		int id;
+		double value;
+		uint32_t bits;
+	} cases[] = {
+		{ ID_TRIGGERSOURCE, 2, 0x30 },
+		{ ID_EXPOSURETIME, 0.02, 0x10 },
+		{ ID_READOUTSPEED, 3, 0x100 },
+		{ ID_BINNING, 2, 0x483 },
+	};
+	for (const auto &c : cases) {
+		uint32_t bits = 0xFFFF;
+		ASSERT_EQ(view.set_propertyvalue(c.id, c.value, 0, 0), 1);
+		EXPECT_EQ(view.queryupdate(bits, 0), 1);
+		EXPECT_EQ(bits, c.bits) << std::hex << c.id;
+		EXPECT_EQ(view.queryupdate(bits, 0), 1);
+		EXPECT_EQ(bits, 0u);
+	}
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(engineTest, ElementExposedAloneIsShownUnderItsFamilyName)
+{
+	view.expose(1498); // SELECTED LINES VPOS[0]
+	view.expose(1754); // SELECTED LINES VSIZE[0], kept as an array element
+	view.work(1754)->set_attribute2(0x4000000, 0);
+	open();
+	EXPECT_STREQ(view.base(1498)->get_name(), "SELECTED LINES VPOS");
+	EXPECT_EQ(view.base(1498)->get_arraybase(), 0);
+	EXPECT_STREQ(view.base(1754)->get_name(), "SELECTED LINES VSIZE[0]");
+	EXPECT_EQ(view.base(1754)->get_arraybase(), 0x442000);
+}
+
+TEST_F(engineTest, DefaultsAndRelatedUserValues)
+{
+	zelo_property *rate = view.expose_range(4182, 1, 1000, 1, 100); // INTERNAL LINE RATE
+	zelo_property *speed = view.expose_range(4183, 0, 10, 0.001, 5); // INTERNAL LINE SPEED
+	zelo_property *interval = view.expose_range(4184, 0.001, 1, 0.001, 0.01); // INTERNAL LINE INTERVAL
+	open();
+	EXPECT_EQ(view.update_relatedprop_userset_lastvalue(0x403830), 1);
+	EXPECT_EQ(rate->get_userset_lastvalue(), 0);
+	EXPECT_EQ(speed->get_userset_lastvalue(), 5);
+	EXPECT_EQ(interval->get_userset_lastvalue(), 0.01);
+	EXPECT_EQ(view.update_relatedprop_userset_lastvalue(ID_EXPOSURETIME), 1);
+
+	// The first default also becomes the value; a later one only the default.
+	zelo_property *exposure = view.work(SLOT_EXPOSURETIME);
+	view.set_property_defaultvalue(exposure, 0.1);
+	EXPECT_EQ(exposure->get_value(), 0.1);
+	EXPECT_EQ(exposure->get_userset_lastvalue(), 0.1);
+	view.set_property_defaultvalue(exposure, 0.2);
+	EXPECT_EQ(exposure->get_value(), 0.1);
+	EXPECT_EQ(exposure->get_valuedefault(), 0.2);
+
+	EXPECT_EQ(view.get_safe_propertyvalue(nullptr, 7), 7);
+	EXPECT_EQ(view.get_safe_propertyvalue(view.work(4185), 7), 7); // not readable
+	EXPECT_EQ(view.get_safe_propertyvalue(exposure, 7), 0.1);
+}
+
+TEST_F(engineTest, ReplacedPropertyIsFoundInBothArrays)
+{
+	zelo_property *old = view.work(SLOT_BINNING);
+	zelo_property *replacement = view.new_zelo_property(old);
+	ASSERT_EQ(view.replace_zelo_property(old, replacement), 1);
+	EXPECT_EQ(view.base(SLOT_BINNING), replacement);
+	EXPECT_EQ(view.work(SLOT_BINNING), replacement);
+	open();
+	double v = 0;
+	EXPECT_EQ(view.get_propertyvalue(ID_BINNING, v, 0, 0), 1);
+	EXPECT_EQ(v, 1);
+	zelo_property stranger;
+	EXPECT_EQ(view.replace_zelo_property(&stranger, replacement), 0);
+}
+
+TEST_F(engineTest, SeparatedChannelsReadTheirOwnCopies)
+{
+	zelo_property *hsize = view.expose_range(SLOT_SUBARRAY_HSIZE, 4, 2048, 4, 2048);
+	ASSERT_EQ(view.initialize_separatedchannelproperty(hsize, 2), 1);
+	EXPECT_EQ(view.initialize_separatedchannelproperty(view.work(SLOT_BINNING), 2), 0);
+	int channel = 2;
+	zelo_property *copy = view.get_targetproperty(hsize, channel);
+	ASSERT_NE(copy, hsize);
+	EXPECT_EQ(channel, 0);
+	copy->set_value(640);
+	open();
+
+	double v = 0;
+	EXPECT_EQ(view.get_propertyvalue(0x402122, v, 0, 0), 1);
+	EXPECT_EQ(v, 640);
+	EXPECT_EQ(view.get_propertyvalue(0x402121, v, 0, 0), 1);
+	EXPECT_EQ(v, 2048);
+	channel = 3; // beyond the copies: the property itself
+	EXPECT_EQ(view.get_targetproperty(hsize, channel), hsize);
+}
+
+} // namespace

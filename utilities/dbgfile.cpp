@@ -1,0 +1,10 @@
+// Debug file kept for source compatibility: does nothing.
+#include "dbgfile.h"
+
+dbgfile::dbgfile()
+{
+}
+
+dbgfile::~dbgfile()
+{
+}

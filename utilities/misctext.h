@@ -1,0 +1,20 @@
+// Number, list and version readers for configuration values and camera
+// replies. They never allocate; cursors move past what they read.
+#pragma once
+
+char *passspc(char *p);
+const char *passspc(const char *p);
+char *skipword(char *p);
+const char *skipword(const char *p);
+
+// Decimal integer; digits beyond the int range clamp to INT_MAX / INT_MIN.
+int _atoi(const char *&cur, int &v);
+int _atof(const char *&cur, double &v);
+
+int csv2long(const char *text, int *out, int n);
+int csv2double(const char *text, double *out, int n);
+int omitted_csv2long(const char *text, int *out, int n);
+int omitted_csv2double(const char *text, double *out, int n);
+
+int version_str2long(const char *text, int *out, int n);
+int replace_last_version_digit(char *version, int size, const char *other);
