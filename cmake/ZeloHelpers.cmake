@@ -15,7 +15,12 @@ function(zelo_shared_library name)
   add_library(${name} SHARED ${Z_SOURCES})
   target_link_libraries(${name} PRIVATE ${Z_LIBS})
   set_target_properties(${name} PROPERTIES VERSION ${Z_VERSION} SOVERSION ${Z_SOVERSION})
-  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+  # clang keeps its sanitizer runtimes out of shared objects, so undefined
+  # symbols are checked only where the runtime is linked in.
+  if(NOT (ZELO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   # Modules named by bare file names in the registry are found beside the
   # library that loads them.
   set_target_properties(${name} PROPERTIES BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
