@@ -1,11 +1,29 @@
 # Helpers shared by every folder of the build.
 
+# zelo_export_only(<target> [symbols...]): a version script that keeps every
+# symbol local but the given C entry points (template instances of the C++
+# library would otherwise leave the library with default visibility).
+function(zelo_export_only target)
+  if(NOT ARGN)
+    return()
+  endif()
+  set(text "{\n  global:\n")
+  foreach(sym ${ARGN})
+    string(APPEND text "    ${sym};\n")
+  endforeach()
+  string(APPEND text "  local: *;\n};\n")
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map)
+  file(WRITE ${map} "${text}")
+  target_link_options(${target} PRIVATE -Wl,--version-script=${map})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()
+
 # zelo_shared_library(<name> SOURCES ... [LIBS ...] [VERSION x.y.z] [SOVERSION n] [STAGE ON|OFF])
 # A deliverable shared library: real file plus relative SONAME links in the
 # staging api/ folder. Only symbols marked ZELO_EXPORT leave the library;
 # the static libraries linked into it stay hidden.
 function(zelo_shared_library name)
-  cmake_parse_arguments(Z "" "VERSION;SOVERSION;OUTPUT_DIR" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(Z "" "VERSION;SOVERSION;OUTPUT_DIR" "SOURCES;LIBS;EXPORTS" ${ARGN})
   if(NOT Z_VERSION)
     set(Z_VERSION ${PROJECT_VERSION})
   endif()
@@ -15,6 +33,7 @@ function(zelo_shared_library name)
   add_library(${name} SHARED ${Z_SOURCES})
   target_link_libraries(${name} PRIVATE ${Z_LIBS})
   set_target_properties(${name} PROPERTIES VERSION ${Z_VERSION} SOVERSION ${Z_SOVERSION})
+  zelo_export_only(${name} ${Z_EXPORTS})
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
   # clang keeps its sanitizer runtimes out of shared objects, so undefined
   # symbols are checked only where the runtime is linked in.
@@ -62,9 +81,10 @@ endfunction()
 # recording camera modules, ...). Kept out of the staging tree; tests copy
 # it into a temporary api/ folder of their own.
 function(zelo_test_module name)
-  cmake_parse_arguments(Z "" "VERSION;SOVERSION" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(Z "" "VERSION;SOVERSION" "SOURCES;LIBS;EXPORTS" ${ARGN})
   add_library(${name} SHARED ${Z_SOURCES})
   target_link_libraries(${name} PRIVATE ${Z_LIBS})
+  zelo_export_only(${name} ${Z_EXPORTS})
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/modules)
   if(Z_VERSION)
     set_target_properties(${name} PROPERTIES VERSION ${Z_VERSION})

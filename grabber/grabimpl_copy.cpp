@@ -11,7 +11,6 @@
 #include "framebuffer.h"
 #include "grabimpl_copy.h"
 #include "intelipp.h"
-#include "rgbmatrix.h"
 
 namespace grabcopy {
 
@@ -233,33 +232,6 @@ int grabimpl::copy_reloadframe_devicebuffer(void *dst, int dstrowbytes, int fram
 	return k < 0 ? k : 1;
 }
 
-namespace {
-
-typedef void (*mosaic8)(uint8_t *, int32_t, const uint8_t *, int32_t, int32_t, int32_t);
-typedef void (*mosaic16)(uint8_t *, int32_t, const uint8_t *, int32_t, int32_t, int32_t, const uint16_t *,
-			 const uint16_t *, const uint16_t *);
-
-struct mosaicrow {
-	uint32_t kind;
-	mosaic8 eight;
-	mosaic16 sixteen;
-};
-
-// Mosaic kinds and their converters; ends with an empty row.
-const mosaicrow mosaics[] = {
-	{ 0xE000, bggr8_to_rgb24, bggr16_to_rgb48 },
-	{ 0xE400, gbrg8_to_rgb24, gbrg16_to_rgb48 },
-	{ 0xE800, grbg8_to_rgb24, grbg16_to_rgb48 },
-	{ 0xEC00, rggb8_to_rgb24, rggb16_to_rgb48 },
-	{ 0xF000, bggr8_to_bgr24, bggr16_to_bgr48 },
-	{ 0xF400, gbrg8_to_bgr24, gbrg16_to_bgr48 },
-	{ 0xF800, grbg8_to_bgr24, grbg16_to_bgr48 },
-	{ 0xFC00, rggb8_to_bgr24, rggb16_to_bgr48 },
-	{ 0, nullptr, nullptr },
-};
-
-} // namespace
-
 int grabimpl::do_copy_frame_normal(streamtype st, void *dst, int dstrowbytes, const char *src, int srcrowbytes,
 				   int width, int height, int left, int top)
 {
@@ -461,7 +433,7 @@ int grabimpl::do_copy_frame_normal(streamtype st, void *dst, int dstrowbytes, co
 		break;
 	}
 	if (kind >= 0xE000) {
-		const mosaicrow *m = mosaics;
+		const mosaicrow *m = mosaic_converters;
 		while (m->eight && m->kind != kind)
 			m++;
 		if (!m->eight)

@@ -24,6 +24,18 @@ bool rows_fit(int64_t start, int64_t step, int64_t rows, int64_t bytes, int64_t 
 // the grabber has not built any (so a missing table never crashes a copy).
 void packed_tables(const grabimpl &g, uint32_t layout, const uint16_t *&first, const uint16_t *&second);
 
+// Colour mosaic kinds and their 8-bit and 16-bit converters; the table
+// ends with an empty row.
+typedef void (*mosaic8)(uint8_t *, int32_t, const uint8_t *, int32_t, int32_t, int32_t);
+typedef void (*mosaic16)(uint8_t *, int32_t, const uint8_t *, int32_t, int32_t, int32_t, const uint16_t *,
+			 const uint16_t *, const uint16_t *);
+struct mosaicrow {
+	uint32_t kind;
+	mosaic8 eight;
+	mosaic16 sixteen;
+};
+extern const mosaicrow mosaic_converters[];
+
 inline uint16_t load16(const uint8_t *p)
 {
 	uint16_t v;

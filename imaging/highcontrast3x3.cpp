@@ -38,6 +38,20 @@ struct out16_int {
 	}
 };
 
+/* The same rule for a non-negative offset and gain in 32-bit unsigned
+ * arithmetic without branches: a difference above 65535 or a gain above
+ * 65536 saturates anyway, so both are clamped before the product. */
+struct out16_fast {
+	uint32_t offset, gain;
+	inline uint16_t operator()(uint32_t s) const
+	{
+		uint32_t d = s > offset ? s - offset : 0;
+		d = d < 65535u ? d : 65535u;
+		const uint32_t p = d * gain;
+		return (uint16_t)(p < 65535u ? p : 65535u);
+	}
+};
+
 template <typename O, int Max>
 struct out_weighted {
 	int32_t offset, gain;
@@ -211,7 +225,11 @@ void _copy_frame_highcontrast_drift3_BW16(void *dst, int32_t dstrowbytes, const 
 {
 	read16 rd{ static_cast<const uint8_t *>(src) + (intptr_t)y * srcrowbytes + 2 * (intptr_t)x,
 		   srcrowbytes };
-	filter_plain<uint16_t>(dst, dstrowbytes, width, height, edges, rd, out16_int{ offset, gain });
+	if (offset >= 0 && gain >= 0)
+		filter_plain<uint16_t>(dst, dstrowbytes, width, height, edges, rd,
+				       out16_fast{ (uint32_t)offset, (uint32_t)(gain < 65536 ? gain : 65536) });
+	else
+		filter_plain<uint16_t>(dst, dstrowbytes, width, height, edges, rd, out16_int{ offset, gain });
 }
 
 void _copy_frame_highcontrast_drift3w_BW16(void *dst, int32_t dstrowbytes, const void *src,

@@ -193,3 +193,36 @@ ZELO_MOSAIC_DEFINE(grbg, 16, bgr48, uint16_t, false, G, R, B, G)
 ZELO_MOSAIC_DEFINE(grbg, 16, rgb48, uint16_t, true, G, R, B, G)
 ZELO_MOSAIC_DEFINE(gbrg, 16, bgr48, uint16_t, false, G, B, R, G)
 ZELO_MOSAIC_DEFINE(gbrg, 16, rgb48, uint16_t, true, G, B, R, G)
+
+#define ZELO_MOSAIC_KERNEL_DEFINE(name, rgb, c0, c1)                                               \
+	void name(uint8_t *dst, const uint8_t *above, const uint8_t *row, const uint8_t *below,     \
+		  int32_t width)                                                                    \
+	{                                                                                           \
+		sampler<uint8_t, false> s{ { nullptr, nullptr, nullptr } };                         \
+		row_kernel<uint8_t, false, rgb, c0, c1>(dst, above, row, below, width, s);         \
+	}                                                                                           \
+	void name(uint8_t *dst, const uint8_t *above, const uint8_t *row, const uint8_t *below,     \
+		  int32_t width, const uint16_t *lutR, const uint16_t *lutG, const uint16_t *lutB)   \
+	{                                                                                           \
+		if (!lutR || !lutG || !lutB)                                                        \
+			return;                                                                     \
+		sampler<uint8_t, true> s{ { lutR, lutG, lutB } };                                   \
+		row_kernel<uint8_t, true, rgb, c0, c1>(dst, above, row, below, width, s);          \
+	}                                                                                           \
+	void name(uint16_t *dst, const uint16_t *above, const uint16_t *row, const uint16_t *below, \
+		  int32_t width, const uint16_t *lutR, const uint16_t *lutG, const uint16_t *lutB)   \
+	{                                                                                           \
+		if (!lutR || !lutG || !lutB)                                                        \
+			return;                                                                     \
+		sampler<uint16_t, true> s{ { lutR, lutG, lutB } };                                  \
+		row_kernel<uint16_t, true, rgb, c0, c1>(dst, above, row, below, width, s);         \
+	}
+
+ZELO_MOSAIC_KERNEL_DEFINE(gbrggb_to_bgr, false, R, G)
+ZELO_MOSAIC_KERNEL_DEFINE(gbrggb_to_rgb, true, R, G)
+ZELO_MOSAIC_KERNEL_DEFINE(rggbrg_to_bgr, false, G, B)
+ZELO_MOSAIC_KERNEL_DEFINE(rggbrg_to_rgb, true, G, B)
+ZELO_MOSAIC_KERNEL_DEFINE(grbggr_to_bgr, false, B, G)
+ZELO_MOSAIC_KERNEL_DEFINE(grbggr_to_rgb, true, B, G)
+ZELO_MOSAIC_KERNEL_DEFINE(bggrbg_to_bgr, false, G, R)
+ZELO_MOSAIC_KERNEL_DEFINE(bggrbg_to_rgb, true, G, R)

@@ -51,3 +51,27 @@ void gbrg16_to_bgr48(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int3
 void gbrg16_to_rgb48(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes,
 		     int32_t width, int32_t height, const uint16_t *lutR, const uint16_t *lutG,
 		     const uint16_t *lutB);
+
+/* Row kernels: one destination row from the row above, the row itself and
+ * the row below. The name spells the first two samples of the row above,
+ * the row and the row below (gbrggb: above green, blue; row red, green;
+ * below green, blue). 8-bit rows with or without tables, 16-bit rows with
+ * tables. */
+#define ZELO_MOSAIC_KERNEL(name)                                                                   \
+	void name(uint8_t *dst, const uint8_t *above, const uint8_t *row, const uint8_t *below,     \
+		  int32_t width);                                                                   \
+	void name(uint8_t *dst, const uint8_t *above, const uint8_t *row, const uint8_t *below,     \
+		  int32_t width, const uint16_t *lutR, const uint16_t *lutG, const uint16_t *lutB);  \
+	void name(uint16_t *dst, const uint16_t *above, const uint16_t *row, const uint16_t *below, \
+		  int32_t width, const uint16_t *lutR, const uint16_t *lutG, const uint16_t *lutB);
+
+ZELO_MOSAIC_KERNEL(gbrggb_to_bgr)
+ZELO_MOSAIC_KERNEL(gbrggb_to_rgb)
+ZELO_MOSAIC_KERNEL(rggbrg_to_bgr)
+ZELO_MOSAIC_KERNEL(rggbrg_to_rgb)
+ZELO_MOSAIC_KERNEL(grbggr_to_bgr)
+ZELO_MOSAIC_KERNEL(grbggr_to_rgb)
+ZELO_MOSAIC_KERNEL(bggrbg_to_bgr)
+ZELO_MOSAIC_KERNEL(bggrbg_to_rgb)
+
+#undef ZELO_MOSAIC_KERNEL

@@ -52,4 +52,5 @@ zelo_shared_library(zelodig
 		$<TARGET_NAME_IF_EXISTS:zelo_imaging>
 		zelo_streamtype
 		zelo_utilities
-		zelo_errtext)
+		zelo_errtext
+	EXPORTS zeloproc)

@@ -157,6 +157,14 @@ TEST(Mosaic, CornerPixelAndTables)
 	EXPECT_EQ((20 + 2 * 30) / 3, d[1]);
 	EXPECT_EQ(40, d[2]);
 
+	// The row kernels are the frame's rows: row 1 of RGGB (green, blue)
+	// from rows 0 and 2, row 2 (red, green) from rows 1 and 3.
+	std::vector<uint8_t> k(4 * 3);
+	rggbrg_to_rgb(k.data(), &s[0], &s[4], &s[8], 4);
+	EXPECT_EQ(0, memcmp(k.data(), &d[12], 12));
+	gbrggb_to_rgb(k.data(), &s[4], &s[8], &s[12], 4);
+	EXPECT_EQ(0, memcmp(k.data(), &d[24], 12));
+
 	// A table that maps everything to 0 gives a black frame.
 	std::vector<uint16_t> zero(65536, 0);
 	std::vector<uint16_t> s16(16, 1000), d16(16 * 3, 7);

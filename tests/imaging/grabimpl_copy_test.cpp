@@ -17,6 +17,7 @@
 #include "copyimage_verticalbundle_continuous.h"
 #include "grabimpl.h"
 #include "imagingtestutil.h"
+#include "rgbmatrix.h"
 
 using namespace imgtest;
 
@@ -260,6 +261,22 @@ TEST(GrabCopyNormal, PixelKindsAgainstReferences)
 	ASSERT_EQ(1, g.copy(lut, 4, 0, 0, 0, 4, 2));
 	for (int i = 0; i < 8; i++)
 		EXPECT_EQ(255 - g.buffers[0][i], lut[i]);
+
+	// Mosaic kinds: the converter over the buffer from its first byte, 8-bit
+	// without tables, 16-bit through identity colour tables.
+	g.frames(0xEC08, 4, 4, 4);
+	std::vector<uint8_t> mosaic(4 * 4 * 3), want(4 * 4 * 3);
+	ASSERT_EQ(1, g.copy(mosaic, 12, 0, 1, 1, 4, 4));
+	rggb8_to_rgb24(want.data(), 12, g.buffers[0].data(), 4, 4, 4);
+	EXPECT_EQ(want, mosaic);
+	g.frames(0xF410, 4, 2, 8);
+	std::vector<uint8_t> m16(4 * 2 * 6), w16(4 * 2 * 6);
+	std::vector<uint16_t> id(65536);
+	for (int i = 0; i < 65536; i++)
+		id[i] = (uint16_t)i;
+	ASSERT_EQ(1, g.copy(m16, 24, 0, 0, 0, 4, 2));
+	gbrg16_to_bgr48(w16.data(), 24, g.buffers[0].data(), 8, 4, 2, id.data(), id.data(), id.data());
+	EXPECT_EQ(w16, m16);
 
 	// Five segments: width 10 (c = 2) is written from output pixel 9 down.
 	g.frames(0xD00C, 10, 2, 16);

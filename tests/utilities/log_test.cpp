@@ -129,6 +129,26 @@ TEST_F(LogText, CacheKeepsHeadAndMostRecent)
 	EXPECT_EQ(text.find("x"), std::string::npos);
 }
 
+TEST_F(LogText, CacheSizesCountInMebibytes)
+{
+	const int mib = 1024 * 1024;
+	qLogText log;
+	ASSERT_EQ(log.use_cache(1), 1);
+	log.setup_overwrite_message("~", 1);
+	ASSERT_EQ(log.start(path.c_str()), 1);
+	EXPECT_EQ(log.write(std::string(mib + 1, 'x').data(), mib + 1), 0);
+	const std::string block(1024, 'b');
+	for (int i = 0; i < 2560; i++)  // 2.5 MiB in 1 KiB blocks
+		ASSERT_EQ(log.write(block.data(), 1024), 1);
+	log.close();
+	const std::string text = read();
+	// Head (start line and 1 MiB less 17 bytes), the message, ring 1 (full),
+	// ring 2 (what followed).
+	EXPECT_EQ(text.find('x'), std::string::npos);
+	EXPECT_EQ(text.find('~'), std::string::npos);  // the ring never wrapped
+	EXPECT_EQ(text.size(), 17u + 2560u * 1024u);
+}
+
 TEST_F(LogText, CacheWithoutWrapHasNoMessage)
 {
 	qLogText log;
