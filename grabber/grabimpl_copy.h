@@ -6,6 +6,7 @@
 #include <string.h>
 
 class grabimpl;
+class streamtype;
 
 namespace grabcopy {
 
@@ -35,6 +36,11 @@ struct mosaicrow {
 	mosaic16 sixteen;
 };
 extern const mosaicrow mosaic_converters[];
+
+// Packed two-tap Y12 rows (layout 0x40000000) with reads bounded by limit
+// bytes from src.
+int packed_2tap_rows(const grabimpl &g, const streamtype &st, void *dst, int dstrowbytes, const char *src,
+		     int srcrowbytes, int width, int height, int left, int top, int64_t limit);
 
 inline uint16_t load16(const uint8_t *p)
 {

@@ -6,15 +6,14 @@
 
 using namespace grabcopy;
 
-int grabimpl::_copy_frame_packed_2tapY12(streamtype st, void *dst, int dstrowbytes, const char *src, int srcrowbytes,
-					 int width, int height, int left, int top)
+int grabcopy::packed_2tap_rows(const grabimpl &g, const streamtype &st, void *dst, int dstrowbytes, const char *src,
+				int srcrowbytes, int width, int height, int left, int top, int64_t limit)
 {
 	if (width <= 0 || height <= 0 || left < 0 || top < 0)
 		return 1;
-	const int64_t H = m_width / 2;
-	const int64_t limit = source_bytes(*this);
+	const int64_t H = g.m_width / 2;
 	const uint16_t *first, *second;
-	packed_tables(*this, 0x40000000, first, second);
+	packed_tables(g, 0x40000000, first, second);
 	// Left tap: columns left..min(left+width, H)-1 as first samples of
 	// groups left onwards; right tap: the rest as second samples.
 	const int64_t leftcols = left < H ? ((int64_t)left + width < H ? width : H - left) : 0;
@@ -38,6 +37,13 @@ int grabimpl::_copy_frame_packed_2tapY12(streamtype st, void *dst, int dstrowbyt
 			o[leftcols + i] = second[load16(p + 3 * (rightgroup + i) + 1)];
 	}
 	return 1;
+}
+
+int grabimpl::_copy_frame_packed_2tapY12(streamtype st, void *dst, int dstrowbytes, const char *src, int srcrowbytes,
+					 int width, int height, int left, int top)
+{
+	return packed_2tap_rows(*this, st, dst, dstrowbytes, src, srcrowbytes, width, height, left, top,
+				source_bytes(*this));
 }
 
 namespace {

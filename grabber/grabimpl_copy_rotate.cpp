@@ -51,7 +51,7 @@ int grabimpl::_copy_frame_orientation_BW8(void *dst, int dstrowbytes, const char
 	const int64_t off = (int64_t)top * srcrowbytes + m_streamtype.get_input_rowbytes(left);
 	return oriented<uint8_t, false, false>(static_cast<uint8_t *>(dst), dstrowbytes,
 					       reinterpret_cast<const uint8_t *>(start), off, n, m, samplestep, rowstep,
-					       0, source_bytes(*this) - (int64_t)0);
+					       0, source_bytes(*this));
 }
 
 int grabimpl::_copy_frame_orientation_BW16(void *dst, int dstrowbytes, const char *start, int srcrowbytes, int n,
@@ -240,12 +240,10 @@ int grabimpl::do_copy_frame_bundled(streamtype st, void *dst, int dstrowbytes, c
 			const int64_t off = (int64_t)top * R + f * (N * srcrowbytes + G);
 			if (off < 0 || off >= limit)
 				return outside;
-			// The two-tap copy reads rows 0..N-1 of its source.
-			const int saved = m_framebytes;
-			m_framebytes = (int)(limit - off);
-			int r = _copy_frame_packed_2tapY12(st, d + f * N * dstrowbytes, dstrowbytes, src + off, srcrowbytes,
-							   width, (int)N, left, 0);
-			m_framebytes = saved;
+			// Rows 0..N-1 of the frame at off, bounded by what is left of
+			// the buffer.
+			int r = packed_2tap_rows(*this, st, d + f * N * dstrowbytes, dstrowbytes, src + off, srcrowbytes,
+						 width, (int)N, left, 0, limit - off);
 			if (r < 0)
 				return r;
 		}

@@ -26,7 +26,7 @@ struct sampler {
 
 /* Writes one pixel of the colours v[R], v[G], v[B] in the chosen order. */
 template <typename T, bool Rgb>
-inline void put(T *out, int32_t j, const uint32_t v[3])
+inline void put(T *__restrict out, int32_t j, const uint32_t v[3])
 {
 	T *p = out + 3 * j;
 	if (Rgb) {
@@ -46,8 +46,8 @@ inline void put(T *out, int32_t j, const uint32_t v[3])
  * HasR say whether the left and right neighbours exist.
  */
 template <typename T, bool Lut, bool Rgb, bool HasL, bool HasR>
-inline void pixel(T *out, const T *A, const T *C, const T *Bw, int32_t j, int k, int hc, int vc,
-		  const sampler<T, Lut> &s)
+inline void pixel(T *__restrict out, const T *__restrict A, const T *__restrict C,
+		  const T *__restrict Bw, int32_t j, int k, int hc, int vc, const sampler<T, Lut> &s)
 {
 	uint32_t v[3];
 	v[k] = s(C, j, k);
@@ -85,8 +85,8 @@ inline void pixel(T *out, const T *A, const T *C, const T *Bw, int32_t j, int k,
 
 /* Converts one row whose even columns carry colour c0 and odd columns c1. */
 template <typename T, bool Lut, bool Rgb, int c0, int c1>
-void row_kernel(T *out, const T *A, const T *C, const T *Bw, int32_t width,
-		const sampler<T, Lut> &s)
+void row_kernel(T *__restrict out, const T *__restrict A, const T *__restrict C,
+		const T *__restrict Bw, int32_t width, const sampler<T, Lut> &s)
 {
 	constexpr int hc = c0 == G ? c1 : c0;
 	constexpr int vc = hc == R ? B : R;

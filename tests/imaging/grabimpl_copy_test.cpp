@@ -381,6 +381,21 @@ TEST(GrabCopyPaths, ZigzagTwoTapShrinkBundleAndCorrection)
 		for (int i = 0; i < 3; i++)
 			EXPECT_EQ(unpack12(0x40000000, &g.buffers[0][r * 12 + i * 3], 1), rd16(&tap[(r * 3 + i) * 2]));
 
+	// The two-tap bundle with a gap: frames of N = 2 rows, 18 bytes apart.
+	g.frames(0x7028300C, 4, 5, 6);
+	g.m_bundlerowbytes = 6;
+	g.m_bundlelines = 2;
+	g.m_bundlegap = 6;
+	std::vector<uint8_t> tb(4 * 4 * 2);
+	ASSERT_EQ(1, g.copy(tb, 8, 0, 0, 0, 4, 4));
+	for (int f = 0; f < 2; f++)
+		for (int r = 0; r < 2; r++)
+			for (int i = 0; i < 4; i++) {
+				const uint8_t *grp = &g.buffers[0][f * 18 + r * 6 + (i % 2) * 3];
+				EXPECT_EQ(unpack12(0x40000000, grp, i >= 2), rd16(&tb[((f * 2 + r) * 4 + i) * 2])) << f << r << i;
+			}
+	g.m_bundlegap = 0;
+
 	// Shrink: 2 blocks of 80 8-bit pixels per source row; block 1 fills row
 	// 2k, block 0 row 2k + 1; an odd height leaves the last source row's
 	// block 0 out.

@@ -135,18 +135,28 @@ TEST_F(LogText, CacheSizesCountInMebibytes)
 	qLogText log;
 	ASSERT_EQ(log.use_cache(1), 1);
 	log.setup_overwrite_message("~", 1);
-	ASSERT_EQ(log.start(path.c_str()), 1);
+	ASSERT_EQ(log.start(path.c_str()), 1);  // 17 bytes
 	EXPECT_EQ(log.write(std::string(mib + 1, 'x').data(), mib + 1), 0);
-	const std::string block(1024, 'b');
-	for (int i = 0; i < 2560; i++)  // 2.5 MiB in 1 KiB blocks
+	// 3.5 MiB in numbered 1 KiB blocks: head 0..1022, ring 1 1023..2046,
+	// ring 2 2047..3070, ring 1 again 3071..3583.
+	for (int i = 0; i < 3584; i++) {
+		std::string block(1024, '.');
+		snprintf(&block[0], 6, "%05d", i);
+		block[5] = '.';
 		ASSERT_EQ(log.write(block.data(), 1024), 1);
+	}
 	log.close();
 	const std::string text = read();
-	// Head (start line and 1 MiB less 17 bytes), the message, ring 1 (full),
-	// ring 2 (what followed).
+	ASSERT_EQ(text.size(), 17u + 1u + (1023u + 1024u + 513u) * 1024u);
+	auto block_at = [&](size_t offset) { return std::stoi(text.substr(offset, 5)); };
+	EXPECT_EQ(block_at(17), 0);
+	EXPECT_EQ(block_at(17 + 1022 * 1024), 1022);
+	const size_t msg = 17 + 1023 * 1024;
+	EXPECT_EQ(text[msg], '~');
+	EXPECT_EQ(block_at(msg + 1), 2047);  // the older ring buffer
+	EXPECT_EQ(block_at(msg + 1 + 1024 * 1024), 3071);  // then the newer one
+	EXPECT_EQ(block_at(text.size() - 1024), 3583);
 	EXPECT_EQ(text.find('x'), std::string::npos);
-	EXPECT_EQ(text.find('~'), std::string::npos);  // the ring never wrapped
-	EXPECT_EQ(text.size(), 17u + 2560u * 1024u);
 }
 
 TEST_F(LogText, CacheWithoutWrapHasNoMessage)

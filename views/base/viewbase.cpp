@@ -169,6 +169,13 @@ viewbase::viewbase()
 	m_zeloframecount = 0;
 	m_regionsets = nullptr;
 	m_regionsetcount = 0;
+	m_regionmask = nullptr;
+	m_regionmaskbytes = 0;
+	m_regionviews = 0;
+	m_luttable = nullptr;
+	m_groupupdate[0] = m_groupupdate[1] = 0;
+	m_recmargin = 1;
+	m_reclastdistance = 0;
 	m_attachbuffer_support = 0;
 	for (int i = 0; i < 4; i++)
 		m_interalloc[i] = 0;
@@ -210,6 +217,8 @@ viewbase::~viewbase()
 	delete m_imageprocess;
 	delete m_timestamp;
 	delete m_names;
+	delete[] m_regionmask;
+	delete[] m_luttable;
 	if (m_regionsets != nullptr) {
 		for (int i = 0; i < m_regionsetcount; i++)
 			delete[] m_regionsets[i].entries;
@@ -702,7 +711,8 @@ int viewbase::set_copybuffer_threadcount(int count)
 
 void viewbase::set_recording_alignmentsize(int bytes)
 {
-	if (bytes >= 0)
+	// Only a grabber that writes aligned files takes a new alignment.
+	if (bytes >= 0 && is_enable_recording_alignment())
 		m_recalignment = bytes;
 }
 

@@ -538,6 +538,9 @@ public:
 	virtual int is_trigger_globalexposure_effective();
 	virtual int is_firsttrigger_behavior_effective();
 
+	/* Recording alignment: 0 unless the grabber writes aligned files. */
+	virtual int is_enable_recording_alignment();
+
 	/* Non-virtual operations. */
 
 	/* Property table: one object per definition and array element. */
@@ -595,6 +598,45 @@ public:
 	int set_copybuffer_threadcount(int count);
 	int get_copybuffer_threadcount() const { return (int)m_copybuffer_threadcount; }
 	void set_recording_alignmentsize(int bytes);
+
+	/* Regions: the held mask and the rectangle lists per view (0-based). */
+	int store_regionmask(const unsigned char *mask, int bytes);
+	const unsigned char *get_regionmask(int &bytes) const;
+	void drop_regionmask();
+	void clear_rectarray(int view);
+	/* Answers the rectangle's index in the application's list. */
+	int get_rectarray(int view, const int16_t *&rect, int index) const;
+	int getcount_rectarray(int view) const;
+	int get_regionviews() const { return m_regionviews; }
+	/* Bytes the rectangle lists add to a recording session. */
+	int get_regionrect_bytes() const;
+
+	/* Display LUT of the old interface: 65,536 entries. */
+	const unsigned char *get_luttable();
+
+	/* Property-group update words (bit 0x2000000 data reduction). */
+	uint32_t get_groupupdate(int word) const { return m_groupupdate[word & 1]; }
+	void mark_groupupdate(uint32_t bits)
+	{
+		m_groupupdate[0] |= bits;
+		m_groupupdate[1] |= bits;
+	}
+	void clear_groupupdate(uint32_t bits)
+	{
+		m_groupupdate[0] &= ~bits;
+		m_groupupdate[1] &= ~bits;
+	}
+
+	/* Recording hooks. */
+	void reset_recording_margin();
+	int check_recording_margin(int frames, int distance);
+	int get_recording_sizeword(int word) const;
+	int get_file_appended_datasize() const;
+	int get_session_appended_datasize(int bufproc, int recprops, int rectbytes, int views) const;
+	int get_session_appended_max_datasize(int views) const;
+	int get_frame_appended_datasize(int extra, int views) const;
+	int get_frame_appended_datasize_excep_zelofooter(int views) const;
+	int not_support_recording_cameramodel(const char *model) const;
 
 	/* Identification texts, filled by the family views. */
 	enum {
@@ -748,6 +790,16 @@ protected:
 	};
 	regionset *m_regionsets;
 	int32_t m_regionsetcount;
+	unsigned char *m_regionmask; /* owned; set through store_regionmask */
+	int32_t m_regionmaskbytes;
+	int32_t m_regionviews; /* number of views the rectangle table was made for */
+	unsigned char *m_luttable;
+	uint32_t m_groupupdate[2];
+	int32_t m_recmargin;
+	int32_t m_reclastdistance;
+
+	/* Status gate of a data block: busy and ready need the access bits. */
+	int status_gate_datablock(uint32_t capability);
 
 	/* Default answers. */
 	int32_t m_attachbuffer_support;

@@ -951,11 +951,6 @@ int viewbase::is_support_recording()
 	return (m_cameraspec & 0x08) ? 0 : 1;
 }
 
-int viewbase::not_support_recording_cameramodel()
-{
-	return 0;
-}
-
 /*
  * Footers and frame tracing: nothing to report without a frame path.
  */
@@ -991,36 +986,6 @@ int viewbase::find_frameindex_with_footer(int, int)
 /*
  * Data blocks: validation and storage a family view builds on.
  */
-
-int viewbase::devsetdata_region(void *, int)
-{
-	return ZELOERR_NOTSUPPORT;
-}
-
-int viewbase::devsetdata_lut(void *, int)
-{
-	return ZELOERR_NOTSUPPORT;
-}
-
-int viewbase::devsetdata_directio(void *, int)
-{
-	return ZELOERR_NOTSUPPORT;
-}
-
-int viewbase::devgetdata_directio(void *, int)
-{
-	return ZELOERR_NOTSUPPORT;
-}
-
-int viewbase::devgetdata_auxdata(void *, int)
-{
-	return ZELOERR_NOTSUPPORT;
-}
-
-int viewbase::is_set_regionmask()
-{
-	return 0;
-}
 
 int viewbase::set_datareduction_zelometa(const void *, int)
 {

@@ -20,6 +20,7 @@
 #include <stdint.h>
 
 #include "viewbase.h"
+#include "zeloapi4.h"
 
 class grabbase3;
 class qThreadCopyFrame;
@@ -128,6 +129,14 @@ public:
 	void on_makeeventdelay(int code, int delay_ms) override;
 	int use_delayedidle() override;
 	void do_make_delay(int code) override;
+	/* Calibration steps of the families that sample on the camera; the
+	 * base answers "Unreach error!" for actions and 0 for predicates. */
+	virtual int fire_tavo_shs() { return ZELOERR_CODE_(0x80000F01); }
+	virtual int fire_tavo_shm() { return ZELOERR_CODE_(0x80000F01); }
+	virtual int fire_tavo_bgs() { return ZELOERR_CODE_(0x80000F01); }
+	virtual int fire_tavo_bgm() { return ZELOERR_CODE_(0x80000F01); }
+	virtual int is_tavo_bgm_writable() { return 0; }
+	virtual int is_sampling_calibdata() { return 0; }
 
 	/* Grabber callback and frame delivery. */
 	virtual int on_callback_fromgrab(grabbase3 *grabber, int reason, int index, void *data);
@@ -173,6 +182,9 @@ public:
 	int get_zelotimestamp(int index, ZELO_TIMESTAMP &ts, int per_frame);
 	int get_zeloframestamp(int index, int &stamp, int per_frame);
 	int get_zelocamerastamp(int index, int &stamp, int per_frame);
+	/* Stamp source of the ring: 1 host clock; families answer 2 for
+	 * grabber metadata. */
+	virtual int get_stamptype() { return 1; }
 	int alloc_internalstamparray(int n);
 	void release_internalstamparray();
 	void suspend_eventcycleend() { m_event_suspend |= 0x08; }
@@ -195,6 +207,8 @@ public:
 	int release_grabmetaarray();
 
 protected:
+	/* The working property object of an id; null when the table has none. */
+	zelo_property *work_property(int id);
 	/* Reads a property value by id when it is readable; 0 otherwise. */
 	int read_property(int id, double &value);
 	int read_property_int(int id, int fallback);

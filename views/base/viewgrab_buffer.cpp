@@ -1,0 +1,274 @@
+/*
+ * Grabber-backed view: capture buffer set-up and release, the number of
+ * capture buffers, the copy geometry every copy request carries, and the
+ * reload of frames whose copy from a camera-side buffer was postponed.
+ */
+#include "viewgrab.h"
+
+#include <string.h>
+
+#include "callback_fromview.h"
+#include "framebuffer.h"
+#include "grabbase3.h"
+#include "property.h"
+#include "timestamp.h"
+#include "zeloerr.h"
+
+namespace {
+
+enum {
+	PRIMARYBUFFER_USERSET = 3,
+	PRIMARYBUFFER_DIRECT = 2,
+	ATTR_READABLE_EFFECTIVE = 0x10200,
+	VIEWOPTION_CAPPED_BY_RING = 0x20,
+};
+
+bool is_colorkind(uint32_t kind)
+{
+	return (kind >= 0x8000 && kind <= 0x9800 && (kind & 0x7FF) == 0) || (kind >= 0xE000 && (kind & 0x3FF) == 0);
+}
+
+bool is_packedkind(uint32_t kind)
+{
+	return kind == 0x4000 || kind == 0x4400 || kind == 0x7000 || kind == 0x7400;
+}
+
+} // namespace
+
+int viewgrab::stream_linebytes(const streamtype &st, int width)
+{
+	if (st.packedoutput)
+		return width / 2 * 3;
+	const uint32_t word = (uint32_t)st.value;
+	const int bits = (int)(word & 0x7F);
+	const int container = ((bits >> 3) + 1) - ((bits & 7) == 0 ? 1 : 0);
+	const uint32_t kind = word & 0xFC80;
+	long long bytes = (long long)width * container;
+	if (is_colorkind(kind))
+		bytes *= 3;
+	if (is_packedkind(kind))
+		bytes /= 2;
+	return bytes > 0x7FFFFFFF ? 0x7FFFFFFF : (int)bytes;
+}
+
+int viewgrab::stream_is_bundle(const streamtype &st)
+{
+	return ((uint32_t)st.value & 0xD0000000u) == 0x50000000u;
+}
+
+int viewgrab::compute_buffercount(int framebytes, int count)
+{
+	if (count == 0 && framebytes > 0) {
+		count = m_attach_bytes_budget / framebytes;
+		const int maximum = (int)m_grabspec.word[13];
+		if (maximum > 0 && maximum < count)
+			count = maximum;
+	}
+	if (is_necessary_alloc_direct(0)) {
+		double total = 0;
+		if (is_nocopy_on_alloc_direct() && read_property(ZELO_IDPROP_PRIMARYBUFFERTOTALBYTES, total) &&
+		    total > 0 && framebytes > 0) {
+			const int bytotal = (int)(total / framebytes);
+			if (bytotal > count)
+				count = bytotal;
+		} else if (count < 100) {
+			count = 100;
+		} else if (count > 10000) {
+			count = 10000;
+		}
+		return count;
+	}
+	if (count <= 3)
+		return 3;
+	if (m_option & VIEWOPTION_CAPPED_BY_RING) {
+		const long long cap = 100LL * m_zeloframecount;
+		if (cap > 0 && count > cap)
+			count = (int)cap;
+	} else if (count >= 20) {
+		count = 20;
+	} else if (count >= 10) {
+		count = 10;
+	}
+	return count;
+}
+
+int viewgrab::attachbuffer(void **frames, int count, int)
+{
+	if (is_grabber_excluded())
+		return ZELOERR_EXCLUDED;
+	if (count < 0 || (frames != nullptr && count == 0))
+		return ZELOERR_INVALIDPARAM;
+	m_attach_in_progress = 1;
+
+	streamtype st;
+	get_cameraoutput_type(st, -1);
+	streamtype given;
+	given.assign(st);
+	if (is_delayed_unpack_12bitpack())
+		given.packedoutput = 1;
+	m_grabber->set_streamtype(given);
+
+	GRABAREAUNIT unit = {};
+	GRABAREA main_area = {}, copy_area = {};
+	get_grabareaunit(unit, 0, 0);
+	if (get_grabarea(unit, main_area, copy_area) <= 0) {
+		m_attach_in_progress = 0;
+		return ZELOERR_INVALIDSUBARRAY;
+	}
+
+	int framecount = count;
+	int r;
+	if (frames != nullptr) {
+		m_captureoption |= 0x01;
+		r = m_grabber->attachbuffer(main_area, frames, count, this);
+	} else {
+		const int framebytes = stream_linebytes(st, main_area.width) * main_area.height;
+		int computed = -1;
+		zelo_property *mode = work_property(ZELO_IDPROP_PRIMARYBUFFERMODE);
+		double usercount = 0;
+		if (count == 0 && mode != nullptr &&
+		    (mode->get_attribute() & ATTR_READABLE_EFFECTIVE) == ATTR_READABLE_EFFECTIVE &&
+		    (int)mode->get_value(0) == PRIMARYBUFFER_USERSET &&
+		    read_property(ZELO_IDPROP_PRIMARYBUFFERCOUNT, usercount) && usercount > 0)
+			computed = (int)usercount;
+		framecount = computed > 0 ? computed : compute_buffercount(framebytes, count);
+		m_captureoption &= ~0x01;
+		const uint32_t word = (uint32_t)st.value;
+		const bool twoarea = st.processemulation != 0 || (word >> 28) == 0xA || st.readoutbidirection ||
+				     (word & 0xE0000000u) == 0x20000000u || (word & 0xE0000000u) == 0x80000000u;
+		if (twoarea)
+			r = m_grabber->allocbuffer(main_area, copy_area, framecount, this);
+		else
+			r = m_grabber->allocbuffer(main_area, framecount, this);
+		if (r >= 0 && st.processemulation != 0)
+			r = set_process_emulation_parameter();
+	}
+	if (r < 0) {
+		m_attach_in_progress = 0;
+		return r;
+	}
+
+	m_grabber->set_attachbuffer_type(is_necessary_alloc_direct(0));
+	m_buffer_framecount = framecount;
+	delete[] m_frame_pointers;
+	m_frame_pointers = nullptr;
+	if (frames != nullptr) {
+		m_frame_pointers = new void *[count];
+		memcpy(m_frame_pointers, frames, sizeof(void *) * (size_t)count);
+	}
+
+	delete[] m_frameindex_ring;
+	m_frameindex_ringcount = (frames != nullptr || count != 0) ? m_buffer_framecount :
+				 (m_zeloframecount > 0 ? m_zeloframecount : m_buffer_framecount);
+	m_frameindex_ring = new int32_t[m_frameindex_ringcount > 0 ? m_frameindex_ringcount : 1]();
+
+	int footerbytes = 0;
+	getvalue_zelofooter_byteperframe(footerbytes, 0);
+	m_copy_streamtype = st;
+	m_copy_left = copy_area.left;
+	m_copy_top = copy_area.top;
+	m_copy_width = copy_area.width;
+	m_copy_height = copy_area.height;
+	m_copy_linebytes = stream_linebytes(st, m_copy_width);
+	const uint32_t orientation = (uint32_t)st.value & 0x7000000u;
+	if (orientation >= 0x4000000u) {
+		m_copy_linecount_a = m_copy_height;
+		m_copy_linecount_b = m_copy_width;
+		m_copy_rowbytes = stream_linebytes(st, m_copy_height);
+	} else {
+		m_copy_linecount_a = m_copy_width;
+		m_copy_linecount_b = m_copy_height;
+		m_copy_rowbytes = m_copy_linebytes;
+	}
+	m_copy_framebytes = m_copy_rowbytes * m_copy_linecount_b;
+
+	const int ring = m_zeloframecount > 0 ? m_zeloframecount : m_buffer_framecount;
+	alloc_internalstamparray(ring + 5);
+	m_slot_count = ring > 0 ? ring : 1;
+	m_stamp_time = new ZELO_TIMESTAMP[m_slot_count]();
+	m_stamp_frame = new int32_t[m_slot_count]();
+	m_stamp_camera = new int32_t[m_slot_count]();
+	m_stamp_attribute = new int32_t[m_slot_count]();
+
+	double v = 0;
+	if (read_property(ZELO_IDPROP_AUXDATABUFFERCOUNT, v) && read_property(ZELO_IDPROP_AUXDATABUFFERSIZE, v)) {
+		int bytes = 0, items = 0;
+		getvalue_localbuffer_auxdata(bytes, items);
+		m_grabber->allocdatabuffer(bytes, items, 0, 0);
+	}
+	m_attach_in_progress = 0;
+	return r;
+}
+
+int viewgrab::releasebuffer()
+{
+	const int r = m_grabber->releasebuffer();
+	if (r < 0)
+		return r;
+	release_internalstamparray();
+	delete[] m_frameindex_ring;
+	m_frameindex_ring = nullptr;
+	m_frameindex_ringcount = 0;
+	m_buffer_framecount = 0;
+	delete[] m_frame_pointers;
+	m_frame_pointers = nullptr;
+	return release_grabmetaarray();
+}
+
+int viewgrab::reload_devicebuffer()
+{
+	if (!is_necessary_to_reload_devicebuffer() || m_callback == nullptr || m_frameset == nullptr)
+		return 1;
+	const int n = m_callback->get_allocframecount();
+	const int top = read_property_int(ZELO_IDPROP_IMAGETOPOFFSETBYTES, 0);
+	const int passes = m_reloadpasses > 0 ? m_reloadpasses : 3;
+	for (int pass = 0; pass < passes; pass++) {
+		for (int i = 0; i < n; i++) {
+			BUFFERSTATUS status = 0;
+			if (!m_frameset->get_buffer_status(i, status))
+				continue;
+			if ((uint32_t)status < 0x20000000u || (uint32_t)status > 0x2FFFFFFFu)
+				continue;
+			char *target = static_cast<char *>(m_callback->get_transfertarget_single(i));
+			if (target == nullptr)
+				continue;
+			streamtype st;
+			const int bufferindex = status & 0xFFFFF;
+			get_cameraoutput_type(st, bufferindex);
+			const int r = m_grabber->copy_reloadframe_devicebuffer(target + top, m_copy_rowbytes, bufferindex,
+									       m_copy_left, m_copy_top, m_copy_width,
+									       m_copy_height, st);
+			m_callback->attach_transfertarget(target, i);
+			if (r >= 0) {
+				m_frameset->set_buffer_status(i, bufferindex | 0x10000000);
+				m_callback->on_zelowait_reloadframe();
+			}
+		}
+	}
+	return 1;
+}
+
+int viewgrab::is_support_localprimarybuffer()
+{
+	return read_property_int(ZELO_IDPROP_PRIMARYBUFFERMODE, -1) == PRIMARYBUFFER_DIRECT;
+}
+
+int viewgrab::primary_lockdata(void **data, int *rowbytes, int index)
+{
+	return m_grabber->grab_lockdata(data, rowbytes, index);
+}
+
+int viewgrab::primary_lockbits(char **bits, int *rowbytes, int index)
+{
+	return m_grabber->grab_lockbits(reinterpret_cast<uint8_t **>(bits), rowbytes, index);
+}
+
+int viewgrab::primary_unlockdata()
+{
+	return m_grabber->grab_unlockdata();
+}
+
+int viewgrab::primary_unlockbits()
+{
+	return m_grabber->grab_unlockbits();
+}

@@ -1,0 +1,461 @@
+/*
+ * Grabber-backed view: the frame callback, the copy of each filled capture
+ * buffer into the device's frame, confirmation in place, and the auxiliary
+ * data stream.
+ */
+#include "viewgrab.h"
+
+#include <string.h>
+
+#include "callback_fromview.h"
+#include "framebuffer.h"
+#include "grabbase3.h"
+#include "qThreadCopyData.h"
+#include "qThreadCopyFrame.h"
+#include "timestamp.h"
+#include "viewgrab_reasons.h"
+#include "zeloerr.h"
+
+namespace {
+
+enum : int {
+	RESULT_SKIPFRAME = (int)0x90000002,
+	RESULT_ENDCAPTURE = (int)0x90000004,
+	CAPTUREMODE_DARKCALIB = 2,
+	CAPTUREMODE_SHADINGCALIB = 3,
+	QVTI_HEADERBYTES = 16,
+};
+
+int with_index(int code, int index)
+{
+	return code + (int)((uint32_t)index << 16);
+}
+
+} // namespace
+
+int entry_callback_fromgrab(grabbase3 *grabber, void *view, GRAB_CALLBACK_REASON reason, int32_t index, void *data)
+{
+	static_cast<viewgrab *>(view)->on_callback_fromgrab(grabber, reason, index, data);
+	return 0;
+}
+
+void viewgrab::send(int code)
+{
+	if (m_callback != nullptr)
+		m_callback->do_callback(code);
+}
+
+int viewgrab::on_callback_fromgrab(grabbase3 *, int reason, int index, void *)
+{
+	if (reason == 0x1) {
+		/* The host clock stamps the frame as it arrives. */
+		if (m_timestamp != nullptr && m_timestamp->get_stamptype() == timestamp::TYPE_HOST &&
+		    m_timestamp->set_stamp() && m_ring_count > 0) {
+			const int last = m_timestamp->get_last_frame();
+			if (last >= 0)
+				m_ring_framestamp[last % m_ring_count] = last;
+		}
+		if (m_frameeventscheme == 1)
+			send(with_index(1, index));
+		else if (m_frameeventscheme == 13)
+			send(with_index(13, index));
+		return 1;
+	}
+	if (reason == 0x2 && (m_grab_options & 0x80)) {
+		on_blocked_vvalidbegin();
+		return 1;
+	}
+	if (reason == 0x4) {
+		send(4);
+		if (m_overflow_is_lost)
+			send(3);
+		return 1;
+	}
+	for (const VIEWGRAB_REASONROW *row = viewgrab_reasons; row->reason != 0; row++) {
+		if (row->reason == reason) {
+			send(row->withindex ? with_index(row->code, index) : row->code);
+			return 1;
+		}
+	}
+	return 0;
+}
+
+/*
+ * Copy queueing.
+ */
+
+void *viewgrab::append_copyframe(int &)
+{
+	if (m_copyframe_thread == nullptr)
+		return nullptr;
+	return m_copyframe_thread->append_copyframe(this) ? this : nullptr;
+}
+
+int viewgrab::append_copyframedirect(void *dst, void *src)
+{
+	return m_copyframe_thread != nullptr ? m_copyframe_thread->append_copyframedirect(this, dst, src) : 0;
+}
+
+int viewgrab::append_copyframemultilock()
+{
+	return m_copyframe_thread != nullptr ? m_copyframe_thread->append_copyframemultilock(this) : 0;
+}
+
+int viewgrab::wait_copyframe()
+{
+	return m_copyframe_thread != nullptr ? m_copyframe_thread->wait_copyframe(-1) : 0;
+}
+
+void viewgrab::report_framestart()
+{
+	if (m_callback != nullptr)
+		m_callback->on_zelowait_framestart();
+}
+
+int viewgrab::finish_direct_run(int last)
+{
+	send(14);
+	if (last >= 0 || last == RESULT_SKIPFRAME)
+		return 1;
+	if (last == RESULT_ENDCAPTURE)
+		return 0;
+	if (m_callback != nullptr)
+		m_callback->on_zelowait_zeloerr(last);
+	return last == ZELOERR_FAILCALIBRATION ? 0 : 1;
+}
+
+/*
+ * The copy run.
+ */
+
+int viewgrab::get_next_frameindex(int &frameindex, int &bufferindex)
+{
+	const int b = m_grabber->get_nextcopied_frameindex();
+	if (b < 0)
+		return 0;
+	bufferindex = b;
+	frameindex = get_updated_frameindex(1) + 1;
+	return 1;
+}
+
+void viewgrab::end_of_cycle(int result)
+{
+	const int mode = read_property_int(ZELO_IDPROP_CAPTUREMODE, -1);
+	if (result == RESULT_ENDCAPTURE && (mode == CAPTUREMODE_DARKCALIB || mode == CAPTUREMODE_SHADINGCALIB))
+		return;
+	m_callback->on_zelowait_cycleend();
+	on_cycleend(m_capture_mode);
+}
+
+int viewgrab::copy_frame()
+{
+	if (m_callback == nullptr || m_grabber == nullptr)
+		return 1;
+	const int framecount = m_callback->get_allocframecount();
+	if (framecount <= 0)
+		return 1;
+	const int top = read_property_int(ZELO_IDPROP_IMAGETOPOFFSETBYTES, 0);
+	const int devbufmode = read_property_int(ZELO_IDPROP_DEVICEBUFFERMODE, -1);
+	const bool from_devicebuffer = devbufmode >= 0 && (devbufmode & ~4) == 2;
+
+	for (int budget = framecount; budget > 0; budget--) {
+		int frameindex = 0, bufferindex = 0;
+		if (!get_next_frameindex(frameindex, bufferindex))
+			return 1;
+		const bool cycle_last = frameindex % framecount + 1 == framecount;
+		const int lastflag = cycle_last && m_partner == nullptr && m_capture_mode == 0;
+
+		char *target = static_cast<char *>(m_callback->get_transfertarget_single(frameindex));
+		int result = 1;
+		int delayed = 0;
+		int skipped = 0;
+		if (target != nullptr) {
+			char *dst = target + top;
+			if (from_devicebuffer) {
+				uint32_t status = 0x10000000;
+				if (do_copy_frame_used_devicebuffer(dst, frameindex, bufferindex) < 0) {
+					postphone_copy_frame_used_devicebuffer(bufferindex);
+					status = 0x20000000;
+					delayed = 1;
+				}
+				result = process_copied_frame(dst);
+				if (result >= 0 && m_frameset != nullptr && m_frameset->get_framecount() > 0)
+					m_frameset->set_buffer_status(frameindex % m_frameset->get_framecount(),
+								      (int)(status | ((uint32_t)bufferindex & 0xFFFFF)));
+			} else {
+				result = prelock_capture_buffer(bufferindex);
+				/* A copy the grabber refuses is a failed frame, not a
+				 * delivered one. */
+				if (result >= 0)
+					result = do_copy_frame(dst, frameindex, bufferindex, lastflag);
+				if (result >= 0)
+					result = process_copied_frame(dst);
+			}
+			if (result == 2)
+				m_callback->on_zelowait_framestart();
+		}
+
+		if (result < 0) {
+			if (target != nullptr)
+				m_callback->release_transfertarget_single(target);
+			if (result == RESULT_SKIPFRAME || result == ZELOERR_FAILLOCKBUFFER)
+				continue;
+			if (result == RESULT_ENDCAPTURE) {
+				m_callback->make_zelostatus_unreadable();
+				end_of_cycle(result);
+				return 0;
+			}
+			m_callback->on_zelowait_zeloerr(result);
+			if (result == ZELOERR_FAILCALIBRATION) {
+				m_callback->make_zelostatus_unreadable();
+				end_of_cycle(result);
+				return 0;
+			}
+			continue;
+		}
+
+		/* The maker's header is only read from a frame that was copied. */
+		if (target != nullptr && is_cameraoutput_qvtformat() &&
+		    check_qvtformat_errorstatus(target + top, 0) < 0) {
+			send(21);
+			skipped = 1;
+		}
+
+		record_stamps(frameindex, bufferindex);
+
+		m_callback->lockmutex_transfertarget();
+		lock_access_frameindex();
+		if (!set_updated_frameindex(this, frameindex, target)) {
+			if (target != nullptr)
+				m_callback->release_transfertarget_single(target);
+			unlock_access_frameindex();
+			m_callback->unlockmutex_transfertarget();
+			continue;
+		}
+		if (m_frameindex_ring != nullptr && m_frameindex_ringcount > 0)
+			m_frameindex_ring[frameindex % m_frameindex_ringcount] = frameindex;
+		if (target != nullptr)
+			m_callback->attach_transfertarget(target, frameindex);
+		unlock_access_frameindex();
+		m_callback->unlockmutex_transfertarget();
+		if (!skipped) {
+			if (delayed)
+				m_callback->on_zelowait_zeloerr(ZELOERR_DELAYEDFRAME);
+			else
+				m_callback->on_zelowait_frameend();
+		}
+
+		if (m_frames_to_capture > 0) {
+			if (--m_frames_to_capture == 0) {
+				m_callback->make_zelostatus_unreadable();
+				end_of_cycle(result);
+				return 0;
+			}
+		}
+		if (cycle_last)
+			end_of_cycle(result);
+	}
+	return 1;
+}
+
+int viewgrab::do_copy_frame(void *dst, int frameindex, int bufferindex, int)
+{
+	streamtype st;
+	get_cameraoutput_type(st, frameindex);
+	int a = 0, b = 0;
+	void *p = nullptr;
+	if (!get_append_footerinfo(a, b) && !get_extract_footerinfo(p, a, b)) {
+		a = 0;
+		b = 0;
+		p = nullptr;
+	}
+	return m_grabber->copy_frame(dst, m_copy_rowbytes, bufferindex, m_copy_left, m_copy_top, m_copy_width,
+				     m_copy_height, st, a, b, p);
+}
+
+int viewgrab::do_copy_frame_used_devicebuffer(void *dst, int frameindex, int bufferindex)
+{
+	streamtype st;
+	get_cameraoutput_type(st, frameindex);
+	return m_grabber->copy_frame(dst, m_copy_rowbytes, bufferindex, m_copy_left, m_copy_top, m_copy_width,
+				     m_copy_height, st, 0, 0, nullptr);
+}
+
+int viewgrab::postphone_copy_frame_used_devicebuffer(int bufferindex)
+{
+	return m_grabber->confirm_frame(bufferindex);
+}
+
+int viewgrab::prelock_capture_buffer(int bufferindex)
+{
+	return m_grabber->prelock_capture_buffer(bufferindex);
+}
+
+int viewgrab::do_copy_frame_direct(void *dst, void *src)
+{
+	const int r = m_grabber->copy_frame_direct(dst, m_copy_rowbytes, src, m_copy_left, m_copy_top, m_copy_width,
+						   m_copy_height);
+	send(15);
+	return r;
+}
+
+int viewgrab::do_copy_frame_multilock()
+{
+	/* Multi-lock targets belong to multi-view parents, which this view base
+	 * does not build; nothing is queued for them. */
+	return 1;
+}
+
+int viewgrab::process_copied_frame(void *)
+{
+	return 1;
+}
+
+int viewgrab::do_confirm_frame(int frameindex, int bufferindex)
+{
+	record_stamps(frameindex, bufferindex);
+	return m_grabber->confirm_frame(bufferindex);
+}
+
+int viewgrab::notify_frame_arrived(int &stop)
+{
+	stop = 0;
+	if (m_callback == nullptr)
+		return 1;
+	int frameindex = 0, bufferindex = 0;
+	while (!stop && get_next_frameindex(frameindex, bufferindex)) {
+		if (m_frames_stopped) {
+			m_grabber->confirm_frame(bufferindex);
+			continue;
+		}
+		do_confirm_frame(frameindex, bufferindex);
+		int updated = 0;
+		if (m_capture_mode != 0 || frameindex < m_zeloframecount || m_zeloframecount <= 0)
+			updated = set_updated_frameindex(this, frameindex, nullptr);
+		const int count = m_zeloframecount > 0 ? m_zeloframecount : m_buffer_framecount;
+		const bool cycle_last = count > 0 && count == frameindex % count + 1;
+		if (cycle_last && m_capture_mode == 0)
+			stop = 1;
+		if (m_frames_to_capture > 0) {
+			if (--m_frames_to_capture == 0) {
+				stop = 1;
+				m_callback->make_zelostatus_unreadable();
+			}
+		} else if (stop) {
+			m_callback->make_zelostatus_unreadable();
+		}
+		if (updated)
+			m_callback->on_zelowait_frameend();
+		if (cycle_last) {
+			m_callback->on_zelowait_cycleend();
+			on_cycleend(m_capture_mode);
+		}
+		if (stop && m_grabber->is_required_delayed_idle()) {
+			m_frames_stopped = 1;
+			m_grabber->idle();
+			stop = 0;
+		}
+	}
+	return 1;
+}
+
+int viewgrab::process_on_captureend()
+{
+	resume_eventcycleend();
+	resume_eventcaptureend();
+	return 1;
+}
+
+void viewgrab::resume_eventcycleend()
+{
+	if (m_event_suspend & 0x08) {
+		m_event_suspend &= ~0x08u;
+		if (m_callback != nullptr)
+			m_callback->on_zelowait_cycleend();
+	}
+}
+
+void viewgrab::resume_eventcaptureend()
+{
+	if (m_event_suspend & 0x10) {
+		m_event_suspend &= ~0x10u;
+		send(10);
+	}
+}
+
+/*
+ * Auxiliary data.
+ */
+
+void viewgrab::append_copydata()
+{
+	if (m_copydata_thread != nullptr)
+		m_copydata_thread->append_copydata();
+}
+
+int viewgrab::copy_data(int n)
+{
+	if (m_callback == nullptr)
+		return 1;
+	for (;;) {
+		const int bufferindex = m_grabber->get_nextcopied_dataindex();
+		if (bufferindex < 0)
+			return 1;
+		const int dataindex = get_updated_dataindex() + 1;
+		void *target = m_callback->get_datatransfertarget(-1);
+		int bytes = 0, count = 0;
+		getvalue_localbuffer_auxdata(bytes, count);
+		if (target != nullptr)
+			m_grabber->copy_data(n, target, bytes, bufferindex, 0);
+		if (set_updated_dataindex(this, dataindex, target)) {
+			m_callback->attach_datatransfertarget(target, dataindex);
+			m_callback->on_zelowait_dataend();
+			return 1;
+		}
+		m_callback->release_datatransfertarget(target);
+	}
+}
+
+/*
+ * Grabber metadata.
+ */
+
+int viewgrab::attach_grabmetaarray(int count)
+{
+	if (!m_grabber->is_support_timestamp())
+		return ZELOERR_NOTSUPPORT;
+	if (count < 0)
+		return ZELOERR_INVALIDVALUE;
+	const int framestamp = m_grabber->is_support_framestamp();
+	const int kind = framestamp ? 4 : 2;
+	const int entrybytes = framestamp ? 16 : 8;
+	release_grabmetaarray();
+	m_grabmeta_block = new uint8_t[(size_t)count * entrybytes]();
+	m_grabmeta_entries = new void *[count > 0 ? count : 1];
+	for (int i = 0; i < count; i++)
+		m_grabmeta_entries[i] = m_grabmeta_block + (size_t)i * entrybytes;
+	const int r = m_grabber->attach_footerbuffer(m_grabmeta_entries, count, (uint32_t)kind, entrybytes);
+	if (r < 0) {
+		delete[] m_grabmeta_block;
+		delete[] m_grabmeta_entries;
+		m_grabmeta_block = nullptr;
+		m_grabmeta_entries = nullptr;
+		return r;
+	}
+	m_grabmeta_kind = kind;
+	m_grabmeta_entrybytes = entrybytes;
+	m_grabmeta_count = count;
+	return r;
+}
+
+int viewgrab::release_grabmetaarray()
+{
+	if (m_grabmeta_count > 0 || m_grabmeta_entries != nullptr)
+		m_grabber->release_footerbuffer();
+	delete[] m_grabmeta_block;
+	delete[] m_grabmeta_entries;
+	m_grabmeta_block = nullptr;
+	m_grabmeta_entries = nullptr;
+	m_grabmeta_count = 0;
+	return 1;
+}
