@@ -417,7 +417,7 @@ uint16_t after_body(bodywriter &w, ZELOMSG *msg, int result)
 		return ZELOLOG_BODY_LOCKED;
 	}
 	case 0x131C:
-		w.ptr(ptrat(msg->data));
+		w.ptr(ptrat(structure(msg, sizeof(HZELO))));
 		return ZELOLOG_BODY_HANDLE;
 	case 0x2041: case 0x2042: case 0x2043: case 0x2044:
 	case 0x2421: case 0x2422: case 0x2423: case 0x2424:
@@ -548,8 +548,11 @@ void finalize_zelologbuf()
 
 LOG_BASE *prepare_zelologbuf()
 {
+	/* The file is opened and closed only at load and unload: with the log off no call takes the pool lock. */
+	if (!zelolog_is_open())
+		return nullptr;
 	std::lock_guard<std::mutex> guard(g_poolguard);
-	if (!g_pool || !zelolog_is_open())
+	if (!g_pool)
 		return nullptr;
 	for (int i = ZELOLOG_POOLBUFFERS - 1; i >= 0; i--)
 		if (g_pool->slots[i]) {

@@ -4,6 +4,7 @@
  */
 #include "manager.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -29,6 +30,13 @@ ZELOERR call_proxy(void *proxy, ZELOMSG *msg)
 	typedef ZELOERR (*dispatchfn)(void *self, ZELOMSG *msg);
 	dispatchfn *table = *static_cast<dispatchfn **>(proxy);
 	return table[0](proxy, msg);
+}
+
+/* A handle value standing for a device index; one that no int holds names no device. */
+int handle_as_index(const void *handle)
+{
+	intptr_t value = reinterpret_cast<intptr_t>(handle);
+	return value >= 0 && value <= INT_MAX ? static_cast<int>(value) : -1;
 }
 
 } /* namespace */
@@ -350,6 +358,11 @@ ZELOERR zelomanager::modulelevel(ZELOMSG *msg)
 	ZELOERR result;
 	switch (msg->id) {
 	case ZELOMSG_ID_ZELO_INIT:
+		/* The count is written through data: it must have room for it. */
+		if (msg->data && msg->bytes < static_cast<int32_t>(sizeof(int32_t))) {
+			result = ZELOERR_INVALIDPARAM;
+			break;
+		}
 		result = on_init(reinterpret_cast<void *>(static_cast<intptr_t>(msg->param)),
 				 static_cast<int32_t *>(msg->data), reinterpret_cast<const char *>(msg->extra));
 		if (result >= 0)
@@ -375,6 +388,11 @@ ZELOERR zelomanager::modulelevel(ZELOMSG *msg)
 			m_apistate = ZELOAPISTATE_NONE;
 		break;
 	case ZELOMSG_ID_ZELO_OPEN:
+		/* The handle is written through data: it must have room for one. */
+		if (msg->data && msg->bytes < static_cast<int32_t>(sizeof(HZELO))) {
+			result = ZELOERR_INVALIDPARAM;
+			break;
+		}
 		result = on_open(static_cast<HZELO *>(msg->data), msg->param, reinterpret_cast<const char *>(msg->extra));
 		after_open(result, msg->param);
 		break;
@@ -456,7 +474,7 @@ ZELOERR zelomanager::devicestring(void *handle, ZELOMSG *msg)
 	if (!rec || msg->bytes < need)
 		result = ZELOERR_INVALIDPARAM;
 	else
-		result = on_getmodelinfo(static_cast<int>(reinterpret_cast<intptr_t>(handle)), rec->iString, rec->text,
+		result = on_getmodelinfo(handle_as_index(handle), rec->iString, rec->text,
 					 rec->textbytes < 0 ? 0 : static_cast<unsigned>(rec->textbytes));
 	if (result < 0)
 		theErrorHandler.set_lasterror(nullptr, result, m_errtext.c_str());

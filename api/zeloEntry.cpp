@@ -130,6 +130,28 @@ ZELOERR send_rec(int32_t id, HZELOREC hrec, T *param)
 
 } /* namespace */
 
+_ZELOPARAM_PROPERTYNAME make_name_query(int32_t iProp, char *text, int32_t textbytes)
+{
+	_ZELOPARAM_PROPERTYNAME query;
+	memset(&query, 0, sizeof(query));
+	query.iProp = iProp;
+	query.text = text;
+	query.textbytes = textbytes;
+	return query;
+}
+
+_ZELOPARAM_PROPERTYVALUETEXT make_valuetext_query(ZELOPROP_VALUETEXT *param)
+{
+	_ZELOPARAM_PROPERTYVALUETEXT query;
+	memset(&query, 0, sizeof(query));
+	query.iProp = param->iProp;
+	query.pValue = &param->value;
+	query.valuebytes = sizeof(double);
+	query.text = param->text;
+	query.textbytes = param->textbytes;
+	return query;
+}
+
 extern "C" {
 
 ZELO_EXPORT ZELOERR zeloapi_init(ZELOAPI_INIT *param)
@@ -217,11 +239,7 @@ ZELO_EXPORT ZELOERR zeloprop_getnextid(HZELO h, int32_t *pProp, int32_t option)
 
 ZELO_EXPORT ZELOERR zeloprop_getname(HZELO h, int32_t iProp, char *text, int32_t textbytes)
 {
-	_ZELOPARAM_PROPERTYNAME query;
-	memset(&query, 0, sizeof(query));
-	query.iProp = iProp;
-	query.text = text;
-	query.textbytes = textbytes;
+	_ZELOPARAM_PROPERTYNAME query = make_name_query(iProp, text, textbytes);
 	ZELOERR err = send40(h, ZELOMSG_ID_ZELOPROP_GETNAME, 0, &query, sizeof(query));
 	return err > 1 ? 1 : err;
 }
@@ -230,13 +248,7 @@ ZELO_EXPORT ZELOERR zeloprop_getvaluetext(HZELO h, ZELOPROP_VALUETEXT *param)
 {
 	if (!param)
 		return send40(h, ZELOMSG_ID_ZELOPROP_GETVALUETEXT);
-	_ZELOPARAM_PROPERTYVALUETEXT query;
-	memset(&query, 0, sizeof(query));
-	query.iProp = param->iProp;
-	query.pValue = &param->value;
-	query.valuebytes = sizeof(double);
-	query.text = param->text;
-	query.textbytes = param->textbytes;
+	_ZELOPARAM_PROPERTYVALUETEXT query = make_valuetext_query(param);
 	return send40(h, ZELOMSG_ID_ZELOPROP_GETVALUETEXT, 0, &query, sizeof(query));
 }
 

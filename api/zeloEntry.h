@@ -6,6 +6,7 @@
  */
 #pragma once
 
+#include "zeloapi4.h"
 #include "zelomsg.h"
 
 class zeloentry
@@ -21,3 +22,8 @@ extern zeloentry *theEntry;
 
 /* The camera module's proxy object, where wait and recording messages go. */
 extern void *g_hzeloproxy;
+
+/* The queries that the name and value-text calls of both interfaces send. */
+_ZELOPARAM_PROPERTYNAME make_name_query(int32_t iProp, char *text, int32_t textbytes);
+/* The answer is written straight into the caller's record. */
+_ZELOPARAM_PROPERTYVALUETEXT make_valuetext_query(ZELOPROP_VALUETEXT *param);

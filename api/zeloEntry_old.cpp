@@ -4,8 +4,6 @@
  */
 #include "zeloEntry.h"
 
-#include <string.h>
-
 #include "portablelnx.h"
 #include "troubleshoot.h"
 #include "zeloapi3.h"
@@ -334,23 +332,13 @@ ZELO_EXPORT ZELOBOOL zelo_getpropertyvaluetext(HZELO h, ZELOPROP_VALUETEXT *para
 	/* A missing record is a calling error, told through the last error like any other. */
 	if (!param)
 		return send213(h, ZELOMSG_ID_ZELO_GETPROPERTYVALUETEXT);
-	_ZELOPARAM_PROPERTYVALUETEXT query;
-	memset(&query, 0, sizeof(query));
-	query.iProp = param->iProp;
-	query.pValue = &param->value;
-	query.valuebytes = sizeof(double);
-	query.text = param->text;
-	query.textbytes = param->textbytes;
+	_ZELOPARAM_PROPERTYVALUETEXT query = make_valuetext_query(param);
 	return send213(h, ZELOMSG_ID_ZELO_GETPROPERTYVALUETEXT, 0, &query, sizeof(query));
 }
 
 ZELO_EXPORT ZELOBOOL zelo_getpropertyname(HZELO h, int32_t iProp, char *text, int32_t textbytes)
 {
-	_ZELOPARAM_PROPERTYNAME query;
-	memset(&query, 0, sizeof(query));
-	query.iProp = iProp;
-	query.text = text;
-	query.textbytes = textbytes;
+	_ZELOPARAM_PROPERTYNAME query = make_name_query(iProp, text, textbytes);
 	return send213(h, ZELOMSG_ID_ZELO_GETPROPERTYNAME, 0, &query, sizeof(query));
 }
 

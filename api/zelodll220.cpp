@@ -21,7 +21,15 @@ zelodll220::zelodll220(ZELOPROC entry, const _ZELOAPI_INITOPTION *block)
 	: zelodll220(entry)
 {
 	if (block)
-		m_block = *block;
+		keep_block(*block);
+}
+
+void zelodll220::keep_block(const _ZELOAPI_INITOPTION &block)
+{
+	m_block = block;
+	m_regpath = block.regpath ? block.regpath : "";
+	if (block.regpath)
+		m_block.regpath = m_regpath.c_str();
 }
 
 zelodll220::~zelodll220()
@@ -78,7 +86,7 @@ ZELOERR zelodll220::initialize(unsigned mode, _ZELOAPI_INITOPTION block)
 {
 	if (mode == 0) {
 		ZELOERR err = calldll(nullptr, ZELOMSG_ID_MODULE_PREINITIALIZE_BLOCK, 0, &block, 0, 0);
-		m_block = block;
+		keep_block(block);
 		m_initialized = 0;
 		return err;
 	}

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 
 #include "lnxzelodll.h"
 
@@ -52,6 +53,7 @@ public:
 
 private:
 	void free_callobjs();
+	void keep_block(const _ZELOAPI_INITOPTION &block);
 
 	ZELOPROC m_entry;
 	zeloobj220 **m_callobjs;
@@ -60,4 +62,6 @@ private:
 	int m_initialized;
 	char m_text[260];
 	_ZELOAPI_INITOPTION m_block;
+	/* The kept block's registry path: the loader's text is gone by the initialise. */
+	std::string m_regpath;
 };

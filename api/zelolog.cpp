@@ -60,6 +60,23 @@ struct Filelog::state {
 	unsigned dropped = 0;
 };
 
+/*
+ * Under the cache lock and with the file held: the current cache stops being
+ * current, so nobody appends to it while the holder writes it out.
+ */
+int Filelog::take_cache(state &s, const uint8_t *&cached)
+{
+	int cur = s.current;
+	int bytes = s.used[cur];
+	cached = nullptr;
+	if (bytes <= 0)
+		return 0;
+	cached = s.buffer[cur];
+	s.used[cur] = 0;
+	s.current = cur ^ 1;
+	return bytes;
+}
+
 Filelog::Filelog()
 	: m_state(new state)
 {
@@ -128,10 +145,7 @@ int Filelog::write(const void *data, int bytes)
 				s.used[cur] += bytes;
 				record = nullptr;
 			}
-			cached = s.buffer[cur];
-			cachedbytes = s.used[cur];
-			s.used[cur] = 0;
-			s.current = cur ^ 1;
+			cachedbytes = take_cache(s, cached);
 		}
 	}
 	/* The former cache is no longer current, so nobody appends to it while it is written. */
@@ -153,13 +167,7 @@ void Filelog::flush()
 	int cachedbytes = 0;
 	{
 		std::lock_guard<std::mutex> lock(s.cache);
-		int cur = s.current;
-		if (s.used[cur] > 0) {
-			cached = s.buffer[cur];
-			cachedbytes = s.used[cur];
-			s.used[cur] = 0;
-			s.current = cur ^ 1;
-		}
+		cachedbytes = take_cache(s, cached);
 	}
 	if (cached)
 		write_all(s.fd, cached, cachedbytes);

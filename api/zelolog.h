@@ -59,5 +59,6 @@ public:
 
 private:
 	struct state;
+	static int take_cache(state &s, const uint8_t *&cached);
 	state *m_state;
 };

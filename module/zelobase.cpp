@@ -4,33 +4,15 @@
 #include <string.h>
 
 #include "deverr.h"
+#include "recordfield.h"
 #include "zelowait.h"
 
 namespace {
 
-int32_t rd32(const void *p, int offset)
-{
-	int32_t v;
-	memcpy(&v, (const char *)p + offset, sizeof(v));
-	return v;
-}
-
-void wr32(void *p, int offset, int32_t v)
-{
-	memcpy((char *)p + offset, &v, sizeof(v));
-}
-
-void *rdptr(const void *p, int offset)
-{
-	void *v;
-	memcpy(&v, (const char *)p + offset, sizeof(v));
-	return v;
-}
-
-void wrptr(void *p, int offset, const void *v)
-{
-	memcpy((char *)p + offset, &v, sizeof(v));
-}
+using recordfield::rd32;
+using recordfield::rdptr;
+using recordfield::wr32;
+using recordfield::wrptr;
 
 double rddouble(const void *p)
 {

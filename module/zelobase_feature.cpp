@@ -11,8 +11,12 @@
 
 #include "deverr.h"
 #include "featuretable.h"
+#include "recordfield.h"
 
 namespace {
+
+using recordfield::rd32;
+using recordfield::wr32;
 
 enum {
 	PROP_EXPOSURECONTROL = 0x001F0130,
@@ -41,18 +45,6 @@ enum : int32_t {
 	ATTR_HASSTEP = 0x40000000,
 	ATTR_HASDEFAULT = 0x20000000,
 };
-
-int32_t rd32(const void *p, int offset)
-{
-	int32_t v;
-	memcpy(&v, (const char *)p + offset, sizeof(v));
-	return v;
-}
-
-void wr32(void *p, int offset, int32_t v)
-{
-	memcpy((char *)p + offset, &v, sizeof(v));
-}
 
 void wrfloat(void *p, int offset, double v)
 {

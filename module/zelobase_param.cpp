@@ -8,9 +8,15 @@
 #include <string.h>
 
 #include "deverr.h"
+#include "recordfield.h"
 #include "paramblocktable.h"
 
 namespace {
+
+using recordfield::rd32;
+using recordfield::rdd;
+using recordfield::wr32;
+using recordfield::wrd;
 
 enum : uint32_t {
 	BLOCK_FEATURE_INQ = 0x800001A1,
@@ -37,30 +43,6 @@ enum {
 	PROP_BITDEPTHALIGNMENT = 0x00420260,
 	PROP_PIXELTYPE = 0x00420270,
 };
-
-int32_t rd32(const void *p, int offset)
-{
-	int32_t v;
-	memcpy(&v, (const char *)p + offset, sizeof(v));
-	return v;
-}
-
-void wr32(void *p, int offset, int32_t v)
-{
-	memcpy((char *)p + offset, &v, sizeof(v));
-}
-
-double rdd(const void *p, int offset)
-{
-	double v;
-	memcpy(&v, (const char *)p + offset, sizeof(v));
-	return v;
-}
-
-void wrd(void *p, int offset, double v)
-{
-	memcpy((char *)p + offset, &v, sizeof(v));
-}
 
 } // namespace
 

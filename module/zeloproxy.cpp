@@ -100,7 +100,6 @@ int zeloproxy::wait_start(ZELOWAIT *hwait, ZELOWAIT_START *rec)
 	if (!device->is_opened(0)) {
 		r = deverr::INVALIDWAITHANDLE;
 	} else {
-		hwait->reset_habort();
 		uint32_t events = (uint32_t)rec->eventmask;
 		r = device->wait(&events, rec->timeout, hwait->get_habort());
 		if (r >= 0)

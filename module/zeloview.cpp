@@ -13,6 +13,7 @@
 #include "framebuffer.h"
 #include "grabdef.h"
 #include "qThreadInternalEmulation.h"
+#include "recordfield.h"
 #include "viewbase.h"
 #include "zeloview_scratch.h"
 #include "zelowait.h"
@@ -703,17 +704,8 @@ int zeloview::devsetdata_directgenicam(void *rec, int bytes) { return m_view->de
 
 namespace {
 
-int32_t rd32(const void *p, int offset)
-{
-	int32_t v;
-	memcpy(&v, (const char *)p + offset, sizeof(v));
-	return v;
-}
-
-void wr32(void *p, int offset, int32_t v)
-{
-	memcpy((char *)p + offset, &v, sizeof(v));
-}
+using recordfield::rd32;
+using recordfield::wr32;
 
 bool in_set(int32_t v, const int32_t *set, int n)
 {

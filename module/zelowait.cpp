@@ -115,6 +115,13 @@ bool ZELOWAIT::acquire(ZELOWAIT *handle, zelobase *&device)
 	std::lock_guard<std::mutex> lock(r.mutex);
 	if (handle == nullptr || !registered(handle) || handle->m_device == nullptr)
 		return false;
+	/*
+	 * The wait starts with a cleared abort mark. Clearing it here, under the
+	 * registry mutex, keeps the abort of a close or a departing device that
+	 * comes after this point: cleared later, it would be lost and the close
+	 * would wait for a waiter that never wakes.
+	 */
+	handle->reset_habort();
 	/* One waiting call per handle. */
 	handle->m_users++;
 	device = handle->m_device;

@@ -33,9 +33,9 @@ public:
 	int abort_wait();
 
 	/*
-	 * Safe use from the proxy: acquire() checks the registry and takes the
-	 * handle for one call (null device or unknown handle: false); release()
-	 * gives it back. close() unregisters the handle, wakes a waiting call
+	 * Safe use from the proxy: acquire() checks the registry, clears the
+	 * abort mark and takes the handle for one wait (null device or unknown
+	 * handle: false); release() gives it back. close() unregisters the handle, wakes a waiting call
 	 * and frees the handle only after that call has left.
 	 */
 	static bool acquire(ZELOWAIT *handle, zelobase *&device);

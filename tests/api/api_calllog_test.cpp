@@ -420,6 +420,27 @@ TEST_F(CallLog, OversizedStructuresStayInsideTheirRecord)
 	EXPECT_GT(longest, 4000u);
 }
 
+TEST_F(CallLog, OutputsShorterThanTheirValueAreNotRead)
+{
+	switchOn("1", "~/zelo.log");
+	start();
+	// A module-level open whose buffer cannot hold a handle is refused, and
+	// its after-call record reads nothing from that buffer.
+	int32_t small = 0x55;
+	EXPECT_EQ(FN(ft, zelo_extended)(nullptr, 0x131C, &small, sizeof(small)), 0);
+	auto recs = finish(home_ + "/zelo.log");
+	int after = 0;
+	for (auto &r : recs) {
+		if (r.base.kind != LOG_KIND_APICALL || r.id != 0x131C || r.phase != 1)
+			continue;
+		after++;
+		EXPECT_EQ(r.result, (int32_t)0x80000808);
+		EXPECT_EQ(r.base.bodytype, 268);
+		EXPECT_EQ(at<uint64_t>(r.body, 0), 0u);
+	}
+	EXPECT_EQ(after, 1);
+}
+
 TEST_F(CallLog, InitialiseRecordsCarryTheEncodedOptions)
 {
 	switchOn("1", "~/zelo.log");

@@ -176,18 +176,25 @@ TEST(ManagerInit, InitialiseSendsTheApplicationRecordInTheOptionBlock)
 	ZELOAPI_INIT init {};
 	init.size = sizeof(init);
 	ASSERT_EQ(init40(ft, &init), 1);
+	// The pre-initialise and the later initialise carry the same block, and
+	// its registry path is still readable when the initialise arrives.
+	int seen = 0;
 	for (int i = 0; i < ft.recCount(); i++) {
 		frontrec_msg m = ft.recAt(i);
-		if (m.id != 0x2006)
+		if (m.id != 0x2006 && m.id != 0x2005)
 			continue;
+		SCOPED_TRACE(m.id);
+		seen++;
 		_ZELOAPI_INITOPTION block;
 		memcpy(&block, m.content, sizeof(block));
 		EXPECT_EQ(block.size, (int32_t)sizeof(_ZELOAPI_INITOPTION));
 		EXPECT_EQ(block.init, &init);
 		EXPECT_EQ(m.bytes, 0);
-		return;
+		ASSERT_GT(m.contentbytes, (int32_t)sizeof(block));
+		EXPECT_EQ(std::string(reinterpret_cast<const char *>(m.content) + sizeof(block)),
+			  ft.tree().etc() + "modules/zelodig");
 	}
-	ADD_FAILURE() << "no pre-initialise with a block";
+	EXPECT_EQ(seen, 2) << "pre-initialise and initialise with a block";
 }
 
 TEST(ManagerInit, CurrentSubdirectoryOfTheRegistry)
@@ -333,6 +340,9 @@ TEST(ManagerRouting, DeviceStringByIndexBeforeTheOpen)
 		{ 0, 1, "first", 0x4000104 },
 		{ 1, 1, "second", 0x4000104 },
 		{ 2, NOCAMERA, "", 0x4000104 },
+		// A value beyond any index (a stale pointer) names no device, whatever its low bits.
+		{ (uintptr_t(1) << 32) | 1, NOCAMERA, "", 0x4000104 },
+		{ UINTPTR_MAX, NOCAMERA, "", 0x4000104 },
 		// The module does not know the id as a parameter: reported as an unknown string.
 		{ 0, (int32_t)0x80000802, "", 0x4000109 },
 	};
@@ -409,6 +419,18 @@ TEST(ManagerRouting, BadInputBeforeAndAfterASession)
 	// An unknown module-level id with the null handle.
 	EXPECT_EQ(FN(ft, zelo_extended)(nullptr, 0x2081, nullptr, 0), 0);
 	EXPECT_EQ(lasterror(nullptr, nullptr, 0), INVALIDHANDLE);
+	// Module-level initialise and open sent with a buffer too small for the
+	// count or handle they write back.
+	{
+		int32_t small = 0x55;
+		EXPECT_EQ(FN(ft, zelo_extended)(nullptr, 0x131C, &small, sizeof(small)), 0);
+		EXPECT_EQ(lasterror(nullptr, nullptr, 0), INVALIDPARAM);
+		uint8_t tiny = 0x55;
+		EXPECT_EQ(FN(ft, zelo_extended)(nullptr, 0x1319, &tiny, sizeof(tiny)), 0);
+		EXPECT_EQ(lasterror(nullptr, nullptr, 0), INVALIDPARAM);
+		EXPECT_EQ(small, 0x55);
+		EXPECT_EQ(tiny, 0x55);
+	}
 	// The old value-text call without a record.
 	ft.recClear();
 	EXPECT_EQ(FN(ft, zelo_getpropertyvaluetext)(h, nullptr), 0);

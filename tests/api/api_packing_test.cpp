@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "capi_layout.h"
 #include "fronttree.h"
 
 namespace {
@@ -316,6 +317,23 @@ TEST_F(Packing, LastErrorAnswersTheStoredCodeNotABool)
 	set_answer(0x1307, 1);
 	EXPECT_EQ(FN(ft, zelo_getbinning)(h, &bin), 1);
 	EXPECT_EQ(getlasterror(h, nullptr, 0), (int32_t)0x80000821);
+}
+
+// An application may compile the public headers as C: it must get the
+// records the library reads, the unaligned extra word of ZELOMSG included.
+TEST(PublicHeaders, CSeesTheLayoutOfTheLibrary)
+{
+	const capi_layout_row cpp[] = { LAYOUT_ROWS(LAYOUT_ROW) { nullptr, 0 } };
+	const capi_layout_row *c = capi_layout_rows();
+	size_t i = 0;
+	for (; cpp[i].name; i++) {
+		SCOPED_TRACE(cpp[i].name);
+		ASSERT_NE(c[i].name, nullptr);
+		EXPECT_EQ(c[i].value, cpp[i].value);
+	}
+	EXPECT_EQ(c[i].name, nullptr);
+	EXPECT_EQ(offsetof(ZELOMSG, extra), 12 + sizeof(void *));
+	EXPECT_EQ(sizeof(ZELOMSG), 12 + 2 * sizeof(void *));
 }
 
 } // namespace

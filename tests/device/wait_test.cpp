@@ -254,6 +254,38 @@ TEST(Wait, ClosingAHandleWhileAnotherThreadWaitsOnIt)
 	EXPECT_TRUE(result == ABORT || result == INVALIDWAITHANDLE) << std::hex << result;
 }
 
+/*
+ * A close that comes between the start's handle check and its wait: the
+ * close's abort must reach the wait, which would otherwise run to its
+ * time-out while the close waits for it.
+ */
+TEST(Wait, CloseDuringTheStartOfAWaitIsNotLost)
+{
+	struct closingdevice : waitdevice {
+		zeloproxy *proxy = nullptr;
+		HZELOWAIT handle = nullptr;
+		std::thread closer;
+		int32_t closed = 0;
+		bool is_opened(int) override
+		{
+			if (handle != nullptr && !closer.joinable()) {
+				closer = std::thread([this] { closed = send(*proxy, 0x24F2, handle); });
+				/* The handle leaves the registry once its close has aborted it. */
+				while (((ZELOWAIT *)handle)->is_valid())
+					std::this_thread::yield();
+			}
+			return opened;
+		}
+	};
+	closingdevice dev;
+	zeloproxy proxy;
+	dev.proxy = &proxy;
+	dev.handle = dev.open_handle();
+	EXPECT_EQ(start(proxy, dev.handle, 2, 3000).result, ABORT);
+	dev.closer.join();
+	EXPECT_EQ(dev.closed, 1);
+}
+
 TEST(Wait, HandleOfAGoneOrClosedDeviceIsInvalid)
 {
 	zeloproxy proxy;

@@ -10,6 +10,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -255,8 +256,8 @@ protected:
 	}
 	void TearDown() override
 	{
-		std::string cmd = "rm -rf '" + dir + "'";
-		(void)!system(cmd.c_str());
+		std::error_code ec;
+		std::filesystem::remove_all(dir, ec);
 		g_zeloinitoption.oemmode = 0;
 	}
 	void write(const std::string &name, const std::string &text)

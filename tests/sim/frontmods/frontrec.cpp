@@ -62,9 +62,16 @@ void record(void *handle, const ZELOMSG *msg, int proxy)
 		r.contentbytes = msg->bytes < (int32_t)sizeof(r.content) ? msg->bytes : (int32_t)sizeof(r.content);
 		memcpy(r.content, msg->data, r.contentbytes);
 	} else if (!handle && msg->data && (msg->id == 0x2005 || msg->id == 0x2006)) {
-		/* The option block travels without a byte count. */
-		r.contentbytes = sizeof(_ZELOAPI_INITOPTION);
-		memcpy(r.content, msg->data, r.contentbytes);
+		/* The option block travels without a byte count; its registry path follows it, as the module reads it now. */
+		_ZELOAPI_INITOPTION block;
+		memcpy(&block, msg->data, sizeof(block));
+		memcpy(r.content, &block, sizeof(block));
+		r.contentbytes = sizeof(block);
+		if (block.regpath) {
+			char *path = reinterpret_cast<char *>(r.content) + sizeof(block);
+			strncpy(path, block.regpath, sizeof(r.content) - sizeof(block) - 1);
+			r.contentbytes += static_cast<int32_t>(strlen(path)) + 1;
+		}
 	} else if (!handle && msg->data && (msg->id == 0x2000 || msg->id == 0x2004)) {
 		/* The argument text, as far as it fits. */
 		strncpy(reinterpret_cast<char *>(r.content), static_cast<const char *>(msg->data), sizeof(r.content) - 1);
