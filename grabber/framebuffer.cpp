@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
+
 #include "qMisc.h"
 #include "syncMutex.h"
 
@@ -103,8 +105,21 @@ int framebuffer::alloc(int framebytes, int count, int spare, int copyframe, int 
 	m_spare = spare;
 	m_bundle = bundle > 1 ? bundle : 1;
 
+	// Counts come from callers' settings: a total past 32 bits is refused
+	// rather than wrapped.
+	int64_t total = (int64_t)m_bundle * ((int64_t)(count / m_bundle) + spare + (copyframe ? 1 : 0));
+	if (total <= 0 || total > INT32_MAX) {
+		free_locked();
+		return 0;
+	}
+	m_total = (int)total;
+
 	if (m_multi && spare > 0) {
-		m_targets = new target[spare]();
+		m_targets = new (std::nothrow) target[spare]();
+		if (!m_targets) {
+			free_locked();
+			return 0;
+		}
 		m_targetcount = spare;
 		for (int i = 0; i < spare; i++) {
 			if (m_sidebytes > 0) {
@@ -115,12 +130,6 @@ int framebuffer::alloc(int framebytes, int count, int spare, int copyframe, int 
 				}
 			}
 		}
-	}
-
-	m_total = m_bundle * (count / m_bundle + spare + (copyframe ? 1 : 0));
-	if (m_total <= 0) {
-		free_locked();
-		return 0;
 	}
 
 	int perblock;
@@ -138,8 +147,12 @@ int framebuffer::alloc(int framebytes, int count, int spare, int copyframe, int 
 	m_framesperblock = perblock;
 	m_blockcount = (m_total + perblock - 1) / perblock;
 	m_blockbytes = (int64_t)perblock * framebytes;
-	m_frames = new void *[m_total]();
-	m_blocks = new void *[m_blockcount]();
+	m_frames = new (std::nothrow) void *[m_total]();
+	m_blocks = new (std::nothrow) void *[m_blockcount]();
+	if (!m_frames || !m_blocks) {
+		free_locked();
+		return 0;
+	}
 	for (int i = 0; i < m_blockcount; i++) {
 		m_blocks[i] = malloc((size_t)m_blockbytes);
 		if (!m_blocks[i]) {
@@ -149,7 +162,11 @@ int framebuffer::alloc(int framebytes, int count, int spare, int copyframe, int 
 	}
 	for (int j = 0; j < m_total; j++)
 		m_frames[j] = static_cast<uint8_t *>(m_blocks[j / perblock]) + (int64_t)(j % perblock) * framebytes;
-	m_status = new int[m_total]();
+	m_status = new (std::nothrow) int[m_total]();
+	if (!m_status) {
+		free_locked();
+		return 0;
+	}
 	if (copyframe)
 		m_copyframe = m_frames[m_total - m_bundle];
 	return m_count;
@@ -209,17 +226,8 @@ void *framebuffer::lock(int index)
 	locker l(m_mutex);
 	if (index < 0 || index >= m_count || !m_frames)
 		return nullptr;
-	if (m_locked || m_lockedindex >= 0) {
-		// Release the frame still locked, as unlock would.
-		if (m_locked) {
-			if (!m_frames[m_lockedindex])
-				m_frames[m_lockedindex] = m_locked;
-			else
-				put_in_spare(m_locked);
-		}
-		m_locked = nullptr;
-		m_lockedindex = -1;
-	}
+	// A frame still locked is released first, as unlock would.
+	release_locked();
 	void *f = m_frames[index];
 	m_frames[index] = nullptr;
 	m_locked = f;
@@ -230,7 +238,14 @@ void *framebuffer::lock(int index)
 void framebuffer::unlock()
 {
 	locker l(m_mutex);
-	if (m_locked && m_lockedindex >= 0) {
+	release_locked();
+}
+
+// The locked frame goes back into its slot, or into the spare pool when a
+// transfer refilled the slot meanwhile. The caller holds the mutex.
+void framebuffer::release_locked()
+{
+	if (m_locked && m_lockedindex >= 0 && m_frames) {
 		if (!m_frames[m_lockedindex])
 			m_frames[m_lockedindex] = m_locked;
 		else

@@ -86,6 +86,7 @@ private:
 	};
 
 	void free_locked();
+	void release_locked();
 	void put_in_spare(void *frame);
 	void *frame_for(int index) const;
 

@@ -2,21 +2,38 @@
 
 #include <string.h>
 
+#include <mutex>
+
 #include "syncMutex.h"
 
 grabbridge *root_grabbridge = nullptr;
 
+namespace {
+
+// Views make and delete slave bridges from their own threads: the list is
+// changed and walked under one lock so that no link is lost.
+std::mutex &bridgelist_mutex()
+{
+	static std::mutex m;
+	return m;
+}
+
+} // namespace
+
 grabbridge::grabbridge(GRABPROC entry, int slaveword, _grabbase *handle)
 	: m_sendrecv(nullptr), m_entry(entry), m_handle(handle), m_slaveword(slaveword),
-	  m_next(root_grabbridge), m_reserved(-1)
+	  m_next(nullptr), m_reserved(-1)
 {
-	root_grabbridge = this;
 	m_sendrecv = new syncMutex;
 	m_sendrecv->create();
+	std::lock_guard<std::mutex> l(bridgelist_mutex());
+	m_next = root_grabbridge;
+	root_grabbridge = this;
 }
 
 grabbridge::~grabbridge()
 {
+	std::unique_lock<std::mutex> l(bridgelist_mutex());
 	if (root_grabbridge == this) {
 		root_grabbridge = m_next;
 	} else {
@@ -27,12 +44,14 @@ grabbridge::~grabbridge()
 			}
 		}
 	}
+	l.unlock();
 	m_sendrecv->destroy();
 	delete m_sendrecv;
 }
 
 grabbridge *grabbridge::get_grabbridge(grabbase3 *g)
 {
+	std::lock_guard<std::mutex> l(bridgelist_mutex());
 	for (grabbridge *p = root_grabbridge; p; p = p->m_next) {
 		if (static_cast<grabbase3 *>(p) == g)
 			return p;
@@ -144,26 +163,34 @@ int call_int(grabbridge *b, int32_t id, int32_t value)
 	return b->callgrabber(reinterpret_cast<_grabmsg *>(&msg));
 }
 
-void fill_area(_grabmsg_allocbuffer &msg, const GRABAREA &area, int frames, void *user)
+// Clears the record and fills the area words that the allocation and attach
+// records both carry, with the user value.
+template<typename R>
+void fill_area_words(R &msg, int32_t id, const GRABAREA &area, void *user)
 {
 	memset(&msg, 0, sizeof(msg));
 	msg.size = sizeof(msg);
-	msg.id = GRABMSG_ALLOCBUFFER;
+	msg.id = id;
 	msg.left = area.left;
 	msg.top = area.top;
 	msg.width = area.width;
 	msg.height = area.height;
 	msg.word16 = area.word16;
 	msg.extrapixels = area.extrapixels;
-	msg.frames = frames;
 	msg.bundlerowbytes = area.bundlerowbytes;
 	msg.packetbytes = area.packetbytes;
 	msg.user = user;
 	msg.bundlelines = area.bundlelines;
 	msg.bundlegap = area.bundlegap;
+	msg.framesperbundle = area.framesperbundle;
+}
+
+void fill_area(_grabmsg_allocbuffer &msg, const GRABAREA &area, int frames, void *user)
+{
+	fill_area_words(msg, GRABMSG_ALLOCBUFFER, area, user);
+	msg.frames = frames;
 	msg.word60 = area.word60;
 	msg.word64 = area.word64;
-	msg.framesperbundle = area.framesperbundle;
 }
 
 void fill_copy(_grabmsg_copyframe &msg, int32_t id, void *dst, int dstrowbytes, int frameindex, int left, int top, int width, int height, const streamtype &st)
@@ -311,23 +338,9 @@ int grabbridge::allocbuffer(GRABAREA &source, GRABAREA *targets, int count, int 
 int grabbridge::attachbuffer(GRABAREA &area, void **frames, int count, void *user)
 {
 	_grabmsg_attachbuffer msg;
-	memset(&msg, 0, sizeof(msg));
-	msg.size = sizeof(msg);
-	msg.id = GRABMSG_ATTACHBUFFER;
-	msg.left = area.left;
-	msg.top = area.top;
-	msg.width = area.width;
-	msg.height = area.height;
-	msg.word16 = area.word16;
-	msg.extrapixels = area.extrapixels;
+	fill_area_words(msg, GRABMSG_ATTACHBUFFER, area, user);
 	msg.frames = frames;
 	msg.count = count;
-	msg.bundlerowbytes = area.bundlerowbytes;
-	msg.packetbytes = area.packetbytes;
-	msg.user = user;
-	msg.bundlelines = area.bundlelines;
-	msg.bundlegap = area.bundlegap;
-	msg.framesperbundle = area.framesperbundle;
 	return callgrabber(reinterpret_cast<_grabmsg *>(&msg));
 }
 

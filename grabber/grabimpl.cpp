@@ -1,5 +1,6 @@
 #include "grabimpl.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <new>
@@ -139,12 +140,14 @@ int grabimpl::end_reference()
 	return 1;
 }
 
+// The first user's open and the last user's close run under the grabber
+// mutex: a second user must not find the grabber counted open before it is.
 int grabimpl::on_select_open()
 {
 	m_mutex->lock();
-	int was = m_refcount++;
+	int r = m_refcount++ == 0 ? open() : 1;
 	m_mutex->unlock();
-	return was == 0 ? open() : 1;
+	return r;
 }
 
 int grabimpl::on_select_close(int force)
@@ -153,8 +156,9 @@ int grabimpl::on_select_close(int force)
 	int was = m_refcount;
 	if (m_refcount > 0)
 		m_refcount--;
+	int r = was == 1 ? close(force) : 1;
 	m_mutex->unlock();
-	return was == 1 ? close(force) : 1;
+	return r;
 }
 
 int grabimpl::addref()
@@ -193,7 +197,7 @@ int grabimpl::use_serialport_of(grabbase3 *value)
 
 // Buffers
 
-void grabimpl::store_area(const GRABAREA &area)
+bool grabimpl::store_area(const GRABAREA &area)
 {
 	m_left = area.left;
 	m_top = area.top;
@@ -207,25 +211,43 @@ void grabimpl::store_area(const GRABAREA &area)
 	m_framesperbundle = area.framesperbundle;
 	m_areaword60 = area.word60;
 
+	// The geometry comes from the caller's record: a row or frame that does
+	// not fit the 32-bit sizes cannot be allocated.
+	m_channels = channels_of(m_streamtype);
+	m_rawrowbytes = 0;
+	m_framebytes = 0;
+	int64_t rowpixels = (int64_t)m_width + m_extrapixels;
+	if (rowpixels < 0 || rowpixels > INT32_MAX || m_height < 0)
+		return false;
 	streamtype out;
 	get_grabout_streamtype(out);
-	m_rawrowbytes = raw_rowbytes(m_streamtype, out, m_width + m_extrapixels);
-	m_channels = channels_of(m_streamtype);
-	m_framebytes = m_height * (m_rawrowbytes / m_channels);
+	int rowbytes = raw_rowbytes(m_streamtype, out, (int)rowpixels);
+	int64_t framebytes = (int64_t)m_height * (rowbytes / m_channels);
+	if (rowbytes < 0 || rowbytes == INT32_MAX || framebytes > INT32_MAX)
+		return false;
+	m_rawrowbytes = rowbytes;
+	m_framebytes = (int)framebytes;
+	return true;
 }
 
+// A failed allocation leaves the grabber without buffers: nothing may be
+// captured into the set that was freed.
 void grabimpl::free_framebuffer()
 {
 	m_framebuffer->free();
 	m_framecount = 0;
 	m_allocatedframecount = 0;
+	m_stateflags &= ~2u;
 }
 
 int grabimpl::allocbuffer(GRABAREA &area, int frames, void *user)
 {
 	if (is_busy())
 		return graberr::busy;
-	store_area(area);
+	if (!store_area(area)) {
+		free_framebuffer();
+		return graberr::nomemory;
+	}
 	m_framecount = frames < 1 ? 3 : frames;
 	m_captureframecount = 0;
 	int r = on_prepare_buffer();
@@ -277,7 +299,10 @@ int grabimpl::attachbuffer(GRABAREA &area, void **frames, int count, void *user)
 		return graberr::busy;
 	if (!frames)
 		return graberr::badmessage;
-	store_area(area);
+	if (!store_area(area)) {
+		free_framebuffer();
+		return graberr::nomemory;
+	}
 	m_framecount = count;
 	m_captureframecount = 0;
 	int r = on_attach_buffer(frames);

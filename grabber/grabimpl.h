@@ -520,8 +520,9 @@ public:
 
 	// State. Grabber modules read and set these directly.
 protected:
-	// Rebuilds the area state and raw row bytes from an allocation area.
-	void store_area(const GRABAREA &area);
+	// Rebuilds the area state and raw row bytes from an allocation area;
+	// false when its row or frame does not fit the 32-bit sizes.
+	bool store_area(const GRABAREA &area);
 	int raise_event(GRAB_CALLBACK_REASON reason, int arg);
 	void free_framebuffer();
 

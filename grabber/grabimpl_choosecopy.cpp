@@ -3,6 +3,7 @@
 // factories, chosen from the output stream type and the two areas.
 #include "grabimpl.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <new>
@@ -13,6 +14,18 @@
 #endif
 
 #ifdef GRABIMPL_COPYOBJECTS
+
+namespace {
+
+// Bundle sizes are products and sums of the caller's area words: they
+// saturate instead of wrapping, and a copy object whose geometry then does
+// not fit its source refuses its frames.
+int saturated(int64_t v)
+{
+	return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : (int)v);
+}
+
+} // namespace
 
 void get_IMAGEPARAM_from_GRABAREA(IMAGEPARAM &param, GRABAREA area, int clearoffset, int addextra)
 {
@@ -52,7 +65,8 @@ int grabimpl::choose_copyimage(const GRABAREA &source, const GRABAREA &target)
 	const bool bundlekind = (v & 0xD0000000u) == 0x50000000u;
 	const int lines = source.bundlelines;
 	const int rowbytes = source.bundlerowbytes;
-	const int m = lines * rowbytes;
+	const int m = saturated((int64_t)lines * rowbytes);
+	const int step = saturated((int64_t)m + source.bundlegap);
 
 	if (st.processemulation) {
 		m_copyimage = new_copyimage_processemulation(v & 0x07000000, src, dst, nullptr);
@@ -65,7 +79,7 @@ int grabimpl::choose_copyimage(const GRABAREA &source, const GRABAREA &target)
 	if (st.readoutbidirection) {
 		get_IMAGEPARAM_from_GRABAREA(src, source, 1, 1);
 		src.st.assign(m_streamtype);
-		BUNDLEINFO b = { 1, rowbytes, m + source.bundlegap };
+		BUNDLEINFO b = { 1, rowbytes, step };
 		if (bundlekind)
 			b.frames = source.framesperbundle;
 		m_copyimage = new_copyimage_readoutbidirection((COPY_STREAMTYPE)(v & 0xF0000000u), src, dst, &b);
@@ -88,9 +102,9 @@ int grabimpl::choose_copyimage(const GRABAREA &source, const GRABAREA &target)
 	bool tobundle = false;
 	if (twotap && (C == 0x200u || (C == 0 && B == 12))) {
 		if (K == 0x3000u) {
-			BUNDLEINFO b = { 0, rowbytes, m + source.bundlegap };
+			BUNDLEINFO b = { 0, rowbytes, step };
 			if (bundlekind && b.framestep > 0) {
-				b.frames = (m_framebytes - m) / b.framestep + 1;
+				b.frames = saturated(((int64_t)m_framebytes - m) / b.framestep + 1);
 				m_copyimage = new_copyimage_packed_2tapY12(v & 0x07000000, src, dst, &b);
 			} else {
 				m_copyimage = new_copyimage_packed_2tapY12(v & 0x07000000, src, dst, nullptr);
@@ -103,7 +117,7 @@ int grabimpl::choose_copyimage(const GRABAREA &source, const GRABAREA &target)
 	if (!tobundle && K == 0x3000u && (C == 0x200u || (C == 0x100u && B == 12)) && !st.packedoutput) {
 		int flag = (m_grabspec.word[0] >> 28) & 1;
 		if (bundlekind && m > 0) {
-			BUNDLEINFO b = { m_framebytes / m, rowbytes, m + source.bundlegap };
+			BUNDLEINFO b = { m_framebytes / m, rowbytes, step };
 			m_copyimage = new_copyimage_packed_iidcMono12(v & 0x07000000, src, dst, &b, flag);
 		} else {
 			m_copyimage = new_copyimage_packed_iidcMono12(v & 0x07000000, src, dst, nullptr, flag);
@@ -113,12 +127,12 @@ int grabimpl::choose_copyimage(const GRABAREA &source, const GRABAREA &target)
 		return 1;
 	}
 	if (bundlekind) {
-		int s = m + ((m_stateflags & 1) ? 0 : source.bundlegap);
-		BUNDLEINFO b = { 0, rowbytes, m + source.bundlegap };
+		int s = (m_stateflags & 1) ? m : step;
+		BUNDLEINFO b = { 0, rowbytes, step };
 		if (source.framesperbundle >= 2)
 			b.frames = source.framesperbundle;
 		else
-			b.frames = s > 0 ? (m_framebytes - m) / s + 1 : 1;
+			b.frames = s > 0 ? saturated(((int64_t)m_framebytes - m) / s + 1) : 1;
 		m_copyimage = new_copyimage_verticalbundled(v & 0x07000000, src, dst, &b);
 		return 1;
 	}
@@ -131,7 +145,7 @@ int grabimpl::choose_copyimage_multiview(const GRABAREA &source, const GRABAREA 
 	get_grabout_streamtype(st);
 	const uint32_t v = (uint32_t)st.value;
 
-	IMAGEPARAM *params = new (std::nothrow) IMAGEPARAM[2 * count];
+	IMAGEPARAM *params = new (std::nothrow) IMAGEPARAM[2 * (size_t)count];
 	if (!params)
 		return graberr::nomemory;
 	IMAGEPARAM *src = params;
@@ -145,10 +159,10 @@ int grabimpl::choose_copyimage_multiview(const GRABAREA &source, const GRABAREA 
 
 	BUNDLEINFO b = { 0, 0, 0 };
 	BUNDLEINFO *bundle = nullptr;
-	const int m = source.bundlelines * source.bundlerowbytes;
+	const int m = saturated((int64_t)source.bundlelines * source.bundlerowbytes);
 	if (source.bundlerowbytes >= 1 && source.bundlelines >= 1) {
 		b.rowbytes = source.bundlerowbytes;
-		b.framestep = m + source.bundlegap;
+		b.framestep = saturated((int64_t)m + source.bundlegap);
 		b.frames = m_framebytes / m;
 		bundle = &b;
 	}

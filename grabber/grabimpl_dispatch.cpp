@@ -52,6 +52,21 @@ GRABAREA area_from(int32_t left, int32_t top, int32_t width, int32_t height)
 	return a;
 }
 
+// The area words that the allocation and attach records both carry.
+template<typename R>
+GRABAREA area_of(const R &m)
+{
+	GRABAREA a = area_from(m.left, m.top, m.width, m.height);
+	a.word16 = m.word16;
+	a.extrapixels = m.extrapixels;
+	a.bundlerowbytes = m.bundlerowbytes;
+	a.packetbytes = m.packetbytes;
+	a.bundlelines = m.bundlelines;
+	a.bundlegap = m.bundlegap;
+	a.framesperbundle = m.framesperbundle;
+	return a;
+}
+
 grabbase3 *grabber_from_handle(_grabbase *handle)
 {
 	return reinterpret_cast<grabimpl *>(handle);
@@ -141,16 +156,9 @@ _graberr grabimpl::dispatch(_grabmsg *message)
 	case GRABMSG_ALLOCBUFFER: {
 		_grabmsg_allocbuffer m;
 		zero_extend(m, message);
-		GRABAREA area = area_from(m.left, m.top, m.width, m.height);
-		area.word16 = m.word16;
-		area.extrapixels = m.extrapixels;
-		area.bundlerowbytes = m.bundlerowbytes;
-		area.packetbytes = m.packetbytes;
-		area.bundlelines = m.bundlelines;
-		area.bundlegap = m.bundlegap;
+		GRABAREA area = area_of(m);
 		area.word60 = m.word60;
 		area.word64 = m.word64;
-		area.framesperbundle = m.framesperbundle;
 		if (size < 104 || m.width2 == 0)
 			return allocbuffer(area, m.frames, m.user);
 		if (size >= 120 && m.count > 0) {
@@ -213,14 +221,7 @@ _graberr grabimpl::dispatch(_grabmsg *message)
 	case GRABMSG_ATTACHBUFFER: {
 		_grabmsg_attachbuffer m;
 		zero_extend(m, message);
-		GRABAREA area = area_from(m.left, m.top, m.width, m.height);
-		area.word16 = m.word16;
-		area.extrapixels = m.extrapixels;
-		area.bundlerowbytes = m.bundlerowbytes;
-		area.packetbytes = m.packetbytes;
-		area.bundlelines = m.bundlelines;
-		area.bundlegap = m.bundlegap;
-		area.framesperbundle = m.framesperbundle;
+		GRABAREA area = area_of(m);
 		return attachbuffer(area, m.frames, m.count, m.user);
 	}
 	case GRABMSG_CONFIRM_FRAME:

@@ -58,7 +58,10 @@ int timestamp::alloc(unsigned type, int count)
 	m_state->type = type;
 	if (count <= 0)
 		return 0;
-	int size = get_stamp_datasize(type);
+	// Every slot has room for the largest record: the type can change after
+	// the allocation (set_stamptype), and the counter and bundle stores write
+	// whatever the type is.
+	const int size = 16;
 	m_state->data = new uint8_t[(size_t)size * count]();
 	m_state->slots = new void *[count];
 	for (int i = 0; i < count; i++)

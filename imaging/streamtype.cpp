@@ -15,6 +15,17 @@ bool is_threechannel_input(uint32_t kind)
 	return kind == STREAMKIND_RGB || kind == STREAMKIND_BGR || kind == STREAMKIND_RGB_PLANES || kind == STREAMKIND_RGB_LINES;
 }
 
+// Row sizes of widths beyond any real sensor would overflow 32 bits: they
+// saturate, so a caller's size check refuses them instead of wrapping.
+int saturate(int64_t bytes)
+{
+	if (bytes > INT32_MAX)
+		return INT32_MAX;
+	if (bytes < INT32_MIN)
+		return INT32_MIN;
+	return (int)bytes;
+}
+
 } // namespace
 
 bool streamtype_is_colorkind(uint32_t kind)
@@ -99,9 +110,9 @@ int streamtype::get_input_rowbytes(int width) const
 	if (e >= 0) {
 		// Packed sizes: two samples in three bytes, five in eight.
 		if (k == STREAMKIND_MONO_PACKED || k == STREAMKIND_SUBARRAY_INTERLEAVE_PACKED || k == STREAMKIND_SUBARRAY_INTERLEAVE_PACKED2)
-			return (e * 3 * width) / 2;
+			return saturate((int64_t)e * 3 * width / 2);
 		if (k == STREAMKIND_MONO_FIVESEGMENT)
-			return (width / 5) * 8;
+			return saturate((int64_t)(width / 5) * 8);
 		b = e + 1;
 		viaPacked = true;
 	}
@@ -110,10 +121,10 @@ int streamtype::get_input_rowbytes(int width) const
 	uint32_t tap = ((uint32_t)value & STREAMTYPE_TAPGEOMETRY) >> 16;
 	if (!viaPacked && k == STREAMKIND_MONO_PACKED && (tap == 0x80 || tap == 0x88 || tap == 0xA0)) {
 		if (bits() == 12)
-			return (width / 2) * 3 * b * c;
-		return width * 2 * b * c;
+			return saturate((int64_t)(width / 2) * 3 * b * c);
+		return saturate((int64_t)width * 2 * b * c);
 	}
-	return width * b * c;
+	return saturate((int64_t)width * b * c);
 }
 
 int streamtype::get_output_rowbytes(int width) const
@@ -122,12 +133,12 @@ int streamtype::get_output_rowbytes(int width) const
 	int bytes = (bits() + 7) / 8;
 	if (streamtype_is_colorkind(k))
 		bytes *= 3;
-	int result = bytes * width;
+	int64_t result = (int64_t)bytes * width;
 	if (k == STREAMKIND_SUBARRAY_INTERLEAVE || k == STREAMKIND_SUBARRAY_INTERLEAVE2 || k == STREAMKIND_SUBARRAY_INTERLEAVE_PACKED || k == STREAMKIND_SUBARRAY_INTERLEAVE_PACKED2)
-		return result / 2;
+		return saturate(result / 2);
 	if (packedoutput)
 		return (width / 2) * 3;
-	return result;
+	return saturate(result);
 }
 
 int streamtype::get_output_bitperpixel() const

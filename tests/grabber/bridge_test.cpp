@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "grabimpl.h"
 #include "module_grab.h"
@@ -42,7 +44,7 @@ public:
 	int confirm_frame(int n) override { rec("confirm_frame %d", n); return 1; }
 	int allocbuffer(GRABAREA &a, int frames, void *user) override
 	{
-		rec("alloc1 %d %d %d %d %d %d %d %d %d %p", a.left, a.top, a.width, a.height, a.extrapixels, a.bundlerowbytes, a.framesperbundle, a.word60, frames, user);
+		rec("alloc1 %d %d %d %d %d %d %d %d %d %p %d %d %d %d %d", a.left, a.top, a.width, a.height, a.extrapixels, a.bundlerowbytes, a.framesperbundle, a.word60, frames, user, a.word16, a.packetbytes, a.bundlelines, a.bundlegap, a.word64);
 		return 1;
 	}
 	int allocbuffer(GRABAREA &a, GRABAREA &t, int frames, void *user) override
@@ -57,7 +59,7 @@ public:
 	}
 	int attachbuffer(GRABAREA &a, void **frames, int count, void *user) override
 	{
-		rec("attach %d %d %p %d %p", a.width, a.height, (void *)frames, count, user);
+		rec("attach %d %d %p %d %p %d %d %d %d %d %d %d %d %d", a.width, a.height, (void *)frames, count, user, a.left, a.top, a.word16, a.extrapixels, a.bundlerowbytes, a.packetbytes, a.bundlelines, a.bundlegap, a.framesperbundle);
 		return 1;
 	}
 	int copy_frame(void *dst, int rb, int idx, int l, int t, int w, int h, streamtype st, int fb, int fo, void *fd) override
@@ -263,9 +265,10 @@ TEST_F(BridgeTest, EachValueArrivesAndEachAnswerComesBack)
 		{ "allocbuffer one area", [](grabbase3 &g) {
 			 GRABAREA a = {};
 			 a.left = 1, a.top = 2, a.width = 30, a.height = 40, a.extrapixels = 5, a.bundlerowbytes = 64, a.framesperbundle = 4, a.word60 = 6;
+			 a.word16 = 11, a.packetbytes = 12, a.bundlelines = 13, a.bundlegap = 14, a.word64 = 15;
 			 return fmt("%d", g.allocbuffer(a, 7, &view));
 		 },
-		  [] { return fmt("alloc1 1 2 30 40 5 64 4 6 7 %p", (void *)&view); } },
+		  [] { return fmt("alloc1 1 2 30 40 5 64 4 6 7 %p 11 12 13 14 15", (void *)&view); } },
 		{ "allocbuffer two areas", [](grabbase3 &g) {
 			 GRABAREA a = {}, t = {};
 			 a.width = 30, t.left = 3, t.top = 4, t.width = 10, t.height = 11;
@@ -281,10 +284,11 @@ TEST_F(BridgeTest, EachValueArrivesAndEachAnswerComesBack)
 		  [] { return fmt("allocn 30 2 12 13 3 %p", (void *)&view); } },
 		{ "attachbuffer", [](grabbase3 &g) {
 			 GRABAREA a = {};
-			 a.width = 8, a.height = 9;
+			 a.width = 8, a.height = 9, a.left = 1, a.top = 2, a.word16 = 3, a.extrapixels = 4;
+			 a.bundlerowbytes = 5, a.packetbytes = 6, a.bundlelines = 7, a.bundlegap = 10, a.framesperbundle = 11;
 			 return fmt("%d", g.attachbuffer(a, frames, 3, &view));
 		 },
-		  [] { return fmt("attach 8 9 %p 3 %p", (void *)frames, (void *)&view); } },
+		  [] { return fmt("attach 8 9 %p 3 %p 1 2 3 4 5 6 7 10 11", (void *)frames, (void *)&view); } },
 		{ "copy_frame", [](grabbase3 &g) {
 			 streamtype st(0x300C);
 			 st.packedoutput = 1;
@@ -530,6 +534,28 @@ TEST_F(BridgeTest, SlavesAndTheBridgeList)
 	EXPECT_EQ(bridge->set_slaveboard_mergechan(s2), 1);
 	EXPECT_EQ(rec->log, fmt("set_slaveboard_mergechan %p", (void *)static_cast<grabbase3 *>(slave)));
 	delete s2;
+}
+
+// Bridges made and deleted on several threads at once (views asking for slave
+// bridges) leave the list whole: every bridge still alive is found, no deleted
+// one is.
+TEST_F(BridgeTest, BridgeListSurvivesConcurrentBridges)
+{
+	std::vector<std::thread> threads;
+	for (int t = 0; t < 4; t++) {
+		threads.emplace_back([] {
+			for (int i = 0; i < 2000; i++) {
+				grabbridge *b = new grabbridge(test_grabproc, i, nullptr);
+				if (grabbridge::get_grabbridge(b) != b)
+					ADD_FAILURE() << "bridge missing from the list";
+				delete b;
+			}
+		});
+	}
+	for (std::thread &t : threads)
+		t.join();
+	EXPECT_EQ(grabbridge::get_grabbridge(bridge), bridge);
+	EXPECT_EQ(root_grabbridge, bridge);
 }
 
 } // namespace

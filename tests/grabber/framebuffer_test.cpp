@@ -28,6 +28,9 @@ TEST(FrameBuffer, AllocationCutsFramesFromBlocks)
 		{ 70000000, 1, 0, 0, 0, 0, 0, 0, 0 },
 		// Nothing to allocate.
 		{ 0, 4, 0, 0, 0, 0, 0, 0, 0 },
+		// Counts whose total does not fit 32 bits are refused, not wrapped.
+		{ 16, 4, 0x7FFFFFFF, 1, 0, 0, 0, 0, 0 },
+		{ 16, 0x7FFFFFFF, 0x7FFFFFFF, 0, 0, 0, 0, 0, 0 },
 	};
 	for (const alloccase &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.framebytes << " x " << c.count);

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "framebuffer.h"
@@ -300,6 +304,34 @@ TEST(GrabImplOpen, PairedOpensKeepTheGrabberOpenUntilTheLastClose)
 	EXPECT_EQ(g.m_opencount, 0);
 }
 
+// Two users open one grabber at the same time: the second one's open answers
+// only once the grabber is open.
+TEST(GrabImplOpen, SecondUserWaitsForTheFirstOpen)
+{
+	class slowopen : public testgrabber
+	{
+	public:
+		int on_open() override
+		{
+			entered = true;
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			return 1;
+		}
+		std::atomic<bool> entered { false };
+	};
+	slowopen g;
+	std::thread first([&] { EXPECT_EQ(send_bare(g, GRABMSG_OPEN), 1); });
+	while (!g.entered)
+		std::this_thread::yield();
+	EXPECT_EQ(send_bare(g, GRABMSG_OPEN), 1);
+	EXPECT_EQ(g.m_opencount, 1);
+	EXPECT_NE(g.m_capture, nullptr);
+	first.join();
+	EXPECT_EQ(send_bare(g, GRABMSG_CLOSE), 1);
+	EXPECT_EQ(send_bare(g, GRABMSG_CLOSE), 1);
+	EXPECT_EQ(g.m_capture, nullptr);
+}
+
 TEST(GrabImplBuffers, AllocationFormsAndFrameCounts)
 {
 	testgrabber g;
@@ -360,8 +392,67 @@ TEST(GrabImplBuffers, AllocationFormsAndFrameCounts)
 	EXPECT_EQ(g.allocbuffer(huge, 1, nullptr), graberr::nomemory);
 	EXPECT_EQ(g.m_framecount, 0);
 
+	// Geometry whose row or frame size does not fit 32 bits, or is negative,
+	// is refused before anything is sized from it (a message carries it).
+	g.set_streamtype(streamtype(16));
+	GRABAREA wide = area(0x7FFFFFF0, 1);
+	wide.extrapixels = 0x7FFFFFF0;
+	const GRABAREA badareas[] = {
+		area(0x7FFFFFFF, 1), area(100000, 100000), area(-8, -2), area(8, -2), wide,
+	};
+	for (const GRABAREA &b : badareas) {
+		GRABAREA bad = b;
+		ASSERT_EQ(g.allocbuffer(a, 2, nullptr), 1);
+		EXPECT_EQ(g.allocbuffer(bad, 2, nullptr), graberr::nomemory) << bad.width << "x" << bad.height;
+		EXPECT_EQ(g.m_framecount, 0);
+		EXPECT_EQ(g.m_framebuffer->is_empty(), 1);
+		EXPECT_EQ(g.is_capture_ready(), graberr::notready);
+		void *frames[2] = {};
+		EXPECT_EQ(g.attachbuffer(bad, frames, 2, nullptr), graberr::nomemory);
+	}
+
 	EXPECT_EQ(g.releasebuffer(), 1);
 	EXPECT_EQ(g.is_capture_ready(), graberr::notready);
+}
+
+// Bundle words of the allocation record size the bundle of the chosen copy
+// object; out-of-range words must not wrap the arithmetic.
+TEST(GrabImplBuffers, BundleWordsOutOfRangeDoNotWrap)
+{
+	struct bundlecase {
+		uint32_t value;
+		int readoutbidirection;
+	};
+	const bundlecase cases[] = {
+		{ 0x50000010, 0 },	// frame bundle: vertically bundled copy
+		{ 0x5024320C, 0 },	// packed two-tap frame bundle
+		{ 0x5000310C, 0 },	// packed 12-bit mono frame bundle
+		{ 0x50000010, 1 },	// readout in both directions
+	};
+	const int32_t words[][3] = {
+		{ 0x40000000, 4, 0 },
+		{ 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF },
+		{ 16, 4, 0x7FFFFFF0 },
+		{ 16, 4, -0x7FFFFFF0 },
+	};
+	for (const bundlecase &c : cases) {
+		for (const auto &w : words) {
+			SCOPED_TRACE(testing::Message() << std::hex << c.value << " " << w[0] << " " << w[1] << " " << w[2]);
+			testgrabber g;
+			g.open();
+			streamtype st((streamtype_value)c.value);
+			st.readoutbidirection = c.readoutbidirection;
+			g.set_streamtype(st);
+			GRABAREA src = area(16, 4);
+			src.bundlerowbytes = w[0];
+			src.bundlelines = w[1];
+			src.bundlegap = w[2];
+			GRABAREA dst = area(16, 4);
+			EXPECT_EQ(g.allocbuffer(src, dst, 2, nullptr), 1);
+			GRABAREA targets[2] = { area(8, 4), area(8, 4) };
+			EXPECT_EQ(g.allocbuffer(src, targets, 2, 2, nullptr), 1);
+		}
+	}
 }
 
 TEST(GrabImplBuffers, FootersAndDataItems)

@@ -276,6 +276,23 @@ TEST_F(GrabSim, CaptureDeliversPatternedFramesOnTheModuleThread)
 	EXPECT_EQ(g->wait_idle(), 1);
 	EXPECT_EQ(g->is_busy(), 0);
 	EXPECT_EQ(g->releasebuffer(), 1);
+
+	// Buffers released while the capture still runs: the capture thread ends
+	// with them, so nothing writes freed frames or reports them afterwards.
+	ASSERT_EQ(g->allocbuffer(a, 4, &c), 1);
+	ASSERT_EQ(g->captureex(0), 1);
+	ASSERT_TRUE(c.wait_for(6));
+	EXPECT_EQ(g->releasebuffer(), 1);
+	size_t seen;
+	{
+		std::lock_guard<std::mutex> l(c.lock);
+		seen = c.events.size();
+	}
+	std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	{
+		std::lock_guard<std::mutex> l(c.lock);
+		EXPECT_EQ(c.events.size(), seen);
+	}
 	EXPECT_EQ(g->close(0), 1);
 }
 

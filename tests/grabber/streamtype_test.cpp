@@ -40,6 +40,8 @@ const rowcase rowcases[] = {
 	{ 0x0080310C, 0, 100, 150, 200, 8, 12 },		// tap 0x80, container 0x100, 12 bits
 	{ 0x00A03110, 0, 100, 200, 200, 8, 16 },		// tap 0xA0, 16 bits
 	{ 0x0024300C, 0, 100, 150, 200, 12, 12 },		// two-tap geometry changes nothing here
+	{ 0x00008010, 0, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 16, 48 },	// sizes past 32 bits saturate
+	{ 0x0000D00C, 0, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 12, 12 },	// five-segment too
 };
 
 TEST(StreamType, RowSizesAndBitsFollowTheStreamWord)

@@ -47,6 +47,23 @@ TEST(TimeStamp, StoresFollowTheStampType)
 		EXPECT_EQ(ts.set_stamp(1, 2), c.pair) << c.type;
 		EXPECT_EQ(ts.set_stamp_from_usec_counter(5), c.usec) << c.type;
 	}
+
+	// A ring allocated for a type without stamps keeps whole slots: the type
+	// may change afterwards and the counter stores write whatever it is.
+	timestamp other;
+	ASSERT_EQ(other.alloc(0, 2), 1);
+	other.set_base_stamp();
+	EXPECT_EQ(timestamp::get_stamp_datasize(0), 1);
+	EXPECT_EQ(other.set_timestamp_grabphnx(7), 1);
+	EXPECT_EQ(other.set_timestamp_grabphnx(9), 1);
+	other.set_stamptype(timestamp::TYPE_PAIR);
+	EXPECT_EQ(other.set_stamp(3, 4), 1);
+	unsigned sec = 0;
+	int usec = 0;
+	EXPECT_EQ(other.get_stamp(2, sec, usec), 1);
+	EXPECT_EQ(sec, 3u);
+	EXPECT_EQ(usec, 4);
+
 	timestamp empty;
 	EXPECT_EQ(empty.set_stamp(), 0);
 	EXPECT_EQ(empty.set_timestamp_grabphnx(1), 0);

@@ -28,7 +28,7 @@ const int32_t ids[] = {
 	GRABMSG_RELOAD_CAMERASETTINGS, GRABMSG_ZELOREG_WRITE, GRABMSG_ZELOREG_READ,
 	GRABMSG_RELEASE_FOOTERBUFFER, GRABMSG_PRELOCK_CAPTURE_BUFFER, GRABMSG_CONFIRM_GRABMETA,
 	GRABMSG_ALLOCDATABUFFER, GRABMSG_SETGET_FEATURE1, GRABMSG_SETGET_FEATURE2, GRABMSG_STOP_TO_RECOVER,
-	GRABMSG_RESTART_TO_RECOVER, GRABMSG_SET_COPYPROCESS_VALUECLIP, 0x7777,
+	GRABMSG_RESTART_TO_RECOVER, GRABMSG_SET_COPYPROCESS_VALUECLIP, GRABMSG_ALLOCBUFFER, 0x7777,
 };
 
 } // namespace
@@ -50,6 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		if (take > 8)
 			memcpy(raw + 8, data + pos, take - 8 < sizeof(raw) - 8 ? take - 8 : sizeof(raw) - 8);
 		pos += take;
+		if (id == GRABMSG_ALLOCBUFFER) {
+			// The area geometry stays arbitrary; the area array is the
+			// sender's memory, and the frame count is kept small so that a
+			// legitimate allocation does not exhaust the fuzzer's memory.
+			auto *a = reinterpret_cast<_grabmsg_allocbuffer *>(raw);
+			a->areas = nullptr;
+			a->frames &= 3;
+			// The record's unused +8 word picks the stream type that sizes
+			// the rows, as set_streamtype would before an allocation.
+			int32_t value;
+			memcpy(&value, raw + 8, sizeof(value));
+			g->m_streamtype = streamtype((streamtype_value)value);
+		}
 		auto *m = reinterpret_cast<_grabmsg *>(raw);
 		m->size = len;
 		m->id = id;

@@ -18,7 +18,7 @@
  *   camera.model         model text of string 0x04000104 and the model the
  *                        serial camera reports to "?CAI T" (default empty)
  *   camera.version       version text of string 0x04000105
- *   grabspec.<w>         word w (0..13) of the grabber specification
+ *   grabspec.<w>         grab spec word w (0..13)
  *   callback.support     answer of get_support_callback (default 1)
  *   delayed.idle         answer of is_required_delayed_idle (default 0)
  *   frame.width          default frame width (default 64)
@@ -302,6 +302,8 @@ int grabsim::on_attach_buffer(void **frames)
 
 int grabsim::on_release_buffer()
 {
+	// The capture thread writes into these frames: it ends before they go.
+	stop_thread();
 	m_attached.clear();
 	m_stateflags &= ~1u;
 	return grabimpl::on_release_buffer();
