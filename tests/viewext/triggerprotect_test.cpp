@@ -2,6 +2,9 @@
 // event that tells waiting threads so. The clock is the test's.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "syncEvent.h"
 #include "triggerprotect.h"
 
@@ -73,6 +76,37 @@ TEST(triggerprotectTest, TheTickMayWrap)
 	EXPECT_EQ(guard.tickcount_for_recover_trigger(), 18);
 	guard.now = 0xFFFFFFF0u + 18;
 	EXPECT_EQ(guard.tickcount_for_recover_trigger(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The capture thread fires while another thread asks how long remains: every
+// answer must belong to one of the fired triggers, never to a mix of two.
+TEST(triggerprotectTest, AnswersStayConsistentWhileAnotherThreadFires)
+{
+	clockedguard guard;
+	std::atomic<bool> done(false);
+	std::thread firing([&] {
+		for (int i = 0; i < 3000; i++) {
+			if (i % 2)
+				guard.on_firetrigger(0.010, 0.020, 0, 0.005); // 18 ms
+			else
+				guard.on_firetrigger(0.001, 0.050, 0, 0.050); // 102 ms
+			if (i % 7 == 0)
+				guard.reset_tickcount();
+		}
+		done = true;
+	});
+	int odd = 0;
+	while (!done) {
+		const int remaining = guard.tickcount_for_recover_trigger();
+		if (remaining != 0 && remaining != 18 && remaining != 102)
+			odd++;
+	}
+	firing.join();
+	EXPECT_EQ(odd, 0);
 }
 
 } // namespace

@@ -85,6 +85,17 @@ TEST(regionTest, RepeatedRectanglesAreKeptOnceInReadingOrder)
 		EXPECT_EQ(memcmp(got, &want[i].r, 8), 0) << i;
 	}
 	EXPECT_EQ(view.get_regionrect_bytes(), 24 + 8 * 3);
+
+	// The extraction list has one record per rectangle kept, even though the
+	// application's indexes run up to 18.
+	int kind = 0, bytes = 0;
+	void *data = nullptr;
+	ASSERT_EQ(view.get_extractinformation(0, kind, data, bytes), 1);
+	EXPECT_EQ(kind, 2);
+	EXPECT_EQ(bytes, 8 * 3);
+	ASSERT_NE(data, nullptr);
+	EXPECT_EQ(memcmp((const char *)data + 16, &want[2].r, 8), 0);
+	delete[] (int16_t *)data;
 }
 
 TEST(regionTest, ByteMaskPerViewKeepsTheOtherViewsPart)

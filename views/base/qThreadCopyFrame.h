@@ -9,6 +9,8 @@
  */
 #pragma once
 
+#include <atomic>
+
 #include "qThread.h"
 #include "syncEvent.h"
 #include "syncMutex.h"
@@ -35,7 +37,7 @@ struct copyframe_direct {
 struct var_qThreadCopyFrame {
 	viewbase *owner;
 	syncEvent done; /* manual reset: reset while a run is in progress */
-	int enabled;
+	std::atomic<int> enabled;
 	que_ptr<viewbase *> plain;
 	que_ptr<copyframe_direct> direct;
 	que_ptr<viewbase *> multilock;

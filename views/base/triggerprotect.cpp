@@ -7,7 +7,7 @@
 #include "syncTimer.h"
 
 triggerprotect::triggerprotect()
-	: m_gate(new syncEvent), m_available(new syncTimer), m_waiting_next_framestart(0), m_reserved(0),
+	: m_gate(new syncEvent), m_available(new syncTimer), m_waiting_next_framestart(0),
 	  m_recover_tick(0), m_overlap_margin(0), m_extra_margin(3)
 {
 	// The gate stays signalled while the guard is in use; waiting on it

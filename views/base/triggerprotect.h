@@ -50,7 +50,6 @@ private:
 	syncTimer *m_available;
 	mutable std::mutex m_lock;
 	int32_t m_waiting_next_framestart;
-	int32_t m_reserved;
 	uint32_t m_recover_tick;
 	int32_t m_overlap_margin;
 	int32_t m_extra_margin;

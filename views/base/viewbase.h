@@ -26,12 +26,22 @@ class framebuffer;
 class imageprocess;
 class timestamp;
 class ZELOREC;
+class callback_fromrecctrl;
 class onetime_memory;
 class array_indexrect;
 struct PVT;
-struct _IPADDR;
 struct _ZELO_HDR_PARAM;
 struct CAMERASPEC;
+
+/* Network settings record of the old interface's IP-address parameter. */
+struct _IPADDR {
+	int32_t items; /* in: items wanted; out: items handled (0x4 address, 0x8 mask, 0x10 gateway, 0x2 mode) */
+	int32_t kind; /* 1: IPv4 */
+	int32_t mode; /* persistent address: 1 off, 2 on */
+	uint8_t address[4];
+	uint8_t mask[4];
+	uint8_t gateway[4];
+};
 
 /* A view result code handed back by reference from lookups. */
 typedef int32_t VIEWERR;
@@ -540,6 +550,9 @@ public:
 
 	/* Recording alignment: 0 unless the grabber writes aligned files. */
 	virtual int is_enable_recording_alignment();
+	/* Geometry of view `view` (1-based) of a multi-view camera: left, top,
+	 * width, height, row bytes, frame bytes; 0 when the family keeps none. */
+	virtual int get_viewgeometry(int view, int32_t geometry[6]);
 
 	/* Non-virtual operations. */
 
@@ -637,6 +650,11 @@ public:
 	int get_frame_appended_datasize(int extra, int views) const;
 	int get_frame_appended_datasize_excep_zelofooter(int views) const;
 	int not_support_recording_cameramodel(const char *model) const;
+	/* Sessions (zelorec.h): attach, re-attach after a change, release. */
+	int attach_hrec(ZELOREC *session, callback_fromrecctrl *controller, int without_topdummy);
+	int reattach_hrec(int without_topdummy);
+	int release_hrec(int keep);
+	int is_enable_hrec() const;
 
 	/* Identification texts, filled by the family views. */
 	enum {
@@ -800,6 +818,8 @@ protected:
 
 	/* Status gate of a data block: busy and ready need the access bits. */
 	int status_gate_datablock(uint32_t capability);
+	/* Describes the frames to the attached session and starts it. */
+	int start_hrec(int without_topdummy, int reattach);
 
 	/* Default answers. */
 	int32_t m_attachbuffer_support;

@@ -905,13 +905,6 @@ int viewbase::get_recording_alignmentsize()
 	return m_recalignment;
 }
 
-int viewbase::get_recframeinfo_v100(void *&info, int &count)
-{
-	info = nullptr;
-	count = 0;
-	return ZELOERR_NOTSUPPORT;
-}
-
 int viewbase::get_numberof_recprop_for_session()
 {
 	return 0;

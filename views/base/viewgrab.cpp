@@ -6,7 +6,10 @@
 
 #include <string.h>
 
+#include <initializer_list>
+
 #include "callback_fromview.h"
+#include "framebuffer.h"
 #include "grabbase3.h"
 #include "properties.h"
 #include "qMisc.h"
@@ -81,6 +84,8 @@ viewgrab::~viewgrab()
 		release_grabmetaarray();
 	release_internalstamparray();
 	delete[] m_frame_records;
+	delete[] m_footer_buffer;
+	delete m_spotnoise_frames;
 	delete[] m_frameindex_ring;
 	delete[] m_frame_pointers;
 }
@@ -268,6 +273,26 @@ int viewgrab::preparecapture(int mode, int framepercycle)
 
 int viewgrab::on_prepare_captureex(int &count)
 {
+	if (m_spotnoise_enabled && m_spotnoise_wanted > 0) {
+		double w = 0, rb = 0, h = 0, fb = 0, pt = 0;
+		if (!read_property(ZELO_IDPROP_IMAGEFRAMEBYTES, fb) || !read_property(ZELO_IDPROP_IMAGEWIDTH, w) ||
+		    !read_property(ZELO_IDPROP_IMAGEROWBYTES, rb) || !read_property(ZELO_IDPROP_IMAGEHEIGHT, h) ||
+		    !read_property(ZELO_IDPROP_IMAGEPIXELTYPE, pt))
+			return ZELOERR_UNREACH;
+		m_image_framebytes = (int)fb;
+		m_image_width = (int)w;
+		m_image_rowbytes = (int)rb;
+		m_image_height = (int)h;
+		m_image_pixeltype = (int)pt;
+		if (m_spotnoise_frames == nullptr)
+			m_spotnoise_frames = new framebuffer();
+		const int got = m_spotnoise_frames->alloc(m_image_framebytes, m_spotnoise_wanted, 0, 0, 0);
+		if (got < m_spotnoise_wanted)
+			return ZELOERR_NOMEMORY;
+		m_spotnoise_count = got;
+	}
+	m_spotnoise_index = -1;
+
 	int timing = 0;
 	get_timestamp_timing(timing);
 	if (m_timestamp != nullptr) {

@@ -26,6 +26,8 @@ class grabbase3;
 class qThreadCopyFrame;
 class qThreadCopyData;
 class qThreadMakeDelay;
+template <typename T> class array;
+typedef array<int> array_long;
 
 /* Serial exchange under the grabber's send/receive lock (see viewgrab_comm). */
 int sendrecvcomm(grabbase3 *grabber, int timeout, char *reply, int replysize, const char *format, ...)
@@ -155,6 +157,7 @@ public:
 	int get_next_frameindex(int &frameindex, int &bufferindex) override;
 	int process_on_captureend() override;
 	void append_copydata() override;
+	using viewbase::copy_data;
 	int copy_data(int n);
 	int do_copy_frame_used_devicebuffer(void *dst, int frameindex, int bufferindex);
 	int postphone_copy_frame_used_devicebuffer(int bufferindex);
@@ -177,6 +180,9 @@ public:
 
 	/* Frame access and stamps. */
 	int buf_lockframe(void *frame, ZELOBUF_FRAME &rec) override;
+	int buf_copyframe(void *source, ZELOBUF_FRAME &rec) override;
+	int buf_copyframe(void *source, void *replaced, int replaced_offset, int replaced_bytes,
+			  ZELOBUF_FRAME &rec) override;
 	int bufget_timestamp(void *block) override;
 	int bufget_framestamp(void *block) override;
 	int get_zelotimestamp(int index, ZELO_TIMESTAMP &ts, int per_frame);
@@ -204,6 +210,8 @@ public:
 
 	/* Grabber metadata. */
 	int attach_grabmetaarray(int count);
+	/* Stamps of a copied buffer from the grabber's metadata entry. */
+	void do_copy_grabmeta(int bufferindex);
 	int release_grabmetaarray();
 
 protected:
@@ -217,6 +225,12 @@ protected:
 	static int stream_is_bundle(const streamtype &st);
 	int ring_span() const;
 	void record_stamps(int frameindex, int bufferindex);
+	/* The ZELO frame footer: frame stamps, time stamps, the replaced first
+	 * data when a marker is prepared, camera stamps (one per view). */
+	int set_zeloframefooter_param();
+	void store_zelofooter(int frameindex, int datasize);
+	/* Time, frame and camera stamps of a frame (-1 the newest) into work. */
+	int fill_stamps(int index, int option, ZELOBUF_FRAME &work);
 	void send(int code);
 
 	/* Binding. */
@@ -278,10 +292,151 @@ protected:
 	int32_t m_frame_recordcount;
 	int32_t m_pair_index;
 
+	/* Spot-noise reduction: the previous raw frames, kept by the copy thread. */
+	int32_t m_spotnoise_enabled = 0;
+	int32_t m_spotnoise_wanted = 0;
+	framebuffer *m_spotnoise_frames = nullptr;
+	int32_t m_spotnoise_count = 0;
+	int32_t m_spotnoise_index = -1;
+	int32_t m_image_width = 0, m_image_rowbytes = 0, m_image_height = 0, m_image_framebytes = 0;
+	int32_t m_image_pixeltype = 0;
+	uint8_t *m_footer_buffer = nullptr;
+	int32_t m_footer_bytes = 0;
+	int32_t m_footer_views = 1;
+
 	/* Grabber metadata. */
 	int32_t m_grabmeta_kind, m_grabmeta_entrybytes, m_grabmeta_count;
 	uint8_t *m_grabmeta_block;
 	void **m_grabmeta_entries;
+
+	/* Output orientation, readout area, line lists, data reduction, direct
+	 * GenICam and network settings, processing switches (viewgrab_ext). */
+public:
+	virtual int update_properties_outputdatamode(int values, int attributes);
+	virtual int update_properties_outputdatamode_orientation_rotation(int values, int attributes);
+	virtual int set_propertyvalue_outputdatamode(zelo_property *prop, double value);
+	virtual streamtype _process_orientation_rotation_streamtype(streamtype st) const;
+	int reconfirm_support_streamtype(int flag) override;
+	int convert_subarrayparam(int &hpos, int &vpos, int &hsize, int &vsize);
+	int reflect_propertyvalue_readoutarea() override;
+	virtual int on_set_propertysubarray(int hpos, int vpos, int hsize, int vsize);
+	void initialize_selectedlines_props(int count, int lines);
+	void initialize_multiline_props(int count, int lines);
+	void update_effective_selectedlines_props();
+	void update_effective_multiline_props();
+	virtual int get_support_datareduciton(int &capability) const;
+	virtual int is_enable_extraction() const;
+	virtual int is_enable_combination_of_extraction_compression();
+	virtual int get_view2voffset_on_extraction(int &offset) const;
+	virtual int get_propvalue_tavo_dxo(int &value);
+	virtual int set_propvalue_tavo_dxo(int value);
+	virtual int get_propvalue_tavo_dco(int &value);
+	virtual int set_propvalue_tavo_dco(int value);
+	virtual int update_properties_datareduction(int values, int attributes);
+	virtual int set_propertyvalue_datareduction(zelo_property *prop, double value);
+	int devsetdata_directgenicam(void *rec, int bytes) override;
+	int devgetdata_directgenicam(void *rec, int bytes) override;
+	int devsetdata_ipaddrv4(void *rec, int bytes) override;
+	int devgetdata_ipaddrv4(void *rec, int bytes) override;
+	int set_ipaddr(_IPADDR &addr) override;
+	int get_ipaddr(_IPADDR &addr) override;
+	int is_trigger_softwarestart_emulated() override;
+	int enable_interframealu_in_triggermode(int on) override;
+	virtual int update_inhibit_properties_alu();
+	int support_extended_param(int id, ...);
+	/* Processing group: routing, switches and calibration accessors that a
+	 * camera family overrides (defaults: nothing available). */
+	virtual int update_capability_bufproctype();
+	virtual int set_propertyvalue_alu(zelo_property *prop, double value);
+	virtual int set_propertyvalue_to_interframealu(zelo_property *prop, int value, char letter);
+	virtual int set_propertyvalue_alu_capturemode(int value);
+	virtual int set_propertyvalue_alu_interframealu_enable(int value);
+	virtual int set_propertyvalue_alu_lineaveraging(int value);
+	virtual int set_propertyvalue_alu_imagefilter(int value);
+	virtual int set_propertyvalue_alu_hotpixelcorrect_level(int value);
+	virtual int set_propertyvalue_alu_imageop_mode(int value);
+	virtual int set_propertyvalue_alu_imageop_frames(int value);
+	virtual int set_propertyvalue_alu_imageop_lines(zelo_property *prop, int value);
+	virtual int set_propertyvalue_alu_intensitylut(zelo_property *prop, int value);
+	virtual int set_propertyvalue_alu_intensity_gamma(double value);
+	virtual int set_propertyvalue_alu_analysisregion(zelo_property *prop, int value);
+	virtual int set_propertyvalue_alu_shadingcalib_capturechannel(int value);
+	virtual int set_propertyvalue_alu_highcontrastmode(int value);
+	virtual int set_propertyvalue_alu_sensorgapcorrect_mode(int value);
+	virtual int set_propertyvalue_alu_advancededgeenhancement(zelo_property *prop, int value);
+	virtual int set_propertyvalue_alu_distortioncorrection(zelo_property *prop, double value);
+	virtual int set_propertyvalue_alu_defectcorrect_mode(int value);
+	virtual int inquire_propertyvalue_camerastatus(zelo_property *prop);
+	virtual int inquire_propertyvalue_alu(zelo_property *prop);
+	virtual int inquire_propertyvalue_system(zelo_property *prop);
+	virtual int is_tavo_sensormode_area() { return 0; }
+	virtual int is_support_luvari_alu() { return 0; }
+	virtual int get_support_imageop(int &) { return 0; }
+	virtual int get_value_imageop(int &) { return 0; }
+	virtual int get_support_tavo_bgc(int &) { return 0; }
+	virtual int get_propvalue_tavo_bgc(int &) { return 0; }
+	virtual int set_propvalue_tavo_bgc(int) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int get_propattr_tavo_bgp(int &, const array_long *&) { return 0; }
+	virtual int get_propvalue_tavo_bgp(int &) { return 0; }
+	virtual int set_propvalue_tavo_bgp(int) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int get_propattr_tavo_bgo(int &, int &, int &, int &, int &) { return 0; }
+	virtual int get_propvalue_tavo_bgo(int &) { return 0; }
+	virtual int set_propvalue_tavo_bgo(int) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int get_propattr_tavo_bgn(int &, const array_long *&) { return 0; }
+	virtual int get_propattr_tavo_bgn(int &, int &, int &, int &, int &) { return 0; }
+	virtual int get_propvalue_tavo_bgn(int &) { return 0; }
+	virtual int set_propvalue_tavo_bgn(int) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int is_tavo_bgs_writable() { return 0; }
+	virtual int get_propattr_tavo_bgd(int &, const array_long *&) { return 0; }
+	virtual int set_propvalue_tavo_bgd(int) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int get_support_tavo_shc(int &) { return 0; }
+	virtual int get_propvalue_tavo_shc(int &) { return 0; }
+	virtual int set_propvalue_tavo_shc(int) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int is_support_tavo_shc_method() { return 0; }
+	virtual int get_propvalue_tavo_shc_method(int &) { return 0; }
+	virtual int set_propvalue_tavo_shc_method(int) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int get_propattr_tavo_shc_target(int &, int &, int &, int &, int &) { return 0; }
+	virtual int get_propvalue_tavo_shc_target(int &) { return 0; }
+	virtual int set_propvalue_tavo_shc_target(int) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int get_propattr_tavo_shp(int &, const array_long *&) { return 0; }
+	virtual int get_propvalue_tavo_shp(int &) { return 0; }
+	virtual int set_propvalue_tavo_shp(int) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int get_propattr_tavo_shn(int &, const array_long *&) { return 0; }
+	virtual int get_propattr_tavo_shn(int &, int &, int &, int &, int &) { return 0; }
+	virtual int get_propvalue_tavo_shn(int &) { return 0; }
+	virtual int set_propvalue_tavo_shn(int) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int is_tavo_shs_writable() { return 0; }
+	virtual int is_tavo_shm_writable() { return 0; }
+	virtual int get_propattr_tavo_shd(int &, const array_long *&) { return 0; }
+	virtual int set_propvalue_tavo_shd(int) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int is_tavo_bgp_initialize_inhibit() { return 0; }
+	virtual int is_tavo_shp_initialize_inhibit() { return 0; }
+	virtual int set_value_tavo_ipr(char, unsigned) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int get_propattr_tavo_avn(int &, const array_long *&) { return 0; }
+	virtual int get_propvalue_tavo_avn(int &) { return 0; }
+	virtual int set_propvalue_tavo_avn(int) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int get_propattr_tavo_rcn(int &, const array_long *&) { return 0; }
+	virtual int get_propvalue_tavo_rcn(int &) { return 0; }
+	virtual int set_propvalue_tavo_rcn(int) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int get_propattr_tavo_pec(int &, const array_long *&) { return 0; }
+	virtual int get_propvalue_tavo_pec(int &) { return 0; }
+	virtual int set_propvalue_tavo_pec(int) { return ZELOERR_CODE_(0x80000F01); }
+	int update_properties_alu_luvari(int values, int attributes);
+	int update_properties_alu_emulate(int values, int attributes);
+	int get_highcontrast_param(int &size, double *&weights, int &level, int &factor) override;
+	int is_enable_bufproctype(int type) override;
+	int getvalue_capability_support_bufproctype() override;
+	int on_set_propertyvalue(zelo_property *prop, int id, double value) override;
+	int get_imageprocess_type(int &type, int flag) override;
+	int is_enable_recording_alignment() override;
+
+protected:
+	int32_t m_outputdatamode = 0; /* 0 none, 3 mirror and flip, 4 also rotation */
+	int32_t m_sensor_width = 0, m_sensor_height = 0;
+	int32_t m_geometry_changed = 0;
+	uint8_t m_alu_flags = 0;
+	int32_t m_paramidcapacity = 0;
+	int build_properties_alu(int values, int attributes, int emulate);
 
 private:
 	viewgrab(const viewgrab &) = delete;

@@ -196,6 +196,10 @@ int viewgrab::attachbuffer(void **frames, int count, int)
 		getvalue_localbuffer_auxdata(bytes, items);
 		m_grabber->allocdatabuffer(bytes, items, 0, 0);
 	}
+	if (get_stamptype() == timestamp::TYPE_PAIR) {
+		const int entries = count != 0 ? count : m_buffer_framecount;
+		attach_grabmetaarray(entries);
+	}
 	m_attach_in_progress = 0;
 	return r;
 }

@@ -5,6 +5,7 @@
  */
 #include "viewgrab.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include "callback_fromview.h"
@@ -165,7 +166,11 @@ int viewgrab::copy_frame()
 		const bool cycle_last = frameindex % framecount + 1 == framecount;
 		const int lastflag = cycle_last && m_partner == nullptr && m_capture_mode == 0;
 
+		/* Every buffer taken here is handed back to the grabber once
+		 * (confirmed), so that the next pass is given the next buffer. */
 		char *target = static_cast<char *>(m_callback->get_transfertarget_single(frameindex));
+		if (target == nullptr)
+			m_grabber->confirm_frame(bufferindex);
 		int result = 1;
 		int delayed = 0;
 		int skipped = 0;
@@ -177,6 +182,8 @@ int viewgrab::copy_frame()
 					postphone_copy_frame_used_devicebuffer(bufferindex);
 					status = 0x20000000;
 					delayed = 1;
+				} else {
+					m_grabber->confirm_frame(bufferindex);
 				}
 				result = process_copied_frame(dst);
 				if (result >= 0 && m_frameset != nullptr && m_frameset->get_framecount() > 0)
@@ -188,6 +195,7 @@ int viewgrab::copy_frame()
 				 * delivered one. */
 				if (result >= 0)
 					result = do_copy_frame(dst, frameindex, bufferindex, lastflag);
+				m_grabber->confirm_frame(bufferindex);
 				if (result >= 0)
 					result = process_copied_frame(dst);
 			}
@@ -214,14 +222,24 @@ int viewgrab::copy_frame()
 			continue;
 		}
 
-		/* The maker's header is only read from a frame that was copied. */
-		if (target != nullptr && is_cameraoutput_qvtformat() &&
-		    check_qvtformat_errorstatus(target + top, 0) < 0) {
-			send(21);
-			skipped = 1;
+		int datasize = read_property_int(ZELO_IDPROP_IMAGEFRAMEBYTES, m_dimension.user_framebytes);
+		/* The maker's header is only read from a frame that was copied, and
+		 * the size it claims must fit the device's frame. */
+		if (target != nullptr && is_cameraoutput_qvtformat()) {
+			uint32_t total = 0;
+			memcpy(&total, target + top + 12, sizeof(total));
+			const int64_t room = m_frameset != nullptr ? m_frameset->get_framebytes() - top : INT32_MAX;
+			if (check_qvtformat_errorstatus(target + top, 0) < 0 || (int64_t)total > room) {
+				send(21);
+				skipped = 1;
+			} else {
+				datasize = (int)total;
+			}
 		}
 
 		record_stamps(frameindex, bufferindex);
+		if (target != nullptr && !skipped)
+			store_zelofooter(frameindex, datasize);
 
 		m_callback->lockmutex_transfertarget();
 		lock_access_frameindex();
@@ -269,8 +287,33 @@ int viewgrab::do_copy_frame(void *dst, int frameindex, int bufferindex, int)
 		b = 0;
 		p = nullptr;
 	}
-	return m_grabber->copy_frame(dst, m_copy_rowbytes, bufferindex, m_copy_left, m_copy_top, m_copy_width,
-				     m_copy_height, st, a, b, p);
+	const int r = m_grabber->copy_frame(dst, m_copy_rowbytes, bufferindex, m_copy_left, m_copy_top, m_copy_width,
+					    m_copy_height, st, a, b, p);
+	if (m_timestamp != nullptr && m_timestamp->get_stamptype() == timestamp::TYPE_PAIR)
+		do_copy_grabmeta(bufferindex);
+	return r;
+}
+
+void viewgrab::do_copy_grabmeta(int bufferindex)
+{
+	if (m_grabmeta_count <= 0 || m_grabmeta_entries == nullptr || bufferindex < 0)
+		return;
+	/* The grabber fills one entry per capture buffer; the index is taken
+	 * modulo the entries this view attached, never beyond them. */
+	const uint8_t *entry = static_cast<const uint8_t *>(m_grabmeta_entries[bufferindex % m_grabmeta_count]);
+	uint32_t sec = 0, usec = 0;
+	if (m_grabmeta_kind == 4) {
+		int32_t framestamp = 0;
+		memcpy(&framestamp, entry, 4);
+		memcpy(&sec, entry + 8, 4);
+		memcpy(&usec, entry + 12, 4);
+		if (m_ring_count > 0)
+			m_ring_framestamp[(m_timestamp->get_last_frame() + 1) % m_ring_count] = framestamp;
+	} else {
+		memcpy(&sec, entry, 4);
+		memcpy(&usec, entry + 4, 4);
+	}
+	m_timestamp->set_stamp(sec, (int)usec);
 }
 
 int viewgrab::do_copy_frame_used_devicebuffer(void *dst, int frameindex, int bufferindex)
@@ -306,8 +349,61 @@ int viewgrab::do_copy_frame_multilock()
 	return 1;
 }
 
-int viewgrab::process_copied_frame(void *)
+namespace {
+
+/* Per sample: the delivered frame keeps the smaller of itself and the
+ * previous raw frame; the store takes this frame's raw value. */
+template <typename T>
+void reduce_spotnoise(char *frame, const char *previous, char *store, int width, int height, int rowbytes)
 {
+	for (int y = 0; y < height; y++) {
+		T *f = reinterpret_cast<T *>(frame + (size_t)y * rowbytes);
+		const T *p = reinterpret_cast<const T *>(previous + (size_t)y * rowbytes);
+		T *s = reinterpret_cast<T *>(store + (size_t)y * rowbytes);
+		for (int x = 0; x < width; x++) {
+			const T current = f[x];
+			if (p[x] < current)
+				f[x] = p[x];
+			s[x] = current;
+		}
+	}
+}
+
+} // namespace
+
+int viewgrab::process_copied_frame(void *frame)
+{
+	if (!m_spotnoise_enabled || m_spotnoise_frames == nullptr || m_spotnoise_count <= 0 || frame == nullptr)
+		return 1;
+	void **history = nullptr;
+	int count = 0;
+	if (!m_spotnoise_frames->get_framearray(history, count) || count <= 0)
+		return 1;
+	if (m_spotnoise_index < 0) {
+		if (history[0] != nullptr)
+			memcpy(history[0], frame, (size_t)m_image_framebytes);
+		m_spotnoise_index = 0;
+		return 1;
+	}
+	const int next = (m_spotnoise_index + 1) % m_spotnoise_count;
+	char *previous = static_cast<char *>(history[m_spotnoise_index % count]);
+	char *store = static_cast<char *>(history[next % count]);
+	if (previous == nullptr || store == nullptr)
+		return 1;
+	const int samplebytes = m_image_pixeltype == 2 ? 2 : 1;
+	/* The geometry must lie inside one history frame. */
+	if (m_image_width < 0 || m_image_height < 0 || (long long)m_image_width * samplebytes > m_image_rowbytes ||
+	    (long long)m_image_rowbytes * m_image_height > m_image_framebytes)
+		return 1;
+	if (m_image_pixeltype == 1)
+		reduce_spotnoise<uint8_t>(static_cast<char *>(frame), previous, store, m_image_width, m_image_height,
+					  m_image_rowbytes);
+	else if (m_image_pixeltype == 2)
+		reduce_spotnoise<uint16_t>(static_cast<char *>(frame), previous, store, m_image_width, m_image_height,
+					   m_image_rowbytes);
+	else
+		return 1;
+	m_spotnoise_index = next;
 	return 1;
 }
 
@@ -363,6 +459,9 @@ int viewgrab::process_on_captureend()
 {
 	resume_eventcycleend();
 	resume_eventcaptureend();
+	if (m_spotnoise_frames != nullptr)
+		m_spotnoise_frames->free();
+	m_spotnoise_count = 0;
 	return 1;
 }
 

@@ -7,13 +7,15 @@
 
 #include <string.h>
 
+#include "framebuffer.h"
 #include "grabbase3.h"
 #include "timestamp.h"
 #include "zeloerr.h"
 
 namespace {
 
-enum { FRAMERECORD_BYTES = 64, OPTION_IMAGEATTRIBUTE = 0x1000 };
+const int FRAMERECORD_BYTES = 64;
+const int OPTION_IMAGEATTRIBUTE = 0x1000;
 
 int wrap(int index, int count)
 {
@@ -86,6 +88,47 @@ void viewgrab::record_stamps(int frameindex, int)
 	}
 }
 
+int viewgrab::set_zeloframefooter_param()
+{
+	double views = 1;
+	if (!read_property(ZELO_IDPROP_NUMBEROFVIEW, views) || views < 1)
+		views = 1;
+	const int v = views > 2 ? 2 : (int)views;
+	const int n = 1;
+	const int replaced = is_prepared_replace_marker() ? 8 * v : 0;
+	const int total = n * (4 * v + 8 * v) + replaced + 4 * v * n;
+	if (total != m_footer_bytes) {
+		delete[] m_footer_buffer;
+		m_footer_buffer = new uint8_t[total]();
+		m_footer_bytes = total;
+	}
+	m_footer_views = v;
+	return total;
+}
+
+void viewgrab::store_zelofooter(int frameindex, int datasize)
+{
+	if (m_frameset == nullptr || m_frameset->get_framecount() <= 0 || m_stamp_time == nullptr ||
+	    frameindex < 0 || datasize < 0)
+		return;
+	set_zeloframefooter_param();
+	const int slot = frameindex % m_slot_count;
+	const int v = m_footer_views;
+	uint8_t *p = m_footer_buffer;
+	memset(p, 0, (size_t)m_footer_bytes);
+	for (int i = 0; i < v; i++, p += 4)
+		memcpy(p, &m_stamp_frame[slot], 4);
+	for (int i = 0; i < v; i++, p += 8)
+		memcpy(p, &m_stamp_time[slot], 8);
+	if (is_prepared_replace_marker())
+		p += 8 * v;
+	for (int i = 0; i < v; i++, p += 4)
+		memcpy(p, &m_stamp_camera[slot], 4);
+	/* The frame buffer refuses a footer that would pass its frame's end. */
+	m_frameset->set_zelofooter(frameindex % m_frameset->get_framecount(), datasize, m_footer_buffer,
+				   m_footer_bytes);
+}
+
 int viewgrab::get_zelotimestamp(int index, ZELO_TIMESTAMP &ts, int)
 {
 	if (m_stamp_time == nullptr)
@@ -133,7 +176,18 @@ int viewgrab::buf_lockframe(void *frame, ZELOBUF_FRAME &rec)
 		work.rowbytes = m_dimension.user_rowbytes;
 	work.buf = frame;
 
-	int index = rec.iFrame;
+	const int r = fill_stamps(rec.iFrame, rec.option, work);
+	if (r < 0)
+		return r;
+
+	memcpy(&rec, &work, used);
+	if (size > FRAMERECORD_BYTES)
+		memset(reinterpret_cast<char *>(&rec) + FRAMERECORD_BYTES, 0, (size_t)(size - FRAMERECORD_BYTES));
+	return 1;
+}
+
+int viewgrab::fill_stamps(int index, int option, ZELOBUF_FRAME &work)
+{
 	if (index < 0) {
 		/* The newest frame: there is none before the first delivery. */
 		index = get_updated_frameindex(0);
@@ -150,7 +204,7 @@ int viewgrab::buf_lockframe(void *frame, ZELOBUF_FRAME &rec)
 		fs = 0;
 	work.framestamp = fs;
 	int cs = 0;
-	if (rec.option & OPTION_IMAGEATTRIBUTE) {
+	if (option & OPTION_IMAGEATTRIBUTE) {
 		cs = m_stamp_attribute != nullptr ? m_stamp_attribute[wrap(index, m_slot_count)] : 0;
 		if (cs < 0)
 			cs = 0;
@@ -158,11 +212,58 @@ int viewgrab::buf_lockframe(void *frame, ZELOBUF_FRAME &rec)
 		cs = 0;
 	}
 	work.camerastamp = cs;
-
-	memcpy(&rec, &work, used);
-	if (size > FRAMERECORD_BYTES)
-		memset(reinterpret_cast<char *>(&rec) + FRAMERECORD_BYTES, 0, (size_t)(size - FRAMERECORD_BYTES));
 	return 1;
+}
+
+int viewgrab::buf_copyframe(void *source, ZELOBUF_FRAME &rec)
+{
+	const int size = rec.size;
+	if (size < (int)sizeof(ZELOBUF_FRAME) || source == nullptr || rec.buf == nullptr)
+		return ZELOERR_INVALIDPARAM;
+	/* One view per frame: a view selection has nothing to pick. */
+	if (rec.option & 0xE00000)
+		return ZELOERR_INVALIDVALUE;
+	const int width = m_dimension.user_width;
+	const int height = m_dimension.user_height;
+	const int srcrowbytes = m_dimension.user_rowbytes;
+	if (width <= 0 || height <= 0 || srcrowbytes <= 0)
+		return ZELOERR_NOTREADY;
+	const int pixelbytes = srcrowbytes / width;
+	if (rec.left < 0 || rec.top < 0 || rec.width <= 0 || rec.height <= 0 || rec.left > width - rec.width ||
+	    rec.top > height - rec.height)
+		return ZELOERR_INVALIDPARAM;
+	const int linebytes = rec.width * pixelbytes;
+	if (rec.rowbytes < linebytes)
+		return ZELOERR_INVALIDPARAM;
+	const char *src = static_cast<const char *>(source) + (size_t)rec.top * srcrowbytes +
+			  (size_t)rec.left * pixelbytes;
+	char *dst = static_cast<char *>(rec.buf);
+	for (int y = 0; y < rec.height; y++)
+		memcpy(dst + (size_t)y * rec.rowbytes, src + (size_t)y * srcrowbytes, (size_t)linebytes);
+
+	ZELOBUF_FRAME work = rec;
+	int pixeltype = 0;
+	getvalue_pixeltype(pixeltype, 0);
+	work.type = pixeltype;
+	const int r = fill_stamps(rec.iFrame, rec.option, work);
+	if (r < 0)
+		return r;
+	rec = work;
+	return 1;
+}
+
+int viewgrab::buf_copyframe(void *source, void *replaced, int replaced_offset, int replaced_bytes,
+			    ZELOBUF_FRAME &rec)
+{
+	const int r = buf_copyframe(source, rec);
+	if (r < 0 || replaced == nullptr || replaced_bytes <= 0)
+		return r;
+	/* Put back the first data the device's marker replaced, where it lies
+	 * inside the copied rectangle of a whole-frame copy. */
+	if (rec.left == 0 && rec.top == 0 && rec.rowbytes == m_dimension.user_rowbytes && replaced_offset >= 0 &&
+	    (long long)replaced_offset + replaced_bytes <= (long long)rec.rowbytes * rec.height)
+		memcpy(static_cast<char *>(rec.buf) + replaced_offset, replaced, (size_t)replaced_bytes);
+	return r;
 }
 
 int viewgrab::bufget_timestamp(void *block)

@@ -1,0 +1,48 @@
+/*
+ * What a camera view relies on of a recording session.
+ *
+ * The recording subsystem implements the session; a view only attaches one,
+ * describes its frames to it and hands it frames. Keeping the view's needs in
+ * one abstract class lets the view base build and be tested before the
+ * recording subsystem exists; the recording's session class implements it.
+ */
+#pragma once
+
+#include <stdint.h>
+
+class callback_fromrecctrl;
+
+/* One per view: the geometry of the frames a session will write. */
+struct ZELOREC_FRAMEINFOv100 {
+	int32_t size; /* 44 */
+	int32_t reserved[2];
+	int32_t pixeltype;
+	int32_t left;
+	int32_t top;
+	int32_t width;
+	int32_t height;
+	int32_t rowbytes;
+	int32_t framebytes;
+	int32_t footerbytes;
+};
+static_assert(sizeof(ZELOREC_FRAMEINFOv100) == 44, "frame information record is 44 bytes");
+
+class ZELOREC
+{
+public:
+	virtual ~ZELOREC() = default;
+
+	virtual void set_callback_fromrecctrl(callback_fromrecctrl *controller) = 0;
+	/* ZELOERR */
+	virtual int start_session(const ZELOREC_FRAMEINFOv100 *info, int count, int topdummy, int reattach) = 0;
+	virtual int is_valid() = 0;
+	virtual int is_recording() = 0;
+	virtual int refresh_before_capstart() = 0;
+	/* A null device detaches the session from its device. */
+	virtual int attach_hzelo(void *device) = 0;
+	virtual int writeimage(int frame, char *metadata, int bytes) = 0;
+	virtual int writeimage(void *data, int bytes) = 0;
+	virtual int skipimage(int frame) = 0;
+	/* Frames the session can hold. */
+	virtual int get_framecapacity() = 0;
+};
