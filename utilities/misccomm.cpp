@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "misctext.h"
+
 namespace {
 
 // Reads an int as the "%d" conversion does (white space, sign, digits),
@@ -20,18 +22,8 @@ bool scan_int(const char *&p, int &v)
 		negative = *q == '-';
 		q++;
 	}
-	if (!isdigit(static_cast<unsigned char>(*q)))
+	if (!read_decimal_clamped(q, negative, v))
 		return false;
-	long long acc = 0;
-	const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
-	while (isdigit(static_cast<unsigned char>(*q))) {
-		if (acc < limit)
-			acc = acc * 10 + (*q - '0');
-		if (acc > limit)
-			acc = limit;
-		q++;
-	}
-	v = static_cast<int>(negative ? -acc : acc);
 	p = q;
 	return true;
 }

@@ -59,7 +59,16 @@ int _atoi(const char *&cur, int &v)
 		p++;
 		cur = p;
 	}
-	if (!is_digit(*p))
+	if (!read_decimal_clamped(p, negative, v))
+		return 0;
+	cur = p;
+	return 1;
+}
+
+int read_decimal_clamped(const char *&cur, bool negative, int &v)
+{
+	const char *p = cur;
+	if (!p || !is_digit(*p))
 		return 0;
 	// Accumulate in a wider type and clamp: an over-long digit string reads
 	// as the nearest int instead of an undefined overflow.

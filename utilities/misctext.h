@@ -11,6 +11,11 @@ const char *skipword(const char *p);
 int _atoi(const char *&cur, int &v);
 int _atof(const char *&cur, double &v);
 
+// The run of decimal digits at cur as an int, negated when negative, clamped
+// to INT_MAX / INT_MIN; cur moves past the digits. 0 (nothing moved) when cur
+// is at no digit.
+int read_decimal_clamped(const char *&cur, bool negative, int &v);
+
 int csv2long(const char *text, int *out, int n);
 int csv2double(const char *text, double *out, int n);
 int omitted_csv2long(const char *text, int *out, int n);

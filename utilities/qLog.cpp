@@ -28,14 +28,9 @@ qLog::qLog()
 	: m_state(new state)
 {
 	m_state->cache = nullptr;
-	m_state->bufsize = 0;
-	for (auto &b : m_state->b)
-		b = {0, 0, nullptr};
-	m_state->current = -1;
-	m_state->previous = -1;
-	m_state->wrapped = 0;
 	m_state->message = nullptr;
 	m_state->messagebytes = 0;
+	use_cache_bytes(0);  // no cache: direct writes
 }
 
 qLog::~qLog()

@@ -12,4 +12,5 @@ public:
 
 private:
 	char m_saved[260];
+	int m_fd;  // the saved directory when its path does not fit, else -1
 };

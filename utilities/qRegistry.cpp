@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "misctext.h"
+
 namespace {
 
 // Base path, section file and enumerated directory. Installations may lie
@@ -44,18 +46,27 @@ bool config_dir(char *dst, size_t size, const char *dir, bool test_etc)
 	return join(dst, size, dir, "etc/");
 }
 
-// The system's library cache: where the front library is installed.
+// The system's library cache: where the front library is installed. The
+// cache listing is filtered here rather than by a "grep" found through the
+// caller's PATH, so the environment cannot choose the program that answers.
 bool from_library_cache(char *dst, size_t size)
 {
-	FILE *p = popen("/sbin/ldconfig -p 2>/dev/null | grep libzeloapi.so", "r");
+	FILE *p = popen("/sbin/ldconfig -p 2>/dev/null", "r");
 	if (!p)
 		return false;
 	char line[1024];
-	bool got = fgets(line, sizeof(line), p) != nullptr;
-	// Read to the end so that the pipeline is not cut short.
-	char sink[256];
-	while (fgets(sink, sizeof(sink), p))
-		;
+	bool got = false;
+	char *whole = nullptr;
+	size_t cap = 0;
+	// Read to the end so that the listing is not cut short.
+	while (getline(&whole, &cap, p) >= 0) {
+		if (got || !strstr(whole, "libzeloapi.so"))
+			continue;
+		// The first matching line, at most 1023 characters of it.
+		snprintf(line, sizeof(line), "%s", whole);
+		got = true;
+	}
+	::free(whole);
 	pclose(p);
 	if (!got)
 		return false;
@@ -374,17 +385,9 @@ int qRegistry::getLong(const char *section, const char *key, int def)
 			bool negative = false;
 			if (*p == '+' || *p == '-')
 				negative = *p++ == '-';
-			if (*p >= '0' && *p <= '9') {
-				long long acc = 0;
-				const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
-				for (; *p >= '0' && *p <= '9'; p++) {
-					if (acc < limit)
-						acc = acc * 10 + (*p - '0');
-					if (acc > limit)
-						acc = limit;
-				}
-				result = static_cast<int>(negative ? -acc : acc);
-			}
+			int v;
+			if (read_decimal_clamped(p, negative, v))
+				result = v;
 		}
 		break;
 	}

@@ -88,6 +88,25 @@ int waitobj::on_event_timer(syncEvent *)
 	return 0;
 }
 
+timespec waitobj::deadline_after(int ms)
+{
+	struct timeval now;
+	::gettimeofday(&now, nullptr);
+	int64_t sec = static_cast<int64_t>(now.tv_sec) + ms / 1000;
+	int64_t nsec = (static_cast<int64_t>(ms % 1000) * 1000 + now.tv_usec) * 1000;
+	if (nsec > 999999999) {
+		nsec -= 1000000000;
+		sec += 1;
+	} else if (nsec < 0) {
+		nsec += 1000000000;
+		sec -= 1;
+	}
+	timespec t;
+	t.tv_sec = static_cast<time_t>(sec);
+	t.tv_nsec = static_cast<long>(nsec);
+	return t;
+}
+
 static bool before(const timespec &a, const timespec &b)
 {
 	return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
@@ -95,24 +114,8 @@ static bool before(const timespec &a, const timespec &b)
 
 int waitobj::wait(int ms)
 {
-	timespec caller = {};
 	const bool bounded = ms != -1;
-	if (bounded) {
-		struct timeval now;
-		::gettimeofday(&now, nullptr);
-		int64_t sec = static_cast<int64_t>(now.tv_sec) + ms / 1000;
-		int64_t nsec = (static_cast<int64_t>(ms % 1000) * 1000 + now.tv_usec) * 1000;
-		if (nsec > 999999999) {
-			nsec -= 1000000000;
-			sec += 1;
-		} else if (nsec < 0) {
-			nsec += 1000000000;
-			sec -= 1;
-		}
-		caller.tv_sec = static_cast<time_t>(sec);
-		caller.tv_nsec = static_cast<long>(nsec);
-	}
-
+	const timespec caller = bounded ? deadline_after(ms) : timespec{};
 	for (;;) {
 		timespec timer = {};
 		syncEvent *tev = get_timer_target(timer);

@@ -2,6 +2,7 @@
 // with a small test library laid out as installations lay it out.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +117,27 @@ TEST_F(LibDir, RealFileInsideAnApiFolder)
 	probe p(real);
 	ASSERT_NE(p.libdir, nullptr) << dlerror();
 	EXPECT_EQ(p.dir(), root + "/inst/api/etc/");
+}
+
+// The library cache is asked for the front library's folder; a "grep" that
+// the calling program's PATH happens to find must not be the one answering.
+TEST_F(LibDir, CacheLookupIgnoresProgramsOnThePath)
+{
+	const std::string real = place(root + "/plain", "libprobe.so.1.0.0");
+	fs::create_directories(root + "/fake");
+	std::ofstream(root + "/fake/libzeloapi.so.4") << "x";
+	fs::create_directories(root + "/bin");
+	std::ofstream(root + "/bin/grep") << "#!/bin/sh\necho 'libzeloapi.so.4 (libc6,x86-64) => " << root
+					    << "/fake/libzeloapi.so.4'\n";
+	fs::permissions(root + "/bin/grep", fs::perms::owner_all);
+	const char *oldpath = getenv("PATH");
+	const std::string saved = oldpath ? oldpath : "";
+	setenv("PATH", (root + "/bin:" + saved).c_str(), 1);
+	probe p(real);
+	const std::string dir = p.libdir ? p.dir() : "<no probe>";
+	setenv("PATH", saved.c_str(), 1);
+	ASSERT_NE(p.libdir, nullptr) << dlerror();
+	EXPECT_NE(dir, root + "/fake/etc/");
 }
 
 TEST_F(LibDir, BuffersTooSmallAreRefused)

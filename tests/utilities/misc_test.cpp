@@ -106,4 +106,26 @@ TEST(Misc, TicksThreadsAndDirectories)
 	EXPECT_EQ(qMisc::setcwd(before), 1);
 }
 
+// A current directory whose path does not fit the saved-path buffer is still
+// the one the scope returns to.
+TEST(Misc, PushDirectoryReturnsToADeepDirectory)
+{
+	namespace fs = std::filesystem;
+	const fs::path start = fs::current_path();
+	char pattern[] = "/tmp/zpushdir-XXXXXX";
+	ASSERT_NE(mkdtemp(pattern), nullptr);
+	fs::path deep = pattern;
+	while (deep.string().size() <= 300)
+		deep /= std::string(60, 'd');
+	fs::create_directories(deep);
+	fs::current_path(deep);
+	{
+		qPushDirectory go("/");
+		EXPECT_EQ(fs::current_path(), fs::path("/"));
+	}
+	EXPECT_EQ(fs::current_path(), deep);
+	fs::current_path(start);
+	fs::remove_all(pattern);
+}
+
 } // namespace
