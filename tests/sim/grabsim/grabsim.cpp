@@ -282,8 +282,16 @@ void grabsim::run(int frames)
 			continue;
 		uint8_t *f = static_cast<uint8_t *>(targets[n % targets.size()]);
 		if (f) {
-			for (int64_t i = 0; i < bytes; i++)
+			// The pattern repeats every 256 bytes: write one period, then
+			// double what is written, so the simulator runs at memory speed.
+			int64_t first = bytes < 256 ? bytes : 256;
+			for (int64_t i = 0; i < first; i++)
 				f[i] = grabsim_pattern(n, i);
+			for (int64_t done = first; done < bytes;) {
+				int64_t chunk = done < bytes - done ? done : bytes - done;
+				memcpy(f + done, f, (size_t)chunk);
+				done += chunk;
+			}
 		}
 		on_buffer_ready(n);
 	}

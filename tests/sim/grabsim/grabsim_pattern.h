@@ -1,6 +1,7 @@
 // The deterministic frame pattern of the simulated grabber: byte `offset` of
 // capture frame number `frame` (counted from 0 at each capture start). Tests
-// include this to check what they copied.
+// include this to check what they copied. The simulator writes one
+// 256-byte period and repeats it, so the pattern's period must divide 256.
 #pragma once
 
 #include <stdint.h>
