@@ -2,6 +2,7 @@
 // view reports and hands out frames of its own as transfer targets.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -19,7 +20,8 @@ public:
 	int framebytes, frames;
 	bool give_targets = true;
 	std::vector<int> codes, errors, attached;
-	int frameends = 0, cycleends = 0, framestarts = 0, reloads = 0, unreadable = 0, idles = 0;
+	int frameends = 0, cycleends = 0, framestarts = 0, reloads = 0, unreadable = 0;
+	std::atomic<int> idles{ 0 };
 	int released = 0;
 
 	void do_callback(int code) override { codes.push_back(code); }

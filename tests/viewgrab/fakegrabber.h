@@ -100,6 +100,25 @@ public:
 		return alloc_result;
 	}
 	int releasebuffer() override { return 1; }
+
+	// Per-buffer metadata entries the view attaches.
+	int timestamps = 0, framestamps = 0;
+	void **footers = nullptr;
+	int footercount = 0;
+	int is_support_timestamp() override { return timestamps; }
+	int is_support_framestamp() override { return framestamps; }
+	int attach_footerbuffer(void **entries, int count, uint32_t, int) override
+	{
+		footers = entries;
+		footercount = count;
+		return 1;
+	}
+	int release_footerbuffer() override
+	{
+		footers = nullptr;
+		footercount = 0;
+		return 1;
+	}
 	int set_attachbuffer_type(int) override { return 1; }
 
 	// Frames: filled buffer indices wait in `filled`; a copy writes the
@@ -124,6 +143,16 @@ public:
 		memset(dst, index & 0xFF, (size_t)rowbytes * height);
 		return 1;
 	}
+	int reloads = 0;
+	int copy_reloadframe_devicebuffer(void *dst, int rowbytes, int index, int, int, int, int height,
+					  streamtype) override
+	{
+		if (copy_result < 0)
+			return copy_result;
+		reloads++;
+		memset(dst, index & 0xFF, (size_t)rowbytes * height);
+		return 1;
+	}
 	int confirm_frame(int index) override
 	{
 		confirmed.push_back(index);
@@ -131,13 +160,13 @@ public:
 	}
 	int prelock_capture_buffer(int) override { return 1; }
 
-	// Serial line: each read answers the next scripted piece ("" = nothing
+	// Serial line: each read answers the next scripted chunk ("" = nothing
 	// arrived, a negative number = that failure).
-	struct piece {
+	struct chunk {
 		std::string text;
 		int result;
 	};
-	std::deque<piece> reads;
+	std::deque<chunk> reads;
 	std::vector<std::string> sent;
 	int timeout = 0;
 	std::vector<int> timeouts;
@@ -157,11 +186,11 @@ public:
 		timeouts.push_back(ms);
 		return previous;
 	}
-	int read_piece(char *buffer, int room, bool terminate)
+	int read_chunk(char *buffer, int room, bool terminate)
 	{
 		if (reads.empty())
 			return 0;
-		piece p = reads.front();
+		chunk p = reads.front();
 		reads.pop_front();
 		if (p.result < 0)
 			return p.result;
@@ -177,21 +206,22 @@ public:
 	int sendrecvcomm(const char *text, char *reply, int bytes) override
 	{
 		sent.push_back(text);
-		return read_piece(reply, bytes, true);
+		return read_chunk(reply, bytes, true);
 	}
-	int recvcomm(char *reply, int bytes) override { return read_piece(reply, bytes, true); }
+	int recvcomm(char *reply, int bytes) override { return read_chunk(reply, bytes, true); }
 	int sendcomm_bin(const char *data, int bytes) override
 	{
 		sent.push_back(std::string(data, (size_t)bytes));
 		return bytes;
 	}
-	int recvcomm_bin(char *data, int bytes, char *) override { return read_piece(data, bytes, false); }
+	int recvcomm_bin(char *data, int bytes, char *) override { return read_chunk(data, bytes, false); }
 	int get_recoverytime_for_recvcomm(int &ms) override
 	{
 		ms = recovery_ms;
 		return recovery_result;
 	}
 	int is_used_as_selectormode() override { return selector; }
+	int get_allocated_framecount() override { return 0; }
 
 	// Raises a callback reason the way a grabber module does.
 	void raise(int reason, int index)

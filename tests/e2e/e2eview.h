@@ -1,0 +1,36 @@
+// The smallest camera view over a simulated grabber: a 16-bit monochrome
+// camera whose frame size the grabber reports, with an exposure time the
+// application can set and read. Discovery creates it in the test build of
+// the camera module in place of a family view.
+#pragma once
+
+#include "viewgrab.h"
+
+class e2eview : public viewgrab
+{
+public:
+	e2eview();
+
+	int initialize(grabbase3 *grabber, grabbase3 *second) override;
+	int get_cameraoutput_type(streamtype &st, int frameindex) override;
+	int get_grabareaunit(GRABAREAUNIT &unit, int hbin, int vbin) override;
+	int get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &user) override;
+	int on_set_propertyvalue(zelo_property *prop, int id, double value) override;
+	void on_lostframe() override;
+
+	int bufrecord() override;
+	int wait_until_recover_trigger() override;
+	double get_estimated_bufferfilled() override;
+	int setvalue_scanspeed(int speed) override;
+	int update_capabilities() override;
+	int on_inquire_propertyvalue(zelo_property *prop, int id) override;
+	int get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin) override;
+	int reconfirm_support_streamtype(int flag) override;
+	int is_enable_bufproctype(int type) override;
+	int get_highcontrast_param(int &size, double *&weights, int &level, int &factor) override;
+	int do_rec_bufframe(int index) override;
+
+private:
+	int m_width;
+	int m_height;
+};

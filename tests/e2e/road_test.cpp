@@ -1,0 +1,369 @@
+// The main road through the public interface only: an installation tree
+// with the front library, the camera module (test build: its discovery makes
+// a small grabber-backed view for a camera of type 11) and the simulated
+// grabber module, then init, open, properties, buffers, waits, capture,
+// frame access, stop, release, close and uninit.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <string.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apitree.h"
+#include "grabsim_pattern.h"
+#include "zeloapi4.h"
+
+namespace {
+
+const int kWidth = 64;
+const int kHeight = 8;
+const int kRowbytes = kWidth * 2;
+
+// The front library loaded from a fresh tree with one simulated camera.
+class road
+{
+public:
+	explicit road(const std::string &grabberkeys = "")
+	{
+		tree.addLibrary(ZELOAPI_LIB);
+		tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
+		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
+		tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
+		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\nframe.width " +
+							      std::to_string(kWidth) + "\nframe.height " +
+							      std::to_string(kHeight) + "\nframe.period 2\n" + grabberkeys);
+		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+	}
+	~road()
+	{
+		if (lib != nullptr)
+			dlclose(lib);
+	}
+	road(const road &) = delete;
+	road &operator=(const road &) = delete;
+
+	template <typename F>
+	F fn(const char *name)
+	{
+		return reinterpret_cast<F>(dlsym(lib, name));
+	}
+
+	zelotest::ApiTree tree{ "e2e" };
+	void *lib = nullptr;
+};
+
+#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
+
+int init_and_count(road &r)
+{
+	API(r, zeloapi_init);
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	const int err = zeloapi_init(&init);
+	// The wait support keeps two process-wide objects for the module's
+	// lifetime; pinning the module keeps them reachable after uninit, so
+	// that only memory nothing refers to any more counts as leaked.
+	dlopen((r.tree.api() + "libzelodig.so").c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+	return err < 0 ? err : init.iDeviceCount;
+}
+
+TEST(Road, OpenAndCloseOneCamera)
+{
+	road r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zelodev_open);
+	API(r, zelodev_close);
+	API(r, zeloapi_uninit);
+	ASSERT_EQ(1, init_and_count(r));
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	open.index = 0;
+	ASSERT_EQ(1, zelodev_open(&open));
+	ASSERT_NE(nullptr, open.hzelo);
+	EXPECT_EQ(1, zelodev_close(open.hzelo));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+// Waits for one of the events in mask; the events that happened, or the
+// wait's failure.
+int wait_for(road &r, HZELOWAIT hwait, int mask, int timeout = 5000)
+{
+	API(r, zelowait_start);
+	ZELOWAIT_START start;
+	memset(&start, 0, sizeof(start));
+	start.size = sizeof(start);
+	start.eventmask = mask;
+	start.timeout = timeout;
+	const int err = zelowait_start(hwait, &start);
+	return err < 0 ? err : start.eventhappened;
+}
+
+TEST(Road, SnapDeliversTheSimulatorsFrames)
+{
+	road r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zelodev_open);
+	API(r, zelodev_close);
+	API(r, zeloapi_uninit);
+	API(r, zeloprop_setvalue);
+	API(r, zeloprop_getvalue);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelobuf_lockframe);
+	API(r, zelobuf_copyframe);
+	API(r, zelowait_open);
+	API(r, zelowait_close);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+
+	ASSERT_EQ(1, init_and_count(r));
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	ASSERT_EQ(1, zelodev_open(&open));
+	HZELO h = open.hzelo;
+
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_EXPOSURETIME, 0.02));
+	double value = 0;
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_EXPOSURETIME, &value));
+	EXPECT_DOUBLE_EQ(0.02, value);
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEWIDTH, &value));
+	EXPECT_EQ(kWidth, value);
+
+	const int frames = 3;
+	ASSERT_EQ(1, zelobuf_alloc(h, frames));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&wopen));
+
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	int cycle = 0;
+	for (int i = 0; i < 20 && !(cycle & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
+		cycle = wait_for(r, wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
+		ASSERT_GE(cycle, 0);
+	}
+	EXPECT_TRUE(cycle & ZELOWAIT_CAPEVENT_CYCLEEND);
+
+	for (int f = 0; f < frames; f++) {
+		ZELOBUF_FRAME frame;
+		memset(&frame, 0, sizeof(frame));
+		frame.size = sizeof(frame);
+		frame.iFrame = f;
+		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << f;
+		ASSERT_NE(nullptr, frame.buf);
+		EXPECT_EQ(kRowbytes, frame.rowbytes);
+		EXPECT_EQ(kWidth, frame.width);
+		EXPECT_EQ(kHeight, frame.height);
+		EXPECT_EQ(f, frame.framestamp);
+		EXPECT_NE(0u, frame.timestamp.sec);
+		const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
+		int wrong = 0;
+		for (int i = 0; i < kRowbytes * kHeight; i++)
+			wrong += p[i] != grabsim_pattern(f, i);
+		EXPECT_EQ(0, wrong) << "frame " << f;
+		// Behind the image: the frame's footer with its frame and time stamps.
+		int32_t footerstamp = -1;
+		ZELO_TIMESTAMP footertime;
+		memcpy(&footerstamp, p + kRowbytes * kHeight, 4);
+		memcpy(&footertime, p + kRowbytes * kHeight + 4, 8);
+		EXPECT_EQ(f, footerstamp);
+		EXPECT_EQ(frame.timestamp.sec, footertime.sec);
+		EXPECT_EQ(frame.timestamp.microsec, footertime.microsec);
+
+		std::vector<uint8_t> copy((size_t)kRowbytes * kHeight);
+		ZELOBUF_FRAME out = frame;
+		out.buf = copy.data();
+		out.rowbytes = kRowbytes;
+		out.left = 0;
+		out.top = 0;
+		EXPECT_EQ(1, zelobuf_copyframe(h, &out)) << f;
+		EXPECT_EQ(0, memcmp(copy.data(), frame.buf, copy.size())) << f;
+	}
+
+	EXPECT_EQ(1, zelocap_stop(h));
+	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+// An opened camera with frames allocated and a wait handle.
+struct session {
+	road &r;
+	HZELO h = nullptr;
+	HZELOWAIT hwait = nullptr;
+	explicit session(road &rd, int frames, int index = 0) : r(rd)
+	{
+		API(r, zelodev_open);
+		API(r, zelobuf_alloc);
+		API(r, zelowait_open);
+		ZELODEV_OPEN open;
+		memset(&open, 0, sizeof(open));
+		open.size = sizeof(open);
+		open.index = index;
+		EXPECT_EQ(1, zelodev_open(&open));
+		h = open.hzelo;
+		EXPECT_EQ(1, zelobuf_alloc(h, frames));
+		ZELOWAIT_OPEN wopen;
+		memset(&wopen, 0, sizeof(wopen));
+		wopen.size = sizeof(wopen);
+		wopen.hzelo = h;
+		EXPECT_EQ(1, zelowait_open(&wopen));
+		hwait = wopen.hwait;
+	}
+	// Locks the newest frame and checks its pixels against the pattern of
+	// the frame number its frame stamp gives.
+	void check_newest()
+	{
+		API(r, zelobuf_lockframe);
+		ZELOBUF_FRAME frame;
+		memset(&frame, 0, sizeof(frame));
+		frame.size = sizeof(frame);
+		frame.iFrame = -1;
+		ASSERT_EQ(1, zelobuf_lockframe(h, &frame));
+		const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
+		int wrong = 0;
+		for (int i = 0; i < kRowbytes * kHeight; i++)
+			wrong += p[i] != grabsim_pattern(frame.framestamp, i);
+		EXPECT_EQ(0, wrong) << "frame stamp " << frame.framestamp;
+	}
+	void close()
+	{
+		API(r, zelowait_close);
+		API(r, zelobuf_release);
+		API(r, zelodev_close);
+		EXPECT_EQ(1, zelowait_close(hwait));
+		EXPECT_EQ(1, zelobuf_release(h, 0));
+		EXPECT_EQ(1, zelodev_close(h));
+	}
+};
+
+TEST(Road, SequenceWhileAnotherThreadWaitsThenStop)
+{
+	road r;
+	ASSERT_EQ(1, init_and_count(r));
+	session s(r, 4);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	API(r, zelocap_status);
+	API(r, zelocap_transferinfo);
+
+	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE));
+	int ready = 0;
+	std::thread waiter([&] {
+		for (int i = 0; i < 10; i++) {
+			if (wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY) & ZELOWAIT_CAPEVENT_FRAMEREADY)
+				ready++;
+		}
+	});
+	waiter.join();
+	EXPECT_EQ(10, ready);
+	s.check_newest();
+
+	ZELOCAP_TRANSFERINFO info;
+	memset(&info, 0, sizeof(info));
+	info.size = sizeof(info);
+	EXPECT_EQ(1, zelocap_transferinfo(s.h, &info));
+	EXPECT_GE(info.nFrameCount, 10);
+
+	int32_t status = 0;
+	EXPECT_EQ(1, zelocap_status(s.h, &status));
+	EXPECT_EQ(ZELOCAP_STATUS_BUSY, status);
+	EXPECT_EQ(1, zelocap_stop(s.h));
+	EXPECT_EQ(1, zelocap_status(s.h, &status));
+	EXPECT_EQ(ZELOCAP_STATUS_READY, status);
+	s.close();
+	API(r, zeloapi_uninit);
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+TEST(Road, DisconnectEndsTheWait)
+{
+	road r("inject.disconnect 3\n");
+	ASSERT_EQ(1, init_and_count(r));
+	session s(r, 4);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE));
+	int result = 0;
+	for (int i = 0; i < 10; i++) {
+		result = wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY, 2000);
+		if (result < 0)
+			break;
+	}
+	EXPECT_EQ(ZELOERR_NOCONNECTION, result);
+	zelocap_stop(s.h);
+	s.close();
+	API(r, zeloapi_uninit);
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+TEST(Road, LostFramesAreCounted)
+{
+	road r("inject.lostframe 2\n");
+	ASSERT_EQ(1, init_and_count(r));
+	session s(r, 4);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	API(r, zeloprop_getvalue);
+	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE));
+	int ready = 0, lostreports = 0;
+	for (int i = 0; i < 10 && ready < 4; i++) {
+		const int r2 = wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY);
+		if (r2 == ZELOERR_LOSTFRAME)
+			lostreports++;
+		else if (r2 > 0)
+			ready++;
+		else
+			ADD_FAILURE() << std::hex << r2;
+	}
+	EXPECT_EQ(1, zelocap_stop(s.h));
+	EXPECT_EQ(1, lostreports);
+	EXPECT_EQ(4, ready);
+	double lost = 0;
+	EXPECT_EQ(1, zeloprop_getvalue(s.h, ZELO_IDPROP_TRANSFERINFOLOSTCOUNT, &lost));
+	EXPECT_EQ(1, lost);
+	s.close();
+	API(r, zeloapi_uninit);
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+TEST(Road, TwoCamerasOpenTogether)
+{
+	road r("grabsim.count 2\n");
+	ASSERT_EQ(2, init_and_count(r));
+	session a(r, 2, 0);
+	session b(r, 2, 1);
+	EXPECT_NE(a.h, b.h);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	ASSERT_EQ(1, zelocap_start(b.h, ZELOCAP_START_SNAP));
+	EXPECT_GE(wait_for(r, b.hwait, ZELOWAIT_CAPEVENT_CYCLEEND) & ZELOWAIT_CAPEVENT_CYCLEEND, 1);
+	b.check_newest();
+	zelocap_stop(b.h);
+	a.close();
+	b.close();
+	API(r, zeloapi_uninit);
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+TEST(Road, UninitWithTheCameraCapturingReleasesEverything)
+{
+	road r;
+	ASSERT_EQ(1, init_and_count(r));
+	session s(r, 3);
+	API(r, zelocap_start);
+	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE));
+	ASSERT_GE(wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY), 0);
+	API(r, zeloapi_uninit);
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+// Frame records handed out by a frame lock, stamp blocks, camera footers and
+// the pairing of frames of two views.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <vector>
+
+#include "fakedevice.h"
+#include "fakegrabber.h"
+#include "grabview.h"
+
+namespace {
+
+// A view with a ring of `frames` frames, `delivered` of them delivered.
+struct delivered {
+	fakegrabber grabber;
+	fakedevice device;
+	grabview view;
+	delivered(int frames, int count) : device(frames, 64)
+	{
+		view.initialize(&grabber, nullptr);
+		view.set_dimension(8, 4, 16);
+		EXPECT_EQ(1, view.open(&device));
+		EXPECT_EQ(1, view.preparecapture(1, 0));
+		EXPECT_EQ(1, view.attachbuffer(nullptr, frames, 0));
+		int n = 0;
+		EXPECT_EQ(1, view.on_prepare_captureex(n));
+		EXPECT_EQ(1, view.captureex(0));
+		for (int i = 0; i < count; i++) {
+			grabber.filled.push_back(i % frames);
+			grabber.raise(0x1, i % frames);
+			view.copy_frame();
+		}
+	}
+	~delivered() { view.close(0); }
+};
+
+TEST(ViewgrabFrameAccess, RecordSizeBoundsWhatIsWritten)
+{
+	delivered d(4, 2);
+	alignas(8) unsigned char record[80];
+
+	memset(record, 0xAB, sizeof(record));
+	ZELOBUF_FRAME *rec = reinterpret_cast<ZELOBUF_FRAME *>(record);
+	rec->size = 32;
+	rec->iFrame = 1;
+	ASSERT_EQ(1, d.view.buf_lockframe(&d.device.storage[64], *rec));
+	EXPECT_EQ(16, rec->rowbytes);
+	EXPECT_EQ(0xAB, record[32]) << "a short record keeps what lies beyond its size";
+
+	memset(record, 0xAB, sizeof(record));
+	rec->size = 80;
+	rec->iFrame = -1;
+	ASSERT_EQ(1, d.view.buf_lockframe(&d.device.storage[64], *rec));
+	EXPECT_EQ(&d.device.storage[64], rec->buf);
+	EXPECT_EQ(16, rec->rowbytes);
+	EXPECT_EQ(8, rec->width);
+	EXPECT_EQ(4, rec->height);
+	EXPECT_EQ(1, rec->framestamp) << "the newest frame is the second one";
+	EXPECT_NE(0u, rec->timestamp.sec);
+	for (int i = 64; i < 80; i++)
+		EXPECT_EQ(0, record[i]) << "byte " << i;
+}
+
+TEST(ViewgrabFrameAccess, NewestBeforeAnyFrameIsNotReadable)
+{
+	delivered d(4, 0);
+	ZELOBUF_FRAME rec = {};
+	rec.size = sizeof(rec);
+	rec.iFrame = -1;
+	EXPECT_EQ(ZELOERR_NOTREADABLE, d.view.buf_lockframe(&d.device.storage[0], rec));
+}
+
+TEST(ViewgrabStamps, TimeStampBlockKeepsTheRingSpan)
+{
+	delivered d(10, 26); // frames 0 .. 25
+	ZELO_TIMESTAMP stamps[12] = {};
+	struct row {
+		int first;
+		int result;
+		int filled;
+	};
+	const row rows[] = { { 16, 1, 10 }, { 20, 1, 6 }, { 15, ZELOERR_OUTOFRANGE, 0 }, { 26, ZELOERR_OUTOFRANGE, 0 } };
+	for (const row &r : rows) {
+		VIEWGRAB_TIMESTAMPBLOCK block = {};
+		block.size = sizeof(block);
+		block.first = r.first;
+		block.capacity = 12;
+		block.stamps = stamps;
+		block.entrybytes = 8;
+		EXPECT_EQ(r.result, d.view.bufget_timestamp(&block)) << r.first;
+		EXPECT_EQ(r.filled, block.filled) << r.first;
+	}
+
+	int framestamps[4] = {};
+	VIEWGRAB_FRAMESTAMPBLOCK fblock = {};
+	fblock.size = sizeof(fblock);
+	fblock.first = 22;
+	fblock.capacity = 4;
+	fblock.stamps = framestamps;
+	ASSERT_EQ(1, d.view.bufget_framestamp(&fblock));
+	EXPECT_EQ(4, fblock.filled);
+	EXPECT_EQ(22, framestamps[0]);
+	EXPECT_EQ(25, framestamps[3]);
+
+	VIEWGRAB_TIMESTAMPBLOCK bad = {};
+	bad.size = sizeof(bad);
+	bad.first = 20;
+	bad.capacity = 1;
+	bad.stamps = stamps;
+	bad.entrybytes = 4;
+	EXPECT_EQ(ZELOERR_INVALIDPARAM, d.view.bufget_timestamp(&bad));
+}
+
+TEST(ViewgrabStamps, GrabberMetadataGivesTheStamps)
+{
+	struct metaview : grabview {
+		int get_stamptype() override { return 2; }
+	};
+	fakegrabber grabber;
+	grabber.timestamps = grabber.framestamps = 1;
+	fakedevice device(4, 64);
+	metaview view;
+	view.initialize(&grabber, nullptr);
+	view.set_dimension(8, 4, 16);
+	ASSERT_EQ(1, view.open(&device));
+	ASSERT_EQ(1, view.preparecapture(1, 0));
+	ASSERT_EQ(1, view.attachbuffer(nullptr, 4, 0));
+	ASSERT_EQ(4, grabber.footercount);
+	int n = 0;
+	ASSERT_EQ(1, view.on_prepare_captureex(n));
+	ASSERT_EQ(1, view.captureex(0));
+
+	// Entry of buffer 1: frame stamp, 4 unread bytes, seconds, microseconds.
+	const int32_t entry[4] = { 77, -1, 1000, 5 };
+	memcpy(grabber.footers[1], entry, sizeof(entry));
+	grabber.filled.push_back(1);
+	grabber.raise(0x1, 1);
+	view.copy_frame();
+
+	ZELOBUF_FRAME rec = {};
+	rec.size = sizeof(rec);
+	rec.iFrame = -1;
+	ASSERT_EQ(1, view.buf_lockframe(&device.storage[0], rec));
+	EXPECT_EQ(77, rec.framestamp);
+	EXPECT_EQ(1000u, rec.timestamp.sec);
+	EXPECT_EQ(5, rec.timestamp.microsec);
+	EXPECT_EQ(1, view.releasebuffer());
+	EXPECT_EQ(0, grabber.footercount);
+	view.close(0);
+}
+
+TEST(ViewgrabStamps, BlocksBeforeAnyFrame)
+{
+	delivered d(4, 0);
+	ZELO_TIMESTAMP stamps[4];
+	VIEWGRAB_TIMESTAMPBLOCK block = {};
+	block.size = sizeof(block);
+	block.capacity = 4;
+	block.stamps = stamps;
+	block.entrybytes = 8;
+	EXPECT_EQ(ZELOERR_NOTREADABLE, d.view.bufget_timestamp(&block));
+}
+
+TEST(ViewgrabFooters, CameraFooterBothByteOrders)
+{
+	const unsigned char big[16] = { 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 1, 0, 2, 0, 3, 0, 4 };
+	const unsigned char little[16] = { 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 1, 0, 2, 0, 3, 0, 4, 0 };
+	const unsigned char broken[16] = { 0, 1, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 1, 0, 2, 0, 3, 0, 4 };
+	VIEWGRAB_CAMERAFOOTER f;
+	ASSERT_EQ(1, viewgrab::read_camerafooter(big, 1, f));
+	EXPECT_EQ(0x00010002u, f.counter);
+	EXPECT_EQ(3, f.framestamp);
+	EXPECT_EQ(4, f.extra);
+	ASSERT_EQ(1, viewgrab::read_camerafooter(little, 0, f));
+	EXPECT_EQ(0x00010002u, f.counter);
+	EXPECT_EQ(3, f.framestamp);
+	EXPECT_EQ(0, viewgrab::read_camerafooter(broken, 1, f));
+	EXPECT_EQ(0u, f.counter);
+	EXPECT_EQ(0, f.framestamp);
+}
+
+TEST(ViewgrabFooters, FrameIndexWrittenIntoPixels)
+{
+	struct row {
+		std::vector<unsigned char> bytes;
+		int bits;
+		int packed;
+		int expected;
+	};
+	const row rows[] = {
+		{ { 0, 0x85 }, 8, 0, 5 },
+		{ { 0, 0x80 }, 8, 0, -1 },
+		{ { 0, 0, 0x34, 0x81 }, 16, 0, 0x134 },
+		{ { 0, 0, 0x34, 0x01 }, 16, 0, -1 },
+		{ { 0x07, 0x77, 0x07, 0x07, 0x77, 0x07 }, 12, 0, 0x77 },
+		{ { 0x07, 0x77, 0x08, 0x07, 0x77, 0x07 }, 12, 0, -1 },
+		{ { 9, 0x89, 9, 0x89 }, 8, 1, 9 },
+		{ { 9, 0x89, 9, 0x88 }, 8, 1, -1 },
+		{ { 0, 9, 0, 0x89, 0, 9, 0, 0x89 }, 16, 1, 9 },
+	};
+	for (const row &r : rows) {
+		std::vector<unsigned char> frame(4, 0xEE);
+		frame.insert(frame.end(), r.bytes.begin(), r.bytes.end());
+		frame.resize(frame.size() + 8, 0);
+		EXPECT_EQ(r.expected, viewgrab::get_footer1394_index(frame.data(), 4, r.bits, r.packed))
+			<< r.bits << " bits, packed " << r.packed << ", first byte " << (int)r.bytes[0];
+	}
+}
+
+TEST(ViewgrabFooters, NewestRecordAndPairing)
+{
+	struct recordview : grabview {
+		void set_keys(std::vector<VIEWGRAB_FRAMERECORD> &records, const std::vector<int> &keys)
+		{
+			records.assign(keys.size(), VIEWGRAB_FRAMERECORD());
+			for (size_t i = 0; i < keys.size(); i++)
+				records[i].key = keys[i];
+			m_frame_records = records.data();
+			m_frame_recordcount = (int)records.size();
+		}
+		~recordview() override
+		{
+			m_frame_records = nullptr;
+			m_frame_recordcount = 0;
+		}
+	};
+	struct row {
+		std::vector<int> keys;
+		int modulus;
+		int expected;
+	};
+	const row rows[] = {
+		{ { 10, 11, 12, 3, 4 }, 16, 12 },
+		{ { 14, 15, 0, 1 }, 16, 17 },
+		{ { 1, 2, 3 }, 16, 3 },
+		{ {}, 16, -1 },
+	};
+	std::vector<VIEWGRAB_FRAMERECORD> records;
+	for (const row &r : rows) {
+		recordview view;
+		view.set_keys(records, r.keys);
+		EXPECT_EQ(r.expected, view.get_latestframeindex_with_footer(r.modulus)) << r.keys.size();
+	}
+
+	recordview view;
+	view.set_keys(records, { 5, 7, 5 });
+	ASSERT_EQ(1, view.find_frameindex_with_footer(5, 1));
+	view.mark_paired_for_multiview();
+	EXPECT_EQ(1, records[0].paired);
+	ASSERT_EQ(1, view.find_frameindex_with_footer(5, 1));
+	view.mark_paired_for_multiview();
+	EXPECT_EQ(1, records[2].paired);
+	EXPECT_EQ(0, view.find_frameindex_with_footer(5, 1));
+	EXPECT_EQ(1, view.find_frameindex_with_footer(5, 0));
+	EXPECT_EQ(0, view.find_frameindex_with_footer(9, 0));
+}
+
+} // namespace
