@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "fakedevice.h"
@@ -201,9 +202,10 @@ TEST(ViewgrabFooters, FrameIndexWrittenIntoPixels)
 		{ { 0, 9, 0, 0x89, 0, 9, 0, 0x89 }, 16, 1, 9 },
 	};
 	for (const row &r : rows) {
-		std::vector<unsigned char> frame(4, 0xEE);
-		frame.insert(frame.end(), r.bytes.begin(), r.bytes.end());
-		frame.resize(frame.size() + 8, 0);
+		// Four bytes before the footer, the footer, eight bytes after it.
+		std::vector<unsigned char> frame(4 + r.bytes.size() + 8, 0);
+		std::fill(frame.begin(), frame.begin() + 4, 0xEE);
+		std::copy(r.bytes.begin(), r.bytes.end(), frame.begin() + 4);
 		EXPECT_EQ(r.expected, viewgrab::get_footer1394_index(frame.data(), 4, r.bits, r.packed))
 			<< r.bits << " bits, packed " << r.packed << ", first byte " << (int)r.bytes[0];
 	}
