@@ -1,4 +1,4 @@
-// Life cycle, device answers, strings, the camera specification table and
+// Life cycle, device answers, strings, the camera-spec table and
 // the default answers of a view that overrides nothing.
 #include <gtest/gtest.h>
 

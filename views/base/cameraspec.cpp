@@ -1,5 +1,5 @@
 // Camera models that need special handling by the views: display name,
-// specification items (key << 16 | value) and the properties recorded with a
+// spec items (key << 16 | value) and the properties recorded with a
 // recording session. Data only; the table ends with an empty row.
 #include "viewbase.h"
 

@@ -1,8 +1,8 @@
 /*
  * Life cycle of the view base: construction with the values every view
  * starts from, the property table instantiated per view, open and close,
- * device messages, identification strings and error texts, the camera
- * specification table, the back-focus bank texts and the frame and data
+ * device messages, identification strings and error texts, the
+ * camera-spec table, the back-focus bank texts and the frame and data
  * index bookkeeping.
  */
 #include "viewbase.h"
@@ -463,7 +463,7 @@ const char *viewbase::get_required_runtimeversion()
 }
 
 /*
- * Camera specification table.
+ * Camera-spec table.
  */
 
 int viewbase_match_modelpattern(const char *pattern, const char *model)

@@ -81,7 +81,7 @@ struct VIEW_DIMENSION {
 	int32_t views_per_frame;
 };
 
-/* One row of the camera specification table. */
+/* One row of the camera-spec table. */
 struct CAMERASPEC {
 	const char *pattern;
 	const char *version; /* lowest camera version, or null */
@@ -699,7 +699,7 @@ public:
 	int32_t m_apilog; /* camera setting "apilog.enable" */
 	viewbase *m_partner; /* the other view of a multi-view pair */
 	int32_t m_cameracode;
-	uint8_t m_cameraspec; /* camera specification flags */
+	uint8_t m_cameraspec; /* camera-spec flags */
 	int32_t m_camerastamp;
 	uint8_t m_option; /* bit 1 no lost-frame timer, bit 2 holding priority, bit 3 device option */
 	uint8_t m_captureoption; /* bit 1 user frames, bit 6 readout time with invalid period */
