@@ -5,6 +5,50 @@
 
 #include "binningsum.h"
 #include "imagingerr.h"
+#include "widekernel.h"
+
+namespace {
+
+/* 2 x 2 blocks of 16-bit pixels walked forward, 65535 when the sum is
+ * larger: a loop the compiler can vectorise. */
+inline __attribute__((always_inline)) void bin2x2_rows(uint8_t *dst, int32_t dstrowbytes,
+							const uint8_t *s, int32_t srcrowbytes,
+							int32_t rowstep, int32_t samples, int32_t rows)
+{
+	for (int32_t r = 0; r < rows; r++) {
+		const uint8_t *a = s + (intptr_t)r * rowstep;
+		const uint8_t *b = a + srcrowbytes;
+		uint16_t *o = reinterpret_cast<uint16_t *>(dst + (intptr_t)r * dstrowbytes);
+		for (int32_t c = 0; c < samples; c++) {
+			uint16_t a0, a1, b0, b1;
+			memcpy(&a0, a + 4 * c, 2);
+			memcpy(&a1, a + 4 * c + 2, 2);
+			memcpy(&b0, b + 4 * c, 2);
+			memcpy(&b1, b + 4 * c + 2, 2);
+			const uint32_t sum = (uint32_t)a0 + a1 + b0 + b1;
+			o[c] = sum > 65535u ? (uint16_t)65535u : (uint16_t)sum;
+		}
+	}
+}
+
+void bin2x2_base(uint8_t *dst, int32_t dstrowbytes, const uint8_t *s, int32_t srcrowbytes,
+		 int32_t rowstep, int32_t samples, int32_t rows)
+{
+	bin2x2_rows(dst, dstrowbytes, s, srcrowbytes, rowstep, samples, rows);
+}
+
+#ifdef WIDEKERNEL_X86
+/* AVX2 has the unsigned 32-bit minimum the saturation needs and wider
+ * shuffles for the pairs; the baseline emulates both. */
+__attribute__((target("avx2"))) void bin2x2_avx2(uint8_t *dst, int32_t dstrowbytes,
+						 const uint8_t *s, int32_t srcrowbytes,
+						 int32_t rowstep, int32_t samples, int32_t rows)
+{
+	bin2x2_rows(dst, dstrowbytes, s, srcrowbytes, rowstep, samples, rows);
+}
+#endif
+
+} // namespace
 
 copyimage_digitalbinning::copyimage_digitalbinning() = default;
 
@@ -99,22 +143,13 @@ void copyimage_digitalbinning::copy_general(uint8_t *dst, const uint8_t *src) co
 {
 	const uint8_t *s = src + m_srcoffset;
 	if (m_h == 2 && m_v == 2 && m_P == 2 && m_code == 0) {
-		/* The common 2 x 2 block walked forward: a loop the compiler can
-		 * vectorise. */
-		for (int32_t r = 0; r < m_rows; r++) {
-			const uint8_t *a = s + (intptr_t)r * m_stridestep;
-			const uint8_t *b = a + m_R;
-			uint16_t *o = reinterpret_cast<uint16_t *>(dst + (intptr_t)r * m_dstrowbytes);
-			for (int32_t c = 0; c < m_samples; c++) {
-				uint16_t a0, a1, b0, b1;
-				memcpy(&a0, a + 4 * c, 2);
-				memcpy(&a1, a + 4 * c + 2, 2);
-				memcpy(&b0, b + 4 * c, 2);
-				memcpy(&b1, b + 4 * c + 2, 2);
-				const uint32_t sum = (uint32_t)a0 + a1 + b0 + b1;
-				o[c] = sum > 65535u ? (uint16_t)65535u : (uint16_t)sum;
-			}
+#ifdef WIDEKERNEL_X86
+		if (widekernel_avx2()) {
+			bin2x2_avx2(dst, m_dstrowbytes, s, m_R, m_stridestep, m_samples, m_rows);
+			return;
 		}
+#endif
+		bin2x2_base(dst, m_dstrowbytes, s, m_R, m_stridestep, m_samples, m_rows);
 		return;
 	}
 	for (int32_t r = 0; r < m_rows; r++) {

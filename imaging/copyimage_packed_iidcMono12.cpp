@@ -131,31 +131,22 @@ void copyimage_packed_iidcMono12::copy_pixelwise(uint8_t *dst, const uint8_t *sr
 	}
 }
 
-int copyimage_packed_iidcMono12::copy_rows_workers(uint8_t *dst, const uint8_t *first,
-						   const uint8_t *second, const uint16_t *even,
-						   const uint16_t *odd)
+int copyimage_packed_iidcMono12::copy_rows_workers(const packedband &frame)
 {
-	const int32_t rowstep = (int32_t)(m_code == 2 ? -m_R : m_R);
 	const int32_t band = m_rows / WORKERS;
 	bool handed[WORKERS] = {};
 	for (int i = 0; i < WORKERS; i++) {
-		const int32_t rows = i == WORKERS - 1 ? band + m_rows % WORKERS : band;
 		const intptr_t r0 = (intptr_t)i * band;
-		uint8_t *d = dst + r0 * m_dstrowbytes;
-		const uint8_t *f = first + r0 * rowstep;
-		const uint8_t *s = second + r0 * rowstep;
+		packedband job = frame;
+		job.rows = i == WORKERS - 1 ? band + m_rows % WORKERS : band;
+		job.dst = frame.dst + r0 * m_dstrowbytes;
+		job.first = frame.first + r0 * frame.rowstep;
+		job.second = frame.second + r0 * frame.rowstep;
 		if (m_workers[i] && m_workers[i]->is_running()) {
-			m_workers[i]->copyframe(reinterpret_cast<char *>(d), m_dstrowbytes, even, odd,
-						reinterpret_cast<const char *>(f),
-						reinterpret_cast<const char *>(s), m_samples, rows, 3,
-						rowstep);
+			m_workers[i]->copyjob(job);
 			handed[i] = true;
 		} else {
 			/* A worker that never started: its band is copied here. */
-			packedband job;
-			job.dst = d, job.dstrowbytes = m_dstrowbytes, job.even = even, job.odd = odd;
-			job.first = f, job.second = s, job.pixels = m_samples, job.rows = rows;
-			job.pairstep = 3, job.rowstep = rowstep;
 			packedband_run(job, nullptr);
 		}
 	}
@@ -185,17 +176,17 @@ int copyimage_packed_iidcMono12::copy_frame(void *dst, const char *src, void *)
 		if (m_code == 0 || m_code == 2) {
 			const int64_t row = m_code == 0 ? m_top : m_top + m_height - 1;
 			const uint8_t *first = s + row * m_R + (m_left / 2) * 3 + m_parity;
-			const uint8_t *second = first + 1 + m_parity;
+			packedband job;
+			job.dst = d, job.dstrowbytes = m_dstrowbytes, job.even = even;
+			job.odd = odd, job.first = first, job.second = first + 1 + m_parity;
+			job.pixels = m_samples, job.rows = m_rows, job.pairstep = 3;
+			job.rowstep = (int32_t)(m_code == 2 ? -m_R : m_R);
+			packedband_use_layout(job, m_lut, m_parity);
 			if (m_packtype == MONO12PACKTYPE_2 && m_rows > 16) {
-				int r = copy_rows_workers(d, first, second, even, odd);
+				int r = copy_rows_workers(job);
 				if (r < 0)
 					return r;
 			} else {
-				packedband job;
-				job.dst = d, job.dstrowbytes = m_dstrowbytes, job.even = even;
-				job.odd = odd, job.first = first, job.second = second;
-				job.pixels = m_samples, job.rows = m_rows, job.pairstep = 3;
-				job.rowstep = (int32_t)(m_code == 2 ? -m_R : m_R);
 				packedband_run(job, nullptr);
 			}
 		} else {

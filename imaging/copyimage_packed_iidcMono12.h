@@ -4,6 +4,7 @@
 #pragma once
 
 #include "copyimage.h"
+#include "packedunpack.h"
 
 class copyimagethread_packed_iidcMono12;
 
@@ -28,8 +29,8 @@ public:
 	static constexpr int WORKER_WAIT_MS = 1000;
 
 private:
-	int copy_rows_workers(uint8_t *dst, const uint8_t *first, const uint8_t *second,
-			      const uint16_t *even, const uint16_t *odd);
+	/* The frame's band job split into one band per worker. */
+	int copy_rows_workers(const packedband &frame);
 	void copy_pixelwise(uint8_t *dst, const uint8_t *src) const;
 
 	int m_packtype;

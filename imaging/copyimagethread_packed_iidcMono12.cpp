@@ -45,16 +45,23 @@ int copyimagethread_packed_iidcMono12::copyframe(char *dst, int dstrowbytes,
 						 const char *first, const char *second, int pixels,
 						 int rows, int pairstep, int rowstep)
 {
-	m_job.dst = reinterpret_cast<uint8_t *>(dst);
-	m_job.dstrowbytes = dstrowbytes;
-	m_job.even = table_even;
-	m_job.odd = table_odd;
-	m_job.first = reinterpret_cast<const uint8_t *>(first);
-	m_job.second = reinterpret_cast<const uint8_t *>(second);
-	m_job.pixels = pixels;
-	m_job.rows = rows;
-	m_job.pairstep = pairstep;
-	m_job.rowstep = rowstep;
+	packedband job;
+	job.dst = reinterpret_cast<uint8_t *>(dst);
+	job.dstrowbytes = dstrowbytes;
+	job.even = table_even;
+	job.odd = table_odd;
+	job.first = reinterpret_cast<const uint8_t *>(first);
+	job.second = reinterpret_cast<const uint8_t *>(second);
+	job.pixels = pixels;
+	job.rows = rows;
+	job.pairstep = pairstep;
+	job.rowstep = rowstep;
+	return copyjob(job);
+}
+
+int copyimagethread_packed_iidcMono12::copyjob(const packedband &job)
+{
+	m_job = job;
 	m_abort.store(0);
 	/* The event's lock orders the job record before the worker reads it. */
 	signal(0);

@@ -22,6 +22,8 @@ public:
 	int copyframe(char *dst, int dstrowbytes, const unsigned short *table_even,
 		      const unsigned short *table_odd, const char *first, const char *second,
 		      int pixels, int rows, int pairstep, int rowstep);
+	/* The same for a prepared band job. */
+	int copyjob(const packedband &job);
 
 	/* Waits for the job's completion; false when ms passed first. */
 	bool wait_done(int ms);

@@ -60,6 +60,7 @@ copylut_state::~copylut_state()
 {
 	delete[] lut;
 	delete[] lut2;
+	delete[] samples;
 }
 
 int copylut_state::set(int32_t flags, int32_t in_low, int32_t in_high, int32_t out_low,
@@ -105,12 +106,19 @@ int copylut_state::set(int32_t flags, int32_t in_low, int32_t in_high, int32_t o
 	copylut_build_linear(lut, inlow, inhigh, outlow, outhigh);
 	if (packmode) {
 		uint16_t *linear = new (std::nothrow) uint16_t[COPYLUT_ENTRIES];
-		if (!linear) {
+		if (!samples)
+			samples = new (std::nothrow) uint16_t[COPYLUT_SAMPLES];
+		if (!linear || !samples) {
+			delete[] linear;
 			built = 0;
 			return imgerr::nomemory;
 		}
 		memcpy(linear, lut, sizeof(uint16_t) * COPYLUT_ENTRIES);
 		copylut_build_packed(lut, lut2, linear, packmode);
+		memcpy(samples, linear, sizeof(uint16_t) * COPYLUT_SAMPLES);
+		samples_identity = true;
+		for (int32_t v = 0; v < COPYLUT_SAMPLES; v++)
+			samples_identity = samples_identity && samples[v] == v;
 		delete[] linear;
 	}
 	built = 1;

@@ -7,6 +7,8 @@
 #include <stdint.h>
 
 constexpr int COPYLUT_ENTRIES = 65536;
+/* Values a 12-bit packed sample can take. */
+constexpr int COPYLUT_SAMPLES = 4096;
 
 /* Entries below inlow take outlow, inlow..inhigh rise linearly, the rest
  * take outhigh (written last, so it wins when inhigh < inlow). */
@@ -35,6 +37,11 @@ struct copylut_state {
 	int32_t inlow = 0, inhigh = 0, outlow = 0, outhigh = 0;
 	int built = 0;
 	uint32_t builtmode = 0;
+	/* The linear table's first 4096 entries as the pair tables were built
+	 * from them (every 12-bit sample indexes it), and whether they map each
+	 * sample onto itself: copies then unpack bits instead of looking up. */
+	uint16_t *samples = nullptr;
+	bool samples_identity = false;
 
 	copylut_state() = default;
 	~copylut_state();
@@ -45,4 +52,8 @@ struct copylut_state {
 	 * false for tables that never take a packed layout (display tables). */
 	int set(int32_t flags, int32_t in_low, int32_t in_high, int32_t out_low, int32_t out_high,
 		bool withpacking = true);
+
+	/* The layout the pair tables hold now (0 when they hold no packed
+	 * pairs, or their build did not finish). */
+	uint32_t packed_layout() const { return built && builtmode && samples ? builtmode : 0; }
 };

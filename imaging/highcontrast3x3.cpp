@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "widekernel.h"
+
 /*
  * One engine over a pixel reader: the interior columns of a row use fixed
  * neighbour offsets, the first and last column (and rows at image borders)
@@ -156,6 +158,7 @@ void filter(void *dst, int32_t dstrowbytes, int32_t width, int32_t height, int32
  * three rows through plain pointers (a loop the compiler can vectorise),
  * the two edge columns go through the clamped reader. */
 template <typename T, typename Reader, typename Rule>
+__attribute__((always_inline)) inline
 void filter_plain(void *dst, int32_t dstrowbytes, int32_t width, int32_t height, int32_t edges,
 		  const Reader &rd, const Rule &rule)
 {
@@ -180,10 +183,18 @@ void filter_plain(void *dst, int32_t dstrowbytes, int32_t width, int32_t height,
 			memcpy(&v, row + (intptr_t)c * sizeof(T), sizeof(T));
 			return v;
 		};
-		for (int32_t c = 1; c < width - 1; c++) {
-			const uint32_t sum = px(A, c - 1) + px(A, c) + px(A, c + 1) + px(M, c - 1) + px(M, c) +
-					     px(M, c + 1) + px(B, c - 1) + px(B, c) + px(B, c + 1);
-			o[c] = rule(sum);
+		/* Column sums of the three rows first, then three neighbouring
+		 * column sums per pixel: six loads a pixel instead of nine. */
+		constexpr int32_t CHUNK = 1024;
+		uint32_t col[CHUNK + 2];
+		for (int32_t c0 = 1; c0 < width - 1; c0 += CHUNK) {
+			const int32_t n = width - 1 - c0 < CHUNK ? width - 1 - c0 : CHUNK;
+			for (int32_t k = 0; k < n + 2; k++) {
+				const int32_t c = c0 - 1 + k;
+				col[k] = px(A, c) + px(M, c) + px(B, c);
+			}
+			for (int32_t k = 0; k < n; k++)
+				o[c0 + k] = rule(col[k] + col[k + 1] + col[k + 2]);
 		}
 		uint32_t n[9];
 		auto at = [&](int32_t c, int32_t cl, int32_t cr) {
@@ -197,6 +208,38 @@ void filter_plain(void *dst, int32_t dstrowbytes, int32_t width, int32_t height,
 	}
 }
 
+template <typename T, typename Reader, typename Rule>
+void filter_plain_base(void *dst, int32_t dstrowbytes, int32_t width, int32_t height, int32_t edges,
+		       const Reader &rd, const Rule &rule)
+{
+	filter_plain<T>(dst, dstrowbytes, width, height, edges, rd, rule);
+}
+
+#ifdef WIDEKERNEL_X86
+/* AVX2 has the 32-bit unsigned minimum and product the sums and the output
+ * rule need; the baseline emulates them. */
+template <typename T, typename Reader, typename Rule>
+__attribute__((target("avx2"))) void filter_plain_avx2(void *dst, int32_t dstrowbytes, int32_t width,
+							int32_t height, int32_t edges, const Reader &rd,
+							const Rule &rule)
+{
+	filter_plain<T>(dst, dstrowbytes, width, height, edges, rd, rule);
+}
+#endif
+
+template <typename T, typename Reader, typename Rule>
+void filter_plain_any(void *dst, int32_t dstrowbytes, int32_t width, int32_t height, int32_t edges,
+		      const Reader &rd, const Rule &rule)
+{
+#ifdef WIDEKERNEL_X86
+	if (widekernel_avx2()) {
+		filter_plain_avx2<T>(dst, dstrowbytes, width, height, edges, rd, rule);
+		return;
+	}
+#endif
+	filter_plain_base<T>(dst, dstrowbytes, width, height, edges, rd, rule);
+}
+
 } // namespace
 
 void _copy_frame_highcontrast_drift3_BW8(void *dst, int32_t dstrowbytes, const void *src,
@@ -205,7 +248,7 @@ void _copy_frame_highcontrast_drift3_BW8(void *dst, int32_t dstrowbytes, const v
 					 int32_t edges)
 {
 	read8 rd{ static_cast<const uint8_t *>(src) + (intptr_t)y * srcrowbytes + x, srcrowbytes };
-	filter_plain<uint8_t>(dst, dstrowbytes, width, height, edges, rd, out8_int{ offset, gain });
+	filter_plain_any<uint8_t>(dst, dstrowbytes, width, height, edges, rd, out8_int{ offset, gain });
 }
 
 void _copy_frame_highcontrast_drift3w_BW8(void *dst, int32_t dstrowbytes, const void *src,
@@ -226,10 +269,11 @@ void _copy_frame_highcontrast_drift3_BW16(void *dst, int32_t dstrowbytes, const 
 	read16 rd{ static_cast<const uint8_t *>(src) + (intptr_t)y * srcrowbytes + 2 * (intptr_t)x,
 		   srcrowbytes };
 	if (offset >= 0 && gain >= 0)
-		filter_plain<uint16_t>(dst, dstrowbytes, width, height, edges, rd,
-				       out16_fast{ (uint32_t)offset, (uint32_t)(gain < 65536 ? gain : 65536) });
+		filter_plain_any<uint16_t>(dst, dstrowbytes, width, height, edges, rd,
+					   out16_fast{ (uint32_t)offset, (uint32_t)(gain < 65536 ? gain : 65536) });
 	else
-		filter_plain<uint16_t>(dst, dstrowbytes, width, height, edges, rd, out16_int{ offset, gain });
+		filter_plain_any<uint16_t>(dst, dstrowbytes, width, height, edges, rd,
+					   out16_int{ offset, gain });
 }
 
 void _copy_frame_highcontrast_drift3w_BW16(void *dst, int32_t dstrowbytes, const void *src,

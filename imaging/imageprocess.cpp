@@ -433,6 +433,7 @@ void imageprocess::unpack_mono12(void *dst, int dst_rowbytes, const char *src, i
 	job.rows = rows;
 	job.pairstep = 3;
 	job.rowstep = src_rowbytes;
+	packedband_use_layout(job, m_lut, parity);
 	packedband_run(job, abort);
 }
 

@@ -1,10 +1,17 @@
-/* Inner loops of the 12-bit packed copies: every pixel is one little-endian
- * 16-bit load and one lookup in a 65536-entry table, no bit arithmetic. */
+/* Inner loops of the 12-bit packed copies. The general form is one
+ * little-endian 16-bit load and one lookup in a 65536-entry table per pixel;
+ * a band whose tables were built from a known layout unpacks the bits of
+ * each three-byte group instead, and then either stores the samples as they
+ * are (identity tables, the usual case) or looks them up in the 4096-entry
+ * sample table, which stays in the first-level cache. Both give the bytes
+ * the pair tables give. */
 #pragma once
 
 #include <atomic>
 #include <stdint.h>
 #include <string.h>
+
+struct copylut_state;
 
 inline uint16_t packed_load16(const uint8_t *p)
 {
@@ -28,7 +35,18 @@ struct packedband {
 	int32_t rows = 0;
 	int32_t pairstep = 0;
 	int32_t rowstep = 0;
+	/* Set by packedband_use_layout: the layout the tables were built for
+	 * (0: look up the tables), the sample table (null: identity) and the
+	 * first column's place in its group. */
+	uint32_t layout = 0;
+	const uint16_t *samples = nullptr;
+	int32_t parity = 0;
 };
+
+/* Lets a band with pairstep 3 unpack bits when the tables of lut hold
+ * packed pairs; parity is the first output column's place in its group
+ * (first then points at byte parity of that group). */
+void packedband_use_layout(packedband &job, const copylut_state &lut, int32_t parity);
 
 void packedband_run(const packedband &job, const std::atomic<int> *abort);
 

@@ -1,5 +1,7 @@
 #include "rgbmatrix.h"
 
+#include "widekernel.h"
+
 /*
  * Bilinear demosaic. Each row is converted from three source rows (above,
  * itself, below) in one pass with no intermediate buffer. The interior
@@ -85,6 +87,7 @@ inline void pixel(T *__restrict out, const T *__restrict A, const T *__restrict 
 
 /* Converts one row whose even columns carry colour c0 and odd columns c1. */
 template <typename T, bool Lut, bool Rgb, int c0, int c1>
+__attribute__((always_inline)) inline
 void row_kernel(T *__restrict out, const T *__restrict A, const T *__restrict C,
 		const T *__restrict Bw, int32_t width, const sampler<T, Lut> &s)
 {
@@ -123,6 +126,7 @@ inline void row_any(T *out, const T *A, const T *C, const T *Bw, int32_t width,
  * odd height or a single row never reaches outside the frame.
  */
 template <typename T, bool Lut, bool Rgb, int e0, int e1, int o0, int o1>
+__attribute__((always_inline)) inline
 void convert(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes,
 	     int32_t width, int32_t height, const uint16_t *lr, const uint16_t *lg,
 	     const uint16_t *lb)
@@ -152,6 +156,75 @@ void convert(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcr
 	}
 }
 
+template <typename T, bool Lut, bool Rgb, int e0, int e1, int o0, int o1>
+void convert_base(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes,
+		  int32_t width, int32_t height, const uint16_t *lr, const uint16_t *lg,
+		  const uint16_t *lb)
+{
+	convert<T, Lut, Rgb, e0, e1, o0, o1>(dst, dstrowbytes, src, srcrowbytes, width, height, lr,
+					       lg, lb);
+}
+
+#ifdef WIDEKERNEL_X86
+/* AVX2's wider shuffles let the compiler vectorise the interleaved
+ * three-colour stores that the baseline leaves scalar. */
+template <typename T, bool Lut, bool Rgb, int e0, int e1, int o0, int o1>
+__attribute__((target("avx2"))) void convert_avx2(uint8_t *dst, int32_t dstrowbytes,
+						  const uint8_t *src, int32_t srcrowbytes,
+						  int32_t width, int32_t height, const uint16_t *lr,
+						  const uint16_t *lg, const uint16_t *lb)
+{
+	convert<T, Lut, Rgb, e0, e1, o0, o1>(dst, dstrowbytes, src, srcrowbytes, width, height, lr,
+					       lg, lb);
+}
+#endif
+
+template <typename T, bool Lut, bool Rgb, int e0, int e1, int o0, int o1>
+void convert_any(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes,
+		 int32_t width, int32_t height, const uint16_t *lr, const uint16_t *lg,
+		 const uint16_t *lb)
+{
+#ifdef WIDEKERNEL_X86
+	if (widekernel_avx2()) {
+		convert_avx2<T, Lut, Rgb, e0, e1, o0, o1>(dst, dstrowbytes, src, srcrowbytes, width,
+							  height, lr, lg, lb);
+		return;
+	}
+#endif
+	convert_base<T, Lut, Rgb, e0, e1, o0, o1>(dst, dstrowbytes, src, srcrowbytes, width, height,
+						  lr, lg, lb);
+}
+
+/* True when the table gives every value a T sample can take back
+ * unchanged: the frame is then converted without lookups. */
+template <typename T>
+bool lut_is_identity(const uint16_t *lut)
+{
+	constexpr uint32_t n = (uint32_t)1 << (8 * sizeof(T));
+	for (uint32_t i = 0; i < n; i++)
+		if (lut[i] != i)
+			return false;
+	return true;
+}
+
+template <typename T, bool Rgb, int e0, int e1, int o0, int o1>
+void convert_lut(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes,
+		 int32_t width, int32_t height, const uint16_t *lr, const uint16_t *lg,
+		 const uint16_t *lb)
+{
+	if (width <= 0 || height <= 0)
+		return;
+	/* Checking the tables reads up to three of them whole: only worth it
+	 * for frames larger than a table. */
+	const bool large = (int64_t)width * height >= ((int64_t)1 << (8 * sizeof(T)));
+	if (large && lut_is_identity<T>(lr) && lut_is_identity<T>(lg) && lut_is_identity<T>(lb))
+		convert_any<T, false, Rgb, e0, e1, o0, o1>(dst, dstrowbytes, src, srcrowbytes, width,
+							   height, nullptr, nullptr, nullptr);
+	else
+		convert_any<T, true, Rgb, e0, e1, o0, o1>(dst, dstrowbytes, src, srcrowbytes, width,
+							  height, lr, lg, lb);
+}
+
 } // namespace
 
 #define ZELO_MOSAIC_DEFINE(mosaic, bits, out, T, rgb, e0, e1, o0, o1)                         \
@@ -162,8 +235,8 @@ void convert(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcr
 	{                                                                                        \
 		if (!lutR || !lutG || !lutB)                                                      \
 			return;                                                                   \
-		convert<T, true, rgb, e0, e1, o0, o1>(dst, dstrowbytes, src, srcrowbytes, width,  \
-						      height, lutR, lutG, lutB);                  \
+		convert_lut<T, rgb, e0, e1, o0, o1>(dst, dstrowbytes, src, srcrowbytes, width,    \
+						    height, lutR, lutG, lutB);                    \
 	}
 
 #define ZELO_MOSAIC_DEFINE8(mosaic, out, rgb, e0, e1, o0, o1)                                   \
@@ -171,9 +244,9 @@ void convert(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcr
 	void mosaic##8_to_##out(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src,            \
 				int32_t srcrowbytes, int32_t width, int32_t height)                \
 	{                                                                                        \
-		convert<uint8_t, false, rgb, e0, e1, o0, o1>(dst, dstrowbytes, src, srcrowbytes,  \
-							     width, height, nullptr, nullptr,     \
-							     nullptr);                            \
+		convert_any<uint8_t, false, rgb, e0, e1, o0, o1>(dst, dstrowbytes, src,           \
+								 srcrowbytes, width, height,    \
+								 nullptr, nullptr, nullptr);    \
 	}
 
 ZELO_MOSAIC_DEFINE8(rggb, bgr24, false, R, G, G, B)

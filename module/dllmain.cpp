@@ -22,8 +22,11 @@ void on_loadlibzeloapi()
 
 } // namespace
 
-extern "C" ZELO_EXPORT int32_t zeloproc(HZELO handle, ZELOMSG *msg)
+// The exact type the front calls through (ZELOPROC), so the call matches the
+// definition.
+extern "C" ZELO_EXPORT ZELOERR zeloproc(void *entryhandle, ZELOMSG *msg)
 {
+	HZELO handle = static_cast<HZELO>(entryhandle);
 	if (msg == nullptr)
 		return 0x03000000;
 	if (theModuleZELO == nullptr)

@@ -12,6 +12,7 @@
 #include "copyimage_qvtformat.h"
 #include "copyimagefactory.h"
 #include "imagingtestutil.h"
+#include "widekernel.h"
 
 using namespace imgtest;
 
@@ -96,6 +97,34 @@ TEST(DigitalBinning, ClassesAndReferenceForEveryCode)
 			EXPECT_EQ(binning_reference(src, k.Ws, k.h, k.v, code, k.L, k.T, k.W, k.H), dst);
 		}
 	}
+}
+
+TEST(DigitalBinning, ForwardTwoByTwoBlocksOnBothLoopBuilds)
+{
+	// The forward 2 x 2 walk has its own loop (baseline and wider builds);
+	// values up to 40000 make about half the sums saturate.
+	struct cse {
+		int Ws, Hs, L, T, W, H;
+	} cases[] = {
+		{ 2048, 2048, 0, 0, 1024, 1024 },
+		{ 15, 7, 1, 1, 5, 2 }, // odd source width, odd region width
+		{ 9, 2, 0, 0, 4, 1 },  // one output row
+		{ 4, 4, 1, 1, 1, 1 },
+	};
+	for (bool portable : { false, true }) {
+		widekernel_portable_only(portable);
+		for (const auto &k : cases) {
+			SCOPED_TRACE(std::to_string(k.Ws) + "x" + std::to_string(k.Hs) + (portable ? " portable" : ""));
+			auto src = random_words((size_t)k.Ws * k.Hs, k.Ws + k.L, 40000);
+			std::unique_ptr<copyimagebase> c(new_copyimage_digitalbinning(
+				0, param(MONO16, 0, 0, k.Ws, k.Hs), binned(2, 2, k.L, k.T, k.W, k.H), nullptr));
+			ASSERT_TRUE(c);
+			std::vector<uint16_t> dst((size_t)k.W * k.H);
+			ASSERT_EQ(1, c->copy_frame(dst.data(), reinterpret_cast<const char *>(src.data()), nullptr));
+			EXPECT_TRUE(binning_reference(src, k.Ws, 2, 2, 0, k.L, k.T, k.W, k.H) == dst);
+		}
+	}
+	widekernel_portable_only(false);
 }
 
 TEST(DigitalBinning, SaturatesAndRefusesRegionsThatDoNotFit)

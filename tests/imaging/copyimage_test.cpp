@@ -44,10 +44,12 @@ std::vector<uint8_t> oriented_reference(const std::vector<uint8_t> &src, int row
 TEST(CopyImage, OrientationViewMatchesReferenceForEveryCode)
 {
 	// Odd frame and region sizes at odd offsets, one-row and one-column
-	// regions, 8- and 16-bit samples.
+	// regions, 8- and 16-bit samples; the last frame's rows are long enough
+	// for the rotations to walk in tiles, with partial tiles at both ends.
 	struct geom {
 		int Ws, Hs, L, T, W, H;
-	} geoms[] = { { 9, 7, 1, 3, 5, 3 }, { 5, 1, 2, 0, 3, 1 }, { 6, 5, 5, 0, 1, 5 }, { 4, 4, 0, 0, 4, 4 } };
+	} geoms[] = { { 9, 7, 1, 3, 5, 3 }, { 5, 1, 2, 0, 3, 1 }, { 6, 5, 5, 0, 1, 5 }, { 4, 4, 0, 0, 4, 4 },
+		      { 97, 45, 3, 2, 91, 41 } };
 	for (int32_t value : { MONO8, MONO16 }) {
 		const int b = value == MONO8 ? 1 : 2;
 		for (const auto &g : geoms) {

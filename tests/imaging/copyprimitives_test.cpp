@@ -5,6 +5,7 @@
 #include "imagingtestutil.h"
 #include "intelipp.h"
 #include "rgbmatrix.h"
+#include "widekernel.h"
 
 using namespace imgtest;
 
@@ -117,33 +118,66 @@ const mosaiccase mosaiccases[] = {
 TEST(Mosaic, EveryOrderAndSizeMatchesTheReference)
 {
 	// Even sizes follow the frame schedule; odd, narrow and one-row frames
-	// must stay inside their buffers.
-	const int sizes[][2] = { { 4, 4 }, { 6, 2 }, { 8, 6 }, { 5, 3 }, { 1, 1 }, { 2, 1 }, { 7, 1 }, { 3, 5 } };
-	std::vector<uint16_t> scale(65536);
-	for (int i = 0; i < 65536; i++)
+	// must stay inside their buffers. Each runs on the baseline and the
+	// wider build of the row loops; 16-bit frames through a scaling table,
+	// the identity (converted without lookups) and a table that is the
+	// identity but for one value the frame holds.
+	struct size {
+		int w, h;
+		bool all; // every order and table, or the first order's plain forms only
+	} sizes[] = { { 4, 4, true }, { 6, 2, true }, { 8, 6, true }, { 5, 3, true }, { 1, 1, true },
+		      { 2, 1, true }, { 7, 1, true }, { 3, 5, true }, { 33, 9, true },
+		      // From 65536 pixels on, identity tables are looked for.
+		      { 257, 257, true }, { 65537, 1, false }, { 2048, 2048, false } };
+	std::vector<uint16_t> scale(65536), ident(65536);
+	for (int i = 0; i < 65536; i++) {
 		scale[i] = (uint16_t)(i * 3 / 2);
-	const uint16_t *luts[3] = { scale.data(), scale.data(), scale.data() };
+		ident[i] = (uint16_t)i;
+	}
+	// Runs a conversion on both loop builds and compares each with ref.
+	auto both = [](const auto &ref, auto &out, auto convert) {
+		for (bool portable : { false, true }) {
+			widekernel_portable_only(portable);
+			convert();
+			EXPECT_TRUE(ref == out) << (portable ? "portable" : "native");
+		}
+	};
 	for (const auto &mc : mosaiccases) {
 		for (const auto &sz : sizes) {
-			const int w = sz[0], h = sz[1];
+			if (!sz.all && &mc != &mosaiccases[0])
+				continue;
+			const int w = sz.w, h = sz.h;
 			SCOPED_TRACE(std::string(mc.name) + " " + std::to_string(w) + "x" + std::to_string(h));
 			auto raw = random_bytes((size_t)w * h, w * 7 + h);
 			std::vector<uint8_t> s8(raw);
 			std::vector<uint8_t> d8((size_t)w * h * 3);
-			mc.to_bgr8(d8.data(), w * 3, s8.data(), w, w, h);
-			EXPECT_EQ(reference<uint8_t>(s8, w, h, mc.pat, nullptr, false), d8);
-			mc.to_rgb8(d8.data(), w * 3, s8.data(), w, w, h);
-			EXPECT_EQ(reference<uint8_t>(s8, w, h, mc.pat, nullptr, true), d8);
+			both(reference<uint8_t>(s8, w, h, mc.pat, nullptr, false), d8,
+			     [&] { mc.to_bgr8(d8.data(), w * 3, s8.data(), w, w, h); });
+			if (sz.all)
+				both(reference<uint8_t>(s8, w, h, mc.pat, nullptr, true), d8,
+				     [&] { mc.to_rgb8(d8.data(), w * 3, s8.data(), w, w, h); });
 
 			std::vector<uint16_t> s16((size_t)w * h);
 			for (size_t i = 0; i < s16.size(); i++)
 				s16[i] = (uint16_t)(raw[i] * 200 + i);
-			std::vector<uint16_t> d16((size_t)w * h * 3);
-			mc.to_rgb16(reinterpret_cast<uint8_t *>(d16.data()), w * 6, reinterpret_cast<uint8_t *>(s16.data()),
-				    w * 2, w, h, luts[0], luts[1], luts[2]);
-			EXPECT_EQ(reference<uint16_t>(s16, w, h, mc.pat, luts, true), d16);
+			std::vector<uint16_t> nearly(ident);
+			nearly[s16[0]] = 5;
+			for (const auto *lut : { &scale, &ident, &nearly }) {
+				if (!sz.all && lut != &ident)
+					continue;
+				const uint16_t *luts[3] = { lut->data(), lut->data(), lut->data() };
+				std::vector<uint16_t> d16((size_t)w * h * 3);
+				uint8_t *d = reinterpret_cast<uint8_t *>(d16.data());
+				const uint8_t *src = reinterpret_cast<const uint8_t *>(s16.data());
+				both(reference<uint16_t>(s16, w, h, mc.pat, luts, true), d16,
+				     [&] { mc.to_rgb16(d, w * 6, src, w * 2, w, h, luts[0], luts[1], luts[2]); });
+				if (sz.all)
+					both(reference<uint16_t>(s16, w, h, mc.pat, luts, false), d16,
+					     [&] { mc.to_bgr16(d, w * 6, src, w * 2, w, h, luts[0], luts[1], luts[2]); });
+			}
 		}
 	}
+	widekernel_portable_only(false);
 }
 
 TEST(Mosaic, CornerPixelAndTables)

@@ -6,6 +6,7 @@
 #include "highcontrast3x3.h"
 #include "imageprocess.h"
 #include "imagingtestutil.h"
+#include "widekernel.h"
 
 using namespace imgtest;
 
@@ -154,6 +155,87 @@ TEST(HighContrast, ConstantRegionsBordersAndWeights)
 					     HIGHCONTRAST_EDGE_TOP | HIGHCONTRAST_EDGE_BOTTOM);
 	EXPECT_EQ(3 * (1 + 5 + 9), band[1]);
 	EXPECT_EQ(3 * (1 + 5 + 9), band[0]); // left and right edges repeat the edge pixel
+}
+
+// The unweighted filters against a per-pixel reference on random frames,
+// on both builds of the row loops (baseline and, where the processor has
+// it, the wider one). A neighbour outside the region is the edge pixel
+// unless that side's edge flag says real rows or columns lie there.
+TEST(HighContrast, UnweightedFiltersMatchTheReference)
+{
+	struct cse {
+		int bits, W, H, offset, gain, edges;
+	} cases[] = {
+		{ 16, 2048, 2048, 1000, 2, 0 },
+		{ 16, 17, 5, 0, 1, 0 },
+		{ 16, 1, 3, 5, 7, 0 },
+		{ 16, 9, 1, 70000, 3, 0 },     // one row; offset above many sums
+		{ 16, 6, 4, -20, 70000, 0 },   // negative offset, gain past 65536
+		{ 16, 13, 3, 100, -1, 0 },     // negative gain: zero, never wrapped
+		{ 16, 11, 4, 300000, 1, HIGHCONTRAST_EDGE_TOP | HIGHCONTRAST_EDGE_BOTTOM | HIGHCONTRAST_EDGE_LEFT |
+						 HIGHCONTRAST_EDGE_RIGHT },
+		{ 8, 33, 7, 500, 3, 0 },
+		{ 8, 2, 2, 0, 1, 0 },
+		{ 8, 19, 1, 65900, 9, 0 },     // offset beyond 16 bits as the 8-bit rule takes it
+		{ 8, 10, 3, 1200, 2, HIGHCONTRAST_EDGE_LEFT | HIGHCONTRAST_EDGE_BOTTOM },
+	};
+	for (bool portable : { false, true }) {
+		widekernel_portable_only(portable);
+		for (const auto &k : cases) {
+			SCOPED_TRACE(std::to_string(k.bits) + " bits W " + std::to_string(k.W) + " offset " +
+				     std::to_string(k.offset) + (portable ? " portable" : ""));
+			// One pixel of margin on every side for the edge flags.
+			const int P = k.bits / 8, SW = k.W + 2, SH = k.H + 2;
+			auto src = random_bytes((size_t)SW * SH * P, (unsigned)(k.W + k.offset));
+			auto at = [&](int c, int r) -> int64_t {
+				const uint8_t *p = &src[((size_t)(r + 1) * SW + (c + 1)) * P];
+				return P == 2 ? rd16(p) : *p;
+			};
+			auto clampc = [&](int c) {
+				if (c < 0)
+					return (k.edges & HIGHCONTRAST_EDGE_LEFT) ? c : 0;
+				if (c >= k.W)
+					return (k.edges & HIGHCONTRAST_EDGE_RIGHT) ? c : k.W - 1;
+				return c;
+			};
+			auto clampr = [&](int r) {
+				if (r < 0)
+					return (k.edges & HIGHCONTRAST_EDGE_TOP) ? r : 0;
+				if (r >= k.H)
+					return (k.edges & HIGHCONTRAST_EDGE_BOTTOM) ? r : k.H - 1;
+				return r;
+			};
+			std::vector<uint8_t> ref((size_t)k.W * k.H * P), out(ref.size(), 0xCD);
+			for (int r = 0; r < k.H; r++)
+				for (int c = 0; c < k.W; c++) {
+					int64_t S = 0;
+					for (int dr = -1; dr <= 1; dr++)
+						for (int dc = -1; dc <= 1; dc++)
+							S += at(clampc(c + dc), clampr(r + dr));
+					uint8_t *o = &ref[((size_t)r * k.W + c) * P];
+					if (P == 2) {
+						int64_t v = S <= k.offset ? 0 : (S - k.offset) * k.gain;
+						v = v < 0 ? 0 : v > 65535 ? 65535 : v;
+						const uint16_t v16 = (uint16_t)v;
+						memcpy(o, &v16, 2);
+					} else {
+						// 8-bit output works in 16-bit unsigned arithmetic.
+						const uint16_t s16 = (uint16_t)S, off = (uint16_t)k.offset;
+						const uint16_t v = s16 <= off ? 0 : (uint16_t)((uint16_t)(s16 - off) * (uint16_t)k.gain);
+						*o = v > 255 ? 255 : (uint8_t)v;
+					}
+				}
+			const uint8_t *origin = &src[((size_t)SW + 1) * P];
+			if (P == 2)
+				_copy_frame_highcontrast_drift3_BW16(out.data(), k.W * 2, origin, SW * 2, k.W, k.H, 0, 0,
+								     k.offset, k.gain, k.edges);
+			else
+				_copy_frame_highcontrast_drift3_BW8(out.data(), k.W, origin, SW, k.W, k.H, 0, 0, k.offset,
+								    k.gain, k.edges);
+			EXPECT_TRUE(ref == out);
+		}
+	}
+	widekernel_portable_only(false);
 }
 
 TEST(ImageProcess, FilterThroughTheEngineLeavesKinds12Alone)

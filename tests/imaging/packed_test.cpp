@@ -10,6 +10,7 @@
 #include "copyimage_packed_iidcMono12.h"
 #include "copyimagefactory.h"
 #include "imagingtestutil.h"
+#include "widekernel.h"
 
 using namespace imgtest;
 
@@ -43,9 +44,21 @@ std::vector<uint16_t> run(copyimagebase *c, const std::vector<uint8_t> &src, siz
 	return dst;
 }
 
+// The bit-unpacking loops exist in a baseline and (where the processor has
+// it) a wider build: every case runs on both.
+class PackedKernels : public ::testing::TestWithParam<bool>
+{
+protected:
+	void SetUp() override { widekernel_portable_only(GetParam()); }
+	void TearDown() override { widekernel_portable_only(false); }
+};
+
 } // namespace
 
-TEST(PackedMono12, BothPackTypesMatchTheReferenceInEveryOrientation)
+INSTANTIATE_TEST_SUITE_P(Kernels, PackedKernels, ::testing::Values(false, true),
+			 [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "portable" : "native"; });
+
+TEST_P(PackedKernels, BothPackTypesMatchTheReferenceInEveryOrientation)
 {
 	struct geom {
 		int Ws, Hs, L, T, W, H;
@@ -75,7 +88,7 @@ TEST(PackedMono12, BothPackTypesMatchTheReferenceInEveryOrientation)
 	}
 }
 
-TEST(PackedMono12, WorkersAndSingleThreadAgreeOnALargeFrame)
+TEST_P(PackedKernels, WorkersAndSingleThreadAgreeOnALargeFrame)
 {
 	const int W = 2048, H = 2048, R = W * 3 / 2;
 	auto src = random_bytes((size_t)R * H, 77);
@@ -93,6 +106,63 @@ TEST(PackedMono12, WorkersAndSingleThreadAgreeOnALargeFrame)
 	COPYLUTPARAM lp = { (int32_t)0x9000000F, 0, 4095, 0, 4095 };
 	static_cast<copyimage *>(four.get())->set_lutparam(lp);
 	EXPECT_EQ(a, run(four.get(), src, (size_t)W * H));
+}
+
+TEST_P(PackedKernels, TablesOtherThanIdentityGiveThePairTablesOutput)
+{
+	// Whatever the tables hold, each pixel must be the pair table's entry
+	// for the word at its byte: first sample at byte 0 of its group through
+	// the first table, second at byte 1 through the second.
+	struct cse {
+		const char *what;
+		uint32_t flags;
+		int32_t inlow, inhigh, outlow, outhigh;
+	} cases[] = {
+		{ "stretch", 0x9000000F, 100, 3000, 50, 60000 },
+		{ "split layout", 0xC000000F, 0, 4095, 0, 4095 },
+		{ "low-first layout, inverted", 0xA000000F, 4095, 0, 65535, 7 },
+		{ "disabled keeps the built layout", 0x4000000F, 0, 10, 0, 10 },
+		{ "tables without a layout", 0x8000000F, 0, 65535, 0, 65535 },
+	};
+	struct geom {
+		int Ws, Hs, L, T, W, H;
+	} geoms[] = {
+		{ 2048, 2048, 0, 0, 2048, 2048 },
+		{ 14, 20, 3, 1, 9, 17 }, // odd left and width, four worker bands
+		{ 10, 3, 1, 2, 7, 1 },   // one row
+	};
+	for (const auto &g : geoms) {
+		const int R = g.Ws * 3 / 2;
+		auto src = random_bytes((size_t)R * g.Hs, g.W);
+		// The large frame (kept to the worker copier and the first two
+		// tables, both forms of unpacking) keeps the test quick.
+		const bool large = g.W > 1000;
+		for (int workers : { 0, 1 }) {
+			if (large && workers == 0)
+				continue;
+			std::unique_ptr<copyimagebase> c(new_copyimage_packed_iidcMono12(
+				0, param(PACKED12, 0, 0, g.Ws, g.Hs), param(PACKED12, g.L, g.T, g.W, g.H), nullptr,
+				workers));
+			ASSERT_TRUE(c);
+			auto *ci = static_cast<copyimage *>(c.get());
+			for (const auto &k : cases) {
+				if (large && &k > &cases[1])
+					break;
+				SCOPED_TRACE(std::string(k.what) + " W " + std::to_string(g.W) + " workers " +
+					     std::to_string(workers));
+				COPYLUTPARAM lp = { (int32_t)k.flags, k.inlow, k.inhigh, k.outlow, k.outhigh };
+				ci->set_lutparam(lp);
+				std::vector<uint16_t> ref((size_t)g.W * g.H);
+				for (int r = 0; r < g.H; r++)
+					for (int i = 0; i < g.W; i++) {
+						const int x = g.L + i;
+						const uint8_t *p = &src[(size_t)(g.T + r) * R + (x / 2) * 3 + (x & 1)];
+						ref[(size_t)r * g.W + i] = ((x & 1) ? ci->get_lut2() : ci->get_lut())[rd16(p)];
+					}
+				EXPECT_EQ(ref, run(c.get(), src, ref.size()));
+			}
+		}
+	}
 }
 
 TEST(PackedMono12, FooterFollowsTheLastRowAndBundlesAdvance)
