@@ -21,9 +21,12 @@ static int32_t ticks_until(uint32_t due)
 
 std::mutex &zelowait_globalmutex()
 {
-	/* Never destroyed: handles still registered at exit are freed under it. */
-	static std::mutex *g_mutexzelowait = new std::mutex;
-	return *g_mutexzelowait;
+	/*
+	 * Built before the module object is complete (ZELOWAIT::setup_process_state),
+	 * so it ends after the module has taken its devices down.
+	 */
+	static std::mutex g_mutexzelowait;
+	return g_mutexzelowait;
 }
 
 int mpcreatemutex(pthread_mutex_t **mutex)

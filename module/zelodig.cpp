@@ -21,6 +21,7 @@
 #include "zelodig_view.h"
 #include "zeloerr.h"
 #include "zeloinitoption.h"
+#include "zelowait.h"
 
 #if defined(ZELO_HAVE_IMAGING)
 #include "intelipp.h"
@@ -60,6 +61,9 @@ module_zelodig::module_zelodig()
 	m_regpath[0] = '\0';
 	set_module_filename("zelodig.dll");
 	register_view_propertytable();
+	// Before this constructor ends, so that the wait state outlives the
+	// devices deleted by the destructor below.
+	ZELOWAIT::setup_process_state();
 }
 
 module_zelodig::~module_zelodig()

@@ -18,7 +18,7 @@ struct waitregistry {
 	std::vector<ZELOWAIT *> handles;
 
 	waitregistry() { handles.reserve(16); }
-	/* Handles still registered at the end of the program go, last first. */
+	/* Handles still open when the module unloads or the program ends go, last first. */
 	~waitregistry()
 	{
 		std::vector<ZELOWAIT *> rest;
@@ -40,11 +40,24 @@ waitregistry &registry()
 /* Hub users leave under the global mutex; closing waits for them here. */
 std::condition_variable &hub_left()
 {
-	static std::condition_variable *c = new std::condition_variable;
-	return *c;
+	static std::condition_variable c;
+	return c;
 }
 
 } // namespace
+
+void ZELOWAIT::setup_process_state()
+{
+	/*
+	 * Static objects end in the reverse order of their construction: the
+	 * registry goes first (freeing the handles still open), then the hub's
+	 * condition and the global mutex, and all of them after whatever called
+	 * this had finished its own construction.
+	 */
+	zelowait_globalmutex();
+	hub_left();
+	registry();
+}
 
 ZELOWAIT::ZELOWAIT(zelobase *device) : m_device(device), m_users(0)
 {

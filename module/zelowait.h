@@ -51,6 +51,14 @@ public:
 	 */
 	static void forget_device(zelobase *device);
 
+	/*
+	 * Builds the process-wide wait state (handle registry, hub condition,
+	 * global mutex) now. The module object calls it from its constructor so
+	 * that this state is destroyed after the module, whose teardown deletes
+	 * the devices and so still needs it.
+	 */
+	static void setup_process_state();
+
 private:
 	zelowait_abortblock m_abort;
 	zelobase *m_device;

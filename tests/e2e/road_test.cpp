@@ -64,10 +64,6 @@ int init_and_count(road &r)
 	memset(&init, 0, sizeof(init));
 	init.size = sizeof(init);
 	const int err = zeloapi_init(&init);
-	// The wait support keeps two process-wide objects for the module's
-	// lifetime; pinning the module keeps them reachable after uninit, so
-	// that only memory nothing refers to any more counts as leaked.
-	dlopen((r.tree.api() + "libzelodig.so").c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 	return err < 0 ? err : init.iDeviceCount;
 }
 
@@ -362,8 +358,19 @@ TEST(Road, UninitWithTheCameraCapturingReleasesEverything)
 	API(r, zelocap_start);
 	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE));
 	ASSERT_GE(wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY), 0);
+	const std::string module = r.tree.api() + "libzelodig.so";
+	void *loaded = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+	ASSERT_NE(nullptr, loaded);
+	dlclose(loaded);
 	API(r, zeloapi_uninit);
 	EXPECT_EQ(1, zeloapi_uninit());
+	// Uninit unloads the module with the camera and the wait handle still
+	// open: its teardown deletes them and then its process-wide wait state,
+	// which the leak check at exit would otherwise report.
+	void *still = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+	EXPECT_EQ(nullptr, still);
+	if (still != nullptr)
+		dlclose(still);
 }
 
 } // namespace
