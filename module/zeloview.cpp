@@ -523,18 +523,12 @@ int zeloview::setvalue_binning(int binning)
 
 int zeloview::setvalue_bitstype(int type)
 {
-	int r = m_view->setvalue_bitstype(type);
-	if (r >= 0)
-		update_properties(0);
-	return r;
+	return refreshed(m_view->setvalue_bitstype(type));
 }
 
 int zeloview::setvalue_datatype(int type)
 {
-	int r = m_view->setvalue_datatype(type);
-	if (r >= 0)
-		update_properties(0);
-	return r;
+	return refreshed(m_view->setvalue_datatype(type));
 }
 
 int zeloview::getvalue_bitstype(int32_t &type)
@@ -555,6 +549,14 @@ int zeloview::getvalue_datatype(int32_t &type)
 	return r;
 }
 
+/* A setter that reached the camera changes what the other properties read. */
+int zeloview::refreshed(int r)
+{
+	if (r >= 0)
+		update_properties(0);
+	return r;
+}
+
 int zeloview::queryupdate(uint32_t &flags, int option)
 {
 	return m_view->queryupdate(flags, option);
@@ -562,10 +564,7 @@ int zeloview::queryupdate(uint32_t &flags, int option)
 
 int zeloview::setvalue_triggermode(int mode)
 {
-	int r = m_view->setvalue_triggermode(mode);
-	if (r >= 0)
-		update_properties(0);
-	return r;
+	return refreshed(m_view->setvalue_triggermode(mode));
 }
 
 int zeloview::getvalue_triggermode(int32_t &mode)
@@ -588,18 +587,12 @@ int zeloview::getvalue_dataframebytes(int32_t &bytes)
 
 int zeloview::setvalue_lutbitsinputrange(int top, int bottom)
 {
-	int r = m_view->setvalue_lutbitsinputrange(top, bottom);
-	if (r >= 0)
-		update_properties(0);
-	return r;
+	return refreshed(m_view->setvalue_lutbitsinputrange(top, bottom));
 }
 
 int zeloview::setvalue_lutbitsoutputrange(uint8_t top, uint8_t bottom)
 {
-	int r = m_view->setvalue_lutbitsoutputrange(top, bottom);
-	if (r >= 0)
-		update_properties(0);
-	return r;
+	return refreshed(m_view->setvalue_lutbitsoutputrange(top, bottom));
 }
 
 int zeloview::getvalue_framereadouttime(double &seconds)
@@ -628,10 +621,7 @@ int zeloview::getvalue_scanspeed(int32_t &speed)
 
 int zeloview::setvalue_scanspeed(int speed)
 {
-	int r = m_view->setvalue_scanspeed(speed);
-	if (r >= 0)
-		update_properties(0);
-	return r;
+	return refreshed(m_view->setvalue_scanspeed(speed));
 }
 
 int zeloview::getvalue_scanspeedmax(int32_t &max)

@@ -209,6 +209,8 @@ private:
 	int restore_original_buffer();
 	void start_emulation();
 	void stop_emulation(int mode = 0);
+	void forget_frames();
+	int refreshed(int r);
 	void apiblock_enter();
 	void apiblock_leave();
 	int read_status_direct(int32_t &status);

@@ -402,20 +402,12 @@ int zeloview::freeframe()
 		return deverr::NOTSUPPORT;
 	m_view->releasebuffer();
 	stop_emulation();
-	if (m_view->m_frameset == m_frameset)
-		m_view->m_frameset = nullptr;
 	m_lockedframe = nullptr;
 	m_lockedslot = -1;
-	m_frameset->free();
 	m_bitmap->free();
 	m_scratch->free();
-	m_framecount = 0;
 	m_allocatedframes = 0;
-	m_view->reset_framecount();
-	m_view->set_zeloframecount(0);
-	m_view->set_framestampcount(0, 1);
-	m_dataset->free();
-	m_dataframecount = 0;
+	forget_frames();
 	m_bufferstate = BUFSTATE_NONE;
 	return 1;
 }
@@ -444,6 +436,14 @@ int zeloview::releasebuffer()
 		m_attachedframes = nullptr;
 		m_bufferstate = BUFSTATE_NONE;
 	}
+	forget_frames();
+	return 1;
+}
+
+/* What freeing and releasing buffers share: the device's frame and data sets
+ * go, and the view forgets the frames it counted. */
+void zeloview::forget_frames()
+{
 	if (m_view->m_frameset == m_frameset)
 		m_view->m_frameset = nullptr;
 	m_frameset->free();
@@ -453,7 +453,6 @@ int zeloview::releasebuffer()
 	m_view->reset_framecount();
 	m_view->set_zeloframecount(0);
 	m_view->set_framestampcount(0, 1);
-	return 1;
 }
 
 int zeloview::buf_release(int kind)
