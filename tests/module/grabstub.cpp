@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "grabmsg.h"
+
 namespace {
 
 std::string g_trace;
@@ -69,7 +71,7 @@ int32_t initialise(unsigned char *rec)
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int32_t grabproc(void *handle, void *message)
+extern "C" __attribute__((visibility("default"))) _graberr grabproc(_grabbase *handle, _grabmsg *message)
 {
 	unsigned char *rec = (unsigned char *)message;
 	int32_t size, id;

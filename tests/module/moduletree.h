@@ -17,7 +17,8 @@
 
 namespace zelotest {
 
-typedef int32_t (*ZELOPROC_FN)(HZELO handle, ZELOMSG *msg);
+/* The module entry as the front calls it (zelomsg.h). */
+typedef ZELOPROC ZELOPROC_FN;
 
 class ModuleTree
 {
