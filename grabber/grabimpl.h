@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 #include "grabbase3.h"
 #include "grabmsg.h"
 
@@ -539,8 +541,9 @@ public:
 	int m_framecount;
 	int m_captureframecount;
 	int m_allocatedframecount;
-	int m_lastreadyframe;
-	int m_lastconfirmedframe;
+	// Written by the capture thread and the copy thread, read by both.
+	std::atomic<int> m_lastreadyframe;
+	std::atomic<int> m_lastconfirmedframe;
 	int m_lastcopiedframe;
 	int m_frameindex4;
 	int m_framepercycle;

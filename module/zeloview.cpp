@@ -877,6 +877,12 @@ int zeloview::cap_bufrecord()
 {
 	if (m_view->get_updated_frameindex(0) < 0)
 		return deverr::NOIMAGE;
+	if (m_view->is_enable_hrec()) {
+		const int state = m_bufferstate;
+		int a = m_view->reattach_hrec(state == BUFSTATE_ALLOC_COPY || state == BUFSTATE_ATTACHED_COPY);
+		if (a < 0)
+			return a;
+	}
 	int32_t status = 0;
 	int r = getvalue_status(status, 0);
 	if (r < 0)
@@ -904,6 +910,9 @@ int zeloview::cap_bufrecord()
 
 int zeloview::on_closed_zelorec()
 {
+	/* The session is gone: forget it without touching it. */
+	if (m_view != nullptr)
+		m_view->release_hrec(1);
 	return 1;
 }
 
@@ -941,5 +950,7 @@ int zeloview::get_recording_srcmarker(int index, uint32_t &marker)
 
 int zeloview::get_recording_marker(int index, uint32_t &marker)
 {
-	return m_view->get_recording_marker(index, marker);
+	/* The marker of the ring the frames are read from: the device's when
+	 * the view copies into the device's frames. */
+	return m_view->get_recording_srcmarker(index, marker, frames_from_device());
 }

@@ -200,6 +200,9 @@ public:
 private:
 	bool is_oldinterface() const;
 	int frames_from_device() const;
+	/* The recording margin passes for frame `index` of the device's ring. */
+	bool recording_frame_held(int newest, int index);
+	void *recording_frame(int index);
 	int harmonise_related();
 	int bundle_count();
 	int prepare_allocbuffer();

@@ -143,6 +143,7 @@ int zeloview::allocframe(int frames)
 		m_view->set_framestampcount(0, 1);
 		return r;
 	}
+	m_view->set_zeloframefooter_param();
 	if (m_view->get_internalemulation_mode() != 0 && !m_view->is_support_internalemulation_selftrigger())
 		start_emulation();
 	return 1;
@@ -193,7 +194,13 @@ int zeloview::prepare_allocbuffer()
 
 		bool direct = m_view->is_necessary_alloc_direct(0) != 0;
 		if (direct) {
-			if (mode != 0) {
+			if (mode != 0 && m_view->is_enable_hrec()) {
+				/* A recording needs room to fall behind the camera. */
+				int m = m_view->get_interalloc_mincount_on_recording();
+				if (m <= 0)
+					m = 100;
+				n = n < m - 30 ? m : n + 30;
+			} else if (mode != 0) {
 				int m = m_view->get_interalloc_mincount_on_normal();
 				int x = m_view->get_interalloc_extracount_on_sequence();
 				if (m <= 0)
@@ -377,6 +384,7 @@ int zeloview::attachbuffer(void **frames, int bytes, int kind)
 		m_view->set_framestampcount(0, 1);
 		return r;
 	}
+	m_view->set_zeloframefooter_param();
 	start_emulation();
 	m_framecount = stampframes;
 	m_view->set_zeloframecount(stampframes);
@@ -529,6 +537,9 @@ int zeloview::reset_precapture(int mode)
 			r = allocframe(savedcount);
 	}
 	delete[] saved;
+	/* The session describes frames that were just made again. */
+	if (r >= 0 && m_view->is_enable_hrec())
+		r = m_view->reattach_hrec(savedstate == BUFSTATE_ALLOC_COPY || savedstate == BUFSTATE_ATTACHED_COPY);
 	return r;
 }
 
@@ -672,6 +683,7 @@ int zeloview::do_idle(int internal)
 	}
 	m_view->process_on_captureend();
 	m_waithub->on_stop_capture();
+	m_view->release_hrec(0);
 
 	m_statusgate->set();
 	m_capturemutex->unlock();
@@ -879,24 +891,39 @@ void *zeloview::get_attachedframe(int index)
 	return m_attachedframes[((index % count) + count) % count];
 }
 
-int zeloview::get_targetbuffer(int, int index, void **frame)
+bool zeloview::recording_frame_held(int newest, int index)
 {
-	int count = m_framecount;
-	if (frame == nullptr || count <= 0)
-		return 0;
-	if (is_attached()) {
-		*frame = get_attachedframe(index);
-		return *frame != nullptr ? 1 : 0;
-	}
+	const int count = m_framecount;
+	/* A frame not delivered yet, or one already overwritten, is none. */
+	return count > 0 && index >= 0 && index <= newest && m_view->check_recording_margin(count, newest - index);
+}
+
+void *zeloview::recording_frame(int index)
+{
+	const int count = m_framecount;
+	if (count <= 0)
+		return nullptr;
+	if (is_attached())
+		return get_attachedframe(index);
 	void *p = m_frameset->lock(((index % count) + count) % count);
-	*frame = p;
 	if (p != nullptr)
 		m_frameset->unlock();
-	return p != nullptr ? 1 : 0;
+	return p;
+}
+
+int zeloview::get_targetbuffer(int newest, int index, void **frame)
+{
+	if (frame == nullptr || !recording_frame_held(newest, index))
+		return 0;
+	*frame = recording_frame(index);
+	return *frame != nullptr ? 1 : 0;
 }
 
 int zeloview::get_targetbuffer(int newest, int index, void **frame, uint32_t &)
 {
-	get_targetbuffer(newest, index, frame);
+	if (!recording_frame_held(newest, index))
+		return 0;
+	if (frame != nullptr)
+		*frame = recording_frame(index);
 	return 1;
 }

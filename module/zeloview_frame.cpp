@@ -456,14 +456,24 @@ int zeloview::lockbits(char **pointer, int32_t *rowbytes, int index)
 		m_lockedslot = -1;
 		return deverr::NOMEMORY;
 	}
-	void *saved = nullptr;
-	int offset = 0, unit = 0;
 	if (m_bufferstate == BUFSTATE_ALLOC_DIRECT_COPY || m_bufferstate == BUFSTATE_ALLOC_DIRECT) {
-		saved = m_frameset->get_replaced_data(slot, nullptr);
-		offset = m_frameset->get_replace_dataoffset();
-		unit = m_frameset->get_replace_dataunit();
+		/* Raw frames: the view converts them with its processing and
+		 * puts the bytes under the marker back. */
+		void *saved = m_frameset->get_replaced_data(slot, nullptr);
+		int offset = m_frameset->get_replace_dataoffset();
+		int unit = m_frameset->get_replace_dataunit();
+		r = m_view->copy_bitmap(bits, m_bitmap->get_rowbytes(), m_bitmap->get_dibitssize(), f, saved, offset,
+					unit);
+	} else {
+		/* Frames in the output layout: rows of the image (or of the
+		 * bundle) become bitmap rows. */
+		double srcrowbytes = 0;
+		const int id = m_view->is_framebundlemode_on() ? PROP_FRAMEBUNDLE_ROWBYTES : PROP_IMAGE_ROWBYTES;
+		r = get_propertyvalue(1, id, srcrowbytes, 0);
+		if (r >= 0)
+			r = m_view->copy_bitmap(bits, m_bitmap->get_rowbytes(), m_bitmap->get_dibitssize(), f,
+						(int)srcrowbytes);
 	}
-	r = m_view->copy_bitmap(bits, m_bitmap->get_rowbytes(), m_bitmap->get_dibitssize(), f, saved, offset, unit);
 	*pointer = (char *)bits;
 	if (rowbytes != nullptr)
 		*rowbytes = m_bitmap->get_rowbytes();

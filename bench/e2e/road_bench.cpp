@@ -3,6 +3,18 @@
 // one plain memory copy of such a frame measured in the same run; and the
 // round trip of a cached property read through front, module, device and
 // view with the API call log off and on.
+//
+// Road variants: the grabber's buffers copied into the device's frames on
+// the view's copy thread with the simulator running free (it overwrites
+// buffers the copy has not reached, as a camera faster than the host does)
+// or blocking (a buffer is refilled only after its frame was copied); and
+// the direct primary buffer, where the grabber writes into the device's
+// frames and each frame is confirmed in place (no copy).
+//
+// Yardsticks: one copy of a frame between two buffers that stay in the
+// processor's caches (the goal's reference), the same copy rotating over as
+// many frames as the road touches (from main memory), and the simulator's
+// pattern write into one frame and into such a rotation.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -29,7 +41,7 @@ struct benchroad {
 		return reinterpret_cast<F>(dlsym(lib, name));
 	}
 
-	benchroad(int width, int height, bool apilog)
+	benchroad(int width, int height, bool apilog, const std::string &grabberkeys = "")
 	{
 		tree.addLibrary(ZELOAPI_LIB);
 		tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
@@ -37,7 +49,7 @@ struct benchroad {
 		tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
 		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\nframe.width " +
 							      std::to_string(width) + "\nframe.height " +
-							      std::to_string(height) + "\nframe.period 0\n");
+							      std::to_string(height) + "\nframe.period 0\n" + grabberkeys);
 		if (apilog)
 			tree.writeEtc("zelolog.conf", "apilog.enable\t1\napilog.output\t" + tree.root() + "/api.log\n");
 		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -51,16 +63,20 @@ struct benchroad {
 		fn<decltype(&zelodev_open)>("zelodev_open")(&open);
 		h = open.hzelo;
 	}
-	void start(int frames)
+	// primarymode: PRIMARY BUFFER MODE, 1 AUTO (copies), 2 DIRECT. False
+	// when the camera refuses the mode or the buffers.
+	bool start(int frames, int primarymode = 1)
 	{
-		fn<decltype(&zelobuf_alloc)>("zelobuf_alloc")(h, frames);
+		if (fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue")(h, ZELO_IDPROP_PRIMARYBUFFERMODE, primarymode) < 0 ||
+		    fn<decltype(&zelobuf_alloc)>("zelobuf_alloc")(h, frames) < 0)
+			return false;
 		ZELOWAIT_OPEN wopen;
 		memset(&wopen, 0, sizeof(wopen));
 		wopen.size = sizeof(wopen);
 		wopen.hzelo = h;
 		fn<decltype(&zelowait_open)>("zelowait_open")(&wopen);
 		hwait = wopen.hwait;
-		fn<decltype(&zelocap_start)>("zelocap_start")(h, ZELOCAP_START_SEQUENCE);
+		return fn<decltype(&zelocap_start)>("zelocap_start")(h, ZELOCAP_START_SEQUENCE) >= 0;
 	}
 	int framecount()
 	{
@@ -86,25 +102,75 @@ struct benchroad {
 const int kSide = 2048;
 const size_t kFrameBytes = (size_t)kSide * kSide * 2;
 
+// Waits for one frame-ready event; false on a failed wait.
+bool wait_frame(benchroad &r, decltype(&zelowait_start) wait)
+{
+	ZELOWAIT_START ws;
+	memset(&ws, 0, sizeof(ws));
+	ws.size = sizeof(ws);
+	ws.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY;
+	ws.timeout = 5000;
+	return wait(r.hwait, &ws) >= 0;
+}
+
+// Frames delivered to the application per second. Every buffer is written
+// a few times before timing starts, so first-touch page faults are not
+// counted.
+void road_frames(benchmark::State &state, const std::string &grabberkeys, int primarymode, int side = kSide)
+{
+	const int frames = (int)state.range(0);
+	benchroad r(side, side, false, grabberkeys);
+	if (!r.start(frames, primarymode)) {
+		state.SkipWithError("capture not started");
+		return;
+	}
+	auto wait = r.fn<decltype(&zelowait_start)>("zelowait_start");
+	for (int i = 0; i < 4 * frames; i++) {
+		if (!wait_frame(r, wait)) {
+			state.SkipWithError("no frames");
+			return;
+		}
+	}
+	const int first = r.framecount();
+	for (auto _ : state)
+		wait_frame(r, wait);
+	const int delivered = r.framecount() - first;
+	state.SetItemsProcessed(delivered);
+	state.SetBytesProcessed((int64_t)delivered * side * side * 2);
+}
+
+// Copies from the grabber's buffers (as many as its budget gives: 7), the
+// simulator running free.
 void BM_RoadFrames(benchmark::State &state)
 {
-	benchroad r(kSide, kSide, false);
-	r.start(8);
-	auto wait = r.fn<decltype(&zelowait_start)>("zelowait_start");
-	const int first = r.framecount();
-	for (auto _ : state) {
-		ZELOWAIT_START ws;
-		memset(&ws, 0, sizeof(ws));
-		ws.size = sizeof(ws);
-		ws.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY;
-		ws.timeout = 5000;
-		wait(r.hwait, &ws);
-	}
-	const int frames = r.framecount() - first;
-	state.SetItemsProcessed(frames);
-	state.SetBytesProcessed((int64_t)frames * (int64_t)kFrameBytes);
+	road_frames(state, "", 1);
 }
-BENCHMARK(BM_RoadFrames)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RoadFrames)->Arg(8)->Arg(2)->ArgName("frames")->UseRealTime()->MinTime(2.0);
+
+// Copies, the simulator never refilling a buffer before its frame was copied.
+void BM_RoadFramesBlocking(benchmark::State &state)
+{
+	road_frames(state, "frame.blocking 100\n", 1);
+}
+BENCHMARK(BM_RoadFramesBlocking)->Arg(8)->ArgName("frames")->UseRealTime()->MinTime(2.0);
+
+// No copy: the grabber writes into the device's frames (DIRECT).
+void BM_RoadFramesDirect(benchmark::State &state)
+{
+	road_frames(state, "", 2);
+}
+BENCHMARK(BM_RoadFramesDirect)->Arg(8)->Arg(2)->ArgName("frames")->UseRealTime()->MinTime(2.0);
+
+// The hand-over alone: 64 x 64 frames, so the time per frame is what the
+// capture thread, the copy thread, the device and the waiting application
+// spend passing a frame on. Copying (primarymode 1) with a blocking
+// simulator, so every frame is copied; direct (2), where every frame is
+// confirmed on the capture thread anyway.
+void BM_RoadHandover(benchmark::State &state)
+{
+	road_frames(state, state.range(1) == 1 ? "frame.blocking 100\n" : "", (int)state.range(1), 64);
+}
+BENCHMARK(BM_RoadHandover)->Args({ 8, 1 })->Args({ 8, 2 })->ArgNames({ "frames", "primarymode" })->UseRealTime();
 
 void BM_SingleFrameCopy(benchmark::State &state)
 {
@@ -119,21 +185,41 @@ void BM_SingleFrameCopy(benchmark::State &state)
 }
 BENCHMARK(BM_SingleFrameCopy)->UseRealTime();
 
-// What the simulator spends writing one frame's pattern: the ceiling of the
-// road's rate whatever the copy costs.
-void BM_SimulatorPatternFill(benchmark::State &state)
+// The copy from main memory: sources and destinations rotate over 16 frames
+// each (256 MiB), about what the copying road keeps in use.
+void BM_FrameCopyRing(benchmark::State &state)
 {
-	std::vector<uint8_t> frame(kFrameBytes);
-	int n = 0;
+	const int count = (int)state.range(0);
+	std::vector<std::vector<char>> src(count, std::vector<char>(kFrameBytes, 1));
+	std::vector<std::vector<char>> dst(count, std::vector<char>(kFrameBytes, 2));
+	int i = 0;
 	for (auto _ : state) {
-		for (size_t i = 0; i < kFrameBytes; i++)
-			frame[i] = grabsim_pattern(n, (int64_t)i);
-		n++;
-		benchmark::DoNotOptimize(frame.data());
+		memcpy(dst[i].data(), src[i].data(), kFrameBytes);
+		i = (i + 1) % count;
+		benchmark::ClobberMemory();
 	}
 	state.SetItemsProcessed(state.iterations());
+	state.SetBytesProcessed(state.iterations() * (int64_t)kFrameBytes);
 }
-BENCHMARK(BM_SimulatorPatternFill)->UseRealTime();
+BENCHMARK(BM_FrameCopyRing)->Arg(16)->ArgName("frames")->UseRealTime();
+
+// What the simulator spends writing one frame's pattern, into one frame
+// (cached) and rotating over 16 frames (main memory): the ceiling of the
+// direct road.
+void BM_SimulatorPatternFill(benchmark::State &state)
+{
+	const int count = (int)state.range(0);
+	std::vector<std::vector<uint8_t>> frames(count, std::vector<uint8_t>(kFrameBytes, 1));
+	int n = 0;
+	for (auto _ : state) {
+		grabsim_fill(frames[n % count].data(), (int64_t)kFrameBytes, n);
+		n++;
+		benchmark::ClobberMemory();
+	}
+	state.SetItemsProcessed(state.iterations());
+	state.SetBytesProcessed(state.iterations() * (int64_t)kFrameBytes);
+}
+BENCHMARK(BM_SimulatorPatternFill)->Arg(1)->Arg(16)->ArgName("frames")->UseRealTime();
 
 void BM_GetValue(benchmark::State &state)
 {

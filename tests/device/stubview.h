@@ -45,6 +45,10 @@ public:
 		props[0x00420240] = FRAMEBYTES;
 		props[0x00420530] = WIDTH;
 		props[0x004201C0] = 1;
+		props[0x00420230] = WIDTH;
+		/* 8-bit bitmaps through a display LUT that keeps each byte. */
+		m_bitstype = 1;
+		m_lutinput_max = 255;
 	}
 
 	void record(const std::string &what)

@@ -5,6 +5,13 @@
 #include "property.h"
 #include "zeloerr.h"
 
+namespace {
+
+// Values of PRIMARY BUFFER MODE.
+enum { PRIMARYBUFFERMODE_AUTO = 1, PRIMARYBUFFERMODE_DIRECT = 2 };
+
+} // namespace
+
 e2eview::e2eview() : m_width(0), m_height(0)
 {
 }
@@ -54,6 +61,18 @@ int e2eview::initialize(grabbase3 *grabber, grabbase3 *second)
 		p->add_attribute(e.attribute | ZPROP_ATTR_EFFECTIVE);
 		p->support_range(e.min, e.max, e.step);
 		p->set_value(e.value, 0, 1);
+	}
+
+	// As a family whose grabber can take the device's frames: AUTO copies
+	// each frame from the grabber's buffers, DIRECT lets the grabber write
+	// into the device's frames. Fixed while buffers are allocated.
+	zelo_property *primary = work_property(ZELO_IDPROP_PRIMARYBUFFERMODE);
+	if (primary != nullptr) {
+		static const int modes[] = { PRIMARYBUFFERMODE_AUTO, PRIMARYBUFFERMODE_DIRECT };
+		primary->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE | ZPROP_ATTR_EFFECTIVE);
+		primary->set_attribute_readylocked();
+		primary->support_modearray(modes, 2);
+		primary->set_value(PRIMARYBUFFERMODE_AUTO, 0, 1);
 	}
 	return 1;
 }

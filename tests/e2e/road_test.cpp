@@ -26,7 +26,7 @@ const int kRowbytes = kWidth * 2;
 class road
 {
 public:
-	explicit road(const std::string &grabberkeys = "")
+	explicit road(const std::string &grabberkeys = "", int period = 2)
 	{
 		tree.addLibrary(ZELOAPI_LIB);
 		tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
@@ -34,7 +34,8 @@ public:
 		tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
 		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\nframe.width " +
 							      std::to_string(kWidth) + "\nframe.height " +
-							      std::to_string(kHeight) + "\nframe.period 2\n" + grabberkeys);
+							      std::to_string(kHeight) + "\nframe.period " +
+							      std::to_string(period) + "\n" + grabberkeys);
 		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
 	}
 	~road()
@@ -99,7 +100,15 @@ int wait_for(road &r, HZELOWAIT hwait, int mask, int timeout = 5000)
 	return err < 0 ? err : start.eventhappened;
 }
 
-TEST(Road, SnapDeliversTheSimulatorsFrames)
+// PRIMARY BUFFER MODE: AUTO copies each frame from the grabber's buffers
+// into the device's on the view's copy thread; DIRECT has the grabber write
+// into the device's frames, confirmed in place. The application sees the
+// same frames either way.
+class RoadPrimaryBuffer : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(RoadPrimaryBuffer, SnapDeliversTheSimulatorsFrames)
 {
 	road r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
@@ -130,9 +139,14 @@ TEST(Road, SnapDeliversTheSimulatorsFrames)
 	EXPECT_DOUBLE_EQ(0.02, value);
 	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEWIDTH, &value));
 	EXPECT_EQ(kWidth, value);
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_PRIMARYBUFFERMODE, GetParam()));
 
 	const int frames = 3;
 	ASSERT_EQ(1, zelobuf_alloc(h, frames));
+	// The mode is fixed while the buffers exist.
+	EXPECT_GT(0, zeloprop_setvalue(h, ZELO_IDPROP_PRIMARYBUFFERMODE, GetParam() == 1 ? 2 : 1));
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_PRIMARYBUFFERMODE, &value));
+	EXPECT_EQ(GetParam(), value);
 	ZELOWAIT_OPEN wopen;
 	memset(&wopen, 0, sizeof(wopen));
 	wopen.size = sizeof(wopen);
@@ -190,14 +204,19 @@ TEST(Road, SnapDeliversTheSimulatorsFrames)
 	EXPECT_EQ(1, zeloapi_uninit());
 }
 
+INSTANTIATE_TEST_SUITE_P(Modes, RoadPrimaryBuffer, testing::Values(1, 2),
+			 [](const testing::TestParamInfo<int> &info) { return info.param == 1 ? "Auto" : "Direct"; });
+
 // An opened camera with frames allocated and a wait handle.
 struct session {
 	road &r;
 	HZELO h = nullptr;
 	HZELOWAIT hwait = nullptr;
-	explicit session(road &rd, int frames, int index = 0) : r(rd)
+	// primarymode: PRIMARY BUFFER MODE (1 AUTO, 2 DIRECT).
+	explicit session(road &rd, int frames, int index = 0, int primarymode = 1) : r(rd)
 	{
 		API(r, zelodev_open);
+		API(r, zeloprop_setvalue);
 		API(r, zelobuf_alloc);
 		API(r, zelowait_open);
 		ZELODEV_OPEN open;
@@ -206,6 +225,7 @@ struct session {
 		open.index = index;
 		EXPECT_EQ(1, zelodev_open(&open));
 		h = open.hzelo;
+		EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_PRIMARYBUFFERMODE, primarymode));
 		EXPECT_EQ(1, zelobuf_alloc(h, frames));
 		ZELOWAIT_OPEN wopen;
 		memset(&wopen, 0, sizeof(wopen));
@@ -275,6 +295,53 @@ TEST(Road, SequenceWhileAnotherThreadWaitsThenStop)
 	EXPECT_EQ(1, zelocap_stop(s.h));
 	EXPECT_EQ(1, zelocap_status(s.h, &status));
 	EXPECT_EQ(ZELOCAP_STATUS_READY, status);
+	s.close();
+	API(r, zeloapi_uninit);
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+// A camera as fast as the host with a grabber in blocking mode: no frame is
+// overwritten before it was copied and none is skipped, so the device's ring
+// holds consecutive frames, each intact.
+TEST(Road, BlockingGrabberDeliversEveryFrameIntact)
+{
+	road r("frame.blocking 2\n", 0);
+	ASSERT_EQ(1, init_and_count(r));
+	const int frames = 4;
+	session s(r, frames);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	API(r, zelocap_transferinfo);
+	API(r, zelobuf_lockframe);
+	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE));
+	ZELOCAP_TRANSFERINFO info;
+	memset(&info, 0, sizeof(info));
+	info.size = sizeof(info);
+	for (int i = 0; i < 200 && info.nFrameCount < 40; i++) {
+		ASSERT_GT(wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY), 0);
+		ASSERT_EQ(1, zelocap_transferinfo(s.h, &info));
+	}
+	ASSERT_EQ(1, zelocap_stop(s.h));
+	ASSERT_EQ(1, zelocap_transferinfo(s.h, &info));
+	ASSERT_GE(info.nFrameCount, 40);
+
+	// Slot k of the ring holds the newest frame whose number is k modulo the
+	// ring's size.
+	const int newest = info.nFrameCount - 1;
+	for (int k = 0; k < frames; k++) {
+		ZELOBUF_FRAME frame;
+		memset(&frame, 0, sizeof(frame));
+		frame.size = sizeof(frame);
+		frame.iFrame = k;
+		ASSERT_EQ(1, zelobuf_lockframe(s.h, &frame)) << k;
+		const int expected = newest - (newest - k) % frames;
+		EXPECT_EQ(expected, frame.framestamp) << "slot " << k;
+		const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
+		int wrong = 0;
+		for (int i = 0; i < kRowbytes * kHeight; i++)
+			wrong += p[i] != grabsim_pattern(frame.framestamp, i);
+		EXPECT_EQ(0, wrong) << "slot " << k;
+	}
 	s.close();
 	API(r, zeloapi_uninit);
 	EXPECT_EQ(1, zeloapi_uninit());
@@ -350,11 +417,11 @@ TEST(Road, TwoCamerasOpenTogether)
 	EXPECT_EQ(1, zeloapi_uninit());
 }
 
-TEST(Road, UninitWithTheCameraCapturingReleasesEverything)
+TEST_P(RoadPrimaryBuffer, UninitWithTheCameraCapturingReleasesEverything)
 {
-	road r;
+	road r("", 0);
 	ASSERT_EQ(1, init_and_count(r));
-	session s(r, 3);
+	session s(r, 3, 0, GetParam());
 	API(r, zelocap_start);
 	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE));
 	ASSERT_GE(wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY), 0);

@@ -378,4 +378,76 @@ TEST_F(GrabSim, InjectedReasonsArriveInOrder)
 	EXPECT_TRUE(c.events.empty());
 }
 
+// The simulator writes frames from a cached block of one period: every byte
+// of any size and frame number is the pattern's, and nothing past the end
+// is written.
+TEST(GrabSimPattern, FillWritesThePatternAndNothingBeyond)
+{
+	const int64_t sizes[] = { 0, 1, 255, 256, 4095, 4096, 4097, 3 * 4096 + 300 };
+	const int frames[] = { 0, 1, 19, 256, 1001 };
+	for (int64_t size : sizes) {
+		for (int n : frames) {
+			std::vector<uint8_t> buffer((size_t)size + 64, 0xA5);
+			grabsim_fill(buffer.data(), size, n);
+			int wrong = 0;
+			for (int64_t i = 0; i < size; i++)
+				wrong += buffer[(size_t)i] != grabsim_pattern(n, i);
+			EXPECT_EQ(wrong, 0) << "size " << size << " frame " << n;
+			for (size_t i = (size_t)size; i < buffer.size(); i++)
+				ASSERT_EQ(buffer[i], 0xA5) << "size " << size << " frame " << n << " byte " << i;
+		}
+	}
+}
+
+// In blocking mode the capture runs at most "frame.blocking" frames ahead of
+// the reader's confirms, so no buffer is refilled before it was read; a stop
+// ends a capture that waits for the reader.
+TEST_F(GrabSim, BlockingCaptureWaitsForTheReader)
+{
+	load("frame.period 0\nframe.blocking 2\nframe.streamtype 8\n");
+	grabbridge *g = grabber(0);
+	ASSERT_NE(g, nullptr);
+	ASSERT_EQ(g->open(), 1);
+	collector c;
+	ASSERT_EQ(g->set_callback(collector::callback, &c), 1);
+	GRABAREA a = {};
+	a.width = 16;
+	a.height = 4;
+	ASSERT_EQ(g->allocbuffer(a, 4, &c), 1);
+	ASSERT_EQ(g->captureex(0), 1);
+	auto count = [&c] {
+		std::lock_guard<std::mutex> l(c.lock);
+		return c.events.size();
+	};
+	ASSERT_TRUE(c.wait_for(2));
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	EXPECT_EQ(count(), 2u);
+
+	// Each confirm lets one more frame in.
+	EXPECT_EQ(g->confirm_frame(0), 1);
+	ASSERT_TRUE(c.wait_for(3));
+	EXPECT_EQ(g->confirm_frame(1), 1);
+	ASSERT_TRUE(c.wait_for(4));
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	EXPECT_EQ(count(), 4u);
+	uint8_t frame[64] = {};
+	ASSERT_EQ(g->copy_frame(frame, 16, 3, 0, 0, 16, 4, streamtype(8), 0, 0, nullptr), 1);
+	for (int i = 0; i < 64; i++)
+		ASSERT_EQ(frame[i], grabsim_pattern(3, i)) << i;
+
+	EXPECT_EQ(g->idle(), 1);
+	EXPECT_EQ(g->wait_idle(), 1);
+	EXPECT_EQ(g->is_busy(), 0);
+	EXPECT_EQ(g->releasebuffer(), 1);
+	EXPECT_EQ(g->close(0), 1);
+	{
+		std::lock_guard<std::mutex> l(c.lock);
+		for (size_t i = 0; i < c.events.size(); i++) {
+			if (c.events[i].first == GRAB_CALLBACK_FRAMEREADY) {
+				EXPECT_EQ(c.events[i].second, (int)i);
+			}
+		}
+	}
+}
+
 } // namespace

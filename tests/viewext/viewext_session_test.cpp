@@ -7,41 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "recstandin.h"
 #include "testview.h"
-#include "zelorec.h"
 
 namespace {
-
-class recstandin : public ZELOREC
-{
-public:
-	std::vector<std::string> calls;
-	std::vector<ZELOREC_FRAMEINFOv100> info;
-	int topdummy = -1, reattach = -1;
-	int valid = 1, start_result = 1;
-
-	void set_callback_fromrecctrl(callback_fromrecctrl *) override { calls.push_back("controller"); }
-	int start_session(const ZELOREC_FRAMEINFOv100 *i, int count, int top, int again) override
-	{
-		calls.push_back("start");
-		info.assign(i, i + count);
-		topdummy = top;
-		reattach = again;
-		return start_result;
-	}
-	int is_valid() override { return valid; }
-	int is_recording() override { return 0; }
-	int refresh_before_capstart() override { return 1; }
-	int attach_hzelo(void *device) override
-	{
-		calls.push_back(device == nullptr ? "detach" : "attach");
-		return 1;
-	}
-	int writeimage(int, char *, int) override { return 1; }
-	int writeimage(void *, int) override { return 1; }
-	int skipimage(int) override { return 1; }
-	int get_framecapacity() override { return 0; }
-};
 
 class recview : public testview
 {
@@ -113,6 +82,36 @@ TEST(sessionTest, ReleaseDetachesOnlyAValidSession)
 		session.calls.clear();
 		view.release_hrec(0);
 		EXPECT_EQ(session.calls.size(), (size_t)valid) << valid;
+	}
+}
+
+TEST(sessionTest, TopDummyIsLeftOutForBundlesAndForExtractedDataOnReattach)
+{
+	const int SLOT_EXTRACTIONMODE = 4162, SLOT_FRAMEBUNDLE_MODE = 4187;
+	const struct {
+		const char *what;
+		int bundle, extraction, reattach, expected;
+	} rows[] = {
+		{ "attach", 0, 0, 0, 64 },
+		{ "attach, bundles", 1, 0, 0, 0 },
+		{ "attach, extracted data", 0, 1, 0, 64 },
+		{ "reattach", 0, 0, 1, 64 },
+		{ "reattach, bundles", 1, 0, 1, 0 },
+		{ "reattach, extracted data", 0, 1, 1, 0 },
+	};
+	for (const auto &w : rows) {
+		recstandin session;
+		recview view;
+		view.status = ZELOCAP_STATUS_READY;
+		ASSERT_EQ(view.attach_hrec(&session, nullptr, 0), 1);
+		if (w.bundle)
+			view.expose_modes(SLOT_FRAMEBUNDLE_MODE, { 1, 2 }, 2);
+		if (w.extraction)
+			view.expose_modes(SLOT_EXTRACTIONMODE, { 1, 2 }, 2);
+		ASSERT_EQ(w.reattach ? view.reattach_hrec(0) : view.attach_hrec(&session, nullptr, 0), 1);
+		EXPECT_EQ(session.topdummy, w.expected) << w.what;
+		EXPECT_EQ(session.reattach, w.reattach) << w.what;
+		view.release_hrec(1);
 	}
 }
 

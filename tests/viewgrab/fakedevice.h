@@ -30,8 +30,19 @@ public:
 		return give_targets ? &storage[(size_t)(index % frames) * framebytes] : nullptr;
 	}
 	void release_transfertarget_single(void *) override { released++; }
-	void *get_transfertarget(void *, int index, void **) override { return get_transfertarget_single(index); }
-	int release_transfertarget(void *, void *) override { return 1; }
+	// Multi-lock targets: counted; a release answers whether the frame is
+	// complete for all views.
+	int multilock_gets = 0, multilock_releases = 0, complete_answer = 1;
+	void *get_transfertarget(void *, int index, void **) override
+	{
+		multilock_gets++;
+		return get_transfertarget_single(index);
+	}
+	int release_transfertarget(void *, void *) override
+	{
+		multilock_releases++;
+		return complete_answer;
+	}
 	void attach_transfertarget(void *, int index) override { attached.push_back(index); }
 	void *get_completed_transfertarget(int &) override { return nullptr; }
 	void lockmutex_transfertarget() override { lock.lock(); }

@@ -93,11 +93,28 @@ public:
 		last_alloc_count = frames;
 		return alloc_result;
 	}
-	int attachbuffer(GRABAREA &, void **, int count, void *) override
+	std::vector<void *> attached_frames;
+	int attachbuffer(GRABAREA &, void **frames, int count, void *) override
 	{
 		last_alloc_form = 3;
 		last_alloc_count = count;
+		attached_frames.assign(frames, frames + count);
 		return alloc_result;
+	}
+	// The one-camera multi-view form: the per-view areas are kept.
+	std::vector<GRABAREA> view_areas;
+	int allocbuffer(GRABAREA &, GRABAREA *areas, int count, int frames, void *) override
+	{
+		last_alloc_form = 4;
+		last_alloc_count = frames;
+		view_areas.assign(areas, areas + count);
+		return alloc_result;
+	}
+	std::vector<GRAB_LUTPARAM> luts;
+	int set_lutparam(GRAB_LUTPARAM &lut) override
+	{
+		luts.push_back(lut);
+		return 1;
 	}
 	int releasebuffer() override { return 1; }
 
@@ -158,7 +175,12 @@ public:
 		confirmed.push_back(index);
 		return 1;
 	}
-	int prelock_capture_buffer(int) override { return 1; }
+	int prelocks = 0;
+	int prelock_capture_buffer(int) override
+	{
+		prelocks++;
+		return 1;
+	}
 
 	// Serial line: each read answers the next scripted chunk ("" = nothing
 	// arrived, a negative number = that failure).

@@ -2,6 +2,10 @@
 // frame the test sizes, with the family hooks answered trivially.
 #pragma once
 
+#include <string.h>
+
+#include <vector>
+
 #include "property.h"
 #include "viewgrab.h"
 #include "zeloerr.h"
@@ -66,6 +70,63 @@ public:
 	int is_necessary_alloc_direct(int) override { return direct; }
 	int reload_needed = 0;
 	int is_necessary_to_reload_devicebuffer() override { return reload_needed; }
+
+	// Frame bundles, multi-view and footers.
+	int emulate_bundle = 0;
+	int bundle_frames = 0; // >0: only every n-th copied frame completes a bundle
+	int bundle_calls = 0;
+	int multiview = 0, multilock = 0;
+	std::vector<uint8_t> reduction;
+	using viewgrab::m_copy_height;
+	using viewgrab::m_copy_width;
+	using viewgrab::m_footer_in_padding;
+	using viewgrab::m_footer_position;
+	using viewgrab::m_footer_type;
+	using viewgrab::m_frame_records_on;
+	using viewgrab::m_partner;
+	int is_framebundle_emulation() override { return emulate_bundle; }
+	int end_on_call = 0; // >0: that call of the frame hook ends the capture
+	int process_copied_frame(void *frame) override
+	{
+		if (end_on_call > 0 && ++bundle_calls == end_on_call)
+			return (int)0x90000004;
+		if (bundle_frames > 0 && ++bundle_calls % bundle_frames != 0)
+			return (int)0x90000002;
+		return viewgrab::process_copied_frame(frame);
+	}
+	int is_onecamera_multiview_mode() override { return multiview; }
+	int packedmono12 = 0;
+	int is_support_pixeltype_packedmono12() override { return packedmono12; }
+	int stamptype = 1;
+	int get_stamptype() override { return stamptype; }
+	void set_framebytes(int bytes) { m_dimension.user_framebytes = bytes; }
+	int is_use_multilock_transfertarget() override { return multilock; }
+	// Multi-lock option blocks: each names the device frame it belongs to.
+	int optionbytes = 0, optionframe = 0;
+	int get_multilock_optionsize(int &bytes) override
+	{
+		bytes = optionbytes;
+		return 1;
+	}
+	int get_multilock_optiondata(int, void *block, int bytes) override
+	{
+		memset(block, 0, (size_t)bytes);
+		memcpy(block, &optionframe, sizeof optionframe);
+		return 1;
+	}
+	int interpret_optiondata(const void *block, void *info) override
+	{
+		memcpy(&static_cast<VIEWGRAB_MULTILOCKINFO *>(info)->frameindex, block, sizeof(int32_t));
+		return 1;
+	}
+	void *footer_pointer = nullptr; // the capture footer the family knows
+	void *get_footer_pointer(int) override { return footer_pointer; }
+	int set_datareduction_zelometa(const void *record, int bytes) override
+	{
+		const uint8_t *p = static_cast<const uint8_t *>(record);
+		reduction.assign(p, p + bytes);
+		return 1;
+	}
 
 	// Family hooks these tests do not reach.
 	int bufrecord() override { return 1; }

@@ -15,6 +15,8 @@
 
 #include <stdint.h>
 
+#include <mutex>
+
 #include "grabdef.h"
 #include "zelodevrecords.h"
 
@@ -227,10 +229,11 @@ public:
 	virtual int update_footerinfo();
 	virtual int get_numberof_recprop_for_session();
 	virtual int get_numberof_recprop_for_frame();
-	virtual int get_recproplist_for_session(const int32_t *&list, int &count);
+	/* Writes the ids into list; 1 only when exactly count were written. */
+	virtual int get_recproplist_for_session(int32_t *list, int count);
 
 	/* 100-109 */
-	virtual int get_recproplist_for_frame(const int32_t *&list, int &count);
+	virtual int get_recproplist_for_frame(int32_t *list, int count);
 	virtual int get_extractinformation(int index, int &kind, void *&data, int &bytes);
 	virtual int get_multilock_optionsize(int &bytes);
 	virtual int get_multilock_optiondata(int bufferindex, void *block, int bytes);
@@ -553,6 +556,9 @@ public:
 	/* Geometry of view `view` (1-based) of a multi-view camera: left, top,
 	 * width, height, row bytes, frame bytes; 0 when the family keeps none. */
 	virtual int get_viewgeometry(int view, int32_t geometry[6]);
+	/* Lays out the footer stored behind each frame for the current buffers;
+	 * the device calls it once its frames exist. */
+	virtual int set_zeloframefooter_param();
 
 	/* Non-virtual operations. */
 
@@ -626,6 +632,8 @@ public:
 
 	/* Display LUT of the old interface: 65,536 entries. */
 	const unsigned char *get_luttable();
+	/* A frame (every bundle frame of a grey one) as display bitmap rows. */
+	int copy_bitmap(unsigned char *dst, int dst_rowbytes, int dst_bytes, const void *src, int src_rowbytes);
 
 	/* Property-group update words (bit 0x2000000 data reduction). */
 	uint32_t get_groupupdate(int word) const { return m_groupupdate[word & 1]; }
@@ -785,6 +793,12 @@ protected:
 	imageprocess *m_imageprocess;
 	timestamp *m_timestamp;
 	ZELOREC *m_hrec;
+	/* Held while the session pointer changes and while the frame path uses
+	 * the session: a closing session may be released from any thread. */
+	mutable std::mutex m_hreclock;
+	/* The recording margin: the session's writer checks it while a capture
+	 * start resets it. */
+	std::mutex m_recmarginlock;
 	int32_t *m_filledring;
 	int32_t m_filledcount;
 	int32_t m_filledpos;

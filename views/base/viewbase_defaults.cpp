@@ -915,17 +915,13 @@ int viewbase::get_numberof_recprop_for_frame()
 	return 0;
 }
 
-int viewbase::get_recproplist_for_session(const int32_t *&list, int &count)
+int viewbase::get_recproplist_for_session(int32_t *, int)
 {
-	list = nullptr;
-	count = 0;
 	return 0;
 }
 
-int viewbase::get_recproplist_for_frame(const int32_t *&list, int &count)
+int viewbase::get_recproplist_for_frame(int32_t *, int)
 {
-	list = nullptr;
-	count = 0;
 	return 0;
 }
 

@@ -47,14 +47,17 @@ int viewbase::is_enable_recording_alignment()
 
 void viewbase::reset_recording_margin()
 {
+	std::lock_guard<std::mutex> lock(m_recmarginlock);
 	m_recmargin = 1;
 	m_reclastdistance = 0;
 }
 
 int viewbase::check_recording_margin(int frames, int distance)
 {
+	std::lock_guard<std::mutex> lock(m_recmarginlock);
 	if (distance < frames - m_recmargin) {
-		reset_recording_margin();
+		m_recmargin = 1;
+		m_reclastdistance = 0;
 		return 1;
 	}
 	// The writer fell behind: keep a wider distance from the newest frame
@@ -243,7 +246,10 @@ int viewbase::attach_hrec(ZELOREC *session, callback_fromrecctrl *controller, in
 	} else if (status != ZELOCAP_STATUS_READY || session == nullptr) {
 		r = ZELOERR_NOTREADY;
 	} else {
-		m_hrec = session;
+		{
+			std::lock_guard<std::mutex> lock(m_hreclock);
+			m_hrec = session;
+		}
 		session->set_callback_fromrecctrl(controller);
 		r = start_hrec(without_topdummy, 0);
 	}
@@ -262,9 +268,17 @@ int viewbase::reattach_hrec(int without_topdummy)
 	return start_hrec(without_topdummy || is_extraction_data(), 1);
 }
 
+int viewbase::set_zeloframefooter_param()
+{
+	/* The view base stores no footer behind its frames. */
+	return 1;
+}
+
 int viewbase::start_hrec(int without_topdummy, int reattach)
 {
-	update_footerinfo();
+	// The session is told the footer bytes of each frame, so the footer's
+	// layout must match the current buffers first.
+	set_zeloframefooter_param();
 	void *info = nullptr;
 	int count = 0;
 	int r = get_recframeinfo_v100(info, count);
@@ -280,10 +294,13 @@ int viewbase::start_hrec(int without_topdummy, int reattach)
 
 int viewbase::release_hrec(int keep)
 {
-	if (m_hrec != nullptr) {
-		if (!keep && m_hrec->is_valid())
-			m_hrec->attach_hzelo(nullptr);
-		m_hrec = nullptr;
+	{
+		std::lock_guard<std::mutex> lock(m_hreclock);
+		if (m_hrec != nullptr) {
+			if (!keep && m_hrec->is_valid())
+				m_hrec->attach_hzelo(nullptr);
+			m_hrec = nullptr;
+		}
 	}
 	update_capabilities();
 	return 1;
@@ -291,5 +308,6 @@ int viewbase::release_hrec(int keep)
 
 int viewbase::is_enable_hrec() const
 {
+	std::lock_guard<std::mutex> lock(m_hreclock);
 	return m_hrec != nullptr && m_hrec->is_valid() ? 1 : 0;
 }

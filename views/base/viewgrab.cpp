@@ -300,12 +300,14 @@ int viewgrab::on_prepare_captureex(int &count)
 		m_timestamp->set_base_stamp();
 	}
 	m_filledpos = -1;
+	prepare_recording_capture();
 	m_frames_to_capture = count;
 	for (int id : { ZELO_IDPROP_TRANSFERINFOFRAMECOUNT, ZELO_IDPROP_TRANSFERINFOLOSTCOUNT }) {
 		zelo_property *p = work_property(id);
 		if (p != nullptr && (p->get_attribute() & ZPROP_ATTR_READABLE))
 			p->set_value(0, 0, 1);
 	}
+	m_reload_abort = 0;
 	return 1;
 }
 
@@ -319,7 +321,13 @@ int viewgrab::captureex(int count)
 		m_softstart_pending = 1;
 		m_softstart_count = count;
 	} else {
-		const int r = m_grabber->captureex(count);
+		/* With emulated bundles the grabber counts bundle frames: a
+		 * capture of n device frames needs n bundles of them. */
+		int grabcount = count;
+		const int bundle = is_bundle_emulated() ? get_framebundle_number() : 1;
+		if (count > 0 && (long long)count * bundle <= 0x7FFFFFFF)
+			grabcount = count * bundle;
+		const int r = m_grabber->captureex(grabcount);
 		if (r < 0)
 			return r;
 	}
@@ -327,7 +335,7 @@ int viewgrab::captureex(int count)
 	const int r = viewbase::captureex(count);
 	if (r >= 0 && m_copyframe_thread != nullptr)
 		m_copyframe_thread->enable_copyframe(1);
-	if (m_frameeventscheme == 13 && m_frame_records != nullptr)
+	if (m_frameeventscheme == 13 && m_frame_records_on && m_frame_records != nullptr)
 		memset(m_frame_records, 0xFF, sizeof(*m_frame_records) * (size_t)m_frame_recordcount);
 	return r;
 }

@@ -19,6 +19,10 @@
 
 #include <stdint.h>
 
+#include <atomic>
+#include <mutex>
+#include <vector>
+
 #include "viewbase.h"
 #include "zeloapi4.h"
 
@@ -79,6 +83,40 @@ struct VIEWGRAB_CAMERAFOOTER {
 	uint32_t counter;
 	uint16_t framestamp;
 	uint16_t extra;
+};
+
+/* One piece of a frame copy: offsets into source and destination, their
+ * row bytes, the rectangle in the source, the neighbours the source has
+ * around it and the processing type. */
+struct VIEWGRAB_COPYPIECE {
+	int32_t srcoffset;
+	int32_t dstoffset;
+	int32_t srcrowbytes;
+	int32_t dstrowbytes;
+	int32_t left, top, width, height;
+	int32_t edgeflags;
+	int32_t processtype;
+};
+
+/* Edge flags of a copy piece: which neighbours exist in the source. */
+enum : int32_t {
+	VIEWGRAB_EDGE_ABOVE = 1,
+	VIEWGRAB_EDGE_RIGHT = 16,
+	VIEWGRAB_EDGE_BELOW = 256,
+	VIEWGRAB_EDGE_LEFT = 4096,
+};
+
+/* Bitmap formats of the old interface. */
+enum : int32_t {
+	VIEWGRAB_BITSTYPE_8 = 1,
+	VIEWGRAB_BITSTYPE_24 = 4,
+};
+
+/* What a family reads from a multi-lock option block (interpret_optiondata):
+ * the device frame the block belongs to. */
+struct VIEWGRAB_MULTILOCKINFO {
+	int32_t frameindex;
+	int32_t reserved;
 };
 
 class viewgrab : public viewbase
@@ -224,11 +262,21 @@ protected:
 	static int stream_linebytes(const streamtype &st, int width);
 	static int stream_is_bundle(const streamtype &st);
 	int ring_span() const;
-	void record_stamps(int frameindex, int bufferindex);
+	/* Stamps of a delivered frame; `frame` is its data for frames with the
+	 * maker's header (null: read it from the capture buffer). */
+	void record_stamps(int frameindex, int bufferindex, const void *frame = nullptr);
+	/* A frame written in place by the grabber, or null. */
+	const uint8_t *lock_inplace_frame(int slot, int &locked);
+	/* Slot of a stamp index (per_frame: of a frame's first bundle frame). */
+	int stamp_slot(int index, int per_frame);
+	/* Bytes a device frame holds (for bounds on camera-supplied offsets). */
+	long long get_frame_capacity();
 	/* The ZELO frame footer: frame stamps, time stamps, the replaced first
 	 * data when a marker is prepared, camera stamps (one per view). */
-	int set_zeloframefooter_param();
-	void store_zelofooter(int frameindex, int datasize);
+	int set_zeloframefooter_param() override;
+	/* subframe >= 0 stores the footer of that one bundle frame. */
+	void store_zelofooter(int frameindex, int datasize, int subframe = -1);
+	void record_qvt_stamps(int frameindex, int bufferindex, const void *frame, long long base);
 	/* Time, frame and camera stamps of a frame (-1 the newest) into work. */
 	int fill_stamps(int index, int option, ZELOBUF_FRAME &work);
 	void send(int code);
@@ -303,6 +351,7 @@ protected:
 	uint8_t *m_footer_buffer = nullptr;
 	int32_t m_footer_bytes = 0;
 	int32_t m_footer_views = 1;
+	int32_t m_footer_frames = 1; /* frames whose stamps one footer holds */
 
 	/* Grabber metadata. */
 	int32_t m_grabmeta_kind, m_grabmeta_entrybytes, m_grabmeta_count;
@@ -430,6 +479,51 @@ public:
 	int get_imageprocess_type(int &type, int flag) override;
 	int is_enable_recording_alignment() override;
 
+	/* Recording hooks: frame sources and markers a session asks for, the
+	 * recorded bytes per image, buffered recording and the per-frame
+	 * metadata (viewgrab_record). */
+	int get_recording_src(int index, void *&src, int fromdevice) override;
+	int get_recording_src(int index, void *&src, uint32_t &marker, int fromdevice) override;
+	int get_recording_src(int index, void *&src, int &bytes, uint32_t &marker, int fromdevice) override;
+	int get_recording_marker(int index, uint32_t &marker) override;
+	int get_recording_srcmarker(int index, uint32_t &marker, int fromdevice) override;
+	int get_numberof_recprop_for_session() override;
+	int get_recproplist_for_session(int32_t *list, int count) override;
+	int get_recimage_datasize(void *image) override;
+	int bufrecord() override;
+	int on_prepare_bufrecord() override;
+	int on_record_bufimage(int frame) override;
+	int do_rec_bufframe(int index) override;
+	/* Keeps the delivered frame's marker beside the updated index. */
+	int set_updated_frameindex(viewbase *view, int index, void *target) override;
+	virtual int update_properties_recordinfo(int values, int attributes);
+	virtual int send_record_datainfo(int frame, int index);
+	virtual int send_record_skipimage(int frame);
+	virtual int send_bufrecord_datainfo(int frame);
+	/* Bytes an extracted image is padded to in a recording (0 none). */
+	virtual int get_extraction_alignment() { return 0; }
+	/* Capture start: the margin starts afresh and the session is told. */
+	void prepare_recording_capture();
+	/* A delivered frame goes to a recording session, or is reported to it
+	 * as skipped. */
+	void record_delivered_frame(int frameindex, int skipped);
+	/* Frames the last on_prepare_bufrecord found to write. */
+	int get_bufrecord_count() const { return m_bufrecord_count; }
+
+protected:
+	/* The device frame (when it holds the frames) or the view's own frame
+	 * of a running frame index; null when there is none. */
+	void *locate_recording_frame(int index, int fromdevice);
+	/* Markers of delivered frames, per device frame and per buffer frame. */
+	std::mutex m_recmarker_lock;
+	std::vector<uint32_t> m_recmarker_device;
+	std::vector<uint32_t> m_recmarker_buffer;
+	int32_t m_bufrecord_count = 0;
+	/* Entries of m_frame_pointers (the application's frames). */
+	int32_t m_frame_pointercount = 0;
+
+public:
+
 protected:
 	int32_t m_outputdatamode = 0; /* 0 none, 3 mirror and flip, 4 also rotation */
 	int32_t m_sensor_width = 0, m_sensor_height = 0;
@@ -444,4 +538,107 @@ private:
 
 	int close_grabbers(int code);
 	void end_of_cycle(int result);
+
+	/* Frame bundles, multi-lock hand-over, per-frame records and camera
+	 * footers read in place (viewgrab_bundle). */
+public:
+	/* FRAMEBUNDLE NUMBER when readable and positive, else 1. */
+	int get_framebundle_number();
+	/* Frames one capture buffer holds: the bundle count in frame-bundle
+	 * mode, else the stamp sets per frame (at least 1). */
+	int get_framesperbuffer();
+	/* Bytes of one frame as the device stores it (before its footer). */
+	int get_packed_framebytes();
+	/* Distance of two emulated bundle frames inside one device frame. */
+	int get_bundle_framestep();
+	/* Bundle frames are emulated: one capture buffer per bundle frame. */
+	int is_bundle_emulated();
+	/* The capture footer of a buffer the family knows (footer type 2). */
+	virtual void *get_footer_pointer(int) { return nullptr; }
+	/* The parent multi-view hands targets out per view (multi-lock). */
+	int is_multilock_target();
+	/* Where a capture buffer's copy goes inside the device frame `target`;
+	 * null when it would not fit the device frame. */
+	char *get_copy_destination(char *target, int top, int bufferindex);
+	void *acquire_transfertarget(int frameindex, int multilock);
+	int giveback_transfertarget(void *target, int multilock);
+	/* Stamps of one grabber metadata entry into the rings. */
+	void do_copy_grabmeta_entry(int entryindex);
+	int do_confirm_grabmeta(int bufferindex);
+	/* Stamps the imaging device put into the extraction record (producer 5). */
+	virtual int do_copy_imagingdevicemeta(int, void *) { return 0; }
+	int prepare_replace_marker(framebuffer *fb) override;
+	int is_prepared_replace_marker() override;
+	int is_necessary_to_reload_devicebuffer() override;
+	/* Stops a running reload of postponed frames (0x90000005). */
+	void abort_reload_devicebuffer() { m_reload_abort = 1; }
+	/* The host clock stamps a filled buffer (every frame of a bundle). */
+	void stamp_filled_buffer();
+	/* Buffer ready in frame-event scheme 13: the records and the code. */
+	void on_bufferready_scheme13(int index);
+	int support_footer_in_padding_data(int frameindex, int bufferindex);
+	/* Bits and packing of the stream for the IIDC footer index. */
+	static int footer_bits_of(uint32_t word);
+	static int footer_packed_of(uint32_t word);
+	/* Footer of a frame written in place: offset and the ZELO footer(s). */
+	void store_inplace_zelofooter(int frameindex, int bufferindex, int &skipped);
+	/* Attach steps that only configure: LUT, image format, data-reduction
+	 * record; split of the application's frames into bundle frames. */
+	void setup_imageprocess_on_attach(const streamtype &st, const GRABAREA &main_area);
+	int send_datareduction_zelometa();
+	void **make_bundle_framelist(void **frames, int count, int n);
+	int alloc_onecamera_multiview(GRABAREAUNIT &unit, GRABAREA &main_area, const GRABAREA &copy_area,
+				      const streamtype &st, int framecount);
+	/* The copy rectangle of each view of a one-camera multi-view; the base
+	 * leaves the areas as given. */
+	virtual int get_copyrect_eachview(const GRABAREAUNIT &, const GRABAREA &, GRABAREA *) { return 0; }
+
+protected:
+	int32_t m_frame_records_on = 0; /* keep per-frame records in scheme 13 */
+	int32_t m_footer_in_padding = 0; /* camera footer in a local primary buffer */
+	int32_t m_footer_type = 0; /* 1 camera footer LE, 2 BE, other: IIDC index */
+	std::atomic<int32_t> m_reload_abort{ 0 }; /* set from another thread */
+
+	/* Frame access: copies in pieces, the old interface's whole-frame data
+	 * and bitmap conversions, frames with the maker's header, and the
+	 * bytes in front of the image of a raw frame (viewgrab_lockdata). */
+public:
+	using viewbase::copy_lockdata;
+	using viewbase::copy_bitmap;
+	int copy_lockdata(void *dst, void *src, int frameindex) override;
+	int copy_lockdata(void *dst, void *src, void *replaced, int replaced_offset, int replaced_bytes,
+			  int frameindex) override;
+	int copy_lockdata_proc(void *dst, void *src, int frameindex, int option) override;
+	int copy_lockdata_encodeddata(void *dst, void *src) override;
+	int copy_lockdata_multiview_single(void *dst, void *src, int option) override;
+	int get_topdummy_datasize(int &bytes) override;
+	int copy_bitmap(unsigned char *dst, int dst_rowbytes, int dst_bytes, const void *src, void *replaced,
+			int replaced_offset, int replaced_bytes) override;
+	/* The pieces a copy of the record's rectangle is made of (one per
+	 * view and bundle frame), or a failure code. */
+	int plan_copypieces(const ZELOBUF_FRAME &rec, std::vector<VIEWGRAB_COPYPIECE> &pieces);
+	/* Which neighbours of a piece the source has (VIEWGRAB_EDGE_*). */
+	static int copypiece_edgeflags(int left, int top, int width, int height, int srcwidth, int srcheight);
+
+protected:
+	int copy_by_pieces(void *source, void *replaced, int replaced_offset, int replaced_bytes, ZELOBUF_FRAME &rec);
+	int lockdata_device_rowbytes();
+	int lockdata_bundlecount();
+	int lockdata_bundle_framestep(int n);
+	int lockdata_dst_rowbytes();
+	int lockdata_view_offset(int view);
+	/* 0x20000 (mirror the rows) when frame `frameindex` was read out the
+	 * other way, else 0. */
+	int lockdata_readoutdir_flag(long long frameindex);
+	void lockdata_copyregion(int &left, int &top, int &width, int &height);
+	/* Sets the processing's image format; answers samples per pixel. */
+	int lockdata_samples(int processtype, int pixeltype);
+	/* Options 0x10 and 0x20 of a frame record; strict: a view without
+	 * high-contrast parameters refuses (0x80000F03). */
+	int lockdata_set_processing(int option, int strict);
+	int lockdata_copy(char *dst, int dst_rowbytes, const char *src, int src_rowbytes, int type, int height);
+	int lockdata_copyframes(char *dst, const char *src, int frameindex, long long dststep_views);
+	/* Bitmap of a 12-bit packed frame, through 16-bit rows. */
+	int lockbits_packed(unsigned char *dst, int dst_rowbytes, char *src, int src_rowbytes, int type, int left,
+			    int top, int width, int height);
 };

@@ -20,6 +20,7 @@ enum {
 	PRIMARYBUFFER_USERSET = 3,
 	PRIMARYBUFFER_DIRECT = 2,
 	ATTR_READABLE_EFFECTIVE = 0x10200,
+	VIEWFLAG_STAMPARRAYS = 0x20000,
 	VIEWOPTION_CAPPED_BY_RING = 0x20,
 };
 
@@ -116,11 +117,28 @@ int viewgrab::attachbuffer(void **frames, int count, int)
 		return ZELOERR_INVALIDSUBARRAY;
 	}
 
+	/* The copy stream decides whether bundles are emulated below. */
+	const streamtype previous_st = m_copy_streamtype;
+	m_copy_streamtype = st;
+	const int bundleformat = stream_is_bundle(st);
+	const int emulated = is_bundle_emulated();
+	const int bundle = get_framebundle_number();
+	const int multiview = is_onecamera_multiview_mode() && work_property(ZELO_IDPROP_NUMBEROFVIEW) != nullptr &&
+			      (work_property(ZELO_IDPROP_NUMBEROFVIEW)->get_attribute() & ZPROP_ATTR_READABLE);
+
 	int framecount = count;
 	int r;
 	if (frames != nullptr) {
 		m_captureoption |= 0x01;
-		r = m_grabber->attachbuffer(main_area, frames, count, this);
+		if (emulated && bundle > 1) {
+			/* Each application frame holds `bundle` frames, one capture
+			 * buffer each. */
+			void **list = make_bundle_framelist(frames, count, bundle);
+			r = m_grabber->attachbuffer(main_area, list, count * bundle, this);
+			delete[] list;
+		} else {
+			r = m_grabber->attachbuffer(main_area, frames, count, this);
+		}
 	} else {
 		const int framebytes = stream_linebytes(st, main_area.width) * main_area.height;
 		int computed = -1;
@@ -132,29 +150,38 @@ int viewgrab::attachbuffer(void **frames, int count, int)
 		    read_property(ZELO_IDPROP_PRIMARYBUFFERCOUNT, usercount) && usercount > 0)
 			computed = (int)usercount;
 		framecount = computed > 0 ? computed : compute_buffercount(framebytes, count);
+		if (emulated && bundle > 1 && (long long)framecount * bundle <= 0x7FFFFFFF)
+			framecount *= bundle;
 		m_captureoption &= ~0x01;
 		const uint32_t word = (uint32_t)st.value;
 		const bool twoarea = st.processemulation != 0 || (word >> 28) == 0xA || st.readoutbidirection ||
-				     (word & 0xE0000000u) == 0x20000000u || (word & 0xE0000000u) == 0x80000000u;
-		if (twoarea)
+				     (word & 0xE0000000u) == 0x20000000u || (word & 0xE0000000u) == 0x80000000u ||
+				     (bundleformat && (word & 0x7000000u) != 0);
+		if (multiview)
+			r = alloc_onecamera_multiview(unit, main_area, copy_area, st, framecount);
+		else if (twoarea)
 			r = m_grabber->allocbuffer(main_area, copy_area, framecount, this);
 		else
 			r = m_grabber->allocbuffer(main_area, framecount, this);
-		if (r >= 0 && st.processemulation != 0)
+		if (r >= 0 && !multiview && st.processemulation != 0)
 			r = set_process_emulation_parameter();
 	}
 	if (r < 0) {
+		m_copy_streamtype = previous_st;
 		m_attach_in_progress = 0;
 		return r;
 	}
 
 	m_grabber->set_attachbuffer_type(is_necessary_alloc_direct(0));
+	setup_imageprocess_on_attach(st, main_area);
 	m_buffer_framecount = framecount;
 	delete[] m_frame_pointers;
 	m_frame_pointers = nullptr;
+	m_frame_pointercount = 0;
 	if (frames != nullptr) {
 		m_frame_pointers = new void *[count];
 		memcpy(m_frame_pointers, frames, sizeof(void *) * (size_t)count);
+		m_frame_pointercount = count;
 	}
 
 	delete[] m_frameindex_ring;
@@ -162,9 +189,6 @@ int viewgrab::attachbuffer(void **frames, int count, int)
 				 (m_zeloframecount > 0 ? m_zeloframecount : m_buffer_framecount);
 	m_frameindex_ring = new int32_t[m_frameindex_ringcount > 0 ? m_frameindex_ringcount : 1]();
 
-	int footerbytes = 0;
-	getvalue_zelofooter_byteperframe(footerbytes, 0);
-	m_copy_streamtype = st;
 	m_copy_left = copy_area.left;
 	m_copy_top = copy_area.top;
 	m_copy_width = copy_area.width;
@@ -180,16 +204,47 @@ int viewgrab::attachbuffer(void **frames, int count, int)
 		m_copy_linecount_b = m_copy_height;
 		m_copy_rowbytes = m_copy_linebytes;
 	}
+	if (bundleformat) {
+		/* A real bundle is copied as one block: top nibble 5 lays each
+		 * frame out as one long row, the others stack the frames. */
+		if (((uint32_t)st.value >> 28) == 0x5) {
+			m_copy_width *= m_copy_height;
+			m_copy_linebytes *= m_copy_height;
+			m_copy_height = bundle;
+		} else {
+			m_copy_height *= bundle;
+		}
+		m_copy_linecount_a = m_copy_width;
+		m_copy_linecount_b = m_copy_height;
+		m_copy_rowbytes = m_copy_linebytes;
+	}
+	if (multiview) {
+		m_copy_height *= 2;
+		m_copy_linecount_b *= 2;
+	}
 	m_copy_framebytes = m_copy_rowbytes * m_copy_linecount_b;
+	m_footer_position = get_packed_framebytes();
+
+	delete[] m_frame_records;
+	m_frame_records = nullptr;
+	m_frame_recordcount = 0;
+	if ((m_frame_records_on && m_frameeventscheme == 13) || m_footer_in_padding) {
+		m_frame_recordcount = m_buffer_framecount;
+		m_frame_records = new VIEWGRAB_FRAMERECORD[m_frame_recordcount > 0 ? m_frame_recordcount : 1]();
+	}
 
 	const int ring = m_zeloframecount > 0 ? m_zeloframecount : m_buffer_framecount;
-	alloc_internalstamparray(ring + 5);
-	m_slot_count = ring > 0 ? ring : 1;
+	const int perbuffer = get_framesperbuffer();
+	const int slots = (ring > 0 ? ring : 1) * perbuffer;
+	alloc_internalstamparray(slots + 5);
+	m_slot_count = slots;
 	m_stamp_time = new ZELO_TIMESTAMP[m_slot_count]();
 	m_stamp_frame = new int32_t[m_slot_count]();
 	m_stamp_camera = new int32_t[m_slot_count]();
 	m_stamp_attribute = new int32_t[m_slot_count]();
+	m_viewflags |= VIEWFLAG_STAMPARRAYS;
 
+	send_datareduction_zelometa();
 	double v = 0;
 	if (read_property(ZELO_IDPROP_AUXDATABUFFERCOUNT, v) && read_property(ZELO_IDPROP_AUXDATABUFFERSIZE, v)) {
 		int bytes = 0, items = 0;
@@ -197,7 +252,9 @@ int viewgrab::attachbuffer(void **frames, int count, int)
 		m_grabber->allocdatabuffer(bytes, items, 0, 0);
 	}
 	if (get_stamptype() == timestamp::TYPE_PAIR) {
-		const int entries = count != 0 ? count : m_buffer_framecount;
+		int entries = count != 0 ? count : m_buffer_framecount;
+		if (bundleformat && (long long)entries * bundle <= 0x7FFFFFFF)
+			entries *= bundle;
 		attach_grabmetaarray(entries);
 	}
 	m_attach_in_progress = 0;
@@ -216,6 +273,7 @@ int viewgrab::releasebuffer()
 	m_buffer_framecount = 0;
 	delete[] m_frame_pointers;
 	m_frame_pointers = nullptr;
+	m_frame_pointercount = 0;
 	return release_grabmetaarray();
 }
 
@@ -226,14 +284,17 @@ int viewgrab::reload_devicebuffer()
 	const int n = m_callback->get_allocframecount();
 	const int top = read_property_int(ZELO_IDPROP_IMAGETOPOFFSETBYTES, 0);
 	const int passes = m_reloadpasses > 0 ? m_reloadpasses : 3;
+	const int multilock = is_multilock_target();
 	for (int pass = 0; pass < passes; pass++) {
 		for (int i = 0; i < n; i++) {
+			if (m_reload_abort)
+				return (int)0x90000005;
 			BUFFERSTATUS status = 0;
 			if (!m_frameset->get_buffer_status(i, status))
 				continue;
 			if ((uint32_t)status < 0x20000000u || (uint32_t)status > 0x2FFFFFFFu)
 				continue;
-			char *target = static_cast<char *>(m_callback->get_transfertarget_single(i));
+			char *target = static_cast<char *>(acquire_transfertarget(i, multilock));
 			if (target == nullptr)
 				continue;
 			streamtype st;
@@ -252,9 +313,28 @@ int viewgrab::reload_devicebuffer()
 	return 1;
 }
 
+int viewgrab::prepare_replace_marker(framebuffer *fb)
+{
+	if (fb == nullptr || !is_necessary_replace_marker(0))
+		return 0;
+	return fb->enable_replace_firstdata_in_frame(8, get_firstwrite_bufferoffset());
+}
+
+int viewgrab::is_prepared_replace_marker()
+{
+	return m_frameset != nullptr && m_frameset->get_replace_dataunit() > 0;
+}
+
+int viewgrab::is_necessary_to_reload_devicebuffer()
+{
+	return m_frameset != nullptr && m_frameset->is_necessary_reload_devicebuffer();
+}
+
 int viewgrab::is_support_localprimarybuffer()
 {
-	return read_property_int(ZELO_IDPROP_PRIMARYBUFFERMODE, -1) == PRIMARYBUFFER_DIRECT;
+	if (read_property_int(ZELO_IDPROP_PRIMARYBUFFERMODE, -1) == PRIMARYBUFFER_DIRECT)
+		return 1;
+	return m_footer_in_padding != 0;
 }
 
 int viewgrab::primary_lockdata(void **data, int *rowbytes, int index)

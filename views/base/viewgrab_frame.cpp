@@ -50,16 +50,11 @@ int viewgrab::on_callback_fromgrab(grabbase3 *, int reason, int index, void *)
 {
 	if (reason == 0x1) {
 		/* The host clock stamps the frame as it arrives. */
-		if (m_timestamp != nullptr && m_timestamp->get_stamptype() == timestamp::TYPE_HOST &&
-		    m_timestamp->set_stamp() && m_ring_count > 0) {
-			const int last = m_timestamp->get_last_frame();
-			if (last >= 0)
-				m_ring_framestamp[last % m_ring_count] = last;
-		}
+		stamp_filled_buffer();
 		if (m_frameeventscheme == 1)
 			send(with_index(1, index));
 		else if (m_frameeventscheme == 13)
-			send(with_index(13, index));
+			on_bufferready_scheme13(index);
 		return 1;
 	}
 	if (reason == 0x2 && (m_grab_options & 0x80)) {
@@ -158,8 +153,12 @@ int viewgrab::copy_frame()
 	const int top = read_property_int(ZELO_IDPROP_IMAGETOPOFFSETBYTES, 0);
 	const int devbufmode = read_property_int(ZELO_IDPROP_DEVICEBUFFERMODE, -1);
 	const bool from_devicebuffer = devbufmode >= 0 && (devbufmode & ~4) == 2;
+	const int multilock = is_multilock_target();
+	const int emulated = is_bundle_emulated();
 
-	for (int budget = framecount; budget > 0; budget--) {
+	/* An emulated bundle takes one capture buffer per bundle frame. */
+	const int budget_frames = emulated ? framecount * get_framebundle_number() : framecount;
+	for (int budget = budget_frames; budget > 0; budget--) {
 		int frameindex = 0, bufferindex = 0;
 		if (!get_next_frameindex(frameindex, bufferindex))
 			return 1;
@@ -168,7 +167,7 @@ int viewgrab::copy_frame()
 
 		/* Every buffer taken here is handed back to the grabber once
 		 * (confirmed), so that the next pass is given the next buffer. */
-		char *target = static_cast<char *>(m_callback->get_transfertarget_single(frameindex));
+		char *target = static_cast<char *>(acquire_transfertarget(frameindex, multilock));
 		if (target == nullptr)
 			m_grabber->confirm_frame(bufferindex);
 		int result = 1;
@@ -190,7 +189,13 @@ int viewgrab::copy_frame()
 					m_frameset->set_buffer_status(frameindex % m_frameset->get_framecount(),
 								      (int)(status | ((uint32_t)bufferindex & 0xFFFFF)));
 			} else {
-				result = prelock_capture_buffer(bufferindex);
+				/* Emulated bundle frames go to their place inside the
+				 * device frame; a place past its end is refused. */
+				dst = get_copy_destination(target, top, bufferindex);
+				if (dst == nullptr)
+					result = ZELOERR_INVALIDPARAM;
+				else if (!emulated)
+					result = prelock_capture_buffer(bufferindex);
 				/* A copy the grabber refuses is a failed frame, not a
 				 * delivered one. */
 				if (result >= 0)
@@ -204,8 +209,8 @@ int viewgrab::copy_frame()
 		}
 
 		if (result < 0) {
-			if (target != nullptr)
-				m_callback->release_transfertarget_single(target);
+			if (target != nullptr && !emulated)
+				giveback_transfertarget(target, multilock);
 			if (result == RESULT_SKIPFRAME || result == ZELOERR_FAILLOCKBUFFER)
 				continue;
 			if (result == RESULT_ENDCAPTURE) {
@@ -237,25 +242,33 @@ int viewgrab::copy_frame()
 			}
 		}
 
-		record_stamps(frameindex, bufferindex);
-		if (target != nullptr && !skipped)
+		if (m_partner != nullptr && m_footer_type == 2)
+			update_footerinfo();
+		record_stamps(frameindex, bufferindex,
+			      target != nullptr && is_cameraoutput_qvtformat() ? target + top : nullptr);
+		if (target != nullptr && !skipped && !emulated)
 			store_zelofooter(frameindex, datasize);
 
 		m_callback->lockmutex_transfertarget();
 		lock_access_frameindex();
+		/* A multi-lock target goes back first: only the view that
+		 * completes the frame for all views attaches it. */
+		const int released = multilock && target != nullptr ? giveback_transfertarget(target, 1) : 1;
 		if (!set_updated_frameindex(this, frameindex, target)) {
-			if (target != nullptr)
-				m_callback->release_transfertarget_single(target);
+			if (target != nullptr && !multilock)
+				giveback_transfertarget(target, 0);
 			unlock_access_frameindex();
 			m_callback->unlockmutex_transfertarget();
 			continue;
 		}
 		if (m_frameindex_ring != nullptr && m_frameindex_ringcount > 0)
 			m_frameindex_ring[frameindex % m_frameindex_ringcount] = frameindex;
-		if (target != nullptr)
+		if (target != nullptr && released)
 			m_callback->attach_transfertarget(target, frameindex);
 		unlock_access_frameindex();
 		m_callback->unlockmutex_transfertarget();
+		if (!delayed)
+			record_delivered_frame(frameindex, skipped);
 		if (!skipped) {
 			if (delayed)
 				m_callback->on_zelowait_zeloerr(ZELOERR_DELAYEDFRAME);
@@ -291,6 +304,8 @@ int viewgrab::do_copy_frame(void *dst, int frameindex, int bufferindex, int)
 					    m_copy_height, st, a, b, p);
 	if (m_timestamp != nullptr && m_timestamp->get_stamptype() == timestamp::TYPE_PAIR)
 		do_copy_grabmeta(bufferindex);
+	else if (p != nullptr && read_property_int(ZELO_IDPROP_TIMESTAMPPRODUCER, 0) == 5)
+		do_copy_imagingdevicemeta(bufferindex, p);
 	return r;
 }
 
@@ -298,9 +313,25 @@ void viewgrab::do_copy_grabmeta(int bufferindex)
 {
 	if (m_grabmeta_count <= 0 || m_grabmeta_entries == nullptr || bufferindex < 0)
 		return;
+	/* A bundle buffer has one entry per bundle frame. */
+	const int n = is_framebundlemode_on() && !is_bundle_emulated() ? get_framebundle_number() : 1;
+	for (int i = 0; i < n; i++)
+		do_copy_grabmeta_entry((int)(((long long)bufferindex * n + i) % m_grabmeta_count));
+}
+
+int viewgrab::do_confirm_grabmeta(int bufferindex)
+{
+	const int r = m_grabber->confirm_grabmeta(bufferindex);
+	if (m_grabmeta_count > 0 && m_grabmeta_entries != nullptr && bufferindex >= 0)
+		do_copy_grabmeta_entry(bufferindex % m_grabmeta_count);
+	return r;
+}
+
+void viewgrab::do_copy_grabmeta_entry(int entryindex)
+{
 	/* The grabber fills one entry per capture buffer; the index is taken
 	 * modulo the entries this view attached, never beyond them. */
-	const uint8_t *entry = static_cast<const uint8_t *>(m_grabmeta_entries[bufferindex % m_grabmeta_count]);
+	const uint8_t *entry = static_cast<const uint8_t *>(m_grabmeta_entries[entryindex]);
 	uint32_t sec = 0, usec = 0;
 	if (m_grabmeta_kind == 4) {
 		int32_t framestamp = 0;
@@ -340,13 +371,6 @@ int viewgrab::do_copy_frame_direct(void *dst, void *src)
 						   m_copy_height);
 	send(15);
 	return r;
-}
-
-int viewgrab::do_copy_frame_multilock()
-{
-	/* Multi-lock targets belong to multi-view parents, which this view base
-	 * does not build; nothing is queued for them. */
-	return 1;
 }
 
 namespace {
@@ -409,6 +433,8 @@ int viewgrab::process_copied_frame(void *frame)
 
 int viewgrab::do_confirm_frame(int frameindex, int bufferindex)
 {
+	if (m_timestamp != nullptr && m_timestamp->get_stamptype() == timestamp::TYPE_PAIR)
+		do_confirm_grabmeta(bufferindex);
 	record_stamps(frameindex, bufferindex);
 	return m_grabber->confirm_frame(bufferindex);
 }
@@ -418,16 +444,34 @@ int viewgrab::notify_frame_arrived(int &stop)
 	stop = 0;
 	if (m_callback == nullptr)
 		return 1;
+	const int backfocus_top = m_backfocus_capture ? read_property_int(ZELO_IDPROP_IMAGETOPOFFSETBYTES, 0) : 0;
 	int frameindex = 0, bufferindex = 0;
 	while (!stop && get_next_frameindex(frameindex, bufferindex)) {
 		if (m_frames_stopped) {
 			m_grabber->confirm_frame(bufferindex);
 			continue;
 		}
+		if (m_footer_in_padding)
+			support_footer_in_padding_data(frameindex, bufferindex);
 		do_confirm_frame(frameindex, bufferindex);
+		if (m_backfocus_capture && m_frame_pointers != nullptr && m_buffer_framecount > 0) {
+			/* A back-focus capture measures each frame and ends when
+			 * the family has what it needs. */
+			char *frame = static_cast<char *>(m_frame_pointers[bufferindex % m_buffer_framecount]);
+			if (process_copied_frame(frame + backfocus_top) != RESULT_ENDCAPTURE)
+				continue;
+			m_callback->make_zelostatus_unreadable();
+			stop = 1;
+			return 1;
+		}
+		if (is_bundle_emulated() && process_copied_frame(nullptr) == RESULT_SKIPFRAME)
+			continue;
+		int skipped = 0;
+		store_inplace_zelofooter(frameindex, bufferindex, skipped);
+		record_delivered_frame(frameindex, skipped);
 		int updated = 0;
 		if (m_capture_mode != 0 || frameindex < m_zeloframecount || m_zeloframecount <= 0)
-			updated = set_updated_frameindex(this, frameindex, nullptr);
+			updated = set_updated_frameindex(this, frameindex, nullptr) && !skipped;
 		const int count = m_zeloframecount > 0 ? m_zeloframecount : m_buffer_framecount;
 		const bool cycle_last = count > 0 && count == frameindex % count + 1;
 		if (cycle_last && m_capture_mode == 0)

@@ -9,6 +9,7 @@
 
 #include "framebuffer.h"
 #include "grabbase3.h"
+#include "imageprocess.h"
 #include "timestamp.h"
 #include "zeloerr.h"
 
@@ -69,23 +70,72 @@ int viewgrab::ring_span() const
 	return m_slot_count;
 }
 
-void viewgrab::record_stamps(int frameindex, int)
+void viewgrab::record_stamps(int frameindex, int bufferindex, const void *frame)
 {
 	if (m_stamp_time == nullptr || m_slot_count <= 0 || frameindex < 0)
 		return;
-	const int slot = frameindex % m_slot_count;
+	/* Stamps are kept per frame of a buffer: the ring counts frames as they
+	 * arrive, so the frames of buffer `frameindex` start at frameindex x n. */
+	const int n = get_framesperbuffer();
+	const long long base = (long long)frameindex * n;
+	if (is_cameraoutput_qvtformat()) {
+		record_qvt_stamps(frameindex, bufferindex, frame, base);
+		return;
+	}
+	for (int i = 0; i < n; i++) {
+		const long long f = base + i;
+		unsigned sec = 0;
+		int usec = 0;
+		if (f > 0x7FFFFFFF || !m_timestamp->get_stamp((int)f, sec, usec))
+			break;
+		const int slot = (int)(f % m_slot_count);
+		m_stamp_time[slot].sec = sec;
+		m_stamp_time[slot].microsec = usec;
+		if (m_ring_count > 0) {
+			const int r = (int)(f % m_ring_count);
+			m_stamp_frame[slot] = m_ring_framestamp[r];
+			m_stamp_camera[slot] = m_ring_word2[r];
+			m_stamp_attribute[slot] = m_ring_word3[r];
+		}
+	}
+}
+
+void viewgrab::record_qvt_stamps(int, int bufferindex, const void *frame, long long base)
+{
+	/* The maker's header carries the frame stamp and a microsecond counter;
+	 * a frame written in place is read from the capture buffer. */
+	int locked = 0;
+	const uint8_t *data = static_cast<const uint8_t *>(frame);
+	if (data == nullptr && m_buffer_framecount > 0 && bufferindex >= 0)
+		data = lock_inplace_frame(bufferindex % m_buffer_framecount, locked);
+	unsigned short framestamp = 0, extra = 0;
+	unsigned long counter = 0;
+	/* A copied frame starts behind the device frame's top offset. */
+	const long long capacity =
+		get_frame_capacity() - (frame != nullptr ? read_property_int(ZELO_IDPROP_IMAGETOPOFFSETBYTES, 0) : 0);
+	const int ok = data != nullptr && capacity > 0 &&
+		       imageprocess::read_qvtformat_footer(data, capacity, framestamp, counter, extra) >= 0;
+	if (locked)
+		m_grabber->grab_unlockdata();
+	const int slot = (int)(base % m_slot_count);
+	if (!ok) {
+		m_stamp_time[slot].sec = (uint32_t)-1;
+		m_stamp_time[slot].microsec = -1;
+		m_stamp_frame[slot] = -1;
+		m_stamp_camera[slot] = -1;
+		m_stamp_attribute[slot] = 0;
+		return;
+	}
+	m_timestamp->set_stamp_from_usec_counter((unsigned)counter);
 	unsigned sec = 0;
 	int usec = 0;
-	if (!m_timestamp->get_stamp(frameindex, sec, usec))
-		return;
-	m_stamp_time[slot].sec = sec;
-	m_stamp_time[slot].microsec = usec;
-	if (m_ring_count > 0) {
-		const int r = frameindex % m_ring_count;
-		m_stamp_frame[slot] = m_ring_framestamp[r];
-		m_stamp_camera[slot] = m_ring_word2[r];
-		m_stamp_attribute[slot] = m_ring_word3[r];
+	if (base <= 0x7FFFFFFF && m_timestamp->get_stamp((int)base, sec, usec)) {
+		m_stamp_time[slot].sec = sec;
+		m_stamp_time[slot].microsec = usec;
 	}
+	m_stamp_frame[slot] = framestamp;
+	m_stamp_camera[slot] = extra;
+	m_stamp_attribute[slot] = 0;
 }
 
 int viewgrab::set_zeloframefooter_param()
@@ -94,7 +144,8 @@ int viewgrab::set_zeloframefooter_param()
 	if (!read_property(ZELO_IDPROP_NUMBEROFVIEW, views) || views < 1)
 		views = 1;
 	const int v = views > 2 ? 2 : (int)views;
-	const int n = 1;
+	/* An emulated bundle frame carries its own footer. */
+	const int n = is_bundle_emulated() ? 1 : get_framesperbuffer();
 	const int replaced = is_prepared_replace_marker() ? 8 * v : 0;
 	const int total = n * (4 * v + 8 * v) + replaced + 4 * v * n;
 	if (total != m_footer_bytes) {
@@ -103,53 +154,80 @@ int viewgrab::set_zeloframefooter_param()
 		m_footer_bytes = total;
 	}
 	m_footer_views = v;
+	m_footer_frames = n;
 	return total;
 }
 
-void viewgrab::store_zelofooter(int frameindex, int datasize)
+void viewgrab::store_zelofooter(int frameindex, int datasize, int subframe)
 {
 	if (m_frameset == nullptr || m_frameset->get_framecount() <= 0 || m_stamp_time == nullptr ||
 	    frameindex < 0 || datasize < 0)
 		return;
 	set_zeloframefooter_param();
-	const int slot = frameindex % m_slot_count;
+	const int perbuffer = get_framesperbuffer();
+	const long long first = (long long)frameindex * perbuffer + (subframe > 0 ? subframe : 0);
+	const int n = subframe >= 0 ? 1 : m_footer_frames;
 	const int v = m_footer_views;
+	const int index = frameindex % m_frameset->get_framecount();
+	/* The marker goes over the frame's first data; the data it replaced
+	 * travels in the footer. */
+	const uint8_t *replaced = nullptr;
+	int replacedbytes = 0;
+	if (is_prepared_replace_marker() && subframe <= 0) {
+		static const uint8_t marker[8] = { 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF };
+		replacedbytes = m_frameset->get_replace_dataunit();
+		if (replacedbytes <= (int)sizeof marker)
+			replaced = static_cast<const uint8_t *>(m_frameset->replace_data(index, marker));
+	}
 	uint8_t *p = m_footer_buffer;
 	memset(p, 0, (size_t)m_footer_bytes);
-	for (int i = 0; i < v; i++, p += 4)
-		memcpy(p, &m_stamp_frame[slot], 4);
-	for (int i = 0; i < v; i++, p += 8)
-		memcpy(p, &m_stamp_time[slot], 8);
-	if (is_prepared_replace_marker())
-		p += 8 * v;
-	for (int i = 0; i < v; i++, p += 4)
-		memcpy(p, &m_stamp_camera[slot], 4);
+	for (int view = 0; view < v; view++)
+		for (int i = 0; i < n; i++, p += 4)
+			memcpy(p, &m_stamp_frame[(first + i) % m_slot_count], 4);
+	for (int view = 0; view < v; view++)
+		for (int i = 0; i < n; i++, p += 8)
+			memcpy(p, &m_stamp_time[(first + i) % m_slot_count], 8);
+	if (is_prepared_replace_marker()) {
+		for (int view = 0; view < v; view++, p += 8)
+			if (replaced != nullptr)
+				memcpy(p, replaced, (size_t)replacedbytes);
+	}
+	for (int view = 0; view < v; view++)
+		for (int i = 0; i < n; i++, p += 4)
+			memcpy(p, &m_stamp_camera[(first + i) % m_slot_count], 4);
 	/* The frame buffer refuses a footer that would pass its frame's end. */
-	m_frameset->set_zelofooter(frameindex % m_frameset->get_framecount(), datasize, m_footer_buffer,
-				   m_footer_bytes);
+	m_frameset->set_zelofooter(index, datasize, m_footer_buffer, (int)(p - m_footer_buffer));
 }
 
-int viewgrab::get_zelotimestamp(int index, ZELO_TIMESTAMP &ts, int)
+int viewgrab::stamp_slot(int index, int per_frame)
+{
+	/* Per frame: the first stamp of the frame's bundle frames. */
+	long long i = per_frame ? (long long)index * get_framesperbuffer() : index;
+	i %= m_slot_count;
+	return (int)(i < 0 ? i + m_slot_count : i);
+}
+
+int viewgrab::get_zelotimestamp(int index, ZELO_TIMESTAMP &ts, int per_frame)
 {
 	if (m_stamp_time == nullptr)
 		return ZELOERR_UNREACH;
-	ts = m_stamp_time[wrap(index, m_slot_count)];
+	ts = m_stamp_time[stamp_slot(index, per_frame)];
 	return 1;
 }
 
-int viewgrab::get_zeloframestamp(int index, int &stamp, int)
+int viewgrab::get_zeloframestamp(int index, int &stamp, int per_frame)
 {
 	if (m_stamp_frame == nullptr)
 		return ZELOERR_UNREACH;
-	stamp = m_stamp_frame[wrap(index, m_slot_count)];
+	stamp = m_stamp_frame[stamp_slot(index, per_frame)];
 	return 1;
 }
 
-int viewgrab::get_zelocamerastamp(int index, int &stamp, int)
+int viewgrab::get_zelocamerastamp(int index, int &stamp, int per_frame)
 {
 	if (m_stamp_camera == nullptr)
 		return ZELOERR_UNREACH;
-	stamp = m_stamp_camera[wrap(index, m_slot_count)];
+	stamp = m_stamp_camera[stamp_slot(index, per_frame)];
 	return 1;
 }
 
@@ -173,8 +251,12 @@ int viewgrab::buf_lockframe(void *frame, ZELOBUF_FRAME &rec)
 	if (is_necessary_alloc_direct(0) && is_nocopy_on_alloc_direct())
 		work.rowbytes = m_dimension.buffer_rowbytes;
 	else
-		work.rowbytes = m_dimension.user_rowbytes;
+		work.rowbytes = lockdata_dst_rowbytes();
 	work.buf = frame;
+	/* A selected view of a frame holding several starts behind the others. */
+	const int view = (rec.option >> 20) & 0xF;
+	if (frame != nullptr && (rec.option & 0xE00000) && !is_framebundlemode_on())
+		work.buf = static_cast<char *>(frame) + lockdata_view_offset(view);
 
 	const int r = fill_stamps(rec.iFrame, rec.option, work);
 	if (r < 0)
@@ -215,56 +297,7 @@ int viewgrab::fill_stamps(int index, int option, ZELOBUF_FRAME &work)
 	return 1;
 }
 
-int viewgrab::buf_copyframe(void *source, ZELOBUF_FRAME &rec)
-{
-	const int size = rec.size;
-	if (size < (int)sizeof(ZELOBUF_FRAME) || source == nullptr || rec.buf == nullptr)
-		return ZELOERR_INVALIDPARAM;
-	/* One view per frame: a view selection has nothing to pick. */
-	if (rec.option & 0xE00000)
-		return ZELOERR_INVALIDVALUE;
-	const int width = m_dimension.user_width;
-	const int height = m_dimension.user_height;
-	const int srcrowbytes = m_dimension.user_rowbytes;
-	if (width <= 0 || height <= 0 || srcrowbytes <= 0)
-		return ZELOERR_NOTREADY;
-	const int pixelbytes = srcrowbytes / width;
-	if (rec.left < 0 || rec.top < 0 || rec.width <= 0 || rec.height <= 0 || rec.left > width - rec.width ||
-	    rec.top > height - rec.height)
-		return ZELOERR_INVALIDPARAM;
-	const int linebytes = rec.width * pixelbytes;
-	if (rec.rowbytes < linebytes)
-		return ZELOERR_INVALIDPARAM;
-	const char *src = static_cast<const char *>(source) + (size_t)rec.top * srcrowbytes +
-			  (size_t)rec.left * pixelbytes;
-	char *dst = static_cast<char *>(rec.buf);
-	for (int y = 0; y < rec.height; y++)
-		memcpy(dst + (size_t)y * rec.rowbytes, src + (size_t)y * srcrowbytes, (size_t)linebytes);
-
-	ZELOBUF_FRAME work = rec;
-	int pixeltype = 0;
-	getvalue_pixeltype(pixeltype, 0);
-	work.type = pixeltype;
-	const int r = fill_stamps(rec.iFrame, rec.option, work);
-	if (r < 0)
-		return r;
-	rec = work;
-	return 1;
-}
-
-int viewgrab::buf_copyframe(void *source, void *replaced, int replaced_offset, int replaced_bytes,
-			    ZELOBUF_FRAME &rec)
-{
-	const int r = buf_copyframe(source, rec);
-	if (r < 0 || replaced == nullptr || replaced_bytes <= 0)
-		return r;
-	/* Put back the first data the device's marker replaced, where it lies
-	 * inside the copied rectangle of a whole-frame copy. */
-	if (rec.left == 0 && rec.top == 0 && rec.rowbytes == m_dimension.user_rowbytes && replaced_offset >= 0 &&
-	    (long long)replaced_offset + replaced_bytes <= (long long)rec.rowbytes * rec.height)
-		memcpy(static_cast<char *>(rec.buf) + replaced_offset, replaced, (size_t)replaced_bytes);
-	return r;
-}
+/* buf_copyframe: viewgrab_lockdata. */
 
 int viewgrab::bufget_timestamp(void *block)
 {
@@ -275,9 +308,11 @@ int viewgrab::bufget_timestamp(void *block)
 	b->producer = read_property_int(ZELO_IDPROP_TIMESTAMPPRODUCER, 0);
 	if (b->entrybytes < 8 || b->stamps == nullptr || b->capacity <= 0)
 		return ZELOERR_INVALIDPARAM;
-	const int end = get_updated_frameindex(0) + 1;
-	if (end <= 0)
+	/* Stamps are kept per bundle frame: the held span counts them. */
+	const long long endframes = ((long long)get_updated_frameindex(0) + 1) * get_framesperbuffer();
+	if (endframes <= 0)
 		return ZELOERR_NOTREADABLE;
+	const int end = endframes > 0x7FFFFFFF ? 0x7FFFFFFF : (int)endframes;
 	const int span = ring_span();
 	if (span <= 0)
 		return ZELOERR_UNREACH;
@@ -307,9 +342,11 @@ int viewgrab::bufget_framestamp(void *block)
 	    b->capacity <= 0)
 		return ZELOERR_INVALIDPARAM;
 	b->filled = 0;
-	const int end = get_updated_frameindex(0) + 1;
-	if (end <= 0)
+	/* Stamps are kept per bundle frame: the held span counts them. */
+	const long long endframes = ((long long)get_updated_frameindex(0) + 1) * get_framesperbuffer();
+	if (endframes <= 0)
 		return ZELOERR_NOTREADABLE;
+	const int end = endframes > 0x7FFFFFFF ? 0x7FFFFFFF : (int)endframes;
 	const int span = ring_span();
 	if (span <= 0)
 		return ZELOERR_UNREACH;

@@ -27,6 +27,18 @@ struct ZELOREC_FRAMEINFOv100 {
 };
 static_assert(sizeof(ZELOREC_FRAMEINFOv100) == 44, "frame information record is 44 bytes");
 
+/* The per-frame metadata block a session fills while it records: frame and
+ * time stamps per image (row) and view (column). */
+class ACROSSZELOMETABLOCKv100
+{
+public:
+	virtual ~ACROSSZELOMETABLOCKv100() = default;
+
+	virtual int set_metadata_framestamp(int row, int column, uint32_t stamp) = 0;
+	virtual int set_metadata_timestamp(int row, int column, uint32_t seconds, uint32_t microseconds) = 0;
+	virtual int get_metadatablock(void *&block, int &bytes) = 0;
+};
+
 class ZELOREC
 {
 public:
@@ -45,4 +57,6 @@ public:
 	virtual int skipimage(int frame) = 0;
 	/* Frames the session can hold. */
 	virtual int get_framecapacity() = 0;
+	/* The session's metadata block; null when it keeps none. */
+	virtual ACROSSZELOMETABLOCKv100 *get_metablock() = 0;
 };

@@ -24,7 +24,14 @@
  *   frame.width          default frame width (default 64)
  *   frame.height         default frame height (default 8)
  *   frame.streamtype     stream type word set at construction (default 16)
- *   frame.period         milliseconds between frames (default 5)
+ *   frame.period         milliseconds between frames (default 5; 0 as fast
+ *                        as memory allows)
+ *   frame.blocking       n > 0: the capture runs at most n frames ahead of
+ *                        the reader's confirms (and never refills a buffer
+ *                        whose frame was not confirmed), as a grabber in
+ *                        blocking acquisition mode; waits at most one second,
+ *                        then goes on as usual. 0 (default): free running,
+ *                        buffers the reader has not reached are overwritten
  *   inject.lostframe     raise "frame lost" before frame k (1-based; 0 never)
  *   inject.timeout       raise "time-out" before frame k
  *   inject.refresh       raise "refreshing" before frame k
@@ -126,6 +133,7 @@ public:
 	int on_start_capture() override;
 	int on_abort_capture() override;
 	int on_close(int force) override;
+	void on_confirm_frame(int index) override;
 	int is_required_delayed_idle() override { return m_delayedidle; }
 	int inquiry_grabareaunit(GRABAREAUNIT &value) override;
 	int inquiry_grabarea(GRABAREA &value) override;
@@ -144,6 +152,7 @@ public:
 private:
 	void stop_thread();
 	void run(int frames);
+	bool wait_reader(int n, int count);
 
 	camsim m_camera;
 	// Frames attached by the application: captured into directly.
@@ -152,6 +161,7 @@ private:
 	int m_defaultwidth;
 	int m_defaultheight;
 	int m_period;
+	int m_blocking;
 	int m_inject[4];
 	int m_commtimeout;
 	int m_onetime;
@@ -162,12 +172,18 @@ private:
 	std::mutex m_runlock;
 	std::condition_variable m_wake;
 	bool m_stop;
+	// Newest frame the reader confirmed and the confirm the capture thread
+	// waits for, -1 when it does not wait (both under m_runlock): only the
+	// confirm it waits for wakes it.
+	int m_confirmed;
+	int m_awaited;
 };
 
 enum { INJECT_LOST, INJECT_TIMEOUT, INJECT_REFRESH, INJECT_DISCONNECT };
 
 grabsim::grabsim(qRegistry *reg, int index)
-	: m_delayedidle(0), m_commtimeout(1000), m_onetime(0), m_recovery(1000), m_stop(false)
+	: m_delayedidle(0), m_commtimeout(1000), m_onetime(0), m_recovery(1000), m_stop(false), m_confirmed(-1),
+	  m_awaited(-1)
 {
 	settings s(reg, index);
 	m_cameratype = s.get_long("camera.type", 0);
@@ -186,6 +202,7 @@ grabsim::grabsim(qRegistry *reg, int index)
 	m_defaultheight = s.get_long("frame.height", 8);
 	m_streamtype = streamtype(s.get_long("frame.streamtype", 16));
 	m_period = s.get_long("frame.period", 5);
+	m_blocking = s.get_long("frame.blocking", 0);
 	m_inject[INJECT_LOST] = s.get_long("inject.lostframe", 0);
 	m_inject[INJECT_TIMEOUT] = s.get_long("inject.timeout", 0);
 	m_inject[INJECT_REFRESH] = s.get_long("inject.refresh", 0);
@@ -230,7 +247,12 @@ int grabsim::on_start_capture()
 		m_thread.detach();
 	if (m_framebuffer->get_framecount() <= 0 && m_attached.empty())
 		return graberr::notready;
-	m_stop = false;
+	{
+		std::lock_guard<std::mutex> g(m_runlock);
+		m_stop = false;
+		m_confirmed = -1;
+		m_awaited = -1;
+	}
 	m_thread = std::thread(&grabsim::run, this, m_captureframecount);
 	return 1;
 }
@@ -249,6 +271,39 @@ int grabsim::on_close(int force)
 	return grabimpl::on_close(force);
 }
 
+void grabsim::on_confirm_frame(int index)
+{
+	grabimpl::on_confirm_frame(index);
+	bool wake;
+	{
+		std::lock_guard<std::mutex> g(m_runlock);
+		if (index > m_confirmed)
+			m_confirmed = index;
+		wake = m_awaited >= 0 && m_confirmed >= m_awaited;
+	}
+	if (wake)
+		m_wake.notify_all();
+}
+
+// Blocking mode: frame n needs the reader's confirm of frame n - ahead,
+// where ahead is at most the buffer count (frame n refills the buffer of
+// frame n - count). It waits for exactly that confirm: a reader that copies
+// a bounded number of frames per wake-up still reaches it from the frames
+// already reported. False when the capture is to stop.
+bool grabsim::wait_reader(int n, int count)
+{
+	std::unique_lock<std::mutex> l(m_runlock);
+	const int ahead = m_blocking < count ? m_blocking : count;
+	if (ahead > 0 && n >= ahead && m_confirmed < n - ahead) {
+		m_awaited = n - ahead;
+		m_wake.wait_for(l, std::chrono::seconds(1), [&] { return m_stop || m_confirmed >= m_awaited; });
+		m_awaited = -1;
+	}
+	if (m_period > 0 && !m_stop)
+		m_wake.wait_for(l, std::chrono::milliseconds(m_period), [this] { return m_stop; });
+	return !m_stop;
+}
+
 void grabsim::run(int frames)
 {
 	// The frames of the set, read once: the capture writes them as a
@@ -262,11 +317,8 @@ void grabsim::run(int frames)
 	}
 	const int64_t bytes = m_attached.empty() ? m_framebuffer->get_framebytes() : m_framebytes;
 	for (int n = 0; frames <= 0 || n < frames; n++) {
-		{
-			std::unique_lock<std::mutex> l(m_runlock);
-			if (m_wake.wait_for(l, std::chrono::milliseconds(m_period), [this] { return m_stop; }))
-				return;
-		}
+		if (!wait_reader(n, (int)targets.size()))
+			return;
 		int k = n + 1;
 		if (m_inject[INJECT_LOST] == k)
 			on_interrupt_lostframe();
@@ -281,18 +333,8 @@ void grabsim::run(int frames)
 		if (targets.empty())
 			continue;
 		uint8_t *f = static_cast<uint8_t *>(targets[n % targets.size()]);
-		if (f) {
-			// The pattern repeats every 256 bytes: write one period, then
-			// double what is written, so the simulator runs at memory speed.
-			int64_t first = bytes < 256 ? bytes : 256;
-			for (int64_t i = 0; i < first; i++)
-				f[i] = grabsim_pattern(n, i);
-			for (int64_t done = first; done < bytes;) {
-				int64_t chunk = done < bytes - done ? done : bytes - done;
-				memcpy(f + done, f, (size_t)chunk);
-				done += chunk;
-			}
-		}
+		if (f)
+			grabsim_fill(f, bytes, n);
 		on_buffer_ready(n);
 	}
 }

@@ -1,0 +1,123 @@
+// Frame bundles emulated by the view, end to end through the public
+// interface: a camera module whose test view packs three camera frames into
+// every device frame, over the simulated grabber module. Each camera frame
+// goes through its own capture buffer and lands at its place in the device
+// frame.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <string.h>
+
+#include <string>
+
+#include "apitree.h"
+#include "grabsim_pattern.h"
+#include "zeloapi4.h"
+
+namespace {
+
+const int kWidth = 64;
+const int kHeight = 8;
+const int kRowbytes = kWidth * 2;
+const int kBundle = 3;
+// One camera frame and the 16-byte footer room behind it.
+const int kStep = kRowbytes * kHeight + 16;
+
+#define API(name) auto name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name))
+
+// PRIMARY BUFFER MODE AUTO copies each capture buffer into its place on the
+// view's copy thread; DIRECT has the grabber write each camera frame straight
+// to its place in the device frame.
+class RoadBundle : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(RoadBundle, SnapFillsEveryBundleFrameOfEachDeviceFrame)
+{
+	zelotest::ApiTree tree{ "e2ebundle" };
+	tree.addLibrary(ZELOAPI_LIB);
+	tree.addLibraryAs(E2E_BUNDLE_MODULE, "libzelodig.so");
+	tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
+	tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
+	tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\nframe.width " +
+						      std::to_string(kWidth) + "\nframe.height " +
+						      std::to_string(kHeight) + "\nframe.period 2\n");
+	void *lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+	ASSERT_NE(nullptr, lib) << dlerror();
+	API(zeloapi_init);
+	API(zeloapi_uninit);
+	API(zelodev_open);
+	API(zelodev_close);
+	API(zelobuf_alloc);
+	API(zelobuf_release);
+	API(zelobuf_lockframe);
+	API(zelowait_open);
+	API(zelowait_close);
+	API(zelowait_start);
+	API(zelocap_start);
+	API(zelocap_stop);
+	API(zeloprop_setvalue);
+
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	ASSERT_EQ(1, zeloapi_init(&init));
+	ASSERT_EQ(1, init.iDeviceCount);
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	ASSERT_EQ(1, zelodev_open(&open));
+	HZELO h = open.hzelo;
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_PRIMARYBUFFERMODE, GetParam()));
+
+	const int frames = 2;
+	ASSERT_EQ(1, zelobuf_alloc(h, frames));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&wopen));
+
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	int happened = 0;
+	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
+		ZELOWAIT_START start;
+		memset(&start, 0, sizeof(start));
+		start.size = sizeof(start);
+		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
+		start.timeout = 5000;
+		ASSERT_EQ(1, zelowait_start(wopen.hwait, &start));
+		happened = start.eventhappened;
+	}
+	ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
+
+	for (int f = 0; f < frames; f++) {
+		ZELOBUF_FRAME frame;
+		memset(&frame, 0, sizeof(frame));
+		frame.size = sizeof(frame);
+		frame.iFrame = f;
+		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << f;
+		ASSERT_NE(nullptr, frame.buf);
+		const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
+		for (int i = 0; i < kBundle; i++) {
+			// Camera frames count from 0 at the capture start.
+			const int cameraframe = f * kBundle + i;
+			int wrong = 0;
+			for (int k = 0; k < kRowbytes * kHeight; k++)
+				wrong += p[i * kStep + k] != grabsim_pattern(cameraframe, k);
+			EXPECT_EQ(0, wrong) << "device frame " << f << " bundle frame " << i;
+		}
+	}
+
+	EXPECT_EQ(1, zelocap_stop(h));
+	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+	dlclose(lib);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RoadBundle, testing::Values(1, 2),
+			 [](const testing::TestParamInfo<int> &info) { return info.param == 1 ? "Auto" : "Direct"; });
+
+} // namespace

@@ -1,0 +1,41 @@
+// The view factories of the test build of the camera module with bundled
+// frames: a grabber that reports camera type 11 gets the bundling test
+// view; every other family answers no view.
+#include "e2ebundleview.h"
+#include "viewfactory.h"
+
+namespace {
+
+viewbase *no_view(const VIEWFACTORY_ARGS &)
+{
+	return nullptr;
+}
+
+viewbase *new_e2ebundleview(const VIEWFACTORY_ARGS &args)
+{
+	e2ebundleview *view = new e2ebundleview();
+	if (view->initialize(args.grabber, args.port) <= 0) {
+		delete view;
+		return nullptr;
+	}
+	return view;
+}
+
+} // namespace
+
+const VIEWFACTORY_ROW viewfactories[] = {
+	{ VIEWFACTORY_IIDC2, "new_viewiidc2", no_view },
+	{ VIEWFACTORY_IIDC2USB, "new_viewiidc2usb", no_view },
+	{ VIEWFACTORY_IIDC2SELVA, "new_viewiidc2selva", no_view },
+	{ VIEWFACTORY_IIDC2COAX, "new_viewiidc2coax", no_view },
+	{ VIEWFACTORY_IIDCUSB, "new_viewiidcusb", new_e2ebundleview },
+	{ VIEWFACTORY_TAVO, "query_and_new_viewtavo", no_view },
+	{ VIEWFACTORY_FAKETAVO, "new_fake_viewtavo", no_view },
+	{ VIEWFACTORY_FPS, "new_viewfps", no_view },
+	{ VIEWFACTORY_VEXOR, "new_viewvexor", no_view },
+	{ VIEWFACTORY_QUERYVEXOR, "query_and_new_viewvexor", no_view },
+	{ VIEWFACTORY_VEXOR2, "query_and_new_viewvexor2", no_view },
+	{ VIEWFACTORY_VEXOR2USB, "new_viewvexor2usb", no_view },
+	{ VIEWFACTORY_VEXOR2COAX, "new_viewvexor2coax", no_view },
+	{ VIEWFACTORY_NONE, nullptr, nullptr },
+};
