@@ -36,10 +36,10 @@ TEST_P(RoadBundle, SnapFillsEveryBundleFrameOfEachDeviceFrame)
 {
 	zelotest::ApiTree tree{ "e2ebundle" };
 	tree.addLibrary(ZELOAPI_LIB);
-	tree.addLibraryAs(E2E_BUNDLE_MODULE, "libzelodig.so");
+	tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
 	tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
 	tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
-	tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\nframe.width " +
+	tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\ncamera.model BUNDLE\nframe.width " +
 						      std::to_string(kWidth) + "\nframe.height " +
 						      std::to_string(kHeight) + "\nframe.period 2\n");
 	void *lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);

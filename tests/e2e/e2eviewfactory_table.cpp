@@ -1,7 +1,11 @@
 // The view factories of the test build of the camera module: a grabber that
-// reports camera type 11 gets the test view; every other family answers no
-// view, as in the deliverable before the family views are built.
-#include "e2eview.h"
+// reports camera type 11 gets the test view (the bundling test view when the
+// camera's model text is "BUNDLE"); every other family answers no view, as in
+// the deliverable before the family views are built.
+#include <string.h>
+
+#include "e2ebundleview.h"
+#include "grabbase3.h"
 #include "viewfactory.h"
 
 namespace {
@@ -13,7 +17,10 @@ viewbase *no_view(const VIEWFACTORY_ARGS &)
 
 viewbase *new_e2eview(const VIEWFACTORY_ARGS &args)
 {
-	e2eview *view = new e2eview();
+	char model[129] = {};
+	if (args.grabber != nullptr)
+		args.grabber->getstring(0x04000104, model, 128);
+	e2eview *view = strcmp(model, "BUNDLE") == 0 ? new e2ebundleview() : new e2eview();
 	if (view->initialize(args.grabber, args.port) <= 0) {
 		delete view;
 		return nullptr;
