@@ -531,7 +531,9 @@ TEST(recordingMetadata, StampsPerImageOfAFrame)
 		r.view.get_zelotimestamp(w.index, ownts, 0);
 		for (int i = 0; i < 2; i++) {
 			const recmetablock::cell &c = r.session.meta.cells[(size_t)i];
-			EXPECT_EQ(c.row, i);
+			// Rows are views, columns the images of one write.
+			EXPECT_EQ(c.row, 0) << w.what << " image " << i;
+			EXPECT_EQ(c.column, i) << w.what << " image " << i;
 			int fs = 0;
 			ZELO_TIMESTAMP ts = {};
 			if (w.entries[i] < 0) {

@@ -156,6 +156,41 @@ TEST(ViewgrabBundle, BundleFramePastTheDeviceFrameIsRefused)
 	c.view.m_frameset = nullptr;
 }
 
+TEST(ViewgrabBundle, CopyOutsideTheDeviceFrameIsRefusedOnEitherRoad)
+{
+	// A top offset that does not fit the device frame, on the plain copy and
+	// on the copy the grabber makes from its own device buffer.
+	struct row {
+		const char *what;
+		int devicebuffer, top;
+	} rows[] = {
+		{ "plain copy, offset past the end", 0, 16 },
+		{ "plain copy, offset before the start", 0, -16 },
+		{ "device-buffer copy, offset past the end", 1, 16 },
+		{ "device-buffer copy, offset before the start", 1, -16 },
+	};
+	for (const row &w : rows) {
+		bundlecapture c(1, FRAMEBYTES);
+		framebuffer frames;
+		ASSERT_GT(frames.alloc(FRAMEBYTES, 1, 0, 0, 0), 0);
+		c.view.m_frameset = &frames;
+		c.view.expose(ZELO_IDPROP_IMAGETOPOFFSETBYTES, w.top);
+		if (w.devicebuffer)
+			c.view.expose(ZELO_IDPROP_DEVICEBUFFERMODE, 2);
+		c.open_and_prepare();
+		ASSERT_EQ(1, c.view.attachbuffer(nullptr, 1, 0));
+		c.start();
+		c.fill(0);
+		EXPECT_EQ(1, c.view.copy_frame()) << w.what;
+		EXPECT_TRUE(c.grabber.copied.empty()) << w.what;
+		EXPECT_EQ(std::vector<int>{ ZELOERR_INVALIDPARAM }, c.device.errors) << w.what;
+		EXPECT_EQ(std::vector<int>{ 0 }, c.grabber.confirmed) << w.what << ": the buffer goes back once";
+		EXPECT_EQ(1, c.device.released) << w.what << ": the target goes back";
+		EXPECT_EQ(0, c.device.frameends) << w.what;
+		c.view.m_frameset = nullptr;
+	}
+}
+
 TEST(ViewgrabBundle, RealBundleCopyGeometryAndMetadataEntries)
 {
 	struct row {
@@ -535,6 +570,66 @@ TEST(ViewgrabMarker, CopiedFrameGetsTheMarkerAndItsFooterTheReplacedData)
 		EXPECT_EQ((uint8_t)(0x11 * (i + 1)), frame0[footerat + 12 + i]) << i;
 	frames.unlock();
 	c.view.m_frameset = nullptr;
+}
+
+// 12-bit frames that are unpacked only when the application reads them:
+// the device's frame holds the packed bytes.
+class delayedunpackview : public grabview
+{
+public:
+	int delayed = 0;
+	int is_delayed_unpack_12bitpack() override { return delayed; }
+	void set_rawframebytes(int bytes) { m_dimension.raw_framebytes = bytes; }
+};
+
+TEST(ViewgrabFooters, CopiedFrameFooterFollowsTheBytesTheDeviceFrameHolds)
+{
+	const int PACKED = 48;
+	struct row {
+		const char *what;
+		int delayed, footerat;
+	} rows[] = {
+		{ "unpacked frame", 0, FRAMEBYTES },
+		{ "packed until read", 1, PACKED },
+	};
+	for (const row &w : rows) {
+		fakegrabber grabber;
+		fakedevice device(4, 128);
+		delayedunpackview view;
+		view.initialize(&grabber, nullptr);
+		view.set_framebytes(FRAMEBYTES);
+		view.set_rawframebytes(PACKED);
+		view.delayed = w.delayed;
+		framebuffer frames;
+		ASSERT_GT(frames.alloc(128, 4, 0, 0, 0), 0);
+		uint8_t *frame1 = static_cast<uint8_t *>(frames.lock(1));
+		ASSERT_NE(nullptr, frame1);
+		memset(frame1, 0xEE, 128);
+		frames.unlock();
+		view.m_frameset = &frames;
+		ASSERT_EQ(1, view.open(&device));
+		ASSERT_EQ(1, view.preparecapture(1, 0));
+		ASSERT_EQ(1, view.attachbuffer(nullptr, 4, 0));
+		int n = 0;
+		ASSERT_EQ(1, view.on_prepare_captureex(n));
+		ASSERT_EQ(1, view.captureex(0));
+		for (int b = 0; b < 2; b++) {
+			grabber.filled.push_back(b);
+			grabber.raise(0x1, b);
+		}
+		EXPECT_EQ(1, view.copy_frame());
+		EXPECT_EQ(2, device.frameends) << w.what;
+
+		frame1 = static_cast<uint8_t *>(frames.lock(1));
+		int32_t stamp = -1;
+		memcpy(&stamp, frame1 + w.footerat, 4);
+		EXPECT_EQ(1, stamp) << w.what << ": the frame stamp opens the footer";
+		const int other = w.delayed ? FRAMEBYTES : PACKED;
+		EXPECT_EQ(0xEE, frame1[other]) << w.what << ": no footer at the other place";
+		frames.unlock();
+		view.m_frameset = nullptr;
+		view.close(0);
+	}
 }
 
 TEST(ViewgrabReload, AbortStopsTheReloadUntilTheNextCapture)

@@ -73,6 +73,12 @@ public:
 		setvalue_datatype(samplebytes == 1 ? 1 : 2);
 	}
 	void rawrowbytes(int bytes) { m_dimension.raw_rowbytes = bytes; }
+	void rawheight(int rows)
+	{
+		m_dimension.raw_width = m_dimension.user_width;
+		m_dimension.raw_height = rows;
+		m_dimension.raw_framebytes = rows * m_dimension.raw_rowbytes;
+	}
 	void userrowbytes(int bytes) { m_dimension.user_rowbytes = bytes; }
 	// Identity tables for unpacking 12-bit packed samples.
 	void packedlut()
@@ -436,6 +442,22 @@ TEST(ViewgrabLockData, BundleFramesAdvanceByTheirSteps)
 				EXPECT_EQ(100 * (2 * i + y) + x, v) << i << " " << x << "," << y;
 			}
 	EXPECT_EQ(0x33, out[32]); // the gap between the two frames
+
+	// The second bundle frame read out the other way is mirrored within
+	// its own two rows (the source holds exactly the device frame).
+	a.view.bidirection = 1;
+	a.view.readoutmask = 0x4;
+	ASSERT_GT(a.view.m_slot_count, 1);
+	a.view.m_stamp_attribute[1] = 0x4;
+	std::vector<uint8_t> mirrored(96, 0x33);
+	ASSERT_EQ(1, a.view.copy_lockdata(mirrored.data(), frame.data(), 0));
+	const int firstcolumn[] = { 0, 100, 300, 200 };
+	for (int i = 0; i < 2; i++)
+		for (int y = 0; y < 2; y++) {
+			uint16_t v;
+			memcpy(&v, &mirrored[(size_t)i * 40 + (size_t)y * 16], 2);
+			EXPECT_EQ(firstcolumn[2 * i + y], v) << i << " " << y;
+		}
 }
 
 TEST(ViewgrabLockData, ReadoutDirectionMirrorsTheFrame)
@@ -463,10 +485,68 @@ TEST(ViewgrabLockData, ReadoutDirectionMirrorsTheFrame)
 	ASSERT_EQ(1u, pieces.size());
 	EXPECT_EQ(2, pieces[0].top);
 	EXPECT_EQ(0x20000, pieces[0].processtype & 0x20000);
+	// Its neighbours are those of source rows 2-3: one above, none below.
+	EXPECT_EQ(VIEWGRAB_EDGE_ABOVE + VIEWGRAB_EDGE_LEFT + VIEWGRAB_EDGE_RIGHT, pieces[0].edgeflags);
 	ASSERT_EQ(1, a.view.buf_copyframe(frame.data(), rec));
 	const int want[] = { 303, 304, 203, 204 };
 	for (int i = 0; i < 4; i++)
 		EXPECT_EQ(want[i], at16(part, 4, i % 2, i / 2)) << i;
+}
+
+TEST(ViewgrabCopyPieces, RectangleMustFitEveryViewCopied)
+{
+	struct row {
+		int option, top, height;
+		int result;
+		std::vector<int> edgeflags; // per piece
+	};
+	// View 1 has three rows, view 2 one row (frame of 4 rows of 16 bytes).
+	const row rows[] = {
+		{ 0, 1, 2, ZELOERR_INVALIDPARAM, {} },
+		{ 0x100000, 1, 2, 1, { VIEWGRAB_EDGE_ABOVE + VIEWGRAB_EDGE_RIGHT } },
+		{ 0x200000, 1, 1, ZELOERR_INVALIDPARAM, {} },
+		{ 0, 0, 1, 1, { VIEWGRAB_EDGE_BELOW + VIEWGRAB_EDGE_RIGHT, VIEWGRAB_EDGE_RIGHT } },
+		{ 0x200000, 0, 1, 1, { VIEWGRAB_EDGE_RIGHT } },
+	};
+	lockfixture a;
+	a.view.multiview = 1;
+	a.view.viewgeometry = { { 0, 0, 8, 3, 16, 48 }, { 0, 3, 8, 1, 16, 16 } };
+	a.view.expose(ZELO_IDPROP_NUMBEROFVIEW, 2);
+	std::vector<uint8_t> frame = pattern16(8, 4, 16);
+	for (const row &r : rows) {
+		std::vector<uint8_t> out(64, 0x5A);
+		ZELOBUF_FRAME rec = record(out.data(), 4, 0, r.top, 2, r.height, r.option);
+		std::vector<VIEWGRAB_COPYPIECE> pieces;
+		ASSERT_EQ(r.result, a.view.plan_copypieces(rec, pieces)) << r.option << " " << r.top;
+		ASSERT_EQ(r.edgeflags.size(), pieces.size());
+		for (size_t i = 0; i < pieces.size(); i++)
+			EXPECT_EQ(r.edgeflags[i], pieces[i].edgeflags) << r.option << " " << i;
+		EXPECT_EQ(r.result, a.view.buf_copyframe(frame.data(), rec)) << r.option << " " << r.top;
+		if (r.result < 0) {
+			EXPECT_EQ(std::vector<uint8_t>(64, 0x5A), out);
+		}
+	}
+}
+
+TEST(ViewgrabLockData, ReadoutDirectionCountsTheRegionFromTheRawFramesBottom)
+{
+	// A raw frame of four rows holds the copy region at rows 1-2; read out
+	// the other way, those rows lie at buffer rows 1-2 counted from the
+	// bottom, and come out in image order 2, 1.
+	lockfixture a(8, 2);
+	a.view.direct = 1;
+	a.view.top = 1;
+	a.view.bidirection = 1;
+	a.view.readoutmask = 0x4;
+	ASSERT_EQ(1, a.view.attachbuffer(nullptr, 4, 0));
+	a.view.rawheight(4); // attaching wrote the dimension record anew
+	ASSERT_GT(a.view.m_slot_count, 1);
+	a.view.m_stamp_attribute[1] = 0x4;
+	std::vector<uint8_t> frame = pattern16(8, 4, 16);
+	std::vector<uint8_t> out(32, 0);
+	ASSERT_EQ(1, a.view.copy_lockdata(out.data(), frame.data(), 1));
+	EXPECT_EQ(200, at16(out, 16, 0, 0));
+	EXPECT_EQ(100, at16(out, 16, 0, 1));
 }
 
 TEST(ViewgrabLockData, EncodedFramesAreCheckedThenCopiedAsTheyAre)
@@ -687,6 +767,33 @@ TEST(ViewgrabBitmap, GreyFramesThroughTheDisplayTable)
 	std::vector<uint8_t> frame = pattern16(8, 4, 16);
 	std::vector<uint8_t> bitmap(128, 0);
 	EXPECT_EQ(ZELOERR_UNREACH, a.view.copy_bitmap(bitmap.data(), 32, 128, frame.data(), nullptr, 0, 0));
+}
+
+TEST(ViewgrabBitmap, ColourFramesGetTheirFirstDataBackBeforeConversion)
+{
+	// An 8-bit RGB frame of 8 x 4 in a 256-byte device frame whose first
+	// three bytes were replaced by a marker.
+	lockfixture a(8, 4, 1);
+	a.view.expose(ZELO_IDPROP_COLORTYPE, 2);
+	a.view.expose(ZELO_IDPROP_BITPERCHANNEL, 8);
+	a.view.m_bitstype = 4;
+	a.view.setvalue_lutbitsinputrange(255, 0);
+	a.view.setvalue_lutbitsoutputrange(255, 0);
+	a.view.userrowbytes(24);
+	a.view.rawrowbytes(24);
+	std::vector<uint8_t> frame(256, 7);
+	memset(frame.data(), 0xEE, 3); // the marker
+	uint8_t first[3] = { 10, 20, 30 }; // R, G, B under the marker
+	std::vector<uint8_t> bitmap(24 * 4, 0);
+	ASSERT_EQ(1, a.view.copy_bitmap(bitmap.data(), 24, (int)bitmap.size(), frame.data(), first, 0, 3));
+	EXPECT_EQ(30, bitmap[0]);
+	EXPECT_EQ(20, bitmap[1]);
+	EXPECT_EQ(10, bitmap[2]);
+	EXPECT_EQ(7, bitmap[3]);
+	EXPECT_EQ(0xEE, frame[0]); // the device frame itself is left as it is
+	// Replaced data said to lie outside the device frame is refused.
+	EXPECT_EQ(ZELOERR_INVALIDPARAM,
+		  a.view.copy_bitmap(bitmap.data(), 24, (int)bitmap.size(), frame.data(), first, 254, 3));
 }
 
 TEST(ViewgrabBitmap, ASmallBitmapIsNeverOverrun)

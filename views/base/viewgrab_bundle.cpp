@@ -97,7 +97,9 @@ char *viewgrab::get_copy_destination(char *target, int top, int bufferindex)
 	long long offset = top;
 	if (is_bundle_emulated())
 		offset += (long long)(bufferindex % get_framebundle_number()) * get_bundle_framestep();
-	/* The copy of a bundle frame must end inside the device frame. */
+	/* The copy of a bundle frame must lie inside the device frame. */
+	if (offset < 0)
+		return nullptr;
 	if (m_frameset != nullptr && m_frameset->get_framebytes() > 0 &&
 	    offset + (long long)m_copy_framebytes > m_frameset->get_framebytes())
 		return nullptr;

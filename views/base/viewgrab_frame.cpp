@@ -175,7 +175,15 @@ int viewgrab::copy_frame()
 		int skipped = 0;
 		if (target != nullptr) {
 			char *dst = target + top;
-			if (from_devicebuffer) {
+			/* The copy must lie inside the device frame, as on the
+			 * other road; a refused buffer still goes back. */
+			const long long devframebytes = m_frameset != nullptr ? m_frameset->get_framebytes() : 0;
+			const bool outside = top < 0 ||
+					     (devframebytes > 0 && (long long)top + m_copy_framebytes > devframebytes);
+			if (from_devicebuffer && outside) {
+				m_grabber->confirm_frame(bufferindex);
+				result = ZELOERR_INVALIDPARAM;
+			} else if (from_devicebuffer) {
 				uint32_t status = 0x10000000;
 				if (do_copy_frame_used_devicebuffer(dst, frameindex, bufferindex) < 0) {
 					postphone_copy_frame_used_devicebuffer(bufferindex);
@@ -227,7 +235,11 @@ int viewgrab::copy_frame()
 			continue;
 		}
 
-		int datasize = read_property_int(ZELO_IDPROP_IMAGEFRAMEBYTES, m_dimension.user_framebytes);
+		/* Frames unpacked later stay packed in the device's frame: the
+		 * footer goes behind the packed bytes, not the unpacked size. */
+		int datasize = is_delayed_unpack_12bitpack() ?
+				       get_packed_framebytes() :
+				       read_property_int(ZELO_IDPROP_IMAGEFRAMEBYTES, m_dimension.user_framebytes);
 		/* The maker's header is only read from a frame that was copied, and
 		 * the size it claims must fit the device's frame. */
 		if (target != nullptr && is_cameraoutput_qvtformat()) {

@@ -254,19 +254,28 @@ int viewgrab::plan_copypieces(const ZELOBUF_FRAME &rec, std::vector<VIEWGRAB_COP
 	getvalue_pixeltype(pixeltype, 0);
 
 	const int srcrowbytes = lockdata_device_rowbytes();
-	int srcwidth = m_dimension.user_width, srcheight = m_dimension.user_height;
-	int32_t geometry[6] = {};
-	if (multiview && get_viewgeometry(firstview, geometry) > 0 && geometry[2] > 0 && geometry[3] > 0) {
-		srcwidth = geometry[2];
-		srcheight = geometry[3];
+	/* Each view copied has its own size: the rectangle must lie in every
+	 * one of them, or the copy reads past the smaller view. */
+	int srcwidths[2] = {}, srcheights[2] = {};
+	for (int v = 0; v < views; v++) {
+		int32_t geometry[6] = {};
+		srcwidths[v] = m_dimension.user_width;
+		srcheights[v] = m_dimension.user_height;
+		if (multiview && get_viewgeometry(firstview + v, geometry) > 0 && geometry[2] > 0 &&
+		    geometry[3] > 0) {
+			srcwidths[v] = geometry[2];
+			srcheights[v] = geometry[3];
+		}
+		if (srcwidths[v] <= 0 || srcheights[v] <= 0 || srcrowbytes <= 0)
+			return ZELOERR_NOTREADY;
 	}
-	if (srcwidth <= 0 || srcheight <= 0 || srcrowbytes <= 0)
-		return ZELOERR_NOTREADY;
 	/* The application's rectangle must lie in the image and its rows must
 	 * hold the rectangle's pixels. */
-	if (rec.left < 0 || rec.top < 0 || rec.width <= 0 || rec.height <= 0 || rec.left > srcwidth - rec.width ||
-	    rec.top > srcheight - rec.height || rec.rowbytes <= 0)
+	if (rec.left < 0 || rec.top < 0 || rec.width <= 0 || rec.height <= 0 || rec.rowbytes <= 0)
 		return ZELOERR_INVALIDPARAM;
+	for (int v = 0; v < views; v++)
+		if (rec.left > srcwidths[v] - rec.width || rec.top > srcheights[v] - rec.height)
+			return ZELOERR_INVALIDPARAM;
 	const long long pixelbytes_x2 = (long long)2 * m_dimension.user_rowbytes / (m_dimension.user_width > 0 ?
 										       m_dimension.user_width : 1);
 	if ((long long)rec.width * pixelbytes_x2 > 2LL * rec.rowbytes)
@@ -277,9 +286,9 @@ int viewgrab::plan_copypieces(const ZELOBUF_FRAME &rec, std::vector<VIEWGRAB_COP
 	const long long bundlestep = lockdata_bundle_framestep(n);
 	const long long packedstep = is_framebundle_emulation() ? get_packed_framebytes() :
 								  get_packed_framebytes() / n;
-	const int edges = copypiece_edgeflags(rec.left, rec.top, rec.width, rec.height, srcwidth, srcheight);
 
 	for (int v = 0; v < views; v++) {
+		const int srcwidth = srcwidths[v], srcheight = srcheights[v];
 		const long long viewoffset = multiview ? lockdata_view_offset(firstview + v) : 0;
 		for (int i = 0; i < n; i++) {
 			VIEWGRAB_COPYPIECE p = {};
@@ -291,7 +300,6 @@ int viewgrab::plan_copypieces(const ZELOBUF_FRAME &rec, std::vector<VIEWGRAB_COP
 			p.top = rec.top;
 			p.width = rec.width;
 			p.height = rec.height;
-			p.edgeflags = edges;
 			p.processtype = type;
 			if (!multiview && raw) {
 				srcoffset = packedstep * i;
@@ -304,6 +312,9 @@ int viewgrab::plan_copypieces(const ZELOBUF_FRAME &rec, std::vector<VIEWGRAB_COP
 			} else {
 				srcoffset = viewoffset + bundlestep * i;
 			}
+			/* Neighbours are rows of the source: a mirrored piece's
+			 * rows are counted from the bottom. */
+			p.edgeflags = copypiece_edgeflags(p.left, p.top, p.width, p.height, srcwidth, srcheight);
 			if (!fits_int32(srcoffset) || !fits_int32(dstoffset) || !fits_int32(dstoffset + dstpiece))
 				return ZELOERR_INVALIDPARAM;
 			p.srcoffset = (int32_t)srcoffset;
@@ -385,10 +396,19 @@ int viewgrab::lockdata_copy(char *dst, int dst_rowbytes, const char *src, int sr
 	const int samples = lockdata_samples(type, pixeltype);
 	if (type & PROCESS_MIRROR_VERTICAL) {
 		/* The readout ran the other way: the region counted from the
-		 * bottom of the rows this copy covers. */
-		top = fullheight - top - height;
-		if (top < 0)
-			top = 0;
+		 * bottom of the rows this copy covers, which for one frame of a
+		 * bundle are its share of the frame's rows, not the whole
+		 * frame's (that would read the frames behind it, and past the
+		 * last one). */
+		long long rows = m_dimension.user_height;
+		if ((is_necessary_alloc_direct(0) || is_delayed_unpack_12bitpack()) && m_dimension.raw_height > 0)
+			rows = m_dimension.raw_height;
+		if (fullheight > 0 && height < fullheight)
+			rows = rows * height / fullheight;
+		long long mirrored = rows - top - height;
+		if (mirrored > rows - height)
+			mirrored = rows - height;
+		top = mirrored < 0 ? 0 : (int)mirrored;
 	}
 	return m_imageprocess->copy_frame(dst, dst_rowbytes, const_cast<char *>(src), src_rowbytes, type,
 					  left * samples, top, width * samples, height, nullptr);
@@ -614,8 +634,20 @@ int viewgrab::copy_bitmap(unsigned char *dst, int dst_rowbytes, int dst_bytes, c
 	/* The processing makes grey bitmaps only; colour frames take the
 	 * per-pixel conversion that keeps their channel order. */
 	const int colortype = read_property_int(ZELO_IDPROP_COLORTYPE, 1);
-	if (colortype == 2 || colortype == 3)
-		return viewbase::copy_bitmap(dst, dst_rowbytes, dst_bytes, src, srcrowbytes);
+	if (colortype == 2 || colortype == 3) {
+		if (replaced == nullptr || replaced_bytes <= 0)
+			return viewbase::copy_bitmap(dst, dst_rowbytes, dst_bytes, src, srcrowbytes);
+		/* The device frame carries a marker over its first data: the
+		 * conversion reads a copy with that data put back, or the
+		 * bitmap would show the marker. */
+		const long long room = m_frameset != nullptr ? m_frameset->get_framebytes() : 0;
+		if (replaced_offset < 0 || (long long)replaced_offset + replaced_bytes > room)
+			return ZELOERR_INVALIDPARAM;
+		const uint8_t *from = static_cast<const uint8_t *>(src);
+		std::vector<uint8_t> restored(from, from + room);
+		memcpy(restored.data() + replaced_offset, replaced, (size_t)replaced_bytes);
+		return viewbase::copy_bitmap(dst, dst_rowbytes, dst_bytes, restored.data(), srcrowbytes);
+	}
 	if (m_bitstype != VIEWGRAB_BITSTYPE_8 && m_bitstype != VIEWGRAB_BITSTYPE_24)
 		return ZELOERR_UNREACH;
 

@@ -476,8 +476,10 @@ int viewgrab::send_record_datainfo(int frame, int index)
 			get_zelotimestamp(index, ts, 0);
 			stamp = (int)((uint32_t)marker * (uint32_t)n + (uint32_t)i);
 		}
-		block->set_metadata_framestamp(i, 0, (uint32_t)stamp);
-		block->set_metadata_timestamp(i, 0, ts.sec, (uint32_t)ts.microsec);
+		/* The block keeps a row per view and a column per image of
+		 * one write: this view's images fill row 0. */
+		block->set_metadata_framestamp(0, i, (uint32_t)stamp);
+		block->set_metadata_timestamp(0, i, ts.sec, (uint32_t)ts.microsec);
 	}
 	void *data = nullptr;
 	int bytes = 0;

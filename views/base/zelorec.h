@@ -28,7 +28,7 @@ struct ZELOREC_FRAMEINFOv100 {
 static_assert(sizeof(ZELOREC_FRAMEINFOv100) == 44, "frame information record is 44 bytes");
 
 /* The per-frame metadata block a session fills while it records: frame and
- * time stamps per image (row) and view (column). */
+ * time stamps per view (row) and image of one write (column). */
 class ACROSSZELOMETABLOCKv100
 {
 public:
