@@ -67,6 +67,12 @@ TEST(ViewgrabBundle, EmulationSplitsApplicationFramesAndMultipliesAllocations)
 				<< "frame " << i << " bundle frame " << j;
 	ASSERT_EQ(1, c.view.releasebuffer());
 
+	// More bundle frames than the grabber can count: refused before any
+	// list is built or frame read.
+	c.grabber.attached_frames.clear();
+	EXPECT_EQ(ZELOERR_INVALIDPARAM, c.view.attachbuffer(frames, 0x40000000, 0));
+	EXPECT_TRUE(c.grabber.attached_frames.empty());
+
 	ASSERT_EQ(1, c.view.attachbuffer(nullptr, 4, 0));
 	EXPECT_EQ(12, c.grabber.last_alloc_count) << "one capture buffer per bundle frame";
 

@@ -130,7 +130,10 @@ int viewgrab::attachbuffer(void **frames, int count, int)
 	int r;
 	if (frames != nullptr) {
 		m_captureoption |= 0x01;
-		if (emulated && bundle > 1) {
+		if (emulated && bundle > 1 && (long long)count * bundle > 0x7FFFFFFF) {
+			/* More capture buffers than the grabber can count. */
+			r = ZELOERR_INVALIDPARAM;
+		} else if (emulated && bundle > 1) {
 			/* Each application frame holds `bundle` frames, one capture
 			 * buffer each. */
 			void **list = make_bundle_framelist(frames, count, bundle);
