@@ -578,7 +578,6 @@ public:
 	void on_bufferready_scheme13(int index);
 	int support_footer_in_padding_data(int frameindex, int bufferindex);
 	/* Bits and packing of the stream for the IIDC footer index. */
-	static int footer_bits_of(uint32_t word);
 	static int footer_packed_of(uint32_t word);
 	/* Footer of a frame written in place: offset and the ZELO footer(s). */
 	void store_inplace_zelofooter(int frameindex, int bufferindex, int &skipped);

@@ -256,23 +256,6 @@ void viewgrab::stamp_filled_buffer()
  * Frame-event scheme 13.
  */
 
-int viewgrab::footer_bits_of(uint32_t word)
-{
-	const uint32_t w = word & ~0x800u;
-	if (w == 0x8208 || w == 0x40008008)
-		return 8;
-	switch (word & 0x300) {
-	case 0x200:
-		return 12;
-	case 0x300:
-		return 16;
-	case 0x100:
-		return 8;
-	default:
-		return (int)(word & 0x7F);
-	}
-}
-
 int viewgrab::footer_packed_of(uint32_t word)
 {
 	const uint32_t kind = word & 0xFC80;
@@ -332,7 +315,7 @@ void viewgrab::on_bufferready_scheme13(int index)
 				if (frame != nullptr && m_footer_position >= 0 &&
 				    m_footer_position + IIDCFOOTER_BYTES <= get_frame_capacity())
 					key = get_footer1394_index(frame, m_footer_position,
-								   footer_bits_of((uint32_t)st.value),
+								   st.get_input_bitperchannel(),
 								   footer_packed_of((uint32_t)st.value));
 				if (locked)
 					m_grabber->grab_unlockdata();
@@ -382,7 +365,7 @@ int viewgrab::support_footer_in_padding_data(int frameindex, int bufferindex)
 	} else {
 		rec.key = -1;
 		if (frame != nullptr && m_footer_position >= 0 && m_footer_position + IIDCFOOTER_BYTES <= capacity)
-			rec.key = get_footer1394_index(frame, m_footer_position, footer_bits_of((uint32_t)st.value),
+			rec.key = get_footer1394_index(frame, m_footer_position, st.get_input_bitperchannel(),
 						       footer_packed_of((uint32_t)st.value));
 	}
 	if (locked)
