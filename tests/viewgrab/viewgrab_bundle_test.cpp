@@ -270,6 +270,24 @@ TEST(ViewgrabMultiview, OneCameraMultiviewAllocatesTwoAreasAndDoublesTheCopyHeig
 	EXPECT_EQ(8, c.view.m_copy_linecount_b);
 }
 
+// A view whose device frames belong to a parent view that hands out
+// multi-lock transfer targets.
+struct multilockcapture : bundlecapture {
+	grabview parent;
+	multilockcapture() : bundlecapture(4, FRAMEBYTES)
+	{
+		parent.multilock = 1;
+		view.m_partner = &parent;
+	}
+	~multilockcapture() { view.m_partner = nullptr; }
+	void attach_and_start()
+	{
+		open_and_prepare();
+		ASSERT_EQ(1, view.attachbuffer(nullptr, 4, 0));
+		start();
+	}
+};
+
 TEST(ViewgrabMultiview, MultilockTargetsGoBackAndOnlyCompleteFramesAreAttached)
 {
 	struct row {
@@ -278,14 +296,9 @@ TEST(ViewgrabMultiview, MultilockTargetsGoBackAndOnlyCompleteFramesAreAttached)
 	};
 	const row rows[] = { { 1, { 0, 1 } }, { 0, {} } };
 	for (const row &r : rows) {
-		grabview parent;
-		parent.multilock = 1;
-		bundlecapture c(4, FRAMEBYTES);
-		c.view.m_partner = &parent;
+		multilockcapture c;
 		c.device.complete_answer = r.complete;
-		c.open_and_prepare();
-		ASSERT_EQ(1, c.view.attachbuffer(nullptr, 4, 0));
-		c.start();
+		c.attach_and_start();
 		c.fill(0);
 		c.fill(1);
 		EXPECT_EQ(1, c.view.copy_frame());
@@ -294,26 +307,19 @@ TEST(ViewgrabMultiview, MultilockTargetsGoBackAndOnlyCompleteFramesAreAttached)
 		EXPECT_EQ(0, c.device.released) << "no single-target release on the multi-lock path";
 		EXPECT_EQ(r.attached, c.device.attached) << "complete " << r.complete;
 		EXPECT_EQ(2, c.device.frameends);
-		c.view.m_partner = nullptr;
 	}
 }
 
 TEST(ViewgrabMultiview, FailedMultilockCopyReturnsTheTargetToTheParent)
 {
-	grabview parent;
-	parent.multilock = 1;
-	bundlecapture c(4, FRAMEBYTES);
-	c.view.m_partner = &parent;
-	c.open_and_prepare();
-	ASSERT_EQ(1, c.view.attachbuffer(nullptr, 4, 0));
-	c.start();
+	multilockcapture c;
+	c.attach_and_start();
 	c.grabber.copy_result = ZELOERR_NOMEMORY;
 	c.fill(0);
 	EXPECT_EQ(1, c.view.copy_frame());
 	EXPECT_EQ(1, c.device.multilock_releases);
 	EXPECT_EQ(0, c.device.released);
 	EXPECT_EQ(std::vector<int>{ ZELOERR_NOMEMORY }, c.device.errors);
-	c.view.m_partner = nullptr;
 }
 
 TEST(ViewgrabMultiview, MultilockCopyRunReportsHandedBackFrames)
@@ -324,14 +330,9 @@ TEST(ViewgrabMultiview, MultilockCopyRunReportsHandedBackFrames)
 	};
 	const row rows[] = { { 1, 2 }, { 0, 0 } };
 	for (const row &r : rows) {
-		grabview parent;
-		parent.multilock = 1;
-		bundlecapture c(4, FRAMEBYTES);
-		c.view.m_partner = &parent;
+		multilockcapture c;
 		c.device.complete_answer = r.complete;
-		c.open_and_prepare();
-		ASSERT_EQ(1, c.view.attachbuffer(nullptr, 4, 0));
-		c.start();
+		c.attach_and_start();
 		c.fill(2);
 		c.fill(3);
 		c.device.codes.clear();
@@ -342,21 +343,15 @@ TEST(ViewgrabMultiview, MultilockCopyRunReportsHandedBackFrames)
 		EXPECT_EQ(2, c.device.frameends);
 		EXPECT_EQ(1, c.view.get_updated_frameindex(0));
 		EXPECT_EQ(3, c.device.storage[FRAMEBYTES]) << "frame 1 holds buffer 3";
-		c.view.m_partner = nullptr;
 	}
 }
 
 TEST(ViewgrabMultiview, MultilockOptionBlocksChooseTheDeviceFrame)
 {
-	grabview parent;
-	parent.multilock = 1;
-	bundlecapture c(4, FRAMEBYTES);
-	c.view.m_partner = &parent;
+	multilockcapture c;
 	c.view.optionbytes = 8;
 	c.view.optionframe = 2;
-	c.open_and_prepare();
-	ASSERT_EQ(1, c.view.attachbuffer(nullptr, 4, 0));
-	c.start();
+	c.attach_and_start();
 	c.fill(1);
 	c.device.codes.clear();
 	EXPECT_EQ(1, c.view.do_copy_frame_multilock());
@@ -364,7 +359,6 @@ TEST(ViewgrabMultiview, MultilockOptionBlocksChooseTheDeviceFrame)
 	EXPECT_EQ(0, c.device.storage[0]);
 	EXPECT_EQ(std::vector<int>{ 20 }, c.device.codes);
 	EXPECT_EQ(1, c.device.multilock_releases);
-	c.view.m_partner = nullptr;
 }
 
 // Application frames of 80 bytes: 64 image bytes, then 16 bytes where the

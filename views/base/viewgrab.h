@@ -636,6 +636,9 @@ protected:
 	 * high-contrast parameters refuses (0x80000F03). */
 	int lockdata_set_processing(int option, int strict);
 	int lockdata_copy(char *dst, int dst_rowbytes, const char *src, int src_rowbytes, int type, int height);
+	/* n bundle frames of `height` rows, each side advancing by its step. */
+	int lockdata_copybundle(char *dst, int dst_rowbytes, long long dststep, const char *src, int src_rowbytes,
+				long long srcstep, int type, long long frameindex, int n, int height);
 	int lockdata_copyframes(char *dst, const char *src, int frameindex, long long dststep_views);
 	/* Bitmap of a 12-bit packed frame, through 16-bit rows. */
 	int lockbits_packed(unsigned char *dst, int dst_rowbytes, char *src, int src_rowbytes, int type, int left,

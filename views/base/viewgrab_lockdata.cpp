@@ -414,6 +414,19 @@ int viewgrab::lockdata_copy(char *dst, int dst_rowbytes, const char *src, int sr
 					  left * samples, top, width * samples, height, nullptr);
 }
 
+int viewgrab::lockdata_copybundle(char *dst, int dst_rowbytes, long long dststep, const char *src, int src_rowbytes,
+				  long long srcstep, int type, long long frameindex, int n, int height)
+{
+	/* Each bundle frame keeps its own readout direction. */
+	for (int i = 0; i < n; i++) {
+		const int t = type | lockdata_readoutdir_flag(frameindex * n + i);
+		const int r = lockdata_copy(dst + dststep * i, dst_rowbytes, src + srcstep * i, src_rowbytes, t, height);
+		if (r < 0)
+			return r;
+	}
+	return 1;
+}
+
 int viewgrab::lockdata_copyframes(char *dst, const char *src, int frameindex, long long dststep_views)
 {
 	const int dst_rowbytes = lockdata_dst_rowbytes();
@@ -454,13 +467,8 @@ int viewgrab::lockdata_copyframes(char *dst, const char *src, int frameindex, lo
 		const long long dststep = emulated ? read_property_int(ZELO_IDPROP_FRAMEFRAMEBYTES, 0) :
 						     lockdata_bundle_framestep(n);
 		const long long srcstep = emulated ? packed : packed / n;
-		for (int i = 0; i < n; i++) {
-			const int t = type | lockdata_readoutdir_flag((long long)frameindex * n + i);
-			r = lockdata_copy(dst + dststep * i, dst_rowbytes, src + srcstep * i, src_rowbytes, t, h);
-			if (r < 0)
-				return r;
-		}
-		return 1;
+		return lockdata_copybundle(dst, dst_rowbytes, dststep, src, src_rowbytes, srcstep, type, frameindex, n,
+					   h);
 	}
 
 	if (read_property_int(ZELO_IDPROP_FRAMEBUNDLEMODE, 0) == BUNDLEMODE_ON) {
@@ -468,15 +476,9 @@ int viewgrab::lockdata_copyframes(char *dst, const char *src, int frameindex, lo
 		int order = 1;
 		get_buffer_frameorder(order);
 		const int h = emulated ? height : height / n;
-		const long long dststep = dststep_views;
 		const long long srcstep = (!emulated && (order == 1 || order == 2)) ? packed / n : packed;
-		for (int i = 0; i < n; i++) {
-			const int t = type | lockdata_readoutdir_flag((long long)frameindex * n + i);
-			r = lockdata_copy(dst + dststep * i, dst_rowbytes, src + srcstep * i, src_rowbytes, t, h);
-			if (r < 0)
-				return r;
-		}
-		return 1;
+		return lockdata_copybundle(dst, dst_rowbytes, dststep_views, src, src_rowbytes, srcstep, type,
+					   frameindex, n, h);
 	}
 	const int t = type | lockdata_readoutdir_flag(frameindex);
 	r = lockdata_copy(dst, dst_rowbytes, src, src_rowbytes, t, height);
@@ -519,13 +521,10 @@ int viewgrab::copy_lockdata(void *dst, void *src, void *replaced, int replaced_o
 			dststep /= n;
 			h /= n;
 		}
-		for (int i = 0; i < n; i++) {
-			const int t = type | lockdata_readoutdir_flag((long long)frameindex * n + i);
-			r = lockdata_copy(static_cast<char *>(dst) + dststep * i, dst_rowbytes,
-					  static_cast<const char *>(src) + srcstep * i, src_rowbytes, t, h);
-			if (r < 0)
-				return r;
-		}
+		r = lockdata_copybundle(static_cast<char *>(dst), dst_rowbytes, dststep, static_cast<const char *>(src),
+					src_rowbytes, srcstep, type, frameindex, n, h);
+		if (r < 0)
+			return r;
 	} else {
 		r = copy_lockdata(dst, src, frameindex);
 		if (r < 0)
