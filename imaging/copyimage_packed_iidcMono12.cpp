@@ -82,13 +82,13 @@ int copyimage_packed_iidcMono12::initialize(COPY_STREAMTYPE type, IMAGEPARAM src
 	if (dst.width > 0 && dst.height > 0) {
 		const int64_t c = dst.left + dst.width - 1;
 		const int64_t last = (int64_t)(m_frames > 0 ? m_frames - 1 : 0) * m_srcframestep +
-				     (dst.top + dst.height - 1) * m_R + (c / 2) * 3 + (c & 1) + 2;
+				     ((int64_t)dst.top + dst.height - 1) * m_R + (c / 2) * 3 + (c & 1) + 2;
 		int64_t bound = (int64_t)rowsperframe * m_R;
 		if (bundle && (int64_t)m_frames * m_srcframestep > bound)
 			bound = (int64_t)m_frames * m_srcframestep;
 		if (!bundle)
 			bound = (int64_t)src.height * m_R;
-		if (last > bound || (dst.top + dst.height) > rowsperframe ||
+		if (last > bound || (int64_t)dst.top + dst.height > rowsperframe ||
 		    (int64_t)m_samples * 2 > m_dstrowbytes)
 			return 1;
 	}

@@ -47,7 +47,9 @@ copyimagebase *new_copyimage_interleave(COPY_STREAMTYPE type, IMAGEPARAM src, IM
 	const int32_t h = src.height / 2;
 	const bool strided = ((uint32_t)type & 0x05000000u) != 0;
 	copyimage *c;
-	if (dst.top >= h || h >= dst.top + dst.height) {
+	/* The choice only picks a class; a region past the frame is refused by
+	 * its initialize, so the sums here must not overflow first. */
+	if (dst.top >= h || h >= (int64_t)dst.top + dst.height) {
 		if (strided)
 			c = new (std::nothrow) copyimage_interleave_oneside_nocontinuous();
 		else
@@ -84,7 +86,7 @@ copyimagebase *new_copyimage_packed_2tapY12(COPY_STREAMTYPE type, IMAGEPARAM src
 {
 	const int32_t half = src.width / 2;
 	copyimage *c;
-	if (dst.left >= half || dst.left + dst.width < half)
+	if (dst.left >= half || (int64_t)dst.left + dst.width < half)
 		c = new (std::nothrow) copyimage_packed_2tapY12_oneside();
 	else
 		c = new (std::nothrow) copyimage_packed_2tapY12_bothside();

@@ -79,6 +79,26 @@ TEST(CopyImage, RegionOutsideTheSourceIsRefused)
 	EXPECT_EQ(nullptr, new_copyimage_interleave(0, param(MONO16, 0, 0, 99, 40), param(MONO16, 0, 0, 100, 10)));
 }
 
+TEST(CopyImage, RegionWhoseEndPassesInt32IsRefused)
+{
+	// Regions whose top + height or left + width do not fit 32 bits come
+	// from a camera or a message; the choice of copy class must not
+	// overflow on them and the copy must refuse them.
+	const int big = INT32_MAX - 4;
+	struct cse {
+		int L, T, W, H;
+	} cases[] = { { 0, big, 8, 10 }, { 0, 10, 8, big }, { big, 0, 10, 4 }, { 2, 0, big, 4 } };
+	for (const auto &k : cases) {
+		SCOPED_TRACE("L " + std::to_string(k.L) + " T " + std::to_string(k.T));
+		EXPECT_EQ(nullptr, new_copyimage_interleave(0, param(MONO16, 0, 0, 8, 40), param(MONO16, k.L, k.T, k.W, k.H)));
+		std::unique_ptr<copyimagebase> c(new_copyimage_packed_2tapY12(
+			0, param(MONO16, 0, 0, 8, 40), param(MONO16, k.L, k.T, k.W, k.H), nullptr));
+		ASSERT_TRUE(c);
+		char buf[64] = {};
+		EXPECT_LT(c->copy_frame(buf, buf, nullptr), 0);
+	}
+}
+
 namespace {
 
 // Image row y of a tap-interleaved frame of Hs rows: even source rows carry
