@@ -246,7 +246,9 @@ ZELO_EXPORT ZELOERR zeloprop_getname(HZELO h, int32_t iProp, char *text, int32_t
 
 ZELO_EXPORT ZELOERR zeloprop_getvaluetext(HZELO h, ZELOPROP_VALUETEXT *param)
 {
-	if (!param)
+	/* The query is built from the record's members: a record too short to
+	 * hold them all is sent as none, and refused like a missing one. */
+	if (!param || param->size < static_cast<int32_t>(sizeof(ZELOPROP_VALUETEXT)))
 		return send40(h, ZELOMSG_ID_ZELOPROP_GETVALUETEXT);
 	_ZELOPARAM_PROPERTYVALUETEXT query = make_valuetext_query(param);
 	return send40(h, ZELOMSG_ID_ZELOPROP_GETVALUETEXT, 0, &query, sizeof(query));

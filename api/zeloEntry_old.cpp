@@ -329,8 +329,9 @@ ZELO_EXPORT ZELOBOOL zelo_querypropertyvalue(HZELO h, int32_t iProp, double *pVa
 
 ZELO_EXPORT ZELOBOOL zelo_getpropertyvaluetext(HZELO h, ZELOPROP_VALUETEXT *param)
 {
-	/* A missing record is a calling error, told through the last error like any other. */
-	if (!param)
+	/* A missing record, or one too short to hold the members the query is
+	 * built from, is a calling error, told through the last error like any other. */
+	if (!param || param->size < static_cast<int32_t>(sizeof(ZELOPROP_VALUETEXT)))
 		return send213(h, ZELOMSG_ID_ZELO_GETPROPERTYVALUETEXT);
 	_ZELOPARAM_PROPERTYVALUETEXT query = make_valuetext_query(param);
 	return send213(h, ZELOMSG_ID_ZELO_GETPROPERTYVALUETEXT, 0, &query, sizeof(query));

@@ -44,6 +44,12 @@ enum {
 	PROP_PIXELTYPE = 0x00420270,
 };
 
+/* Ends of the members that lie behind a block's minimum size. */
+enum {
+	LINEMODE_END = 24,	/* scan speed blocks: the line-mode word */
+	RGBRATIO_END = 64,	/* RGB ratio: the three gain ratios */
+};
+
 } // namespace
 
 int zelobase::setgetparam(_ZELO_HDR_PARAM *block, int bytes, int mode)
@@ -121,6 +127,9 @@ int zelobase::scanspeedinq(_ZELO_HDR_PARAM *block, int n)
 		askmax = block->inputflag & 1;
 		askline = (block->inputflag & 2) != 0;
 	}
+	/* The line-mode word lies behind the block's minimum. */
+	if (askline && n < LINEMODE_END)
+		return deverr::INVALIDPARAM;
 	int out = 0;
 	bool gotmax = false;
 	if (askmax) {
@@ -144,9 +153,11 @@ int zelobase::scanspeedinq(_ZELO_HDR_PARAM *block, int n)
 	return gotmax ? 1 : deverr::NOTSUPPORT;
 }
 
-int zelobase::scanspeed(_ZELO_HDR_PARAM *block, int, int mode)
+int zelobase::scanspeed(_ZELO_HDR_PARAM *block, int n, int mode)
 {
 	int input = block->inputflag ? block->inputflag : 1;
+	if ((input & 2) && n < LINEMODE_END)
+		return deverr::INVALIDPARAM;
 	int out = 0;
 	int r = deverr::UNKNOWNPARAMID;
 	bool skipset = false;
@@ -190,8 +201,13 @@ int zelobase::scanspeed(_ZELO_HDR_PARAM *block, int, int mode)
 	return r;
 }
 
-int zelobase::setgetparam_rgbratio(_ZELO_HDR_PARAM *block, int, int mode)
+int zelobase::setgetparam_rgbratio(_ZELO_HDR_PARAM *block, int n, int mode)
 {
+	/* A block long enough for the exposure ratios only serves them by
+	 * default; gain ratios asked of it are refused before anything is set. */
+	int input = block->inputflag ? block->inputflag : (n >= RGBRATIO_END ? 3 : 1);
+	if ((input & 2) && n < RGBRATIO_END)
+		return deverr::INVALIDPARAM;
 	ZELOPROP_ATTR attr;
 	memset(&attr, 0, sizeof(attr));
 	attr.size = sizeof(attr);
@@ -200,7 +216,6 @@ int zelobase::setgetparam_rgbratio(_ZELO_HDR_PARAM *block, int, int mode)
 		return deverr::NOTSUPPORT;
 	static const int exposure[3] = { (int)0x801F0111, (int)0x801F0112, (int)0x801F0113 };
 	static const int gain[3] = { (int)0x80300121, (int)0x80300122, (int)0x80300123 };
-	int input = block->inputflag ? block->inputflag : 3;
 	int out = 0;
 	if (mode & 1) {
 		for (int part = 0; part < 2; part++) {

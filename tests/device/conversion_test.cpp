@@ -1,6 +1,7 @@
 // Old-interface parameter blocks, one-value calls, features and sub-arrays.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "fakedevice.h"
@@ -101,6 +102,82 @@ TEST(ParamBlocks, ModesSizesAndFolding)
 		hdr->id = r.id;
 		EXPECT_EQ(extended(dev, r.mode, block, r.bytes), r.result) << std::hex << r.id << " " << r.mode;
 	}
+}
+
+/*
+ * Every block the device answers itself, cut at every length short of its
+ * layout, in a heap block of exactly that length, with input flags asking
+ * for every member: refused, never read or written past its end.
+ */
+TEST(ParamBlocks, EveryBlockCutShortIsRefused)
+{
+	struct row {
+		uint32_t id;
+		int layout;	/* bytes up to the block's last member */
+		int32_t input;	/* every member the block offers */
+		bool getonly;
+	};
+	const row rows[] = {
+		{ 0x800001A1, 56, 0x7F, true },		/* feature inquiry */
+		{ 0x800001A2, 44, 126, true },		/* sub-array inquiry */
+		{ 0x800001A3, 24, 0, true },		/* frame readout time */
+		{ 0x800001A4, 24, 3, true },		/* scan speed inquiry: maximum, line mode */
+		{ 0x800001A5, 96, 0x7E1, true },	/* gating inquiry */
+		{ 0xC00001E1, 28, 7, false },		/* feature */
+		{ 0xC00001E2, 32, 0xF, false },		/* sub-array */
+		{ 0xC00001E4, 24, 3, false },		/* scan speed: speed, line mode */
+		{ 0xC00001E5, 48, 1, false },		/* gating */
+		{ 0xC00481E2, 64, 3, false },		/* RGB ratio: exposure, gain */
+		{ 0xC00481E6, 36, 0x1C, false },	/* IP address */
+	};
+	fakedevice dev;
+	dev.define(SENSORMODE, 1);
+	dev.define((int)0x801F0110, 0, 0x00100000 | READWRITE);
+	for (int id : { (int)0x801F0111, (int)0x801F0112, (int)0x801F0113, (int)0x80300121, (int)0x80300122,
+			(int)0x80300123 })
+		dev.define(id, 1);
+	for (const row &r : rows) {
+		for (int mode = 1; mode <= 3; mode++) {
+			if (r.getonly && mode != 2)
+				continue;
+			for (int cut = 16; cut < r.layout; cut++) {
+				unsigned char *block = (unsigned char *)calloc(1, (size_t)cut);
+				_ZELO_HDR_PARAM *hdr = (_ZELO_HDR_PARAM *)block;
+				hdr->cbSize = cut;
+				hdr->id = r.id;
+				hdr->inputflag = r.input;
+				EXPECT_EQ(extended(dev, mode, block, cut), INVALIDPARAM)
+					<< std::hex << r.id << std::dec << " mode " << mode << ", " << cut << " bytes";
+				free(block);
+			}
+		}
+	}
+}
+
+/* An RGB ratio block long enough for the exposure ratios serves them by
+ * default; the gain ratios cannot be asked of it. */
+TEST(ParamBlocks, RgbRatioBlockWithoutGainRatios)
+{
+	fakedevice dev;
+	dev.define((int)0x801F0110, 0, 0x00100000 | READWRITE);
+	for (int id : { (int)0x801F0111, (int)0x801F0112, (int)0x801F0113, (int)0x80300121, (int)0x80300122,
+			(int)0x80300123 })
+		dev.define(id, 1);
+	struct {
+		int32_t size;
+		uint32_t id;
+		int32_t input, output;
+		double exposure[3];
+	} block = { 40, 0xC00481E2, 0, 0, { 2, 3, 4 } };
+	EXPECT_EQ(extended(dev, 3, &block, sizeof(block)), 1);
+	EXPECT_EQ(block.output, 1);
+	EXPECT_EQ(dev.props[(int)0x801F0113].value, 4);
+	EXPECT_EQ(dev.props[(int)0x80300121].value, 1);
+
+	block.input = 3;
+	block.exposure[0] = 9;
+	EXPECT_EQ(extended(dev, 1, &block, sizeof(block)), INVALIDPARAM);
+	EXPECT_EQ(dev.props[(int)0x801F0111].value, 2); /* nothing set */
 }
 
 TEST(ParamBlocks, ScanSpeedAndReadoutTime)

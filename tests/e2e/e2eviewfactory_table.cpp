@@ -1,10 +1,12 @@
 // The view factories of the test build of the camera module: a grabber that
 // reports camera type 11 gets the test view (the bundling test view when the
-// camera's model text is "BUNDLE"); every other family answers no view, as in
-// the deliverable before the family views are built.
+// camera's model text is "BUNDLE", the view taking every data block when it
+// is "DATABLOCKS"); every other family answers no view, as in the
+// deliverable before the family views are built.
 #include <string.h>
 
 #include "e2ebundleview.h"
+#include "e2edataview.h"
 #include "grabbase3.h"
 #include "viewfactory.h"
 
@@ -20,7 +22,13 @@ viewbase *new_e2eview(const VIEWFACTORY_ARGS &args)
 	char model[129] = {};
 	if (args.grabber != nullptr)
 		args.grabber->getstring(0x04000104, model, 128);
-	e2eview *view = strcmp(model, "BUNDLE") == 0 ? new e2ebundleview() : new e2eview();
+	e2eview *view;
+	if (strcmp(model, "BUNDLE") == 0)
+		view = new e2ebundleview();
+	else if (strcmp(model, "DATABLOCKS") == 0)
+		view = new e2edataview();
+	else
+		view = new e2eview();
 	if (view->initialize(args.grabber, args.port) <= 0) {
 		delete view;
 		return nullptr;

@@ -182,10 +182,11 @@ int sendrecvcomm_bin(grabbase3 *grabber, char *send, int sendsize, char *recv, i
 	return result;
 }
 
-int viewgrab::devsetdata_directcomm(void *rec, int)
+int viewgrab::devsetdata_directcomm(void *rec, int bytes)
 {
 	auto *block = static_cast<ZELODATA_DIRECTCOMM *>(rec);
-	if (block == nullptr)
+	/* The members are read only from a record that holds them all. */
+	if (block == nullptr || bytes < (int)sizeof(ZELODATA_DIRECTCOMM))
 		return ZELOERR_INVALIDPARAM;
 	if (block->option != ZELODATA_DIRECTCOMMOPTION_DATATYPE_TEXT &&
 	    block->option != ZELODATA_DIRECTCOMMOPTION_DATATYPE_BINARY)

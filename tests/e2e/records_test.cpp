@@ -1,0 +1,326 @@
+// Records cut short, through the public interface only: every data block
+// kind of zelodev_setdata and zelodev_getdata, handed over with a size word
+// that honestly says how long the record is, and each record only as long
+// as that, so that a read or write past its end shows under the address
+// sanitizer. A record too short for the fields its kind reads is refused
+// with 0x80000808; the whole record still gets past that check.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "apitree.h"
+#include "zeloapi3.h"
+#include "zeloapi4.h"
+
+namespace {
+
+const int32_t INVALIDPARAM = (int32_t)0x80000808;
+
+// One camera whose view takes every data block kind (model "DATABLOCKS"),
+// open; its serial line answers "OK" to every command.
+class datacamera
+{
+public:
+	datacamera()
+	{
+		tree.addLibrary(ZELOAPI_LIB);
+		tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
+		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
+		tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
+		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\ncamera.model DATABLOCKS\n"
+						      "frame.width 64\nframe.height 8\nserial.unknown OK%0D\n");
+		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+		if (lib == nullptr)
+			return;
+		ZELOAPI_INIT init;
+		memset(&init, 0, sizeof(init));
+		init.size = sizeof(init);
+		if (fn<decltype(&zeloapi_init)>("zeloapi_init")(&init) != 1 || init.iDeviceCount != 1)
+			return;
+		ZELODEV_OPEN open;
+		memset(&open, 0, sizeof(open));
+		open.size = sizeof(open);
+		if (fn<decltype(&zelodev_open)>("zelodev_open")(&open) == 1)
+			h = open.hzelo;
+	}
+	~datacamera()
+	{
+		if (lib == nullptr)
+			return;
+		if (h != nullptr)
+			fn<decltype(&zelodev_close)>("zelodev_close")(h);
+		fn<decltype(&zeloapi_uninit)>("zeloapi_uninit")();
+		dlclose(lib);
+	}
+	datacamera(const datacamera &) = delete;
+	datacamera &operator=(const datacamera &) = delete;
+
+	template <typename F>
+	F fn(const char *name)
+	{
+		return reinterpret_cast<F>(dlsym(lib, name));
+	}
+
+	int32_t setdata(void *rec) { return fn<decltype(&zelodev_setdata)>("zelodev_setdata")(h, (ZELODATA_HDR *)rec); }
+	int32_t getdata(void *rec) { return fn<decltype(&zelodev_getdata)>("zelodev_getdata")(h, (ZELODATA_HDR *)rec); }
+
+	zelotest::ApiTree tree{ "e2erec" };
+	void *lib = nullptr;
+	HZELO h = nullptr;
+};
+
+// A function of the public interface, from the camera's copy of the library.
+#define API(cam, name) ((cam).fn<decltype(&::name)>(#name))
+
+// A record laid out byte by byte.
+struct record {
+	std::vector<uint8_t> bytes;
+
+	explicit record(int size) : bytes((size_t)size, 0) { i32(0, size); }
+	record &i32(int offset, int32_t v)
+	{
+		memcpy(bytes.data() + offset, &v, 4);
+		return *this;
+	}
+	record &ptr(int offset, const void *p)
+	{
+		memcpy(bytes.data() + offset, &p, sizeof(p));
+		return *this;
+	}
+	record &text(int offset, const char *s)
+	{
+		memcpy(bytes.data() + offset, s, strlen(s) + 1);
+		return *this;
+	}
+	int size() const { return (int)bytes.size(); }
+};
+
+// The first `cut` bytes of a record in a heap block of exactly that size,
+// its size word saying so.
+struct cutrecord {
+	void *p;
+	cutrecord(const record &whole, int cut) : p(malloc((size_t)cut))
+	{
+		memcpy(p, whole.bytes.data(), (size_t)cut);
+		memcpy(p, &cut, 4);
+	}
+	~cutrecord() { free(p); }
+	cutrecord(const cutrecord &) = delete;
+	cutrecord &operator=(const cutrecord &) = delete;
+};
+
+// Buffers the blocks point to; large enough for any of them.
+struct targets {
+	int16_t rect[4] = { 0, 0, 0, 0 };
+	uint8_t data[256] = {};
+	char reply[64] = {};
+	char command[8] = "?X";
+	uint8_t feature[376] = {};
+};
+
+// A whole data block of each kind, with the call that takes it.
+struct kindrow {
+	const char *what;
+	bool get;
+	std::function<record(targets &)> make;
+};
+
+record hdr(int size, int kind)
+{
+	record r(size);
+	r.i32(4, kind);
+	return r;
+}
+
+record genicam_block(targets &t)
+{
+	record f(148);
+	f.text(8, "Gain").i32(136, 3);
+	memcpy(t.feature, f.bytes.data(), f.bytes.size());
+	return hdr(32, ZELODATA_KIND__DIRECTGENICAM).ptr(24, t.feature);
+}
+
+record directio_block(targets &t)
+{
+	return hdr(sizeof(ZELODATA_DIRECTIO), ZELODATA_KIND__DIRECTIO).i32(16, 1).ptr(32, t.data).i32(40, 4);
+}
+
+const kindrow kinds[] = {
+	{ "region", false,
+	  [](targets &t) { return hdr(40, ZELODATA_KIND__REGION).i32(20, 2).ptr(24, t.rect).i32(32, 8); } },
+	{ "LUT", false,
+	  [](targets &t) {
+		  return hdr(sizeof(ZELODATA_LUT), ZELODATA_KIND__LUT).i32(16, 1).ptr(24, t.data).i32(32, 256);
+	  } },
+	{ "direct comm", false,
+	  [](targets &t) {
+		  return hdr(sizeof(ZELODATA_DIRECTCOMM), ZELODATA_KIND__DIRECTCOMM)
+			  .ptr(24, t.command)
+			  .i32(32, 3)
+			  .ptr(40, t.reply)
+			  .i32(48, sizeof(t.reply))
+			  .i32(56, 100);
+	  } },
+	{ "direct IO set", false, directio_block },
+	{ "direct IO get", true, directio_block },
+	{ "aux data", true,
+	  [](targets &t) {
+		  return hdr(sizeof(ZELODATA_AUXDATA), ZELODATA_KIND__AUXDATA).i32(16, 1).ptr(24, t.data).i32(32, 1);
+	  } },
+	{ "direct grab set", false, [](targets &) { return hdr(64, 6).i32(16, 1).i32(20, 1); } },
+	{ "direct grab get", true, [](targets &) { return hdr(64, 6); } },
+	{ "direct comm mode set", false, [](targets &) { return hdr(36, 7); } },
+	{ "direct comm mode get", true, [](targets &) { return hdr(36, 7); } },
+	{ "IPv4 set", false, [](targets &) { return hdr(36, ZELODATA_KIND__IPADDRV4).i32(16, 1).i32(20, 1); } },
+	{ "IPv4 get", true, [](targets &) { return hdr(36, ZELODATA_KIND__IPADDRV4).i32(16, 3); } },
+	{ "GenICam value set", false, genicam_block },
+	{ "GenICam value get", true, genicam_block },
+};
+
+int32_t call(datacamera &cam, const kindrow &k, void *rec)
+{
+	return k.get ? cam.getdata(rec) : cam.setdata(rec);
+}
+
+} // namespace
+
+TEST(ShortRecords, EveryDataBlockKindRefusesEveryCutLength)
+{
+	datacamera cam;
+	ASSERT_NE(nullptr, cam.h) << dlerror();
+	for (const kindrow &k : kinds) {
+		targets t;
+		const record whole = k.make(t);
+		for (int cut = 4; cut < whole.size(); cut++) {
+			cutrecord rec(whole, cut);
+			EXPECT_EQ(INVALIDPARAM, call(cam, k, rec.p))
+				<< k.what << ", " << cut << " of " << whole.size() << " bytes";
+		}
+		cutrecord rec(whole, whole.size());
+		const int32_t w = call(cam, k, rec.p);
+		EXPECT_NE(INVALIDPARAM, w) << k.what << ", the whole record";
+	}
+}
+
+// The GenICam block names a record of the feature's own; its size word is
+// checked against what the feature type reads and writes there.
+TEST(ShortRecords, GenICamFeatureRecordsCutShort)
+{
+	datacamera cam;
+	ASSERT_NE(nullptr, cam.h) << dlerror();
+	struct featurerow {
+		const char *what;
+		bool get;
+		int access;
+		int typeoffset;
+		int type;
+		int size;
+	} const rows[] = {
+		{ "value set, type 3", false, 0, 136, 3, 148 },
+		{ "value get, type 3", true, 0, 136, 3, 148 },
+		{ "value set, type 7", false, 0, 136, 7, 268 },
+		{ "attributes, type 0", true, 1, 264, 0, 276 },
+		{ "attributes, type 3", true, 1, 264, 3, 376 },
+	};
+	for (const featurerow &f : rows) {
+		record whole(f.size);
+		whole.text(8, "Gain").i32(f.typeoffset, f.type);
+		for (int cut = 4; cut < f.size; cut++) {
+			cutrecord feature(whole, cut);
+			record block = hdr(32, ZELODATA_KIND__DIRECTGENICAM).i32(16, f.access).ptr(24, feature.p);
+			void *rec = block.bytes.data();
+			EXPECT_EQ(INVALIDPARAM, f.get ? cam.getdata(rec) : cam.setdata(rec))
+				<< f.what << ", " << cut << " of " << f.size << " bytes";
+		}
+	}
+}
+
+// Every other record the public interface takes, on a camera holding a
+// captured frame, cut at every length: nothing is read or written past the
+// record, and a record shorter than the call's least size is refused.
+TEST(ShortRecords, EveryRecordCallStaysInsideItsRecord)
+{
+	datacamera cam;
+	ASSERT_NE(nullptr, cam.h) << dlerror();
+	HZELO h = cam.h;
+	ASSERT_EQ(1, API(cam, zelobuf_alloc)(h, 2));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	ASSERT_EQ(1, API(cam, zelowait_open)(&wopen));
+	ASSERT_EQ(1, API(cam, zelocap_start)(h, ZELOCAP_START_SNAP));
+	ZELOWAIT_START wstart;
+	memset(&wstart, 0, sizeof(wstart));
+	wstart.size = sizeof(wstart);
+	wstart.eventmask = ZELOWAIT_CAPEVENT_CYCLEEND;
+	wstart.timeout = 5000;
+	ASSERT_EQ(1, API(cam, zelowait_start)(wopen.hwait, &wstart));
+
+	std::vector<uint8_t> image(64 * 2 * 8);
+	ZELO_TIMESTAMP stamps[4];
+	int32_t framestamps[4];
+	char text[64];
+	struct callrow {
+		const char *what;
+		int least; /* shorter records are refused */
+		record whole;
+		std::function<int32_t(void *)> call;
+		int32_t refusal = INVALIDPARAM;
+	};
+	const callrow rows[] = {
+		{ "zelodev_getcapability", 16, hdr(28, 1).i32(12, 4),
+		  [&](void *r) { return API(cam, zelodev_getcapability)(h, (ZELODEV_CAPABILITY *)r); } },
+		{ "zelodev_getstring", 24, record(24).i32(4, ZELO_IDSTR_MODEL).ptr(8, text).i32(16, sizeof(text)),
+		  [&](void *r) { return API(cam, zelodev_getstring)(h, (ZELODEV_STRING *)r); } },
+		{ "zeloprop_getattr", 64, record(sizeof(ZELOPROP_ATTR)).i32(4, ZELO_IDPROP_EXPOSURETIME),
+		  [&](void *r) { return API(cam, zeloprop_getattr)(h, (ZELOPROP_ATTR *)r); } },
+		{ "zeloprop_getvaluetext", 32,
+		  record(sizeof(ZELOPROP_VALUETEXT)).i32(4, ZELO_IDPROP_PRIMARYBUFFERMODE).ptr(16, text).i32(24, 64),
+		  [&](void *r) { return API(cam, zeloprop_getvaluetext)(h, (ZELOPROP_VALUETEXT *)r); } },
+		{ "zelo_getpropertyvaluetext", 32,
+		  record(sizeof(ZELOPROP_VALUETEXT)).i32(4, ZELO_IDPROP_PRIMARYBUFFERMODE).ptr(16, text).i32(24, 64),
+		  [&](void *r) { return API(cam, zelo_getpropertyvaluetext)(h, (ZELOPROP_VALUETEXT *)r); },
+		  0 /* the old interface's failure */ },
+		{ "zelobuf_lockframe", 48, record(sizeof(ZELOBUF_FRAME)),
+		  [&](void *r) { return API(cam, zelobuf_lockframe)(h, (ZELOBUF_FRAME *)r); } },
+		{ "zelobuf_copyframe", 48,
+		  record(sizeof(ZELOBUF_FRAME)).ptr(16, image.data()).i32(24, 128).i32(32, 64).i32(36, 8),
+		  [&](void *r) { return API(cam, zelobuf_copyframe)(h, (ZELOBUF_FRAME *)r); } },
+		{ "zelobuf_copymetadata, time stamps", 48,
+		  record(48).i32(4, 0x10000).i32(16, 4).ptr(24, stamps).i32(32, 8),
+		  [&](void *r) { return API(cam, zelobuf_copymetadata)(h, (ZELO_METADATAHDR *)r); } },
+		{ "zelobuf_copymetadata, frame stamps", 40, record(32).i32(4, 0x20000).i32(16, 4).ptr(24, framestamps),
+		  [&](void *r) { return API(cam, zelobuf_copymetadata)(h, (ZELO_METADATAHDR *)r); } },
+		{ "zelocap_transferinfo", 16, record(sizeof(ZELOCAP_TRANSFERINFO)),
+		  [&](void *r) { return API(cam, zelocap_transferinfo)(h, (ZELOCAP_TRANSFERINFO *)r); } },
+		{ "zelowait_start", 16, record(sizeof(ZELOWAIT_START)).i32(8, ZELOWAIT_CAPEVENT_FRAMEREADY),
+		  [&](void *r) { return API(cam, zelowait_start)(wopen.hwait, (ZELOWAIT_START *)r); } },
+		{ "zelowait_open", 24, record(sizeof(ZELOWAIT_OPEN)).ptr(16, h),
+		  [&](void *r) {
+			  const int32_t answer = API(cam, zelowait_open)((ZELOWAIT_OPEN *)r);
+			  if (answer == 1)
+				  API(cam, zelowait_close)(((ZELOWAIT_OPEN *)r)->hwait);
+			  return answer;
+		  },
+		  (int32_t)0x80000807 /* a record without its device member names no device */ },
+		{ "zeloapi_init, again", 4, record(sizeof(ZELOAPI_INIT)),
+		  [&](void *r) { return API(cam, zeloapi_init)((ZELOAPI_INIT *)r); } },
+	};
+	for (const callrow &c : rows) {
+		for (int cut = 4; cut < c.whole.size(); cut++) {
+			cutrecord rec(c.whole, cut);
+			const int32_t answer = c.call(rec.p);
+			if (cut < c.least) {
+				EXPECT_EQ(c.refusal, answer) << c.what << ", " << cut << " bytes";
+			}
+		}
+	}
+	API(cam, zelowait_close)(wopen.hwait);
+}
