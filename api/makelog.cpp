@@ -150,6 +150,22 @@ const void *structure(const ZELOMSG *msg, size_t n)
 	return msg->data && msg->bytes >= static_cast<int32_t>(n) ? msg->data : nullptr;
 }
 
+/* Pixel types of frame records (IMAGE PIXEL TYPE values). */
+enum {
+	PIXELTYPE_MONO8 = 1,
+	PIXELTYPE_MONO16 = 2,
+	PIXELTYPE_MONO12 = 3,
+	PIXELTYPE_MONO12P = 5,
+	PIXELTYPE_YUV422 = 22,
+	PIXELTYPE_RGB24 = 33,
+	PIXELTYPE_RGB48 = 34,
+	PIXELTYPE_BGR24 = 41,
+	PIXELTYPE_BGR48 = 42,
+};
+
+/* The frame bytes field of a locked-frame body. */
+const int LOCKEDFRAME_BYTES = 18;
+
 int access_mode(int id)
 {
 	switch (id) {
@@ -238,16 +254,70 @@ void init_items(bodywriter &w, const ZELOMSG *msg)
 	}
 }
 
-void frame_items(bodywriter &w, const ZELOMSG *msg)
+/* Bytes of one row of `width` pixels of a pixel type; 0 for a type not known here. */
+int64_t row_pixelbytes(int32_t type, int32_t width)
+{
+	if (width <= 0)
+		return 0;
+	switch (type) {
+	case PIXELTYPE_MONO8:
+		return width;
+	case PIXELTYPE_MONO16:
+	case PIXELTYPE_YUV422:
+		return 2 * (int64_t)width;
+	case PIXELTYPE_MONO12:
+	case PIXELTYPE_MONO12P:
+		return (3 * (int64_t)width + 1) / 2;
+	case PIXELTYPE_RGB24:
+	case PIXELTYPE_BGR24:
+		return 3 * (int64_t)width;
+	case PIXELTYPE_RGB48:
+	case PIXELTYPE_BGR48:
+		return 6 * (int64_t)width;
+	default:
+		return 0;
+	}
+}
+
+/*
+ * The first image bytes of a frame the call gave out: at most 16 and at most
+ * one row, the least a frame holds. A copy wrote only its rectangle's pixels
+ * into the caller's memory, so its first row counts no further than those.
+ */
+void frame_items(bodywriter &w, const ZELOMSG *msg, bool copied)
 {
 	int n = msg->data && msg->bytes > 0 ? msg->bytes : 0;
 	int first = item(w, ZELOLOG_ITEM_STRUCTURE, msg->data, n);
-	const ZELOBUF_FRAME *frame = static_cast<const ZELOBUF_FRAME *>(structure(msg, offsetof(ZELOBUF_FRAME, type)));
-	int rowbytes = frame->rowbytes < 16 ? frame->rowbytes : 16;
-	if (rowbytes < 0)
-		rowbytes = 0;
-	int next = item(w, ZELOLOG_ITEM_IMAGE, frame->buf, rowbytes);
+	const ZELOBUF_FRAME *frame =
+		static_cast<const ZELOBUF_FRAME *>(structure(msg, offsetof(ZELOBUF_FRAME, height)));
+	int64_t bytes = frame->rowbytes < 16 ? frame->rowbytes : 16;
+	if (copied) {
+		const int64_t written = row_pixelbytes(frame->type, frame->width);
+		if (written < bytes)
+			bytes = written;
+	}
+	if (bytes < 0)
+		bytes = 0;
+	int next = item(w, ZELOLOG_ITEM_IMAGE, frame->buf, static_cast<int>(bytes));
 	link(w, first, next);
+}
+
+/* The frame address and row bytes a lock call wrote for its caller: read only
+ * when the call succeeded; the frame's first bytes, at most 16 and one row. */
+uint16_t locked_frame(bodywriter &w, const ZELOMSG *msg, int result)
+{
+	void *frame = result >= 0 ? ptrat(msg->data) : nullptr;
+	int32_t rowbytes = result >= 0 ? i32at(reinterpret_cast<const void *>(msg->extra)) : 0;
+	w.ptr(frame);
+	w.i32(rowbytes);
+	if (!(g_zelolog_option & ZELOLOG_OPTION_FRAMEDETAIL) || !frame)
+		return ZELOLOG_BODY_LOCKED;
+	/* Without the row bytes nothing tells how far the frame reaches. */
+	const int n = rowbytes < 0 ? 0 : rowbytes < 16 ? rowbytes : 16;
+	w.u16(static_cast<uint16_t>(n));
+	w.bytes(frame, n);
+	w.skip(LOCKEDFRAME_BYTES - n);
+	return ZELOLOG_BODY_LOCKEDFRAME;
 }
 
 uint16_t before_body(bodywriter &w, ZELOMSG *msg)
@@ -404,18 +474,8 @@ uint16_t after_body(bodywriter &w, ZELOMSG *msg, int result)
 	case 0x1312: case 0x1314:
 		w.text(static_cast<const char *>(msg->data), msg->bytes);
 		return ZELOLOG_BODY_STRING;
-	case 0x131A: case 0x131B: {
-		void *frame = ptrat(msg->data);
-		int32_t rowbytes = i32at(reinterpret_cast<const void *>(msg->extra));
-		w.ptr(frame);
-		w.i32(rowbytes);
-		if ((g_zelolog_option & ZELOLOG_OPTION_FRAMEDETAIL) && frame) {
-			w.u16(16);
-			w.bytes(frame, 18);
-			return ZELOLOG_BODY_LOCKEDFRAME;
-		}
-		return ZELOLOG_BODY_LOCKED;
-	}
+	case 0x131A: case 0x131B:
+		return locked_frame(w, msg, result);
 	case 0x131C:
 		w.ptr(ptrat(structure(msg, sizeof(HZELO))));
 		return ZELOLOG_BODY_HANDLE;
@@ -444,9 +504,9 @@ uint16_t after_body(bodywriter &w, ZELOMSG *msg, int result)
 		return ZELOLOG_BODY_BINARYEX;
 	case 0x2448: case 0x2449: {
 		const ZELOBUF_FRAME *frame =
-			static_cast<const ZELOBUF_FRAME *>(structure(msg, offsetof(ZELOBUF_FRAME, type)));
+			static_cast<const ZELOBUF_FRAME *>(structure(msg, offsetof(ZELOBUF_FRAME, height)));
 		if (result >= 0 && (g_zelolog_option & ZELOLOG_OPTION_FRAMEDETAIL) && frame && frame->buf) {
-			frame_items(w, msg);
+			frame_items(w, msg, id == 0x2449);
 			return ZELOLOG_BODY_BINARYEX;
 		}
 		binary(w, msg);

@@ -318,11 +318,80 @@ TEST_F(CallLog, FrameDetailsFollowTheFrameLocks)
 			EXPECT_EQ(at<uint64_t>(r.body, 0), reinterpret_cast<uintptr_t>(image));
 			EXPECT_EQ(at<int32_t>(r.body, 8), 32);
 			EXPECT_EQ(at<uint16_t>(r.body, 12), 16);
-			EXPECT_EQ(r.body.substr(14, 18), std::string((const char *)image, 18));
+			EXPECT_EQ(r.body.substr(14, 18), std::string((const char *)image, 16) + std::string(2, '\0'));
 			checked++;
 		}
 	}
 	EXPECT_EQ(checked, 2);
+}
+
+// The after-call records read a frame the call gave out only when it
+// succeeded, and no further than the call wrote: the frames here are heap
+// blocks of exactly their size, so any read past them shows.
+TEST_F(CallLog, FrameDetailsReadOnlyWhatTheCallGaveOut)
+{
+	switchOn("2", "~/zelo.log");
+	HZELO h = start();
+	auto answer = ft.rec<frontrec_set_answer_fn>("frontrec_set_answer");
+	std::vector<uint8_t *> blocks;
+	auto block = [&](size_t n) {
+		uint8_t *b = static_cast<uint8_t *>(malloc(n));
+		for (size_t i = 0; i < n; i++)
+			b[i] = static_cast<uint8_t>(0x40 + i);
+		blocks.push_back(b);
+		return b;
+	};
+
+	// A failed lock: what the caller's variables held is no frame.
+	answer(0x131B, (int32_t)0x80000101);
+	void *top = block(4);
+	int32_t rowbytes = 64;
+	EXPECT_EQ(FN(ft, zelo_lockdata)(h, &top, &rowbytes, 0), 0);
+	answer(0x131B, 1);
+	// A bitmap of one 4-byte row; a lock that does not tell its row bytes.
+	uint8_t *bits = block(4);
+	int32_t bitrow = 4;
+	ASSERT_EQ(FN(ft, zelo_lockbits)(h, &bits, &bitrow, 0), 1);
+	void *data = block(2);
+	ASSERT_EQ(FN(ft, zelo_lockdata)(h, &data, nullptr, 1), 1);
+	// A copy of four 16-bit pixels into exactly 8 bytes, rows said to be 64 bytes.
+	uint8_t *dst = block(8);
+	ZELOBUF_FRAME frame {};
+	frame.size = sizeof(frame);
+	frame.buf = dst;
+	frame.rowbytes = 64;
+	frame.type = 2;
+	frame.width = 4;
+	frame.height = 1;
+	ASSERT_EQ(FN(ft, zelobuf_copyframe)(h, &frame), 1);
+	auto recs = finish(home_ + "/zelo.log");
+
+	std::vector<const Record *> locks, copies;
+	for (auto &r : recs) {
+		if (r.base.kind == LOG_KIND_APICALL && r.phase == 1 && (r.id == 0x131A || r.id == 0x131B))
+			locks.push_back(&r);
+		if (r.base.kind == LOG_KIND_APICALL && r.phase == 1 && r.id == 0x2449)
+			copies.push_back(&r);
+	}
+	ASSERT_EQ(locks.size(), 3u);
+	EXPECT_EQ(locks[0]->base.bodytype, 276);
+	EXPECT_EQ(at<uint64_t>(locks[0]->body, 0), 0u);
+	EXPECT_EQ(at<int32_t>(locks[0]->body, 8), 0);
+	ASSERT_EQ(locks[1]->base.bodytype, 286);
+	EXPECT_EQ(at<uint16_t>(locks[1]->body, 12), 4);
+	EXPECT_EQ(locks[1]->body.substr(14, 18), std::string((const char *)bits, 4) + std::string(14, '\0'));
+	ASSERT_EQ(locks[2]->base.bodytype, 286);
+	EXPECT_EQ(at<uint16_t>(locks[2]->body, 12), 0);
+	EXPECT_EQ(locks[2]->body.substr(14, 18), std::string(18, '\0'));
+	ASSERT_EQ(copies.size(), 1u);
+	ASSERT_EQ(copies[0]->base.bodytype, 264);
+	const std::string &body = copies[0]->body;
+	int32_t next = at<int32_t>(body, 0);
+	EXPECT_EQ(at<int32_t>(body, next + 4), 4);
+	EXPECT_EQ(at<int32_t>(body, next + 8), 8);
+	EXPECT_EQ(body.substr(next + 12, 8), std::string((const char *)dst, 8));
+	for (uint8_t *b : blocks)
+		free(b);
 }
 
 TEST_F(CallLog, ReplacesOnlyARegularFileAndNeverFollowsALink)
