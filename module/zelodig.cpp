@@ -47,7 +47,14 @@ const char *base_name(const char *path)
 	return slash != nullptr ? slash + 1 : path;
 }
 
-const char kPreinitRegistry[] = "HKLM\\SOFTWARE\\Tarnoweli\\ZELO\\Modules";
+// The grabber module that pre-initialisation loads has its section in the
+// module registry like every other; nothing is read from the working folder.
+const char kPreinitSection[] = "1394OHCI.conf";
+
+bool is_preinit_section(const char *name)
+{
+	return strcasecmp(name, kPreinitSection) == 0 || strcasecmp(name, "1394OHCI") == 0;
+}
 
 } // namespace
 
@@ -206,8 +213,13 @@ dllgrab *module_zelodig::_load_fgdll(const char *basename, const char *entry, co
 		if (strcmp(l->get_librarypath(), libpath.c_str()) == 0)
 			return l;
 	}
-	if (m_preinitloader != nullptr && strcmp(m_preinitloader->get_librarypath(), libpath.c_str()) == 0)
-		return m_preinitloader;
+	if (m_preinitloader != nullptr && strcmp(m_preinitloader->get_librarypath(), libpath.c_str()) == 0) {
+		// The caller lists the loader: it leaves the pre-initialisation
+		// slot, so that one owner unloads and deletes it.
+		dllgrab *loader = m_preinitloader;
+		m_preinitloader = nullptr;
+		return loader;
+	}
 
 	dllgrab *loader = new dllgrab(libpath.c_str());
 	if (!loader->load(entry)) {
@@ -253,7 +265,7 @@ void module_zelodig::enumerate_grabbermodules(const char *argtext, const int32_t
 	char gige2name[256] = "";
 	for (int ok = reg.findfirst("", name, sizeof name); ok; ok = reg.findnext(name, sizeof name)) {
 		name[sizeof name - 1] = '\0';
-		if (strcasecmp(name, "1394OHCI") == 0) {
+		if (is_preinit_section(name)) {
 			if (m_preinitloader != nullptr) {
 				append(m_preinitloader);
 				m_preinitloader = nullptr;
@@ -393,13 +405,12 @@ int32_t module_zelodig::_preinitialize(const char *argtext, _ZELOAPI_INITOPTION 
 	}
 
 	if (m_preinitloader == nullptr) {
-		qRegistry old(kPreinitRegistry, 0);
 		dllgrab_loadoption opt;
 		memset(&opt, 0, sizeof opt);
 		opt.by_preinitialize = 1;
 		opt.argtext = argtext;
 		opt.flags = m_threadprotection_off ? 1 : 0;
-		m_preinitloader = load_dllgrab(old, "1394OHCI", opt);
+		m_preinitloader = load_dllgrab(reg, kPreinitSection, opt);
 	}
 	return 1;
 }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -300,3 +304,71 @@ TEST_F(Loading, RegistryPathForms)
 }
 
 } // namespace
+
+// Runs a test's calls from another working folder, and returns afterwards.
+class workingfolder
+{
+public:
+	explicit workingfolder(const std::string &path)
+	{
+		if (getcwd(m_saved, sizeof m_saved) == nullptr)
+			m_saved[0] = '\0';
+		m_entered = chdir(path.c_str()) == 0;
+	}
+	~workingfolder()
+	{
+		if (m_saved[0] != '\0' && chdir(m_saved) != 0)
+			ADD_FAILURE() << "cannot return to " << m_saved;
+	}
+	workingfolder(const workingfolder &) = delete;
+	workingfolder &operator=(const workingfolder &) = delete;
+	bool entered() const { return m_entered; }
+
+private:
+	char m_saved[PATH_MAX];
+	bool m_entered = false;
+};
+
+// The pre-initialisation section "1394OHCI" is read from the module
+// registry like every other section, never from the application's working
+// folder; its loader is the registry's when both name one library, and each
+// loader is unloaded once, at uninitialise.
+TEST_F(Loading, PreinitialiseSectionComesFromTheRegistryOnly)
+{
+	// A working folder holding a section file of that name, naming each
+	// library in turn.
+	const std::string cwd = m.tree.root() + "/cwd";
+	ASSERT_EQ(mkdir(cwd.c_str(), 0700), 0);
+	const std::string stray = cwd + "/HKLM\\SOFTWARE\\Tarnoweli\\ZELO\\Modules1394OHCI.conf";
+	workingfolder in(cwd);
+	ASSERT_TRUE(in.entered());
+	section("grabstub.conf", "path libgrabstub.so\nenable.property2 250\ntrace " + trace("a") + "\n");
+	for (const char *named : { "libgrabother.so", "libgrabstub.so" }) {
+		std::ofstream(stray) << "path " << named << "\ntrace " << trace("cwd") << "\n";
+		std::remove(trace("a").c_str());
+		EXPECT_EQ(m.init_text(), ZELOERR_NOGRABBER) << named;
+		EXPECT_EQ(m.send(0x2001), 1);
+		EXPECT_TRUE(lines("cwd").empty()) << named;
+		auto a = lines("a");
+		EXPECT_EQ(count_prefix(a, "init flags=0x0 "), 1) << named; /* loaded by initialisation */
+		EXPECT_EQ(count_prefix(a, "uninit"), 1) << named;
+	}
+
+	// The registry's own section: loaded at pre-initialisation, taken into
+	// the loader list when initialisation meets its file, once, whichever
+	// library it names.
+	for (const char *named : { "libgrabother.so", "libgrabstub.so" }) {
+		const std::string which = std::string(named) == "libgrabstub.so" ? "a" : "b";
+		section("1394OHCI.conf",
+			std::string("path ") + named + "\nenable.property2 250\ntrace " + trace(which) + "\n");
+		std::remove(trace("a").c_str());
+		std::remove(trace("b").c_str());
+		EXPECT_EQ(m.init_text(), ZELOERR_NOGRABBER) << named;
+		auto pre = lines(which);
+		EXPECT_EQ(count_prefix(pre, "init flags=0x2 "), 1) << named; /* made by pre-initialisation */
+		EXPECT_EQ(count_prefix(pre, "init "), 1) << named;
+		EXPECT_EQ(m.send(0x2001), 1);
+		EXPECT_EQ(count_prefix(lines("a"), "uninit"), 1) << named;
+		EXPECT_EQ(count_prefix(lines(which), "uninit"), 1) << named;
+	}
+}
