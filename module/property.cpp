@@ -773,7 +773,8 @@ int zelo_property::get_valuetext(const double *value, int, char *text, int bytes
 {
 	if (texts_ == nullptr)
 		return (int)0x8000082D;
-	if (value == nullptr)
+	/* A text that cannot be written is no answer. */
+	if (value == nullptr || text == nullptr || bytes < 1)
 		return (int)0x80000808;
 	if (!is_support(*value))
 		return (int)0x80000821;

@@ -311,7 +311,8 @@ int zeloview::prepare_allocbuffer()
 
 int zeloview::attachbuffer(void **frames, int bytes, int kind)
 {
-	if (frames == nullptr || bytes <= 7)
+	/* The byte count must describe whole frame pointers. */
+	if (frames == nullptr || bytes <= 7 || bytes % 8 != 0)
 		return deverr::INVALIDPARAM;
 	int count = bytes / 8;
 	if (kind >= 1 && kind <= 4) {
@@ -320,6 +321,10 @@ int zeloview::attachbuffer(void **frames, int bytes, int kind)
 	}
 	if (kind != 0)
 		return deverr::INVALIDPARAM;
+	/* Frames would be written through every pointer of the array. */
+	for (int i = 0; i < count; i++)
+		if (frames[i] == nullptr)
+			return deverr::INVALIDPARAM;
 	if (m_view->is_grabber_excluded())
 		return deverr::EXCLUDED;
 	if (m_view->is_cameraoutput_qvtformat())

@@ -1,0 +1,215 @@
+// Answers to calls that cannot do what they ask, through the public headers
+// only: frames that are no frames, an old attach size that counts no whole
+// frame pointers and a value text without room are refused; calls on an idle
+// or closed device, and a grabber that reports a time-out, answer as the
+// device's states say.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "apitree.h"
+#include "zeloapi3.h"
+#include "zeloapi4.h"
+
+namespace {
+
+const int32_t INVALIDPARAM = (int32_t)0x80000808;
+const int32_t INVALIDHANDLE = (int32_t)0x80000807;
+const int kWidth = 64;
+const int kHeight = 8;
+
+// One simulated camera, initialised and open.
+class camera
+{
+public:
+	explicit camera(const std::string &grabberkeys = "")
+	{
+		tree.addLibrary(ZELOAPI_LIB);
+		tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
+		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
+		tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
+		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\nframe.width " +
+							      std::to_string(kWidth) + "\nframe.height " +
+							      std::to_string(kHeight) + "\nframe.period 2\n" + grabberkeys);
+		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+		if (lib == nullptr)
+			return;
+		ZELOAPI_INIT init;
+		memset(&init, 0, sizeof(init));
+		init.size = sizeof(init);
+		if (fn<decltype(&zeloapi_init)>("zeloapi_init")(&init) != 1)
+			return;
+		ZELODEV_OPEN open;
+		memset(&open, 0, sizeof(open));
+		open.size = sizeof(open);
+		if (fn<decltype(&zelodev_open)>("zelodev_open")(&open) == 1)
+			h = open.hzelo;
+	}
+	~camera()
+	{
+		if (lib == nullptr)
+			return;
+		fn<decltype(&zeloapi_uninit)>("zeloapi_uninit")();
+		dlclose(lib);
+	}
+	camera(const camera &) = delete;
+	camera &operator=(const camera &) = delete;
+
+	template <typename F>
+	F fn(const char *name)
+	{
+		return reinterpret_cast<F>(dlsym(lib, name));
+	}
+	// The old interface's code of its last failure on this device.
+	int32_t lasterror() { return fn<decltype(&zelo_getlasterror)>("zelo_getlasterror")(h, nullptr, 0); }
+
+	zelotest::ApiTree tree{ "e2eans" };
+	void *lib = nullptr;
+	HZELO h = nullptr;
+};
+
+#define API(cam, name) ((cam).fn<decltype(&::name)>(#name))
+
+std::vector<uint16_t> frame_memory()
+{
+	return std::vector<uint16_t>((size_t)kWidth * kHeight * 2);
+}
+
+} // namespace
+
+// The device would write frames through every pointer it is given.
+TEST(Answers, NullFramePointersAreNotAttached)
+{
+	camera cam;
+	ASSERT_NE(nullptr, cam.h) << dlerror();
+	std::vector<uint16_t> a = frame_memory(), b = frame_memory();
+	void *frames[2] = { a.data(), nullptr };
+	ZELOBUF_ATTACH attach;
+	memset(&attach, 0, sizeof(attach));
+	attach.size = sizeof(attach);
+	attach.buffer = frames;
+	attach.buffercount = 2;
+	EXPECT_EQ(INVALIDPARAM, API(cam, zelobuf_attach)(cam.h, &attach));
+	frames[0] = nullptr;
+	frames[1] = b.data();
+	EXPECT_EQ(INVALIDPARAM, API(cam, zelobuf_attach)(cam.h, &attach));
+
+	// Nothing stayed half attached: real frames attach and capture.
+	frames[0] = a.data();
+	ASSERT_EQ(1, API(cam, zelobuf_attach)(cam.h, &attach));
+	int32_t status = 0;
+	EXPECT_EQ(1, API(cam, zelocap_status)(cam.h, &status));
+	EXPECT_EQ(ZELOCAP_STATUS_READY, status);
+	EXPECT_EQ(1, API(cam, zelobuf_release)(cam.h, 0));
+}
+
+// The old attach counts frame pointers from a byte size; a size that holds
+// no whole number of them describes no array.
+TEST(Answers, OldAttachSizeCountsWholeFramePointers)
+{
+	camera cam;
+	ASSERT_NE(nullptr, cam.h) << dlerror();
+	std::vector<uint16_t> a = frame_memory(), b = frame_memory();
+	void *frames[2] = { a.data(), b.data() };
+	ASSERT_TRUE(API(cam, zelo_precapture)(cam.h, 1));
+	for (int32_t bytes : { 12, 9, 15 }) {
+		EXPECT_FALSE(API(cam, zelo_attachbuffer)(cam.h, frames, bytes)) << bytes;
+		EXPECT_EQ(INVALIDPARAM, cam.lasterror()) << bytes;
+	}
+	EXPECT_TRUE(API(cam, zelo_attachbuffer)(cam.h, frames, (int32_t)sizeof(frames)));
+	int32_t count = 0;
+	EXPECT_TRUE(API(cam, zelo_getframecount)(cam.h, &count));
+	EXPECT_EQ(2, count);
+	EXPECT_TRUE(API(cam, zelo_releasebuffer)(cam.h));
+}
+
+TEST(Answers, ValueTextNeedsRoomForTheText)
+{
+	camera cam;
+	ASSERT_NE(nullptr, cam.h) << dlerror();
+	char text[16];
+	ZELOPROP_VALUETEXT query;
+	memset(&query, 0, sizeof(query));
+	query.size = sizeof(query);
+	query.iProp = ZELO_IDPROP_PRIMARYBUFFERMODE;
+	query.value = 1;
+	query.text = text;
+	for (int32_t room : { 0, -1 }) {
+		query.textbytes = room;
+		EXPECT_EQ(INVALIDPARAM, API(cam, zeloprop_getvaluetext)(cam.h, &query)) << room;
+		EXPECT_FALSE(API(cam, zelo_getpropertyvaluetext)(cam.h, &query)) << room;
+	}
+	query.text = nullptr;
+	query.textbytes = sizeof(text);
+	EXPECT_EQ(INVALIDPARAM, API(cam, zeloprop_getvaluetext)(cam.h, &query));
+
+	query.text = text;
+	memset(text, 'x', sizeof(text));
+	EXPECT_EQ(1, API(cam, zeloprop_getvaluetext)(cam.h, &query));
+	EXPECT_STREQ("AUTO", text);
+}
+
+// Freeing no buffer and unlocking no frame succeed on an open device; once
+// it is closed only its close and open are served, and closing it again
+// succeeds as closing a closed device does.
+TEST(Answers, CloseUnlockAndFreeOnAnIdleAndOnAClosedDevice)
+{
+	camera cam;
+	ASSERT_NE(nullptr, cam.h) << dlerror();
+	EXPECT_TRUE(API(cam, zelo_unlockdata)(cam.h));
+	EXPECT_TRUE(API(cam, zelo_freeframe)(cam.h));
+	EXPECT_TRUE(API(cam, zelo_close)(cam.h));
+
+	EXPECT_TRUE(API(cam, zelo_close)(cam.h));
+	EXPECT_FALSE(API(cam, zelo_unlockdata)(cam.h));
+	EXPECT_EQ(INVALIDHANDLE, cam.lasterror());
+	EXPECT_FALSE(API(cam, zelo_freeframe)(cam.h));
+	EXPECT_EQ(INVALIDHANDLE, cam.lasterror());
+	EXPECT_EQ(INVALIDHANDLE, API(cam, zelodev_close)(cam.h));
+
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	ASSERT_EQ(1, API(cam, zelodev_open)(&open));
+	EXPECT_EQ(cam.h, open.hzelo);
+	EXPECT_TRUE(API(cam, zelo_freeframe)(cam.h));
+}
+
+// A time-out the grabber reports is no capture event of the device: the
+// wait goes on to the frames and the end of the cycle.
+TEST(Answers, GrabberTimeOutDoesNotEndTheWait)
+{
+	camera cam("inject.timeout 2\n");
+	ASSERT_NE(nullptr, cam.h) << dlerror();
+	const int frames = 3;
+	ASSERT_EQ(1, API(cam, zelobuf_alloc)(cam.h, frames));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = cam.h;
+	ASSERT_EQ(1, API(cam, zelowait_open)(&wopen));
+	ASSERT_EQ(1, API(cam, zelocap_start)(cam.h, ZELOCAP_START_SNAP));
+	int events = 0;
+	for (int i = 0; i < 20 && !(events & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
+		ZELOWAIT_START start;
+		memset(&start, 0, sizeof(start));
+		start.size = sizeof(start);
+		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
+		start.timeout = 5000;
+		ASSERT_EQ(1, API(cam, zelowait_start)(wopen.hwait, &start)) << i;
+		events = start.eventhappened;
+	}
+	EXPECT_TRUE(events & ZELOWAIT_CAPEVENT_CYCLEEND);
+	ZELOCAP_TRANSFERINFO info;
+	memset(&info, 0, sizeof(info));
+	info.size = sizeof(info);
+	EXPECT_EQ(1, API(cam, zelocap_transferinfo)(cam.h, &info));
+	EXPECT_EQ(frames, info.nFrameCount);
+	EXPECT_EQ(1, API(cam, zelocap_stop)(cam.h));
+	EXPECT_EQ(1, API(cam, zelowait_close)(wopen.hwait));
+	EXPECT_EQ(1, API(cam, zelobuf_release)(cam.h, 0));
+}
