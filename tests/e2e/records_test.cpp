@@ -105,10 +105,11 @@ struct record {
 // its size word saying so.
 struct cutrecord {
 	void *p;
-	cutrecord(const record &whole, int cut) : p(malloc((size_t)cut))
+	cutrecord(const record &whole, int cut, bool sized = true) : p(malloc((size_t)cut))
 	{
 		memcpy(p, whole.bytes.data(), (size_t)cut);
-		memcpy(p, &cut, 4);
+		if (sized)
+			memcpy(p, &cut, 4);
 	}
 	~cutrecord() { free(p); }
 	cutrecord(const cutrecord &) = delete;
@@ -323,4 +324,46 @@ TEST(ShortRecords, EveryRecordCallStaysInsideItsRecord)
 		}
 	}
 	API(cam, zelowait_close)(wopen.hwait);
+}
+
+// The old interface's extended messages: parameter blocks (their size word
+// says how long they are) and the records of the other messages (the byte
+// count says it), cut at every length.
+TEST(ShortRecords, EveryExtendedMessageStaysInsideItsRecord)
+{
+	datacamera cam;
+	ASSERT_NE(nullptr, cam.h) << dlerror();
+	uint8_t bytes[16] = {};
+	char reply[16] = {};
+	struct extrow {
+		const char *what;
+		int32_t id;
+		int least; /* shorter records are refused */
+		bool sized; /* a parameter block, with its own size word */
+		record whole;
+	};
+	const extrow rows[] = {
+		{ "parameter count", 0x200, 4, false, record(4) },
+		{ "parameter ids", 0x204, 4, false, record(64) },
+		{ "value map", 0x401, 24, false, record(24).i32(0, ZELO_IDPROP_EXPOSURETIME) },
+		{ "scan speed, line mode asked", 0x201, 24, true, record(24).i32(4, (int32_t)0xC00001E4).i32(8, 3) },
+		{ "scan speed inquiry", 0x202, 24, true, record(24).i32(4, (int32_t)0x800001A4).i32(8, 3) },
+		{ "gating inquiry", 0x202, 96, true, record(96).i32(4, (int32_t)0x800001A5).i32(8, 0x7E1) },
+		{ "feature inquiry", 0x202, 56, true, record(56).i32(4, (int32_t)0x800001A1).i32(8, 0x7F) },
+		{ "RGB ratio, gains asked", 0x203, 64, true, record(64).i32(4, (int32_t)0xC00481E2).i32(8, 3) },
+		{ "binary exchange", 0xFFA, 48, false,
+		  record(48).ptr(8, bytes).i32(16, 2).ptr(24, reply).i32(32, sizeof(reply)).i32(44, 100) },
+		{ "text exchange", 0xFFE, 2, false, record(16).text(0, "?X") },
+	};
+	for (const extrow &x : rows) {
+		for (int cut = x.sized ? 4 : 1; cut < x.whole.size(); cut++) {
+			cutrecord rec(x.whole, cut, x.sized);
+			const int ok = API(cam, zelo_extended)(cam.h, x.id, rec.p, cut);
+			if (cut < x.least) {
+				EXPECT_FALSE(ok) << x.what << ", " << cut << " bytes";
+				EXPECT_EQ(INVALIDPARAM, API(cam, zelo_getlasterror)(cam.h, nullptr, 0))
+					<< x.what << ", " << cut << " bytes";
+			}
+		}
+	}
 }
