@@ -1,5 +1,6 @@
-// Events: setting hands the event to the first registered waiter that can
-// take it; waits go through a one-event wait set.
+// Events: setting an auto-reset event hands it to the first registered waiter
+// that can take it, a manual-reset one to every registered waiter; waits go
+// through a one-event wait set.
 #include "syncEvent.h"
 
 #include <sys/time.h>
@@ -67,13 +68,16 @@ int syncEvent::setevent()
 	}
 	m_state->signalled = 1;
 	m_state->armed = 0;
-	// The first waiter that has no delivery pending takes the event; a waiter
-	// already woken by another event of its set leaves it for the next one,
-	// so a consumed signal is always reported by exactly one wait.
+	// Auto-reset: the first waiter that has no delivery pending takes the
+	// event; a waiter already woken by another event of its set leaves it for
+	// the next one, so a consumed signal is always reported by exactly one
+	// wait. Manual reset: the event stays set, so every waiter registered now
+	// is woken, as a wait that started a moment later would find it set.
 	for (int i = 0; i < m_state->waiters.count(); i++) {
-		if (m_state->waiters.at(i)->send_event(this, waitobj::DELIVERY_EVENT)) {
-			if (!m_state->manualreset)
-				m_state->signalled = 0;
+		if (!m_state->waiters.at(i)->send_event(this, waitobj::DELIVERY_EVENT))
+			continue;
+		if (!m_state->manualreset) {
+			m_state->signalled = 0;
 			break;
 		}
 	}
@@ -157,4 +161,12 @@ void syncEvent::unregist(waitobj *w)
 	m_state->lock();
 	m_state->waiters.unregist(w);
 	m_state->unlock();
+}
+
+int syncEvent::count_waiters()
+{
+	m_state->lock();
+	const int n = m_state->waiters.count();
+	m_state->unlock();
+	return n;
 }

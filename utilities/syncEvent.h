@@ -40,6 +40,9 @@ public:
 	// register the waiter in one step under the event's lock.
 	int test_and_regist(waitobj *w);
 	void unregist(waitobj *w);
+	// Number of waits blocked on the event now (a test waits for them to
+	// block before it sets the event).
+	int count_waiters();
 
 protected:
 	var_syncEvent *m_state;

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "qEventQue.h"
 #include "syncEvent.h"
@@ -35,6 +36,55 @@ TEST(SyncEvent, ManualResetStaysSetUntilReset)
 	EXPECT_EQ(e.is_signaled(), 0);
 	e.resetevent();
 	EXPECT_EQ(e.wait(0), 258);
+}
+
+// Threads blocked on one event when it is set: a manual-reset event releases
+// every one of them, an auto-reset event exactly one per set. The waits are
+// all blocked (registered on the event) before the first set.
+TEST(SyncEvent, SetReleasesEveryWaiterOfAManualEventOneOfAnAutoEvent)
+{
+	struct {
+		int manual;
+		int waiters;
+		int timeout;
+	} cases[] = {
+		{ 1, 2, 30000 }, { 1, 8, 30000 }, { 1, 2, -1 }, { 1, 8, -1 },
+		{ 0, 2, 30000 }, { 0, 8, 30000 }, { 0, 2, -1 }, { 0, 8, -1 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << "manual " << c.manual << ", " << c.waiters << " waiters, timeout "
+						<< c.timeout);
+		syncEvent e;
+		e.use_manualreset(c.manual);
+		e.create();
+		std::vector<int> results(c.waiters, -1);
+		std::atomic<int> finished{0};
+		std::vector<std::thread> threads;
+		for (int i = 0; i < c.waiters; i++)
+			threads.emplace_back([&, i] {
+				results[i] = e.wait(c.timeout);
+				finished++;
+			});
+		while (e.count_waiters() < c.waiters)
+			std::this_thread::yield();
+		if (c.manual) {
+			e.setevent();
+		} else {
+			// Each set lets one more wait return.
+			for (int k = 1; k <= c.waiters; k++) {
+				e.setevent();
+				while (finished < k)
+					std::this_thread::yield();
+			}
+		}
+		for (auto &t : threads)
+			t.join();
+		for (int i = 0; i < c.waiters; i++)
+			EXPECT_EQ(results[i], 0) << "waiter " << i;
+		// A manual event stays set; every auto-reset signal was consumed
+		// by exactly one wait, none is left over.
+		EXPECT_EQ(e.wait(0), c.manual ? 0 : 258);
+	}
 }
 
 TEST(SyncEvent, UseManualResetAfterCreateKeepsAutoReset)
