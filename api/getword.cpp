@@ -22,40 +22,68 @@ int is_wordchar(char c)
 	return c != '\0' && !is_separator(c);
 }
 
-/* Matches pattern against the word from its start; answers the length matched or 0. */
-int match_from(const char *word, const char *pattern, int matched)
-{
-	while (*pattern) {
-		if (*pattern == '*') {
-			if (!is_wordchar(*word))
+/*
+ * A '*' takes one or more characters: it is read as a star that takes none or
+ * more followed by one '?'. The pattern is then a first run of literals and
+ * '?' that must fit at the word's start, and segments that each follow a
+ * star: the last must fit at the word's end, each one before it at the
+ * leftmost place after the previous one. Placing a segment as early as
+ * possible never costs a match, so nothing is tried twice and the work is
+ * bounded by the word's length times the pattern's, whatever the pattern.
+ */
+struct segment {
+	int lead;	/* characters any: one per '*' of the star run before it */
+	const char *p;	/* literals and '?' up to the next '*' or the end */
+	int len;
+
+	int width() const { return lead + len; }
+	int fits(const char *w) const
+	{
+		for (int i = 0; i < len; i++) {
+			if (p[i] != '?' && p[i] != w[lead + i])
 				return 0;
-			if (pattern[1] == '\0') {
-				int n = 0;
-				while (is_wordchar(word[n]))
-					n++;
-				return matched + n;
-			}
-			if (!is_wordchar(word[1]))
-				return 0;
-			/* Take one character, then as few more as the rest of the pattern needs. */
-			for (int take = 1; is_wordchar(word[take - 1]); take++) {
-				if (!is_wordchar(word[take]))
-					break;
-				int r = match_from(word + take, pattern + 1, matched + take);
-				if (r)
-					return r;
-			}
-			return 0;
 		}
-		if (!is_wordchar(*word))
-			return 0;
-		if (*pattern != '?' && *pattern != *word)
-			return 0;
-		pattern++;
-		word++;
-		matched++;
+		return 1;
 	}
-	return is_wordchar(*word) ? 0 : matched;
+};
+
+/* The segment at q (a run of stars, then literals; the first segment of a
+ * pattern has no stars of its own); q moves past it. */
+segment next_segment(const char *&q, int stars)
+{
+	segment s = { 0, nullptr, 0 };
+	while (stars && *q == '*') {
+		s.lead++;
+		q++;
+	}
+	s.p = q;
+	while (*q && *q != '*')
+		q++;
+	s.len = (int)(q - s.p);
+	return s;
+}
+
+/* The word's n characters against the whole pattern: n, or 0. */
+int match_word(const char *word, int n, const char *pattern)
+{
+	const char *q = pattern;
+	const segment first = next_segment(q, 0);
+	if (*q == '\0')
+		return first.width() == n && first.fits(word) ? n : 0;
+	if (first.width() > n || !first.fits(word))
+		return 0;
+	int pos = first.width();
+	for (;;) {
+		const segment s = next_segment(q, 1);
+		const int width = s.width();
+		if (*q == '\0')
+			return pos + width <= n && s.fits(word + n - width) ? n : 0;
+		while (pos + width <= n && !s.fits(word + pos))
+			pos++;
+		if (pos + width > n)
+			return 0;
+		pos += width;
+	}
 }
 
 } /* namespace */
@@ -64,7 +92,10 @@ int get_match_length(const char *word, const char *pattern)
 {
 	if (!word || !pattern || !*pattern)
 		return 0;
-	return match_from(word, pattern, 0);
+	int n = 0;
+	while (is_wordchar(word[n]))
+		n++;
+	return match_word(word, n, pattern);
 }
 
 extern "C" ZELO_EXPORT int32_t getword(const char *text, const char *pattern, char *out, int32_t size)

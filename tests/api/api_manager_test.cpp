@@ -497,4 +497,49 @@ TEST(GetWord, FindsTheFirstMatchingWord)
 	EXPECT_EQ(find(nullptr, "*", small, sizeof(small)), 0);
 }
 
+// Whole words against '*' (one or more characters), '?' (one) and literals
+// (case matters); a pattern that can never fit a word fails at once.
+TEST(GetWord, WildcardsMatchWholeWords)
+{
+	FrontTree ft;
+	auto find = FN(ft, getword);
+	const std::string a80(80, 'a');
+	const std::string a79b = std::string(79, 'a') + "b";
+	struct {
+		std::string text;
+		const char *pattern;
+		int32_t found;
+		std::string word;
+	} cases[] = {
+		{ "abc", "abc", 1, "abc" },
+		{ "abc", "ABC", 0, "" },
+		{ "abc", "abcd", 0, "" },
+		{ "abcd", "abc", 0, "" },
+		{ "a ab", "a*", 1, "ab" },        // '*' takes at least one character
+		{ "ab axb", "a*b", 1, "axb" },
+		{ "axb axxb", "a**b", 1, "axxb" }, // one character for each star
+		{ "aab axayb", "*a*b", 1, "axayb" },
+		{ "abab", "*ab", 1, "abab" },     // the last piece sits at the word's end
+		{ "aXbXc", "a*?*c", 1, "aXbXc" },
+		{ "abc", "a*?*c", 0, "" },
+		{ "long x", "?", 1, "x" },
+		{ "a\rb\nc", "?", 1, "a" },
+		{ "a b", "a b", 0, "" },          // a blank never lies inside a word
+		{ "xyz", "*", 1, "xyz" },
+		{ "ab", "*?*", 0, "" },
+		{ "abc", "*?*", 1, "abc" },
+		// Stars that could be placed in very many ways: answered all the same.
+		{ a80, "*a*a*a*a*a*b", 0, "" },
+		{ a79b, "*a*a*a*a*a*b", 1, a79b },
+		{ a80 + " " + a79b, "*a*a*a*a*a*a*a*a*a*a*a*b", 1, a79b },
+		{ a80, "?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?*?b", 0, "" },
+	};
+	for (auto &tc : cases) {
+		SCOPED_TRACE(tc.text + " / " + tc.pattern);
+		char out[128] = "";
+		EXPECT_EQ(find(tc.text.c_str(), tc.pattern, out, sizeof(out)), tc.found);
+		EXPECT_EQ(std::string(out), tc.word);
+	}
+}
+
 } // namespace
