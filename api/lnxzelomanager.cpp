@@ -6,7 +6,9 @@
 #include "lnxzelomanager.h"
 
 #include <dlfcn.h>
+#include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 
@@ -35,13 +37,19 @@ std::string format_error(ZELOERR code, const char *name)
 	return text;
 }
 
-/* The library file of a section: "entry" (file@n with n > 0), else "path". */
+/*
+ * The library file of a section: "entry" (file@n with n > 0), else "path".
+ * Any path the system takes fits; a value that does not fit is refused (no
+ * library), never cut into the name of another file.
+ */
 std::string library_file(qRegistry &reg, const char *section, int &entrynumber)
 {
-	char value[260];
+	char value[PATH_MAX];
 	entrynumber = 0;
-	if (reg.getString(section, "entry", value, sizeof(value), nullptr) > 0) {
-		value[sizeof(value) - 1] = '\0';
+	int got = reg.getString(section, "entry", value, sizeof(value), nullptr);
+	if (got >= static_cast<int>(sizeof(value)))
+		return std::string();
+	if (got > 0) {
 		size_t len = strlen(value);
 		size_t digits = len;
 		while (digits > 0 && value[digits - 1] >= '0' && value[digits - 1] <= '9')
@@ -52,11 +60,10 @@ std::string library_file(qRegistry &reg, const char *section, int &entrynumber)
 			return std::string(value, digits - 1);
 		}
 	}
-	if (reg.getString(section, "path", value, sizeof(value), nullptr) > 0) {
-		value[sizeof(value) - 1] = '\0';
-		return value;
-	}
-	return std::string();
+	got = reg.getString(section, "path", value, sizeof(value), nullptr);
+	if (got <= 0 || got >= static_cast<int>(sizeof(value)))
+		return std::string();
+	return value;
 }
 
 int has_prefix_nocase(const char *text, const char *prefix)

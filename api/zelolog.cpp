@@ -218,8 +218,11 @@ int zelolog_initialize()
 	if (qMisc::expand_environment_strings(output, expanded, sizeof(expanded)) == 0)
 		return 0;
 	g_initresult = zelolog_init(expanded, static_cast<unsigned>(enable));
-	if (g_initresult == 1)
+	if (g_initresult == 1) {
 		g_zelolog_option = static_cast<unsigned>(enable) & 0xFFFF;
+		/* A section file the registry refuses from now on is said in the log. */
+		qRegistry::set_notice(zelolog_internal_comment);
+	}
 	return g_initresult;
 }
 
@@ -255,6 +258,7 @@ void zelolog_finalize()
 {
 	if (!pFilelog)
 		return;
+	qRegistry::set_notice(nullptr);
 	/* Records still being built by other threads find the pool gone and are dropped. */
 	pFilelog->close();
 	finalize_zelologbuf();

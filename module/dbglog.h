@@ -11,6 +11,9 @@ class I_ZELOLOG;
 #define DEBUGLOG_MAXTEXT 472
 #define DEBUGLOG_MAXBINARY 480
 
+// Tag of the records that say why a registry section file was not read.
+#define DEBUGLOG_TAG_REGISTRY 0x3111
+
 // Accepts the sink when its version word without bit 0x10 is 0x100: 1;
 // otherwise 0 and the previous state stays.
 int debuglog_setup(I_ZELOLOG *sink, int option);

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "dbglog.h"
+#include "qRegistry.h"
 #include "syncMutex.h"
 #include "zelobase.h"
 #include "zelocommlog.h"
@@ -16,6 +17,11 @@ module_zelo *theModuleZELO = nullptr;
 namespace {
 
 char g_filename[64] = "zelodig.dll";
+
+void registry_notice(const char *text)
+{
+	debuglog_format(DEBUGLOG_TAG_REGISTRY, "%s", text);
+}
 char g_cbModuleVersion[64] = "";
 
 class module_lock
@@ -171,8 +177,11 @@ int32_t module_zelo::module_message(ZELOMSG *msg)
 		{
 			module_lock hold(m_mutex);
 			I_ZELOLOG *sink = (I_ZELOLOG *)msg->data;
-			if (zelocommlog_setup(sink, msg->param) && debuglog_setup(sink, msg->param))
+			if (zelocommlog_setup(sink, msg->param) && debuglog_setup(sink, msg->param)) {
+				// A section file the registry refuses is said there too.
+				qRegistry::set_notice(registry_notice);
 				err = 1;
+			}
 		}
 		break;
 	case 0x1311:

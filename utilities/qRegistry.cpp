@@ -1,16 +1,24 @@
 // Installation directory of a library and the read-only registry over the
 // section files of its configuration directory. Every path, key and value
 // copy is bounded by the buffer it goes into; what does not fit is refused.
+// A section file is configuration, not trusted input: it is read only when it
+// is a regular file of sane size, and whole, so that no line can be split
+// into a second one.
 #include "qRegistry.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <string>
 
 #include "misctext.h"
 
@@ -167,7 +175,8 @@ struct qRegistry::state
 {
 	char base[PATHMAX];
 	char dir[PATHMAX];
-	FILE *fp;
+	// The section file this object last refused: said once, not per key.
+	char refused[PATHMAX];
 };
 
 namespace {
@@ -195,22 +204,58 @@ void set_base(char *base, const char *path)
 		strcpy(base, path);
 }
 
-// First two words of a line (pointers into it; lengths).
-void words(char *line, char *&w1, size_t &l1, char *&w2, size_t &l2)
+// Largest section file read: far above any installation's settings, small
+// enough that a wrong file cannot stall the caller.
+const off_t SECTION_MAXBYTES = 1 << 20;
+
+std::atomic<void (*)(const char *)> g_notice{ nullptr };
+
+// The zero byte counts as white space, so no word carries one into a caller.
+bool is_blank(char c)
 {
-	char *p = line;
-	while (*p && is_space(*p))
+	return c == 0 || is_space(c);
+}
+
+// First two words of the line [p, end): pointers into it and lengths.
+void words(const char *p, const char *end, const char *&w1, size_t &l1, const char *&w2, size_t &l2)
+{
+	while (p < end && is_blank(*p))
 		p++;
 	w1 = p;
-	while (*p && !is_space(*p))
+	while (p < end && !is_blank(*p))
 		p++;
 	l1 = static_cast<size_t>(p - w1);
-	while (*p && is_space(*p))
+	while (p < end && is_blank(*p))
 		p++;
 	w2 = p;
-	while (*p && !is_space(*p))
+	while (p < end && !is_blank(*p))
 		p++;
 	l2 = static_cast<size_t>(p - w2);
+}
+
+// The value word of the first line whose first word is key: 1 with the
+// value (possibly empty: that line decides all the same), 0 when no line
+// starts with key. Lines are taken whole, whatever their length.
+int find_entry(const std::string &text, const char *key, const char *&value, size_t &len)
+{
+	const size_t klen = strlen(key);
+	const char *p = text.data();
+	const char *const end = p + text.size();
+	while (p < end) {
+		const char *eol = static_cast<const char *>(memchr(p, '\n', static_cast<size_t>(end - p)));
+		if (!eol)
+			eol = end;
+		const char *w1, *w2;
+		size_t l1, l2;
+		words(p, eol, w1, l1, w2, l2);
+		if (l1 == klen && l1 > 0 && memcmp(w1, key, klen) == 0) {
+			value = w2;
+			len = l2;
+			return 1;
+		}
+		p = eol + 1;
+	}
+	return 0;
 }
 
 int deliver(const char *value, size_t len, char *dst, int size)
@@ -253,6 +298,67 @@ bool take_entry(const char *dir, const char *entry, char *name, int size)
 	return true;
 }
 
+// Opens a section file for reading: a descriptor, or -1. A missing file is
+// an ordinary answer; a path that is no regular file (a FIFO that would block
+// the open or the read, a link to a device that never ends) or a file beyond
+// the bound is refused, and why is said once per object.
+int open_section(qRegistry::state &st, const char *path, off_t &bytes)
+{
+	// Non-blocking, so that opening a FIFO without a writer returns at once.
+	const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+	if (fd < 0)
+		return -1;
+	struct stat info;
+	const char *why = nullptr;
+	if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+		why = "not a regular file";
+	else if (info.st_size > SECTION_MAXBYTES)
+		why = "larger than 1 MiB";
+	if (!why) {
+		bytes = info.st_size;
+		return fd;
+	}
+	::close(fd);
+	void (*notice)(const char *) = g_notice.load();
+	if (notice && strcmp(st.refused, path) != 0) {
+		std::string text = std::string("registry: section file ") + path + " not read: " + why;
+		notice(text.c_str());
+	}
+	if (strlen(path) < sizeof(st.refused))
+		strcpy(st.refused, path);
+	return -1;
+}
+
+// The whole section file into text; false when it cannot be read or is
+// refused. A file that grows past the bound while it is read is refused too.
+bool read_section(qRegistry::state &st, const char *path, std::string &text)
+{
+	off_t bytes = 0;
+	const int fd = open_section(st, path, bytes);
+	if (fd < 0)
+		return false;
+	text.clear();
+	text.reserve(static_cast<size_t>(bytes));
+	char chunk[4096];
+	bool ok = true;
+	for (;;) {
+		const ssize_t n = ::read(fd, chunk, sizeof(chunk));
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0) {
+			ok = n == 0;
+			break;
+		}
+		if (text.size() + static_cast<size_t>(n) > static_cast<size_t>(SECTION_MAXBYTES)) {
+			ok = false;
+			break;
+		}
+		text.append(chunk, static_cast<size_t>(n));
+	}
+	::close(fd);
+	return ok;
+}
+
 } // namespace
 
 qRegistry::qRegistry(int f)
@@ -271,17 +377,17 @@ qRegistry::qRegistry(const char *path, int f)
 
 qRegistry::~qRegistry()
 {
-	if (m_state->fp)
-		fclose(m_state->fp);
 	delete m_state;
+}
+
+void qRegistry::set_notice(void (*notice)(const char *text))
+{
+	g_notice.store(notice);
 }
 
 int qRegistry::set_path(const char *path)
 {
-	if (m_state->fp) {
-		fclose(m_state->fp);
-		m_state->fp = nullptr;
-	}
+	// No section file stays open between calls: nothing to close here.
 	set_base(m_state->base, path);
 	// A path longer than the registry's bound is refused: no base path then.
 	return path && strlen(path) < PATHMAX ? 1 : 0;
@@ -299,25 +405,13 @@ void qRegistry::set_3264_simultaneously(int)
 int qRegistry::getString(const char *section, const char *key, char *dst, int size, const char *def)
 {
 	char path[PATHMAX];
-	if (key && section_path(m_state->base, section, path) && (m_state->fp = fopen(path, "r"))) {
-		char line[512];
-		const size_t klen = strlen(key);
-		while (fgets(line, sizeof(line), m_state->fp)) {
-			char *w1, *w2;
-			size_t l1, l2;
-			words(line, w1, l1, w2, l2);
-			if (l1 == 0 || l1 != klen || memcmp(w1, key, klen) != 0)
-				continue;
-			fclose(m_state->fp);
-			m_state->fp = nullptr;
-			if (l2 == 0)
-				break;  // the first line with the key decides: no value
-			return deliver(w2, l2, dst, size);
-		}
-		if (m_state->fp) {
-			fclose(m_state->fp);
-			m_state->fp = nullptr;
-		}
+	std::string text;
+	if (key && section_path(m_state->base, section, path) && read_section(*m_state, path, text)) {
+		const char *value;
+		size_t len;
+		// The first line with the key decides, also when it holds no value.
+		if (find_entry(text, key, value, len) && len > 0)
+			return deliver(value, len, dst, size);
 	}
 	if (!def)
 		return 0;
@@ -347,53 +441,24 @@ int qRegistry::writeBinary(const char *, const char *, void *, int)
 int qRegistry::getLong(const char *section, const char *key, int def)
 {
 	char path[PATHMAX];
-	if (!key || !section_path(m_state->base, section, path))
+	std::string text;
+	if (!key || !section_path(m_state->base, section, path) || !read_section(*m_state, path, text))
 		return def;
-	FILE *fp = fopen(path, "r");
-	if (!fp)
+	// Keys stand at a line's start, as for getString: a key word later in a
+	// line (a comment that mentions it) is no entry.
+	const char *value;
+	size_t len;
+	if (!find_entry(text, key, value, len) || len == 0)
 		return def;
-	m_state->fp = fp;
-
-	// Words across line ends; a word longer than the buffer reads as several words.
-	char word[512];
-	auto next_word = [fp, &word]() -> bool {
-		int c;
-		do
-			c = fgetc(fp);
-		while (c != EOF && is_space(static_cast<char>(c)));
-		if (c == EOF)
-			return false;
-		size_t n = 0;
-		while (c != EOF && !is_space(static_cast<char>(c))) {
-			word[n++] = static_cast<char>(c);
-			if (n == sizeof(word) - 1)
-				break;
-			c = fgetc(fp);
-		}
-		word[n] = 0;
-		return true;
-	};
-
-	int result = def;
-	while (next_word()) {
-		if (strcmp(word, key) != 0)
-			continue;
-		if (next_word()) {
-			// A decimal number with an optional sign; anything else (no
-			// digit after the sign) gives the default. Clamped to int.
-			const char *p = word;
-			bool negative = false;
-			if (*p == '+' || *p == '-')
-				negative = *p++ == '-';
-			int v;
-			if (read_decimal_clamped(p, negative, v))
-				result = v;
-		}
-		break;
-	}
-	fclose(fp);
-	m_state->fp = nullptr;
-	return result;
+	// A decimal number with an optional sign; anything else (no digit after
+	// the sign) gives the default. Clamped to int.
+	const std::string word(value, len);
+	const char *p = word.c_str();
+	bool negative = false;
+	if (*p == '+' || *p == '-')
+		negative = *p++ == '-';
+	int v;
+	return read_decimal_clamped(p, negative, v) ? v : def;
 }
 
 int qRegistry::writeLong(const char *, const char *, int)
@@ -416,10 +481,11 @@ int qRegistry::is_exist_section(const char *section)
 	char path[PATHMAX];
 	if (!section_path(m_state->base, section, path))
 		return 0;
-	FILE *fp = fopen(path, "r");
-	if (!fp)
+	off_t bytes = 0;
+	const int fd = open_section(*m_state, path, bytes);
+	if (fd < 0)
 		return 0;
-	fclose(fp);
+	::close(fd);
 	return 1;
 }
 

@@ -1,5 +1,7 @@
 // Read-only configuration registry: one plain text file per section in the
 // registry directory "modules/" of the library's configuration directory.
+// Each line is a key word at its start and a value word; lines are read
+// whole. Only regular files of at most 1 MiB are read as sections.
 #pragma once
 
 // Configuration directory (ending in "/") of the library that holds address;
@@ -36,6 +38,10 @@ public:
 	virtual int findfirst(const char *subdirectory, char *name, int size, int unused = 0);
 	virtual int findnext(char *name, int size);
 	virtual void findclose();
+
+	// Where this library says why a section file was refused (its own log);
+	// null: nowhere. Each library that links the registry has its own.
+	static void set_notice(void (*notice)(const char *text));
 
 	int flag;
 

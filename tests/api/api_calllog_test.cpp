@@ -172,6 +172,28 @@ TEST_F(CallLog, OffUnlessSwitchedOnWithAnOutput)
 	}
 }
 
+// A module section that is no regular file (here a FIFO, which would block
+// the initialise) is not read, and the log says so in a comment record.
+TEST_F(CallLog, RefusedSectionFileIsSaidInTheLog)
+{
+	switchOn("1", "~/zelo.log");
+	ft.tree().removeEtc("modules/zelodig.conf");
+	const std::string section = ft.tree().etc() + "modules/zelodig.conf";
+	ASSERT_EQ(mkfifo(section.c_str(), 0600), 0);
+	ZELOAPI_INIT init {};
+	init.size = sizeof(init);
+	EXPECT_EQ(FN(ft, zeloapi_init)(&init), (int32_t)0x80000204);
+	FN(ft, zeloapi_uninit)();
+	int said = 0;
+	for (auto &r : finish(home_ + "/zelo.log")) {
+		if (r.base.kind != LOG_KIND_SYSTEM || at<int32_t>(r.raw, 36) != 1 || r.raw.size() <= 48)
+			continue;
+		const std::string text = r.raw.c_str() + 48;
+		said += text.find(section) != std::string::npos && text.find("not read") != std::string::npos;
+	}
+	EXPECT_GE(said, 1);
+}
+
 TEST_F(CallLog, FileInTheHomeFolderIsPrivateAndHoldsBeforeAndAfterRecords)
 {
 	switchOn("1", "~/zelo.log");

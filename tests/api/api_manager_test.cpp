@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include <filesystem>
 #include <string>
 
 #include "fronttree.h"
@@ -117,6 +118,54 @@ TEST(ManagerInit, LibraryThatDoesNotLoadIsNoModuleWithItsName)
 	ft.useModule(ft.tree().api() + "libmissing.so");
 	EXPECT_EQ(init40(ft), NOMODULE);
 	EXPECT_EQ(init_failure_text(ft, NOMODULE), "0x80000204: libmissing.so: No module!");
+}
+
+// A copy of the recording module in a deep folder of the tree, at a path of
+// exactly length characters.
+std::string deep_module_copy(FrontTree &ft, size_t length)
+{
+	const std::string dir = ft.tree().api() + std::string(150, 'd') + "/";
+	const std::string name = "lib" + std::string(length - dir.size() - 6, 'r') + ".so";
+	std::filesystem::create_directories(dir);
+	std::filesystem::copy_file(ft.recPath(), dir + name, std::filesystem::copy_options::overwrite_existing);
+	return dir + name;
+}
+
+// Library paths are taken whole: a long one that names a library loads it,
+// and one whose first 259 characters happen to name a library is not cut to
+// that library. A path beyond what the system takes is refused.
+TEST(ManagerInit, ModulePathsAreTakenWholeNeverCut)
+{
+	struct {
+		const char *what;
+		size_t length;  // of the library copy's path
+		size_t more;    // characters after it in the registry
+		int32_t answer;
+		const char *text;
+	} cases[] = {
+		{ "259 characters", 259, 0, 1, nullptr },
+		{ "300 characters", 300, 0, 1, nullptr },
+		{ "a library's path and more", 259, 41, NOMODULE, "0x80000204: " },
+		{ "beyond any path", 259, 5000, NOMODULE, "0x80000204: zeloapi.dll: No module!" },
+	};
+	for (auto &tc : cases) {
+		SCOPED_TRACE(tc.what);
+		FrontTree ft;
+		const std::string path = deep_module_copy(ft, tc.length) + std::string(tc.more, 'x');
+		for (const char *key : { "path", "entry" }) {
+			SCOPED_TRACE(key);
+			const std::string suffix = key[0] == 'e' ? "@1\n" : "\n";
+			ft.tree().writeEtc("modules/zelodig.conf", std::string(key) + "\t" + path + suffix);
+			ft.load();
+			EXPECT_EQ(init40(ft), tc.answer);
+			if (tc.text) {
+				const std::string text = init_failure_text(ft, NOMODULE);
+				EXPECT_EQ(text.rfind(tc.text, 0), 0u) << text;
+			}
+			FN(ft, zeloapi_uninit)();
+			ft.unload();
+		}
+	}
 }
 
 TEST(ManagerInit, ModuleRefusingItsPreInitialiseReportsItsOwnCode)

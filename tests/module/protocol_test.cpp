@@ -190,6 +190,40 @@ TEST_F(Loading, SectionsChooseTheModules)
 	EXPECT_EQ(m.send(0x2002, 0, buf, 8), ZELOERR_NOCAMERA);
 }
 
+// A broken installation loads only what its sections name: a comment line
+// is one line whatever its length, a comment that mentions "disable 1"
+// disables nothing, and a section that is no regular file of sane size (a
+// FIFO, a link to a device, a huge file) is skipped at once and said in the
+// module's log.
+TEST_F(Loading, HostileSectionFilesNameNothing)
+{
+	const std::string comment = "#" + std::string(510, 'c');
+	section("grabstub.conf", "path libgrabstub.so\n# disable 1\ntrace " + trace("a") + "\n");
+	section("long.conf", comment + "path libgrabother.so\ntrace " + trace("b") + "\n");
+	std::string huge = "path libgrabother.so\ntrace " + trace("c") + "\n";
+	huge.resize(2u << 20, '#');
+	section("huge.conf", huge);
+	const std::string etc = m.tree.etc() + "modules/";
+	ASSERT_EQ(mkfifo((etc + "fifo.conf").c_str(), 0600), 0);
+	ASSERT_EQ(symlink("/dev/zero", (etc + "zero.conf").c_str()), 0);
+
+	zelotest::RecordingSink sink;
+	ASSERT_EQ(m.send(0x0FFF, 0x10, &sink, 0), 1);
+	EXPECT_EQ(m.init_text(), ZELOERR_NOGRABBER);
+	EXPECT_EQ(count_prefix(lines("a"), "init "), 1);
+	EXPECT_TRUE(lines("b").empty());
+	EXPECT_TRUE(lines("c").empty());
+	const std::vector<std::string> said = sink.texts(0x3111);
+	for (const char *name : { "fifo.conf", "zero.conf", "huge.conf" }) {
+		bool found = false;
+		for (const std::string &t : said)
+			found = found || t.find(etc + name) != std::string::npos;
+		EXPECT_TRUE(found) << name;
+	}
+	m.send(0x2001);
+	m.send(0x0FFF, 0, &sink, 0);
+}
+
 TEST_F(Loading, LibraryNameAndEntry)
 {
 	struct Case {

@@ -7,7 +7,9 @@
 #include <set>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "qRegistry.h"
 
@@ -85,19 +87,21 @@ TEST_F(Registry, ValuesCutToTheBuffer)
 
 TEST_F(Registry, LongLookups)
 {
-	write("n.conf", "x a 4\na 3\nhex 0x1F\nneg -3\nplus +7\nwords some thing\nbig 99999999999999\nlast");
+	write("n.conf", "x a 4\na 3\nhex 0x1F\nneg -3\nplus +7\nwords some thing\nbig 99999999999999\n"
+			"empty\n1\nlast");
 	qRegistry reg(base.c_str(), 0);
 	struct {
 		const char *key;
 		int answer;
 	} cases[] = {
-		{"a", 4},       // wherever the word stands, the first wins
+		{"a", 3},       // keys only at a line's start: "x a 4" is no entry for a
 		{"hex", 0},     // no hexadecimal
 		{"neg", -3},
 		{"plus", 7},
 		{"words", 11},  // not a number: the default
 		{"some", 11},
 		{"big", 2147483647},
+		{"empty", 11},  // the value stands on its key's line, not the next
 		{"last", 11},   // nothing follows
 		{"nokey", 11},
 	};
@@ -105,8 +109,90 @@ TEST_F(Registry, LongLookups)
 		EXPECT_EQ(reg.getLong("n", c.key, 11), c.answer) << c.key;
 	char buf[8];
 	EXPECT_EQ(reg.getString("n", "a", buf, sizeof(buf), nullptr), 1);
-	EXPECT_STREQ(buf, "3");  // getString goes by the first word of a line
+	EXPECT_STREQ(buf, "3");  // getString goes by the first word of a line too
 	EXPECT_EQ(reg.getLong("missing", "a", -9), -9);
+}
+
+// A broken or hostile section file must not name what it never named: a
+// comment stays one line whatever its length, and a key mentioned inside a
+// line is no entry.
+TEST_F(Registry, LinesAreReadWholeAndKeysOnlyAtTheirStart)
+{
+	// A comment line whose 512th character begins "path …" or "disable 1".
+	const std::string comment = "#" + std::string(510, 'c');
+	write("long.conf", comment + "path /tmp/evil.so\n" + comment + "disable 1\n" + "# disable 1\n" +
+				   "x disable 1\n" + "value " + std::string(700, 'v') + "\n" + std::string(3000, ' ') +
+				   "deep here\n");
+	qRegistry reg(base.c_str(), 0);
+	char buf[1024];
+	EXPECT_EQ(reg.getString("long", "path", buf, sizeof(buf), "none"), 4);
+	EXPECT_STREQ(buf, "none");
+	EXPECT_EQ(reg.getLong("long", "disable", 0), 0);
+	EXPECT_EQ(reg.getString("long", "disable", buf, sizeof(buf), "none"), 4);
+	// Long values and keys far into a line are read whole.
+	EXPECT_EQ(reg.getString("long", "value", buf, sizeof(buf), nullptr), 700);
+	EXPECT_EQ(std::string(buf), std::string(700, 'v'));
+	EXPECT_EQ(reg.getString("long", "value", nullptr, 0, nullptr), 700);
+	EXPECT_EQ(reg.getString("long", "deep", buf, sizeof(buf), nullptr), 4);
+	EXPECT_STREQ(buf, "here");
+}
+
+std::vector<std::string> g_notices;
+
+void record_notice(const char *text)
+{
+	g_notices.push_back(text);
+}
+
+// Only regular files of at most 1 MiB are sections: a FIFO or a device (that
+// would block or never end) and an oversized file are refused at once, as
+// if missing, and the library's log hears of each once per registry object.
+TEST_F(Registry, OnlyRegularFilesOfSaneSizeAreRead)
+{
+	write("real.conf", "k real\n");
+	ASSERT_EQ(mkfifo((base + "fifo.conf").c_str(), 0600), 0);
+	fs::create_symlink("/dev/zero", base + "zero.conf");
+	fs::create_symlink("/dev/null", base + "null.conf");
+	fs::create_directories(base + "folder.conf");
+	fs::create_symlink(base + "real.conf", base + "linked.conf");
+	const std::string line = "k big\n";
+	std::string mib;
+	while (mib.size() + line.size() <= (1u << 20))
+		mib += line;
+	mib.resize(1u << 20, ' ');
+	write("mib.conf", mib);  // exactly 1 MiB: still read
+	write("over.conf", mib + "\n");
+	struct {
+		const char *section;
+		const char *value;  // null: refused
+	} cases[] = {
+		{"real", "real"},   {"linked", "real"}, {"mib", "big"},   {"fifo", nullptr},
+		{"zero", nullptr},  {"null", nullptr},  {"folder", nullptr}, {"over", nullptr},
+	};
+	qRegistry::set_notice(record_notice);
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.section);
+		g_notices.clear();
+		qRegistry reg(base.c_str(), 0);
+		char buf[16];
+		EXPECT_EQ(reg.getString(c.section, "k", buf, sizeof(buf), "def"), c.value ? (int)strlen(c.value) : 3);
+		EXPECT_STREQ(buf, c.value ? c.value : "def");
+		EXPECT_EQ(reg.getLong(c.section, "k", 9), 9);
+		EXPECT_EQ(reg.is_exist_section(c.section), c.value ? 1 : 0);
+		if (c.value) {
+			EXPECT_TRUE(g_notices.empty());
+		} else {
+			ASSERT_EQ(g_notices.size(), 1u);
+			EXPECT_NE(g_notices[0].find(base + c.section + ".conf"), std::string::npos) << g_notices[0];
+			EXPECT_NE(g_notices[0].find("not read"), std::string::npos) << g_notices[0];
+		}
+	}
+	qRegistry::set_notice(nullptr);
+	// A missing section is no refusal.
+	g_notices.clear();
+	qRegistry reg(base.c_str(), 0);
+	EXPECT_EQ(reg.getLong("missing", "k", 5), 5);
+	EXPECT_TRUE(g_notices.empty());
 }
 
 TEST_F(Registry, SectionPaths)
