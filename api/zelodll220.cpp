@@ -13,7 +13,6 @@
 zelodll220::zelodll220(ZELOPROC entry)
 	: m_entry(entry), m_callobjs(nullptr), m_lookupcount(0), m_releasecount(0), m_initialized(0)
 {
-	m_text[0] = '\0';
 	memset(&m_block, 0, sizeof(m_block));
 }
 
@@ -64,12 +63,7 @@ ZELOERR zelodll220::initialize(unsigned mode, const char *text)
 {
 	if (mode == 0) {
 		ZELOERR err = calldll(nullptr, ZELOMSG_ID_MODULE_PREINITIALIZE, 0, const_cast<char *>(text), 0, 0);
-		if (text) {
-			strncpy(m_text, text, sizeof(m_text) - 1);
-			m_text[sizeof(m_text) - 1] = '\0';
-		} else {
-			m_text[0] = '\0';
-		}
+		m_text = text ? text : "";
 		m_initialized = 0;
 		return err;
 	}
@@ -104,7 +98,7 @@ ZELOERR zelodll220::on_postinit()
 	if (m_initialized != 0)
 		return 1;
 	if (m_block.size < 1)
-		return initialize(1, m_text);
+		return initialize(1, m_text.c_str());
 	return initialize(1, m_block);
 }
 

@@ -60,7 +60,9 @@ private:
 	int m_lookupcount;
 	int m_releasecount;
 	int m_initialized;
-	char m_text[260];
+	/* The argument text of the pre-initialise, whole: the initialise sends it
+	 * again, and a long registry folder must not cut the items after it. */
+	std::string m_text;
 	_ZELOAPI_INITOPTION m_block;
 	/* The kept block's registry path: the loader's text is gone by the initialise. */
 	std::string m_regpath;

@@ -18,6 +18,8 @@
  *   camera.model         model text of string 0x04000104 and the model the
  *                        serial camera reports to "?CAI T" (default empty)
  *   camera.version       version text of string 0x04000105
+ *   grabber.name         name of the grabber, string 0x04000001 (default
+ *                        none: the string is not answered)
  *   grabspec.<w>         grab spec word w (0..13)
  *   callback.support     answer of get_support_callback (default 1)
  *   delayed.idle         answer of is_required_delayed_idle (default 0)
@@ -137,6 +139,7 @@ public:
 	int is_required_delayed_idle() override { return m_delayedidle; }
 	int inquiry_grabareaunit(GRABAREAUNIT &value) override;
 	int inquiry_grabarea(GRABAREA &value) override;
+	int getstring(int id, char *buffer, int bytes) override;
 
 	// Serial line.
 	int setupcomm(const char *value) override;
@@ -155,6 +158,7 @@ private:
 	bool wait_reader(int n, int count);
 
 	camsim m_camera;
+	std::string m_name;
 	// Frames attached by the application: captured into directly.
 	std::vector<void *> m_attached;
 	int m_delayedidle;
@@ -191,6 +195,7 @@ grabsim::grabsim(qRegistry *reg, int index)
 	std::string model = s.get_text("camera.model");
 	snprintf(m_model, sizeof(m_model), "%s", model.c_str());
 	snprintf(m_cameraversion, sizeof(m_cameraversion), "%s", s.get_text("camera.version").c_str());
+	m_name = s.get_text("grabber.name");
 	for (int w = 0; w < 14; w++) {
 		char key[32];
 		snprintf(key, sizeof(key), "grabspec.%d", w);
@@ -226,6 +231,18 @@ grabsim::grabsim(qRegistry *reg, int index)
 grabsim::~grabsim()
 {
 	stop_thread();
+}
+
+int grabsim::getstring(int id, char *buffer, int bytes)
+{
+	if (id != 0x04000001)
+		return grabimpl::getstring(id, buffer, bytes);
+	if (m_name.empty() || !buffer || bytes <= 0)
+		return -1;
+	const int len = (int)m_name.size() < bytes - 1 ? (int)m_name.size() : bytes - 1;
+	memcpy(buffer, m_name.data(), (size_t)len);
+	buffer[len] = 0;
+	return len;
 }
 
 void grabsim::stop_thread()
