@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
 #include <thread>
 
 #include "syncEvent.h"
@@ -14,9 +15,18 @@ class clockedguard : public triggerprotect
 {
 public:
 	uint32_t now = 1000;
+	// Ticks the next reads answer, in order, before the clock stays at now.
+	mutable std::deque<uint32_t> script;
 
 protected:
-	uint32_t gettick(int) const override { return now; }
+	uint32_t gettick(int) const override
+	{
+		if (script.empty())
+			return now;
+		const uint32_t t = script.front();
+		script.pop_front();
+		return t;
+	}
 };
 
 TEST(triggerprotectTest, NextTriggerIsAllowedFromTheRecoverTickLessTheOverlap)
@@ -40,6 +50,40 @@ TEST(triggerprotectTest, NextTriggerIsAllowedFromTheRecoverTickLessTheOverlap)
 	guard.update_overlap_margin(0.0041, 0.5);
 	guard.now = 1000;
 	EXPECT_EQ(guard.tickcount_for_recover_trigger(), 1025 - 5 + 3 - 1000);
+}
+
+// A wait on the available event that times out (its timer is not armed here)
+// ends with the clock where the script puts it: at or past the moment the
+// trigger is allowed the answer is success, short of it the rest is waited.
+TEST(triggerprotectTest, WaitTimingOutAtTheRecoverTickAnswersSuccess)
+{
+	struct {
+		const char *what;
+		std::deque<uint32_t> after; // clock reads after the first wait
+		bool gone;                  // the available event no longer valid
+		int answer;
+	} cases[] = {
+		{ "exactly at the tick", { 1018 }, false, 1 },
+		{ "past the tick", { 1019 }, false, 1 },
+		{ "short of it, then at it", { 1017, 1018 }, false, 1 },
+		{ "event gone", { 1018 }, true, 0 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		clockedguard guard;
+		guard.on_firetrigger(0.010, 0.020, 0, 0.005); // allowed from 1018
+		guard.get_available_event()->resetevent();
+		if (c.gone)
+			guard.get_available_event()->destroy();
+		guard.script = c.after;
+		guard.script.push_front(1000); // the read before the first wait
+		guard.now = c.after.back();
+		EXPECT_EQ(guard.wait_until_recover_trigger(), c.answer);
+		if (c.answer == 1) {
+			EXPECT_TRUE(guard.script.empty());
+			EXPECT_EQ(guard.get_available_event()->is_signaled(), SYNC_WAIT_OBJECT_0);
+		}
+	}
 }
 
 TEST(triggerprotectTest, WithoutRecoveryNothingIsPending)

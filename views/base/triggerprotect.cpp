@@ -80,7 +80,12 @@ int triggerprotect::wait_until_recover_trigger()
 	if (remaining <= 0)
 		return 1;
 	while (remaining > 0) {
-		if (m_available->wait(remaining) > 0xFF)
+		// The available event's timer and the tick are different clocks:
+		// a wait that times out right at the recover tick has waited
+		// enough. Only the clock decides; a time-out with time still to go
+		// waits for the rest.
+		const int r = m_available->wait(remaining);
+		if (r > 0xFF && r != SYNC_WAIT_TIMEOUT)
 			return 0;
 		remaining = tickcount_for_recover_trigger();
 	}
