@@ -167,11 +167,21 @@ TEST(cameraspecTest, ModelPatternsAndVersionRules)
 		EXPECT_EQ(view.specflags(), c.flags);
 	}
 
-	// Items: the first item with the key answers, 0 when none.
-	const CAMERASPEC *selva = get_cameraspec("K13288-77", nullptr);
-	ASSERT_NE(selva, nullptr);
-	EXPECT_EQ(selva->get_specvalue(2), 4);
-	EXPECT_EQ(selva->get_specvalue(1), 0);
+	// Items: the first item with the key (the item's high half in place)
+	// answers, 0 when none.
+	struct {
+		const char *model;
+		int key;
+		int value;
+	} items[] = {
+		{ "K13288-77", 0x20000, 4 }, { "K13288-77", 0x10000, 0 }, { "K13288-77", 2, 0 },
+		{ "K13288-77", 1, 0 },       { "K17816-20C", 0x10000, 1 }, { "K17816-20C", 0x20000, 1 },
+	};
+	for (const auto &i : items) {
+		const CAMERASPEC *row = get_cameraspec(i.model, nullptr);
+		ASSERT_NE(row, nullptr) << i.model;
+		EXPECT_EQ(row->get_specvalue(i.key), i.value) << i.model << " key 0x" << std::hex << i.key;
+	}
 }
 
 TEST(cameraspecTest, PatternCharacters)

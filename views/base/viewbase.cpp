@@ -509,8 +509,9 @@ int CAMERASPEC::get_specvalue(int key) const
 {
 	if (items == nullptr)
 		return 0;
+	// Keys are the items' high halves in place (0x10000, 0x20000, ...).
 	for (const uint32_t *item = items; *item != 0; item++) {
-		if ((int)(*item >> 16) == key)
+		if ((*item & 0xFFFF0000u) == (uint32_t)key)
 			return (int)(*item & 0xFFFF);
 	}
 	return 0;
@@ -524,9 +525,9 @@ void viewbase::initialize_cameraspec_from_modelname()
 	m_idstr[IDSTR_CAMERA_SERIESNAME] = row->name;
 	m_recproplist = row->recprops;
 
-	const int mode = row->get_specvalue(2);
+	const int mode = row->get_specvalue(0x20000);
 	uint8_t flags = m_cameraspec & ~(0x01 | 0x02 | 0x04 | 0x20);
-	if (row->get_specvalue(1) != 0)
+	if (row->get_specvalue(0x10000) != 0)
 		flags |= 0x01;
 	if (mode == 1)
 		flags |= 0x02;

@@ -88,7 +88,7 @@ struct CAMERASPEC {
 	const char *pattern;
 	const char *version; /* lowest camera version, or null */
 	const char *name; /* display (series) name, or null */
-	const uint32_t *items; /* key << 16 | value, zero-terminated; or null */
+	const uint32_t *items; /* key (0x10000, 0x20000, ...) | value, zero-terminated; or null */
 	const int32_t *recprops; /* zero-terminated property ids, or null */
 
 	int get_specvalue(int key) const;
