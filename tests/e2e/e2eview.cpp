@@ -107,13 +107,6 @@ int e2eview::on_set_propertyvalue(zelo_property *prop, int id, double value)
 	return 1;
 }
 
-void e2eview::on_lostframe()
-{
-	zelo_property *p = work_property(ZELO_IDPROP_TRANSFERINFOLOSTCOUNT);
-	if (p != nullptr)
-		p->set_value(p->get_value(0) + 1, 0, 1);
-}
-
 int e2eview::bufrecord()
 {
 	return ZELOERR_NOTSUPPORT;

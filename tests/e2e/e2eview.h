@@ -16,7 +16,6 @@ public:
 	int get_grabareaunit(GRABAREAUNIT &unit, int hbin, int vbin) override;
 	int get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &user) override;
 	int on_set_propertyvalue(zelo_property *prop, int id, double value) override;
-	void on_lostframe() override;
 
 	int bufrecord() override;
 	int wait_until_recover_trigger() override;

@@ -390,9 +390,21 @@ TEST(Road, LostFramesAreCounted)
 	EXPECT_EQ(1, zelocap_stop(s.h));
 	EXPECT_EQ(1, lostreports);
 	EXPECT_EQ(4, ready);
+	// LOST COUNT by its own id: its own row (not FRAME COUNT beside it),
+	// holding the grabber's lost frames; the enumeration passes it once.
+	API(r, zeloprop_getname);
+	API(r, zeloprop_getnextid);
+	char name[64] = "";
+	EXPECT_EQ(1, zeloprop_getname(s.h, ZELO_IDPROP_TRANSFERINFOLOSTCOUNT, name, sizeof(name)));
+	EXPECT_STREQ("TRANSFER INFO LOST COUNT", name);
 	double lost = 0;
 	EXPECT_EQ(1, zeloprop_getvalue(s.h, ZELO_IDPROP_TRANSFERINFOLOSTCOUNT, &lost));
 	EXPECT_EQ(1, lost);
+	int seen = 0, steps = 0;
+	for (int32_t id = 0; steps < 1000 && zeloprop_getnextid(s.h, &id, 0) == 1; steps++)
+		seen += id == ZELO_IDPROP_TRANSFERINFOLOSTCOUNT;
+	EXPECT_EQ(1, seen);
+	EXPECT_LT(steps, 1000) << "the enumeration does not end";
 	s.close();
 	API(r, zeloapi_uninit);
 	EXPECT_EQ(1, zeloapi_uninit());

@@ -89,6 +89,43 @@ TEST(ViewgrabCallback, ReasonsBecomeDeviceEvents)
 	}
 }
 
+// TRANSFER INFO LOST COUNT, by its own id beside FRAME COUNT, is the number
+// of lost frames the grabber reported since the capture was prepared; an
+// overflow counts when the family says it loses a frame.
+TEST(ViewgrabCallback, LostCountIsTheGrabbersLostFrames)
+{
+	fakegrabber grabber;
+	fakedevice device(4, 64);
+	grabview view;
+	view.initialize(&grabber, nullptr);
+	view.expose(ZELO_IDPROP_TRANSFERINFOFRAMECOUNT, 0);
+	view.expose(ZELO_IDPROP_TRANSFERINFOLOSTCOUNT, 0);
+	view.m_grab_options = 0x20; // the callback is registered at open
+	ASSERT_EQ(1, view.open(&device));
+	ASSERT_EQ(1, view.preparecapture(1, 0));
+	ASSERT_EQ(1, view.attachbuffer(nullptr, 4, 0));
+	auto read = [&](int id) {
+		double v = -1;
+		EXPECT_EQ(1, view.get_propertyvalue(id, v, 0, 1)) << std::hex << id;
+		return v;
+	};
+	for (int round = 0; round < 2; round++) {
+		SCOPED_TRACE(round);
+		int n = 0;
+		ASSERT_EQ(1, view.on_prepare_captureex(n));
+		EXPECT_EQ(0, read(ZELO_IDPROP_TRANSFERINFOLOSTCOUNT));
+		view.m_overflow_is_lost = 0;
+		grabber.raise(0x20, 0);
+		grabber.raise(0x4, 0); // an overflow alone loses nothing
+		grabber.raise(0x20, 0);
+		view.m_overflow_is_lost = 1;
+		grabber.raise(0x4, 0);
+		EXPECT_EQ(3, read(ZELO_IDPROP_TRANSFERINFOLOSTCOUNT));
+		EXPECT_EQ(0, read(ZELO_IDPROP_TRANSFERINFOFRAMECOUNT));
+	}
+	view.close(0);
+}
+
 TEST(ViewgrabDelivery, CaptureOfNDeliversExactlyNFramesThenCycleEnd)
 {
 	capture c(4);

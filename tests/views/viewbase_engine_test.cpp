@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "testview.h"
@@ -338,6 +339,38 @@ TEST_F(engineTest, WritesForAllViewsRecordTheUserValueOnEveryCopy)
 	ASSERT_EQ(view.set_propertyvalue(ID_EXPOSURETIME, 0.75, 0, 1), 1);
 	EXPECT_EQ(view.work(SLOT_EXPOSURETIME)->get_userset_lastvalue(), 0.25);
 	EXPECT_EQ(view.viewcopy(SLOT_EXPOSURETIME, 0)->get_userset_lastvalue(), 0.5);
+}
+
+// TRANSFER INFO LOST COUNT owns the id 0x410B11 beside FRAME COUNT 0x410B10:
+// each id reaches its own row, and the enumeration passes each once.
+TEST_F(engineTest, RowsOwningLowBitsAreReachedByTheirOwnId)
+{
+	const int ID_FRAMECOUNT = 0x410B10, ID_LOSTCOUNT = 0x410B11;
+	view.expose_range(6677, 0, 1000, 1, 40); // FRAME COUNT
+	view.expose_range(6678, 0, 1000, 1, 2);  // LOST COUNT
+	open();
+	double v = 0;
+	ASSERT_EQ(view.get_propertyvalue(ID_LOSTCOUNT, v, 0, 0), 1);
+	EXPECT_EQ(v, 2);
+	ASSERT_EQ(view.get_propertyvalue(ID_FRAMECOUNT, v, 0, 0), 1);
+	EXPECT_EQ(v, 40);
+	VIEWERR err = 0;
+	EXPECT_EQ(view.find_property(err, ID_LOSTCOUNT, 0, 0, 0), view.base(6678));
+	EXPECT_EQ(view.find_property(err, ID_FRAMECOUNT, 0, 0, 0), view.base(6677));
+	// The low bits of an id whose row does not own them stay a channel.
+	EXPECT_EQ(view.find_property(err, ID_EXPOSURETIME | 1, 0, 0, 0), view.base(SLOT_EXPOSURETIME));
+
+	std::vector<int> ids;
+	int id = 0, next = 0;
+	while (ids.size() < 100 && view.getnextpropertyid(id, next, 0, 0) == 1) {
+		ids.push_back(next);
+		id = next;
+	}
+	EXPECT_EQ(std::count(ids.begin(), ids.end(), ID_FRAMECOUNT), 1);
+	EXPECT_EQ(std::count(ids.begin(), ids.end(), ID_LOSTCOUNT), 1);
+	EXPECT_LT(ids.size(), 100u) << "the enumeration does not end";
+	EXPECT_EQ(view.getnextpropertyid(ID_LOSTCOUNT, next, (int)0xFF000000, 0), 1);
+	EXPECT_EQ(next, ID_FRAMECOUNT);
 }
 
 TEST_F(engineTest, EnumerationWalksSlotOrderAndSkipsWhatItMust)

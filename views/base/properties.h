@@ -45,5 +45,11 @@ struct PROPERTYARRAYDEF {
 
 // Each table ends with a row whose name (format, type) is null (0).
 extern const PROPERTYDEF properties[];
+
+// The row an id names: the row whose id is the id without its view and ratio
+// bits, when there is one (a row may own low bits: TRANSFER INFO LOST COUNT is
+// 0x410B11, beside FRAME COUNT 0x410B10); else the row of id & 0xFFFFF0, the
+// low bits then a channel. Null when neither is in the table.
+const PROPERTYDEF *find_propertydef(int id);
 extern const PROPERTYKIND propertykinds[];
 extern const PROPERTYARRAYDEF propertyarrays[];

@@ -40,15 +40,13 @@ int read_bitmap_property(viewbase &view, int id, int fallback)
 	double v = 0;
 	if (view.get_propertyvalue(id, v, 0, 1) >= 0)
 		return (int)v;
-	for (const PROPERTYDEF *d = properties; d->name != nullptr; d++) {
-		if (d->id != (id & 0xFFFFF0))
-			continue;
-		const zelo_property *p = view.get_workprop(d->slot);
-		if (p == nullptr || !(p->get_attribute() & ZPROP_ATTR_READABLE))
-			return fallback;
-		return (int)p->get_value(0);
-	}
-	return fallback;
+	const PROPERTYDEF *d = find_propertydef(id);
+	if (d == nullptr)
+		return fallback;
+	const zelo_property *p = view.get_workprop(d->slot);
+	if (p == nullptr || !(p->get_attribute() & ZPROP_ATTR_READABLE))
+		return fallback;
+	return (int)p->get_value(0);
 }
 
 } // namespace

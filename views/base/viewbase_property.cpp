@@ -66,6 +66,13 @@ inline int viewindex_of(int id)
 	return (id >> 24) & 0xF;
 }
 
+/* The channel an id names on its property: none when the property's own id
+ * holds those low bits. */
+inline int channel_of(const zelo_property *p, int id)
+{
+	return (p->get_id() & 0xF) != 0 ? 0 : id & 0xF;
+}
+
 } // namespace
 
 /*
@@ -79,19 +86,29 @@ zelo_property *viewbase::find_property(VIEWERR &err, int id, int option, int int
 	const uint32_t top = uoption >> 24;
 	const uint32_t low = uoption & 0xFFFFFF;
 
-	int start = -1;
-	if (key != 0) {
+	// The row whose own id the id is (without view and ratio bits) comes
+	// first: a row may own low bits (TRANSFER INFO LOST COUNT 0x410B11
+	// beside FRAME COUNT 0x410B10). Otherwise the low bits are a channel.
+	auto exposed_index = [&](int wanted) {
 		for (int i = 0; i < m_exposedcount; i++) {
-			if (m_exposed[i].id != key)
+			if (m_exposed[i].id != wanted)
 				continue;
 			zelo_property *p = m_baseprop[m_exposed[i].slot];
 			if (p == nullptr)
 				continue;
 			if (!internal && p->get_apiversion() > m_propertyapilevel)
 				continue;
-			start = i;
-			break;
+			return i;
 		}
+		return -1;
+	};
+	int start = -1;
+	if (key != 0) {
+		const int whole = id & 0xFFFFFF;
+		if (whole != key)
+			start = exposed_index(whole);
+		if (start < 0)
+			start = exposed_index(key);
 		if (start < 0) {
 			err = ZELOERR_INVALIDPROPERTYID;
 			return nullptr;
@@ -236,7 +253,7 @@ int viewbase::read_compare_value(zelo_property *prop, int id, double &current, i
 	if (prop->get_attribute2() & ATTR2_ALWAYSWRITTEN)
 		return 1;
 
-	const int channel = id & 0xF;
+	const int channel = channel_of(prop, id);
 	if (is_ratio(id)) {
 		current = prop->get_ratio(channel);
 		compare = 1;
@@ -394,7 +411,7 @@ int viewbase::setget_propertyvalue(int id, double &value, int option, int intern
 	if (r < 0)
 		return r;
 
-	const int channel = id & 0xF;
+	const int channel = channel_of(prop, id);
 	if (is_zeloprop_unique(prop)) {
 		r = on_set_uniquepropertyvalue(prop, channel, value);
 	} else {
@@ -428,7 +445,7 @@ int viewbase::get_propertyvalue(int id, double &value, int option, int internal)
 	if (prop == nullptr)
 		return err;
 
-	int channel = id & 0xF;
+	int channel = channel_of(prop, id);
 	zelo_property *target = get_targetproperty(prop, channel);
 
 	if (target->get_attribute() & ATTR_VOLATILE) {
@@ -484,7 +501,7 @@ int viewbase::propertyattr(ZELOPROP_ATTR *attr, int bytes, int internal)
 	if (prop == nullptr)
 		return err;
 
-	int channel = id & 0xF;
+	int channel = channel_of(prop, id);
 	zelo_property *target = get_targetproperty(prop, channel);
 	const int views = viewcount_of(target);
 	const int v = viewindex_of(id);

@@ -40,12 +40,8 @@ enum {
 /* Slot of a property id in the static table; -1 when the id has none. */
 int slot_of(int id)
 {
-	const int key = id & 0xFFFFF0;
-	for (const PROPERTYDEF *d = properties; d->name != nullptr; d++) {
-		if (d->id == key)
-			return d->slot;
-	}
-	return -1;
+	const PROPERTYDEF *d = find_propertydef(id);
+	return d != nullptr ? d->slot : -1;
 }
 
 } // namespace
@@ -129,6 +125,15 @@ zelo_property *viewgrab::work_property(int id)
 {
 	const int slot = slot_of(id);
 	return slot >= 0 && slot < VIEWBASE_PROPERTYSLOTS ? m_workprop[slot] : nullptr;
+}
+
+int viewgrab::on_update_properties()
+{
+	const int r = viewbase::on_update_properties();
+	zelo_property *lost = work_property(ZELO_IDPROP_TRANSFERINFOLOSTCOUNT);
+	if (lost != nullptr && (lost->get_attribute() & ZPROP_ATTR_READABLE))
+		lost->set_value(m_lostframes.load(), 0, 1);
+	return r;
 }
 
 int viewgrab::read_property(int id, double &value)
@@ -302,6 +307,7 @@ int viewgrab::on_prepare_captureex(int &count)
 	m_filledpos = -1;
 	prepare_recording_capture();
 	m_frames_to_capture = count;
+	m_lostframes = 0;
 	for (int id : { ZELO_IDPROP_TRANSFERINFOFRAMECOUNT, ZELO_IDPROP_TRANSFERINFOLOSTCOUNT }) {
 		zelo_property *p = work_property(id);
 		if (p != nullptr && (p->get_attribute() & ZPROP_ATTR_READABLE))

@@ -178,6 +178,10 @@ public:
 	virtual int is_tavo_bgm_writable() { return 0; }
 	virtual int is_sampling_calibdata() { return 0; }
 
+	/* Values the view keeps from what the grabber reports: TRANSFER INFO
+	 * LOST COUNT is the grabber's lost frames since capture preparation. */
+	int on_update_properties() override;
+
 	/* Grabber callback and frame delivery. */
 	virtual int on_callback_fromgrab(grabbase3 *grabber, int reason, int index, void *data);
 	virtual void on_blocked_vvalidbegin() {}
@@ -597,6 +601,8 @@ protected:
 	int32_t m_footer_in_padding = 0; /* camera footer in a local primary buffer */
 	int32_t m_footer_type = 0; /* 1 camera footer LE, 2 BE, other: IIDC index */
 	std::atomic<int32_t> m_reload_abort{ 0 }; /* set from another thread */
+	/* Lost frames the grabber reported (its capture thread counts them). */
+	std::atomic<int32_t> m_lostframes{ 0 };
 
 	/* Frame access: copies in pieces, the old interface's whole-frame data
 	 * and bitmap conversions, frames with the maker's header, and the

@@ -63,10 +63,14 @@ int viewgrab::on_callback_fromgrab(grabbase3 *, int reason, int index, void *)
 	}
 	if (reason == 0x4) {
 		send(4);
-		if (m_overflow_is_lost)
+		if (m_overflow_is_lost) {
+			m_lostframes++;
 			send(3);
+		}
 		return 1;
 	}
+	if (reason == 0x20)
+		m_lostframes++;
 	for (const VIEWGRAB_REASONROW *row = viewgrab_reasons; row->reason != 0; row++) {
 		if (row->reason == reason) {
 			send(row->withindex ? with_index(row->code, index) : row->code);
