@@ -500,6 +500,12 @@ int framebuffer::get_replace_dataoffset() const
 	return m_markercount > 0 ? m_markers[0].offset : m_offset;
 }
 
+const MARKERINFO *framebuffer::get_replace_markers(int &count) const
+{
+	count = m_markers != nullptr ? m_markercount : 0;
+	return count > 0 ? m_markers : nullptr;
+}
+
 void *framebuffer::frame_for(int index) const
 {
 	void *f = m_frames[index];

@@ -58,6 +58,8 @@ public:
 	int enable_replace_firstdata_in_frame(MARKERINFO *markers, int count);
 	int get_replace_dataunit() const;
 	int get_replace_dataoffset() const;
+	// The marker list (null and 0 with a single marker or none).
+	const MARKERINFO *get_replace_markers(int &count) const;
 	void *replace_data(int index, const void *src);
 	void *get_replaced_data(int index, int *offset = nullptr);
 

@@ -315,9 +315,19 @@ int zeloview::attachbuffer(void **frames, int bytes, int kind)
 	if (frames == nullptr || bytes <= 7 || bytes % 8 != 0)
 		return deverr::INVALIDPARAM;
 	int count = bytes / 8;
-	if (kind >= 1 && kind <= 4) {
-		/* Stamp arrays are kept by the view, which does not take them yet. */
-		return deverr::NOTSUPPORT;
+	switch (kind) {
+	/* Stamp targets: an array of count pointers to one stamp each, or (the
+	 * primary kinds) one pointer to an array of count stamps. */
+	case 1:
+		return m_view->attach_timestamp(reinterpret_cast<ZELO_TIMESTAMP **>(frames), count);
+	case 2:
+		return m_view->attach_framestamp(reinterpret_cast<int32_t **>(frames), count);
+	case 3:
+		return m_view->attach_primary_timestamp(static_cast<ZELO_TIMESTAMP *>(frames[0]), count);
+	case 4:
+		return m_view->attach_primary_framestamp(static_cast<int32_t *>(frames[0]), count);
+	default:
+		break;
 	}
 	if (kind != 0)
 		return deverr::INVALIDPARAM;
@@ -470,8 +480,10 @@ void zeloview::forget_frames()
 
 int zeloview::buf_release(int kind)
 {
-	if (kind >= 1 && kind <= 4)
-		return 1; /* stamp arrays are not taken by the view (see attachbuffer) */
+	if (kind == 1 || kind == 3)
+		return m_view->release_timestamp(kind == 1, kind == 3);
+	if (kind == 2 || kind == 4)
+		return m_view->release_framestamp(kind == 2, kind == 4);
 	if (m_view->is_grabber_excluded())
 		return deverr::EXCLUDED;
 	if (is_busy())

@@ -109,12 +109,25 @@ void zeloview::restore_markers(void *copy, int slot)
 	void *saved = m_frameset->get_replaced_data(slot, &offset);
 	if (saved == nullptr)
 		return;
+	/* A marker list saved the first marker's unit at every marker, one
+	 * after another (the frame set checked each place lies in the frame). */
+	int count = 0;
+	const MARKERINFO *markers = m_frameset->get_replace_markers(count);
+	if (markers != nullptr) {
+		for (int k = 0; k < count; k++)
+			memcpy((char *)copy + markers[k].offset, (char *)saved + (size_t)k * unit, (size_t)unit);
+		return;
+	}
 	memcpy((char *)copy + m_frameset->get_replace_dataoffset(), saved, (size_t)unit);
 }
 
 int zeloview::marker_copy(void *target, void *frame, int slot, int index)
 {
 	void *saved = m_frameset->get_replaced_data(slot, nullptr);
+	int count = 0;
+	const MARKERINFO *markers = m_frameset->get_replace_markers(count);
+	if (markers != nullptr)
+		return m_view->copy_lockdata(target, frame, saved, markers, count, index);
 	return m_view->copy_lockdata(target, frame, saved, m_frameset->get_replace_dataoffset(),
 				     m_frameset->get_replace_dataunit(), index);
 }
@@ -343,8 +356,13 @@ int zeloview::buf_copyframe(ZELOBUF_FRAME &rec)
 			r = m_view->buf_lockframe(rec.buf, rec);
 	} else if (markers) {
 		void *saved = m_frameset->get_replaced_data(slot, nullptr);
-		r = m_view->buf_copyframe(f, saved, m_frameset->get_replace_dataoffset(),
-					  m_frameset->get_replace_dataunit(), rec);
+		int count = 0;
+		const MARKERINFO *list = m_frameset->get_replace_markers(count);
+		if (list != nullptr)
+			r = m_view->buf_copyframe(f, saved, list, count, rec);
+		else
+			r = m_view->buf_copyframe(f, saved, m_frameset->get_replace_dataoffset(),
+						  m_frameset->get_replace_dataunit(), rec);
 	} else {
 		r = m_view->buf_copyframe(f, rec);
 	}

@@ -6,9 +6,29 @@
 
 #include <vector>
 
+#include <string>
+
+#include "module_zelo.h"
 #include "property.h"
 #include "viewgrab.h"
 #include "zeloerr.h"
+
+// The camera module's own version text for one test (views read it, the
+// grabber time-stamp gate among them); the previous text comes back after.
+class moduleversion
+{
+public:
+	explicit moduleversion(const char *text) : m_saved(get_zelodig_version()) { set_zelodig_version(text); }
+	~moduleversion() { set_zelodig_version(m_saved.c_str()); }
+	moduleversion(const moduleversion &) = delete;
+	moduleversion &operator=(const moduleversion &) = delete;
+
+	// The first build whose views use the grabbers' time stamps.
+	static constexpr const char *grabstamps = "1.0.5106.0";
+
+private:
+	std::string m_saved;
+};
 
 class grabview : public viewgrab
 {

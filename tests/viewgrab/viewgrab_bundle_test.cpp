@@ -212,6 +212,7 @@ TEST(ViewgrabBundle, RealBundleCopyGeometryAndMetadataEntries)
 		{ 0x00000010, 0, 8, 4, 16, 3 }, // not a bundle stream
 	};
 	for (const row &r : rows) {
+		moduleversion version(moduleversion::grabstamps);
 		bundlecapture c(3, 4 * FRAMEBYTES);
 		c.view.streamword = r.word;
 		c.view.stamptype = 2;
@@ -504,6 +505,7 @@ TEST(ViewgrabQvt, InPlaceFrameWithABadHeaderGetsUnsetStamps)
 
 TEST(ViewgrabInPlace, GrabberMetadataStampsAFrameConfirmedInPlace)
 {
+	moduleversion version(moduleversion::grabstamps);
 	inplacecapture c;
 	c.view.stamptype = 2;
 	c.grabber.timestamps = c.grabber.framestamps = 1;

@@ -549,6 +549,61 @@ TEST(ViewgrabLockData, ReadoutDirectionCountsTheRegionFromTheRawFramesBottom)
 	EXPECT_EQ(100, at16(out, 16, 0, 1));
 }
 
+TEST(ViewgrabLockData, FirstDataOfAMirroredRawRegionGoesBackWhereItsRowLanded)
+{
+	// A raw frame of five rows holds the copy region at rows 1-2; read out
+	// the other way, the copy takes buffer rows 2-3 and puts row 3 first.
+	// A marker covers the start of buffer row 3: its first data belongs in
+	// the first row copied.
+	lockfixture a(8, 2);
+	a.view.direct = 1;
+	a.view.top = 1;
+	a.view.bidirection = 1;
+	a.view.readoutmask = 0x4;
+	ASSERT_EQ(1, a.view.attachbuffer(nullptr, 4, 0));
+	a.view.rawheight(5);
+	a.view.m_stamp_attribute[1] = 0x4;
+	std::vector<uint8_t> frame = pattern16(8, 5, 16);
+	std::vector<uint8_t> original(frame.begin() + 48, frame.begin() + 56);
+	memset(&frame[48], 0xFF, 8);
+	std::vector<uint8_t> out(32, 0);
+	ASSERT_EQ(1, a.view.copy_lockdata(out.data(), frame.data(), original.data(), 48, 8, 1));
+	for (int x = 0; x < 8; x++) {
+		EXPECT_EQ(300 + x, at16(out, 16, x, 0)) << x;
+		EXPECT_EQ(200 + x, at16(out, 16, x, 1)) << x;
+	}
+}
+
+TEST(ViewgrabLockData, MarkerListsPutEveryMarkersFirstDataBack)
+{
+	// Markers over the start of row 0 and the middle of row 2, each saved
+	// 8 bytes, one after another.
+	lockfixture a;
+	std::vector<uint8_t> frame = pattern16(8, 4, 16);
+	const std::vector<uint8_t> clean = frame;
+	const MARKERINFO markers[2] = { { 8, 0 }, { 8, 40 } };
+	std::vector<uint8_t> saved;
+	for (const MARKERINFO &m : markers) {
+		saved.insert(saved.end(), frame.begin() + m.offset, frame.begin() + m.offset + 8);
+		memset(&frame[(size_t)m.offset], 0xFF, 8);
+	}
+
+	std::vector<uint8_t> out(64, 0);
+	ASSERT_EQ(1, a.view.copy_lockdata(out.data(), frame.data(), saved.data(), markers, 2, 0));
+	EXPECT_EQ(clean, out) << "data lock";
+
+	std::vector<uint8_t> copied(64, 0);
+	ZELOBUF_FRAME rec = record(copied.data(), 16, 0, 0, 8, 4);
+	ASSERT_EQ(1, a.view.buf_copyframe(frame.data(), saved.data(), markers, 2, rec));
+	EXPECT_EQ(clean, copied) << "whole-frame copy";
+
+	// A rectangle of row 2 alone still gets its marker's data back.
+	std::vector<uint8_t> part(16, 0);
+	rec = record(part.data(), 16, 0, 2, 8, 1);
+	ASSERT_EQ(1, a.view.buf_copyframe(frame.data(), saved.data(), markers, 2, rec));
+	EXPECT_EQ(std::vector<uint8_t>(clean.begin() + 32, clean.begin() + 48), part);
+}
+
 TEST(ViewgrabLockData, EncodedFramesAreCheckedThenCopiedAsTheyAre)
 {
 	struct row {

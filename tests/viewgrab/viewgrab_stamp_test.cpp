@@ -119,6 +119,7 @@ TEST(ViewgrabStamps, GrabberMetadataGivesTheStamps)
 	struct metaview : grabview {
 		int get_stamptype() override { return 2; }
 	};
+	moduleversion version(moduleversion::grabstamps);
 	fakegrabber grabber;
 	grabber.timestamps = grabber.framestamps = 1;
 	fakedevice device(4, 64);

@@ -16,6 +16,7 @@
 #include <stdint.h>
 
 #include <mutex>
+#include <vector>
 
 #include "grabdef.h"
 #include "zelodevrecords.h"
@@ -34,6 +35,7 @@ class array_indexrect;
 struct PVT;
 struct _ZELO_HDR_PARAM;
 struct CAMERASPEC;
+struct MARKERINFO;
 
 /* Network settings record of the old interface's IP-address parameter. */
 struct _IPADDR {
@@ -195,7 +197,9 @@ public:
 	/* 70-79 */
 	virtual int copy_lockdata(void *dst, void *src, void *replaced, int replaced_offset, int replaced_bytes,
 				  int frameindex);
-	virtual int copy_lockdata(void *dst, void *src, void *replaced, const int *markers, int markercount,
+	/* Marker-list form: `replaced` holds the saved bytes of every marker,
+	 * one after another, each the first marker's unit long. */
+	virtual int copy_lockdata(void *dst, void *src, void *replaced, const MARKERINFO *markers, int markercount,
 				  int frameindex);
 	virtual int copy_lockdata_proc(void *dst, void *src, int frameindex, int option);
 	virtual int copy_lockdata_encodeddata(void *dst, void *src);
@@ -210,7 +214,8 @@ public:
 	virtual int buf_copyframe(void *src, ZELOBUF_FRAME &rec);
 	virtual int buf_copyframe(void *src, void *replaced, int replaced_offset, int replaced_bytes,
 				  ZELOBUF_FRAME &rec);
-	virtual int buf_copyframe(void *src, void *replaced, const int *markers, int markercount, ZELOBUF_FRAME &rec);
+	virtual int buf_copyframe(void *src, void *replaced, const MARKERINFO *markers, int markercount,
+				  ZELOBUF_FRAME &rec);
 	virtual int bufget_timestamp(void *block);
 	virtual int bufget_framestamp(void *block);
 	virtual int get_imageattribute_availableflag();
@@ -664,6 +669,20 @@ public:
 	int release_hrec(int keep);
 	int is_enable_hrec() const;
 
+	/* Stamp targets of the application (the device's attach kinds 1 to 4):
+	 * arrays of pointers to one stamp each, or plain arrays of stamps.
+	 * Each delivered frame's stamps are written at the frame's position
+	 * modulo the target's count until the device releases the targets;
+	 * once a release returns, nothing writes into them any more. */
+	int attach_timestamp(ZELO_TIMESTAMP **targets, int count);
+	int attach_primary_timestamp(ZELO_TIMESTAMP *array, int count);
+	int attach_framestamp(int32_t **targets, int count);
+	int attach_primary_framestamp(int32_t *array, int count);
+	int release_timestamp(int user, int primary);
+	int release_framestamp(int user, int primary);
+	void set_timestamp_to_attachbuf(int index, ZELO_TIMESTAMP ts);
+	void set_framestamp_to_attachbuf(int index, int stamp);
+
 	/* Identification texts, filled by the family views. */
 	enum {
 		IDSTR_BUS,
@@ -810,6 +829,18 @@ protected:
 	int32_t m_stampsets; /* frame-stamp sets per frame */
 	int32_t m_stampcount;
 	int32_t m_zeloframecount;
+
+	/* The application's stamp targets; the frame path writes them from its
+	 * own thread, so attach, release and every write hold the lock. The
+	 * pointer arrays are copies: the application may free its array once
+	 * the attach returns, not the stamps the pointers name. */
+	std::mutex m_stamptargetlock;
+	std::vector<ZELO_TIMESTAMP *> m_user_timestamps;
+	ZELO_TIMESTAMP *m_primary_timestamps = nullptr;
+	int32_t m_primary_timestamp_count = 0;
+	std::vector<int32_t *> m_user_framestamps;
+	int32_t *m_primary_framestamps = nullptr;
+	int32_t m_primary_framestamp_count = 0;
 
 	/* Region rectangles per view: entries {int32 position, int16 l, t, r, b}. */
 	struct regionrect {

@@ -409,7 +409,7 @@ int viewbase::copy_lockdata(void *, void *, void *, int, int, int)
 	return ZELOERR_UNREACH;
 }
 
-int viewbase::copy_lockdata(void *, void *, void *, const int *, int, int)
+int viewbase::copy_lockdata(void *, void *, void *, const MARKERINFO *, int, int)
 {
 	return ZELOERR_UNREACH;
 }
@@ -463,7 +463,7 @@ int viewbase::buf_copyframe(void *, void *, int, int, ZELOBUF_FRAME &)
 	return ZELOERR_NOTIMPLEMENT;
 }
 
-int viewbase::buf_copyframe(void *, void *, const int *, int, ZELOBUF_FRAME &)
+int viewbase::buf_copyframe(void *, void *, const MARKERINFO *, int, ZELOBUF_FRAME &)
 {
 	return ZELOERR_NOTIMPLEMENT;
 }

@@ -242,8 +242,14 @@ int viewgrab::preparecapture(int mode, int framepercycle)
 	if (is_delayed_unpack_12bitpack())
 		given.packedoutput = 1;
 	m_grabber->set_streamtype(given);
-	if (framepercycle > 0)
-		m_grabber->set_framepercycle(framepercycle);
+	if (framepercycle > 0) {
+		/* Emulated bundles take one capture buffer per bundle frame: a
+		 * cycle of device frames is n times as many buffers. */
+		long long buffers = framepercycle;
+		if (is_framebundle_emulation() && !stream_is_bundle(st))
+			buffers *= get_framebundle_number();
+		m_grabber->set_framepercycle(buffers > 0x7FFFFFFF ? 0x7FFFFFFF : (int)buffers);
+	}
 
 	GRABAREAUNIT unit = {};
 	GRABAREA raw = {}, user = {};
@@ -300,10 +306,13 @@ int viewgrab::on_prepare_captureex(int &count)
 
 	int timing = 0;
 	get_timestamp_timing(timing);
-	if (m_timestamp != nullptr) {
+	if (m_timestamp != nullptr)
 		m_timestamp->set_stamp_timing((unsigned)timing);
+	/* A family resets the camera's counters here; a refusal does not stop
+	 * the capture. */
+	reset_stamp();
+	if (m_timestamp != nullptr)
 		m_timestamp->set_base_stamp();
-	}
 	m_filledpos = -1;
 	prepare_recording_capture();
 	m_frames_to_capture = count;

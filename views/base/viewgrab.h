@@ -98,6 +98,14 @@ struct VIEWGRAB_COPYPIECE {
 	int32_t processtype;
 };
 
+/* First data a marker replaced: the saved bytes and their place in the
+ * source frame. */
+struct VIEWGRAB_REPLACED {
+	const void *data;
+	int32_t offset;
+	int32_t bytes;
+};
+
 /* Edge flags of a copy piece: which neighbours exist in the source. */
 enum : int32_t {
 	VIEWGRAB_EDGE_ABOVE = 1,
@@ -131,6 +139,39 @@ public:
 
 	/* The stream type the camera sends (every family view answers it). */
 	virtual int get_cameraoutput_type(streamtype &st, int frameindex) = 0;
+
+	/* Family hooks of the frame path, in the order the families rely on.
+	 * The copy rectangle of each view of a one-camera multi-view (the
+	 * base leaves the areas as given). */
+	virtual int get_copyrect_eachview(const GRABAREAUNIT &, const GRABAREA &, GRABAREA *) { return 0; }
+	virtual int on_callback_fromgrab(grabbase3 *grabber, int reason, int index, void *data);
+	virtual void on_blocked_vvalidbegin() {}
+	/* Stamps of a frame written in place, for stamp sources the ring does
+	 * not keep by itself (camera counters, footers): called before they
+	 * are read. */
+	virtual int do_confirm_footerinfo(int) { return 0; }
+	/* Stamps the imaging device put into the extraction record (producer 5). */
+	virtual int do_copy_imagingdevicemeta(int, void *) { return 0; }
+	/* Settings of the camera's registry section the family reads itself. */
+	virtual int interpret_registry_option(const char *, const char *) { return 0; }
+	virtual int finalize_registry_option() { return 0; }
+	/* 1 when the family keeps the capture footers in an array of its own,
+	 * reached through get_footer_pointer. */
+	virtual int is_footertype_array() { return 0; }
+	virtual void *get_footer_pointer(int) { return nullptr; }
+	/* Device buffers of the camera a capture uses (families with camera-side
+	 * frame memory). */
+	virtual int set_used_devicebuffercount(int) { return 0; }
+	/* At each capture preparation, after the stamp timing and before the
+	 * base stamp: a family resets the camera's stamp counters here. */
+	virtual int reset_stamp() { return 1; }
+	/* The grabber stamps frames itself (time stamps only from module build
+	 * 5106 on). */
+	virtual int is_support_grabtimestamp();
+	virtual int is_support_grabframestamp();
+	/* Stamp source of the ring: 1 host clock; families answer 2 for
+	 * grabber metadata. */
+	virtual int get_stamptype() { return 1; }
 
 	/* Open, close, messages. */
 	int open(callback_fromview *callback) override;
@@ -183,8 +224,6 @@ public:
 	int on_update_properties() override;
 
 	/* Grabber callback and frame delivery. */
-	virtual int on_callback_fromgrab(grabbase3 *grabber, int reason, int index, void *data);
-	virtual void on_blocked_vvalidbegin() {}
 	void *append_copyframe(int &index) override;
 	int append_copyframedirect(void *dst, void *src) override;
 	int append_copyframemultilock() override;
@@ -217,6 +256,9 @@ public:
 	int primary_lockbits(char **bits, int *rowbytes, int index) override;
 	int primary_unlockdata() override;
 	int primary_unlockbits() override;
+	/* A copy of the capture region written `top` bytes into a device frame
+	 * stays inside it. */
+	int devicecopy_fits(long long top);
 	/* Capture buffers for frames of `framebytes` under the view's budget. */
 	int compute_buffercount(int framebytes, int count);
 
@@ -225,14 +267,13 @@ public:
 	int buf_copyframe(void *source, ZELOBUF_FRAME &rec) override;
 	int buf_copyframe(void *source, void *replaced, int replaced_offset, int replaced_bytes,
 			  ZELOBUF_FRAME &rec) override;
+	int buf_copyframe(void *source, void *replaced, const MARKERINFO *markers, int markercount,
+			  ZELOBUF_FRAME &rec) override;
 	int bufget_timestamp(void *block) override;
 	int bufget_framestamp(void *block) override;
 	int get_zelotimestamp(int index, ZELO_TIMESTAMP &ts, int per_frame);
 	int get_zeloframestamp(int index, int &stamp, int per_frame);
 	int get_zelocamerastamp(int index, int &stamp, int per_frame);
-	/* Stamp source of the ring: 1 host clock; families answer 2 for
-	 * grabber metadata. */
-	virtual int get_stamptype() { return 1; }
 	int alloc_internalstamparray(int n);
 	void release_internalstamparray();
 	void suspend_eventcycleend() { m_event_suspend |= 0x08; }
@@ -250,7 +291,9 @@ public:
 	/* Serial pass-through. */
 	int devsetdata_directcomm(void *rec, int bytes) override;
 
-	/* Grabber metadata. */
+	/* Grabber metadata: the entry kind (2 time stamps, 4 time and frame
+	 * stamps) and its bytes, or 0x80000F03 without grabber time stamps. */
+	int get_grabmetainfo(int &kind, int &entrybytes);
 	int attach_grabmetaarray(int count);
 	/* Stamps of a copied buffer from the grabber's metadata entry. */
 	void do_copy_grabmeta(int bufferindex);
@@ -269,8 +312,10 @@ protected:
 	/* Stamps of a delivered frame; `frame` is its data for frames with the
 	 * maker's header (null: read it from the capture buffer). */
 	void record_stamps(int frameindex, int bufferindex, const void *frame = nullptr);
-	/* A frame written in place by the grabber, or null. */
-	const uint8_t *lock_inplace_frame(int slot, int &locked);
+	/* The frame the grabber wrote capture buffer `bufferindex` into, in
+	 * place, and the bytes from there to its device frame's end; null when
+	 * there is none. `locked`: the grabber's lock is to be undone. */
+	const uint8_t *lock_inplace_frame(int bufferindex, int &locked, long long &room);
 	/* Slot of a stamp index (per_frame: of a frame's first bundle frame). */
 	int stamp_slot(int index, int per_frame);
 	/* Bytes a device frame holds (for bounds on camera-supplied offsets). */
@@ -557,8 +602,6 @@ public:
 	int get_bundle_framestep();
 	/* Bundle frames are emulated: one capture buffer per bundle frame. */
 	int is_bundle_emulated();
-	/* The capture footer of a buffer the family knows (footer type 2). */
-	virtual void *get_footer_pointer(int) { return nullptr; }
 	/* The parent multi-view hands targets out per view (multi-lock). */
 	int is_multilock_target();
 	/* Where a capture buffer's copy goes inside the device frame `target`;
@@ -569,8 +612,6 @@ public:
 	/* Stamps of one grabber metadata entry into the rings. */
 	void do_copy_grabmeta_entry(int entryindex);
 	int do_confirm_grabmeta(int bufferindex);
-	/* Stamps the imaging device put into the extraction record (producer 5). */
-	virtual int do_copy_imagingdevicemeta(int, void *) { return 0; }
 	int prepare_replace_marker(framebuffer *fb) override;
 	int is_prepared_replace_marker() override;
 	int is_necessary_to_reload_devicebuffer() override;
@@ -592,9 +633,6 @@ public:
 	void **make_bundle_framelist(void **frames, int count, int n);
 	int alloc_onecamera_multiview(GRABAREAUNIT &unit, GRABAREA &main_area, const GRABAREA &copy_area,
 				      const streamtype &st, int framecount);
-	/* The copy rectangle of each view of a one-camera multi-view; the base
-	 * leaves the areas as given. */
-	virtual int get_copyrect_eachview(const GRABAREAUNIT &, const GRABAREA &, GRABAREA *) { return 0; }
 
 protected:
 	int32_t m_frame_records_on = 0; /* keep per-frame records in scheme 13 */
@@ -613,6 +651,8 @@ public:
 	int copy_lockdata(void *dst, void *src, int frameindex) override;
 	int copy_lockdata(void *dst, void *src, void *replaced, int replaced_offset, int replaced_bytes,
 			  int frameindex) override;
+	int copy_lockdata(void *dst, void *src, void *replaced, const MARKERINFO *markers, int markercount,
+			  int frameindex) override;
 	int copy_lockdata_proc(void *dst, void *src, int frameindex, int option) override;
 	int copy_lockdata_encodeddata(void *dst, void *src) override;
 	int copy_lockdata_multiview_single(void *dst, void *src, int option) override;
@@ -626,7 +666,16 @@ public:
 	static int copypiece_edgeflags(int left, int top, int width, int height, int srcwidth, int srcheight);
 
 protected:
-	int copy_by_pieces(void *source, void *replaced, int replaced_offset, int replaced_bytes, ZELOBUF_FRAME &rec);
+	/* Copies in pieces, putting back the first data of every entry of
+	 * `replaced` (restoring: a marker form, which fills no camera stamp). */
+	int copy_by_pieces(void *source, const std::vector<VIEWGRAB_REPLACED> &replaced, int restoring,
+			   ZELOBUF_FRAME &rec);
+	int copy_lockdata_restoring(void *dst, void *src, const std::vector<VIEWGRAB_REPLACED> &replaced,
+				    int frameindex);
+	static std::vector<VIEWGRAB_REPLACED> replaced_list(void *replaced, const MARKERINFO *markers, int count);
+	/* Top row of a region read out the other way (counted from the bottom
+	 * of the `fullheight` rows, or of one bundle frame's share of them). */
+	int lockdata_mirrored_top(int top, int height, int fullheight);
 	int lockdata_device_rowbytes();
 	int lockdata_bundlecount();
 	int lockdata_bundle_framestep(int n);

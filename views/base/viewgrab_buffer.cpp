@@ -288,6 +288,10 @@ int viewgrab::reload_devicebuffer()
 	const int top = read_property_int(ZELO_IDPROP_IMAGETOPOFFSETBYTES, 0);
 	const int passes = m_reloadpasses > 0 ? m_reloadpasses : 3;
 	const int multilock = is_multilock_target();
+	/* The reload writes a whole copy behind the top offset: it must lie in
+	 * the device frame, or no frame is reloaded (they stay delayed). */
+	if (!devicecopy_fits(top))
+		return 1;
 	for (int pass = 0; pass < passes; pass++) {
 		for (int i = 0; i < n; i++) {
 			if (m_reload_abort)
@@ -314,6 +318,12 @@ int viewgrab::reload_devicebuffer()
 		}
 	}
 	return 1;
+}
+
+int viewgrab::devicecopy_fits(long long top)
+{
+	const long long framebytes = m_frameset != nullptr ? m_frameset->get_framebytes() : 0;
+	return top >= 0 && (framebytes <= 0 || top + m_copy_framebytes <= framebytes);
 }
 
 int viewgrab::prepare_replace_marker(framebuffer *fb)

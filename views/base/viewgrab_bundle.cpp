@@ -23,6 +23,7 @@ enum : int {
 	CAMERAFOOTER_BYTES = 16,
 	IIDCFOOTER_BYTES = 8,
 	QVTI_TOTALSIZE_OFFSET = 12,
+	QVTI_HEADER_BYTES = 16,
 	CODE_MULTILOCK_RELEASED = 20,
 	CODE_INVALIDIMAGE = 21,
 	CODE_SCHEME13 = 13,
@@ -262,18 +263,41 @@ int viewgrab::footer_packed_of(uint32_t word)
 	return kind == 0x4000 || kind == 0x4400 || kind == 0x7000 || kind == 0x7400;
 }
 
-const uint8_t *viewgrab::lock_inplace_frame(int slot, int &locked)
+const uint8_t *viewgrab::lock_inplace_frame(int bufferindex, int &locked, long long &room)
 {
 	locked = 0;
-	if (slot < 0)
+	room = 0;
+	if (bufferindex < 0)
 		return nullptr;
-	if (m_frame_pointers != nullptr)
-		return slot < m_buffer_framecount ? static_cast<const uint8_t *>(m_frame_pointers[slot]) : nullptr;
+	const long long capacity = get_frame_capacity();
+	if (m_frame_pointers != nullptr) {
+		if (m_frame_pointercount <= 0)
+			return nullptr;
+		/* Frames handed to the view hold n emulated bundle frames, one
+		 * capture buffer each: buffer b is bundle frame b mod n of frame
+		 * b / n. */
+		long long frame = bufferindex, offset = 0;
+		if (is_bundle_emulated()) {
+			const int n = get_framebundle_number();
+			frame = bufferindex / n;
+			offset = (long long)(bufferindex % n) * get_bundle_framestep();
+		}
+		room = capacity - offset;
+		const uint8_t *base = static_cast<const uint8_t *>(m_frame_pointers[frame % m_frame_pointercount]);
+		if (base == nullptr || room <= 0) {
+			room = 0;
+			return nullptr;
+		}
+		return base + offset;
+	}
+	if (m_buffer_framecount <= 0)
+		return nullptr;
 	void *data = nullptr;
 	int rowbytes = 0;
-	if (m_grabber->grab_lockdata(&data, &rowbytes, slot) < 0 || data == nullptr)
+	if (m_grabber->grab_lockdata(&data, &rowbytes, bufferindex % m_buffer_framecount) < 0 || data == nullptr)
 		return nullptr;
 	locked = 1;
+	room = capacity;
 	return static_cast<const uint8_t *>(data);
 }
 
@@ -308,12 +332,13 @@ void viewgrab::on_bufferready_scheme13(int index)
 				}
 			} else {
 				int locked = 0;
-				const uint8_t *frame = lock_inplace_frame(s, locked);
+				long long room = 0;
+				const uint8_t *frame = lock_inplace_frame(bufferindex, locked, room);
 				int key = -1;
 				/* The index sits at the footer position of the frame:
 				 * never read past the frame the device holds. */
 				if (frame != nullptr && m_footer_position >= 0 &&
-				    m_footer_position + IIDCFOOTER_BYTES <= get_frame_capacity())
+				    m_footer_position + IIDCFOOTER_BYTES <= room)
 					key = get_footer1394_index(frame, m_footer_position,
 								   st.get_input_bitperchannel(),
 								   footer_packed_of((uint32_t)st.value));
@@ -343,8 +368,8 @@ int viewgrab::support_footer_in_padding_data(int frameindex, int bufferindex)
 	streamtype st;
 	get_cameraoutput_type(st, s);
 	int locked = 0;
-	const uint8_t *frame = lock_inplace_frame(s, locked);
-	const long long capacity = get_frame_capacity();
+	long long capacity = 0;
+	const uint8_t *frame = lock_inplace_frame(bufferindex, locked, capacity);
 	VIEWGRAB_FRAMERECORD &rec = m_frame_records[s];
 	memset(&rec, 0, sizeof rec);
 	rec.buffer = bufferindex;
@@ -383,11 +408,11 @@ void viewgrab::store_inplace_zelofooter(int frameindex, int bufferindex, int &sk
 	const int n = get_framesperbuffer();
 	if (is_cameraoutput_qvtformat()) {
 		int locked = 0;
-		const int slot = m_buffer_framecount > 0 ? bufferindex % m_buffer_framecount : bufferindex;
-		const uint8_t *frame = lock_inplace_frame(slot, locked);
+		long long room = 0;
+		const uint8_t *frame = lock_inplace_frame(bufferindex, locked, room);
 		uint32_t total = 0;
-		int bad = frame == nullptr;
-		if (frame != nullptr) {
+		int bad = frame == nullptr || room < QVTI_HEADER_BYTES;
+		if (!bad) {
 			memcpy(&total, frame + QVTI_TOTALSIZE_OFFSET, sizeof(total));
 			bad = check_qvtformat_errorstatus(frame, 0) < 0;
 		}

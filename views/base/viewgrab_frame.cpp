@@ -181,10 +181,7 @@ int viewgrab::copy_frame()
 			char *dst = target + top;
 			/* The copy must lie inside the device frame, as on the
 			 * other road; a refused buffer still goes back. */
-			const long long devframebytes = m_frameset != nullptr ? m_frameset->get_framebytes() : 0;
-			const bool outside = top < 0 ||
-					     (devframebytes > 0 && (long long)top + m_copy_framebytes > devframebytes);
-			if (from_devicebuffer && outside) {
+			if (from_devicebuffer && !devicecopy_fits(top)) {
 				m_grabber->confirm_frame(bufferindex);
 				result = ZELOERR_INVALIDPARAM;
 			} else if (from_devicebuffer) {
@@ -449,8 +446,13 @@ int viewgrab::process_copied_frame(void *frame)
 
 int viewgrab::do_confirm_frame(int frameindex, int bufferindex)
 {
-	if (m_timestamp != nullptr && m_timestamp->get_stamptype() == timestamp::TYPE_PAIR)
+	const unsigned type = m_timestamp != nullptr ? m_timestamp->get_stamptype() : 0;
+	if (type == timestamp::TYPE_PAIR)
 		do_confirm_grabmeta(bufferindex);
+	else if (type != timestamp::TYPE_HOST && !is_cameraoutput_qvtformat())
+		/* Stamps the ring does not take by itself (camera counters,
+		 * footers) are the family's to put there first. */
+		do_confirm_footerinfo(bufferindex);
 	record_stamps(frameindex, bufferindex);
 	return m_grabber->confirm_frame(bufferindex);
 }
@@ -473,8 +475,13 @@ int viewgrab::notify_frame_arrived(int &stop)
 		if (m_backfocus_capture && m_frame_pointers != nullptr && m_buffer_framecount > 0) {
 			/* A back-focus capture measures each frame and ends when
 			 * the family has what it needs. */
-			char *frame = static_cast<char *>(m_frame_pointers[bufferindex % m_buffer_framecount]);
-			if (process_copied_frame(frame + backfocus_top) != RESULT_ENDCAPTURE)
+			int locked = 0;
+			long long room = 0;
+			const uint8_t *frame = lock_inplace_frame(bufferindex, locked, room);
+			char *measured = frame != nullptr && backfocus_top >= 0 && backfocus_top < room ?
+						 const_cast<char *>(reinterpret_cast<const char *>(frame)) + backfocus_top :
+						 nullptr;
+			if (process_copied_frame(measured) != RESULT_ENDCAPTURE)
 				continue;
 			m_callback->make_zelostatus_unreadable();
 			stop = 1;
@@ -579,15 +586,42 @@ int viewgrab::copy_data(int n)
  * Grabber metadata.
  */
 
+int viewgrab::is_support_grabtimestamp()
+{
+	/* Modules before build 5106 do not trust the grabbers' time stamps. */
+	static const int firstbuild[3] = { 0, 0, 5106 };
+	if (m_grabber == nullptr || !check_zelolimitedversion(firstbuild))
+		return 0;
+	return m_grabber->is_support_timestamp() > 0 ? 1 : 0;
+}
+
+int viewgrab::is_support_grabframestamp()
+{
+	return m_grabber != nullptr && m_grabber->is_support_framestamp() > 0 ? 1 : 0;
+}
+
+int viewgrab::get_grabmetainfo(int &kind, int &entrybytes)
+{
+	if (!is_support_grabtimestamp())
+		return ZELOERR_NOTSUPPORT;
+	if (is_support_grabframestamp()) {
+		kind = 4;
+		entrybytes = 16;
+	} else {
+		kind = 2;
+		entrybytes = 8;
+	}
+	return 1;
+}
+
 int viewgrab::attach_grabmetaarray(int count)
 {
-	if (!m_grabber->is_support_timestamp())
-		return ZELOERR_NOTSUPPORT;
+	int kind = 0, entrybytes = 0;
+	const int info = get_grabmetainfo(kind, entrybytes);
+	if (info < 0)
+		return info;
 	if (count < 0)
 		return ZELOERR_INVALIDVALUE;
-	const int framestamp = m_grabber->is_support_framestamp();
-	const int kind = framestamp ? 4 : 2;
-	const int entrybytes = framestamp ? 16 : 8;
 	release_grabmetaarray();
 	m_grabmeta_block = new uint8_t[(size_t)count * entrybytes]();
 	m_grabmeta_entries = new void *[count > 0 ? count : 1];

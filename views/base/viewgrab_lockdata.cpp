@@ -325,7 +325,20 @@ int viewgrab::plan_copypieces(const ZELOBUF_FRAME &rec, std::vector<VIEWGRAB_COP
 	return 1;
 }
 
-int viewgrab::copy_by_pieces(void *source, void *replaced, int replaced_offset, int replaced_bytes,
+std::vector<VIEWGRAB_REPLACED> viewgrab::replaced_list(void *replaced, const MARKERINFO *markers, int count)
+{
+	std::vector<VIEWGRAB_REPLACED> list;
+	if (replaced == nullptr || markers == nullptr || count <= 0 || markers[0].unit <= 0)
+		return list;
+	/* The frame set saved the first marker's unit of bytes at every
+	 * marker, one marker after another. */
+	const int unit = markers[0].unit;
+	for (int k = 0; k < count; k++)
+		list.push_back({ static_cast<char *>(replaced) + (size_t)k * unit, markers[k].offset, unit });
+	return list;
+}
+
+int viewgrab::copy_by_pieces(void *source, const std::vector<VIEWGRAB_REPLACED> &replaced, int restoring,
 			     ZELOBUF_FRAME &rec)
 {
 	const int size = rec.size;
@@ -348,10 +361,12 @@ int viewgrab::copy_by_pieces(void *source, void *replaced, int replaced_offset, 
 					       nullptr);
 		if (r < 0)
 			break;
-		if (replaced != nullptr && replaced_bytes > 0 && p.srcoffset <= replaced_offset)
-			m_imageprocess->replace_data(dst + p.dstoffset, p.dstrowbytes, src + p.srcoffset, p.srcrowbytes,
-						     p.processtype, p.left * samples, p.top, p.width * samples,
-						     p.height, replaced, replaced_offset - p.srcoffset, replaced_bytes);
+		for (const VIEWGRAB_REPLACED &e : replaced)
+			if (e.data != nullptr && e.bytes > 0 && p.srcoffset <= e.offset)
+				m_imageprocess->replace_data(dst + p.dstoffset, p.dstrowbytes, src + p.srcoffset,
+							     p.srcrowbytes, p.processtype, p.left * samples, p.top,
+							     p.width * samples, p.height, const_cast<void *>(e.data),
+							     e.offset - p.srcoffset, e.bytes);
 	}
 	m_imageprocess->set_processflags(PROCESSVALUE_NONE);
 	m_imageprocess->set_edgeflags(0);
@@ -363,8 +378,8 @@ int viewgrab::copy_by_pieces(void *source, void *replaced, int replaced_offset, 
 	r = fill_stamps(rec.iFrame, rec.option, work);
 	if (r < 0)
 		return r;
-	if (replaced != nullptr)
-		work.camerastamp = rec.camerastamp; /* this form fills only time and frame stamps */
+	if (restoring)
+		work.camerastamp = rec.camerastamp; /* the marker forms fill only time and frame stamps */
 	memcpy(&rec, &work, FRAMERECORD_BYTES);
 	if (size > FRAMERECORD_BYTES)
 		memset(reinterpret_cast<char *>(&rec) + FRAMERECORD_BYTES, 0, (size_t)(size - FRAMERECORD_BYTES));
@@ -373,13 +388,22 @@ int viewgrab::copy_by_pieces(void *source, void *replaced, int replaced_offset, 
 
 int viewgrab::buf_copyframe(void *source, ZELOBUF_FRAME &rec)
 {
-	return copy_by_pieces(source, nullptr, 0, 0, rec);
+	return copy_by_pieces(source, {}, 0, rec);
 }
 
 int viewgrab::buf_copyframe(void *source, void *replaced, int replaced_offset, int replaced_bytes,
 			    ZELOBUF_FRAME &rec)
 {
-	return copy_by_pieces(source, replaced, replaced_offset, replaced_bytes, rec);
+	std::vector<VIEWGRAB_REPLACED> one;
+	if (replaced != nullptr)
+		one.push_back({ replaced, replaced_offset, replaced_bytes });
+	return copy_by_pieces(source, one, replaced != nullptr, rec);
+}
+
+int viewgrab::buf_copyframe(void *source, void *replaced, const MARKERINFO *markers, int markercount,
+			    ZELOBUF_FRAME &rec)
+{
+	return copy_by_pieces(source, replaced_list(replaced, markers, markercount), replaced != nullptr, rec);
 }
 
 /*
@@ -394,24 +418,27 @@ int viewgrab::lockdata_copy(char *dst, int dst_rowbytes, const char *src, int sr
 	int pixeltype = 0;
 	getvalue_pixeltype(pixeltype, 0);
 	const int samples = lockdata_samples(type, pixeltype);
-	if (type & PROCESS_MIRROR_VERTICAL) {
-		/* The readout ran the other way: the region counted from the
-		 * bottom of the rows this copy covers, which for one frame of a
-		 * bundle are its share of the frame's rows, not the whole
-		 * frame's (that would read the frames behind it, and past the
-		 * last one). */
-		long long rows = m_dimension.user_height;
-		if ((is_necessary_alloc_direct(0) || is_delayed_unpack_12bitpack()) && m_dimension.raw_height > 0)
-			rows = m_dimension.raw_height;
-		if (fullheight > 0 && height < fullheight)
-			rows = rows * height / fullheight;
-		long long mirrored = rows - top - height;
-		if (mirrored > rows - height)
-			mirrored = rows - height;
-		top = mirrored < 0 ? 0 : (int)mirrored;
-	}
+	if (type & PROCESS_MIRROR_VERTICAL)
+		top = lockdata_mirrored_top(top, height, fullheight);
 	return m_imageprocess->copy_frame(dst, dst_rowbytes, const_cast<char *>(src), src_rowbytes, type,
 					  left * samples, top, width * samples, height, nullptr);
+}
+
+int viewgrab::lockdata_mirrored_top(int top, int height, int fullheight)
+{
+	/* The readout ran the other way: the region counted from the bottom of
+	 * the rows this copy covers, which for one frame of a bundle are its
+	 * share of the frame's rows, not the whole frame's (that would read the
+	 * frames behind it, and past the last one). */
+	long long rows = m_dimension.user_height;
+	if ((is_necessary_alloc_direct(0) || is_delayed_unpack_12bitpack()) && m_dimension.raw_height > 0)
+		rows = m_dimension.raw_height;
+	if (fullheight > 0 && height < fullheight)
+		rows = rows * height / fullheight;
+	long long mirrored = rows - top - height;
+	if (mirrored > rows - height)
+		mirrored = rows - height;
+	return mirrored < 0 ? 0 : (int)mirrored;
 }
 
 int viewgrab::lockdata_copybundle(char *dst, int dst_rowbytes, long long dststep, const char *src, int src_rowbytes,
@@ -497,6 +524,21 @@ int viewgrab::copy_lockdata(void *dst, void *src, int frameindex)
 int viewgrab::copy_lockdata(void *dst, void *src, void *replaced, int replaced_offset, int replaced_bytes,
 			    int frameindex)
 {
+	std::vector<VIEWGRAB_REPLACED> one;
+	if (replaced != nullptr && replaced_bytes > 0)
+		one.push_back({ replaced, replaced_offset, replaced_bytes });
+	return copy_lockdata_restoring(dst, src, one, frameindex);
+}
+
+int viewgrab::copy_lockdata(void *dst, void *src, void *replaced, const MARKERINFO *markers, int markercount,
+			    int frameindex)
+{
+	return copy_lockdata_restoring(dst, src, replaced_list(replaced, markers, markercount), frameindex);
+}
+
+int viewgrab::copy_lockdata_restoring(void *dst, void *src, const std::vector<VIEWGRAB_REPLACED> &replaced,
+				      int frameindex)
+{
 	double numberofview = 0;
 	const int views = read_property(ZELO_IDPROP_NUMBEROFVIEW, numberofview) ? (int)numberofview : 1;
 	int r;
@@ -530,20 +572,27 @@ int viewgrab::copy_lockdata(void *dst, void *src, void *replaced, int replaced_o
 		if (r < 0)
 			return r;
 	}
-	if (replaced != nullptr && replaced_bytes > 0) {
+	if (!replaced.empty()) {
 		int type = 1;
 		get_imageprocess_type(type, 0);
 		type |= lockdata_readoutdir_flag((long long)frameindex * n);
 		int left = 0, top = 0, width = 0, height = 0;
 		lockdata_copyregion(left, top, width, height);
+		const int fullheight = height;
 		if (is_framebundlemode_on())
 			height /= n;
+		/* A frame read out the other way was copied from the rows counted
+		 * from its bottom: its first data goes back where those rows
+		 * landed. */
+		if (type & PROCESS_MIRROR_VERTICAL)
+			top = lockdata_mirrored_top(top, height, fullheight);
 		int pixeltype = 0;
 		getvalue_pixeltype(pixeltype, 0);
 		const int samples = lockdata_samples(type, pixeltype);
-		m_imageprocess->replace_data(dst, lockdata_dst_rowbytes(), src, lockdata_device_rowbytes(), type,
-					     left * samples, top, width * samples, height, replaced, replaced_offset,
-					     replaced_bytes);
+		for (const VIEWGRAB_REPLACED &e : replaced)
+			m_imageprocess->replace_data(dst, lockdata_dst_rowbytes(), src, lockdata_device_rowbytes(), type,
+						     left * samples, top, width * samples, height,
+						     const_cast<void *>(e.data), e.offset, e.bytes);
 	}
 	return 1;
 }

@@ -97,6 +97,9 @@ void viewgrab::record_stamps(int frameindex, int bufferindex, const void *frame)
 			m_stamp_camera[slot] = m_ring_word2[r];
 			m_stamp_attribute[slot] = m_ring_word3[r];
 		}
+		/* The application's targets count the frames as the slots do. */
+		set_timestamp_to_attachbuf((int)f, m_stamp_time[slot]);
+		set_framestamp_to_attachbuf((int)f, m_stamp_frame[slot]);
 	}
 }
 
@@ -106,24 +109,26 @@ void viewgrab::record_qvt_stamps(int, int bufferindex, const void *frame, long l
 	 * a frame written in place is read from the capture buffer. */
 	int locked = 0;
 	const uint8_t *data = static_cast<const uint8_t *>(frame);
-	if (data == nullptr && m_buffer_framecount > 0 && bufferindex >= 0)
-		data = lock_inplace_frame(bufferindex % m_buffer_framecount, locked);
+	/* A copied frame starts behind the device frame's top offset. */
+	long long capacity = get_frame_capacity() - read_property_int(ZELO_IDPROP_IMAGETOPOFFSETBYTES, 0);
+	if (data == nullptr)
+		data = lock_inplace_frame(bufferindex, locked, capacity);
 	unsigned short framestamp = 0, extra = 0;
 	unsigned long counter = 0;
-	/* A copied frame starts behind the device frame's top offset. */
-	const long long capacity =
-		get_frame_capacity() - (frame != nullptr ? read_property_int(ZELO_IDPROP_IMAGETOPOFFSETBYTES, 0) : 0);
 	const int ok = data != nullptr && capacity > 0 &&
 		       imageprocess::read_qvtformat_footer(data, capacity, framestamp, counter, extra) >= 0;
 	if (locked)
 		m_grabber->grab_unlockdata();
 	const int slot = (int)(base % m_slot_count);
+	const int target = base <= 0x7FFFFFFF ? (int)base : -1;
 	if (!ok) {
 		m_stamp_time[slot].sec = (uint32_t)-1;
 		m_stamp_time[slot].microsec = -1;
 		m_stamp_frame[slot] = -1;
 		m_stamp_camera[slot] = -1;
 		m_stamp_attribute[slot] = 0;
+		set_timestamp_to_attachbuf(target, m_stamp_time[slot]);
+		set_framestamp_to_attachbuf(target, -1);
 		return;
 	}
 	m_timestamp->set_stamp_from_usec_counter((unsigned)counter);
@@ -136,6 +141,8 @@ void viewgrab::record_qvt_stamps(int, int bufferindex, const void *frame, long l
 	m_stamp_frame[slot] = framestamp;
 	m_stamp_camera[slot] = extra;
 	m_stamp_attribute[slot] = 0;
+	set_timestamp_to_attachbuf(target, m_stamp_time[slot]);
+	set_framestamp_to_attachbuf(target, framestamp);
 }
 
 int viewgrab::set_zeloframefooter_param()
