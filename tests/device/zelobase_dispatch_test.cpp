@@ -141,6 +141,20 @@ TEST(DeviceDispatch, AttachRecordShortOrFailingLeavesNoBuffer)
 	EXPECT_EQ(neg.dispatch(&negmsg), INVALIDPARAM);
 }
 
+TEST(DeviceDispatch, RefusedStampTargetLeavesTheFramesAlone)
+{
+	void *frames[1] = {};
+	for (int kind = 1; kind <= 4; kind++) {
+		ZELOBUF_ATTACH rec = { (int32_t)sizeof(ZELOBUF_ATTACH), kind, frames, 1 };
+		fakedevice dev;
+		dev.answers["attachbuffer"] = INVALIDPARAM;
+		ZELOMSG m = msg(0x2442, 0, &rec, sizeof(rec));
+		EXPECT_EQ(dev.dispatch(&m), INVALIDPARAM) << kind;
+		ASSERT_EQ(dev.calls.size(), 1u) << kind;
+		EXPECT_EQ(dev.calls[0], "attachbuffer:8:" + std::to_string(kind));
+	}
+}
+
 TEST(DeviceDispatch, GetValueTakesStringIdsAndPropertyIds)
 {
 	fakedevice dev;

@@ -153,6 +153,55 @@ TEST(DeviceBuffers, AttachCountsFramesPerTarget)
 	EXPECT_FALSE(d.dev->is_attached());
 }
 
+TEST(DeviceBuffers, StampTargetsGoToTheViewAndLeaveTheFramesAlone)
+{
+	device d;
+	d.open();
+	ASSERT_EQ(send(*d.dev, 0x2441, 2), 1);
+	ASSERT_TRUE(d.dev->is_allocated());
+
+	/* Kinds 1 and 2: count pointers to one stamp each; 3 and 4: one
+	 * pointer to an array of count stamps. */
+	ZELO_TIMESTAMP one = {}, many[3] = {};
+	int32_t frame = 0, frames[3] = {};
+	void *timepointers[1] = { &one }, *framepointers[1] = { &frame };
+	void *timearray[1] = { many }, *framearray[1] = { frames };
+	struct row {
+		int kind;
+		void **buffer;
+		int count;
+	};
+	const row rows[] = { { 1, timepointers, 1 }, { 2, framepointers, 1 }, { 3, timearray, 3 }, { 4, framearray, 3 } };
+	for (const row &r : rows) {
+		ZELOBUF_ATTACH rec = { (int32_t)sizeof(ZELOBUF_ATTACH), r.kind, r.buffer, r.count };
+		EXPECT_EQ(send(*d.dev, 0x2442, 0, &rec, sizeof(rec)), 1) << r.kind;
+	}
+	d.view->set_timestamp_to_attachbuf(2, ZELO_TIMESTAMP{ 7, 8 });
+	d.view->set_framestamp_to_attachbuf(2, 9);
+	EXPECT_EQ(7u, one.sec);
+	EXPECT_EQ(8, many[2].microsec);
+	EXPECT_EQ(9, frame);
+	EXPECT_EQ(9, frames[2]);
+
+	/* Released one kind at a time; the frames stay. */
+	EXPECT_EQ(send(*d.dev, 0x2443, 1), 1);
+	EXPECT_EQ(send(*d.dev, 0x2443, 4), 1);
+	d.view->set_timestamp_to_attachbuf(0, ZELO_TIMESTAMP{ 1, 2 });
+	d.view->set_framestamp_to_attachbuf(0, 3);
+	EXPECT_EQ(7u, one.sec);
+	EXPECT_EQ(1u, many[0].sec);
+	EXPECT_EQ(3, frame);
+	EXPECT_EQ(0, frames[0]);
+	EXPECT_TRUE(d.dev->is_allocated());
+
+	/* A primary target without its array is refused, the frames kept. */
+	void *none[1] = { nullptr };
+	ZELOBUF_ATTACH bad = { (int32_t)sizeof(ZELOBUF_ATTACH), 3, none, 3 };
+	EXPECT_EQ(send(*d.dev, 0x2442, 0, &bad, sizeof(bad)), INVALIDPARAM);
+	EXPECT_TRUE(d.dev->is_allocated());
+	EXPECT_EQ(send(*d.dev, 0x2443, 0), 1);
+}
+
 TEST(DeviceCapture, FireTriggerNeedsABusyDevice)
 {
 	device d;
