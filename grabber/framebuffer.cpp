@@ -520,7 +520,10 @@ void *framebuffer::replace_data(int index, const void *src)
 {
 	if (index < 0 || index >= m_count || !m_save || !m_frames || !src)
 		return nullptr;
-	uint8_t *frame = static_cast<uint8_t *>(frame_for(index));
+	// A frame being delivered is the current target until it is attached
+	// into its slot: the marker and the bytes it replaces are the target's,
+	// as its footer is; the slot still holds the frame it displaces.
+	uint8_t *frame = static_cast<uint8_t *>(!m_multi && m_current ? m_current : frame_for(index));
 	if (!frame)
 		return nullptr;
 	if (m_markercount > 0) {

@@ -196,6 +196,28 @@ TEST(FrameBuffer, ReplaceMarkerSavesAndOverwritesWithinTheFrame)
 	EXPECT_EQ(fb.get_replace_dataoffset(), 0);
 }
 
+TEST(FrameBuffer, ReplaceMarkerGoesIntoTheFrameBeingDelivered)
+{
+	// Slot 0 holds an earlier frame; the new one is filled in a spare
+	// target, marked, and then attached into slot 0.
+	framebuffer fb;
+	ASSERT_EQ(fb.alloc(16, 2, 1, 0, 0), 2);
+	memset(fb.peek_slot(0), 0xAA, 16);
+	ASSERT_EQ(fb.enable_replace_firstdata_in_frame(4, 0), 1);
+	auto *target = static_cast<uint8_t *>(fb.lock_transfertarget_single());
+	ASSERT_NE(target, nullptr);
+	memset(target, 0x55, 16);
+
+	const uint8_t marker[4] = { 1, 2, 3, 4 };
+	auto *saved = static_cast<uint8_t *>(fb.replace_data(0, marker));
+	ASSERT_NE(saved, nullptr);
+	EXPECT_EQ(saved[0], 0x55) << "the delivered frame's own first data";
+	EXPECT_EQ(memcmp(target, marker, 4), 0);
+	EXPECT_EQ(static_cast<uint8_t *>(fb.peek_slot(0))[0], 0xAA) << "the earlier frame is left alone";
+	fb.attach_transfertarget(target, 0);
+	EXPECT_EQ(fb.peek_slot(0), target);
+}
+
 TEST(FrameBuffer, StatusAndFooters)
 {
 	framebuffer fb;
