@@ -117,6 +117,103 @@ TEST_P(RoadBundle, SnapFillsEveryBundleFrameOfEachDeviceFrame)
 	dlclose(lib);
 }
 
+// The camera writes a footer into the padding behind each camera frame,
+// and its microsecond counter is the frame's time stamp: reading it where
+// the grabber wrote it in place means reading each bundle frame's own
+// padding. The stamps reach the application through a time-stamp target of
+// one entry per camera frame.
+TEST(RoadBundle, CameraFootersInPlaceAreReadFromEachBundleFrame)
+{
+	zelotest::ApiTree tree{ "e2ebundlefooter" };
+	tree.addLibrary(ZELOAPI_LIB);
+	tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
+	tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
+	tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
+	tree.writeEtc("modules/grabsim.conf",
+		      "path libgrabsim.so\ncamera.type 11\ncamera.model BUNDLEFOOTER\nframe.footer 1\nframe.width " +
+			      std::to_string(kWidth) + "\nframe.height " + std::to_string(kHeight) +
+			      "\nframe.period 2\n");
+	void *lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+	ASSERT_NE(nullptr, lib) << dlerror();
+	API(zeloapi_init);
+	API(zeloapi_uninit);
+	API(zelodev_open);
+	API(zelodev_close);
+	API(zelobuf_alloc);
+	API(zelobuf_attach);
+	API(zelobuf_release);
+	API(zelobuf_lockframe);
+	API(zelowait_open);
+	API(zelowait_close);
+	API(zelowait_start);
+	API(zelocap_start);
+	API(zelocap_stop);
+
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	ASSERT_EQ(1, zeloapi_init(&init));
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	ASSERT_EQ(1, zelodev_open(&open));
+	HZELO h = open.hzelo;
+
+	const int frames = 2;
+	ASSERT_EQ(1, zelobuf_alloc(h, frames));
+	ZELO_TIMESTAMP stamps[frames * kBundle] = {};
+	void *array[1] = { stamps };
+	ZELOBUF_ATTACH targets = { (int32_t)sizeof(ZELOBUF_ATTACH), 3, array, frames * kBundle };
+	ASSERT_EQ(1, zelobuf_attach(h, &targets));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&wopen));
+
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	int happened = 0;
+	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
+		ZELOWAIT_START start;
+		memset(&start, 0, sizeof(start));
+		start.size = sizeof(start);
+		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
+		start.timeout = 5000;
+		ASSERT_EQ(1, zelowait_start(wopen.hwait, &start));
+		happened = start.eventhappened;
+	}
+	ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
+	EXPECT_EQ(1, zelocap_stop(h));
+
+	// Camera frame n counts (n + 1) x 1000001 microseconds: n + 1 seconds
+	// and n + 1 microseconds.
+	for (int n = 0; n < frames * kBundle; n++) {
+		EXPECT_EQ((uint32_t)n + 1, stamps[n].sec) << "camera frame " << n;
+		EXPECT_EQ(n + 1, stamps[n].microsec) << "camera frame " << n;
+	}
+	for (int f = 0; f < frames; f++) {
+		ZELOBUF_FRAME frame;
+		memset(&frame, 0, sizeof(frame));
+		frame.size = sizeof(frame);
+		frame.iFrame = f;
+		ASSERT_EQ(1, zelobuf_lockframe(h, &frame));
+		EXPECT_EQ((uint32_t)(f * kBundle + 1), frame.timestamp.sec) << "device frame " << f;
+		const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
+		int wrong = 0;
+		for (int i = 0; i < kBundle; i++)
+			for (int k = 0; k < kRowbytes * kHeight; k++)
+				wrong += p[i * kStep + k] != grabsim_pattern(f * kBundle + i, k);
+		EXPECT_EQ(0, wrong) << "device frame " << f;
+	}
+
+	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 3));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+	dlclose(lib);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, RoadBundle, testing::Values(1, 2),
 			 [](const testing::TestParamInfo<int> &info) { return info.param == 1 ? "Auto" : "Direct"; });
 

@@ -2,6 +2,28 @@
 
 #include "property.h"
 
+namespace {
+
+// Stamp source: the camera's microsecond counter.
+const int STAMPTYPE_CAMERACOUNTER = 3;
+// Camera footer with little-endian words.
+const int FOOTERTYPE_LITTLEENDIAN = 1;
+
+} // namespace
+
+e2ebundleview::e2ebundleview(int camerafooters) : m_camerafooters(camerafooters)
+{
+	if (m_camerafooters) {
+		m_footer_in_padding = 1;
+		m_footer_type = FOOTERTYPE_LITTLEENDIAN;
+	}
+}
+
+int e2ebundleview::get_stamptype()
+{
+	return m_camerafooters ? STAMPTYPE_CAMERACOUNTER : e2eview::get_stamptype();
+}
+
 int e2ebundleview::initialize(grabbase3 *grabber, grabbase3 *second)
 {
 	const int r = e2eview::initialize(grabber, second);

@@ -1,5 +1,6 @@
 #include "e2eview.h"
 
+#include "framebuffer.h"
 #include "grabbase3.h"
 #include "properties.h"
 #include "property.h"
@@ -12,8 +13,32 @@ enum { PRIMARYBUFFERMODE_AUTO = 1, PRIMARYBUFFERMODE_DIRECT = 2 };
 
 } // namespace
 
-e2eview::e2eview() : m_width(0), m_height(0)
+const int e2eview::MARKER_OFFSETS[2] = { 0, 2 * 128 + 64 };
+
+e2eview::e2eview() : m_width(0), m_height(0), m_markers(0)
 {
+}
+
+e2eview::e2eview(int markers) : m_width(0), m_height(0), m_markers(markers)
+{
+}
+
+int e2eview::get_stamptype()
+{
+	return is_support_grabtimestamp() ? 2 : 1;
+}
+
+int e2eview::is_necessary_replace_marker(int)
+{
+	return m_markers;
+}
+
+int e2eview::prepare_replace_marker(framebuffer *fb)
+{
+	if (fb == nullptr || !m_markers)
+		return 0;
+	MARKERINFO markers[2] = { { 8, MARKER_OFFSETS[0] }, { 8, MARKER_OFFSETS[1] } };
+	return fb->enable_replace_firstdata_in_frame(markers, 2);
 }
 
 int e2eview::initialize(grabbase3 *grabber, grabbase3 *second)

@@ -1,7 +1,10 @@
 // The smallest camera view over a simulated grabber: a 16-bit monochrome
 // camera whose frame size the grabber reports, with an exposure time the
 // application can set and read. Discovery creates it in the test build of
-// the camera module in place of a family view.
+// the camera module in place of a family view. As the families do, it takes
+// its stamps from the grabber when the grabber stamps frames and the module
+// trusts it; with markers on it puts overrun markers over two places of
+// every device frame (a marker list).
 #pragma once
 
 #include "viewgrab.h"
@@ -10,6 +13,14 @@ class e2eview : public viewgrab
 {
 public:
 	e2eview();
+	explicit e2eview(int markers);
+
+	int get_stamptype() override;
+	int is_necessary_replace_marker(int flag) override;
+	int prepare_replace_marker(framebuffer *fb) override;
+	// Where the markers lie in a device frame: the first row and the middle
+	// of the third.
+	static const int MARKER_OFFSETS[2];
 
 	int initialize(grabbase3 *grabber, grabbase3 *second) override;
 	int get_cameraoutput_type(streamtype &st, int frameindex) override;
@@ -32,4 +43,5 @@ public:
 private:
 	int m_width;
 	int m_height;
+	int m_markers;
 };

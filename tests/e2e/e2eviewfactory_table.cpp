@@ -1,8 +1,9 @@
 // The view factories of the test build of the camera module: a grabber that
-// reports camera type 11 gets the test view (the bundling test view when the
-// camera's model text is "BUNDLE", the view taking every data block when it
-// is "DATABLOCKS"); every other family answers no view, as in the
-// deliverable before the family views are built.
+// reports camera type 11 gets the test view, chosen by the camera's model
+// text: "BUNDLE" the bundling view, "BUNDLEFOOTER" the bundling view whose
+// camera writes footers, "MARKERS" the test view with a marker list,
+// "DATABLOCKS" the view taking every data block kind; every other family
+// answers no view, as in the deliverable before the family views are built.
 #include <string.h>
 
 #include "e2ebundleview.h"
@@ -27,6 +28,10 @@ viewbase *new_e2eview(const VIEWFACTORY_ARGS &args)
 		view = new e2ebundleview();
 	else if (strcmp(model, "DATABLOCKS") == 0)
 		view = new e2edataview();
+	else if (strcmp(model, "BUNDLEFOOTER") == 0)
+		view = new e2ebundleview(1);
+	else if (strcmp(model, "MARKERS") == 0)
+		view = new e2eview(1);
 	else
 		view = new e2eview();
 	if (view->initialize(args.grabber, args.port) <= 0) {

@@ -39,7 +39,11 @@ std::string ApiTree::addLibraryAs(const std::string &real, const std::string &na
 
 std::string ApiTree::addLibrary(const std::string &real)
 {
-	std::string name = fs::path(real).filename().string();
+	return addLibraryNamed(real, fs::path(real).filename().string());
+}
+
+std::string ApiTree::addLibraryNamed(const std::string &real, const std::string &name)
+{
 	addLibraryAs(real, name);
 	// Strip one numeric suffix at a time: libx.so.4.0.0 -> libx.so.4 -> libx.so
 	std::vector<std::string> names{ name };

@@ -25,6 +25,9 @@ public:
 	// libx.so.4 -> libx.so.4.0.0 and libx.so -> libx.so.4. Returns the path
 	// of the shortest link (what a loader is usually given).
 	std::string addLibrary(const std::string &real);
+	// The same under a file name of the test's choosing, such as
+	// libzelodig.so.4.0.0.5105 (its version as the camera module reads it).
+	std::string addLibraryNamed(const std::string &real, const std::string &name);
 	// Copies a library into api/ as `name` (no links).
 	std::string addLibraryAs(const std::string &real, const std::string &name);
 	// Writes a file below etc/ (folders are made as needed).

@@ -34,6 +34,16 @@
  *                        blocking acquisition mode; waits at most one second,
  *                        then goes on as usual. 0 (default): free running,
  *                        buffers the reader has not reached are overwritten
+ *   stamp.time           1: the grabber stamps frames itself (is_support_
+ *                        timestamp); the metadata entry of frame n (the
+ *                        view's attached entry n mod count) holds seconds
+ *                        5000 + n and microseconds 1000 + n
+ *   stamp.frame          1: the entries also hold a frame stamp, 700 + n
+ *   frame.footer         1: the camera writes a 16-byte footer into the 16
+ *                        bytes behind each frame's image (the test gives the
+ *                        frames that room): little-endian words 0000 FFFF
+ *                        0000 FFFF, a microsecond counter (n + 1) x 1000001,
+ *                        frame stamp n, extra word 0x4242
  *   inject.lostframe     raise "frame lost" before frame k (1-based; 0 never)
  *   inject.timeout       raise "time-out" before frame k
  *   inject.refresh       raise "refreshing" before frame k
@@ -137,6 +147,8 @@ public:
 	int on_close(int force) override;
 	void on_confirm_frame(int index) override;
 	int is_required_delayed_idle() override { return m_delayedidle; }
+	int is_support_timestamp() override { return m_stamptime; }
+	int is_support_framestamp() override { return m_stampframe; }
 	int inquiry_grabareaunit(GRABAREAUNIT &value) override;
 	int inquiry_grabarea(GRABAREA &value) override;
 	int getstring(int id, char *buffer, int bytes) override;
@@ -156,6 +168,8 @@ private:
 	void stop_thread();
 	void run(int frames);
 	bool wait_reader(int n, int count);
+	void write_footer(uint8_t *frame, int64_t bytes, int n);
+	void write_metadata(int n);
 
 	camsim m_camera;
 	std::string m_name;
@@ -166,6 +180,9 @@ private:
 	int m_defaultheight;
 	int m_period;
 	int m_blocking;
+	int m_stamptime;
+	int m_stampframe;
+	int m_footer;
 	int m_inject[4];
 	int m_commtimeout;
 	int m_onetime;
@@ -208,6 +225,9 @@ grabsim::grabsim(qRegistry *reg, int index)
 	m_streamtype = streamtype(s.get_long("frame.streamtype", 16));
 	m_period = s.get_long("frame.period", 5);
 	m_blocking = s.get_long("frame.blocking", 0);
+	m_stamptime = s.get_long("stamp.time", 0);
+	m_stampframe = s.get_long("stamp.frame", 0);
+	m_footer = s.get_long("frame.footer", 0);
 	m_inject[INJECT_LOST] = s.get_long("inject.lostframe", 0);
 	m_inject[INJECT_TIMEOUT] = s.get_long("inject.timeout", 0);
 	m_inject[INJECT_REFRESH] = s.get_long("inject.refresh", 0);
@@ -350,9 +370,45 @@ void grabsim::run(int frames)
 		if (targets.empty())
 			continue;
 		uint8_t *f = static_cast<uint8_t *>(targets[n % targets.size()]);
-		if (f)
+		if (f) {
 			grabsim_fill(f, bytes, n);
+			if (m_footer)
+				write_footer(f, bytes, n);
+		}
+		write_metadata(n);
 		on_buffer_ready(n);
+	}
+}
+
+void grabsim::write_footer(uint8_t *frame, int64_t bytes, int n)
+{
+	const uint32_t counter = (uint32_t)(n + 1) * 1000001u;
+	const uint16_t words[8] = { 0, 0xFFFF, 0, 0xFFFF, (uint16_t)(counter >> 16), (uint16_t)counter,
+				    (uint16_t)n, 0x4242 };
+	for (int i = 0; i < 8; i++) {
+		frame[bytes + 2 * i] = (uint8_t)words[i];
+		frame[bytes + 2 * i + 1] = (uint8_t)(words[i] >> 8);
+	}
+}
+
+// The entries the view attached: written before the frame is reported, as a
+// grabber stamps a buffer before it raises "buffer ready".
+void grabsim::write_metadata(int n)
+{
+	if (!m_stamptime || m_footers == nullptr || m_footercount <= 0)
+		return;
+	uint8_t *entry = static_cast<uint8_t *>(m_footers[n % m_footercount]);
+	if (entry == nullptr)
+		return;
+	const uint32_t sec = 5000u + (uint32_t)n, usec = 1000u + (uint32_t)n;
+	if (m_footerkind == 4 && m_footerbytes >= 16) {
+		const int32_t framestamp = 700 + n;
+		memcpy(entry, &framestamp, 4);
+		memcpy(entry + 8, &sec, 4);
+		memcpy(entry + 12, &usec, 4);
+	} else if (m_footerkind == 2 && m_footerbytes >= 8) {
+		memcpy(entry, &sec, 4);
+		memcpy(entry + 4, &usec, 4);
 	}
 }
 

@@ -1,0 +1,129 @@
+// Overrun markers at more than one place of a frame, end to end: a camera
+// whose family puts a marker list into the device's frames (two places, the
+// bytes under each kept aside). A frame lock, a frame copy and the old
+// interface's data lock all give the frame with every marker's first data
+// put back, and it is the data of that very frame.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <string.h>
+
+#include <string>
+
+#include "apitree.h"
+#include "grabsim_pattern.h"
+#include "zeloapi3.h"
+
+namespace {
+
+const int kWidth = 64;
+const int kHeight = 8;
+const int kRowbytes = kWidth * 2;
+const int kFrameBytes = kRowbytes * kHeight;
+
+#define API(name) auto name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name))
+
+// Bytes of frame `buf` that differ from the simulator's frame `n`.
+int wrong_bytes(const void *buf, int n)
+{
+	const uint8_t *p = static_cast<const uint8_t *>(buf);
+	int wrong = 0;
+	for (int k = 0; k < kFrameBytes; k++)
+		wrong += p[k] != grabsim_pattern(n, k);
+	return wrong;
+}
+
+} // namespace
+
+TEST(MarkerList, CopiesAndDataLocksPutEveryMarkersDataBack)
+{
+	zelotest::ApiTree tree{ "e2emarkers" };
+	tree.addLibrary(ZELOAPI_LIB);
+	tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
+	tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
+	tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
+	tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\ncamera.model MARKERS\nframe.width " +
+						      std::to_string(kWidth) + "\nframe.height " +
+						      std::to_string(kHeight) + "\nframe.period 2\n");
+	void *lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+	ASSERT_NE(nullptr, lib) << dlerror();
+	API(zeloapi_init);
+	API(zeloapi_uninit);
+	API(zelodev_open);
+	API(zelodev_close);
+	API(zelobuf_alloc);
+	API(zelobuf_release);
+	API(zelobuf_lockframe);
+	API(zelobuf_copyframe);
+	API(zelowait_open);
+	API(zelowait_close);
+	API(zelowait_start);
+	API(zelocap_start);
+	API(zelocap_stop);
+	API(zelo_lockdata);
+	API(zelo_unlockdata);
+
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	ASSERT_EQ(1, zeloapi_init(&init));
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	ASSERT_EQ(1, zelodev_open(&open));
+	HZELO h = open.hzelo;
+
+	const int frames = 2;
+	ASSERT_EQ(1, zelobuf_alloc(h, frames));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&wopen));
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	int happened = 0;
+	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
+		ZELOWAIT_START start;
+		memset(&start, 0, sizeof(start));
+		start.size = sizeof(start);
+		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
+		start.timeout = 5000;
+		ASSERT_EQ(1, zelowait_start(wopen.hwait, &start));
+		happened = start.eventhappened;
+	}
+	ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
+	EXPECT_EQ(1, zelocap_stop(h));
+
+	for (int f = 0; f < frames; f++) {
+		// A snap's frames are the simulator's first frames.
+		ZELOBUF_FRAME lock;
+		memset(&lock, 0, sizeof(lock));
+		lock.size = sizeof(lock);
+		lock.iFrame = f;
+		ASSERT_EQ(1, zelobuf_lockframe(h, &lock)) << f;
+		EXPECT_EQ(0, wrong_bytes(lock.buf, f)) << "lock of frame " << f;
+
+		std::string copied(kFrameBytes, '\0');
+		ZELOBUF_FRAME copy;
+		memset(&copy, 0, sizeof(copy));
+		copy.size = sizeof(copy);
+		copy.iFrame = f;
+		copy.buf = &copied[0];
+		copy.rowbytes = kRowbytes;
+		copy.width = kWidth;
+		copy.height = kHeight;
+		ASSERT_EQ(1, zelobuf_copyframe(h, &copy)) << f;
+		EXPECT_EQ(0, wrong_bytes(copied.data(), f)) << "copy of frame " << f;
+
+		void *data = nullptr;
+		ASSERT_TRUE(zelo_lockdata(h, &data, nullptr, f)) << f;
+		EXPECT_EQ(0, wrong_bytes(data, f)) << "data lock of frame " << f;
+		EXPECT_TRUE(zelo_unlockdata(h));
+	}
+
+	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+	dlclose(lib);
+}
