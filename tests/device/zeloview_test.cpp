@@ -171,7 +171,9 @@ TEST(DeviceBuffers, StampTargetsGoToTheViewAndLeaveTheFramesAlone)
 		void **buffer;
 		int count;
 	};
-	const row rows[] = { { 1, timepointers, 1 }, { 2, framepointers, 1 }, { 3, timearray, 3 }, { 4, framearray, 3 } };
+	const row rows[] = {
+		{ 1, timepointers, 1 }, { 2, framepointers, 1 }, { 3, timearray, 3 }, { 4, framearray, 3 },
+	};
 	for (const row &r : rows) {
 		ZELOBUF_ATTACH rec = { (int32_t)sizeof(ZELOBUF_ATTACH), r.kind, r.buffer, r.count };
 		EXPECT_EQ(send(*d.dev, 0x2442, 0, &rec, sizeof(rec)), 1) << r.kind;

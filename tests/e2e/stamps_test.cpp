@@ -44,7 +44,8 @@ public:
 		tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + registryname + "\n");
 		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\nframe.width " +
 							      std::to_string(kWidth) + "\nframe.height " +
-							      std::to_string(kHeight) + "\nframe.period 2\n" + grabberkeys);
+							      std::to_string(kHeight) + "\nframe.period 2\n" +
+							      grabberkeys);
 		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
 	}
 	~session()

@@ -326,7 +326,10 @@ struct inplacebundle : capture {
 		view.emulate_bundle = 1;
 		view.expose(ZELO_IDPROP_FRAMEBUNDLENUMBER, 3);
 	}
-	unsigned char *at(int b, int offset) { return &big[(size_t)(b / 3) * 3 * STEP + (size_t)(b % 3) * STEP + offset]; }
+	unsigned char *at(int b, int offset)
+	{
+		return &big[(size_t)(b / 3) * 3 * STEP + (size_t)(b % 3) * STEP + (size_t)offset];
+	}
 	void attach()
 	{
 		open_and_prepare();
@@ -346,7 +349,8 @@ TEST(ViewgrabLeftOpen, InPlaceReadsOfEmulatedBundlesAddressTheBundleFrame)
 		c.attach();
 		c.start();
 		for (int b = 0; b < 6; b++) {
-			const unsigned char footer[16] = { 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, (unsigned char)(40 + b), 0, 0 };
+			const unsigned char footer[16] = { 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF,
+							   0, 0, 0,    0,    0, (unsigned char)(40 + b), 0, 0 };
 			memcpy(c.at(b, FRAMEBYTES), footer, sizeof footer);
 		}
 		for (int b = 0; b < 6; b++) {

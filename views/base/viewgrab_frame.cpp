@@ -478,9 +478,9 @@ int viewgrab::notify_frame_arrived(int &stop)
 			int locked = 0;
 			long long room = 0;
 			const uint8_t *frame = lock_inplace_frame(bufferindex, locked, room);
-			char *measured = frame != nullptr && backfocus_top >= 0 && backfocus_top < room ?
-						 const_cast<char *>(reinterpret_cast<const char *>(frame)) + backfocus_top :
-						 nullptr;
+			char *measured = nullptr;
+			if (frame != nullptr && backfocus_top >= 0 && backfocus_top < room)
+				measured = const_cast<char *>(reinterpret_cast<const char *>(frame)) + backfocus_top;
 			if (process_copied_frame(measured) != RESULT_ENDCAPTURE)
 				continue;
 			m_callback->make_zelostatus_unreadable();

@@ -590,8 +590,8 @@ int viewgrab::copy_lockdata_restoring(void *dst, void *src, const std::vector<VI
 		getvalue_pixeltype(pixeltype, 0);
 		const int samples = lockdata_samples(type, pixeltype);
 		for (const VIEWGRAB_REPLACED &e : replaced)
-			m_imageprocess->replace_data(dst, lockdata_dst_rowbytes(), src, lockdata_device_rowbytes(), type,
-						     left * samples, top, width * samples, height,
+			m_imageprocess->replace_data(dst, lockdata_dst_rowbytes(), src, lockdata_device_rowbytes(),
+						     type, left * samples, top, width * samples, height,
 						     const_cast<void *>(e.data), e.offset, e.bytes);
 	}
 	return 1;
