@@ -48,6 +48,8 @@ zelo_shared_library(zelodig
 	LIBS zelo_modulecore
 		$<TARGET_NAME_IF_EXISTS:zelo_device>
 		$<TARGET_NAME_IF_EXISTS:zelo_viewbase>
+		$<TARGET_NAME_IF_EXISTS:zelo_tavo>
+		$<TARGET_NAME_IF_EXISTS:zelo_timing>
 		zelo_grabber
 		$<TARGET_NAME_IF_EXISTS:zelo_imaging>
 		zelo_streamtype

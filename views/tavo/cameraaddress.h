@@ -1,0 +1,15 @@
+/*
+ * The camera's output image area in sensor pixels, as the command sets of
+ * the serial camera families report it to their views and timing objects.
+ */
+#pragma once
+
+#include <stdint.h>
+
+struct CAMERAADDRESS
+{
+	int32_t hoffset;
+	int32_t voffset;
+	int32_t width;
+	int32_t height;
+};
