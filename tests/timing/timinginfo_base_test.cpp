@@ -33,17 +33,20 @@ struct timingbase : ::testing::Test
 TEST_F(timingbase, roundup_step)
 {
 	cmd.exposuretype_internal = 41; // the fixed exposure in seconds
-	timing.set_exposuretime_roundupstep(1e-5);
 	struct roundup_case
 	{
-		double value, expected;
+		double step, value, expected;
 	} cases[] = {
-		{0.0123456, 0.01235},
-		{0.00049, 0.00049}, // on the grid: no extra step from rounding noise
-		{0.02, 0.02},
-		{10, 10},
+		{1e-5, 0.0123456, 0.01235},
+		{1e-5, 0.02, 0.02},
+		{1e-5, 10, 10},
+		// On the grid: 5e-6 / 1e-6 computes as 5.000000000000001, still 5 steps.
+		{1e-6, 5e-6, 5e-6},
+		{1e-6, 2e-5, 2e-5},
+		{1e-6, 2.0001e-5, 2.1e-5},
 	};
 	for (const roundup_case &c : cases) {
+		timing.set_exposuretime_roundupstep(c.step);
 		cmd.fake_exposure[3] = c.value;
 		double t = 0;
 		ASSERT_EQ(1, timing.get_exposuretime(cmd, t));
@@ -51,6 +54,7 @@ TEST_F(timingbase, roundup_step)
 	}
 
 	// A range rounds its ends, not its step.
+	timing.set_exposuretime_roundupstep(1e-5);
 	external(36);
 	cmd.EMD.set_cameravalue('N');
 	cmd.AET.set_support_range(0.0000123, 10, 1e-6);
