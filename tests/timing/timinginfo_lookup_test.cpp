@@ -16,6 +16,7 @@
 #include "timinginfo_aetsht_luvari.h"
 #include "timinginfo_fblsht.h"
 #include "timinginfo_shtonly.h"
+#include "timingtables.h"
 
 namespace {
 
@@ -103,6 +104,53 @@ TEST(timinginfo_lookup, fblsht_maxima_with_ceiling_and_cap)
 	cmd.FBL.set_cameravalue(42);
 	ASSERT_EQ(1, t.get_maxvalue_fblsht(cmd, f, s));
 	EXPECT_EQ(42, f);
+}
+
+TEST(timinginfo_lookup, fblsht_frames_above_one_frame_lines_below)
+{
+	// K4199-95NR binning 1 at 1 GHz: one frame exposes 111155200 clocks.
+	timinginfo_fblsht t;
+	t.N = timingtable_K4199_95NR_spx1;
+	t.fbl_max[0] = 90;
+	t.sht_max_fbl[0] = 1039;
+	TAVO_COMMAND cmd;
+	setup_command(cmd, 1e9);
+	cmd.exposuretype_internal = 4;
+	cmd.FBL.set_support(COMMAND_SUPPORT_READABLE);
+	cmd.FBL.set_support_range(1, 90, 1);
+	cmd.SHT.set_support(COMMAND_SUPPORT_READABLE);
+	cmd.SHT.set_support_range(1, 1039, 1);
+	const double F = 0.1111552;
+	int fbl = -1, sht = -1;
+	ASSERT_EQ(0, t.exposuretime_to_fblsht(cmd, 0.25, fbl, sht));
+	EXPECT_EQ(3, fbl);
+	EXPECT_EQ(0, sht);
+	ASSERT_EQ(0, t.exposuretime_to_fblsht(cmd, 0.05, fbl, sht));
+	EXPECT_EQ(0, fbl);
+	EXPECT_EQ(468, sht);
+
+	struct fblsht_case
+	{
+		double t;
+		int step;
+		int result;
+		double expected;
+	} cases[] = {
+		{0.25, 0, 0, 3 * F},
+		{0.25, -1, 0, 2 * F},
+		{0.25, 100, 4, 0},                        // past the most frames
+		{F, -1, 0, (132070 + 1038 * 106880.0) * 1e-9}, // below one frame: the most lines
+		{0.05, 0, 0, (132070 + 467 * 106880.0) * 1e-9},
+		{0.05, 1, 0, (132070 + 468 * 106880.0) * 1e-9},
+		{0.05, -500, 4, 0},                       // below the fewest lines
+	};
+	for (const fblsht_case &c : cases) {
+		double e = c.t;
+		EXPECT_EQ(c.result, t.query_exposuretime(cmd, e, c.step)) << c.t << " " << c.step;
+		if (c.result == 0) {
+			EXPECT_NEAR(c.expected, e, 1e-12) << c.t << " " << c.step;
+		}
+	}
 }
 
 TEST(timinginfo_lookup, aetsht_falls_back_for_empty_slots)
