@@ -17,7 +17,7 @@ enum : uint32_t
 	COMMAND_SUPPORT_SETTABLE = 0x02, // also set once the range is known
 	COMMAND_SUPPORT_VOLATILE = 0x04,
 	COMMAND_SUPPORT_QUERYINIT = 0x40,
-	COMMAND_SUPPORT_ALTERNATE = 0x80, // the second of two commands of one name answers
+	COMMAND_SUPPORT_ALTERNATE = 0x80, // bit 7: lookups that read one of a pair (SSP, SSP2) take the other
 };
 
 class command
