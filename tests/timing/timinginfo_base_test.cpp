@@ -313,6 +313,20 @@ TEST_F(timingbase, readout_blanking_and_sht_range)
 	EXPECT_EQ(3, timing.query_exposuretime(cmd, t, 0));
 }
 
+TEST_F(timingbase, no_count_is_no_success)
+{
+	// A camera that may not expose during readout has no SHT for a table without exposure rows.
+	const timingtable readoutonly[] = {{0x08000000, 0, 0, 0, 0, 1000}, {0, 0, 0, 0, 0, 0}};
+	tabletiming t(readoutonly);
+	cmd.plain.exposeduringreadout = 0;
+	int sht = -1;
+	EXPECT_EQ(5, t.exposuretime_to_sht(cmd, 1e-3, sht));
+	EXPECT_EQ(-1, sht);
+	cmd.plain.exposeduringreadout = 1;
+	EXPECT_EQ(0, t.exposuretime_to_sht(cmd, 1e-3, sht));
+	EXPECT_EQ(1, sht);
+}
+
 TEST_F(timingbase, wild_inputs_stay_finite)
 {
 	cmd.exposuretype_internal = 17;
