@@ -1,210 +1,31 @@
 /*
- * libgrabsim.so: a grabber module built for the tests from the grabber
- * framework, a faithful peer of the real grabber modules. It exports only
- * grabproc and reads its behaviour from its own registry section, the file
- * whose path the camera module gives in the initialise message (normally
- * <etc>/modules/grabsim.conf). No environment variable is read.
- *
- * Keys (one "key value" per line; values are single words in which %XX
- * stands for the byte XX, so "%20" is a blank and "%0D" a carriage return).
- * Every key may be given per grabber as "grabber<n>.<key>" (n from 0), which
- * wins over the plain key:
- *
- *   grabsim.count        number of grabbers (default 1, at most 16)
- *   camera.type          camera type the grabber reports (default 0: the
- *                        camera module asks the serial line)
- *   camera.id            identification text of string 0x04000102 (default
- *                        "COM1")
- *   camera.model         model text of string 0x04000104 and the model the
- *                        serial camera reports to "?CAI T" (default empty)
- *   camera.version       version text of string 0x04000105
- *   grabber.name         name of the grabber, string 0x04000001 (default
- *                        none: the string is not answered)
- *   grabspec.<w>         grab spec word w (0..13)
- *   callback.support     answer of get_support_callback (default 1)
- *   delayed.idle         answer of is_required_delayed_idle (default 0)
- *   frame.width          default frame width (default 64)
- *   frame.height         default frame height (default 8)
- *   frame.streamtype     stream type word set at construction (default 16)
- *   frame.period         milliseconds between frames (default 5; 0 as fast
- *                        as memory allows)
- *   frame.blocking       n > 0: the capture runs at most n frames ahead of
- *                        the reader's confirms (and never refills a buffer
- *                        whose frame was not confirmed), as a grabber in
- *                        blocking acquisition mode; waits at most one second,
- *                        then goes on as usual. 0 (default): free running,
- *                        buffers the reader has not reached are overwritten
- *   stamp.time           1: the grabber stamps frames itself (is_support_
- *                        timestamp); the metadata entry of frame n (the
- *                        view's attached entry n mod count) holds seconds
- *                        5000 + n and microseconds 1000 + n
- *   stamp.frame          1: the entries also hold a frame stamp, 700 + n
- *   frame.footer         1: the camera writes a 16-byte footer into the 16
- *                        bytes behind each frame's image (the test gives the
- *                        frames that room): little-endian words 0000 FFFF
- *                        0000 FFFF, a microsecond counter (n + 1) x 1000001,
- *                        frame stamp n, extra word 0x4242
- *   inject.lostframe     raise "frame lost" before frame k (1-based; 0 never)
- *   inject.timeout       raise "time-out" before frame k
- *   inject.refresh       raise "refreshing" before frame k
- *   inject.disconnect    raise "camera link lost" before frame k and stop
- *   serial.busy.count    answer "E100\r" to this many inquiries first
- *   serial.busy.ms       answer "E100\r" for this long after the first one
- *   serial.silent.baud   baud rate at which the camera stays silent
- *   serial.unknown       answer to commands without a script (default none)
- *   serial.cmd.<i>       scripted command i (0..63) ...
- *   serial.ans.<i>       ... and its answer
+ * The simulated grabber: capture thread writing the frame pattern into the
+ * capture buffers or the application's attached frames, injected capture
+ * events, and the serial line to the simulated camera. Its keys are listed
+ * in grabsim.h; the IIDC2 register space is in grabsim_iidc2.cpp.
  */
+#include "grabsim.h"
+
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
-#include <condition_variable>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include "camsim.h"
 #include "framebuffer.h"
-#include "grabimpl.h"
 #include "grabsim_pattern.h"
+#include "grabsim_settings.h"
+#include "iidc2sim.h"
 #include "misccomm.h"
-#include "module_grab.h"
-#include "portablelnx.h"
-#include "qRegistry.h"
+
+using grabsimsettings::settings;
 
 namespace {
 
-std::string unescape(const char *s)
-{
-	std::string out;
-	for (const char *p = s; *p; p++) {
-		if (p[0] == '%' && p[1] && p[2]) {
-			char hex[3] = { p[1], p[2], 0 };
-			char *end = nullptr;
-			long v = strtol(hex, &end, 16);
-			if (end == hex + 2) {
-				out.push_back((char)v);
-				p += 2;
-				continue;
-			}
-		}
-		out.push_back(*p);
-	}
-	return out;
-}
-
-// Settings of one grabber: "grabber<n>.<key>" first, then "<key>".
-class settings
-{
-public:
-	settings(qRegistry *reg, int index) : m_reg(reg), m_index(index) {}
-
-	int get_long(const char *key, int def)
-	{
-		if (!m_reg)
-			return def;
-		char own[160];
-		snprintf(own, sizeof(own), "grabber%d.%s", m_index, key);
-		char buf[256];
-		if (m_reg->getString(nullptr, own, buf, sizeof(buf)) > 0)
-			return (int)strtol(buf, nullptr, 10);
-		return m_reg->getLong(nullptr, key, def);
-	}
-
-	std::string get_text(const char *key, const char *def = "")
-	{
-		if (!m_reg)
-			return def;
-		char own[160];
-		snprintf(own, sizeof(own), "grabber%d.%s", m_index, key);
-		char buf[256];
-		if (m_reg->getString(nullptr, own, buf, sizeof(buf)) > 0)
-			return unescape(buf);
-		if (m_reg->getString(nullptr, key, buf, sizeof(buf)) > 0)
-			return unescape(buf);
-		return def;
-	}
-
-private:
-	qRegistry *m_reg;
-	int m_index;
-};
-
-class grabsim : public grabimpl
-{
-public:
-	grabsim(qRegistry *reg, int index);
-	~grabsim() override;
-
-	int get_allocated_framecount() override { return m_framecount; }
-	int on_attach_buffer(void **frames) override;
-	int on_release_buffer() override;
-	void *lock_capture_buffer(int index, int &rowbytes) override;
-	int on_start_capture() override;
-	int on_abort_capture() override;
-	int on_close(int force) override;
-	void on_confirm_frame(int index) override;
-	int is_required_delayed_idle() override { return m_delayedidle; }
-	int is_support_timestamp() override { return m_stamptime; }
-	int is_support_framestamp() override { return m_stampframe; }
-	int inquiry_grabareaunit(GRABAREAUNIT &value) override;
-	int inquiry_grabarea(GRABAREA &value) override;
-	int getstring(int id, char *buffer, int bytes) override;
-
-	// Serial line.
-	int setupcomm(const char *value) override;
-	int settimeoutcomm(int value) override;
-	int set_onetime_waitrecv(int value) override;
-	int sendrecvcomm(const char *command, char *reply, int bytes) override;
-	int cancel_recvcomm() override { return 1; }
-	int lock_sendrecv() override;
-	void unlock_sendrecv() override;
-	int set_recoverytime_for_recvcomm(int value) override;
-	int get_recoverytime_for_recvcomm(int &value) override;
-
-private:
-	void stop_thread();
-	void run(int frames);
-	bool wait_reader(int n, int count);
-	void write_footer(uint8_t *frame, int64_t bytes, int n);
-	void write_metadata(int n);
-
-	camsim m_camera;
-	std::string m_name;
-	// Frames attached by the application: captured into directly.
-	std::vector<void *> m_attached;
-	int m_delayedidle;
-	int m_defaultwidth;
-	int m_defaultheight;
-	int m_period;
-	int m_blocking;
-	int m_stamptime;
-	int m_stampframe;
-	int m_footer;
-	int m_inject[4];
-	int m_commtimeout;
-	int m_onetime;
-	int m_recovery;
-	std::mutex m_serial;
-
-	std::thread m_thread;
-	std::mutex m_runlock;
-	std::condition_variable m_wake;
-	bool m_stop;
-	// Newest frame the reader confirmed and the confirm the capture thread
-	// waits for, -1 when it does not wait (both under m_runlock): only the
-	// confirm it waits for wakes it.
-	int m_confirmed;
-	int m_awaited;
-};
-
 enum { INJECT_LOST, INJECT_TIMEOUT, INJECT_REFRESH, INJECT_DISCONNECT };
 
-grabsim::grabsim(qRegistry *reg, int index)
-	: m_delayedidle(0), m_commtimeout(1000), m_onetime(0), m_recovery(1000), m_stop(false), m_confirmed(-1),
-	  m_awaited(-1)
+} // namespace
+
+grabsim::grabsim(qRegistry *reg, int index, const std::string &folder)
+	: m_delayedidle(0), m_commtimeout(1000), m_onetime(0), m_recovery(1000), m_iidc2(nullptr), m_capturemode(0),
+	  m_acquiring(false), m_stop(false), m_confirmed(-1), m_awaited(-1)
 {
 	settings s(reg, index);
 	m_cameratype = s.get_long("camera.type", 0);
@@ -246,11 +67,13 @@ grabsim::grabsim(qRegistry *reg, int index)
 		snprintf(key, sizeof(key), "serial.ans.%d", i);
 		m_camera.set_answer(cmd, s.get_text(key));
 	}
+	load_iidc2(reg, index, folder);
 }
 
 grabsim::~grabsim()
 {
 	stop_thread();
+	delete m_iidc2;
 }
 
 int grabsim::getstring(int id, char *buffer, int bytes)
@@ -290,6 +113,7 @@ int grabsim::on_start_capture()
 		m_confirmed = -1;
 		m_awaited = -1;
 	}
+	acquisition_start();
 	m_thread = std::thread(&grabsim::run, this, m_captureframecount);
 	return 1;
 }
@@ -297,6 +121,7 @@ int grabsim::on_start_capture()
 int grabsim::on_abort_capture()
 {
 	stop_thread();
+	acquisition_stop();
 	return grabimpl::on_abort_capture();
 }
 
@@ -376,6 +201,7 @@ void grabsim::run(int frames)
 				write_footer(f, bytes, n);
 		}
 		write_metadata(n);
+		fill_footer(n);
 		on_buffer_ready(n);
 	}
 }
@@ -528,41 +354,4 @@ int grabsim::lock_sendrecv()
 void grabsim::unlock_sendrecv()
 {
 	m_serial.unlock();
-}
-
-class module_grabsim : public module_grab
-{
-public:
-	_graberr initialize(const _grabmsg_init &init) override
-	{
-		module_grab::initialize(init);
-		delete_grabbers();
-		qRegistry reg(m_regpath, 0);
-		qRegistry *r = m_regpath[0] ? &reg : nullptr;
-		int count = r ? r->getLong(nullptr, "grabsim.count", 1) : 1;
-		if (count < 0)
-			count = 0;
-		if (count > 16)
-			count = 16;
-		for (int i = 0; i < count; i++)
-			add_grabber(new grabsim(r, i));
-		return 1;
-	}
-};
-
-module_grabsim *the_module = new module_grabsim;
-
-struct cleanup {
-	~cleanup()
-	{
-		delete the_module;
-		the_module = nullptr;
-	}
-} the_cleanup;
-
-} // namespace
-
-extern "C" ZELO_EXPORT _graberr grabproc(_grabbase *handle, _grabmsg *message)
-{
-	return module_grab::grabproc(the_module, handle, message);
 }

@@ -1,0 +1,171 @@
+/*
+ * The grabber of libgrabsim.so: the default grabber with a simulated
+ * capture thread, a serial camera (camsim) and, when its settings name a
+ * camera description, an IIDC2 camera (iidc2sim) behind its register
+ * access. libgrabsim.so creates one per configured grabber; unit tests
+ * create it in process over a registry file of their own, so both run the
+ * same implementation.
+ *
+ * Keys (one "key value" per line; values are single words in which %XX
+ * stands for the byte XX, so "%20" is a blank and "%0D" a carriage return).
+ * Every key may be given per grabber as "grabber<n>.<key>" (n from 0), which
+ * wins over the plain key:
+ *
+ *   grabsim.count        number of grabbers (default 1, at most 16)
+ *   camera.type          camera type the grabber reports (default 0: the
+ *                        camera module asks the serial line; 18 USB3
+ *                        Vision, 16 CoaXPress)
+ *   camera.id            identification text of string 0x04000102 (default
+ *                        "COM1")
+ *   camera.model         model text of string 0x04000104 (what discovery
+ *                        classifies) and the model the serial camera
+ *                        reports to "?CAI T" (default empty)
+ *   camera.version       version text of string 0x04000105
+ *   grabber.name         name of the grabber, string 0x04000001 (default
+ *                        none: the string is not answered)
+ *   iidc2.camera         IIDC2 camera description file (tests/sim/iidc2/
+ *                        cameras/), a relative path taken from the folder
+ *                        of this settings file; without it the grabber has
+ *                        no register space
+ *   iidc2.translog       file that receives the IIDC2 transfer log, one
+ *                        line per transfer
+ *   grabspec.<w>         grab spec word w (0..13)
+ *   callback.support     answer of get_support_callback (default 1)
+ *   delayed.idle         answer of is_required_delayed_idle (default 0)
+ *   frame.width          default frame width (default 64)
+ *   frame.height         default frame height (default 8)
+ *   frame.streamtype     stream type word set at construction (default 16)
+ *   frame.period         milliseconds between frames (default 5; 0 as fast
+ *                        as memory allows)
+ *   frame.blocking       n > 0: the capture runs at most n frames ahead of
+ *                        the reader's confirms (and never refills a buffer
+ *                        whose frame was not confirmed), as a grabber in
+ *                        blocking acquisition mode; waits at most one second,
+ *                        then goes on as usual. 0 (default): free running,
+ *                        buffers the reader has not reached are overwritten
+ *   stamp.time           1: the grabber stamps frames itself (is_support_
+ *                        timestamp); the metadata entry of frame n (the
+ *                        view's attached entry n mod count) holds seconds
+ *                        5000 + n and microseconds 1000 + n
+ *   stamp.frame          1: the entries also hold a frame stamp, 700 + n
+ *   frame.footer         1: the camera writes a 16-byte footer into the 16
+ *                        bytes behind each frame's image (the test gives the
+ *                        frames that room): little-endian words 0000 FFFF
+ *                        0000 FFFF, a microsecond counter (n + 1) x 1000001,
+ *                        frame stamp n, extra word 0x4242
+ *   inject.lostframe     raise "frame lost" before frame k (1-based; 0 never)
+ *   inject.timeout       raise "time-out" before frame k
+ *   inject.refresh       raise "refreshing" before frame k
+ *   inject.disconnect    raise "camera link lost" before frame k and stop
+ *   serial.busy.count    answer "E100\r" to this many inquiries first
+ *   serial.busy.ms       answer "E100\r" for this long after the first one
+ *   serial.silent.baud   baud rate at which the camera stays silent
+ *   serial.unknown       answer to commands without a script (default none)
+ *   serial.cmd.<i>       scripted command i (0..63) ...
+ *   serial.ans.<i>       ... and its answer
+ */
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "camsim.h"
+#include "grabimpl.h"
+
+class iidc2sim;
+class qRegistry;
+
+class grabsim : public grabimpl
+{
+public:
+	// `folder` is where the settings file lies (relative description paths
+	// start there).
+	grabsim(qRegistry *reg, int index, const std::string &folder = std::string());
+	~grabsim() override;
+
+	int get_allocated_framecount() override { return m_framecount; }
+	int on_attach_buffer(void **frames) override;
+	int on_release_buffer() override;
+	void *lock_capture_buffer(int index, int &rowbytes) override;
+	int on_start_capture() override;
+	int on_abort_capture() override;
+	int on_close(int force) override;
+	void on_confirm_frame(int index) override;
+	int is_required_delayed_idle() override { return m_delayedidle; }
+	int is_support_timestamp() override { return m_stamptime; }
+	int is_support_framestamp() override { return m_stampframe; }
+	int inquiry_grabareaunit(GRABAREAUNIT &value) override;
+	int inquiry_grabarea(GRABAREA &value) override;
+	int getstring(int id, char *buffer, int bytes) override;
+
+	// Serial line.
+	int setupcomm(const char *value) override;
+	int settimeoutcomm(int value) override;
+	int set_onetime_waitrecv(int value) override;
+	int sendrecvcomm(const char *command, char *reply, int bytes) override;
+	int cancel_recvcomm() override { return 1; }
+	int lock_sendrecv() override;
+	void unlock_sendrecv() override;
+	int set_recoverytime_for_recvcomm(int value) override;
+	int get_recoverytime_for_recvcomm(int &value) override;
+
+	// IIDC2 register space (grabsim_iidc2.cpp): offsets from the camera's
+	// register base unless flag bit 0 makes the address absolute.
+	int iidc2_getregister(uint64_t address, uint32_t *data, uint32_t bytes, int timeout, int flags) override;
+	int iidc2_setregister(uint64_t address, uint32_t *data, uint32_t bytes, int timeout, int flags) override;
+	int iidc_precapture(int value) override;
+
+	// The IIDC2 camera, null without a description; the text of a
+	// description that did not load.
+	iidc2sim *get_iidc2sim() { return m_iidc2; }
+	const std::string &get_iidc2error() const { return m_iidc2error; }
+
+private:
+	void stop_thread();
+	void run(int frames);
+	bool wait_reader(int n, int count);
+	void write_footer(uint8_t *frame, int64_t bytes, int n);
+	void write_metadata(int n);
+	void load_iidc2(qRegistry *reg, int index, const std::string &folder);
+	void acquisition_start();
+	void acquisition_stop();
+	void fill_footer(int frame);
+
+	camsim m_camera;
+	std::string m_name;
+	// Frames attached by the application: captured into directly.
+	std::vector<void *> m_attached;
+	int m_delayedidle;
+	int m_defaultwidth;
+	int m_defaultheight;
+	int m_period;
+	int m_blocking;
+	int m_stamptime;
+	int m_stampframe;
+	int m_footer;
+	int m_inject[4];
+	int m_commtimeout;
+	int m_onetime;
+	int m_recovery;
+	std::mutex m_serial;
+
+	iidc2sim *m_iidc2;
+	std::string m_iidc2error;
+	// Capture mode of iidc_precapture (low byte 1: start command 9, 2:
+	// image-buffer mode) and whether the camera was told to acquire.
+	int m_capturemode;
+	bool m_acquiring;
+
+	std::thread m_thread;
+	std::mutex m_runlock;
+	std::condition_variable m_wake;
+	bool m_stop;
+	// Newest frame the reader confirmed and the confirm the capture thread
+	// waits for, -1 when it does not wait (both under m_runlock): only the
+	// confirm it waits for wakes it.
+	int m_confirmed;
+	int m_awaited;
+};

@@ -1,0 +1,93 @@
+/*
+ * The simulated grabber's IIDC2 side: the camera description it loads, the
+ * register transfers it hands to the simulated camera, the acquisition
+ * command it writes at capture start and stop (as the USB3 Vision grabber
+ * does, at the camera's absolute addresses), and the footer of each frame.
+ */
+#include "grabsim.h"
+
+#include "grabsim_settings.h"
+#include "iidc2sim.h"
+
+namespace {
+
+// Absolute addresses the USB3 Vision grabber writes the acquisition with.
+constexpr uint64_t ACQUISITION_COMMAND = 0xFFFFF203003Cull;
+constexpr uint64_t IMAGE_BUFFER_MODE = 0xFFFFF203007Cull;
+
+} // namespace
+
+void grabsim::load_iidc2(qRegistry *reg, int index, const std::string &folder)
+{
+	grabsimsettings::settings s(reg, index);
+	std::string path = s.get_text("iidc2.camera");
+	if (path.empty())
+		return;
+	if (path[0] != '/')
+		path = folder + path;
+	m_iidc2 = new iidc2sim;
+	const std::string log = s.get_text("iidc2.translog");
+	if (!log.empty())
+		m_iidc2->set_logfile(log[0] == '/' ? log : folder + log);
+	// A description that does not load leaves a camera without registers,
+	// which a test sees as a camera that answers nothing.
+	if (!m_iidc2->load(path, &m_iidc2error))
+		fprintf(stderr, "grabsim: %s\n", m_iidc2error.c_str());
+}
+
+int grabsim::iidc2_getregister(uint64_t address, uint32_t *data, uint32_t bytes, int timeout, int flags)
+{
+	if (!m_iidc2)
+		return grabimpl::iidc2_getregister(address, data, bytes, timeout, flags);
+	return m_iidc2->read(address, data, bytes, (uint32_t)flags, timeout);
+}
+
+int grabsim::iidc2_setregister(uint64_t address, uint32_t *data, uint32_t bytes, int timeout, int flags)
+{
+	if (!m_iidc2)
+		return grabimpl::iidc2_setregister(address, data, bytes, timeout, flags);
+	return m_iidc2->write(address, data, bytes, (uint32_t)flags, timeout);
+}
+
+int grabsim::iidc_precapture(int value)
+{
+	m_capturemode = value;
+	return 1;
+}
+
+void grabsim::acquisition_start()
+{
+	if (!m_iidc2)
+		return;
+	// The camera's answers are not the capture's: a start it refuses shows
+	// as frames that do not come.
+	uint32_t one = 1;
+	uint32_t command = (m_capturemode & 0xFF) == 1 ? 9 : 8;
+	if ((m_capturemode & 0xFF) == 2)
+		m_iidc2->write(IMAGE_BUFFER_MODE, &one, 4, 1);
+	else
+		m_iidc2->write(ACQUISITION_COMMAND, &command, 4, 1);
+	m_acquiring = true;
+}
+
+void grabsim::acquisition_stop()
+{
+	// The stop hook runs again when the stop is waited for: the camera is
+	// told once.
+	if (!m_iidc2 || !m_acquiring)
+		return;
+	m_acquiring = false;
+	uint32_t stop = 1, off = 0;
+	m_iidc2->write(ACQUISITION_COMMAND, &stop, 4, 1);
+	if ((m_capturemode & 0xFF) == 2)
+		m_iidc2->write(IMAGE_BUFFER_MODE, &off, 4, 1);
+}
+
+void grabsim::fill_footer(int frame)
+{
+	if (!m_iidc2 || !m_footers || m_footercount <= 0 || m_footerbytes <= 0)
+		return;
+	void *record = m_footers[frame % m_footercount];
+	if (record)
+		m_iidc2->make_footer(record, (uint32_t)m_footerbytes);
+}

@@ -1,0 +1,56 @@
+/*
+ * libgrabsim.so: a grabber module built for the tests from the grabber
+ * framework, a faithful peer of the real grabber modules. It exports only
+ * grabproc and reads its behaviour from its own registry section, the file
+ * whose path the camera module gives in the initialise message (normally
+ * <etc>/modules/grabsim.conf); the keys are listed in grabsim.h. No
+ * environment variable is read.
+ */
+#include <string>
+
+#include "grabsim.h"
+#include "module_grab.h"
+#include "portablelnx.h"
+#include "qRegistry.h"
+
+namespace {
+
+class module_grabsim : public module_grab
+{
+public:
+	_graberr initialize(const _grabmsg_init &init) override
+	{
+		module_grab::initialize(init);
+		delete_grabbers();
+		qRegistry reg(m_regpath, 0);
+		qRegistry *r = m_regpath[0] ? &reg : nullptr;
+		int count = r ? r->getLong(nullptr, "grabsim.count", 1) : 1;
+		if (count < 0)
+			count = 0;
+		if (count > 16)
+			count = 16;
+		std::string folder = m_regpath;
+		const size_t slash = folder.find_last_of('/');
+		folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+		for (int i = 0; i < count; i++)
+			add_grabber(new grabsim(r, i, folder));
+		return 1;
+	}
+};
+
+module_grabsim *the_module = new module_grabsim;
+
+struct cleanup {
+	~cleanup()
+	{
+		delete the_module;
+		the_module = nullptr;
+	}
+} the_cleanup;
+
+} // namespace
+
+extern "C" ZELO_EXPORT _graberr grabproc(_grabbase *handle, _grabmsg *message)
+{
+	return module_grab::grabproc(the_module, handle, message);
+}
