@@ -189,3 +189,46 @@ TEST(Iidc2Codes, ArraysAndLineBundles)
 }
 
 } // namespace
+
+namespace {
+
+// The confocal unit's sub-units behind SUBUNIT SELECTOR: each accessor
+// selects its unit, whose bank of the camera answers.
+TEST(Iidc2Codes, ConfocalSubunits)
+{
+	camera c("k90584-confocal.cam", true);
+	myIIDC2 &m = c.build();
+	unsigned int units = 0;
+	ASSERT_TRUE(m.getnumberof_subunit(units));
+	EXPECT_EQ(units, 4u);
+	for (unsigned int unit = 0; unit < 4; unit++) {
+		double power = 0;
+		EXPECT_TRUE(m.getsubunitlaserpower(power, unit));
+		EXPECT_DOUBLE_EQ(power, 10.0 * (unit + 1));
+		char name[16] = {};
+		EXPECT_TRUE(m.get_dev_subunitstring(reinterpret_cast<unsigned int *>(name), sizeof(name), IIDC2ID_DEVICE_MODEL_NAME_SUBUNIT, (int)unit));
+		EXPECT_EQ(std::string(name), std::string("UNIT-") + (char)('A' + unit));
+	}
+	unsigned int code = 0;
+	EXPECT_TRUE(m.getsubunitpinholesize(code, 2));
+	EXPECT_EQ(code, 4u);
+	EXPECT_TRUE(m.getsubunitpinholesize(code, 1));
+	EXPECT_EQ(code, 2u);
+	double power = 0;
+	EXPECT_FALSE(m.getsubunitlaserpower(power, 4)) << "no fifth unit";
+	EXPECT_TRUE(m.setsubunitlaserpower(55.5, 3));
+	uint32_t raw = 0;
+	EXPECT_TRUE(c.sim().get_value("LASERPOWER", raw, 3));
+	EXPECT_EQ(raw, 555u);
+	EXPECT_TRUE(m.get_numberof_enablesubunit(units));
+	EXPECT_EQ(units, 2u);
+	EXPECT_TRUE(m.setsubunitcontrol(2, 2));
+	EXPECT_TRUE(m.get_numberof_enablesubunit(units));
+	EXPECT_EQ(units, 3u);
+	double lines = 0;
+	EXPECT_TRUE(m.setconfocalscanlines(1024));
+	EXPECT_TRUE(m.getconfocalscanlines(lines));
+	EXPECT_EQ(lines, 1024);
+}
+
+} // namespace

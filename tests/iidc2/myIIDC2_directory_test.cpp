@@ -222,3 +222,32 @@ TEST(Iidc2Directory, BringUpOfAFullCamera)
 }
 
 } // namespace
+
+namespace {
+
+// A CoaXPress camera: its sets read right only with the word-order option,
+// and its identity texts lie at absolute addresses of the bootstrap space.
+TEST(Iidc2Directory, CoaXPressCamera)
+{
+	camera c("k66471-20c.cam", true);
+	myIIDC2 &m = c.build(1);
+	unsigned int min = 0, max = 0, step = 0, def = 0;
+	ASSERT_TRUE(m.getsupportreadoutspeed(min, max, step, def));
+	EXPECT_EQ(min, 1u);
+	EXPECT_EQ(max, 3u);
+	EXPECT_EQ(def, 3u);
+	unsigned int mask = 0;
+	EXPECT_TRUE(m.getsupportimageformat(mask));
+	EXPECT_EQ(mask, 0x3u);
+	EXPECT_EQ(m.get_categorybase(66), 66u * 0x10000) << "vendor directory through the value-block offset";
+
+	camera d("k66471-20c.cam", true);
+	myIIDC2 &n = d.build(0);
+	EXPECT_FALSE(n.getsupportreadoutspeed(min, max, step, def)) << "values 97 and 99 are no speeds";
+
+	char model[16] = {};
+	ASSERT_EQ(c.grabber->iidc2_getregister(0x10000F0, reinterpret_cast<uint32_t *>(model), 12, -1, 0x91000001), 1);
+	EXPECT_STREQ(model, "K66471-20C");
+}
+
+} // namespace

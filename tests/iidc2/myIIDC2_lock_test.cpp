@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "iidc2camera.h"
+#include "syncMutex.h"
 
 namespace {
 
@@ -48,6 +49,31 @@ TEST(Iidc2Lock, SelectorAccessorsDoNotInterleave)
 	EXPECT_EQ(raw, 300u);
 	EXPECT_TRUE(c.sim().get_value("TIMER DELAY", raw, 1));
 	EXPECT_EQ(raw, 1300u);
+}
+
+// The map's lock counts as a held lock of this library: a worker thread
+// being stopped is not ended in the middle of an accessor.
+class heldprobe : public grabsim
+{
+public:
+	using grabsim::grabsim;
+	int iidc2_getregister(uint64_t address, uint32_t *data, uint32_t bytes, int timeout, int flags) override
+	{
+		held = syncMutex::locks_held();
+		return grabsim::iidc2_getregister(address, data, bytes, timeout, flags);
+	}
+	int held = -1;
+};
+
+TEST(Iidc2Lock, TheMapLockCountsAsHeld)
+{
+	camera c("register GAIN\nrange 0 480\n");
+	heldprobe grabber(c.registry.get(), 0, c.tree.etc() + "modules/");
+	myIIDC2 m(&grabber, 0);
+	double v;
+	ASSERT_TRUE(m.getgain(v));
+	EXPECT_EQ(grabber.held, 1);
+	EXPECT_EQ(syncMutex::locks_held(), 0);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 
 #include <mutex>
 
+#include "iidc2maplock.h"
 #include "iidc2reg.h"
 
 class grabbase3;
@@ -571,7 +572,7 @@ public:
 	bool applyrealtimegaincorrection(unsigned int code);
 
 private:
-	typedef std::lock_guard<std::recursive_mutex> maplock;
+	typedef std::lock_guard<iidc2maplock> maplock;
 
 	// Typed descriptor of a register id; the table gives every id one class.
 	template <class T>
@@ -608,7 +609,7 @@ private:
 	bool connector_select(uint32_t id, unsigned int connector);
 	bool subunit_select(uint32_t id, unsigned int subunit);
 
-	mutable std::recursive_mutex m_lock;
+	mutable iidc2maplock m_lock;
 	grabbase3 *m_grabber;
 	uint32_t m_directory[256];
 	iidc2reg *m_descriptors[IIDC2ID_COUNT];

@@ -334,3 +334,7 @@ bool myIIDC2::setextractionwriteparam(unsigned int *data, unsigned int size, uns
 	unsigned int status = 0;
 	return getextractionwritestatus(status) && status == 1;
 }
+
+#undef ARRAY_RANGE
+#undef ARRAY_SET
+#undef ARRAY_GET

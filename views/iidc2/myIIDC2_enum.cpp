@@ -498,3 +498,8 @@ bool myIIDC2::getsupportfooterimageattribute(unsigned int &mask)
 	mask = v & 1;
 	return true;
 }
+
+#undef CODES
+#undef CODE_SUPPORT
+#undef CODE_SET
+#undef CODE_GET

@@ -270,3 +270,9 @@ bool myIIDC2::getsupportsubunitimageheight(double &min, double &max, double &ste
 		return false;
 	return num_range(IIDC2ID_CHANNEL_HEIGHT, min, max, step, def);
 }
+
+#undef NUMERIC
+#undef NUM_WRITABLE
+#undef NUM_RANGE
+#undef NUM_SET
+#undef NUM_GET

@@ -148,3 +148,8 @@ bool myIIDC2::getsupportconfocalscanmode(unsigned int &mask)
 	mask = (r->is_supported(0) ? 0x1u : 0) | (r->is_supported(1) ? 0x2u : 0);
 	return true;
 }
+
+#undef ONOFF
+#undef ONOFF_SUPPORT
+#undef ONOFF_SET
+#undef ONOFF_GET
