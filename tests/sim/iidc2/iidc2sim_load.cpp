@@ -469,7 +469,10 @@ std::string rest_after(const std::string &line, int skip)
 			return "";
 	}
 	pos = line.find_first_not_of(" \t", pos);
-	return pos == std::string::npos ? "" : line.substr(pos);
+	if (pos == std::string::npos)
+		return "";
+	const size_t end = line.find_last_not_of(" \t\r");
+	return line.substr(pos, end + 1 - pos);
 }
 
 struct areaspec {

@@ -75,7 +75,6 @@ struct simreg {
 	bool inflight = false;
 	uint32_t readsleft = 0;
 	std::chrono::steady_clock::time_point deadline;
-	uint32_t pendingshown = 0;
 };
 
 struct simarea {
