@@ -10,9 +10,10 @@
 // or false; the code of the last failed transfer stays in the last IIDC2
 // error. Sources by concern: myIIDC2.cpp (directory, bring-up, refreshes),
 // myIIDC2_access.cpp (transfers, value model, CONTROL, apply, selectors),
-// myIIDC2_onoff.cpp, myIIDC2_enum.cpp, myIIDC2_numeric.cpp,
-// myIIDC2_arrays.cpp, myIIDC2_selectors.cpp, myIIDC2_composite.cpp (the
-// feature families) and myIIDC2_codes.cpp (their code tables).
+// myIIDC2_shapes.cpp (the common accessor shapes), myIIDC2_onoff.cpp,
+// myIIDC2_enum.cpp, myIIDC2_numeric.cpp, myIIDC2_arrays.cpp,
+// myIIDC2_selectors.cpp, myIIDC2_composite.cpp (the feature families) and
+// myIIDC2_codes.cpp (their code tables); the table itself is iidc2param.cpp.
 #pragma once
 
 #include <stdint.h>
