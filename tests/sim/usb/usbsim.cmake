@@ -1,0 +1,43 @@
+# The USB simulation of the tests: the umockdev fixture (zelo_usbsim), the
+# libusb call tap (zelo_usbtap) and zelo_usbsim_test, a test that runs under
+# umockdev's preload. Included by every folder that uses them; defines them
+# once.
+include_guard(GLOBAL)
+
+pkg_check_modules(UMOCKDEV REQUIRED IMPORTED_TARGET umockdev-1.0 glib-2.0 gobject-2.0)
+if(NOT TARGET PkgConfig::LIBUSB0)
+	pkg_check_modules(LIBUSB0 REQUIRED IMPORTED_TARGET libusb)
+endif()
+
+add_library(zelo_usbsim STATIC
+	${CMAKE_CURRENT_LIST_DIR}/usbsim.cpp
+	${CMAKE_CURRENT_LIST_DIR}/usbsim_device.cpp)
+target_include_directories(zelo_usbsim PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(zelo_usbsim PUBLIC PkgConfig::UMOCKDEV Threads::Threads)
+
+# Records the libusb calls of code linked into the test executable (request
+# sizes and time-outs the simulator cannot see) and passes each on to the
+# real library.
+add_library(zelo_usbtap STATIC ${CMAKE_CURRENT_LIST_DIR}/usbtap.cpp)
+target_include_directories(zelo_usbtap PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(zelo_usbtap PUBLIC PkgConfig::LIBUSB0 ${CMAKE_DL_LIBS})
+
+# The preload goes after the sanitizer's runtime, which must come first.
+set(ZELO_USBSIM_PRELOAD "libumockdev-preload.so.0")
+if(ZELO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+	execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+		OUTPUT_VARIABLE zelo_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+	set(ZELO_USBSIM_PRELOAD "${zelo_asan_runtime}:libumockdev-preload.so.0")
+endif()
+
+# zelo_usbsim_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s]): a GoogleTest
+# program run under the preload; without it the fixture exits with 77
+# (skipped).
+function(zelo_usbsim_test name)
+	cmake_parse_arguments(Z "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+	if(NOT Z_TIMEOUT)
+		set(Z_TIMEOUT 120)
+	endif()
+	zelo_test(${name} SOURCES ${Z_SOURCES} LIBS zelo_usbsim ${Z_LIBS} TIMEOUT ${Z_TIMEOUT}
+		ENV "LD_PRELOAD=${ZELO_USBSIM_PRELOAD}")
+endfunction()
