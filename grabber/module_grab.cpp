@@ -82,6 +82,15 @@ _graberr module_grab::set_logsink(void *sink, int /*option*/)
 	return 24;
 }
 
+_graberr module_grab::get_grabberhandle(_grabmsg_hgrab &message)
+{
+	grabimpl *g = get_grabber(message.index);
+	if (!g)
+		return graberr::invalidparam;
+	message.handle = handle_of(g);
+	return 1;
+}
+
 _graberr module_grab::grabproc(module_grab *module, _grabbase *handle, _grabmsg *message)
 {
 	if (!message || message->size < 8)
@@ -107,16 +116,10 @@ _graberr module_grab::grabproc(module_grab *module, _grabbase *handle, _grabmsg 
 		return module->uninitialize();
 	case GRABMSG_TERMINATE:
 		return module->terminate();
-	case GRABMSG_HGRAB: {
+	case GRABMSG_HGRAB:
 		if (message->size < 32)
 			return graberr::badmessage;
-		auto *m = reinterpret_cast<_grabmsg_hgrab *>(message);
-		grabimpl *g = module->get_grabber(m->index);
-		if (!g)
-			return graberr::invalidparam;
-		m->handle = handle_of(g);
-		return 1;
-	}
+		return module->get_grabberhandle(*reinterpret_cast<_grabmsg_hgrab *>(message));
 	case GRABMSG_NEWGRABMULTI:
 		return message->size < 32 ? graberr::badmessage : graberr::notsupport;
 	case GRABMSG_NEWGRABMULTIEX:

@@ -31,6 +31,9 @@ public:
 	virtual _graberr uninitialize();
 	virtual _graberr terminate();
 	virtual _graberr set_logsink(void *sink, int option);
+	// The handle of grabber `message.index` into the record; the answer of
+	// the message (1 here; a module may answer otherwise).
+	virtual _graberr get_grabberhandle(_grabmsg_hgrab &message);
 
 	int get_grabbercount() const { return (int)m_grabbers.size(); }
 	grabimpl *get_grabber(int index) const;
