@@ -4,9 +4,9 @@
 # once.
 include_guard(GLOBAL)
 
-pkg_check_modules(UMOCKDEV REQUIRED IMPORTED_TARGET umockdev-1.0 glib-2.0 gobject-2.0)
+pkg_check_modules(UMOCKDEV REQUIRED IMPORTED_TARGET GLOBAL umockdev-1.0 glib-2.0 gobject-2.0)
 if(NOT TARGET PkgConfig::LIBUSB0)
-	pkg_check_modules(LIBUSB0 REQUIRED IMPORTED_TARGET libusb)
+	pkg_check_modules(LIBUSB0 REQUIRED IMPORTED_TARGET GLOBAL libusb)
 endif()
 
 add_library(zelo_usbsim STATIC

@@ -1,0 +1,501 @@
+// The simulated USB3 Vision camera's control channel, registers and stream.
+#include "u3vcam.h"
+
+#include <errno.h>
+#include <string.h>
+
+namespace {
+
+constexpr uint32_t PREFIX = 0x43563355;  // "U3VC"
+constexpr uint8_t EP_CONTROLIN = 0x81;
+constexpr uint8_t EP_CONTROLOUT = 0x01;
+constexpr uint8_t EP_STREAM = 0x83;
+constexpr uint16_t STATUS_INVALIDPARAMETER = 0x8002;
+constexpr uint16_t STATUS_NOTIMPLEMENTED = 0x8001;
+
+uint16_t get16(const uint8_t *p)
+{
+	return (uint16_t)(p[0] | p[1] << 8);
+}
+
+uint64_t get64(const uint8_t *p)
+{
+	uint64_t v;
+	memcpy(&v, p, 8);
+	return v;
+}
+
+void put16(std::vector<uint8_t> &v, size_t at, uint16_t x)
+{
+	v[at] = (uint8_t)x;
+	v[at + 1] = (uint8_t)(x >> 8);
+}
+
+void put32(std::vector<uint8_t> &v, size_t at, uint32_t x)
+{
+	memcpy(v.data() + at, &x, 4);
+}
+
+} // namespace
+
+uint16_t u3v_plainstore::read(uint64_t offset, uint8_t *data, uint32_t bytes)
+{
+	for (uint32_t i = 0; i < bytes; i++) {
+		auto it = m_bytes.find(offset + i);
+		data[i] = it == m_bytes.end() ? 0 : it->second;
+	}
+	return 0;
+}
+
+uint16_t u3v_plainstore::write(uint64_t offset, const uint8_t *data, uint32_t bytes)
+{
+	for (uint32_t i = 0; i < bytes; i++)
+		m_bytes[offset + i] = data[i];
+	return 0;
+}
+
+u3vcam::u3vcam(const usbsim_spec &spec, const u3vcam_config &config)
+	: usbsim_device(spec), m_config(config), m_space(new u3v_plainstore), m_start(std::chrono::steady_clock::now())
+{
+	seed_registers();
+}
+
+u3vcam::~u3vcam()
+{
+	unplug();
+}
+
+void u3vcam::set_registerspace(std::unique_ptr<u3v_registerspace> space)
+{
+	std::lock_guard<std::mutex> g(lock());
+	m_space = std::move(space);
+}
+
+u3v_registerspace &u3vcam::registerspace()
+{
+	return *m_space;
+}
+
+void u3vcam::set_config(const u3vcam_config &config)
+{
+	std::lock_guard<std::mutex> g(lock());
+	m_config = config;
+	seed_registers();
+}
+
+uint32_t u3vcam::payloadbytes() const
+{
+	return m_config.headerbytes + m_config.imagebytes * m_config.framespertransfer + m_config.footerbytes;
+}
+
+void u3vcam::seed_registers()
+{
+	auto put = [this](uint64_t address, uint64_t value, int bytes) {
+		for (int i = 0; i < bytes; i++)
+			m_memory[address + i] = (uint8_t)(value >> (8 * i));
+	};
+	const u3vcam_config &c = m_config;
+	put(0x01CC, c.maxresponsetime, 4);
+	put(0x01D8, c.sbrm, 8);
+	put(c.sbrm + 0x04, c.capability, 8);
+	put(c.sbrm + 0x20, c.sirm, 8);
+	put(c.sbrm + 0x38, c.iidc2base, 8);
+	const uint32_t payload = payloadbytes();
+	put(c.sirm + 0x00, 0, 4);
+	put(c.sirm + 0x08, payload, 8);
+	put(c.sirm + 0x10, 0, 4);
+	put(c.sirm + 0x14, c.trailerbytes, 4);
+	put(c.sirm + 0x18, 0, 4);
+	put(c.sirm + 0x1C, c.transfersize ? c.transfersize : payload, 4);
+	put(c.sirm + 0x20, c.transfersize ? c.transfercount : 1, 4);
+	put(c.sirm + 0x24, c.finaltransfer1, 4);
+	put(c.sirm + 0x28, c.finaltransfer2, 4);
+	put(c.sirm + 0x2C, c.trailerbytes, 4);
+}
+
+void u3vcam::ack_status(uint16_t status, int count)
+{
+	std::lock_guard<std::mutex> g(lock());
+	m_ackstatus = status;
+	m_ackstatuscount = count;
+}
+
+void u3vcam::ack_status_at(uint64_t address, uint16_t status)
+{
+	std::lock_guard<std::mutex> g(lock());
+	m_statusat[address] = status;
+}
+
+void u3vcam::lose_acks(int count)
+{
+	std::lock_guard<std::mutex> g(lock());
+	m_lostacks = count;
+}
+
+void u3vcam::short_acks(int bytes, int count)
+{
+	std::lock_guard<std::mutex> g(lock());
+	m_shortbytes = bytes;
+	m_shortcount = count;
+}
+
+void u3vcam::user_block(const std::vector<uint8_t> &data, uint32_t total)
+{
+	std::lock_guard<std::mutex> g(lock());
+	std::vector<uint8_t> b(16, 0);
+	memcpy(b.data(), "USER", 4);
+	b.insert(b.end(), data.begin(), data.end());
+	put32(b, 12, total);
+	m_userblocks.push_back(b);
+}
+
+void u3vcam::header_total(int64_t frame, uint32_t total)
+{
+	std::lock_guard<std::mutex> g(lock());
+	m_totals[frame] = total;
+}
+
+void u3vcam::repeat_after_recovery(bool on)
+{
+	std::lock_guard<std::mutex> g(lock());
+	m_repeat = on;
+}
+
+void u3vcam::set_register(uint64_t address, uint32_t value)
+{
+	std::lock_guard<std::mutex> g(lock());
+	for (int i = 0; i < 4; i++)
+		m_memory[address + i] = (uint8_t)(value >> (8 * i));
+}
+
+std::vector<uint32_t> u3vcam::acquisition_commands() const
+{
+	std::lock_guard<std::mutex> g(lock());
+	return m_commands;
+}
+
+std::vector<std::pair<uint64_t, std::vector<uint8_t>>> u3vcam::register_writes() const
+{
+	std::lock_guard<std::mutex> g(lock());
+	return m_writes;
+}
+
+int64_t u3vcam::frames_sent() const
+{
+	std::lock_guard<std::mutex> g(lock());
+	return m_streamed;
+}
+
+bool u3vcam::streaming() const
+{
+	std::lock_guard<std::mutex> g(lock());
+	return is_streaming();
+}
+
+uint32_t u3vcam::sicontrol() const
+{
+	std::lock_guard<std::mutex> g(lock());
+	return m_si;
+}
+
+bool u3vcam::is_streaming() const
+{
+	return (m_si & 1) && (m_acquiring || m_ibm == 1);
+}
+
+// Frames the camera holds ready, counted from its start.
+int64_t u3vcam::available()
+{
+	if (!is_streaming())
+		return m_streamed;
+	int64_t produced;
+	if (m_config.period_ms <= 0) {
+		produced = m_streamed + 1;
+	} else {
+		const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count();
+		produced = m_base + ms / m_config.period_ms + 1;
+	}
+	if (m_config.maxframes >= 0 && produced > m_base + m_config.maxframes)
+		produced = m_base + m_config.maxframes;
+	if (produced < m_streamed)
+		produced = m_streamed;
+	return produced;
+}
+
+void u3vcam::command(uint32_t value)
+{
+	m_commands.push_back(value);
+	switch (value) {
+	case 1:
+		m_acquiring = false;
+		m_transfers.clear();
+		m_offset = 0;
+		m_current = -1;
+		break;
+	case 8:
+	case 9:
+		m_acquiring = true;
+		m_base = m_streamed;
+		m_released = m_streamed;
+		m_start = std::chrono::steady_clock::now();
+		break;
+	case 10:
+		if (available() > m_released)
+			m_released++;
+		break;
+	case 16:
+		// Streaming goes on as before the stream or device reset.
+		if (m_resume) {
+			m_si |= 1;
+			m_acquiring = true;
+			m_resume = false;
+		}
+		break;
+	default:
+		break;
+	}
+}
+
+uint16_t u3vcam::read_register(uint64_t address, uint8_t *data, uint32_t bytes)
+{
+	auto st = m_statusat.find(address);
+	if (st != m_statusat.end() && st->second)
+		return st->second;
+	if (address >= m_config.iidc2base && address < m_config.iidc2base + 0x10000000ull)
+		return m_space->read(address - m_config.iidc2base, data, bytes);
+	uint32_t dynamic = 0;
+	bool own = true;
+	if (address == REG_FRAMEBUFFERSTATUS) {
+		dynamic = (uint32_t)((available() - m_streamed) & 0xFFFF);
+		if (m_ibm == 1)
+			dynamic = (uint32_t)((available() - m_released) & 0xFFFF);
+	} else if (address == REG_TRANSFERREADY) {
+		dynamic = (m_ibm == 1 && available() > m_released) ? 1 : 0;
+	} else if (address == m_config.sirm + 0x04) {
+		dynamic = m_si;
+	} else if (address == REG_TRANSFERMODE) {
+		dynamic = m_config.transfermode;
+	} else if (address == REG_HEADERSIZE) {
+		dynamic = m_config.headerbytes;
+	} else if (address == REG_ACQUISITIONCOMMAND || address == REG_IMAGEBUFFERMODE) {
+		dynamic = address == REG_IMAGEBUFFERMODE ? m_ibm : 0;
+	} else {
+		own = false;
+	}
+	if (own) {
+		memset(data, 0, bytes);
+		memcpy(data, &dynamic, bytes < 4 ? bytes : 4);
+		return 0;
+	}
+	for (uint32_t i = 0; i < bytes; i++) {
+		auto it = m_memory.find(address + i);
+		data[i] = it == m_memory.end() ? 0 : it->second;
+	}
+	return 0;
+}
+
+uint16_t u3vcam::write_register(uint64_t address, const uint8_t *data, uint32_t bytes)
+{
+	m_writes.emplace_back(address, std::vector<uint8_t>(data, data + bytes));
+	auto st = m_statusat.find(address);
+	if (st != m_statusat.end() && st->second)
+		return st->second;
+	if (address >= m_config.iidc2base && address < m_config.iidc2base + 0x10000000ull)
+		return m_space->write(address - m_config.iidc2base, data, bytes);
+	uint32_t v = 0;
+	memcpy(&v, data, bytes < 4 ? bytes : 4);
+	if (address == REG_ACQUISITIONCOMMAND) {
+		command(v);
+	} else if (address == REG_IMAGEBUFFERMODE) {
+		m_ibm = v;
+		if (v == 1) {
+			m_base = m_streamed;
+			m_released = m_streamed;
+			m_start = std::chrono::steady_clock::now();
+		}
+	} else if (address == m_config.sirm + 0x04) {
+		m_si = v;
+		if (!(v & 1)) {
+			m_transfers.clear();
+			m_offset = 0;
+			m_current = -1;
+		}
+	} else if (address == REG_TRANSFERMODE) {
+		if (!(m_config.transfermode & (1u << 29)))
+			return STATUS_INVALIDPARAMETER;
+		m_nowaitenabled = v == 0x00002000;
+	} else {
+		for (uint32_t i = 0; i < bytes; i++)
+			m_memory[address + i] = data[i];
+	}
+	return 0;
+}
+
+int u3vcam::on_bulk_out(uint8_t ep, const uint8_t *data, int length)
+{
+	if (ep != EP_CONTROLOUT)
+		return length;
+	if (length < 20 || get16(data) != (PREFIX & 0xFFFF) || get16(data + 2) != (PREFIX >> 16))
+		return length;
+	const uint16_t id = get16(data + 6);
+	const uint16_t request = get16(data + 10);
+	const uint64_t address = get64(data + 12);
+	std::vector<uint8_t> ack(12, 0);
+	uint16_t status = 0;
+	if (id == 0x0800 && length >= 24) {
+		const uint16_t n = get16(data + 22);
+		std::vector<uint8_t> value(n, 0);
+		status = read_register(address, value.data(), n);
+		put16(ack, 6, 0x0801);
+		put16(ack, 8, n);
+		ack.insert(ack.end(), value.begin(), value.end());
+	} else if (id == 0x0802) {
+		const uint16_t n = (uint16_t)(get16(data + 8) - 8);
+		status = n <= length - 20 ? write_register(address, data + 20, n) : STATUS_INVALIDPARAMETER;
+		put16(ack, 6, 0x0803);
+		put16(ack, 8, 4);
+		ack.resize(16, 0);
+		put16(ack, 14, n);
+	} else {
+		status = STATUS_NOTIMPLEMENTED;
+	}
+	if (m_ackstatuscount > 0) {
+		m_ackstatuscount--;
+		status = m_ackstatus;
+	}
+	put32(ack, 0, PREFIX);
+	put16(ack, 4, status);
+	put16(ack, 10, request);
+	if (m_shortcount > 0) {
+		m_shortcount--;
+		ack.resize(ack.size() > (size_t)m_shortbytes ? ack.size() - m_shortbytes : 0);
+	}
+	if (m_lostacks > 0)
+		m_lostacks--;
+	else
+		m_acks.push_back(ack);
+	return length;
+}
+
+std::vector<std::vector<uint8_t>> u3vcam::payload(int64_t frame) const
+{
+	const u3vcam_config &c = m_config;
+	std::vector<uint8_t> p(payloadbytes(), 0);
+	if (c.headerbytes >= 16) {
+		memcpy(p.data(), "IMG0", 4);
+		auto t = m_totals.find(frame);
+		put32(p, 12, t != m_totals.end() ? t->second : (uint32_t)p.size());
+	}
+	const int64_t images = (int64_t)c.imagebytes * c.framespertransfer;
+	for (int64_t i = 0; i < images; i++)
+		p[c.headerbytes + i] = u3v_pattern(frame, i);
+	std::vector<uint8_t> footer(c.footerbytes ? c.footerbytes : c.trailerbytes, 0);
+	if (footer.size() >= 18 && c.indexform != 0) {
+		const uint16_t index = (uint16_t)frame;
+		if (c.indexform == 1) {
+			put16(footer, 2, 0xFFFF);
+			put16(footer, 6, 0xFFFF);
+			footer[12] = (uint8_t)(index >> 8);
+			footer[13] = (uint8_t)index;
+		} else {
+			put16(footer, 0, 0xFFFF);
+			put16(footer, 4, 0xFFFF);
+			put16(footer, 16, index);
+		}
+	}
+	std::vector<std::vector<uint8_t>> out;
+	if (c.footerbytes) {
+		memcpy(p.data() + c.headerbytes + images, footer.data(), footer.size());
+		out.push_back(p);
+	} else {
+		out.push_back(p);
+		if (c.trailerbytes)
+			out.push_back(footer);
+	}
+	return out;
+}
+
+int u3vcam::on_bulk_in(uint8_t ep, uint8_t *data, int length)
+{
+	if (ep == EP_CONTROLIN) {
+		if (m_acks.empty())
+			return USBSIM_PENDING;
+		std::vector<uint8_t> a = m_acks.front();
+		m_acks.pop_front();
+		const int n = (int)a.size() < length ? (int)a.size() : length;
+		memcpy(data, a.data(), (size_t)n);
+		return n;
+	}
+	if (ep != EP_STREAM)
+		return USBSIM_PENDING;
+	if (m_transfers.empty()) {
+		if (!m_userblocks.empty()) {
+			m_transfers.push_back(m_userblocks.front());
+			m_userblocks.pop_front();
+			m_current = -3;
+		} else {
+			if (!is_streaming())
+				return USBSIM_PENDING;
+			const int64_t limit = m_ibm == 1 ? m_released : available();
+			if (m_streamed >= limit)
+				return USBSIM_PENDING;
+			for (auto &t : payload(m_streamed))
+				m_transfers.push_back(std::move(t));
+			m_current = m_streamed;
+		}
+		m_offset = 0;
+	}
+	const std::vector<uint8_t> &t = m_transfers.front();
+	const size_t left = t.size() - m_offset;
+	// A transfer shorter than the URB ends it (short or empty packet).
+	const size_t n = left < (size_t)length ? left : (size_t)length;
+	memcpy(data, t.data() + m_offset, n);
+	m_offset += n;
+	if (m_offset >= t.size()) {
+		m_transfers.pop_front();
+		m_offset = 0;
+		if (m_transfers.empty()) {
+			if (m_current >= 0)
+				m_streamed++;
+			m_current = -1;
+		}
+	}
+	return (int)n;
+}
+
+void u3vcam::on_reset()
+{
+	m_resume = is_streaming() || m_resume;
+	m_si = 0;
+	m_acquiring = false;
+	m_ibm = 0;
+	m_acks.clear();
+	m_transfers.clear();
+	m_offset = 0;
+	m_current = -1;
+}
+
+void u3vcam::on_resetep(uint8_t ep)
+{
+	if (ep == EP_CONTROLIN || ep == EP_CONTROLOUT) {
+		m_acks.clear();
+		return;
+	}
+	if (ep != EP_STREAM)
+		return;
+	m_resume = is_streaming() || m_resume;
+	// The payload under way is sent again from its start; with the repeat
+	// fault the frame already sent comes first, once.
+	const int64_t current = m_current;
+	m_transfers.clear();
+	m_offset = 0;
+	m_current = -1;
+	if (m_repeat && m_streamed > 0) {
+		m_repeat = false;
+		for (auto &t : payload(m_streamed - 1))
+			m_transfers.push_back(std::move(t));
+		m_current = -2;
+		if (m_ibm == 1 && current >= 0 && m_released > m_streamed)
+			m_released--;
+	}
+}
