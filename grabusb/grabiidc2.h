@@ -67,6 +67,9 @@ public:
 	int u3v_read_packet(uint64_t address, void *dst, uint32_t bytes, uint16_t *status, int timeout, int nolock);
 	int u3v_write_packet(uint64_t address, const void *src, uint32_t bytes, uint16_t *status, int timeout, int nolock);
 	int on_resume_control(int attempt);
+	// The process-wide request counter: the id of the next command.
+	static uint16_t get_requestcounter();
+	static void set_requestcounter(uint16_t next);
 
 	// Bootstrap and acquisition control (1 or 0; the last argument is the
 	// no-lock flag of the packets).

@@ -247,6 +247,16 @@ int grabiidc2::u3v_write_packet(uint64_t address, const void *src, uint32_t byte
 	return packet(true, address, const_cast<void *>(src), bytes, status, timeout, nolock);
 }
 
+uint16_t grabiidc2::get_requestcounter()
+{
+	return g_requestid.load();
+}
+
+void grabiidc2::set_requestcounter(uint16_t next)
+{
+	g_requestid = next;
+}
+
 int grabiidc2::on_resume_control(int attempt)
 {
 	if (attempt == 1 && m_usb->reset_interface(RESETENDPOINT_CONTROL) == 0) {

@@ -420,11 +420,17 @@ int u3vcam::on_bulk_in(uint8_t ep, uint8_t *data, int length)
 	if (ep == EP_CONTROLIN) {
 		if (m_acks.empty())
 			return USBSIM_PENDING;
-		std::vector<uint8_t> a = m_acks.front();
-		m_acks.pop_front();
-		const int n = (int)a.size() < length ? (int)a.size() : length;
-		memcpy(data, a.data(), (size_t)n);
-		return n;
+		// An acknowledge longer than one URB goes out in pieces.
+		const std::vector<uint8_t> &a = m_acks.front();
+		const size_t left = a.size() - m_ackoffset;
+		const size_t n = left < (size_t)length ? left : (size_t)length;
+		memcpy(data, a.data() + m_ackoffset, n);
+		m_ackoffset += n;
+		if (m_ackoffset >= a.size()) {
+			m_acks.pop_front();
+			m_ackoffset = 0;
+		}
+		return (int)n;
 	}
 	if (ep != EP_STREAM)
 		return USBSIM_PENDING;
@@ -470,6 +476,7 @@ void u3vcam::on_reset()
 	m_acquiring = false;
 	m_ibm = 0;
 	m_acks.clear();
+	m_ackoffset = 0;
 	m_transfers.clear();
 	m_offset = 0;
 	m_current = -1;
@@ -479,6 +486,7 @@ void u3vcam::on_resetep(uint8_t ep)
 {
 	if (ep == EP_CONTROLIN || ep == EP_CONTROLOUT) {
 		m_acks.clear();
+		m_ackoffset = 0;
 		return;
 	}
 	if (ep != EP_STREAM)

@@ -128,6 +128,7 @@ private:
 	std::unique_ptr<u3v_registerspace> m_space;
 	std::map<uint64_t, uint8_t> m_memory;
 	std::deque<std::vector<uint8_t>> m_acks;
+	size_t m_ackoffset = 0;
 	uint16_t m_ackstatus = 0;
 	int m_ackstatuscount = 0;
 	std::map<uint64_t, uint16_t> m_statusat;
