@@ -23,12 +23,14 @@ target_include_directories(zelo_usbtap PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(zelo_usbtap PUBLIC PkgConfig::LIBUSB0 ${CMAKE_DL_LIBS})
 
 # The preload goes after the sanitizer's runtime, which must come first.
-set(ZELO_USBSIM_PRELOAD "libumockdev-preload.so.0")
+# (A cache entry: every folder that uses the function sees it.)
+set(preload "libumockdev-preload.so.0")
 if(ZELO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 	execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
 		OUTPUT_VARIABLE zelo_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
-	set(ZELO_USBSIM_PRELOAD "${zelo_asan_runtime}:libumockdev-preload.so.0")
+	set(preload "${zelo_asan_runtime}:libumockdev-preload.so.0")
 endif()
+set(ZELO_USBSIM_PRELOAD "${preload}" CACHE INTERNAL "LD_PRELOAD of the tests under umockdev")
 
 # zelo_usbsim_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s]): a GoogleTest
 # program run under the preload; without it the fixture exits with 77

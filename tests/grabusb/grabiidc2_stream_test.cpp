@@ -1,0 +1,359 @@
+// grabiidc2's capture against the simulated camera's stream: snaps, user-data
+// blocks, frames larger than one read, errors in the middle of a frame,
+// repeated frames after a recovery, buffer access, and camera lengths that
+// do not fit the buffers (which ASan watches), footers, the no-wait stop and
+// the temperature stop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "grabiidc2_test.h"
+#include "qThreadStreaming.h"
+
+using namespace usbtest;
+
+namespace {
+
+constexpr int SNAP = 0x100;
+constexpr int IMAGEBUFFER = 0x2;
+constexpr int FRAMEINDEX = 0x1000;
+
+class Stream : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		usbsim::instance();
+		LIBUSB::g_max_bulksize = 0xA20000;
+	}
+};
+
+// One grabber prepared for capture: frames of width x height 16-bit pixels.
+class session
+{
+public:
+	session(const std::string &serial, const u3vcam_config &config, int mode, int buffers = 4, int width = 64,
+		int height = 8)
+		: v(serial, config)
+	{
+		initialized = v.g->initialize("");
+		v.g->set_streamtype(streamtype((streamtype_value)16));
+		v.g->open();
+		ev.framebytes = width * height * 2;
+		v.g->set_callback(&events::callback, &ev);
+		GRABAREA area = {};
+		area.width = width;
+		area.height = height;
+		allocated = v.g->allocbuffer(area, buffers, nullptr);
+		v.g->iidc_precapture(mode);
+	}
+	~session()
+	{
+		stop();
+		v.g->close(1);
+	}
+	session(const session &) = delete;
+	session &operator=(const session &) = delete;
+
+	int start(int count)
+	{
+		v.g->set_framepercycle(count);
+		return v.g->captureex(count);
+	}
+	void stop()
+	{
+		v.g->idle();
+		v.g->wait_idle();
+	}
+	int frames() { return ev.count(1); }
+	bool wait_frames(int n) { return eventually([&] { return frames() >= n; }); }
+
+	vision_grabber v;
+	events ev;
+	int initialized = 0;
+	int allocated = 0;
+};
+
+TEST_F(Stream, SnapOfThreeDeliversZeroOneTwoThenStops)
+{
+	session s("S01", u3vcam_config(), SNAP);
+	ASSERT_EQ(1, s.allocated);
+	ASSERT_EQ(1, s.start(3));
+	qThreadStreaming *t = s.v.g->get_streamingthread();
+	ASSERT_EQ(1, t->wait_aborted(10000));
+	EXPECT_EQ((std::vector<int>{ 0, 1, 2 }), s.ev.args(1));
+	ASSERT_EQ(3u, s.ev.frames.size());
+	for (int i = 0; i < 3; i++)
+		EXPECT_TRUE(is_image(s.ev.frames[i], i)) << i;
+	// Each frame is announced by the end of its valid period first.
+	EXPECT_EQ(3, s.ev.count(0x100));
+	s.v.g->confirm_frame(2);
+	s.stop();
+	EXPECT_FALSE(s.v.cam->streaming());
+	// The capture shim runs the stop hook from idle and again from
+	// wait_idle: the abort is reported at least once.
+	EXPECT_GE(s.ev.count(0x400), 1);
+}
+
+// Whether the stop hook waited for the thread: a thread still in a read
+// when the hook returns was not waited for.
+TEST_F(Stream, StopWaitsForTheThreadUnlessTheSnapWasTaken)
+{
+	for (int confirmed : { 0, 1 }) {
+		u3vcam_config c;
+		c.transfermode = 1u << 29;  // reads wait in slices of the time-out
+		c.maxframes = 0;	     // the camera sends nothing
+		session s(confirmed ? "S02a" : "S02b", c, SNAP);
+		ASSERT_EQ(1, s.v.g->is_nowait());
+		ASSERT_EQ(1, s.start(3));
+		if (confirmed)
+			s.v.g->confirm_frame(2);
+		s.stop();
+		EXPECT_EQ(confirmed ? 0 : 1, s.v.g->get_streamingthread()->wait_aborted(0)) << confirmed;
+	}
+}
+
+TEST_F(Stream, UserBlocksGoToTheDataBuffersAndLeaveTheFrameCounter)
+{
+	u3vcam_config c;
+	c.headerbytes = 64;
+	session s("S03", c, 0);
+	ASSERT_EQ(1, s.v.g->allocdatabuffer(256, 2, 0, 0));
+	std::vector<uint8_t> data(100, 0x5A);
+	s.v.cam->user_block(data, 16 + 100);
+	// A block claiming more than the item holds is cut to the item.
+	s.v.cam->user_block(std::vector<uint8_t>(600, 0x33), 16 + 600);
+	ASSERT_EQ(1, s.start(0));
+	ASSERT_TRUE(s.wait_frames(2));
+	s.stop();
+	EXPECT_EQ((std::vector<int>{ 0, 1 }), s.ev.args(0x2000));
+	const std::vector<int> frames = s.ev.args(1);
+	ASSERT_GE(frames.size(), 2u);
+	EXPECT_EQ(0, frames[0]);
+	EXPECT_EQ(1, frames[1]);
+	EXPECT_TRUE(is_image(s.ev.frames[0], 0));
+
+	int bytes = 0;
+	const uint8_t *item = static_cast<const uint8_t *>(s.v.g->lock_capture_databuffer(0, bytes));
+	ASSERT_NE(nullptr, item);
+	EXPECT_EQ(116, bytes);
+	EXPECT_EQ(0, memcmp(item, "USER", 4));
+	EXPECT_EQ(0x5A, item[16]);
+	s.v.g->unlock_capture_databuffer();
+	item = static_cast<const uint8_t *>(s.v.g->lock_capture_databuffer(-1, bytes));
+	ASSERT_NE(nullptr, item);
+	EXPECT_EQ(256, bytes);
+	EXPECT_EQ(0x33, item[255]);
+	s.v.g->unlock_capture_databuffer();
+}
+
+TEST_F(Stream, UserBlockWithoutDataBuffersIsDropped)
+{
+	u3vcam_config c;
+	c.headerbytes = 64;
+	session s("S04", c, 0);
+	s.v.cam->user_block(std::vector<uint8_t>(40, 1), 56);
+	ASSERT_EQ(1, s.start(0));
+	ASSERT_TRUE(s.wait_frames(2));
+	s.stop();
+	EXPECT_EQ(0, s.ev.count(0x2000));
+	EXPECT_TRUE(is_image(s.ev.frames[0], 0));
+	EXPECT_TRUE(is_image(s.ev.frames[1], 1));
+}
+
+TEST_F(Stream, FrameLargerThanOneReadArrivesWhole)
+{
+	u3vcam_config c;
+	c.imagebytes = 1024 * 4 * 2;
+	session s("S05", c, 0, 3, 1024, 4);
+	LIBUSB::g_max_bulksize = 1000;
+	ASSERT_EQ(1, s.start(0));
+	ASSERT_TRUE(s.wait_frames(3));
+	s.stop();
+	for (int i = 0; i < 3; i++)
+		EXPECT_TRUE(is_image(s.ev.frames[i], i)) << i;
+}
+
+TEST_F(Stream, ErrorInTheMiddleOfAFrameReadsItAgain)
+{
+	u3vcam_config c;
+	c.imagebytes = 1024 * 4 * 2;
+	session s("S06", c, 0, 3, 1024, 4);
+	s.v.cam->stall_after(0x83, 8192 + 3000);  // in the second frame
+	ASSERT_EQ(1, s.start(0));
+	ASSERT_TRUE(s.wait_frames(3));
+	s.stop();
+	for (int i = 0; i < 3; i++)
+		EXPECT_TRUE(is_image(s.ev.frames[i], i)) << i;
+	auto resets = s.v.cam->events(usbsim_event::RESETEP);
+	ASSERT_FALSE(resets.empty());
+	EXPECT_EQ(0x83, resets[0].a);
+	// The camera was restarted the way of the other modes.
+	auto cmds = s.v.cam->acquisition_commands();
+	ASSERT_GE(cmds.size(), 3u);
+	EXPECT_EQ((std::vector<uint32_t>{ 1, 8, 1, 8 }), std::vector<uint32_t>(cmds.begin(), cmds.begin() + 4));
+}
+
+TEST_F(Stream, RepeatedFrameIndexAfterRecoveryIsDropped)
+{
+	for (int form : { 1, 2 }) {
+		u3vcam_config c;
+		c.footerbytes = 32;
+		c.indexform = form;
+		session s(form == 1 ? "S07a" : "S07b", c, IMAGEBUFFER | FRAMEINDEX);
+		s.v.cam->stall_after(0x83, 1024 + 32 + 500);  // in the second frame
+		s.v.cam->repeat_after_recovery(true);
+		ASSERT_EQ(1, s.start(0));
+		ASSERT_TRUE(s.wait_frames(3));
+		s.stop();
+		for (int i = 0; i < 3; i++)
+			EXPECT_TRUE(is_image(s.ev.frames[i], i)) << form << " " << i;
+		auto cmds = s.v.cam->acquisition_commands();
+		EXPECT_NE(cmds.end(), std::find(cmds.begin(), cmds.end(), 16u)) << form;
+	}
+}
+
+TEST_F(Stream, LockingTheLastBufferSkipsTheHeader)
+{
+	u3vcam_config c;
+	c.headerbytes = 64;
+	session s("S08", c, SNAP);
+	EXPECT_EQ(nullptr, [&] {
+		int rowbytes = 0;
+		return s.v.g->lock_capture_buffer(-1, rowbytes);
+	}());
+	ASSERT_EQ(1, s.start(1));
+	ASSERT_EQ(1, s.v.g->get_streamingthread()->wait_aborted(10000));
+	int rowbytes = 0;
+	char *image = static_cast<char *>(s.v.g->lock_capture_buffer(-1, rowbytes));
+	s.v.g->unlock_capture_buffer();
+	void *start = nullptr;
+	int lockrowbytes = 0;
+	ASSERT_EQ(1, s.v.g->grab_lockdata(&start, &lockrowbytes, -1));
+	ASSERT_NE(nullptr, image);
+	EXPECT_EQ(static_cast<char *>(start) + 64, image);
+	EXPECT_EQ(128, rowbytes);
+	EXPECT_EQ(128, lockrowbytes);
+	int firstrowbytes = 0;
+	EXPECT_EQ(image, s.v.g->lock_capture_buffer(0, firstrowbytes));
+	s.v.g->unlock_capture_buffer();
+}
+
+TEST_F(Stream, HeaderTotalsTheBufferCannotHoldAreDropped)
+{
+	u3vcam_config c;
+	c.headerbytes = 64;
+	session s("S09", c, 0);
+	s.v.cam->header_total(0, 0x7FFFFFF0);
+	s.v.cam->header_total(1, 8);
+	ASSERT_EQ(1, s.start(0));
+	ASSERT_TRUE(s.wait_frames(2));
+	s.stop();
+	EXPECT_TRUE(is_image(s.ev.frames[0], 2));
+	EXPECT_TRUE(is_image(s.ev.frames[1], 3));
+}
+
+TEST_F(Stream, TransferSizesBeyondTheBufferAreReadOnlyToItsEnd)
+{
+	u3vcam_config c;
+	c.transfersize = 4096;
+	c.transfercount = 8;  // the camera claims 32 KiB per payload
+	c.footerbytes = 32;
+	c.indexform = 1;
+	session s("S10", c, 0);
+	ASSERT_EQ(1, s.start(0));
+	ASSERT_TRUE(s.wait_frames(3));
+	s.stop();
+	EXPECT_EQ(s.v.g->get_capturebufferbytes(), (uint32_t)s.v.g->get_streamingthread()->get_readsize());
+	EXPECT_EQ(1024u + 32u, s.v.g->get_capturebufferbytes());
+}
+
+TEST_F(Stream, FootersAndFrameIndexesStayInTheirBuffers)
+{
+	u3vcam_config c;
+	c.footerbytes = 64;
+	c.indexform = 2;
+	session s("S11", c, FRAMEINDEX);
+	std::vector<std::vector<uint8_t>> entries(2, std::vector<uint8_t>(24, 0xEE));
+	void *pointers[2] = { entries[0].data(), entries[1].data() };
+	// Entries of 24 bytes take the first 24 of each 64-byte footer.
+	ASSERT_EQ(1, s.v.g->attach_footerbuffer(pointers, 2, 1, 24));
+	ASSERT_EQ(1, s.start(0));
+	ASSERT_TRUE(s.wait_frames(3));
+	s.stop();
+	qThreadStreaming *t = s.v.g->get_streamingthread();
+	EXPECT_GE(t->get_lastframeindex(), 2);
+	// Frame 2's footer (little-endian form) in entry 0.
+	const uint8_t expect[2] = { 0xFF, 0xFF };
+	EXPECT_EQ(0, memcmp(entries[0].data(), expect, 2));
+
+	// Index from a footer: both forms, garbage, and a footer the read
+	// does not hold.
+	std::vector<char> buffer(1024 + 64, 0);
+	char *f = buffer.data() + 1024;
+	f[2] = f[3] = f[6] = f[7] = (char)0xFF;
+	f[12] = 0x12;
+	f[13] = 0x34;
+	EXPECT_EQ(0x1234, t->get_frameindex_from_footer(buffer.data(), (uint32_t)buffer.size()));
+	memset(f, 0, 64);
+	f[0] = f[1] = f[4] = f[5] = (char)0xFF;
+	f[16] = 0x78;
+	f[17] = 0x56;
+	EXPECT_EQ(0x5678, t->get_frameindex_from_footer(buffer.data(), (uint32_t)buffer.size()));
+	f[4] = 0;
+	EXPECT_EQ(-1, t->get_frameindex_from_footer(buffer.data(), (uint32_t)buffer.size()));
+	EXPECT_EQ(-1, t->get_frameindex_from_footer(buffer.data(), 40));
+}
+
+TEST_F(Stream, FrameWithoutRowsCountsAsOneImagePerPayload)
+{
+	session s("S12", u3vcam_config(), 0, 2, 64, 0);
+	EXPECT_EQ(1, s.v.g->get_capturerecord().framespertransfer);
+}
+
+TEST_F(Stream, NoWaitStopStillEndsTheThread)
+{
+	u3vcam_config c;
+	c.transfermode = 1u << 29;
+	c.maxframes = 2;
+	session s("S13", c, 0);
+	ASSERT_EQ(1, s.v.g->is_nowait());
+	ASSERT_EQ(1, s.start(0));
+	ASSERT_TRUE(s.wait_frames(2));
+	s.stop();
+	EXPECT_EQ(1, s.v.g->get_streamingthread()->wait_aborted(5000));
+	EXPECT_TRUE(is_image(s.ev.frames[1], 1));
+}
+
+TEST_F(Stream, TemperatureStopEndsStreaming)
+{
+	u3vcam_config c;
+	c.period_ms = 5;
+	session s("S14", c, 0);
+	ASSERT_EQ(1, s.start(0));
+	ASSERT_TRUE(s.wait_frames(1));
+	s.v.cam->ack_status(0x4010);
+	uint32_t value = 0;
+	EXPECT_EQ(1, s.v.g->iidc2_getregister(0x40, &value, 4, -1, 0));
+	EXPECT_EQ(1, s.v.g->get_streamingthread()->wait_aborted(5000));
+	const int frames = s.frames();
+	usleep(50 * 1000);
+	EXPECT_EQ(frames, s.frames());
+	int alive = 0;
+	EXPECT_EQ((int32_t)0x80000304, s.v.g->get_systemalive(alive));
+}
+
+TEST_F(Stream, CapturesRepeatOnTheSameBuffers)
+{
+	session s("S15", u3vcam_config(), SNAP);
+	for (int round = 0; round < 3; round++) {
+		ASSERT_EQ(1, s.start(2));
+		ASSERT_EQ(1, s.v.g->get_streamingthread()->wait_aborted(10000)) << round;
+		s.stop();
+	}
+	EXPECT_EQ(6, s.frames());
+	EXPECT_EQ(6, s.v.cam->frames_sent());
+	EXPECT_TRUE(is_image(s.ev.frames[5], 5));
+}
+
+} // namespace
