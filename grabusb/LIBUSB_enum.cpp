@@ -5,6 +5,7 @@
 // kept is closed.
 #include "LIBUSB.h"
 
+#include <dlfcn.h>
 #include <string.h>
 #include <usb.h>
 
@@ -151,8 +152,23 @@ void LIBUSB::_purge_bulkread(usb_dev_handle *handle, const tagLIBUSBINFO *record
 	usb_control_msg(handle, 0x40, 0x7F, 0x0634, 0xF0F0, (char *)&zero, 4, record->timeout);
 }
 
+// libusb 0.1 keeps its bus and device lists for the life of the process and
+// has no call that frees them: the library stays loaded once used, so that
+// unloading this module neither leaks the lists nor makes libusb choose its
+// device folder again.
+static void keep_libusb_loaded()
+{
+	static std::once_flag once;
+	std::call_once(once, [] {
+		Dl_info info;
+		if (dladdr(reinterpret_cast<void *>(&usb_init), &info) != 0 && info.dli_fname)
+			dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+	});
+}
+
 int LIBUSB::enumerate(tagLIBUSBINFO *list, int max)
 {
+	keep_libusb_loaded();
 	usb_init();
 	usb_find_busses();
 	usb_find_devices();

@@ -2,8 +2,10 @@
 // reports camera type 11 gets the test view, chosen by the camera's model
 // text: "BUNDLE" the bundling view, "BUNDLEFOOTER" the bundling view whose
 // camera writes footers, "MARKERS" the test view with a marker list,
-// "DATABLOCKS" the view taking every data block kind; every other family
-// answers no view, as in the deliverable before the family views are built.
+// "DATABLOCKS" the view taking every data block kind; a USB3 Vision camera
+// (type 18, whose models choose the IIDC2 rows) gets the test view too;
+// every other family answers no view, as in the deliverable before the
+// family views are built.
 #include <string.h>
 
 #include "e2ebundleview.h"
@@ -44,8 +46,8 @@ viewbase *new_e2eview(const VIEWFACTORY_ARGS &args)
 } // namespace
 
 const VIEWFACTORY_ROW viewfactories[] = {
-	{ VIEWFACTORY_IIDC2, "new_viewiidc2", no_view },
-	{ VIEWFACTORY_IIDC2USB, "new_viewiidc2usb", no_view },
+	{ VIEWFACTORY_IIDC2, "new_viewiidc2", new_e2eview },
+	{ VIEWFACTORY_IIDC2USB, "new_viewiidc2usb", new_e2eview },
 	{ VIEWFACTORY_IIDC2SELVA, "new_viewiidc2selva", no_view },
 	{ VIEWFACTORY_IIDC2COAX, "new_viewiidc2coax", no_view },
 	{ VIEWFACTORY_IIDCUSB, "new_viewiidcusb", new_e2eview },
