@@ -6,6 +6,7 @@
 
 #include <stdio.h>
 
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -370,6 +371,48 @@ TEST_F(Transport, RedetectionLeavesOtherCamerasAlone)
 	std::vector<char> buffer(1024);
 	EXPECT_EQ(0, ub->bulk_read(buffer.data(), 1024, got, 100));
 	EXPECT_EQ(100u, got);
+	ua->close(0);
+	ub->close(0);
+}
+
+// Two cameras re-detected by two threads at once while a third device comes
+// and goes: libusb 0.1's bus and device lists are one for the process (a
+// device that left is freed by the next enumeration), so enumerations must
+// not overlap. ASan watches the lists.
+TEST_F(Transport, ConcurrentRedetectionsStress)
+{
+	usbsim_device a(vision("Z1")), b(vision("Z2"));
+	a.plug();
+	b.plug();
+	bool found = false;
+	std::unique_ptr<LIBUSB> ua(LIBUSB::new_instance(take("Z1", found)));
+	std::unique_ptr<LIBUSB> ub(LIBUSB::new_instance(take("Z2", found)));
+	ASSERT_TRUE(found);
+	int fails[2] = { 0, 0 };
+	auto run = [&](LIBUSB *usb, int *failed) {
+		for (int i = 0; i < 6; i++)
+			*failed += usb->reset_device(1) != 0 ? 1 : 0;
+	};
+	std::atomic<bool> done{ false };
+	std::vector<std::unique_ptr<usbsim_device>> gone;
+	std::thread churn([&] {
+		for (int i = 0; i < 200 && !done; i++) {
+			gone.emplace_back(new usbsim_device(vision("ZX")));
+			gone.back()->plug();
+			std::this_thread::sleep_for(std::chrono::milliseconds(3));
+			gone.back()->vanish();
+		}
+	});
+	std::thread t1(run, ua.get(), &fails[0]);
+	std::thread t2(run, ub.get(), &fails[1]);
+	t1.join();
+	t2.join();
+	done = true;
+	churn.join();
+	EXPECT_EQ(0, fails[0]);
+	EXPECT_EQ(0, fails[1]);
+	EXPECT_EQ(1, settled_clients(a, 1));
+	EXPECT_EQ(1, settled_clients(b, 1));
 	ua->close(0);
 	ub->close(0);
 }

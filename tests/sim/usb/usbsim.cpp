@@ -600,6 +600,16 @@ bool usbsim::add(const std::string &description, const std::string &devnode, std
 	return true;
 }
 
+void usbsim::remove_node(const std::string &devnode)
+{
+	std::lock_guard<std::mutex> g(m_state->lock);
+	if (!m_state->testbed)
+		return;
+	gchar *root = umockdev_testbed_get_root_dir(m_state->testbed);
+	unlink((std::string(root) + devnode).c_str());
+	g_free(root);
+}
+
 void usbsim::remove(const std::string &syspath, const std::string &devnode)
 {
 	std::lock_guard<std::mutex> g(m_state->lock);
@@ -648,6 +658,17 @@ std::string usbsim_device::plug()
 		m_devnode.clear();
 	}
 	return m_devnode;
+}
+
+void usbsim_device::vanish()
+{
+	if (!m_port)
+		return;
+	{
+		std::lock_guard<std::mutex> g(m_lock);
+		m_lost = true;
+	}
+	usbsim::instance().remove_node(m_devnode);
 }
 
 int usbsim_device::open_clients() const

@@ -76,6 +76,10 @@ public:
 	// Unplugs it: every later request of a client still open fails with
 	// ENODEV. A derived simulator calls this in its own destructor.
 	void unplug();
+	// Leaves the bus: the node is gone from the device folder (libusb drops
+	// the device at its next look) and every request of a file still open
+	// fails with ENODEV. unplug later.
+	void vanish();
 	const std::string &devnode() const { return m_devnode; }
 	const usbsim_spec &spec() const { return m_spec; }
 
@@ -159,6 +163,7 @@ public:
 	std::string next_devnode(std::string &syspath, std::string &busdir, int &devnum);
 	bool add(const std::string &description, const std::string &devnode, std::shared_ptr<usbsim_port> port);
 	void remove(const std::string &syspath, const std::string &devnode);
+	void remove_node(const std::string &devnode);
 
 private:
 	usbsim();
