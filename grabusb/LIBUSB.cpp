@@ -103,6 +103,7 @@ int LIBUSB::terminate()
 
 int LIBUSB::getdescriptor(uint8_t type)
 {
+	std::lock_guard<std::mutex> d(m_desclock);
 	std::shared_lock<std::shared_mutex> g(m_handlelock);
 	if (!m_handle)
 		return 0;
@@ -135,11 +136,28 @@ int LIBUSB::getbusdetail(char *text, uint32_t size)
 	return 0;
 }
 
+bool LIBUSB::device_descriptor(uint8_t *d)
+{
+	{
+		std::lock_guard<std::mutex> g(m_desclock);
+		if (m_havedevdesc) {
+			memcpy(d, m_devdesc, sizeof m_devdesc);
+			return true;
+		}
+	}
+	if (!getdescriptor(1))
+		return false;
+	std::lock_guard<std::mutex> g(m_desclock);
+	memcpy(d, m_devdesc, sizeof m_devdesc);
+	return true;
+}
+
 int LIBUSB::getstring(int id, char *text, uint32_t size)
 {
 	if (text && size)
 		text[0] = 0;
-	if (!m_havedevdesc && !getdescriptor(1))
+	uint8_t desc[18];
+	if (!device_descriptor(desc))
 		return LIBUSBERR_NODESCRIPTOR;
 	if (id == 8 || id == 9) {
 		// '#'-separated tokens of the bus detail.
@@ -162,13 +180,13 @@ int LIBUSB::getstring(int id, char *text, uint32_t size)
 	int index;
 	switch (id) {
 	case 5:
-		index = m_devdesc[14];
+		index = desc[14];
 		break;
 	case 6:
-		index = m_devdesc[15];
+		index = desc[15];
 		break;
 	case 7:
-		index = m_devdesc[16];
+		index = desc[16];
 		break;
 	default:
 		return LIBUSBERR_STRINGID;
@@ -191,7 +209,8 @@ int LIBUSB::getstring(int id, char *text, uint32_t size)
 int LIBUSB::getstring(int id, int &value)
 {
 	value = 0;
-	if (!m_havedevdesc && !getdescriptor(1))
+	uint8_t desc[18];
+	if (!device_descriptor(desc))
 		return LIBUSBERR_NODESCRIPTOR;
 	int at;
 	switch (id) {
@@ -210,7 +229,7 @@ int LIBUSB::getstring(int id, int &value)
 	default:
 		return LIBUSBERR_NOTOFFERED;
 	}
-	value = m_devdesc[at] | m_devdesc[at + 1] << 8;
+	value = desc[at] | desc[at + 1] << 8;
 	return 0;
 }
 
@@ -218,13 +237,15 @@ int LIBUSB::regwrite(uint32_t address, const uint32_t *data, uint32_t bytes)
 {
 	const uint32_t start = qMisc::tickcount();
 	int r;
+	usb_dev_handle *h;
 	{
 		std::shared_lock<std::shared_mutex> g(m_handlelock);
-		r = m_handle ? usb_control_msg(m_handle, 0x40, 0x7F, (int)(address & 0xFFFF), (int)(address >> 16),
-					       (char *)const_cast<uint32_t *>(data), (int)bytes, m_timeout)
-			     : -ENODEV;
+		h = m_handle;
+		r = h ? usb_control_msg(h, 0x40, 0x7F, (int)(address & 0xFFFF), (int)(address >> 16),
+					(char *)const_cast<uint32_t *>(data), (int)bytes, m_timeout)
+		      : -ENODEV;
 	}
-	usbtrace::control(true, address, data, bytes, m_handle, r, elapsed(start));
+	usbtrace::control(true, address, data, bytes, h, r, elapsed(start));
 	return r < 0 ? map_error(r) : 0;
 }
 
@@ -232,13 +253,15 @@ int LIBUSB::regread(uint32_t address, uint32_t *data, uint32_t bytes)
 {
 	const uint32_t start = qMisc::tickcount();
 	int r;
+	usb_dev_handle *h;
 	{
 		std::shared_lock<std::shared_mutex> g(m_handlelock);
-		r = m_handle ? usb_control_msg(m_handle, 0xC0, 0x7F, (int)(address & 0xFFFF), (int)(address >> 16),
-					       (char *)data, (int)bytes, m_timeout)
-			     : -ENODEV;
+		h = m_handle;
+		r = h ? usb_control_msg(h, 0xC0, 0x7F, (int)(address & 0xFFFF), (int)(address >> 16), (char *)data,
+					(int)bytes, m_timeout)
+		      : -ENODEV;
 	}
-	usbtrace::control(false, address, data, bytes, m_handle, r, elapsed(start));
+	usbtrace::control(false, address, data, bytes, h, r, elapsed(start));
 	return r < 0 ? map_error(r) : 0;
 }
 
@@ -259,12 +282,13 @@ int LIBUSB::send_cmd(char *buffer, uint32_t bytes, int timeout)
 {
 	const uint32_t start = qMisc::tickcount();
 	int r;
+	usb_dev_handle *h;
 	{
 		std::shared_lock<std::shared_mutex> g(m_handlelock);
-		r = m_handle ? usb_bulk_write(m_handle, m_controlout, buffer, (int)bytes, transfer_timeout(timeout))
-			     : -ENODEV;
+		h = m_handle;
+		r = h ? usb_bulk_write(h, m_controlout, buffer, (int)bytes, transfer_timeout(timeout)) : -ENODEV;
 	}
-	usbtrace::command(buffer, bytes, m_handle, r, elapsed(start));
+	usbtrace::command(buffer, bytes, h, r, elapsed(start));
 	return r < 0 ? map_error(r) : 0;
 }
 
@@ -274,12 +298,13 @@ int LIBUSB::receive_ack(char *buffer, uint32_t bytes, int timeout, uint32_t *rec
 		*received = 0;
 	const uint32_t start = qMisc::tickcount();
 	int r;
+	usb_dev_handle *h;
 	{
 		std::shared_lock<std::shared_mutex> g(m_handlelock);
-		r = m_handle ? usb_bulk_read(m_handle, m_controlin, buffer, (int)bytes, transfer_timeout(timeout))
-			     : -ENODEV;
+		h = m_handle;
+		r = h ? usb_bulk_read(h, m_controlin, buffer, (int)bytes, transfer_timeout(timeout)) : -ENODEV;
 	}
-	usbtrace::acknowledge(buffer, bytes, r < 0 ? 0 : (uint32_t)r, m_handle, r, elapsed(start));
+	usbtrace::acknowledge(buffer, bytes, r < 0 ? 0 : (uint32_t)r, h, r, elapsed(start));
 	if (r < 0)
 		return map_error(r);
 	if (received)
@@ -295,14 +320,16 @@ int LIBUSB::bulk_read(char *buffer, uint32_t bytes, uint32_t &received, int time
 	if (size > INT_MAX)
 		size = INT_MAX;
 	received = 0;
-	usbtrace::bulkstart(size, m_handle);
 	const uint32_t start = qMisc::tickcount();
 	int r;
+	usb_dev_handle *h;
 	{
 		std::shared_lock<std::shared_mutex> g(m_handlelock);
-		r = m_handle ? usb_bulk_read(m_handle, m_streamin, buffer, (int)size, transfer_timeout(timeout)) : -ENODEV;
+		h = m_handle;
+		usbtrace::bulkstart(size, h);
+		r = h ? usb_bulk_read(h, m_streamin, buffer, (int)size, transfer_timeout(timeout)) : -ENODEV;
 	}
-	usbtrace::bulkread(this, buffer, size, r, m_handle, elapsed(start));
+	usbtrace::bulkread(this, buffer, size, r, h, elapsed(start));
 	if (r < 0)
 		return map_error(r);
 	received = (uint32_t)r;

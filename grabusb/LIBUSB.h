@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include <mutex>
 #include <shared_mutex>
 
 struct usb_dev_handle;
@@ -104,6 +105,8 @@ private:
 	// enumeration lock; the number of records, or -1 when there is no bus.
 	static int enumerate(tagLIBUSBINFO *list, int max);
 	int transfer_timeout(int timeout) const { return timeout < 0 ? m_timeout : timeout; }
+	// The device descriptor, read on first use.
+	bool device_descriptor(uint8_t *d);
 	int resetep(uint8_t ep);
 
 	usb_dev_handle *m_handle;
@@ -121,6 +124,7 @@ private:
 	char m_busdetail[256];
 	// Transfers share the handle; a re-detection replaces it alone.
 	mutable std::shared_mutex m_handlelock;
+	std::mutex m_desclock;
 };
 
 // Orders the enumeration list (see LIBUSB_enum.cpp).

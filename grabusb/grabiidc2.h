@@ -165,7 +165,7 @@ private:
 	char *m_ackbuf;
 	uint32_t m_ackbytes;
 	std::atomic<uint32_t> m_devstate;
-	uint32_t m_lastalive;
+	std::atomic<uint32_t> m_lastalive;
 	uint32_t m_flags;		// bit 0: no-wait reads
 	uint32_t m_maxresponsetime;
 	uint64_t m_sbrm;
