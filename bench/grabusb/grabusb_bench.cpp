@@ -132,6 +132,7 @@ void BM_Grabiidc2StreamNoWait(benchmark::State &state)
 class ratio_reporter : public benchmark::ConsoleReporter
 {
 public:
+	ratio_reporter() : ConsoleReporter(OO_Tabular) {}
 	void ReportRuns(const std::vector<Run> &runs) override
 	{
 		std::vector<Run> out = runs;
