@@ -182,7 +182,9 @@ void usbsim_port::finish(urb &x, int result)
 namespace {
 
 // A claim waiting for umockdev to notice that the file holding the
-// interface was closed (it learns so a moment after the close returned).
+// interface was closed (it learns so a moment after the close returned,
+// when its worker gets to the closed socket). A file that really holds the
+// interface keeps it: the claim is refused after about 300 ms.
 struct retry
 {
 	usbsim_port *port;
@@ -246,7 +248,7 @@ gboolean usbsim_port::on_retry(gpointer pending)
 		r->port->prune();
 		const bool config = r->request == USBDEVFS_SETCONFIGURATION;
 		const bool blocked = r->port->held_elsewhere(r->client, config ? ~0u : 1u << r->value);
-		if (blocked && ++r->rounds < 50)
+		if (blocked && ++r->rounds < 150)
 			return G_SOURCE_CONTINUE;
 		result = r->port->claim(r->client, r->request, r->value, true);
 	}
