@@ -1,8 +1,8 @@
 // The IIDC-over-USB grabbers (device kind 1) as the module meets them: one
 // factory that builds and initialises the grabber of a device record, and
-// the two operations the module runs on it. The IIDC grabber fills these in;
-// until it does, such a camera is left out like a grabber that fails to
-// initialise (its device is given back).
+// the two operations the module runs on it. A camera whose model the IIDC
+// table does not know is left out like any grabber that fails to initialise
+// (its device is given back).
 #pragma once
 
 struct tagLIBUSBINFO;

@@ -1,14 +1,9 @@
-// libgrabusb's load-time objects and its exported entry points: grabproc and
-// the OEM cut-off switch g_use_oemcutoff_size.
+// libgrabusb's load-time objects and its exported entry point grabproc (the
+// other export, g_use_oemcutoff_size, lives with the module's settings).
 #include <stdint.h>
 
 #include "module_grabiidcusb.h"
 #include "portablelnx.h"
-
-// When not 0, the IIDC model initialisers reserve OEM cut-off modes.
-extern "C" {
-ZELO_EXPORT int32_t g_use_oemcutoff_size = 0;
-}
 
 module_grabiidcusb aModuleGrabberIIDCusbzelo;
 

@@ -18,3 +18,35 @@ extern int g_nEnableLibusbLog;
 extern int g_bEnableSendcomm_for_DebugUse;
 // The driver version text, "1.2.6.0" once the library is attached.
 extern char g_cbDriverVersion[64];
+// The module's exported OEM cut-off switch (0 at load).
+extern "C" int32_t g_use_oemcutoff_size;
+
+// Words of the camera maker that IIDC cameras expect before they open their
+// protected registers, from "grabusb.conf" (hexadecimal keys; an absent key
+// leaves its word unset and nothing is sent). Read by the IIDC grabber.
+struct IIDCUNLOCKWORDS
+{
+	enum {
+		ACCESSCONTROL1,		// "unlock.accesscontrol1", to 0xF0F01000
+		ACCESSCONTROL2,		// "unlock.accesscontrol2", to 0xF0F01004
+		DEBUGADDRESS,		// "unlock.debugaddress", to node 0xF0E00000
+		SENDCOMM,		// "unlock.sendcomm", to node 0xF0E00010
+		SLIDESCANNER,		// "unlock.slidescanner", to 0xF0F10000
+		WHOLEVERSION,		// "unlock.wholeversion", to 0xF0F04C00
+		ADVANCEDID_HIGH,	// "advancedfeature.id", bits 63-32
+		ADVANCEDID_LOW,		// "advancedfeature.id", bits 31-0
+		ADVANCEDTIMEOUT,	// "advancedfeature.timeout"
+		COUNT
+	};
+	uint32_t word[COUNT];
+	int32_t present[COUNT];
+
+	bool get(int i, uint32_t &value) const
+	{
+		if (!present[i])
+			return false;
+		value = word[i];
+		return true;
+	}
+};
+extern IIDCUNLOCKWORDS g_iidcunlock;

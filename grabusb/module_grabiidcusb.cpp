@@ -36,6 +36,49 @@ int bulksize_of(const char *text, int length)
 	return n == 0 ? DEFAULT_BULKSIZE : n;
 }
 
+// The IIDC cameras' unlock words: hexadecimal keys; an absent or unreadable
+// key leaves its word unset (nothing is sent for it).
+void read_unlockwords(qRegistry *reg)
+{
+	static const struct
+	{
+		const char *key;
+		int word;
+	} keys[] = {
+		{ "unlock.accesscontrol1", IIDCUNLOCKWORDS::ACCESSCONTROL1 },
+		{ "unlock.accesscontrol2", IIDCUNLOCKWORDS::ACCESSCONTROL2 },
+		{ "unlock.debugaddress", IIDCUNLOCKWORDS::DEBUGADDRESS },
+		{ "unlock.sendcomm", IIDCUNLOCKWORDS::SENDCOMM },
+		{ "unlock.slidescanner", IIDCUNLOCKWORDS::SLIDESCANNER },
+		{ "unlock.wholeversion", IIDCUNLOCKWORDS::WHOLEVERSION },
+		{ "advancedfeature.timeout", IIDCUNLOCKWORDS::ADVANCEDTIMEOUT },
+		{ nullptr, 0 },
+	};
+	g_iidcunlock = IIDCUNLOCKWORDS();
+	auto hex = [reg](const char *key, unsigned long long &value) {
+		char text[261] = "";
+		if (reg->getString(SECTION, key, text, 260, nullptr) <= 0 || !text[0])
+			return false;
+		char *end = nullptr;
+		value = strtoull(text, &end, 16);
+		return end != text && (*end == 0 || *end == ' ' || *end == '\t' || *end == '\r' || *end == '\n');
+	};
+	for (int i = 0; keys[i].key; i++) {
+		unsigned long long v = 0;
+		if (hex(keys[i].key, v)) {
+			g_iidcunlock.word[keys[i].word] = (uint32_t)v;
+			g_iidcunlock.present[keys[i].word] = 1;
+		}
+	}
+	unsigned long long id = 0;
+	if (hex("advancedfeature.id", id)) {
+		g_iidcunlock.word[IIDCUNLOCKWORDS::ADVANCEDID_HIGH] = (uint32_t)(id >> 32);
+		g_iidcunlock.word[IIDCUNLOCKWORDS::ADVANCEDID_LOW] = (uint32_t)id;
+		g_iidcunlock.present[IIDCUNLOCKWORDS::ADVANCEDID_HIGH] = 1;
+		g_iidcunlock.present[IIDCUNLOCKWORDS::ADVANCEDID_LOW] = 1;
+	}
+}
+
 } // namespace
 
 module_grabiidcusb::module_grabiidcusb()
@@ -79,6 +122,7 @@ void module_grabiidcusb::read_settings()
 		}
 		g_libusblog.setup_overwrite_message("--- overwrite cache ---\r\n", 25);
 	}
+	read_unlockwords(reg);
 	char text[261] = "";
 	const int n = reg->getString(SECTION, "bulksize", text, 260, nullptr);
 	LIBUSB::g_max_bulksize = bulksize_of(text, n);
