@@ -131,6 +131,7 @@ public:
 	int on_release_buffer() override;
 	int on_start_capture() override;
 	int on_abort_capture() override;
+	int on_close(int force) override;
 	int wait_idle() override;
 	int wait_bufferready(int timeout) override;
 	void *lock_capture_buffer(int index, int &rowbytes) override;

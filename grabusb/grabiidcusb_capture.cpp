@@ -284,6 +284,21 @@ int grabiidcusb::on_abort_capture()
 	return grabimpl::on_abort_capture();
 }
 
+int grabiidcusb::on_close(int force)
+{
+	// The thread writes into the buffers the close frees: it ends first,
+	// resident or not.
+	if (m_thread) {
+		m_var.stoprequest = 1;
+		m_thread->destroy();
+		m_var.stoprequest = 0;
+	}
+	m_var.capturing = 0;
+	const int r = grabimpl::on_close(force);
+	free_pointers();
+	return r;
+}
+
 int grabiidcusb::wait_idle()
 {
 	if (is_busy() && m_var.capturemode != 0) {

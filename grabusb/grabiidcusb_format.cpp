@@ -54,7 +54,7 @@ int clamp_int(int v, int lo, int hi)
 uint32_t grabiidcusb::current_block()
 {
 	// Not yet read: the camera's current video mode register tells.
-	if (m_var.currentmode < 0 && m_vmodecount > 0) {
+	if (m_var.currentmode < 0 && m_modelkind != 0) {
 		uint32_t v = 0;
 		if (iidc_regread(0x604, v) >= 0)
 			m_var.currentmode = v == 0x01000000u ? 8 : (int32_t)(v >> 29);

@@ -57,7 +57,7 @@ private:
 
 qThreadBulkRead::qThreadBulkRead(LIBUSB *usb)
 	: qThread(0), m_usb(usb), m_param(nullptr), m_callback(nullptr), m_mutex(nullptr), m_start(nullptr),
-	  m_terminating(0), m_running(0), m_buffers(nullptr), m_bytes(0), m_count(0), m_capacity(0), m_framecount(0),
+	  m_terminating(0), m_running(0), m_parked(0), m_buffers(nullptr), m_bytes(0), m_count(0), m_capacity(0), m_framecount(0),
 	  m_pending(0), m_footers(nullptr), m_footerbytes(0), m_footercount(0), m_footerentrybytes(0)
 {
 	m_resume.create();
@@ -156,11 +156,17 @@ void qThreadBulkRead::on_terminate_capture()
 	m_suspend.setevent();
 }
 
-int qThreadBulkRead::_wait_destroyed(int, int force)
+int qThreadBulkRead::_wait_destroyed(int ms, int force)
 {
 	const bool resident = m_param && (m_param->flags & _var_grabiidcusb::FLAG_RESIDENT);
-	if (resident && !force)
+	if (resident && !force) {
+		// The resident thread stays; the next start must find it waiting
+		// for its resume, or its suspension would be lost to that start.
+		const uint32_t start = qMisc::tickcount();
+		while (m_running.load() && !m_parked.load() && (int)(qMisc::tickcount() - start) < ms)
+			pause(1);
 		return 1;
+	}
 	destroy();
 	return 1;
 }
@@ -381,6 +387,11 @@ int qThreadBulkRead::capture_normal(int mode)
 				pause(p.pretransferpause);
 			char *target = buffer ? read_target(buffer) : nullptr;
 			bool read = target && image_bulktransfer(target, (uint32_t)m_bytes, timeout);
+			if (!read && stopping()) {
+				// A read the stop cut short: no frame was lost and the
+				// camera is not gone.
+				return m_framecount;
+			}
 			if (!read) {
 				if (!p.rereadafterreset)
 					notices.push_back({ notice::LOST });
@@ -395,6 +406,8 @@ int qThreadBulkRead::capture_normal(int mode)
 					notices.push_back({ notice::REFRESHING });
 				attempt++;
 				if (!purgebuffer(target, (uint32_t)m_bytes, timeout, attempt)) {
+					if (stopping())
+						return m_framecount;
 					if (p.refreshnotifications)
 						notices.push_back({ notice::DISCONNECTED });
 					else if (p.rereadafterreset)
@@ -425,6 +438,9 @@ int qThreadBulkRead::capture_normal(int mode)
 			hold.unlock();
 			report(notices);
 			frame_done(count);
+			// A frame came: an earlier failure no longer means the camera
+			// is gone when the capture stops.
+			ok = true;
 			if (!p.sequencemode && m_framecount.load() >= p.framesperstart)
 				return m_framecount;
 			m_pending--;
@@ -445,10 +461,12 @@ int qThreadBulkRead::capture_without_imagebufferread()
 	_var_grabiidcusb &p = *m_param;
 	for (;;) {
 		// 1. Wait for a start.
+		m_parked = 1;
 		while (m_resume.wait(1000) != SYNC_WAIT_OBJECT_0) {
 			if (m_terminating.load())
 				return m_framecount;
 		}
+		m_parked = 0;
 		if (m_terminating.load() || m_terminate.is_signaled() == SYNC_WAIT_OBJECT_0)
 			return m_framecount;
 		on_create();

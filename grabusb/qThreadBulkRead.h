@@ -86,6 +86,7 @@ private:
 	syncEvent m_terminate;
 	std::atomic<int> m_terminating;
 	std::atomic<int> m_running;
+	std::atomic<int> m_parked;	// the resident thread waits for a start
 	char **m_buffers;
 	int32_t m_bytes;
 	int32_t m_count;
