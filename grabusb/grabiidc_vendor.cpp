@@ -542,8 +542,9 @@ int grabiidc::iidc_setpropertyvalue_timing_frameskipnumber(double)
 }
 
 // Advanced features: the maker's identifier opens the camera's vendor
-// features. Without configured words nothing is written.
-
+// features. It is the 64-bit access-control value as the maker gives it;
+// a configured time-out word takes the low half of its second word. Without
+// a configured identifier nothing is written.
 int grabiidc::_initialize_advanced_feature()
 {
 	uint32_t basic = 0;
@@ -553,7 +554,8 @@ int grabiidc::_initialize_advanced_feature()
 	if (!g_iidcunlock.get(IIDCUNLOCKWORDS::ADVANCEDID_HIGH, high) ||
 	    !g_iidcunlock.get(IIDCUNLOCKWORDS::ADVANCEDID_LOW, low))
 		return graberr::notsupport;
-	g_iidcunlock.get(IIDCUNLOCKWORDS::ADVANCEDTIMEOUT, timeout);
+	if (g_iidcunlock.get(IIDCUNLOCKWORDS::ADVANCEDTIMEOUT, timeout))
+		low = (low & 0xFFFF0000u) | (timeout & 0xFFFF);
 	uint32_t offset = 0;
 	int r = iidc_regread(0x480, offset);
 	if (r < 0)
@@ -562,5 +564,5 @@ int grabiidc::_initialize_advanced_feature()
 	r = iidc_nodewrite(at, high);
 	if (r < 0)
 		return r;
-	return iidc_nodewrite(at + 4, low | timeout);
+	return iidc_nodewrite(at + 4, low);
 }

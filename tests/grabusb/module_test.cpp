@@ -1,8 +1,9 @@
 // The module object of libgrabusb in the test's own process, driven through
-// module_grab's grabproc rules: initialisation over simulated cameras, the
-// grabber count and handles, pairing, the kind-1 cameras left out, the
-// settings ("bulksize", the USB log), a second initialise, uninitialise, and
-// the malformed messages.
+// module_grab's grabproc rules: initialisation over simulated cameras of both
+// kinds, the grabber count and handles, pairing per kind, IIDC cameras the
+// model table does not know, the settings ("bulksize", the USB log, the
+// unlock words), a second initialise, uninitialise, and the malformed
+// messages.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,6 +11,8 @@
 
 #include "LIBUSB.h"
 #include "grabiidc2_test.h"
+#include "grabiidcusb.h"
+#include "iidccam.h"
 #include "grabusb_globals.h"
 #include "i_zelolog.h"
 #include "module_grabiidcusb.h"
@@ -103,16 +106,11 @@ TEST_F(Module, NoCameraAnswersNoGrabber)
 TEST_F(Module, GrabbersCountHandlesAndPairs)
 {
 	u3vcam a(vision("M1")), b(vision("M2")), c(vision("M3"));
-	usbsim_device k(iidc("M4"));
 	a.plug();
 	b.plug();
 	c.plug();
-	k.plug();
 	ASSERT_EQ(1, init());
-	// The IIDC camera is left out (its grabber comes later) and its
-	// device is given back.
 	EXPECT_EQ(3, count());
-	EXPECT_EQ(0, settled_clients(k, 0));
 	_grabbase *h[3] = {};
 	for (int i = 0; i < 3; i++) {
 		EXPECT_EQ(32, handle(i, h[i])) << i;
@@ -139,6 +137,92 @@ TEST_F(Module, GrabbersCountHandlesAndPairs)
 	for (usbsim_device *d : { (usbsim_device *)&a, (usbsim_device *)&b, (usbsim_device *)&c })
 		EXPECT_EQ(0, settled_clients(*d, 0));
 	EXPECT_EQ(1, uninit());
+}
+
+// Three IIDC cameras and one USB3 Vision camera: the IIDC grabbers pair
+// among themselves (first and second), the third and the USB3 Vision one
+// stay alone. An IIDC camera the model table does not know is left out
+// and its device given back.
+TEST_F(Module, IidcCamerasPairAmongThemselves)
+{
+	u3vcam v(vision("V1"));
+	iidcsim_config c;
+	c.serial = "I1";
+	iidccam i1(c);
+	c.serial = "I2";
+	iidccam i2(c);
+	c.serial = "I3";
+	iidccam i3(c);
+	c.serial = "I4";
+	c.model = "K99999-01";
+	iidccam unknown(c);
+	for (usbsim_device *d : { (usbsim_device *)&v, (usbsim_device *)&i1, (usbsim_device *)&i2, (usbsim_device *)&i3,
+				  (usbsim_device *)&unknown })
+		d->plug();
+	ASSERT_EQ(1, init());
+	EXPECT_EQ(4, count());
+	EXPECT_EQ(0, settled_clients(unknown, 0));
+	_grabbase *h[4] = {};
+	for (int i = 0; i < 4; i++)
+		ASSERT_EQ(32, handle(i, h[i])) << i;
+	EXPECT_EQ("S/N: V1", text(h[0], 0x04000102));
+	EXPECT_EQ(2, module->get_kind(0));
+	const char *serials[3] = { "S/N: I1", "S/N: I2", "S/N: I3" };
+	for (int i = 1; i < 4; i++) {
+		EXPECT_EQ(1, module->get_kind(i)) << i;
+		EXPECT_EQ(serials[i - 1], text(h[i], 0x04000102)) << i;
+		EXPECT_EQ(11, reinterpret_cast<grabimpl *>(h[i])->get_cameratype()) << i;
+	}
+	EXPECT_EQ(0, getlong(h[1], 0x010012A2));
+	EXPECT_EQ(8, getlong(h[2], 0x010012A2));
+	EXPECT_EQ(0, getlong(h[3], 0x010012A2));
+	grabiidcusb *first = reinterpret_cast<grabiidcusb *>(h[1]);
+	grabiidcusb *second = reinterpret_cast<grabiidcusb *>(h[2]);
+	EXPECT_EQ(second, first->m_slave);
+	EXPECT_EQ(first, second->get_master());
+	EXPECT_EQ(nullptr, reinterpret_cast<grabiidcusb *>(h[3])->m_slave);
+	EXPECT_EQ(nullptr, reinterpret_cast<grabimpl *>(h[0])->m_slave);
+	EXPECT_EQ(1, uninit());
+	for (usbsim_device *d : { (usbsim_device *)&v, (usbsim_device *)&i1, (usbsim_device *)&i2, (usbsim_device *)&i3 })
+		EXPECT_EQ(0, settled_clients(*d, 0));
+}
+
+// The unlock words come from the settings: an absent key sends nothing.
+TEST_F(Module, UnlockWordsFromTheSettings)
+{
+	iidcsim_config c;
+	c.serial = "U1";
+	c.basicinq = 0x80000000u;
+	c.model = "K1369-23B";
+	c.registers[0xF0F00480u] = 0x3C0500u;	// access control at node 0xF0F01400
+	iidccam cam(c, 0x1416);
+	cam.plug();
+	settings("unlock.accesscontrol1 0x12345678\nunlock.accesscontrol2 9ABCDEF0\nunlock.debugaddress 0xC0FFEE\n"
+		 "advancedfeature.id 0x0123456789AB0000\nadvancedfeature.timeout 0x0500\nunlock.slidescanner zz\n");
+	ASSERT_EQ(1, init());
+	EXPECT_EQ(1, count());
+	EXPECT_EQ(std::vector<uint32_t>{ 0x12345678u }, cam.camera().writes_to(0xF0F01000u));
+	EXPECT_EQ(std::vector<uint32_t>{ 0x9ABCDEF0u }, cam.camera().writes_to(0xF0F01004u));
+	const std::vector<uint32_t> debug = cam.camera().writes_to(0xF0E00000u);
+	ASSERT_FALSE(debug.empty());
+	EXPECT_EQ(0xC0FFEEu, debug[0]);
+	// The maker's identifier at the access control register the camera
+	// names, the time-out word in the low half of the second word.
+	EXPECT_EQ(std::vector<uint32_t>{ 0x01234567u }, cam.camera().writes_to(0xF0F01400u));
+	EXPECT_EQ(std::vector<uint32_t>{ 0x89AB0500u }, cam.camera().writes_to(0xF0F01404u));
+	EXPECT_TRUE(cam.camera().writes_to(0xF0E00010u).empty()) << "no word configured";
+	EXPECT_TRUE(cam.camera().writes_to(0xF0F10000u).empty()) << "not hexadecimal";
+	uninit();
+
+	// Without the keys nothing is sent.
+	settings("");
+	module.reset(new module_grabiidcusb);
+	module->set_registry_folder(folder);
+	cam.camera().clear_log();
+	ASSERT_EQ(1, init());
+	EXPECT_TRUE(cam.camera().writes_to(0xF0F01000u).empty());
+	EXPECT_TRUE(cam.camera().writes_to(0xF0F01004u).empty());
+	EXPECT_TRUE(cam.camera().writes_to(0xF0F01400u).empty());
 }
 
 TEST_F(Module, CameraVersionAndIdentityThroughGrabproc)
