@@ -2,7 +2,9 @@
 // reports camera type 11 gets the test view, chosen by the camera's model
 // text: "BUNDLE" the bundling view, "BUNDLEFOOTER" the bundling view whose
 // camera writes footers, "MARKERS" the test view with a marker list,
-// "DATABLOCKS" the view taking every data block kind; a USB3 Vision camera
+// "DATABLOCKS" the view taking every data block kind, the IIDC camera on USB
+// of the tests ("K14003-E2E", a model the IIDC table knows) the view that
+// tells its grabber sequence from snap; a USB3 Vision camera
 // (type 18, whose models choose the IIDC2 rows) gets the test view too;
 // every other family answers no view, as in the deliverable before the
 // family views are built.
@@ -10,6 +12,7 @@
 
 #include "e2ebundleview.h"
 #include "e2edataview.h"
+#include "e2eiidcview.h"
 #include "grabbase3.h"
 #include "viewfactory.h"
 
@@ -34,6 +37,8 @@ viewbase *new_e2eview(const VIEWFACTORY_ARGS &args)
 		view = new e2ebundleview(1);
 	else if (strcmp(model, "MARKERS") == 0)
 		view = new e2eview(1);
+	else if (strcmp(model, "K14003-E2E") == 0)
+		view = new e2eiidcview();
 	else
 		view = new e2eview();
 	if (view->initialize(args.grabber, args.port) <= 0) {

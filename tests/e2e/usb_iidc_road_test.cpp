@@ -1,0 +1,231 @@
+// The road of an IIDC camera on USB through the public interface only: an
+// installation tree with the front library, the camera module (test build:
+// camera type 11 gets the test view) and libgrabusb, which finds the
+// simulated IIDC camera on the USB fixture through Debian's libusb 0.1 and
+// serves it with its IIDC grabber and bulk-read thread. Open, allocate, snap
+// and sequence captures with frame-ready waits, pixels and frame stamps
+// checked (the camera's footer travels behind each image and must not reach
+// the frames), stop, close, uninit.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "apitree.h"
+#include "iidccam.h"
+#include "usbsim.h"
+#include "zeloapi4.h"
+
+namespace {
+
+const int kWidth = 64;
+const int kHeight = 8;
+const int kRowbytes = kWidth * 2;
+
+class road
+{
+public:
+	road()
+	{
+		tree.addLibrary(ZELOAPI_LIB);
+		tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
+		tree.addLibrary(GRABUSB_LIBRARY);
+		tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
+		tree.writeEtc("modules/grabusb.conf", "path libgrabusb.so\n");
+		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+	}
+	~road()
+	{
+		if (lib != nullptr)
+			dlclose(lib);
+	}
+	road(const road &) = delete;
+	road &operator=(const road &) = delete;
+
+	template <typename F>
+	F fn(const char *name)
+	{
+		return reinterpret_cast<F>(dlsym(lib, name));
+	}
+
+	zelotest::ApiTree tree{ "usbiidcroad" };
+	void *lib = nullptr;
+};
+
+#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
+
+int init_and_count(road &r)
+{
+	API(r, zeloapi_init);
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	const int err = zeloapi_init(&init);
+	return err < 0 ? err : init.iDeviceCount;
+}
+
+int wait_for(road &r, HZELOWAIT hwait, int mask, int timeout = 5000)
+{
+	API(r, zelowait_start);
+	ZELOWAIT_START start;
+	memset(&start, 0, sizeof(start));
+	start.size = sizeof(start);
+	start.eventmask = mask;
+	start.timeout = timeout;
+	const int err = zelowait_start(hwait, &start);
+	return err < 0 ? err : start.eventhappened;
+}
+
+struct session {
+	road &r;
+	HZELO h = nullptr;
+	HZELOWAIT hwait = nullptr;
+	session(road &rd, int frames) : r(rd)
+	{
+		API(r, zelodev_open);
+		API(r, zelobuf_alloc);
+		API(r, zelowait_open);
+		ZELODEV_OPEN open;
+		memset(&open, 0, sizeof(open));
+		open.size = sizeof(open);
+		EXPECT_EQ(1, zelodev_open(&open));
+		h = open.hzelo;
+		EXPECT_EQ(1, zelobuf_alloc(h, frames));
+		ZELOWAIT_OPEN wopen;
+		memset(&wopen, 0, sizeof(wopen));
+		wopen.size = sizeof(wopen);
+		wopen.hzelo = h;
+		EXPECT_EQ(1, zelowait_open(&wopen));
+		hwait = wopen.hwait;
+	}
+	// Bytes of a locked frame that differ from camera image `index`.
+	int wrong_pixels(const ZELOBUF_FRAME &frame, int64_t index)
+	{
+		const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
+		int wrong = 0;
+		for (int i = 0; i < kRowbytes * kHeight; i++)
+			wrong += p[i] != iidcsim::pattern(index, i);
+		return wrong;
+	}
+	void close()
+	{
+		API(r, zelowait_close);
+		API(r, zelobuf_release);
+		API(r, zelodev_close);
+		EXPECT_EQ(1, zelowait_close(hwait));
+		EXPECT_EQ(1, zelobuf_release(h, 0));
+		EXPECT_EQ(1, zelodev_close(h));
+	}
+};
+
+iidcsim_config camera_config(const std::string &serial)
+{
+	iidcsim_config c;
+	c.model = "K14003-E2E";
+	c.serial = serial;
+	c.width = kWidth;
+	c.height = kHeight;
+	return c;
+}
+
+class UsbIidcRoad : public ::testing::Test
+{
+protected:
+	void SetUp() override { usbsim::instance(); }
+};
+
+TEST_F(UsbIidcRoad, SnapThenSequenceThenClose)
+{
+	iidccam cam(camera_config("E2I1"));
+	cam.plug();
+	road r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	API(r, zelocap_status);
+	API(r, zelobuf_lockframe);
+	API(r, zeloapi_uninit);
+	ASSERT_EQ(1, init_and_count(r));
+	const int frames = 3;
+	session s(r, frames);
+	// A snap of the three frames.
+	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SNAP));
+	int cycle = 0;
+	for (int i = 0; i < 20 && !(cycle & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
+		cycle = wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
+		ASSERT_GE(cycle, 0);
+	}
+	EXPECT_TRUE(cycle & ZELOWAIT_CAPEVENT_CYCLEEND);
+	for (int f = 0; f < frames; f++) {
+		ZELOBUF_FRAME frame;
+		memset(&frame, 0, sizeof(frame));
+		frame.size = sizeof(frame);
+		frame.iFrame = f;
+		ASSERT_EQ(1, zelobuf_lockframe(s.h, &frame)) << f;
+		ASSERT_NE(nullptr, frame.buf);
+		EXPECT_EQ(kRowbytes, frame.rowbytes);
+		EXPECT_EQ(kWidth, frame.width);
+		EXPECT_EQ(kHeight, frame.height);
+		EXPECT_EQ(f, frame.framestamp);
+		EXPECT_EQ(0, s.wrong_pixels(frame, f)) << "frame " << f;
+	}
+	EXPECT_EQ(1, zelocap_stop(s.h));
+	EXPECT_FALSE(cam.camera().capturing());
+	EXPECT_EQ(3, cam.camera().frames_sent());
+
+	// A sequence until stopped, twice.
+	for (int round = 0; round < 2; round++) {
+		const int64_t before = cam.camera().frames_sent();
+		ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE)) << round;
+		int ready = 0;
+		for (int i = 0; i < 50 && ready < 6; i++) {
+			if (wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY) & ZELOWAIT_CAPEVENT_FRAMEREADY)
+				ready++;
+		}
+		EXPECT_EQ(6, ready) << round;
+		EXPECT_EQ(1, zelocap_stop(s.h)) << round;
+		int32_t status = 0;
+		EXPECT_EQ(1, zelocap_status(s.h, &status));
+		EXPECT_EQ(ZELOCAP_STATUS_READY, status);
+		EXPECT_FALSE(cam.camera().capturing());
+		EXPECT_GT(cam.camera().frames_sent(), before + 5);
+		// The newest frame is one whole image of the camera.
+		ZELOBUF_FRAME frame;
+		memset(&frame, 0, sizeof(frame));
+		frame.size = sizeof(frame);
+		frame.iFrame = -1;
+		ASSERT_EQ(1, zelobuf_lockframe(s.h, &frame));
+		int64_t image = -1;
+		for (int64_t k = before; k <= cam.camera().frames_sent() && image < 0; k++)
+			image = s.wrong_pixels(frame, k) == 0 ? k : -1;
+		EXPECT_GE(image, before) << round;
+	}
+	s.close();
+	EXPECT_EQ(1, zeloapi_uninit());
+	for (int i = 0; i < 2000 && cam.open_clients() > 0; i++)
+		usleep(1000);
+	EXPECT_EQ(0, cam.open_clients());
+}
+
+TEST_F(UsbIidcRoad, UninitWhileCapturing)
+{
+	iidccam cam(camera_config("E2I2"));
+	cam.plug();
+	road r;
+	ASSERT_EQ(1, init_and_count(r));
+	API(r, zelocap_start);
+	API(r, zeloapi_uninit);
+	session s(r, 3);
+	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE));
+	EXPECT_GT(wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY), 0);
+	EXPECT_EQ(1, zeloapi_uninit());
+	EXPECT_FALSE(cam.camera().capturing());
+	for (int i = 0; i < 2000 && cam.open_clients() > 0; i++)
+		usleep(1000);
+	EXPECT_EQ(0, cam.open_clients());
+}
+
+} // namespace
