@@ -1,24 +1,31 @@
-// 1 MiB frames per second from a simulated USB3 Vision camera: through the
-// grabber (streaming thread, register polls, frame events) and, as the
-// yardstick, a bare usb_bulk_read loop on the same device handle and the
-// same stream in the same process. The grabber's benchmarks report their
-// ratio to the yardstick ("vs_bare"), which runs first.
+// 1 MiB frames per second from simulated cameras: through the grabbers and,
+// as the yardstick of each, a bare libusb loop on the same device handle and
+// the same stream in the same process. A USB3 Vision camera streams: its
+// yardstick is a bare usb_bulk_read loop against grabiidc2 (streaming
+// thread, register polls, frame events). An IIDC camera sends a frame when
+// its request register is written: its yardstick is a bare loop of that
+// request and one usb_bulk_read of the frame against grabiidcusb (bulk-read
+// thread, counter polls, footer copy, frame events). Each grabber benchmark
+// reports its ratio to its yardstick ("vs_bare"), which runs first.
 //
-// The simulated camera sends a frame whenever one is asked for; what limits
-// both is the simulation's per-URB round trip through umockdev, so the ratio
-// shows what the grabber adds per frame.
+// What limits all of them is the simulation's per-URB round trip through
+// umockdev, so the ratio shows what a grabber adds per frame.
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
 #include <usb.h>
 
 #include <atomic>
+#include <map>
+#include <string>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "LIBUSB.h"
 #include "grabiidc2.h"
+#include "grabiidcusb.h"
+#include "iidccam.h"
 #include "u3vcam.h"
 #include "usbsim.h"
 
@@ -28,7 +35,8 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 512;
 constexpr uint32_t kFrameBytes = kWidth * kHeight * 2;
 
-double g_barerate = 0;
+// Frames per second of each yardstick, by its name.
+std::map<std::string, double> g_barerates;
 
 // One camera and its grabber, set up once per benchmark.
 struct rig {
@@ -128,6 +136,109 @@ void BM_Grabiidc2StreamNoWait(benchmark::State &state)
 	grabber_stream(state, true);
 }
 
+// The IIDC camera and its grabber, set up once per benchmark.
+struct iidcrig {
+	std::unique_ptr<iidccam> cam;
+	std::unique_ptr<grabiidcusb> g;
+	std::atomic<int> frames{ 0 };
+	static constexpr uint32_t kFooterBytes = 32;
+
+	iidcrig()
+	{
+		iidcsim_config c;
+		c.model = "K30910-50U-50";
+		c.serial = "BENCH3";
+		c.width = kWidth;
+		c.height = kHeight;
+		c.footer = 0xE0000000u | kFooterBytes;
+		cam.reset(new iidccam(c));
+		cam->plug();
+		tagLIBUSBINFO *list = nullptr;
+		int count = 0;
+		LIBUSB::gethandles(list, count);
+		for (int i = 0; i < count; i++) {
+			if (c.serial == list[i].serial)
+				g.reset(new grabiidcusb(list[i]));
+			else
+				usb_close(list[i].handle);
+		}
+		if (g)
+			g->initialize("");
+		cam->clear_events();
+	}
+	~iidcrig()
+	{
+		g.reset();
+		cam.reset();
+	}
+	static int callback(grabbase3 *, void *user, GRAB_CALLBACK_REASON reason, int32_t, void *)
+	{
+		if (reason & 1)
+			static_cast<iidcrig *>(user)->frames++;
+		return 0;
+	}
+};
+
+void BM_BareIidcRequestRead(benchmark::State &state)
+{
+	iidcrig r;
+	if (!r.g) {
+		state.SkipWithError("no camera");
+		return;
+	}
+	// The camera in its capturing state, then request and read, frame by
+	// frame, as the grabber's thread does at the least.
+	r.g->transit_to_capture_ready(1);
+	usb_dev_handle *h = r.g->get_transport()->get_handle();
+	const uint32_t bytes = kFrameBytes + iidcrig::kFooterBytes;
+	std::vector<char> frame(bytes);
+	for (auto _ : state) {
+		uint32_t request = 0x40000001u;
+		if (usb_control_msg(h, 0x40, 0x7F, 0x061C, 0xF0F0, reinterpret_cast<char *>(&request), 4, 1000) != 4) {
+			state.SkipWithError("request refused");
+			break;
+		}
+		if (usb_bulk_read(h, 0x81, frame.data(), (int)bytes, 1000) != (int)bytes) {
+			state.SkipWithError("short frame");
+			break;
+		}
+	}
+	r.g->transit_to_capture_ready(0);
+	state.SetItemsProcessed(state.iterations());
+	state.SetBytesProcessed(state.iterations() * (int64_t)kFrameBytes);
+}
+
+void BM_GrabiidcusbStream(benchmark::State &state)
+{
+	iidcrig r;
+	if (!r.g) {
+		state.SkipWithError("no camera");
+		return;
+	}
+	r.g->set_streamtype(streamtype((streamtype_value)16));
+	r.g->open();
+	r.g->set_callback(&iidcrig::callback, &r);
+	GRABAREA area = {};
+	area.width = kWidth;
+	area.height = kHeight;
+	r.g->iidc_precapture(1);
+	if (r.g->allocbuffer(area, 4, nullptr) != 1 || r.g->captureex(0) != 1) {
+		state.SkipWithError("capture did not start");
+		return;
+	}
+	int seen = r.frames.load();
+	for (auto _ : state) {
+		while (r.frames.load() == seen)
+			std::this_thread::yield();
+		seen++;
+	}
+	r.g->idle();
+	r.g->wait_idle();
+	r.g->close(1);
+	state.SetItemsProcessed(state.iterations());
+	state.SetBytesProcessed(state.iterations() * (int64_t)kFrameBytes);
+}
+
 // Frames per second of a finished run, for the ratio.
 class ratio_reporter : public benchmark::ConsoleReporter
 {
@@ -139,10 +250,16 @@ public:
 		for (Run &run : out) {
 			const double seconds = run.real_accumulated_time;
 			const double rate = seconds > 0 ? run.iterations / seconds : 0;
-			if (run.run_name.function_name == "BM_BareBulkRead")
-				g_barerate = rate;
-			else if (g_barerate > 0)
-				run.counters["vs_bare"] = benchmark::Counter(rate / g_barerate);
+			const std::string &name = run.run_name.function_name;
+			if (name.compare(0, 7, "BM_Bare") == 0) {
+				g_barerates[name] = rate;
+			} else {
+				const std::string yardstick =
+					name.compare(0, 14, "BM_Grabiidcusb") == 0 ? "BM_BareIidcRequestRead" : "BM_BareBulkRead";
+				auto it = g_barerates.find(yardstick);
+				if (it != g_barerates.end() && it->second > 0)
+					run.counters["vs_bare"] = benchmark::Counter(rate / it->second);
+			}
 			run.counters["frames_per_s"] = benchmark::Counter(rate);
 		}
 		ConsoleReporter::ReportRuns(out);
@@ -154,6 +271,8 @@ public:
 BENCHMARK(BM_BareBulkRead)->MinTime(3.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grabiidc2Stream)->MinTime(3.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grabiidc2StreamNoWait)->MinTime(3.0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareIidcRequestRead)->MinTime(3.0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrabiidcusbStream)->MinTime(3.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -138,6 +138,18 @@ TEST(BulkRead, SnapOfFiveEndsAtBufferFourWithFooters)
 	EXPECT_EQ(0, s.g.var().capturing.load());
 }
 
+// Cameras of flag 0x10 show their capture readiness in register 0x11A0.
+TEST(BulkRead, CaptureReadinessByItsOwnRegister)
+{
+	session s(camera("K30910-36U", 0x1050));
+	ASSERT_EQ(0x5B, s.g.var().flags);
+	s.u.camera.clear_log();
+	ASSERT_EQ(1, s.start(2, false));
+	ASSERT_TRUE(s.wait_finished());
+	EXPECT_EQ(2, s.frames());
+	EXPECT_GT(s.u.camera.count('r', CSR + 0x11A0), 0);
+}
+
 TEST(BulkRead, EmptyReadsFailAFrame)
 {
 	struct row

@@ -232,6 +232,9 @@ uint32_t iidcsim::read_word(uint32_t address)
 	auto busy = m_busy.find(address);
 	auto it = m_regs.find(address);
 	uint32_t v = it == m_regs.end() ? 0 : it->second;
+	// The readiness bit some cameras show once they capture.
+	if (address == CSR + 0x11A0)
+		return m_state == CAPTURING ? (v | 2u) : (v & ~2u);
 	if (busy != m_busy.end()) {
 		if (busy->second > 0) {
 			busy->second--;

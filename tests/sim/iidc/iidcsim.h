@@ -13,7 +13,8 @@
 // again), the software trigger 0x62C, the initialise and calibration busy
 // bits, Format 7 inquiry and mode blocks with their value-setting register,
 // the current video mode 0x604, the feature registers, the trigger registers
-// 0x530/0x830, the timing block behind 0x73C, per-model vendor registers,
+// 0x530/0x830, the timing block behind 0x73C, the readiness bit of 0x11A0
+// (bit 1 while capturing), per-model vendor registers,
 // the temperature status 0x482C and the category directory at 0x1600.
 // Unlock writes are only recorded. Faults can be injected: failing reads and
 // writes, stream time-outs, empty reads, stalls, lost frames and a device
