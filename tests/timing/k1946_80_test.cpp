@@ -19,15 +19,15 @@ struct k1946_80 : ::testing::Test
 
 	void SetUp() override
 	{
-		cmd.SSP.set_cameravalue('H');
-		cmd.SMD.set_cameravalue('N');
+		cmd.SSP.set_value('H');
+		cmd.SMD.set_value('N');
 		cmd.k1946_80_readout_variant = 1;
 	}
 
 	void region(int32_t x, int32_t y, int32_t w, int32_t h, int32_t b)
 	{
-		cmd.SMD.set_cameravalue('E');
-		cmd.SAR.set_cameravalue(x, y, w, h, b);
+		cmd.SMD.set_value('E');
+		cmd.SAR.set_value(x, y, w, h, b);
 	}
 
 	int64_t count(const readouttiming &rt, int64_t kind)
@@ -56,7 +56,7 @@ TEST_F(k1946_80, full_frame_at_both_speeds)
 		double frame;
 	} cases[] = {{'S', 1, 1.0410981}, {'S', 3, 1.0410981}, {'S', 2, 0.2633445}, {'H', 2, 0.0364997}};
 	for (const speed_case &c : cases) {
-		cmd.SSP.set_cameravalue(c.ssp);
+		cmd.SSP.set_value(c.ssp);
 		cmd.k1946_80_readout_variant = c.variant;
 		EXPECT_NEAR(c.frame, k1946_80_getframetime(cmd), 1e-10) << c.ssp << c.variant;
 	}
@@ -75,9 +75,9 @@ TEST_F(k1946_80, sub_array_region)
 	EXPECT_NEAR(1.3e-6, rt.tail(1), 1e-12);
 
 	// Another scan mode ignores the region for the sequence, not for the line time.
-	cmd.SMD.set_cameravalue('N');
+	cmd.SMD.set_value('N');
 	EXPECT_NEAR(0.0364997, k1946_80_getframetime(cmd), 1e-12);
-	cmd.SSP.set_cameravalue('S');
+	cmd.SSP.set_value('S');
 	EXPECT_NEAR((757 - 320) * 1e-7 + 320 * 3.2e-6, k1946_80_time_readoutline(cmd), 1e-15);
 	EXPECT_NEAR((757 - 320) * 1e-7 + 320 * 3.2e-6 + 1.2e-6, k1946_80_exposure_step(cmd), 1e-15);
 }
@@ -85,9 +85,9 @@ TEST_F(k1946_80, sub_array_region)
 TEST_F(k1946_80, exposure_from_frames_and_slots)
 {
 	double T = k1946_80_getframetime(cmd);
-	cmd.AET_long.set_cameravalue(3);
+	cmd.AET_long.set_value(3);
 	EXPECT_NEAR(3 * T, k1946_80_getexposure(cmd), 1e-12);
-	cmd.SHT.set_cameravalue(1);
+	cmd.SHT.set_value(1);
 	EXPECT_NEAR(2 * T + 1.3e-6, k1946_80_getexposure(cmd), 1e-12);
 
 	double min = 0, max = 0, step = 0;
@@ -198,7 +198,7 @@ TEST_F(k1946_80, regions_beyond_the_sensor_stay_inside_the_storage)
 		rt.fill(cmd);
 		EXPECT_LE(rt.total_slots(), readouttiming::STORAGE_SLOTS - 1);
 		for (char ssp : {'H', 'S'}) {
-			cmd.SSP.set_cameravalue(ssp);
+			cmd.SSP.set_value(ssp);
 			double T = k1946_80_getframetime(cmd);
 			EXPECT_TRUE(isfinite(T) && T > 0);
 			int32_t aet = 0, sht = 0;

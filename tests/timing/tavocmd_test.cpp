@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "TAVOCMD.h"
+#include "qThread_querycamera.h"
 #include "timinginfo_fake.h"
 
 namespace {
@@ -35,11 +36,13 @@ TEST(tavocmd, integer_value_rules)
 	};
 	for (const long_case &c : cases) {
 		cmd_long cmd(0x4, "SHT");
-		if (c.ranged)
-			cmd.set_support_range(c.min, c.max, c.step);
+		if (c.ranged) {
+			cmd.support_range(c.min, c.max, c.step, c.min);
+			cmd.add_exchange(COMMAND_EXCHANGE_CLIP);
+		}
 		if (c.modulus)
-			cmd.set_modulus(c.modulus, c.remainder);
-		cmd.set_cameravalue(c.cameravalue);
+			cmd.set_remainder(c.remainder, c.modulus);
+		cmd.set_value(c.cameravalue);
 		if (c.staged)
 			cmd.set_stackvalue(c.stackvalue);
 		EXPECT_EQ(c.value, cmd.get_value()) << c.what;
@@ -48,9 +51,9 @@ TEST(tavocmd, integer_value_rules)
 		EXPECT_EQ(c.ranged ? 1 : 0, cmd.get_support_range(lo, hi, st)) << c.what;
 	}
 	cmd_long2 oph(0x2, "OPH");
-	oph.set_support_range(1, 10, 20, 1);
-	oph.set_cameravalue(0, 5);
-	oph.set_cameravalue(1, 5);
+	oph.support_range(1, 10, 20, 1, 10);
+	oph.add_exchange(COMMAND_EXCHANGE_CLIP);
+	oph.set_value(5, 5);
 	EXPECT_EQ(5, oph.get_value(0));
 	EXPECT_EQ(10, oph.get_value(1));
 	EXPECT_EQ(0, oph.get_value(2));
@@ -63,11 +66,11 @@ TEST(tavocmd, letter_and_support_rules)
 {
 	TAVO_COMMAND cmd;
 	EXPECT_FALSE(cmd.SMD.is_supported());
-	cmd.SMD.set_supportletters("NSA");
+	cmd.SMD.support("NSA");
 	EXPECT_TRUE(cmd.SMD.is_readable());
 	EXPECT_TRUE(cmd.SMD.is_support('A'));
 	EXPECT_FALSE(cmd.SMD.is_support('B'));
-	cmd.SMD.set_cameravalue('N');
+	cmd.SMD.set_value('N');
 	cmd.SMD.set_stackvalue('S');
 	EXPECT_EQ('S', cmd.SMD.get_value());
 	EXPECT_TRUE(cmd.SMD.is_same('S'));
@@ -76,15 +79,16 @@ TEST(tavocmd, letter_and_support_rules)
 	EXPECT_EQ('N', cmd.SMD.get_cameravalue());
 
 	// The acquire mode compares with its registered letter while the camera is idle.
-	cmd.AMD.set_cameravalue('E');
-	cmd.AMD.set_registeredvalue('N');
+	cmd.AMD.support("NES");
+	cmd.AMD.set_value('E');
 	EXPECT_TRUE(cmd.AMD.is_same('E'));
-	cmd.AMD.set_idle(1);
+	cmd.AMD.use_AMD_N_on_areaidle(); // idle, the default 'N' registered
 	EXPECT_TRUE(cmd.AMD.is_same('N'));
-	EXPECT_EQ('E', cmd.AMD.get_value());
+	EXPECT_FALSE(cmd.AMD.is_same('E'));
+	EXPECT_EQ('N', cmd.AMD.get_value());
 
-	// A known range makes a command settable, hence supported though not readable.
-	cmd.FBL.set_support_range(1, 10, 1);
+	// A settable command the camera cannot be asked for is supported though not readable.
+	cmd.FBL.set_support(COMMAND_SUPPORT_SETTABLE);
 	EXPECT_FALSE(cmd.FBL.is_readable());
 	EXPECT_TRUE(cmd.FBL.is_supported());
 }
@@ -92,23 +96,31 @@ TEST(tavocmd, letter_and_support_rules)
 TEST(tavocmd, time_value_rules)
 {
 	TAVO_COMMAND cmd;
-	cmd.AET.set_cameravalue(0.5);
+	cmd.AET.set_value(0.5);
 	cmd.AET.set_valuedefault(0.01);
 	cmd.AET.set_significant_digits(3);
 	EXPECT_EQ(0.5, cmd.AET.get_value());
-	cmd.AET.set_keepdefault(1);
-	EXPECT_EQ(0.01, cmd.AET.get_value());
+	// Keeping the default between captures: the default goes out, the
+	// application's time is what a read answers.
+	EXPECT_EQ(0.01, cmd.AET.keep_defaultvalue(1));
+	EXPECT_EQ(1, cmd.AET.check_submit(0.01));
+	cmd.AET.set_value(0.01);
+	EXPECT_EQ(0.5, cmd.AET.get_value());
 	EXPECT_EQ(3, cmd.AET.get_significant_digits());
-	double min = 0, max = 0, step = 0;
-	EXPECT_EQ(0, cmd.AET.get_support_range(min, max, step));
-	cmd.AET.set_support_range(1e-5, 10, 1e-5);
+	double min = -1, max = -1, step = -1;
+	EXPECT_EQ(1, cmd.AET.get_support_range(min, max, step));
+	EXPECT_EQ(0, max);
+	cmd.AET.support_range(1e-5, 10, 1e-5);
 	EXPECT_EQ(1, cmd.AET.get_support_range(min, max, step));
 	EXPECT_EQ(10, max);
 
 	// Per-channel reads follow the channel targeted last, also on a const command set.
-	cmd.AET_ch.set_cameravalue(1, 0.1);
-	cmd.AET_ch.set_cameravalue(2, 0.2);
-	cmd.AET_ch.set_valuedefault(2, 0.02);
+	ASSERT_EQ(1, cmd.AET_ch.set_channel_count(2));
+	cmd.AET_ch.set_target_channel(1);
+	cmd.AET_ch.set_value(0.1);
+	cmd.AET_ch.set_target_channel(2);
+	cmd.AET_ch.set_value(0.2);
+	cmd.AET_ch.set_valuedefault(0.02);
 	const TAVO_COMMAND &c = cmd;
 	c.AET_ch.set_target_channel(2);
 	EXPECT_EQ(0.2, c.AET_ch.get_value());
@@ -145,18 +157,20 @@ TEST(tavocmd, k1946_80_readout_variant)
 		cmd.set_k1946_80_readout_variant(c.model);
 		EXPECT_EQ(c.variant, cmd.k1946_80_readout_variant) << c.model;
 	}
+	// Model texts are matched by the module's discovery rule.
 	struct pattern_case
 	{
 		const char *pattern, *model;
 		bool match;
 	} patterns[] = {
 		{"K####-80", "K1946-80", true},  {"K####-80", "K19x6-80", false}, {"K1946-??", "K1946-8Z", true},
-		{"K1946-??", "K1946-8", false},  {"K19*", "K1946-80 Rev", true}, {"K1946", "K1946-80", false},
-		{"K1946", "K1946\n", true},
+		{"K1946-??", "K1946-8", true}, // "?" also matches past the end
+		{"K19*", "K1946-80 Rev", true},  {"K1946", "K1946-80", false},    {"K1946", "K1946\n", true},
 	};
 	for (const pattern_case &p : patterns)
-		EXPECT_EQ(p.match, tavo_modelmatch(p.pattern, p.model)) << p.pattern << " " << p.model;
-	EXPECT_FALSE(tavo_modelmatch(nullptr, "K1946"));
+		EXPECT_EQ(p.match, qThread_querycamera::is_camera_model(p.model, p.pattern) != 0)
+			<< p.pattern << " " << p.model;
+	EXPECT_EQ(0, qThread_querycamera::is_camera_model("K1946", nullptr));
 }
 
 TEST(tavocmd, ultra_shutter_counts)
@@ -164,12 +178,11 @@ TEST(tavocmd, ultra_shutter_counts)
 	TAVO_COMMAND cmd;
 	cmd.usw_base = 2.6e-6;
 	cmd.us_unit = 6.25e-8;
-	cmd.USW.set_support(COMMAND_SUPPORT_READABLE);
-	cmd.USW.set_support_range(0, 1000, 1);
+	cmd.USW.support_range(0, 1000, 1, 0);
 	int count = 0;
 	ASSERT_EQ(1, cmd.exposuretime_to_usw(1e-5, count));
 	EXPECT_EQ(119, count);
-	cmd.USW.set_cameravalue(count);
+	cmd.USW.set_value(count);
 	double t = 0;
 	cmd.get_ultra_shutter_width(t);
 	EXPECT_NEAR(2.6e-6 + 119 * 6.25e-8, t, 1e-15);
@@ -177,7 +190,7 @@ TEST(tavocmd, ultra_shutter_counts)
 	EXPECT_EQ(1000, count);
 	// The width range ends where offset and width reach the limit.
 	cmd.usousw_limit = 600;
-	cmd.USO.set_cameravalue(100);
+	cmd.USO.set_value(100);
 	double min = 0, max = 0, step = 0;
 	ASSERT_EQ(1, cmd.get_ultra_shutter_width_range(min, max, step));
 	EXPECT_NEAR(2.6e-6 + 500 * 6.25e-8, max, 1e-15);

@@ -19,13 +19,13 @@ struct timingbase : ::testing::Test
 	void SetUp() override
 	{
 		setup_command(cmd);
-		cmd.AMD.set_supportletters("NEST");
-		cmd.AMD.set_cameravalue('N');
+		cmd.AMD.support("NEST");
+		cmd.AMD.set_value('N');
 	}
 
 	void external(int32_t E)
 	{
-		cmd.plain.triggersource_internal = 0;
+		cmd.triggerscheme = 3; // internal only with "AMD" 'I'
 		cmd.exposuretype_external = E;
 	}
 };
@@ -56,8 +56,8 @@ TEST_F(timingbase, roundup_step)
 	// A range rounds its ends, not its step.
 	timing.set_exposuretime_roundupstep(1e-5);
 	external(36);
-	cmd.EMD.set_cameravalue('N');
-	cmd.AET.set_support_range(0.0000123, 10, 1e-6);
+	cmd.EMD.set_value('N');
+	cmd.AET.support_range(0.0000123, 10, 1e-6);
 	double min = 0, max = 0, step = 0;
 	ASSERT_EQ(1, timing.get_exposuretime_range(cmd, min, max, step));
 	EXPECT_NEAR(0.00002, min, 1e-15);
@@ -118,16 +118,16 @@ TEST_F(timingbase, exposure_type_rules)
 		TAVO_COMMAND k;
 		k.exposuretype_internal = c.I;
 		k.exposuretype_external = c.E;
-		k.AMD.set_cameravalue(c.amd);
-		k.SMD.set_cameravalue(c.smd);
-		k.EMD.set_cameravalue(c.emd);
+		k.AMD.set_value(c.amd);
+		k.SMD.set_value(c.smd);
+		k.EMD.set_value(c.emd);
 		if (c.fbl)
 			k.FBL.set_support(COMMAND_SUPPORT_SETTABLE);
-		k.plain.triggermode_multigate = c.multigate;
+		k.gatekind = c.multigate ? 2 : 0; // multi-gate without "EMD" 'U'
 		EXPECT_EQ(c.type, timinginfo::exposuretype(k, c.external))
 			<< (c.external ? "E " : "I ") << c.I << "/" << c.E << " " << c.amd << c.smd << c.emd;
 		// The command layer's own answer takes the branch from the trigger state.
-		k.plain.triggersource_internal = !c.external;
+		k.triggerscheme = c.external ? 3 : 0; // 3: internal only with "AMD" 'I'
 		if (!c.external || c.E > 1) {
 			EXPECT_EQ(c.type, k.cmdtype_exposuretime());
 		}
@@ -178,12 +178,12 @@ TEST_F(timingbase, aet_query_rounds_up_past_its_tolerance)
 		{1e-7, 1e-5 + 0.9e-8, 1e-5},
 	};
 	for (const aet_case &c : cases) {
-		cmd.AET.set_support_range(0, 1, c.step);
+		cmd.AET.support_range(0, 1, c.step);
 		double t = c.t;
 		ASSERT_EQ(0, timing.query_exposuretime(cmd, t, 0)) << c.t;
 		EXPECT_NEAR(c.expected, t, 1e-12) << c.t;
 	}
-	cmd.AET.set_support_range(0, 1, 1e-3);
+	cmd.AET.support_range(0, 1, 1e-3);
 	double t = 0.5;
 	EXPECT_EQ(0, timing.query_exposuretime(cmd, t, 2));
 	EXPECT_NEAR(0.502, t, 1e-12);
@@ -195,7 +195,7 @@ TEST_F(timingbase, zero_step_ranges_clamp_or_refuse)
 {
 	// The AET grid with a step of 0.
 	cmd.exposuretype_internal = 22;
-	cmd.AET.set_support_range(0.001, 1, 0);
+	cmd.AET.support_range(0.001, 1, 0);
 	double t = 5;
 	EXPECT_EQ(0, timing.query_exposuretime(cmd, t, 0));
 	EXPECT_EQ(1, t);
@@ -245,7 +245,7 @@ TEST_F(timingbase, line_period_query_accepts_one_line_beyond_the_range)
 TEST_F(timingbase, hln_counts_raised_onto_the_step)
 {
 	cmd.HLN.set_support(COMMAND_SUPPORT_READABLE);
-	cmd.HLN.set_support_range(0, 1000, 4);
+	cmd.HLN.support_range(0, 1000, 4, 0);
 	int hln = 0;
 	ASSERT_EQ(0, timing.exposuretime_to_hln(cmd, 12.5e-6, hln));
 	EXPECT_EQ(16, hln);
@@ -270,13 +270,13 @@ TEST_F(timingbase, clipped_aet_reads_back_the_default)
 		{20, 10}, // the AET maximum
 	};
 	for (const clip_case &c : cases) {
-		cmd.AET.set_cameravalue(c.aet);
+		cmd.AET.set_value(c.aet);
 		double t = 0;
 		ASSERT_EQ(1, timing.get_exposuretime(cmd, t));
 		EXPECT_NEAR(c.expected, t, 1e-12) << c.aet;
 	}
 	cmd.optflags1 = 0;
-	cmd.AET.set_cameravalue(100e-6);
+	cmd.AET.set_value(100e-6);
 	double t = 0;
 	ASSERT_EQ(1, timing.get_exposuretime(cmd, t));
 	EXPECT_NEAR(100e-6, t, 1e-12);

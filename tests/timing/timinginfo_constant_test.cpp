@@ -62,7 +62,7 @@ TEST(timinginfo_constant, fft_speed_columns_by_mode)
 		timinginfo_FFT t(c.mode);
 		for (int col = 0; col < 3; ++col)
 			t.frameoverhead[col][0] = col + 1;
-		cmd.SSP.set_cameravalue(c.ssp);
+		cmd.SSP.set_value(c.ssp);
 		double r = 0;
 		ASSERT_EQ(1, t.get_framereadouttime(cmd, r));
 		EXPECT_EQ(c.column + 1, r) << c.mode << c.ssp;
@@ -72,9 +72,9 @@ TEST(timinginfo_constant, fft_speed_columns_by_mode)
 	t.pixeltime[0][1] = 1e-6;
 	t.lineoverhead[0][1] = 1e-5;
 	t.frameoverhead[0][1] = 0.5;
-	cmd.SSP.set_cameravalue('S');
-	cmd.plain.binning_h = 2;
-	cmd.plain.binning_v = 2;
+	cmd.SSP.set_value('S');
+	cmd.sensorkind = 14; // binning from "SPX"
+	cmd.SPX.set_value(2);
 	double r = 0;
 	ASSERT_EQ(1, t.get_framereadouttime(cmd, r));
 	EXPECT_NEAR((50 * 1e-6 + 1e-5) * 10 + 0.5, r, 1e-12);
@@ -91,7 +91,7 @@ TEST(timinginfo_constant, tavo2nr_whole_lines_from_the_shortest_exposure)
 		double aet, expected;
 	} cases[] = {{0.01, 0.02}, {0.0, 0.02}, {0.03005, 0.0301}, {0.5, 0.5}};
 	for (const nr_case &c : cases) {
-		cmd.AET.set_cameravalue(c.aet);
+		cmd.AET.set_value(c.aet);
 		double e = 0;
 		ASSERT_EQ(1, t.get_exposuretime(cmd, e));
 		EXPECT_NEAR(c.expected, e, 1e-12) << c.aet;
@@ -115,17 +115,18 @@ TEST(timinginfo_constant, k1946_coefficients_and_shutter)
 		{'S', "F", 1, 0}, {'S', "H", 1, 1}, {'S', "Q", 4, 10}, {'S', "E", 8, 15}, {'H', "Q", 2, 17}, {'H', "", 8, 19},
 	};
 	for (const coeff_case &c : cases) {
-		cmd.SSP.set_cameravalue(c.ssp);
+		cmd.SSP.set_value(c.ssp);
 		cmd.SHA.set_text(c.sha);
-		cmd.plain.binning_v = c.vbin;
+		cmd.sensorkind = 29; // vertical binning from "SVB"
+		cmd.SVB.set_value(c.vbin);
 		EXPECT_EQ(&t.coeffs[c.index], &t.get_coeff(cmd)) << c.ssp << c.sha << c.vbin;
 	}
 	double plain = 0, shutter = 0;
-	cmd.ASH.set_supportletters("AN");
-	cmd.ASH.set_cameravalue('N');
+	cmd.ASH.support("AN");
+	cmd.ASH.set_value('N');
 	ASSERT_EQ(1, t.get_framereadouttime(cmd, plain));
 	EXPECT_NEAR(20 * t.coeffs[19].perline + t.coeffs[19].constant, plain, 1e-12);
-	cmd.ASH.set_cameravalue('A');
+	cmd.ASH.set_value('A');
 	ASSERT_EQ(1, t.get_framereadouttime(cmd, shutter));
 	EXPECT_NEAR(0.025, shutter - plain, 1e-12);
 }
@@ -155,16 +156,16 @@ TEST(timinginfo_constant, standardtdi_blanking_by_mode)
 	t.blankinglines = 3;
 	TAVO_COMMAND cmd;
 	setup_command(cmd);
-	cmd.HLN.set_support_range(100, 1000, 1);
-	cmd.HLN.set_cameravalue(250);
-	cmd.FBL.set_cameravalue(2);
-	cmd.AMD.set_cameravalue('T');
+	cmd.HLN.support_range(100, 1000, 1, 100);
+	cmd.HLN.set_value(250);
+	cmd.FBL.set_value(2);
+	cmd.AMD.set_value('T');
 	double b = 1, e = 0;
 	ASSERT_EQ(1, t.get_blankingtime(cmd, b));
 	EXPECT_EQ(0, b);
 	ASSERT_EQ(1, t.get_exposuretime(cmd, e));
 	EXPECT_NEAR(250e-6 * 20, e, 1e-12);
-	cmd.AMD.set_cameravalue('N');
+	cmd.AMD.set_value('N');
 	ASSERT_EQ(1, t.get_blankingtime(cmd, b));
 	EXPECT_NEAR(3e-4, b, 1e-12);
 	ASSERT_EQ(1, t.get_exposuretime(cmd, e));
@@ -175,7 +176,7 @@ TEST(timinginfo_constant, line_and_test_models)
 {
 	TAVO_COMMAND cmd;
 	setup_command(cmd, 15e6);
-	cmd.HLN.set_cameravalue(1440);
+	cmd.HLN.set_value(1440);
 	cmd.lines_per_frame = 100;
 	timinginfo_V91611demo line;
 	double t = 0;

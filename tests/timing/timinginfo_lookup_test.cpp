@@ -30,8 +30,8 @@ const timingtable *mark(int i)
 
 void letters(cmd_char &c, const char *offered, char value)
 {
-	c.set_supportletters(offered);
-	c.set_cameravalue(value);
+	c.support(offered);
+	c.set_value(value);
 }
 
 TEST(timinginfo_lookup, fblsht_binning_816_and_triggers)
@@ -47,10 +47,10 @@ TEST(timinginfo_lookup, fblsht_binning_816_and_triggers)
 	TAVO_COMMAND cmd;
 	letters(cmd.SMD, "NSA", 'S');
 	cmd.SPX.set_support(COMMAND_SUPPORT_READABLE);
-	cmd.SPX.set_cameravalue(816);
+	cmd.SPX.set_value(816);
 	EXPECT_EQ(mark(2), t.get_timingtable(TRIGGERSOURCE_INTERNAL, cmd, 1));
 	EXPECT_EQ(mark(5), t.get_timingtable(TRIGGERSOURCE_EXTERNAL, cmd, 1));
-	cmd.plain.triggersource_internal = 0;
+	cmd.triggerscheme = 3; // internal only with "AMD" 'I'
 	EXPECT_EQ(mark(5), t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
 
 	struct fbl_case
@@ -70,9 +70,9 @@ TEST(timinginfo_lookup, fblsht_binning_816_and_triggers)
 		{'N', 2, true, TRIGGERSOURCE_EXTERNAL, 3},
 	};
 	for (const fbl_case &c : cases) {
-		cmd.SMD.set_cameravalue(c.smd);
+		cmd.SMD.set_value(c.smd);
 		cmd.SPX.set_support(c.spx_readable ? (uint32_t)COMMAND_SUPPORT_READABLE : 0u);
-		cmd.SPX.set_cameravalue(c.spx);
+		cmd.SPX.set_value(c.spx);
 		EXPECT_EQ(mark(c.expected), t.get_timingtable(c.source, cmd, 1)) << c.smd << c.spx;
 	}
 }
@@ -101,7 +101,7 @@ TEST(timinginfo_lookup, fblsht_maxima_with_ceiling_and_cap)
 	EXPECT_EQ(7, f);
 	// Following the camera's FBL overrides both.
 	cmd.optflags4 = 0x02;
-	cmd.FBL.set_cameravalue(42);
+	cmd.FBL.set_value(42);
 	ASSERT_EQ(1, t.get_maxvalue_fblsht(cmd, f, s));
 	EXPECT_EQ(42, f);
 }
@@ -117,9 +117,9 @@ TEST(timinginfo_lookup, fblsht_frames_above_one_frame_lines_below)
 	setup_command(cmd, 1e9);
 	cmd.exposuretype_internal = 4;
 	cmd.FBL.set_support(COMMAND_SUPPORT_READABLE);
-	cmd.FBL.set_support_range(1, 90, 1);
+	cmd.FBL.support_range(1, 90, 1, 1);
 	cmd.SHT.set_support(COMMAND_SUPPORT_READABLE);
-	cmd.SHT.set_support_range(1, 1039, 1);
+	cmd.SHT.support_range(1, 1039, 1, 1);
 	const double F = 0.1111552;
 	int fbl = -1, sht = -1;
 	ASSERT_EQ(0, t.exposuretime_to_fblsht(cmd, 0.25, fbl, sht));
@@ -182,10 +182,10 @@ TEST(timinginfo_lookup, aetsht_falls_back_for_empty_slots)
 		{'X', 'N', 'N', 1, -1}, // no X table
 	};
 	for (const aet_case &c : cases) {
-		cmd.AMD.set_cameravalue(c.amd);
-		cmd.EMD.set_cameravalue(c.emd);
-		cmd.SMD.set_cameravalue(c.smd);
-		cmd.SPX.set_cameravalue(c.spx);
+		cmd.AMD.set_value(c.amd);
+		cmd.EMD.set_value(c.emd);
+		cmd.SMD.set_value(c.smd);
+		cmd.SPX.set_value(c.spx);
 		const timingtable *expected = c.expected < 0 ? nullptr : mark(c.expected);
 		EXPECT_EQ(expected, t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1)) << c.amd << c.emd << c.smd << c.spx;
 	}
@@ -200,30 +200,30 @@ TEST(timinginfo_lookup, luvari_speed_letters_and_groups)
 	}
 	t.N = mark(22);
 	TAVO_COMMAND cmd;
-	cmd.AMD.set_cameravalue('N');
-	cmd.SMD.set_cameravalue('S');
-	cmd.SPX.set_cameravalue(4);
-	cmd.ASL.set_cameravalue('G');
-	cmd.SSP.set_cameravalue('U');
-	cmd.SSP2.set_cameravalue('M');
+	cmd.AMD.set_value('N');
+	cmd.SMD.set_value('S');
+	cmd.SPX.set_value(4);
+	cmd.ASL.set_value('G');
+	cmd.SSP.set_value('U');
+	cmd.SSP2.set_value('M');
 	EXPECT_EQ(mark(2 * 4 + 3), t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
 	// ASL 'N' reads the second speed command, unless that marks its twin as the one answering.
-	cmd.ASL.set_cameravalue('N');
+	cmd.ASL.set_value('N');
 	EXPECT_EQ(mark(2 * 4 + 1), t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
 	cmd.SSP2.set_support(COMMAND_SUPPORT_ALTERNATE);
 	EXPECT_EQ(mark(2 * 4 + 3), t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
 	// Synchronous external: only when that group has its full-area 'H' table.
-	cmd.AMD.set_cameravalue('E');
-	cmd.EMD.set_cameravalue('S');
+	cmd.AMD.set_value('E');
+	cmd.EMD.set_value('S');
 	EXPECT_EQ(mark(2 * 4 + 3), t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
 	t.synchronous[2] = mark(21);
 	t.synchronous[2 * 4 + 3] = mark(20);
 	EXPECT_EQ(mark(20), t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
-	cmd.EMD.set_cameravalue('L');
+	cmd.EMD.set_value('L');
 	EXPECT_EQ(mark(23), t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
 	// Other AMD letters use the plain AET slots.
-	cmd.AMD.set_cameravalue('I');
-	cmd.SMD.set_cameravalue('N');
+	cmd.AMD.set_value('I');
+	cmd.SMD.set_value('N');
 	EXPECT_EQ(mark(22), t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
 }
 
@@ -234,15 +234,15 @@ TEST(timinginfo_lookup, two_tap_external_starts_at_the_end_row)
 	t.tap2.B1 = mark(1);
 	TAVO_COMMAND cmd;
 	setup_command(cmd);
-	cmd.AMD.set_cameravalue('N');
+	cmd.AMD.set_value('N');
 	EXPECT_EQ(steptable, t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
-	cmd.AMD.set_cameravalue('E');
+	cmd.AMD.set_value('E');
 	const timingtable *ext = t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1);
 	EXPECT_EQ(steptable + 3, ext);
 	// The minimum exposure is one end-row unit (40 clocks).
 	EXPECT_DOUBLE_EQ(40e-6, calc_minimum_exposuretime(1e6, ext, 0, 20, 100, 0));
-	cmd.TNS.set_cameravalue(2);
-	cmd.AMD.set_cameravalue('N');
+	cmd.TNS.set_value(2);
+	cmd.AMD.set_value('N');
 	EXPECT_EQ(mark(1), t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
 }
 
@@ -253,18 +253,18 @@ TEST(timinginfo_lookup, shtonly_minimum_and_tables)
 	t.external[1] = mark(1);
 	t.external_sync[1] = mark(2);
 	TAVO_COMMAND cmd;
-	cmd.AMD.set_cameravalue('N');
+	cmd.AMD.set_value('N');
 	int n = 0;
 	ASSERT_EQ(1, t.get_minvalue_sht(cmd, n));
 	EXPECT_EQ(12, n); // the lines of the exposure rows
-	cmd.AMD.set_cameravalue('E');
+	cmd.AMD.set_value('E');
 	t.internal[0] = nullptr;
 	ASSERT_EQ(1, t.get_minvalue_sht(cmd, n));
 	EXPECT_EQ(1, n);
-	cmd.SMD.set_cameravalue('S');
-	cmd.SPX.set_cameravalue(2);
+	cmd.SMD.set_value('S');
+	cmd.SPX.set_value(2);
 	EXPECT_EQ(mark(1), t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
-	cmd.EMD.set_cameravalue('S');
+	cmd.EMD.set_value('S');
 	EXPECT_EQ(mark(2), t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
 }
 
@@ -278,7 +278,7 @@ TEST(timinginfo_lookup, k8750_frame_counts_by_confirmed_speed)
 		int max;
 	} cases[] = {{'H', 30}, {'M', 15}, {'S', 7}, {'X', 30}};
 	for (const speed_case &c : cases) {
-		cmd.SSP.set_cameravalue(c.ssp);
+		cmd.SSP.set_value(c.ssp);
 		cmd.SSP.set_stackvalue('M'); // a staged letter is not the camera's
 		int max = 0, min = 0;
 		ASSERT_EQ(1, t.get_maxvalue_frameaet(cmd, max, min));
@@ -286,9 +286,9 @@ TEST(timinginfo_lookup, k8750_frame_counts_by_confirmed_speed)
 		EXPECT_EQ(1, min);
 	}
 	t.subarray[2][1] = mark(3);
-	cmd.SSP.set_cameravalue('M');
-	cmd.SMD.set_cameravalue('A');
-	cmd.SPX.set_cameravalue(4);
+	cmd.SSP.set_value('M');
+	cmd.SMD.set_value('A');
+	cmd.SPX.set_value(4);
 	EXPECT_EQ(mark(3), t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
 }
 
@@ -299,13 +299,13 @@ TEST(timinginfo_lookup, vodudud_answers_no_table_at_other_speeds)
 	t.sspS_amdE.spx4 = mark(1);
 	t.sspH.normal = mark(2);
 	TAVO_COMMAND cmd;
-	cmd.SSP.set_cameravalue('S');
+	cmd.SSP.set_value('S');
 	EXPECT_EQ(mark(0), t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
-	cmd.AMD.set_cameravalue('E');
-	cmd.SMD.set_cameravalue('S');
-	cmd.SPX.set_cameravalue(4);
+	cmd.AMD.set_value('E');
+	cmd.SMD.set_value('S');
+	cmd.SPX.set_value(4);
 	EXPECT_EQ(mark(1), t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
-	cmd.SSP.set_cameravalue('M');
+	cmd.SSP.set_value('M');
 	EXPECT_EQ(nullptr, t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
 }
 
@@ -318,10 +318,10 @@ TEST(timinginfo_lookup, tavo2_subarray_rule)
 	t.H2 = mark(4);
 	TAVO_COMMAND cmd;
 	cmd.sensorheight = 1024;
-	cmd.SPX.set_cameravalue(2);
-	cmd.SMD.set_cameravalue('A');
-	cmd.SVO.set_cameravalue(100);
-	cmd.SVW.set_cameravalue(200);
+	cmd.SPX.set_value(2);
+	cmd.SMD.set_value('A');
+	cmd.SVO.set_value(100);
+	cmd.SVW.set_value(200);
 	struct tavo2_case
 	{
 		int32_t kind, code;
@@ -343,9 +343,9 @@ TEST(timinginfo_lookup, tavo2_subarray_rule)
 	}
 	// A region as tall as the sensor reads the binning table.
 	cmd.subarray_code = 0;
-	cmd.SVW.set_cameravalue(924);
+	cmd.SVW.set_value(924);
 	EXPECT_EQ(mark(2), t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
-	cmd.SSP.set_cameravalue('H');
+	cmd.SSP.set_value('H');
 	EXPECT_EQ(mark(4), t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
 }
 
@@ -357,27 +357,27 @@ TEST(timinginfo_lookup, k7003_and_k5006_slots)
 	k7.subarray[1] = mark(2);
 	k7.external[2] = mark(3);
 	TAVO_COMMAND cmd;
-	cmd.AMD.set_cameravalue('N');
-	cmd.SMD.set_cameravalue('A');
-	cmd.SPX.set_cameravalue(2);
+	cmd.AMD.set_value('N');
+	cmd.SMD.set_value('A');
+	cmd.SPX.set_value(2);
 	EXPECT_EQ(mark(1), k7.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1)); // sub-array at the top
-	cmd.SVO.set_cameravalue(8);
+	cmd.SVO.set_value(8);
 	EXPECT_EQ(mark(2), k7.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
-	cmd.AMD.set_cameravalue('E');
-	cmd.SPX.set_cameravalue(4);
+	cmd.AMD.set_value('E');
+	cmd.SPX.set_value(4);
 	EXPECT_EQ(mark(3), k7.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
 
 	timinginfo_K5006 k5;
 	k5.sequence[0] = mark(4);
 	k5.sequence[3] = mark(5);
 	k5.binning[0] = mark(6);
-	cmd.SPX.set_cameravalue(8);
-	cmd.SMD.set_cameravalue('S');
-	cmd.OMD.set_cameravalue('S');
+	cmd.SPX.set_value(8);
+	cmd.SMD.set_value('S');
+	cmd.OMD.set_value('S');
 	EXPECT_EQ(mark(5), k5.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
-	cmd.SMD.set_cameravalue('N');
+	cmd.SMD.set_value('N');
 	EXPECT_EQ(mark(4), k5.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
-	cmd.OMD.set_cameravalue('N');
+	cmd.OMD.set_value('N');
 	EXPECT_EQ(mark(6), k5.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
 }
 

@@ -33,14 +33,14 @@ struct unknowntable : ::testing::Test
 			timing.sht_max_fbl[i] = shtfbl[i];
 			timing.sht_max[i] = 93600;
 		}
-		cmd.SMD.set_supportletters("NS");
-		cmd.SMD.set_cameravalue('S');
+		cmd.SMD.support("NS");
+		cmd.SMD.set_value('S');
 		cmd.SPX.set_support(COMMAND_SUPPORT_READABLE);
-		cmd.SPX.set_cameravalue(2);
-		cmd.FBL.set_support_range(1, 180, 1);
-		cmd.SHT.set_support_range(1, 519, 1);
-		cmd.AET_long.set_support_range(1, 100, 1);
-		cmd.AMD.set_cameravalue('N');
+		cmd.SPX.set_value(2);
+		cmd.FBL.support_range(1, 180, 1, 1);
+		cmd.SHT.support_range(1, 519, 1, 1);
+		cmd.AET_long.support_range(1, 100, 1, 1);
+		cmd.AMD.set_value('N');
 	}
 };
 
@@ -65,7 +65,7 @@ TEST_F(unknowntable, queries_and_conversions_answer_5)
 {
 	for (int type : {4, 5, 6, 11, 22}) {
 		cmd.exposuretype_internal = type == 6 ? 17 : type;
-		cmd.AET.set_support_range(0, 10, 1e-5);
+		cmd.AET.support_range(0, 10, 1e-5);
 		double t = 0.01;
 		int r = timing.query_exposuretime(cmd, t, 0);
 		if (type == 22) {
@@ -94,27 +94,27 @@ TEST_F(unknowntable, queries_and_conversions_answer_5)
 TEST_F(unknowntable, printed_and_missing_tables_still_answer)
 {
 	// Binning 1: the printed table.
-	cmd.SPX.set_cameravalue(1);
+	cmd.SPX.set_value(1);
 	EXPECT_EQ(0, timing.is_timingtable_unknown(cmd));
 	double t = 0;
 	ASSERT_EQ(1, timing.get_framereadouttime(cmd, t));
 	EXPECT_NEAR((81690 + 1038 * 106880.0 + 132070) * 1e-9, t, 1e-12);
 	cmd.exposuretype_internal = 4;
-	cmd.NMD.set_cameravalue('S');
-	cmd.SHT.set_cameravalue(2);
+	cmd.NMD.set_value('S');
+	cmd.SHT.set_value(2);
 	ASSERT_EQ(1, timing.get_exposuretime(cmd, t));
 	// The last two SHT lines of the frame.
 	EXPECT_NEAR((132070 + 106880) * 1e-9, t, 1e-15);
 
 	// Binning 8: no table, so the empty-table results.
-	cmd.SPX.set_cameravalue(8);
+	cmd.SPX.set_value(8);
 	EXPECT_EQ(0, timing.is_timingtable_unknown(cmd));
 	ASSERT_EQ(1, timing.get_framereadouttime(cmd, t));
 	EXPECT_EQ(0, t);
 
 	// An external trigger reads the printed external table.
-	cmd.SPX.set_cameravalue(2);
-	cmd.plain.triggersource_internal = 0;
+	cmd.SPX.set_value(2);
+	cmd.triggerscheme = 3; // internal only with "AMD" 'I'
 	int sht = 0;
 	EXPECT_EQ(0, timing.exposuretime_to_sht(cmd, 0.01, sht));
 	// The readout still comes from the internal table, which is unknown.

@@ -206,8 +206,8 @@ TEST(timingtable_sums, line_count_only_conversions)
 	EXPECT_DOUBLE_EQ(20e-6, get_exposuretime_minimumstep_on_shtonly(1e6, t, 0));
 
 	// External (AMD 'E'): SHT line periods, rounded up to whole lines.
-	cmd.AMD.set_supportletters("NE");
-	cmd.AMD.set_cameravalue('E');
+	cmd.AMD.support("NE");
+	cmd.AMD.set_value('E');
 	EXPECT_DOUBLE_EQ(140e-6, calc_exposuretime_from_sht_on_shtonly(cmd, t, 7, 0, 0, 0));
 	int32_t sht = 0;
 	EXPECT_EQ(1, calc_sht_from_exposuretime_on_shtonly(sht, cmd, t, 140e-6, 0, 0, 0));

@@ -1,140 +1,109 @@
 /*
- * TAVO_COMMAND construction and destruction, the exposure command types and
- * the model-text pattern of the K1946-80 readout variant.
+ * TAVO_COMMAND construction and destruction: the initial state, the
+ * recovery timer, the 263 commands built from the command table with the
+ * attributes every model shares, and the four standard trigger modes.
  */
 #include "TAVOCMD.h"
 
+#include <initializer_list>
+#include <type_traits>
+
+#include "qThread_querycamera.h"
+#include "syncTimer.h"
 #include "timinginfo.h"
 
-TAVO_COMMAND::TAVO_COMMAND()
-	: ASL(0x901, "ASL"), EMD(0x2, "EMD"), TMD(0x2, "TMD"), USO(0x2, "USO"), USW(0x4, "USW"), ASH(0x20, "ASH"),
-	  NMD(0x4, "NMD"), FBL(0x4, "FBL"), SHT(0x4, "SHT"), EST(0x4, "EST"), HLN(0x10004, "HLN"), HLX(0x10004, "HLX"),
-	  AET_long(0x4, "AET"), AET(0x4, "AET"), AET_ch(0x4, "AET", "/"), SSP(0x20800, "SSP"), SSP2(0x20800, "SSP"),
-	  TNS(0x800, "TNS"), SMD(0x30404, "SMD"), SSM(0x30404, "SSM"), SPX(0x30404, "SPX"), SVB(0x30404, "SVB"),
-	  SHW(0x30404, "SHW"), SVO(0x400, "SVO"), SVW(0x30404, "SVW"), SHA(0x30404, "SHA", "", 3),
-	  SVA(0x30404, "SVA", "", 3), LVW(0x30404, "LVW"), OMD(0x34000, "OMD"), MST(0x4, "MST"),
-	  SHT_R(0x4, "SHT", "/R"), SHT_G(0x4, "SHT", "/G"), SHT_B(0x4, "SHT", "/B"), IPR(0x1000, "IPR"),
-	  VER(0x0, "VER", "", 16), CLK(0x0, "CLK"), ATG(0x2, "ATG"), ATC(0x2, "ATC"), SDV(0x30404, "SDV"),
-	  TSG(0x20400, "TSG"), LSM(0x2, "LSM"), OPH(0x2, "OPH"), SSW(0x0, "SSW"), SSW_1(0x0, "SSW", "/1"),
-	  WET_T(0x4, "WET", "/T"), WET_B(0x4, "WET", "/B"), WMD(0x2, "WMD"), ESP(0x2, "ESP"), ESN(0x0, "ESN"),
-	  SRM(0x400, "SRM"),
-	  baseclock(0), sensorwidth(0), sensorheight(0), optflags1(0), optflags2(0), optflags3(0), optflags4(0),
-	  lineinterval_unit(0), lineinterval_offset(0), exposureindex_rule(0), exposuretime_upper(0), linetiming{0, 0, 0, 0, 0},
-	  optflags25(0), lines_per_frame(0), sensorkind(0), exposuretype_internal(0), exposuretype_external(0),
-	  cameramodel(0), timing_variant(0), exposure_us(0), triggerperiod(0), triggerinterval(0), triggersource(1),
-	  linerate_max(0), gatekind(0), uso_base(0), usw_base(0), us_unit(0), usousw_limit(0), fake_exposure{0, 0, 0, 0},
-	  timinginfo(nullptr), framereadouttime(0),
-	  alternatetrigger(0), external_lineperiod(0), sht_stored(0), subarray_code(0), splitview(0),
-	  triggerblanking_kind(0), fbl_cap(0), framelines(0), colorcount_mst(0), splitview_fullrange(0),
-	  subarray_variant(0), add_one_step(0), slit_timing(0), slitline_coeff(0), slitline_offset(0), exposure_limit(0),
-	  dualmode_selector(0), dualmode_numerator(0), dualmode_divisor(0), k1946_80_readout_variant(0)
+namespace {
+
+/* A command of class T from its table row. */
+template <class T> T tavocmd_make(const TAVOCMD_SLOTROW &row)
 {
+	if constexpr (std::is_default_constructible<T>::value)
+		return T(); // the classes that name themselves
+	else if constexpr (std::is_same<T, cmd_SDHV>::value)
+		return T(row.attribute, row.name);
+	else if constexpr (std::is_constructible<T, uint32_t, int, const char *, const char *>::value)
+		return T(row.attribute, row.textsize, row.name, row.suffix); // the text classes
+	else
+		return T(row.attribute, row.name, row.suffix);
 }
 
-TAVO_COMMAND::~TAVO_COMMAND()
+syncTimer *new_recovertimer()
 {
-	delete timinginfo;
+	syncTimer *timer = new syncTimer;
+	timer->use_manualreset(1);
+	timer->create();
+	return timer;
+}
+
+} // namespace
+
+/*
+ * Every scalar starts at zero (its member initialiser); then the trigger
+ * source, port time-out and trigger blanking, the recovery timer, and last
+ * the commands in slot order.
+ */
+TAVO_COMMAND::TAVO_COMMAND()
+	: porttimeout(1000), triggerblanking_default(0.0005), synccmd_internal(&SYNCCMD_INTERNAL), triggersource(1),
+	  recovertimer(new_recovertimer()), m_releaser{this}
+#define TAVOCMD_SLOT_MAKE(member, cls, attribute, name, suffix, size)                                               \
+	, member(tavocmd_make<cls>(tavocmd_slottable[TAVOCMD_SLOT_##member]))
+	  TAVOCMD_SLOTS(TAVOCMD_SLOT_MAKE)
+#undef TAVOCMD_SLOT_MAKE
+{
+#define TAVOCMD_SLOT_POINT(member, cls, attribute, name, suffix, size) cmdtable[TAVOCMD_SLOT_##member] = &member;
+	TAVOCMD_SLOTS(TAVOCMD_SLOT_POINT)
+#undef TAVOCMD_SLOT_POINT
+
+	// Values that change in the camera by themselves; settings the camera keeps.
+	for (command *c : {(command *)&TMP, (command *)&TMH, (command *)&RAT, (command *)&SCA, (command *)&FRT,
+			   (command *)&CSS, (command *)&ECP, (command *)&ECP2, (command *)&WPT})
+		c->add_support(COMMAND_SUPPORT_VOLATILE);
+	CSW.add_support(COMMAND_SUPPORT_QUERYINIT);
+	FAN.add_support(COMMAND_SUPPORT_QUERYINIT);
+	// The two-word commands answer with "," behind the name.
+	WBL_L.set_fmtcmd("%s,%d");
+	WBL_S.set_fmtcmd("%s,%d");
+	UNQ_50.set_parametertype("%s,%d,%d,%d,%d%s", 1);
+
+	synccmd_extedge = &SYNCCMD_EXTEDGE;
+	synccmd_extlevel = &SYNCCMD_EXTLEVEL;
+	synccmd_softedge = &SYNCCMD_SOFTEDGE;
+	synccmd_softlevel = &SYNCCMD_SOFTLEVEL;
 }
 
 /*
- * The external trigger rules of the exposure type (without the alternate
- * trigger table, which the callers test first).
+ * The commands go first, last slot to first (they are the last members);
+ * then the releaser, declared before them, frees the timer, the timing
+ * object, the presets and the readout buffers.
  */
-int TAVO_COMMAND::cmdtype_exposuretime_e() const
-{
-	char amd = AMD.get_value();
-	int32_t I = exposuretype_internal, E = exposuretype_external;
-	if (E == 19)
-		return 19;
-	if (E == 28)
-		return amd == 'T' || amd == 'X' ? 28 : 2;
-	if (I == 38)
-		return amd == 'T' ? 38 : 2;
-	if (I == 32)
-		return amd == 'T' || amd == 'X' ? 32 : 31;
-	if (E == 36)
-		return amd == 'S' || EMD.get_value() == 'S' ? 3 : 36;
-	if (is_triggermode_multigate())
-		return 30;
-	return E;
-}
+TAVO_COMMAND::~TAVO_COMMAND() = default;
 
-int TAVO_COMMAND::cmdtype_exposuretime_i() const
+TAVO_COMMAND::releaser::~releaser()
 {
-	char amd = AMD.get_value();
-	switch (exposuretype_internal) {
-	case 15:
-	case 21:
-		return amd == 'T' ? 8 : 5;
-	case 16:
-		if (amd == 'T')
-			return 8;
-		if (SMD.is_same('A'))
-			return 3;
-		return FBL.is_supported() ? 26 : 3;
-	case 17:
-	case 43:
-		return amd == 'T' ? 8 : 6;
-	case 19:
-		return SMD.get_value() == 'B' ? 19 : 6;
-	case 20:
-		return amd == 'T' ? 8 : 27;
-	case 22:
-		return amd == 'T' ? 8 : 3;
-	case 24:
-		return SMD.get_value() == 'N' ? 6 : 1;
-	case 28:
-		return amd == 'N' ? 2 : 28;
-	case 32:
-		return amd == 'N' ? 3 : 32;
-	case 36:
-		return 3;
-	case 38:
-		return amd == 'T' ? 38 : 2;
-	default:
-		return exposuretype_internal;
+	for (command *&c : owner->cmdtable)
+		c = nullptr;
+	if (owner->recovertimer) {
+		owner->recovertimer->destroy();
+		delete owner->recovertimer;
+		owner->recovertimer = nullptr;
 	}
-}
-
-int TAVO_COMMAND::cmdtype_exposuretime() const
-{
-	if (!is_triggersource_internal() && !is_triggermode_start() && exposuretype_external > 1) {
-		if (is_alternatetrigger())
-			return 10;
-		return cmdtype_exposuretime_e();
-	}
-	return cmdtype_exposuretime_i();
-}
-
-bool tavo_modelmatch(const char *pattern, const char *model)
-{
-	if (!pattern || !model)
-		return false;
-	for (;; ++pattern, ++model) {
-		unsigned char p = (unsigned char)*pattern, m = (unsigned char)*model;
-		if (p == '*')
-			return true;
-		if (p == 0)
-			return m < 32;
-		if (m < 32)
-			return false;
-		if (p == '?')
-			continue;
-		if (p == '#') {
-			if (m < '0' || m > '9')
-				return false;
-			continue;
-		}
-		if (p != m)
-			return false;
-	}
+	delete owner->timinginfo;
+	owner->timinginfo = nullptr;
+	delete[] owner->sha_presets;
+	delete[] owner->sva_presets;
+	delete[] owner->cds_sum1;
+	delete[] owner->cds_sum2;
+	delete[] owner->cds_store;
+	owner->sha_presets = owner->sva_presets = nullptr;
+	owner->cds_sum1 = owner->cds_sum2 = nullptr;
+	owner->cds_store = nullptr;
 }
 
 int32_t TAVO_COMMAND::k1946_80_variant(const char *model)
 {
-	if (tavo_modelmatch("K3355-80*", model))
+	if (qThread_querycamera::is_camera_model(model, "K3355-80*"))
 		return 3;
-	if (tavo_modelmatch("K1946-85", model))
+	if (qThread_querycamera::is_camera_model(model, "K1946-85"))
 		return 2;
 	return 1;
 }

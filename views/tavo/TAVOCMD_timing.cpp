@@ -1,7 +1,8 @@
 /*
- * TAVO_COMMAND: the state queries the timing objects read (trigger, area,
- * binning, clipping), the ultra-shutter counts in seconds and the exposure
- * and readout answers that pass through to the timing object.
+ * TAVO_COMMAND: the queries the timing objects read beside the trigger and
+ * binning state (output area, clipping, vertical dump), the ultra-shutter
+ * counts in seconds and the exposure and readout answers that pass through
+ * to the timing object.
  */
 #include "TAVOCMD.h"
 
@@ -9,12 +10,6 @@
 
 #include "timinginfo.h"
 #include "timingmath.h"
-
-int TAVO_COMMAND::get_sensortriggertype(int option) const
-{
-	(void)option;
-	return plain.sensortriggertype;
-}
 
 int TAVO_COMMAND::get_output_cameraaddress(CAMERAADDRESS &area) const
 {
@@ -24,13 +19,6 @@ int TAVO_COMMAND::get_output_cameraaddress(CAMERAADDRESS &area) const
 		area = plain.cameraaddress;
 	else
 		area = CAMERAADDRESS{0, 0, sensorwidth, sensorheight};
-	return 1;
-}
-
-int TAVO_COMMAND::get_binning(int &h, int &v) const
-{
-	h = plain.binning_h;
-	v = plain.binning_v;
 	return 1;
 }
 

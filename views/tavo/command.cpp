@@ -1,367 +1,248 @@
 /*
- * Command objects, read side: names and support bits, letters, integers with
- * their range rules, the multi-value commands, reals, times and texts.
+ * The command base: construction, the query and range-query texts, the
+ * checks of set, query and range replies, the submit rule's forced part and
+ * the number reader of the time texts; and the command without a value.
  */
 #include "command.h"
 
+#include <ctype.h>
+#include <stdlib.h>
 #include <string.h>
 
-namespace {
+#include "commandtext.h"
+#include "zeloapi4.h"
 
-void copy_text(char *to, size_t size, const char *from)
+double _getnumber(const char *&cursor)
 {
-	if (!from)
-		from = "";
-	strncpy(to, from, size - 1);
-	to[size - 1] = 0;
+	if (!cursor)
+		return 0;
+	double value = strtod(cursor, nullptr);
+	const char *p = cursor;
+	while (isdigit((unsigned char)*p))
+		++p;
+	if (*p == '.') {
+		++p;
+		while (isdigit((unsigned char)*p))
+			++p;
+	}
+	cursor = p;
+	return value;
 }
 
-uint32_t letter_bit(char c)
+command::command(cmdtype type, uint32_t attribute, const char *mnemonic, const char *suffix)
+	: m_support(0), m_exchange(0), m_rangeform(0), m_initbits(0), m_allchannels(0), m_textbits(0), m_type(type),
+	  m_mnemonic(mnemonic ? mnemonic : ""), m_suffix(suffix ? suffix : ""), m_mnemoniclen(0), m_suffixlen(0),
+	  m_timeout(0), m_tries(3), m_protectiontime(0), m_updatemask1(0), m_updatemask2(0), m_lastquerytick(0),
+	  m_attribute(0)
 {
-	return 1u << ((unsigned char)c & 0x1f);
-}
-
-} // namespace
-
-command::command(uint32_t attribute, const char *name, const char *suffix)
-	: m_attribute(attribute), m_support(0)
-{
-	copy_text(m_name, sizeof m_name, name);
-	copy_text(m_suffix, sizeof m_suffix, suffix);
+	m_mnemoniclen = (int32_t)strlen(m_mnemonic);
+	m_suffixlen = (int32_t)strlen(m_suffix);
+	// A readout-speed command also refreshes the frame readout time and the exposure.
+	if (attribute & 0x800)
+		attribute |= 0x10004;
+	m_attribute = m_updatemask1 = m_updatemask2 = attribute;
+	// What the view may do with the command while capturing: the sensor-mode,
+	// readout-area and readout-speed groups shape the data stream, every
+	// other command may be set while the capture is ready or running.
+	if (attribute & 0xC01)
+		m_support = COMMAND_SUPPORT_DATASTREAM;
+	else
+		m_support = COMMAND_SUPPORT_READYSET | COMMAND_SUPPORT_BUSYSET;
 }
 
 command::~command() = default;
 
-cmd_char::cmd_char(uint32_t attribute, const char *name, const char *suffix)
-	: command(attribute, name, suffix), m_letters(0), m_cameravalue(0), m_stackvalue(0), m_stacked(0),
-	  m_inhibited(0)
+void command::set_suffix_text(const char *suffix) const
 {
+	m_suffix = suffix ? suffix : "";
+	m_suffixlen = (int32_t)strlen(m_suffix);
 }
 
-char cmd_char::get_value() const
+int command::get_query_text(char *buffer, int size) const
 {
-	return m_stacked && !m_inhibited ? m_stackvalue : m_cameravalue;
+	commandtext t(buffer, size);
+	t.put("?%s%s", m_mnemonic, m_suffix);
+	return t.result(t.length());
 }
 
-int cmd_char::is_same(char c) const
+int command::get_queryrange_text(char *buffer, int size) const
 {
-	return get_value() == c;
+	commandtext t(buffer, size);
+	switch (m_rangeform) {
+	case 1:
+	case 3:
+		t.put("%%%s%s", m_mnemonic, m_suffix);
+		break;
+	case 2:
+		t.put("%s ?%s", m_mnemonic, m_suffix);
+		break;
+	default:
+		return 0;
+	}
+	return t.result();
 }
 
-int cmd_char::is_support(char c) const
+int command::check_response(const char *reply) const
 {
-	return (m_letters & letter_bit(c)) != 0;
+	if (!reply)
+		return ZELOERR_WRONGHANDSHAKE;
+	int n = (int)strlen(reply);
+	int len = m_mnemoniclen;
+	if (len != 3) {
+		// Longer names ("WBL L", "UNQ 50") answer with "," behind the name.
+		if (n > len && command_sameprefix(reply, m_mnemonic, len) && reply[len] == ',')
+			return 1;
+		return ZELOERR_WRONGHANDSHAKE;
+	}
+	if (n < 3 || !command_sameprefix(reply, m_mnemonic, 3))
+		return ZELOERR_WRONGHANDSHAKE;
+	if (m_type == CMDTYPE_NOPARAM)
+		return n == 3 ? 1 : ZELOERR_WRONGHANDSHAKE;
+	if (n == 3)
+		return m_type == CMDTYPE_DXS ? 1 : ZELOERR_WRONGHANDSHAKE;
+	return reply[3] == ' ' ? 1 : ZELOERR_WRONGHANDSHAKE;
 }
 
-void cmd_char::set_stackvalue(char c)
+int command::set_timeout(int ms)
 {
-	m_stackvalue = c;
-	m_stacked = 1;
+	int previous = m_timeout;
+	m_timeout = ms;
+	return previous;
 }
 
-void cmd_char::set_supportletters(const char *letters)
+int command::get_timeout() const
 {
-	m_letters = 0;
-	for (; letters && *letters; ++letters)
-		m_letters |= letter_bit(*letters);
-	if (m_letters)
-		add_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
+	return m_timeout;
 }
 
-cmd_AMD::cmd_AMD() : cmd_char(0x10006, "AMD"), m_registered(0), m_idle(0)
+int command::is_query_text(const char *text) const
 {
+	if (!text || text[0] != '?')
+		return 0;
+	if (!command_sameprefix(text + 1, m_mnemonic, m_mnemoniclen))
+		return 0;
+	if (m_suffixlen == 0)
+		return 1;
+	return command_sameprefix(text + 1 + m_mnemoniclen, m_suffix, m_suffixlen);
 }
 
-int cmd_AMD::is_same(char c) const
+int command::check_reply(const char *&reply, int &n, int length) const
 {
-	if (m_idle && m_registered)
-		return m_registered == c;
-	return cmd_char::is_same(c);
+	n = 0;
+	if (!reply)
+		return ZELOERR_WRONGHANDSHAKE;
+	n = command_replylength(reply, length);
+	// The skipped "?" shortens the reply too, so that the suffix is looked
+	// for at the reply's real end.
+	if ((m_textbits & COMMAND_TEXT_QUESTIONREPLY) && n > 0 && reply[0] == '?') {
+		++reply;
+		--n;
+	}
+	if (m_suffixlen > 0) {
+		bool atend = n >= m_suffixlen && command_sameprefix(reply + n - m_suffixlen, m_suffix, m_suffixlen);
+		bool behindname = n >= m_mnemoniclen + m_suffixlen &&
+				  command_sameprefix(reply + m_mnemoniclen, m_suffix, m_suffixlen);
+		if (!atend && !behindname)
+			return ZELOERR_WRONGHANDSHAKE;
+	}
+	if (n < m_mnemoniclen || !command_sameprefix(reply, m_mnemonic, m_mnemoniclen))
+		return ZELOERR_WRONGHANDSHAKE;
+	return 1;
 }
 
-int32_t cmd_longvalue::value() const
+const char *command::value_start(const char *reply, int n, bool suffixrule) const
 {
-	int64_t v = stacked ? stackvalue : cameravalue;
-	if (ranged && min <= max) {
-		if (v < min)
-			v = min;
-		if (v > max)
-			v = max;
-		if (step > 1) {
-			int64_t off = v - min;
-			v = min + (off + step - 1) / step * step;
-			// Raising past the top lands on the last step inside the range.
-			if (v > max)
-				v = min + ((int64_t)max - min) / step * step;
+	int p = m_mnemoniclen;
+	if (suffixrule && !(p < n && command_isblank(reply[p])))
+		p += m_suffixlen;
+	++p;
+	if (p > n)
+		return nullptr;
+	return reply + p;
+}
+
+int command::interpret_response(const char *reply, int length)
+{
+	int n = 0;
+	return check_reply(reply, n, length);
+}
+
+int command::interpret_queryrange_response(const char *&cursor)
+{
+	const char *r = cursor;
+	int len = m_mnemoniclen;
+	switch (m_rangeform) {
+	case 1:
+	case 3:
+		if (!r)
+			return ZELOERR_WRONGHANDSHAKE;
+		if (r[0] == '%' && command_sameprefix(r + 1, m_mnemonic, len) && r[1 + len] == ' ') {
+			cursor = r + len + 2;
+			return 1;
 		}
+		if (command_sameprefix(r, m_mnemonic, len) && r[len] == ' ') {
+			cursor = r + len + 1;
+			return 1;
+		}
+		return ZELOERR_WRONGHANDSHAKE;
+	case 2:
+		if (r && command_sameprefix(r, m_mnemonic, len) && r[len] == ' ' && r[len + 1] == '?' &&
+		    r[len + 2] == ' ') {
+			cursor = r + len + 3;
+			return 1;
+		}
+		return ZELOERR_WRONGHANDSHAKE;
+	default:
+		return ZELOERR_UNREACH;
 	}
-	if (modulus > 0) {
-		int64_t r = ((v % modulus) + modulus) % modulus;
-		int64_t want = ((remainder % modulus) + modulus) % modulus;
-		v += (want - r + modulus) % modulus;
-	}
-	if (v > INT32_MAX)
-		v = INT32_MAX;
-	if (v < INT32_MIN)
-		v = INT32_MIN;
-	return (int32_t)v;
 }
 
-cmd_long::cmd_long(uint32_t attribute, const char *name, const char *suffix) : command(attribute, name, suffix)
+double command::get_triggerready_protectiontime() const
+{
+	return m_protectiontime;
+}
+
+int command::get_channel_count() const
+{
+	return 0;
+}
+
+int command::is_submit_forced(int inhibited) const
+{
+	if (is_settable() && !is_readable())
+		return 1;
+	if (is_volatile())
+		return 1;
+	if (!inhibited && (m_exchange & (COMMAND_EXCHANGE_PENDING | COMMAND_EXCHANGE_FORCED)))
+		return 1;
+	if (m_exchange & COMMAND_EXCHANGE_ALWAYS)
+		return 1;
+	return 0;
+}
+
+cmd_noparam::cmd_noparam(uint32_t attribute, const char *mnemonic, const char *suffix)
+	: command(CMDTYPE_NOPARAM, attribute, mnemonic, suffix)
 {
 }
 
-int cmd_long::get_support_range(int32_t &min, int32_t &max, int32_t &step) const
+int cmd_noparam::get_reply_text(char *buffer, int size) const
 {
-	if (!m_value.ranged)
-		return 0;
-	min = m_value.min;
-	max = m_value.max;
-	step = m_value.step;
-	return 1;
+	return get_submit_text(buffer, size);
 }
 
-void cmd_long::set_stackvalue(int32_t v)
+int cmd_noparam::get_defaultsetting_text(char *, int) const
 {
-	m_value.stackvalue = v;
-	m_value.stacked = 1;
+	return ZELOERR_UNREACH;
 }
 
-void cmd_long::set_support_range(int32_t min, int32_t max, int32_t step)
+int cmd_noparam::interpret_response(const char *reply, int length)
 {
-	m_value.min = min;
-	m_value.max = max;
-	m_value.step = step;
-	m_value.ranged = 1;
-	add_support(COMMAND_SUPPORT_SETTABLE);
+	return command::interpret_response(reply, length);
 }
 
-void cmd_long::set_modulus(int32_t modulus, int32_t remainder)
+int cmd_noparam::get_submit_text(char *buffer, int size) const
 {
-	m_value.modulus = modulus;
-	m_value.remainder = remainder;
-}
-
-cmd_ADS::cmd_ADS() : cmd_long(0x2022000, "ADS")
-{
-}
-
-cmd_long2::cmd_long2(uint32_t attribute, const char *name, const char *suffix) : command(attribute, name, suffix)
-{
-}
-
-int32_t cmd_long2::get_value(int i) const
-{
-	if (i < 0 || i > 1)
-		return 0;
-	return m_values[i].value();
-}
-
-int cmd_long2::get_support_range(int i, int32_t &min, int32_t &max, int32_t &step) const
-{
-	if (i < 0 || i > 1 || !m_values[i].ranged)
-		return 0;
-	min = m_values[i].min;
-	max = m_values[i].max;
-	step = m_values[i].step;
-	return 1;
-}
-
-void cmd_long2::set_cameravalue(int i, int32_t v)
-{
-	if (i >= 0 && i <= 1)
-		m_values[i].cameravalue = v;
-}
-
-void cmd_long2::set_support_range(int i, int32_t min, int32_t max, int32_t step)
-{
-	if (i < 0 || i > 1)
-		return;
-	m_values[i].min = min;
-	m_values[i].max = max;
-	m_values[i].step = step;
-	m_values[i].ranged = 1;
-	add_support(COMMAND_SUPPORT_SETTABLE);
-}
-
-cmd_rgblong::cmd_rgblong(uint32_t attribute, const char *name, const char *suffix)
-	: command(attribute, name, suffix), m_values{0, 0, 0}
-{
-}
-
-int32_t cmd_rgblong::get_value(int i) const
-{
-	return i >= 0 && i < 3 ? m_values[i] : 0;
-}
-
-void cmd_rgblong::set_cameravalue(int i, int32_t v)
-{
-	if (i >= 0 && i < 3)
-		m_values[i] = v;
-}
-
-cmd_SDHV::cmd_SDHV(uint32_t attribute, const char *name) : command(attribute, name), m_values{0, 0, 0, 0}
-{
-}
-
-int32_t cmd_SDHV::get_value(int i) const
-{
-	return i >= 0 && i < 4 ? m_values[i] : 0;
-}
-
-void cmd_SDHV::get_value(int32_t &a, int32_t &b, int32_t &c, int32_t &d) const
-{
-	a = m_values[0];
-	b = m_values[1];
-	c = m_values[2];
-	d = m_values[3];
-}
-
-void cmd_SDHV::set_cameravalue(int i, int32_t v)
-{
-	if (i >= 0 && i < 4)
-		m_values[i] = v;
-}
-
-cmd_SAR::cmd_SAR() : command(0x30404, "SAR"), m_camera{0, 0, 640, 480, 1}, m_stack{0, 0, 0, 0, 0}, m_stacked(0)
-{
-}
-
-bool cmd_SAR::get_value(int32_t &x, int32_t &y, int32_t &width, int32_t &height, int32_t &binning) const
-{
-	const int32_t *v = m_stacked ? m_stack : m_camera;
-	x = v[0];
-	y = v[1];
-	width = v[2];
-	height = v[3];
-	binning = v[4];
-	return true;
-}
-
-void cmd_SAR::set_cameravalue(int32_t x, int32_t y, int32_t width, int32_t height, int32_t binning)
-{
-	m_camera[0] = x;
-	m_camera[1] = y;
-	m_camera[2] = width;
-	m_camera[3] = height;
-	m_camera[4] = binning;
-}
-
-void cmd_SAR::set_stackvalue(int32_t x, int32_t y, int32_t width, int32_t height, int32_t binning)
-{
-	m_stack[0] = x;
-	m_stack[1] = y;
-	m_stack[2] = width;
-	m_stack[3] = height;
-	m_stack[4] = binning;
-	m_stacked = 1;
-}
-
-cmd_real::cmd_real(uint32_t attribute, const char *name, const char *suffix)
-	: command(attribute, name, suffix), m_cameravalue(0), m_stackvalue(0), m_valuedefault(0), m_min(0), m_max(0),
-	  m_step(0), m_stacked(0), m_ranged(0)
-{
-}
-
-int cmd_real::get_support_range(double &min, double &max, double &step) const
-{
-	if (!m_ranged)
-		return 0;
-	min = m_min;
-	max = m_max;
-	step = m_step;
-	return 1;
-}
-
-void cmd_real::set_stackvalue(double v)
-{
-	m_stackvalue = v;
-	m_stacked = 1;
-}
-
-void cmd_real::set_support_range(double min, double max, double step)
-{
-	m_min = min;
-	m_max = max;
-	m_step = step;
-	m_ranged = 1;
-	add_support(COMMAND_SUPPORT_SETTABLE);
-}
-
-cmd_time::cmd_time(uint32_t attribute, const char *name, const char *suffix)
-	: cmd_real(attribute, name, suffix), m_keepdefault(0), m_digits(0)
-{
-}
-
-cmd_real_ch::cmd_real_ch(uint32_t attribute, const char *name, const char *suffix)
-	: command(attribute, name, suffix), m_target(1)
-{
-}
-
-void cmd_real_ch::set_target_channel(int channel) const
-{
-	if (channel == 1 || channel == 2)
-		m_target = channel;
-}
-
-const cmd_real_ch::chvalue &cmd_real_ch::current() const
-{
-	return m_channels[m_target == 2 ? 1 : 0];
-}
-
-double cmd_real_ch::get_value() const
-{
-	return current().value;
-}
-
-double cmd_real_ch::get_valuedefault() const
-{
-	return current().valuedefault;
-}
-
-int cmd_real_ch::get_support_range(double &min, double &max, double &step) const
-{
-	const chvalue &c = current();
-	if (!c.ranged)
-		return 0;
-	min = c.min;
-	max = c.max;
-	step = c.step;
-	return 1;
-}
-
-void cmd_real_ch::set_cameravalue(int channel, double v)
-{
-	if (channel == 1 || channel == 2)
-		m_channels[channel - 1].value = v;
-}
-
-void cmd_real_ch::set_valuedefault(int channel, double v)
-{
-	if (channel == 1 || channel == 2)
-		m_channels[channel - 1].valuedefault = v;
-}
-
-void cmd_real_ch::set_support_range(int channel, double min, double max, double step)
-{
-	if (channel != 1 && channel != 2)
-		return;
-	chvalue &c = m_channels[channel - 1];
-	c.min = min;
-	c.max = max;
-	c.step = step;
-	c.ranged = 1;
-	add_support(COMMAND_SUPPORT_SETTABLE);
-}
-
-cmd_text::cmd_text(uint32_t attribute, const char *name, const char *suffix, int textsize)
-	: command(attribute, name, suffix), m_text{0}, m_textsize(textsize)
-{
-	if (m_textsize <= 0 || m_textsize >= (int)sizeof m_text)
-		m_textsize = (int)sizeof m_text - 1;
-}
-
-void cmd_text::set_text(const char *text)
-{
-	copy_text(m_text, (size_t)m_textsize + 1, text);
+	commandtext t(buffer, size);
+	t.put("%s%s", m_mnemonic, m_suffix);
+	return t.result();
 }

@@ -46,7 +46,7 @@ int timinginfo::exposuretype(const TAVO_COMMAND &cmd, bool external)
 {
 	if (cmd.is_alternatetrigger())
 		return 10;
-	return external ? cmd.cmdtype_exposuretime_e() : cmd.cmdtype_exposuretime_i();
+	return external ? cmd.cmdtype_exposuretime_external() : cmd.cmdtype_exposuretime_i();
 }
 
 int timinginfo::is_timingtable_unknown(const TAVO_COMMAND &cmd) const
