@@ -558,8 +558,7 @@ struct command_channels
 	const char *basesuffix = "";
 	char suffix[16] = {0};
 
-	/* The entry index of the target (0 without a table). */
-	int entry() const { return target; }
+	/* The suffix of a channel: the base suffix and the number, empty for channel 0. */
 	void make_suffix(int channel);
 };
 
