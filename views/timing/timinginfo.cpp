@@ -16,6 +16,16 @@ timinginfo::timinginfo() : exposuretime_max(0), exposuretime_roundupstep(0)
 
 timinginfo::~timinginfo() = default;
 
+int timinginfo::aet_maxvalue(const TAVO_COMMAND &cmd, double &max, double &unit)
+{
+	double min = 0, m = 0, s = 0;
+	if (!cmd.AET.get_support_range(min, m, s))
+		return 0;
+	max = m;
+	unit = s;
+	return 1;
+}
+
 double timinginfo::roundup(double t) const
 {
 	return timing_roundup(t, exposuretime_roundupstep);
