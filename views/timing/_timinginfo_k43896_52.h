@@ -1,0 +1,30 @@
+/*
+ * USB IIDC timing of the K43896-52 InGaAs camera: readout, invalid period
+ * and level-trigger minimum as single clock counts.
+ */
+#pragma once
+
+#include <stdint.h>
+
+#include "_timinginfo.h"
+
+class _timinginfo_k43896_52 : public _timinginfo
+{
+public:
+	_timinginfo_k43896_52();
+	~_timinginfo_k43896_52() override;
+
+	double get_horizontalstep(double speed) const override;
+	double get_clipped_minimum_exposuretime(double speed) const override;
+	double get_invalidexposureperiod(const IIDCUSB_PROPERTY &p, double exposure) const override;
+	int get_invalidexposureperiod_range(const IIDCUSB_PROPERTY &p, double &min, double &max, double &step) const override;
+	double get_sensor_readout(const IIDCUSB_PROPERTY &p, int hpos, int hsize, int voffset, int vsize) const override;
+	double get_minimumexposuretime_level(double speed) const override;
+
+	double lineclocks;
+	double pixelclock;    // Hz
+	double width, height; // sensor size, not read here
+	int32_t readout_clocks;
+	int32_t invalid_clocks;
+	int32_t level_min_clocks;
+};
