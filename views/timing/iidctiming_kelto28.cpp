@@ -37,7 +37,9 @@ double get_sensorreadouttime_tavokelto28(int type, int, int, int, int lines, int
 
 double get_defaultexposuretime_tavokelto28(int type, int, int, int, int lines, int flag)
 {
-	return trunc(readout_us(type, lines, flag) - 8.68) / 1000000;
+	// A readout too short for the 8.68 us margin (none at all for an unknown type) leaves no exposure.
+	double us = trunc(readout_us(type, lines, flag) - 8.68);
+	return us > 0 ? us / 1000000 : 0;
 }
 
 double get_triggerblanking_tavokelto28(int type, int flag)
