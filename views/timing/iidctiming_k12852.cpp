@@ -40,11 +40,7 @@ double get_framereadouttime_k12852_22b(const timingtable *table, int clock, int 
 	for (const timingtable *r = table; r->flags != 0 && !(r->flags & TIMINGTABLE_END); ++r) {
 		if (r->flags & TIMINGTABLE_NONEXPOSURE)
 			continue;
-		int64_t count = r->lines;
-		if (r->voffset_divisor != 0)
-			count += (int64_t)voffset / r->voffset_divisor;
-		if (r->vsize_divisor != 0)
-			count += (int64_t)vsize / r->vsize_divisor;
+		int64_t count = timingtable_count(*r, voffset, vsize); // no count fields: 0
 		// The fifth field adds (or takes) the horizontal clocks of the line.
 		int64_t clocks = r->clocks;
 		if (r->clocks_per_hpixel > 0)

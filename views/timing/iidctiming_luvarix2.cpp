@@ -18,12 +18,7 @@ const double luvarix2_clock = 22000000.0;
 /* Repetitions of a row for the region; a row without count fields repeats 0 times here. */
 int64_t rowcount(const timingtable &r, int voffset, int vsize)
 {
-	int64_t count = r.lines;
-	if (r.voffset_divisor != 0)
-		count += (int64_t)voffset / r.voffset_divisor;
-	if (r.vsize_divisor != 0)
-		count += (int64_t)vsize / r.vsize_divisor;
-	return count;
+	return timingtable_count(r, voffset, vsize);
 }
 
 /* The walk of the frame sums; with nonexposing_once a non-exposing row adds its clocks once instead of nothing. */

@@ -35,14 +35,9 @@ int timinginfo_K24085_50E_50::get_unexposuretime(const TAVO_COMMAND &cmd, double
 	for (const timingtable *r = table; r && r->flags != 0 && !(r->flags & TIMINGTABLE_END); ++r) {
 		if (r->flags & TIMINGTABLE_EXPOSURE)
 			continue;
-		int64_t count = r->lines;
-		if (r->voffset_divisor != 0)
-			count += (int64_t)a.voffset / r->voffset_divisor;
-		if (r->vsize_divisor != 0)
-			count += (int64_t)a.height / r->vsize_divisor;
-		if (r->lines == 0 && r->voffset_divisor == 0 && r->vsize_divisor == 0)
-			count = 1;
-		sum += count * ((int64_t)r->clocks + (int64_t)r->clocks_per_hpixel * a.width);
+		// A row without lines or divisors is one fixed phase.
+		int64_t count = timingtable_fixedphase(*r) ? 1 : timingtable_count(*r, a.voffset, a.height);
+		sum += count * timingtable_rowclocks(*r, a.width);
 	}
 	t = sum / cmd.baseclock;
 	return 1;

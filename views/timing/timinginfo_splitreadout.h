@@ -226,7 +226,7 @@ template <class T> struct splitreadout
 			double lo = s ? o.split_exposure_min_slow : o.split_exposure_min;
 			double hi = s ? o.split_exposure_max_slow : o.split_exposure_max;
 			if ((cmd.is_triggersource_internal() || cmd.is_triggermode_start()) && !cmd.splitview_fullrange) {
-				// One exposure per readout: the split view cannot be longer than its minimum.
+				// Internal and start triggers keep the split view at its minimum unless the model allows the full range.
 				min = R < lo ? R : lo;
 				max = lo;
 			} else {
