@@ -72,6 +72,8 @@ TEST(iidctiming, luvarix2_mode_lists_by_height_and_model)
 		{1024, "K1369-#5B", k1369_55b_vmode},
 		{1024, "K1369-5#", k1369_24b_vmode},  // ends before "K1369-55B" does
 		{1024, "K1369-55#", k1369_24b_vmode}, // '#' is a digit, not 'B'
+		// Unlike the TAVO model patterns, a '?' finds no character past the end.
+		{1024, "K1369-55B?", k1369_24b_vmode},
 		{1024, nullptr, k1369_24b_vmode},
 		{512, "K1369-55B", k1369_23b_vmode},
 	};

@@ -170,48 +170,48 @@ TEST(timingfactory, related_factories_differ_only_where_described)
 TEST(timingfactory, unset_slots_answer_no_table)
 {
 	TAVO_COMMAND cmd;
-	cmd.SMD.set_supportletters("NSA");
-	cmd.SSP.set_supportletters("SH");
-	cmd.SPX.set_support_range(1, 8, 1);
+	cmd.SMD.support("NSA");
+	cmd.SSP.support("SH");
+	cmd.SPX.support_range(1, 8, 1, 1);
 
 	// No normal table at either speed.
 	std::unique_ptr<timinginfo> kw2(new_timinginfo_K4199_98KW2_07U796());
-	cmd.SMD.set_cameravalue('N');
+	cmd.SMD.set_value('N');
 	for (char ssp : {'S', 'H'}) {
-		cmd.SSP.set_cameravalue(ssp);
+		cmd.SSP.set_value(ssp);
 		EXPECT_EQ(nullptr, kw2->get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1)) << ssp;
 	}
 
 	// The Pch models: no scan 'H' tables, no binning-1 table.
 	for (timinginfo *(*make)() : {new_timinginfo_TAVO2_PchMini, new_timinginfo_TAVO2_PchHR, new_timinginfo_TAVO2_PchHS}) {
 		std::unique_ptr<timinginfo> t(make());
-		cmd.SSP.set_cameravalue('H');
+		cmd.SSP.set_value('H');
 		for (char smd : {'N', 'S'}) {
-			cmd.SMD.set_cameravalue(smd);
+			cmd.SMD.set_value(smd);
 			for (int32_t b : {1, 2, 4, 8}) {
-				cmd.SPX.set_cameravalue(b);
+				cmd.SPX.set_value(b);
 				EXPECT_EQ(nullptr, t->get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1)) << smd << b;
 			}
 		}
-		cmd.SSP.set_cameravalue('S');
-		cmd.SMD.set_cameravalue('S');
-		cmd.SPX.set_cameravalue(1);
+		cmd.SSP.set_value('S');
+		cmd.SMD.set_value('S');
+		cmd.SPX.set_value(1);
 		EXPECT_EQ(nullptr, t->get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
-		cmd.SPX.set_cameravalue(2);
+		cmd.SPX.set_value(2);
 		EXPECT_NE(nullptr, t->get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
 	}
 
 	// The K30910-3x has no tables in any state.
 	std::unique_ptr<timinginfo> k3x(new_timinginfo_K30910_3x());
-	cmd.AMD.set_supportletters("NEL");
-	cmd.EMD.set_supportletters("ELS");
-	cmd.SSP.set_supportletters("SH");
+	cmd.AMD.support("NEL");
+	cmd.EMD.support("ELS");
+	cmd.SSP.support("SH");
 	for (char amd : {'N', 'E', 'L'}) {
 		for (char emd : {'E', 'L', 'S'}) {
 			for (char ssp : {'S', 'H'}) {
-				cmd.AMD.set_cameravalue(amd);
-				cmd.EMD.set_cameravalue(emd);
-				cmd.SSP.set_cameravalue(ssp);
+				cmd.AMD.set_value(amd);
+				cmd.EMD.set_value(emd);
+				cmd.SSP.set_value(ssp);
 				EXPECT_EQ(nullptr, k3x->get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1)) << amd << emd << ssp;
 			}
 		}
@@ -228,13 +228,13 @@ TEST(timingfactory, unset_slots_answer_no_table)
 TEST(timingfactory, lookups_and_limits_of_the_stored_constants)
 {
 	TAVO_COMMAND cmd;
-	cmd.SMD.set_supportletters("NSA");
-	cmd.SMD.set_cameravalue('S');
+	cmd.SMD.support("NSA");
+	cmd.SMD.set_value('S');
 	cmd.SPX.set_support(COMMAND_SUPPORT_READABLE);
 
 	// K5101 v1.2 with the plain external tables: binning 2 reads binning 1's.
 	std::unique_ptr<timinginfo> k5101(new_timinginfo_K5101v12(0));
-	cmd.SPX.set_cameravalue(2);
+	cmd.SPX.set_value(2);
 	EXPECT_EQ(timingtable_K5101_AMD_E_spx1, k5101->get_timingtable(TRIGGERSOURCE_EXTERNAL, cmd, 1));
 	std::unique_ptr<timinginfo> k5101c(new_timinginfo_K5101v12(1));
 	EXPECT_EQ(timingtable_K5101_C_AMD_E_spx2, k5101c->get_timingtable(TRIGGERSOURCE_EXTERNAL, cmd, 1));
@@ -247,7 +247,7 @@ TEST(timingfactory, lookups_and_limits_of_the_stored_constants)
 		int sht;
 	} limits[] = {{1, 1055}, {2, 535}, {4, 269}, {8, 135}, {816, 67}};
 	for (const limit &l : limits) {
-		cmd.SPX.set_cameravalue(l.binning);
+		cmd.SPX.set_value(l.binning);
 		int fbl = 0, sht = 0;
 		ASSERT_EQ(1, k50c->get_maxvalue_fblsht(cmd, fbl, sht));
 		EXPECT_EQ(65535, fbl) << l.binning;
@@ -256,9 +256,9 @@ TEST(timingfactory, lookups_and_limits_of_the_stored_constants)
 	EXPECT_EQ(timingtable_K5101_50C_spx816, k50c->get_timingtable(TRIGGERSOURCE_INTERNAL, cmd, 1));
 
 	// K4199-98HR: the AET unit of the firmware's table set at both speeds.
-	cmd.SSP.set_supportletters("SH");
+	cmd.SSP.support("SH");
 	for (char ssp : {'S', 'H'}) {
-		cmd.SSP.set_cameravalue(ssp);
+		cmd.SSP.set_value(ssp);
 		double max = 0, unit = 0;
 		std::unique_ptr<timinginfo> v10b(new_timinginfo_K4199_98HR(1)), v10(new_timinginfo_K4199_98HR(0));
 		ASSERT_EQ(1, v10b->get_maxvalue_aet(cmd, max, unit));
@@ -269,17 +269,17 @@ TEST(timingfactory, lookups_and_limits_of_the_stored_constants)
 
 	// K4199-95HR: the K4199-95ER external table at binning 1, 2, 4; no binning-1 sub-array table.
 	std::unique_ptr<timinginfo> k95hr(new_timinginfo_K4199_95HR());
-	cmd.AMD.set_supportletters("NE");
-	cmd.AMD.set_cameravalue('E');
-	cmd.EMD.set_supportletters("EL");
-	cmd.EMD.set_cameravalue('E');
+	cmd.AMD.support("NE");
+	cmd.AMD.set_value('E');
+	cmd.EMD.support("EL");
+	cmd.EMD.set_value('E');
 	for (int32_t b : {1, 2, 4}) {
-		cmd.SPX.set_cameravalue(b);
+		cmd.SPX.set_value(b);
 		EXPECT_EQ(timingtable_K4199_95ER_AMD_E, k95hr->get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1)) << b;
 	}
-	cmd.AMD.set_cameravalue('N');
-	cmd.SMD.set_cameravalue('A');
-	cmd.SPX.set_cameravalue(1);
+	cmd.AMD.set_value('N');
+	cmd.SMD.set_value('A');
+	cmd.SPX.set_value(1);
 	// Without A1 the sub-array mode falls back on the normal table.
 	EXPECT_EQ(timingtable_K4199_95HR_smdi, k95hr->get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
 
@@ -305,23 +305,24 @@ TEST(timingfactory, k7629_100_limit_sets_by_exact_maximum)
 		{1, 1, 6700, 5114},
 	};
 	TAVO_COMMAND cmd;
-	cmd.SMD.set_supportletters("NSA");
-	cmd.SPX.set_support_range(1, 8, 1);
+	cmd.SMD.support("NSA");
+	cmd.SPX.support_range(1, 8, 1, 1);
+	cmd.sensorkind = 29; // binning 1 x "SVB"
 	for (const limitset &s : sets) {
 		std::unique_ptr<timinginfo> t(new_timinginfo_K7629_100(s.max));
 		EXPECT_EQ(s.exposuretime_max, t->get_exposuretime_max()) << s.max;
 		int sht = -1;
-		cmd.TNS.set_cameravalue(1);
-		cmd.SMD.set_cameravalue('N');
-		cmd.plain.binning_v = 1;
+		cmd.TNS.set_value(1);
+		cmd.SMD.set_value('N');
+		cmd.SVB.set_value(1);
 		ASSERT_EQ(1, t->get_maxvalue_sht(cmd, sht));
 		EXPECT_EQ(s.sht_tap1_bin1, sht) << s.max;
-		cmd.TNS.set_cameravalue(2);
-		cmd.plain.binning_v = 8;
+		cmd.TNS.set_value(2);
+		cmd.SVB.set_value(8);
 		ASSERT_EQ(1, t->get_maxvalue_sht(cmd, sht));
 		EXPECT_EQ(s.sht_tap2_bin8, sht) << s.max;
 		// Without an exposure maximum the SHT maximum bounds the sub-array mode too.
-		cmd.SMD.set_cameravalue('A');
+		cmd.SMD.set_value('A');
 		ASSERT_EQ(1, t->get_maxvalue_sht(cmd, sht));
 		EXPECT_EQ(s.exposuretime_max > 0 ? 0 : s.sht_tap2_bin8, sht) << s.max;
 	}

@@ -22,22 +22,22 @@ TEST(timinginfo_ccd, k4957_tables_by_tap_count_and_subarray_formula)
 	TAVO_COMMAND cmd;
 	cmd.baseclock = 20e6;
 	cmd.sensorwidth = 1000;
-	cmd.SMD.set_cameravalue('N');
+	cmd.SMD.set_value('N');
 	std::unique_ptr<timinginfo> t(new_timinginfo_K4957_69());
 	double R = -1;
 	// Two taps: no table, so no readout.
-	cmd.TNS.set_cameravalue(2);
+	cmd.TNS.set_value(2);
 	EXPECT_EQ(nullptr, t->get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
 	EXPECT_EQ(0, t->get_framereadouttime(cmd, R));
 	EXPECT_EQ(-1, R);
 	// One tap: its table, whose values are not known: not available either.
-	cmd.TNS.set_cameravalue(1);
+	cmd.TNS.set_value(1);
 	EXPECT_EQ(timingtable_K4957_69_tns1, t->get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));
 	EXPECT_EQ(0, t->get_framereadouttime(cmd, R));
 
 	// The sub-array readout counts 8-us units; a x b / 4 is truncated.
-	cmd.SSM.set_supportletters("NA");
-	cmd.SSM.set_cameravalue('A');
+	cmd.SSM.support("NA");
+	cmd.SSM.set_value('A');
 	struct subarray_case
 	{
 		int32_t tns, a, b;
@@ -48,9 +48,9 @@ TEST(timinginfo_ccd, k4957_tables_by_tap_count_and_subarray_formula)
 		{1, 3, 3, 3 * 11 + 42 + 120},    // a (b + 8) + 14b + 120
 	};
 	for (const subarray_case &c : cases) {
-		cmd.TNS.set_cameravalue(c.tns);
-		cmd.SHW.set_cameravalue(c.a);
-		cmd.SVW.set_cameravalue(c.b);
+		cmd.TNS.set_value(c.tns);
+		cmd.SHW.set_value(c.a);
+		cmd.SVW.set_value(c.b);
 		ASSERT_EQ(1, t->get_framereadouttime(cmd, R));
 		EXPECT_DOUBLE_EQ(c.units * 8e-6, R) << c.tns << c.a << c.b;
 	}
@@ -68,8 +68,8 @@ TEST(timinginfo_ccd, k4957_tables_by_tap_count_and_subarray_formula)
 	timinginfo_K4957_69 own;
 	own.table_tns1 = rows;
 	cmd.subarray_variant = 0;
-	cmd.SSM.set_cameravalue('N');
-	cmd.TNS.set_cameravalue(1);
+	cmd.SSM.set_value('N');
+	cmd.TNS.set_value(1);
 	ASSERT_EQ(1, own.get_framereadouttime(cmd, R));
 	EXPECT_DOUBLE_EQ((2 * (100 + 1000) + 3 * 10) / 20e6, R);
 }
@@ -77,10 +77,10 @@ TEST(timinginfo_ccd, k4957_tables_by_tap_count_and_subarray_formula)
 TEST(timinginfo_ccd, k60487_clock_grid_by_firmware)
 {
 	TAVO_COMMAND cmd;
-	cmd.SMD.set_cameravalue('N');
-	cmd.TNS.set_cameravalue(4);
-	cmd.AMD.set_supportletters("NE");
-	cmd.AMD.set_cameravalue('N');
+	cmd.SMD.set_value('N');
+	cmd.TNS.set_value(4);
+	cmd.AMD.support("NE");
+	cmd.AMD.set_value('N');
 	std::unique_ptr<timinginfo_K60487_34> t(static_cast<timinginfo_K60487_34 *>(new_timinginfo_K60487_34()));
 	struct version_case
 	{
@@ -96,22 +96,22 @@ TEST(timinginfo_ccd, k60487_clock_grid_by_firmware)
 	};
 	for (const version_case &c : cases) {
 		cmd.VER.set_text(c.ver);
-		cmd.AMD.set_cameravalue(c.amd);
+		cmd.AMD.set_value(c.amd);
 		int32_t c0 = 0, c1 = 0;
 		ASSERT_EQ(1, t->get_clockcount(cmd, c0, c1)) << c.ver << c.amd;
 		EXPECT_EQ(c.c0, c0) << c.ver << c.amd;
 		EXPECT_EQ(342, c1);
 	}
 	int32_t c0 = 0, c1 = 0;
-	cmd.TNS.set_cameravalue(2);
+	cmd.TNS.set_value(2);
 	EXPECT_EQ(0, t->get_clockcount(cmd, c0, c1));
 }
 
 TEST(timinginfo_ccd, add_one_step_grows_even_an_exact_request)
 {
 	TAVO_COMMAND cmd;
-	cmd.SMD.set_cameravalue('N');
-	cmd.AET.set_support_range(0.01, 10, 0.001);
+	cmd.SMD.set_value('N');
+	cmd.AET.support_range(0.01, 10, 0.001);
 	std::unique_ptr<timinginfo> t(new_timinginfo_K4957_69());
 	struct step_case
 	{
@@ -137,7 +137,7 @@ TEST(timinginfo_ccd, add_one_step_grows_even_an_exact_request)
 TEST(timinginfo_ccd, significant_digits)
 {
 	TAVO_COMMAND cmd;
-	cmd.AET.set_support_range(1e-6, 10, 1e-6);
+	cmd.AET.support_range(1e-6, 10, 1e-6);
 	std::unique_ptr<timinginfo_K43896_11> t(static_cast<timinginfo_K43896_11 *>(new_timinginfo_K43896_11()));
 	struct digits_case
 	{
@@ -155,7 +155,7 @@ TEST(timinginfo_ccd, significant_digits)
 		{0, 3, 1e-6, 0, -1},
 	};
 	for (const digits_case &c : cases) {
-		cmd.AET.set_support_range(1e-6, 10, c.step);
+		cmd.AET.support_range(1e-6, 10, c.step);
 		cmd.AET.set_significant_digits(c.digits);
 		double v = -1;
 		EXPECT_EQ(c.result, t->get_exposure_to_significant_digits_aet(cmd, c.x, v)) << c.x;
@@ -167,7 +167,7 @@ TEST(timinginfo_ccd, k24085_frame_at_most_35_per_second)
 {
 	TAVO_COMMAND cmd;
 	setup_command(cmd); // 1 MHz, 100 x 20
-	cmd.AET.set_support_range(1e-5, 10, 1e-5);
+	cmd.AET.support_range(1e-5, 10, 1e-5);
 	// 10 lines of 100 clocks that do not expose: 1 ms around every exposure.
 	const timingtable rows[] = {
 		{0x08000000, 10, 0, 0, 0, 100},
@@ -179,10 +179,10 @@ TEST(timinginfo_ccd, k24085_frame_at_most_35_per_second)
 	double u = 0, R = 0;
 	ASSERT_EQ(1, t.get_unexposuretime(cmd, u));
 	EXPECT_DOUBLE_EQ(0.001, u);
-	cmd.AET.set_cameravalue(0.001);
+	cmd.AET.set_value(0.001);
 	ASSERT_EQ(1, t.get_framereadouttime(cmd, R));
 	EXPECT_DOUBLE_EQ(1.0 / 35, R);
-	cmd.AET.set_cameravalue(0.05);
+	cmd.AET.set_value(0.05);
 	ASSERT_EQ(1, t.get_framereadouttime(cmd, R));
 	EXPECT_DOUBLE_EQ(0.051, R);
 	// The factory's tables have no known values: not available.
@@ -194,6 +194,20 @@ TEST(timinginfo_ccd, k24085_frame_at_most_35_per_second)
 	EXPECT_DOUBLE_EQ(0.00049, aet);
 	ASSERT_EQ(0, t.exposuretime_to_aet(cmd, 0.000491, aet));
 	EXPECT_DOUBLE_EQ(0.0005, aet);
+
+	// The table follows the command layer's trigger source: under scheme 3 only "AMD" 'I' is internal.
+	t.table_external = steptable;
+	cmd.triggerscheme = 3;
+	cmd.AMD.support("NEI");
+	struct source_case
+	{
+		char amd;
+		const timingtable *table;
+	} sources[] = {{'I', rows}, {'N', steptable}, {'E', steptable}};
+	for (const source_case &c : sources) {
+		cmd.AMD.set_value(c.amd);
+		EXPECT_EQ(c.table, t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1)) << c.amd;
+	}
 }
 
 } // namespace

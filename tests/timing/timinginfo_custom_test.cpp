@@ -34,16 +34,16 @@ TEST(timinginfo_custom, k8125_mode_index)
 		{'N', 8, "QC", 0},
 	};
 	for (const mode_case &c : cases) {
-		cmd.SMD.set_cameravalue(c.smd);
-		cmd.SPX.set_cameravalue(c.spx);
+		cmd.SMD.set_value(c.smd);
+		cmd.SPX.set_value(c.spx);
 		cmd.SVA.set_text(c.sva);
 		EXPECT_EQ(c.index, timinginfo_K8125_20_custom::modeindex(cmd)) << c.smd << c.spx << c.sva;
 	}
 
 	// Mode 10: binning 4, the "QC" preset.
 	std::unique_ptr<timinginfo_K8125_20_custom> t(static_cast<timinginfo_K8125_20_custom *>(new_timinginfo_K8125_2x(1)));
-	cmd.SMD.set_cameravalue('A');
-	cmd.SPX.set_cameravalue(4);
+	cmd.SMD.set_value('A');
+	cmd.SPX.set_value(4);
 	cmd.SVA.set_text("QC");
 	double e = 0, b = 0, R = 0, min = 0, max = 0, step = -1;
 	ASSERT_EQ(1, t->get_exposuretime(cmd, e));
@@ -98,29 +98,29 @@ TEST(timinginfo_custom, k5101_for_yqj_sht_steps)
 	EXPECT_DOUBLE_EQ(25.25e-6, e);
 
 	// The normal mode exposes by SHT, the fast modes one fixed time.
-	cmd.NMD.set_cameravalue('S');
-	cmd.SHT.set_cameravalue(3);
+	cmd.NMD.set_value('S');
+	cmd.SHT.set_value(3);
 	ASSERT_EQ(1, t->get_exposuretime(cmd, e));
 	EXPECT_DOUBLE_EQ(2 * 20.85e-6 + 4.4e-6, e);
-	cmd.NMD.set_cameravalue('F');
+	cmd.NMD.set_value('F');
 	ASSERT_EQ(1, t->get_exposuretime(cmd, e));
 	EXPECT_EQ(0.0006043501121069458, e);
 	int fbl = -1, sht = -1;
-	cmd.SMD.set_cameravalue('N');
+	cmd.SMD.set_value('N');
 	ASSERT_EQ(0, t->exposuretime_to_fblsht(cmd, 0.001, fbl, sht));
 	EXPECT_EQ(1, fbl);
 	EXPECT_EQ(0, sht);
-	cmd.SMD.set_cameravalue('S');
+	cmd.SMD.set_value('S');
 	fbl = -1;
 	ASSERT_EQ(0, t->exposuretime_to_fblsht(cmd, 0.001, fbl, sht));
 	EXPECT_EQ(-1, fbl);
 	EXPECT_EQ(48, sht);
 	// Readout: the fast 4x mode is short, everything else the long frame.
-	cmd.SPX.set_cameravalue(4);
+	cmd.SPX.set_value(4);
 	double R = 0;
 	ASSERT_EQ(1, t->get_framereadouttime(cmd, R));
 	EXPECT_EQ(0.0006043501121069458, R);
-	cmd.SMD.set_cameravalue('N');
+	cmd.SMD.set_value('N');
 	ASSERT_EQ(1, t->get_framereadouttime(cmd, R));
 	EXPECT_EQ(0.00177665, R);
 	EXPECT_EQ(nullptr, t->get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1));

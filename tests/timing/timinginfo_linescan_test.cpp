@@ -21,10 +21,10 @@ void setup_linesensor(TAVO_COMMAND &cmd)
 	cmd.sensorwidth = 512;
 	cmd.sensorheight = 100;
 	cmd.linetiming[0] = 1000;
-	cmd.AMD.set_supportletters("NT");
-	cmd.AMD.set_cameravalue('N');
-	cmd.SMD.set_supportletters("NSA");
-	cmd.SMD.set_cameravalue('S');
+	cmd.AMD.support("NT");
+	cmd.AMD.set_value('N');
+	cmd.SMD.support("NSA");
+	cmd.SMD.set_value('S');
 }
 
 TEST(timinginfo_linescan, three_model_codes_run_the_line_clock_twice_as_fast)
@@ -50,11 +50,11 @@ TEST(timinginfo_linescan, exposure_divisor_both_ways)
 {
 	TAVO_COMMAND cmd;
 	setup_linesensor(cmd);
-	cmd.SMD.set_cameravalue('A');
+	cmd.SMD.set_value('A');
 	cmd.linetiming[4] = 1.4;
 	cmd.exposuretype_internal = 22; // the AET time in the area modes
-	cmd.AET.set_support_range(1e-5, 1, 1e-5);
-	cmd.AET.set_cameravalue(0.0014);
+	cmd.AET.support_range(1e-5, 1, 1e-5);
+	cmd.AET.set_value(0.0014);
 	std::unique_ptr<timinginfo> t(new_timinginfo_K50289_504());
 	double e = 0, aet = 0;
 	ASSERT_EQ(1, t->get_exposuretime(cmd, e));
@@ -81,22 +81,22 @@ TEST(timinginfo_linescan, c01_fbl_maximum_by_block_size)
 	setup_linesensor(cmd);
 	cmd.HLN.set_support(COMMAND_SUPPORT_READABLE);
 	cmd.LVW.set_support(COMMAND_SUPPORT_READABLE);
-	cmd.FBL.set_support_range(1, 5000, 1);
+	cmd.FBL.support_range(1, 5000, 1, 1);
 	std::unique_ptr<timinginfo_K50289_C01> t(static_cast<timinginfo_K50289_C01 *>(new_timinginfo_K50289_C01()));
 	struct block_case
 	{
 		int32_t lvw, fbl_max;
 	} cases[] = {{256, 391}, {192, 521}, {128, 782}, {64, 1563}, {100, 391}};
 	for (const block_case &c : cases) {
-		cmd.LVW.set_cameravalue(c.lvw);
+		cmd.LVW.set_value(c.lvw);
 		int32_t min = 0, max = 0, step = 0;
 		ASSERT_EQ(1, t->get_fbl_support_range(cmd, min, max, step)) << c.lvw;
 		EXPECT_EQ(c.fbl_max, max) << c.lvw;
 		EXPECT_EQ(1, min);
 	}
 	// The area exposure is FBL clamped into that range, LVW lines of 10 us each.
-	cmd.LVW.set_cameravalue(256);
-	cmd.FBL.set_cameravalue(1000);
+	cmd.LVW.set_value(256);
+	cmd.FBL.set_value(1000);
 	double e = 0;
 	ASSERT_EQ(1, t->get_exposuretime(cmd, e));
 	EXPECT_NEAR(391 * 256 * 1e-5, e, 1e-12);
@@ -131,8 +131,8 @@ TEST(timinginfo_linescan, sht_counts_include_the_readout_lines)
 {
 	TAVO_COMMAND cmd;
 	setup_linesensor(cmd);
-	cmd.HLN.set_support_range(50, 5000, 1);
-	cmd.SHT.set_support_range(1, 100000, 1);
+	cmd.HLN.support_range(50, 5000, 1, 50);
+	cmd.SHT.support_range(1, 100000, 1, 1);
 	double L = 50 / 1e6;
 	struct model_case
 	{
@@ -171,7 +171,7 @@ TEST(timinginfo_linescan, slit_line_time)
 	TAVO_COMMAND cmd;
 	setup_linesensor(cmd);
 	cmd.baseclock = 30e6;
-	cmd.HLN.set_cameravalue(300); // 10 us
+	cmd.HLN.set_value(300); // 10 us
 	cmd.framelines = 1000;
 	std::unique_ptr<timinginfo> k506(new_timinginfo_K50289_506()), v090(new_timinginfo_K50289_401v090());
 	struct svb_case
@@ -179,9 +179,9 @@ TEST(timinginfo_linescan, slit_line_time)
 		int32_t svb;
 		double line;
 	} cases[] = {{50, 1e-4}, {81, 1e-4}, {100, 1.19e-4}};
-	cmd.SMD.set_cameravalue('B');
+	cmd.SMD.set_value('B');
 	for (const svb_case &c : cases) {
-		cmd.SVB.set_cameravalue(c.svb);
+		cmd.SVB.set_value(c.svb);
 		double s = 0, R = 0;
 		ASSERT_EQ(1, k506->get_linereadouttime(cmd, s));
 		EXPECT_NEAR(c.line, s, 1e-15) << c.svb;
@@ -191,14 +191,14 @@ TEST(timinginfo_linescan, slit_line_time)
 		EXPECT_NEAR(c.line, R, 1e-15) << c.svb;
 	}
 	// A line never faster than the HLN line.
-	cmd.HLN.set_cameravalue(6000); // 200 us
+	cmd.HLN.set_value(6000); // 200 us
 	double s = 0;
 	ASSERT_EQ(1, k506->get_linereadouttime(cmd, s));
 	EXPECT_NEAR(2e-4, s, 1e-15);
 
 	// Scan mode 'N': 20 us per sensor line on firmware "VER 0.90", else the slit formula.
-	cmd.SMD.set_cameravalue('N');
-	cmd.SVB.set_cameravalue(100);
+	cmd.SMD.set_value('N');
+	cmd.SVB.set_value(100);
 	cmd.slitline_coeff = 1e-6;
 	cmd.slitline_offset = 2e-7;
 	double R = 0;
@@ -211,7 +211,7 @@ TEST(timinginfo_linescan, slit_line_time)
 	ASSERT_EQ(1, k506->get_framereadouttime(cmd, R));
 	EXPECT_NEAR(100 * 20e-6, R, 1e-15);
 	// The slit-timing flag takes the model's coefficients in the slit modes.
-	cmd.SMD.set_cameravalue('B');
+	cmd.SMD.set_value('B');
 	cmd.slit_timing = 1;
 	ASSERT_EQ(1, v090->get_framereadouttime(cmd, R));
 	EXPECT_NEAR(100 * 1e-6 + 2e-7, R, 1e-15);

@@ -101,20 +101,23 @@ void command_state(TAVO_COMMAND &cmd, int state)
 	cmd.sensorwidth = 64;
 	cmd.sensorheight = 48;
 	cmd.plain.cameraaddress_given = state == 3 ? -1 : 0;
-	cmd.plain.triggersource_internal = state != 4;
-	cmd.plain.binning_v = state == 4 ? 0 : 1;
+	if (state == 4) {
+		cmd.triggerscheme = 3; // internal only with "AMD" 'I', which no state below uses
+		cmd.sensorkind = 29;   // binning from "SVB", here 0, so both factors from "SPX": 0 as well
+		cmd.SVB.set_value(0);
+	}
 	for (cmd_char *c : {static_cast<cmd_char *>(&cmd.AMD), &cmd.EMD, &cmd.TMD, &cmd.ASH, &cmd.NMD, &cmd.SSP, &cmd.SMD, &cmd.SSM, &cmd.OMD,
 		     &cmd.IPR, &cmd.ATG, &cmd.ATC, &cmd.LSM, &cmd.WMD, &cmd.ESP, &cmd.SRM})
-		c->set_supportletters("NESLDWTXAHMUIBFOPRG");
+		c->support("NESLDWTXAHMUIBFOPRG");
 	// Ranges without a step, some without any width.
-	cmd.AET.set_support_range(0, 0, 0);
-	cmd.AET_ch.set_support_range(1, 0, 1, 0);
-	cmd.AET_ch.set_support_range(2, 0, 1, 0);
+	cmd.AET.support_range(0, 0, 0);
+	cmd.AET_ch.support_range(0, 1, 0);
+	cmd.AET_ch.set_channel_count(2);
 	cmd.AET.set_significant_digits(3);
 	for (cmd_long *l : {static_cast<cmd_long *>(&cmd.FBL), &cmd.SHT, &cmd.EST, &cmd.HLN, &cmd.HLX, &cmd.AET_long, &cmd.SPX, &cmd.USW, &cmd.TSG})
-		l->set_support_range(0, state == 2 ? 0 : 10, 0);
+		l->support_range(0, state == 2 ? 0 : 10, 0, 0);
 	cmd.linetiming[4] = state == 2 ? 1e-300 : 0;
-	cmd.CLK.set_cameravalue(0);
+	cmd.CLK.set_value(0);
 	cmd.lines_per_frame = 0;
 	cmd.framelines = 0;
 	cmd.exposure_limit = 1;
@@ -132,11 +135,11 @@ TEST(timinginfo_robust, nothing_to_work_with_gives_no_nan)
 					for (char ssp : {'S', 'H'}) {
 						TAVO_COMMAND cmd;
 						command_state(cmd, state);
-						cmd.AMD.set_cameravalue(amd);
-						cmd.SMD.set_cameravalue(smd);
-						cmd.SSP.set_cameravalue(ssp);
-						cmd.EMD.set_cameravalue(amd == 'E' ? 'S' : 'L');
-						cmd.TNS.set_cameravalue(ssp == 'H' ? 4 : 1);
+						cmd.AMD.set_value(amd);
+						cmd.SMD.set_value(smd);
+						cmd.SSP.set_value(ssp);
+						cmd.EMD.set_value(amd == 'E' ? 'S' : 'L');
+						cmd.TNS.set_value(ssp == 'H' ? 4 : 1);
 						std::string nan = first_nan(*t, cmd);
 						EXPECT_EQ("", nan) << f->name << " state " << state << " AMD " << amd << " SMD " << smd
 								   << " SSP " << ssp;

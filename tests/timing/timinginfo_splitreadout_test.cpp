@@ -27,17 +27,17 @@ struct splitreadout : ::testing::Test
 		cmd.baseclock = clock266;
 		cmd.sensorwidth = 2048;
 		cmd.sensorheight = 2048;
-		cmd.AMD.set_supportletters("NESLDW");
-		cmd.AMD.set_cameravalue('N');
-		cmd.EMD.set_supportletters("ELS");
-		cmd.EMD.set_cameravalue('E');
-		cmd.SSP.set_supportletters("NS");
-		cmd.SSP.set_cameravalue('N');
-		cmd.SMD.set_supportletters("N");
-		cmd.SMD.set_cameravalue('N');
-		cmd.WMD.set_supportletters("IELS");
-		cmd.WMD.set_cameravalue('I');
-		cmd.AET.set_support_range(0, 10, 1e-8);
+		cmd.AMD.support("NESLDW");
+		cmd.AMD.set_value('N');
+		cmd.EMD.support("ELS");
+		cmd.EMD.set_value('E');
+		cmd.SSP.support("NS");
+		cmd.SSP.set_value('N');
+		cmd.SMD.support("N");
+		cmd.SMD.set_value('N');
+		cmd.WMD.support("IELS");
+		cmd.WMD.set_value('I');
+		cmd.AET.support_range(0, 10, 1e-8);
 	}
 };
 
@@ -71,7 +71,7 @@ TEST_F(splitreadout, exposure_counts_whole_lines)
 
 TEST_F(splitreadout, ssw_bit_0x400_leaves_the_aet_minimum)
 {
-	cmd.AET.set_support_range(1e-5, 10, 1e-6);
+	cmd.AET.support_range(1e-5, 10, 1e-6);
 	struct ssw_case
 	{
 		timinginfo *(*make)(int);
@@ -86,13 +86,13 @@ TEST_F(splitreadout, ssw_bit_0x400_leaves_the_aet_minimum)
 		cmd_hexlong &other = c.channel1 ? cmd.SSW : cmd.SSW_1;
 		own.set_support(0);
 		other.set_support(COMMAND_SUPPORT_READABLE);
-		other.set_cameravalue(0x400);
+		other.set_value(0x400);
 		double aet = -1;
 		// Without its own switch the 1 ms minimum exposure holds.
 		ASSERT_EQ(0, t->exposuretime_to_aet(cmd, 1e-6, aet));
 		EXPECT_NEAR(0.001, aet, 1e-12) << c.channel1;
 		own.set_support(COMMAND_SUPPORT_READABLE);
-		own.set_cameravalue(0x401);
+		own.set_value(0x401);
 		ASSERT_EQ(0, t->exposuretime_to_aet(cmd, 1e-6, aet));
 		EXPECT_NEAR(1e-5, aet, 1e-12) << c.channel1;
 		double min = 0, max = 0, step = 0;
@@ -106,8 +106,8 @@ TEST_F(splitreadout, ssw_bit_0x400_leaves_the_aet_minimum)
 
 TEST_F(splitreadout, split_view_range_with_internal_trigger)
 {
-	cmd.AMD.set_cameravalue('W');
-	cmd.AET.set_support_range(1e-6, 10, 1e-8);
+	cmd.AMD.set_value('W');
+	cmd.AET.support_range(1e-6, 10, 1e-8);
 	struct split_case
 	{
 		int32_t height;
@@ -126,7 +126,9 @@ TEST_F(splitreadout, split_view_range_with_internal_trigger)
 	for (const split_case &c : cases) {
 		std::unique_ptr<timinginfo> t(new_timinginfo_K17816v021(0));
 		cmd.sensorheight = c.height;
-		cmd.plain.triggersource_internal = c.internal;
+		// The split view carries its trigger in "WMD": 'I' internal, 'E' an external edge.
+		cmd.triggerscheme = 17;
+		cmd.WMD.set_value(c.internal ? 'I' : 'E');
 		cmd.splitview_fullrange = c.fullrange;
 		double min = 0, max = 0, step = 0;
 		ASSERT_EQ(1, t->get_exposuretime_range(cmd, min, max, step));
@@ -139,16 +141,16 @@ TEST_F(splitreadout, split_view_range_with_internal_trigger)
 TEST_F(splitreadout, synchronous_readout_exposes_one_readout_at_least)
 {
 	std::unique_ptr<timinginfo> t(new_timinginfo_K17816v021(1));
-	cmd.AMD.set_cameravalue('E');
-	cmd.EMD.set_cameravalue('S');
+	cmd.AMD.set_value('E');
+	cmd.EMD.set_value('S');
 	// Where the model offers split view, an external trigger reads the frame without extra lines.
-	cmd.SMD.set_supportletters("NW");
+	cmd.SMD.support("NW");
 	double min = 0, max = 0, step = 0, R = 0;
 	ASSERT_EQ(1, t->get_framereadouttime(cmd, R));
 	EXPECT_NEAR(1024 * line, R, 1e-15);
 	ASSERT_EQ(1, t->get_exposuretime_range(cmd, min, max, step));
 	EXPECT_EQ(R, min);
-	cmd.EMD.set_cameravalue('E');
+	cmd.EMD.set_value('E');
 	ASSERT_EQ(1, t->get_exposuretime_range(cmd, min, max, step));
 	EXPECT_NEAR(103 * line, min, 1e-12); // 1 ms as whole lines
 }
@@ -156,7 +158,7 @@ TEST_F(splitreadout, synchronous_readout_exposes_one_readout_at_least)
 TEST_F(splitreadout, line_time_is_the_normal_line_even_in_slow_scan)
 {
 	std::unique_ptr<timinginfo> t(new_timinginfo_K30910_22v295(1));
-	cmd.SSP.set_cameravalue('S');
+	cmd.SSP.set_value('S');
 	double l = 0;
 	ASSERT_EQ(1, t->get_linereadouttime(cmd, l));
 	EXPECT_EQ(2592 / clock266, l);
@@ -165,9 +167,9 @@ TEST_F(splitreadout, line_time_is_the_normal_line_even_in_slow_scan)
 	ASSERT_EQ(1, t->get_framereadouttime(cmd, R));
 	EXPECT_NEAR(25920 * 1026 / clock266, R, 1e-12);
 	// In a line mode the HLN line is the line.
-	cmd.AMD.set_cameravalue('L');
+	cmd.AMD.set_value('L');
 	cmd.HLN.set_support(COMMAND_SUPPORT_READABLE);
-	cmd.HLN.set_cameravalue(5000);
+	cmd.HLN.set_value(5000);
 	ASSERT_EQ(1, t->get_linereadouttime(cmd, l));
 	EXPECT_EQ(5000 / clock266, l);
 }
@@ -189,8 +191,8 @@ TEST_F(splitreadout, invalid_exposure_period_of_free_run)
 		{'S', 0.5, 0.1 + 18 * line},      // start trigger: plus the synchronous delay
 	};
 	for (const period_case &c : cases) {
-		cmd.AMD.set_cameravalue(c.amd);
-		cmd.AET.set_cameravalue(c.exposure);
+		cmd.AMD.set_value(c.amd);
+		cmd.AET.set_value(c.exposure);
 		ASSERT_EQ(1, t->get_invalidexposureperiod(cmd, p)) << c.amd << c.exposure;
 		EXPECT_NEAR(c.expected, p, 1e-12) << c.amd << c.exposure;
 	}

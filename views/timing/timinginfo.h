@@ -120,7 +120,7 @@ public:
 	double exposuretime_roundupstep;
 
 protected:
-	/* The AET time command's maximum and step (1), or nothing (0) when it has no range. */
+	/* The AET time command's maximum and step, answering what its range query answers (always 1 for a time). */
 	static int aet_maxvalue(const TAVO_COMMAND &cmd, double &max, double &unit);
 
 	/* A value rounded up to `exposuretime_roundupstep` when that is set. */
