@@ -863,10 +863,22 @@ grabbase3 *grabimpl::get_slave_grabbase(int first, int /*second*/)
 	}
 }
 
+void grabimpl::install_genicamnode(grabgenicamnode *node)
+{
+	if (node == m_genicam)
+		return;
+	delete m_genicam;
+	m_genicam = node;
+}
+
+// The node sees only records that hold at least the common head of their
+// kind; the message path refuses shorter blocks the same way.
 int grabimpl::get_genicam_feature_attribute(GICAttrHdr *value)
 {
 	if (!m_genicam)
 		return graberr::notsupport;
+	if (!value || value->size < (int32_t)sizeof(GICAttrHdr))
+		return graberr::badmessage;
 	int r = m_genicam->get_attribute(value);
 	return r >= 0 ? 1 : graberr::invalidparam;
 }
@@ -875,6 +887,8 @@ int grabimpl::get_genicam_feature_value(GICParamHdr *value)
 {
 	if (!m_genicam)
 		return graberr::notsupport;
+	if (!value || value->size < (int32_t)sizeof(GICParamHdr))
+		return graberr::badmessage;
 	int r = m_genicam->get_value(value);
 	if (r >= 0)
 		return 1;
@@ -889,6 +903,8 @@ int grabimpl::set_genicam_feature_value(GICParamHdr *value)
 {
 	if (!m_genicam)
 		return graberr::notsupport;
+	if (!value || value->size < (int32_t)sizeof(GICParamHdr))
+		return graberr::badmessage;
 	int r = m_genicam->set_value(value);
 	if (r >= 0)
 		return 1;

@@ -24,8 +24,10 @@ struct IMAGEPARAM;
 // `addextra` is set.
 void get_IMAGEPARAM_from_GRABAREA(IMAGEPARAM &param, GRABAREA area, int clearoffset, int addextra);
 
-// A GenICam node a grabber module may give its grabber; operations 2, 3 and 4
-// answer attribute, get and set.
+// A GenICam node a grabber module may give its grabber (install_genicamnode);
+// operations 2, 3 and 4 answer attribute, get and set. The records it is
+// handed are at least 276 (attribute) or 140 (value) bytes long by their
+// size word; a node writes nothing past that size.
 class grabgenicamnode
 {
 public:
@@ -503,6 +505,12 @@ public:
 	int get_genicam_feature_attribute(GICAttrHdr *value) override;
 	int get_genicam_feature_value(GICParamHdr *value) override;
 	int set_genicam_feature_value(GICParamHdr *value) override;
+	// The grabber module gives its grabber the node that answers the three
+	// feature operations: the grabber owns it from here and deletes it (and
+	// any node installed before). Null removes the node. Installed while no
+	// feature call runs (at the grabber's construction or initialisation).
+	void install_genicamnode(grabgenicamnode *node);
+	grabgenicamnode *get_genicamnode() const { return m_genicam; }
 
 	// Initialisation command bracket: views bracket their camera initialisation commands
 

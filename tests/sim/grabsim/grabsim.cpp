@@ -68,6 +68,7 @@ grabsim::grabsim(qRegistry *reg, int index, const std::string &folder)
 		m_camera.set_answer(cmd, s.get_text(key));
 	}
 	load_iidc2(reg, index, folder);
+	load_genicam(reg, index, folder);
 }
 
 grabsim::~grabsim()

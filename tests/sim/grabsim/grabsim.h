@@ -29,6 +29,13 @@
  *                        no register space
  *   iidc2.translog       file that receives the IIDC2 transfer log, one
  *                        line per transfer
+ *   genicam.camera       GenICam camera description file (tests/sim/genicam/
+ *                        cameras/), a relative path taken from the folder of
+ *                        this settings file: the grabber answers the GenICam
+ *                        feature operations through the simulated camera's
+ *                        node and its block transfers reach that camera's
+ *                        memory (grabsim_genicam.cpp); set grabspec.0 to
+ *                        16777216 for the interface-engine flag
  *   grabspec.<w>         grab spec word w (0..13)
  *   callback.support     answer of get_support_callback (default 1)
  *   delayed.idle         answer of is_required_delayed_idle (default 0)
@@ -75,6 +82,7 @@
 #include "camsim.h"
 #include "grabimpl.h"
 
+class genicamsim;
 class iidc2sim;
 class qRegistry;
 
@@ -123,6 +131,12 @@ public:
 	iidc2sim *get_iidc2sim() { return m_iidc2; }
 	const std::string &get_iidc2error() const { return m_iidc2error; }
 
+	// The GenICam camera (grabsim_genicam.cpp), null without a description;
+	// the grabber owns it as its GenICam node.
+	genicamsim *get_genicamsim() { return m_genicam_camera; }
+	int gige_readmemory(uint64_t address, void *data, int bytes, int flags) override;
+	int gige_writememory(uint64_t address, void *data, int bytes, int flags) override;
+
 private:
 	void stop_thread();
 	void run(int frames);
@@ -130,6 +144,7 @@ private:
 	void write_footer(uint8_t *frame, int64_t bytes, int n);
 	void write_metadata(int n);
 	void load_iidc2(qRegistry *reg, int index, const std::string &folder);
+	void load_genicam(qRegistry *reg, int index, const std::string &folder);
 	void acquisition_start();
 	void acquisition_stop();
 	void fill_footer(int frame);
@@ -154,6 +169,7 @@ private:
 
 	iidc2sim *m_iidc2;
 	std::string m_iidc2error;
+	genicamsim *m_genicam_camera = nullptr;
 	// Capture mode of iidc_precapture (low byte 1: start command 9, 2:
 	// image-buffer mode) and whether the camera was told to acquire.
 	int m_capturemode;

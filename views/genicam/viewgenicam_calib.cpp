@@ -1,0 +1,373 @@
+/*
+ * Camera-side dark and shading calibration of the GenICam view. The camera
+ * keeps background and shading data in pages of its own memory and applies
+ * subtraction and correction itself: the view answers the processing
+ * properties' hooks with feature commands, and a capture in "DARK
+ * CALIBRATION" or "SHADING CALIBRATION" mode starts the camera's sampling
+ * instead of an acquisition. The status thread polls the camera every
+ * 100 ms until the sampling ends, then the run is finished: corrections
+ * restored, properties refreshed, capture end reported.
+ *
+ * The run's state is shared by the status thread and the application's
+ * stop: the in-progress word is taken with an exchange, so exactly one of
+ * them ends the run; the status word moves only from the state it was read
+ * in. Waits for a camera status are bounded (set_statuswait_limit, 10 s
+ * unless a caller sets less).
+ */
+#include "viewgenicam.h"
+
+#include <string.h>
+
+#include "callback_fromview.h"
+#include "properties.h"
+#include "property.h"
+#include "qMisc.h"
+#include "qThreadCalibStatusGenicam.h"
+#include "zeloerr.h"
+
+namespace {
+
+const char *const bgnames[] = { "BackgroundDataStatus", "BackgroundDataSamplingAbort", "BackgroundDataPage",
+				"BackgroundDataLoadCmd", "BackgroundDataStoreCmd" };
+const char *const shnames[] = { "ShadingDataStatus", "ShadingDataSamplingAbort", "ShadingDataPage",
+				"ShadingDataLoadCmd", "ShadingDataStoreCmd" };
+enum { NAME_STATUS, NAME_ABORT, NAME_PAGE, NAME_LOAD, NAME_STORE };
+
+} // namespace
+
+/*
+ * Commands with a status wait.
+ */
+
+namespace {
+
+// Runs `command`, then polls `status` until the command is done: "Aborted"
+// after an abort, "Off" or "On" after any other; "Error", a failed read or
+// the time limit fail it.
+int control_with_wait(viewgenicam *view, const char *command, const char *abort, const char *status, int wait,
+		      int timeout)
+{
+	if (!view->genicam_setvalue_command(command))
+		return 0;
+	if (!wait)
+		return 1;
+	const bool aborting = strcmp(command, abort) == 0;
+	const uint32_t start = qMisc::tickcount();
+	for (;;) {
+		char text[64];
+		memset(text, 0, sizeof(text));
+		int64_t index = 0;
+		if (!view->genicam_getvalue_enumeration(status, index, text, (int)sizeof(text)))
+			return 0;
+		if (strcmp(text, "Error") == 0)
+			return 0;
+		if (aborting ? strcmp(text, "Aborted") == 0 : strcmp(text, "Off") == 0 || strcmp(text, "On") == 0)
+			return 1;
+		qMisc::sleep(100);
+		if (timeout != 0 && qMisc::tickcount() - start >= (uint32_t)timeout)
+			return 0;
+	}
+}
+
+} // namespace
+
+int viewgenicam::setbgscontrol(const char *command, int wait, int timeout_ms)
+{
+	return control_with_wait(this, command, bgnames[NAME_ABORT], bgnames[NAME_STATUS], wait, timeout_ms);
+}
+
+int viewgenicam::setshscontrol(const char *command, int wait, int timeout_ms)
+{
+	return control_with_wait(this, command, shnames[NAME_ABORT], shnames[NAME_STATUS], wait, timeout_ms);
+}
+
+int viewgenicam::get_backgrounddatastatus(char *text, int size)
+{
+	int64_t index = 0;
+	return genicam_getvalue_enumeration(bgnames[NAME_STATUS], index, text, size);
+}
+
+int viewgenicam::get_shadingdatastatus(char *text, int size)
+{
+	int64_t index = 0;
+	return genicam_getvalue_enumeration(shnames[NAME_STATUS], index, text, size);
+}
+
+/*
+ * Hooks of the processing properties.
+ */
+
+int viewgenicam::set_propvalue_tavo_bgc(int v)
+{
+	return set_subtract(v) ? 1 : ZELOERR_FAILWRITECAMERA;
+}
+
+int viewgenicam::set_propvalue_tavo_bgo(int v)
+{
+	return set_subtractoffset(v) ? 1 : ZELOERR_INVALIDPARAM;
+}
+
+int viewgenicam::set_propvalue_tavo_bgn(int v)
+{
+	return set_darkcalibsamples(v) ? 1 : ZELOERR_INVALIDPARAM;
+}
+
+int viewgenicam::set_propvalue_tavo_bgp(int v)
+{
+	return load_calibration_page(0, v);
+}
+
+int viewgenicam::set_propvalue_tavo_bgd(int v)
+{
+	return store_calibration_page(0, v);
+}
+
+int viewgenicam::fire_tavo_bgs()
+{
+	return genicam_setvalue_command("BackgroundDataSamplingStart") ? 1 : ZELOERR_FAILWRITECAMERA;
+}
+
+int viewgenicam::set_propvalue_tavo_shc(int v)
+{
+	return set_shadingcorrection(v) ? 1 : ZELOERR_FAILWRITECAMERA;
+}
+
+int viewgenicam::set_propvalue_tavo_shc_method(int v)
+{
+	return set_shadingcalibmethod(v) ? 1 : ZELOERR_FAILWRITECAMERA;
+}
+
+int viewgenicam::set_propvalue_tavo_shc_target(int v)
+{
+	return set_shadingcalibtarget(v) ? 1 : ZELOERR_INVALIDPARAM;
+}
+
+int viewgenicam::set_propvalue_tavo_shn(int v)
+{
+	return set_shadingcalibsamples(v) ? 1 : ZELOERR_INVALIDPARAM;
+}
+
+int viewgenicam::set_propvalue_tavo_shp(int v)
+{
+	return load_calibration_page(1, v);
+}
+
+int viewgenicam::set_propvalue_tavo_shd(int v)
+{
+	return store_calibration_page(1, v);
+}
+
+int viewgenicam::fire_tavo_shs()
+{
+	return genicam_setvalue_command("ShadingDataSamplingStart") ? 1 : ZELOERR_FAILWRITECAMERA;
+}
+
+int viewgenicam::switch_correction(int shading, int mode)
+{
+	return shading ? set_shadingcorrection(mode) : set_subtract(mode);
+}
+
+int viewgenicam::load_calibration_page(int shading, int page)
+{
+	const char *const *names = shading ? shnames : bgnames;
+	const int id = shading ? ZELO_IDPROP_SHADINGCORRECTION : ZELO_IDPROP_SUBTRACT;
+	const bool wason = read_property_int(id, 0) == 2;
+	if (wason && !switch_correction(shading, 1))
+		return ZELOERR_FAILWRITECAMERA;
+	if (!genicam_setvalue_integer(names[NAME_PAGE], page))
+		return ZELOERR_INVALIDPARAM;
+	const int loaded = shading ? setshscontrol(names[NAME_LOAD], 1, m_statuswait_ms)
+				   : setbgscontrol(names[NAME_LOAD], 1, m_statuswait_ms);
+	if (!loaded)
+		return ZELOERR_FAILWRITECAMERA;
+	if (shading)
+		m_shading_calib_done = 1;
+	else
+		m_dark_calib_done = 1;
+	if (wason)
+		switch_correction(shading, 2);
+	return 1;
+}
+
+int viewgenicam::store_calibration_page(int shading, int page)
+{
+	const char *const *names = shading ? shnames : bgnames;
+	if (!genicam_setvalue_integer(names[NAME_PAGE], page))
+		return ZELOERR_INVALIDPARAM;
+	const int stored = shading ? setshscontrol(names[NAME_STORE], 1, m_statuswait_ms)
+				   : setbgscontrol(names[NAME_STORE], 1, m_statuswait_ms);
+	return stored ? 1 : ZELOERR_FAILWRITECAMERA;
+}
+
+/*
+ * A calibration run.
+ */
+
+bool viewgenicam::move_calibstatus(int32_t from, int32_t to)
+{
+	return m_calibstatus.compare_exchange_strong(from, to);
+}
+
+int viewgenicam::on_start_capture(int frames)
+{
+	return start_calibration_run(viewgrab::on_start_capture(frames));
+}
+
+int viewgenicam::start_calibration_run(int start_result)
+{
+	if (start_result < 0)
+		return start_result;
+	double mode = 0;
+	if (!read_property(ZELO_IDPROP_CAPTUREMODE, mode))
+		return start_result;
+	int r;
+	if ((int)mode == 2) {
+		m_calibstatus = 0x02000002;
+		if (read_property_int(ZELO_IDPROP_SUBTRACT, 0) == 2) {
+			if (!set_subtract(1))
+				return ZELOERR_FAILWRITECAMERA;
+			m_calib_restore |= 0x1;
+		}
+		if (read_property_int(ZELO_IDPROP_SHADINGCORRECTION, 0) == 2) {
+			if (!set_shadingcorrection(1))
+				return ZELOERR_FAILWRITECAMERA;
+			m_calib_restore |= 0x2;
+		}
+		r = fire_tavo_bgs();
+	} else if ((int)mode == 3) {
+		m_calibstatus = 0x04000002;
+		if (read_property_int(ZELO_IDPROP_SHADINGCORRECTION, 0) == 2) {
+			if (!set_shadingcorrection(1))
+				return ZELOERR_FAILWRITECAMERA;
+			m_calib_restore |= 0x2;
+		}
+		r = fire_tavo_shs();
+	} else {
+		return start_result;
+	}
+	if (r >= 0) {
+		// A thread of an earlier run has ended by now (it ends itself, or
+		// a stop ended it): collect it before starting anew.
+		m_calibthread->destroy();
+		m_calib_inprogress = 1;
+		m_calibthread->create();
+		set_acquisitionstart();
+	}
+	return r;
+}
+
+int viewgenicam::on_calibration_progress(int &state)
+{
+	if (m_calib_inprogress.load() != 0) {
+		const int32_t word = m_calibstatus.load();
+		const int mode = read_property_int(ZELO_IDPROP_CAPTUREMODE, 0);
+		if (mode == 2 || mode == 3) {
+			char text[64];
+			memset(text, 0, sizeof(text));
+			const int read = mode == 2 ? get_backgrounddatastatus(text, (int)sizeof(text))
+						   : get_shadingdatastatus(text, (int)sizeof(text));
+			if (read && strcmp(text, "Off") == 0) {
+				const int32_t running = mode == 2 ? 0x02000002 : 0x04000002;
+				const int32_t high = mode == 2 ? 0x02000000 : 0x04000000;
+				// Only from the state read: a stop's abort is not undone.
+				move_calibstatus(word, word == running ? high | 0x04 : high | 0x10);
+			}
+		} else {
+			move_calibstatus(word, 0x01000001);
+		}
+	}
+	state = m_calibstatus.load() & 0x7F;
+	return state;
+}
+
+int viewgenicam::get_calibration_status()
+{
+	int state = 0;
+	on_calibration_progress(state);
+	if (state == 1 || state == 4 || state == 32)
+		return 1;
+	if (state == 16)
+		return -1;
+	return 0;
+}
+
+int viewgenicam::finish_correction_processing(int)
+{
+	set_acquisitionstop();
+	const uint32_t restore = m_calib_restore.exchange(0);
+	if (restore & 0x1)
+		set_subtract(2);
+	if (restore & 0x2)
+		set_shadingcorrection(2);
+	// A stop that came first ends the run itself.
+	if (m_calib_inprogress.exchange(0) == 0)
+		return 1;
+	const int32_t word = m_calibstatus.load();
+	if (word == 0x02000004 || word == 0x04000004) {
+		const bool shading = word == 0x04000004;
+		lock_update_properties();
+		if (shading)
+			m_shading_calib_done = 1;
+		else
+			m_dark_calib_done = 1;
+		zelo_property *p = prop(shading ? ZELO_IDPROP_SHADINGCORRECTION : ZELO_IDPROP_SUBTRACT);
+		if (p != nullptr)
+			inquire_propertyvalue_alu(p);
+		unlock_update_properties();
+	}
+	lock_update_properties();
+	mark_groupupdate(0x101000);
+	unlock_update_properties();
+	viewbase::update_properties();
+	if (m_callback != nullptr)
+		m_callback->do_callback(10);
+	return 1;
+}
+
+void viewgenicam::stop_calibration_run()
+{
+	if (m_calib_inprogress.exchange(0) != 0) {
+		const int32_t word = m_calibstatus.load();
+		if (word == 0x02000002 || word == 0x02000020) {
+			setbgscontrol(bgnames[NAME_ABORT], 1, m_statuswait_ms);
+			m_calibstatus = 0x02000008;
+		} else if (word == 0x04000002 || word == 0x04000020) {
+			setshscontrol(shnames[NAME_ABORT], 1, m_statuswait_ms);
+			m_calibstatus = 0x04000008;
+		}
+		m_calibthread->destroy();
+		lock_update_properties();
+		mark_groupupdate(0x101000);
+		unlock_update_properties();
+		viewbase::update_properties();
+		return;
+	}
+	// A run the status thread ended (or none): collect its thread.
+	m_calibthread->destroy();
+}
+
+/*
+ * The status thread.
+ */
+
+qThreadCalibStatusGenicam::qThreadCalibStatusGenicam(viewgenicam *view) : qThread(0), m_view(view)
+{
+}
+
+int qThreadCalibStatusGenicam::main()
+{
+	for (;;) {
+		const int status = m_view->get_calibration_status();
+		if (status != 0) {
+			m_view->finish_correction_processing(status == 1);
+			qMisc::sleep(100);
+			return 0;
+		}
+		// A destroy ends the thread in this sleep.
+		qMisc::sleep(100);
+		if (is_destroyed()) {
+			m_view->finish_correction_processing(m_view->get_calibration_status() == 1);
+			return 0;
+		}
+	}
+}
