@@ -173,7 +173,10 @@ struct camera {
 	gicview view;
 	int initialized = 0, opened = 0;
 
-	explicit camera(const std::string &statements = "", bool open = true, bool withcamera = true)
+	// Options of the camera's settings record.
+	enum { HIGHOFFSET = 0x1 };
+
+	explicit camera(const std::string &statements = "", bool open = true, bool withcamera = true, int options = 0)
 		: grabber(withcamera)
 	{
 		if (!statements.empty()) {
@@ -183,6 +186,7 @@ struct camera {
 		initialized = view.initialize(&grabber, nullptr) > 0 ? 1 : 0;
 		CAMERA_REGPARAM record;
 		clear_camera_regparam(record);
+		record.directio_highoffset = (options & HIGHOFFSET) ? 1 : 0;
 		if (initialized)
 			initialized = view.initialize_genicam(record);
 		view.set_statuswait_limit(1000);

@@ -707,4 +707,108 @@ TEST(GrabImplIdentity, StringsAndSpecification)
 	EXPECT_EQ(memcmp(spec, &g.m_grabspec, 56), 0);
 }
 
+// A node that answers with a scripted code and counts its calls and lives.
+class scriptednode : public grabgenicamnode
+{
+public:
+	explicit scriptednode(int *lives) : m_lives(lives) { ++*m_lives; }
+	~scriptednode() override { --*m_lives; }
+	int get_attribute(GICAttrHdr *) override { return calls++, answer; }
+	int get_value(GICParamHdr *) override { return calls++, answer; }
+	int set_value(GICParamHdr *) override { return calls++, answer; }
+	int answer = 1;
+	int calls = 0;
+
+private:
+	int *m_lives;
+};
+
+TEST(GrabImplGenicam, NodeCodesMapToTheGrabbersAnswers)
+{
+	int lives = 0;
+	testgrabber g;
+	scriptednode *node = new scriptednode(&lives);
+	g.install_genicamnode(node);
+	alignas(8) uint8_t attr[276] = {}, value[140] = {};
+	const int32_t asize = 276, vsize = 140;
+	memcpy(attr, &asize, 4);
+	memcpy(value, &vsize, 4);
+	GICAttrHdr *a = reinterpret_cast<GICAttrHdr *>(attr);
+	GICParamHdr *v = reinterpret_cast<GICParamHdr *>(value);
+	const struct {
+		int node;
+		int attribute, get, set;
+	} rows[] = {
+		{ 0, 1, 1, 1 },
+		{ 5, 1, 1, 1 },
+		{ (int)0x80000001, graberr::invalidparam, graberr::notsupport, graberr::notsupport },
+		{ (int)0x80000004, graberr::invalidparam, graberr::invalidparam, graberr::cannotwrite },
+		{ (int)0x80000005, graberr::invalidparam, graberr::cannotread, graberr::invalidparam },
+		{ (int)0x80000002, graberr::invalidparam, graberr::invalidparam, graberr::invalidparam },
+	};
+	for (const auto &r : rows) {
+		node->answer = r.node;
+		EXPECT_EQ(g.get_genicam_feature_attribute(a), r.attribute) << std::hex << r.node;
+		EXPECT_EQ(g.get_genicam_feature_value(v), r.get) << std::hex << r.node;
+		EXPECT_EQ(g.set_genicam_feature_value(v), r.set) << std::hex << r.node;
+	}
+}
+
+TEST(GrabImplGenicam, ShortRecordsNeverReachTheNode)
+{
+	int lives = 0;
+	testgrabber g;
+	scriptednode *node = new scriptednode(&lives);
+	g.install_genicamnode(node);
+	alignas(8) uint8_t attr[400] = {}, value[400] = {};
+	GICAttrHdr *a = reinterpret_cast<GICAttrHdr *>(attr);
+	GICParamHdr *v = reinterpret_cast<GICParamHdr *>(value);
+	// Called directly and through the message decoding (the block's length
+	// is the record's size word, as the bridge sends it).
+	const struct {
+		int32_t attrsize, valuesize;
+		int answer;
+	} rows[] = {
+		{ 275, 139, graberr::badmessage }, { 0, 0, graberr::badmessage }, { -1, -1, graberr::badmessage },
+		{ 276, 140, 1 },		   { 376, 280, 1 },
+	};
+	for (const auto &r : rows) {
+		memcpy(attr, &r.attrsize, 4);
+		memcpy(value, &r.valuesize, 4);
+		const int before = node->calls;
+		EXPECT_EQ(g.get_genicam_feature_attribute(a), r.answer) << r.attrsize;
+		EXPECT_EQ(g.get_genicam_feature_value(v), r.answer) << r.valuesize;
+		EXPECT_EQ(g.set_genicam_feature_value(v), r.answer) << r.valuesize;
+		EXPECT_EQ(send_block(g, GRABMSG_GETBLOCK, GRABATTR_GET_GENICAM_FEATURE_ATTRIBUTE, attr, r.attrsize),
+			  r.answer);
+		EXPECT_EQ(send_block(g, GRABMSG_GETBLOCK, GRABATTR_SET_GENICAM_FEATURE_VALUE, value, r.valuesize),
+			  r.answer);
+		EXPECT_EQ(send_block(g, GRABMSG_PUTBLOCK, GRABATTR_SET_GENICAM_FEATURE_VALUE, value, r.valuesize),
+			  r.answer);
+		EXPECT_EQ(node->calls - before, r.answer == 1 ? 6 : 0) << r.attrsize;
+	}
+	// Without a node nothing is asked, whatever the record.
+	g.install_genicamnode(nullptr);
+	EXPECT_EQ(lives, 0);
+	EXPECT_EQ(g.get_genicam_feature_value(v), graberr::notsupport);
+}
+
+TEST(GrabImplGenicam, TheGrabberOwnsItsNode)
+{
+	int lives = 0;
+	{
+		testgrabber g;
+		g.install_genicamnode(new scriptednode(&lives));
+		EXPECT_EQ(lives, 1);
+		scriptednode *second = new scriptednode(&lives);
+		g.install_genicamnode(second);
+		EXPECT_EQ(lives, 1);
+		EXPECT_EQ(g.get_genicamnode(), second);
+		// Installing the node it holds keeps it.
+		g.install_genicamnode(second);
+		EXPECT_EQ(lives, 1);
+	}
+	EXPECT_EQ(lives, 0);
+}
+
 } // namespace
