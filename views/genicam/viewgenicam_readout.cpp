@@ -323,7 +323,17 @@ int viewgenicam::get_grabareaunit(GRABAREAUNIT &unit, int hbin, int vbin)
 	unit.hsize_min = clamp32(w.minimum);
 	unit.hsize_max = clamp32(w.maximum);
 	unit.hsize_step = w.minimum == w.maximum ? 0 : clamp32(w.increment);
-	if (is_sensormode_line()) {
+	if (!is_sensormode_line()) {
+		// An area camera's vertical unit comes from "OffsetY" and "Height"
+		// as the horizontal one does (left at 0 it would make every image
+		// 0 lines high).
+		unit.vpos_min = clamp32(oy.minimum);
+		unit.vpos_max = clamp32(oy.maximum);
+		unit.vpos_step = oy.minimum == oy.maximum ? 0 : clamp32(oy.increment);
+		unit.vsize_min = clamp32(h.minimum);
+		unit.vsize_max = clamp32(h.maximum);
+		unit.vsize_step = h.minimum == h.maximum ? 0 : clamp32(h.increment);
+	} else {
 		unit.vsize_min = clamp32(h.minimum);
 		zelo_property *bundle = prop(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT);
 		unit.vsize_max = readable(bundle) ? clamp32((int64_t)bundle->get_valuemax()) : 0;
@@ -404,14 +414,16 @@ int viewgenicam::get_grabarea(const GRABAREAUNIT &unit, GRABAREA &grab, GRABAREA
 							  : (int32_t)width / hbin;
 		}
 		// An axis the caller's area leaves empty takes the camera's
-		// image: a grab area is never 0 wide (or high).
-		if (grab.width <= 0) {
-			grab.left = 0;
-			grab.width = (int32_t)width;
-		}
-		if (grab.height <= 0) {
-			grab.top = 0;
-			grab.height = (int32_t)height;
+		// image: no area is ever 0 wide (or high).
+		for (GRABAREA *a : { &grab, &user }) {
+			if (a->width <= 0) {
+				a->left = 0;
+				a->width = (int32_t)width;
+			}
+			if (a->height <= 0) {
+				a->top = 0;
+				a->height = (int32_t)height;
+			}
 		}
 	}
 	if (is_sensormode_line()) {
