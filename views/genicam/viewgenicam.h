@@ -332,6 +332,10 @@ public:
 	// The calibration part of a capture start and stop.
 	int start_calibration_run(int start_result);
 	void stop_calibration_run();
+	// The corrections a run switched off go back on (once); the data of a
+	// completed run becomes available.
+	void restore_corrections();
+	void take_calibration_data(int32_t word);
 	// The calibration status word and whether a run is in progress.
 	int32_t get_calibration_word() const { return m_calibstatus.load(); }
 	int is_calibration_running() const { return m_calib_inprogress.load(); }

@@ -291,30 +291,39 @@ int viewgenicam::get_calibration_status()
 	return 0;
 }
 
-int viewgenicam::finish_correction_processing(int)
+void viewgenicam::restore_corrections()
 {
-	set_acquisitionstop();
 	const uint32_t restore = m_calib_restore.exchange(0);
 	if (restore & 0x1)
 		set_subtract(2);
 	if (restore & 0x2)
 		set_shadingcorrection(2);
+}
+
+void viewgenicam::take_calibration_data(int32_t word)
+{
+	if (word != 0x02000004 && word != 0x04000004)
+		return;
+	const bool shading = word == 0x04000004;
+	lock_update_properties();
+	if (shading)
+		m_shading_calib_done = 1;
+	else
+		m_dark_calib_done = 1;
+	zelo_property *p = prop(shading ? ZELO_IDPROP_SHADINGCORRECTION : ZELO_IDPROP_SUBTRACT);
+	if (p != nullptr)
+		inquire_propertyvalue_alu(p);
+	unlock_update_properties();
+}
+
+int viewgenicam::finish_correction_processing(int)
+{
+	set_acquisitionstop();
+	restore_corrections();
 	// A stop that came first ends the run itself.
 	if (m_calib_inprogress.exchange(0) == 0)
 		return 1;
-	const int32_t word = m_calibstatus.load();
-	if (word == 0x02000004 || word == 0x04000004) {
-		const bool shading = word == 0x04000004;
-		lock_update_properties();
-		if (shading)
-			m_shading_calib_done = 1;
-		else
-			m_dark_calib_done = 1;
-		zelo_property *p = prop(shading ? ZELO_IDPROP_SHADINGCORRECTION : ZELO_IDPROP_SUBTRACT);
-		if (p != nullptr)
-			inquire_propertyvalue_alu(p);
-		unlock_update_properties();
-	}
+	take_calibration_data(m_calibstatus.load());
 	lock_update_properties();
 	mark_groupupdate(0x101000);
 	unlock_update_properties();
@@ -326,24 +335,30 @@ int viewgenicam::finish_correction_processing(int)
 
 void viewgenicam::stop_calibration_run()
 {
-	if (m_calib_inprogress.exchange(0) != 0) {
-		const int32_t word = m_calibstatus.load();
-		if (word == 0x02000002 || word == 0x02000020) {
-			setbgscontrol(bgnames[NAME_ABORT], 1, m_statuswait_ms);
-			m_calibstatus = 0x02000008;
-		} else if (word == 0x04000002 || word == 0x04000020) {
-			setshscontrol(shnames[NAME_ABORT], 1, m_statuswait_ms);
-			m_calibstatus = 0x04000008;
-		}
+	if (m_calib_inprogress.exchange(0) == 0) {
+		// A run the status thread ended (or none): collect its thread.
 		m_calibthread->destroy();
-		lock_update_properties();
-		mark_groupupdate(0x101000);
-		unlock_update_properties();
-		viewbase::update_properties();
 		return;
 	}
-	// A run the status thread ended (or none): collect its thread.
+	const int32_t word = m_calibstatus.load();
+	if (word == 0x02000002 || word == 0x02000020) {
+		setbgscontrol(bgnames[NAME_ABORT], 1, m_statuswait_ms);
+		m_calibstatus = 0x02000008;
+	} else if (word == 0x04000002 || word == 0x04000020) {
+		setshscontrol(shnames[NAME_ABORT], 1, m_statuswait_ms);
+		m_calibstatus = 0x04000008;
+	}
 	m_calibthread->destroy();
+	// The thread ends at its sleep without a last finish: the stop ends
+	// the camera's acquisition, puts the corrections back and takes data
+	// the camera completed just before.
+	set_acquisitionstop();
+	restore_corrections();
+	take_calibration_data(m_calibstatus.load());
+	lock_update_properties();
+	mark_groupupdate(0x101000);
+	unlock_update_properties();
+	viewbase::update_properties();
 }
 
 /*
