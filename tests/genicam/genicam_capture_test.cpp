@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "giccamera.h"
+#include "timestamp.h"
 #include "zeloerr.h"
 
 using namespace gictest;
@@ -271,4 +272,36 @@ TEST(GenicamIo1394, KindsSizesAndCountsAreChecked)
 	EXPECT_EQ(plain.grabber.setgetparams, 1);
 	EXPECT_EQ(plain.view.setgetparam_io1394_pleora(reinterpret_cast<_ZELO_HDR_PARAM *>(&b), 40, 2),
 		  (int)ZELOERR_UNREACH);
+}
+
+// Host stamps: the frame-valid hook that matches the stamp timing stamps
+// the frame, and its arrival takes that stamp; a frame whose hook did not
+// come is stamped as it arrives. Every frame has one stamp.
+TEST(GenicamStamps, FrameValidHooksStampEachFrameOnce)
+{
+	camera c;
+	ASSERT_GE(c.opened, 0);
+	ASSERT_EQ(c.view.alloc_internalstamparray(16), 1);
+	timestamp *ts = c.view.m_timestamp;
+	const struct {
+		unsigned timing;
+		bool begin;
+	} rows[] = { { 8, true }, { 1, false } };
+	for (const auto &r : rows) {
+		ts->set_stamp_timing(r.timing);
+		const int start = ts->get_last_frame();
+		// The hook of the other timing does nothing.
+		if (r.begin)
+			c.view.on_vvalidend(0);
+		else
+			c.view.on_vvalidbegin(0);
+		EXPECT_EQ(ts->get_last_frame(), start);
+		EXPECT_EQ(r.begin ? c.view.on_vvalidbegin(0) : c.view.on_vvalidend(0), 1);
+		EXPECT_EQ(ts->get_last_frame(), start + 1);
+		c.view.on_callback_fromgrab(&c.grabber, GRAB_CALLBACK_FRAMEREADY, 3, nullptr);
+		EXPECT_EQ(ts->get_last_frame(), start + 1) << r.timing;
+		EXPECT_EQ(c.device.count(1 + (3 << 16)), r.begin ? 1 : 2);
+		c.view.on_callback_fromgrab(&c.grabber, GRAB_CALLBACK_FRAMEREADY, 4, nullptr);
+		EXPECT_EQ(ts->get_last_frame(), start + 2) << r.timing;
+	}
 }
