@@ -123,6 +123,8 @@ int viewgenicam::initialize_genicam(const CAMERA_REGPARAM &record)
 	}
 
 	m_option |= 0x20;
+	// Clients see the properties of this view's level (310).
+	enable_properties();
 
 	if (!(m_genicamoption & GENICAMOPT_VISIBLE_TOTALBYTES)) {
 		// Clients below the internal level do not see the property.
