@@ -2,7 +2,8 @@
 // reports camera type 11 gets the test view, chosen by the camera's model
 // text: "BUNDLE" the bundling view, "BUNDLEFOOTER" the bundling view whose
 // camera writes footers, "MARKERS" the test view with a marker list,
-// "DATABLOCKS" the view taking every data block kind, the IIDC camera on USB
+// "DATABLOCKS" the view taking every data block kind, "GENICAM" the GenICam
+// view (which the shipped discovery never makes), the IIDC camera on USB
 // of the tests ("K14003-E2E", a model the IIDC table knows) the view that
 // tells its grabber sequence from snap; a USB3 Vision camera
 // (type 18, whose models choose the IIDC2 rows) gets the test view too;
@@ -14,6 +15,7 @@
 #include "e2edataview.h"
 #include "e2eiidcview.h"
 #include "grabbase3.h"
+#include "viewgenicam.h"
 #include "viewfactory.h"
 
 namespace {
@@ -28,6 +30,8 @@ viewbase *new_e2eview(const VIEWFACTORY_ARGS &args)
 	char model[129] = {};
 	if (args.grabber != nullptr)
 		args.grabber->getstring(0x04000104, model, 128);
+	if (strcmp(model, "GENICAM") == 0)
+		return new_viewgenicam(args.sectionpath, args.grabber);
 	e2eview *view;
 	if (strcmp(model, "BUNDLE") == 0)
 		view = new e2ebundleview();
