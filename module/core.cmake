@@ -50,6 +50,7 @@ zelo_shared_library(zelodig
 		$<TARGET_NAME_IF_EXISTS:zelo_viewbase>
 		$<TARGET_NAME_IF_EXISTS:zelo_tavo>
 		$<TARGET_NAME_IF_EXISTS:zelo_timing>
+		$<TARGET_NAME_IF_EXISTS:zelo_genicam>
 		zelo_grabber
 		$<TARGET_NAME_IF_EXISTS:zelo_imaging>
 		zelo_streamtype

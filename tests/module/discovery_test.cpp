@@ -178,4 +178,17 @@ TEST(Discovery, NoGrabberNoCamera)
 	EXPECT_TRUE(d.has("view factory new_viewvexor")) << d.dump();
 }
 
+// A GenICam camera behind an interface engine: the shipped discovery has no
+// GenICam view to offer; the camera goes where its type sends it and no
+// device comes of it.
+TEST(Discovery, GenicamCameraMakesNoGenicamView)
+{
+	const std::string genicam = std::string("grabspec.0 16777216\ngenicam.camera ") + GENICAMSIM_CAMERAS +
+				    "/k40032-040e12.gic\ncamera.model K40032-040E12\n";
+	Discovery d = discover("camera.type 18\n" + genicam);
+	EXPECT_EQ(d.answer, ZELOERR_NOCAMERA);
+	EXPECT_TRUE(d.has("view factory new_viewiidc2usb")) << d.dump();
+	EXPECT_FALSE(d.has("view factory new_viewgenicam")) << d.dump();
+}
+
 } // namespace
