@@ -28,7 +28,7 @@ public:
 		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
 		tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
 		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\ncamera.model GENICAM\n"
-						      "grabspec.0 16777216\nframe.period 2\ngenicam.camera " +
+						      "grabspec.0 16777216\nframe.period 5\nframe.blocking 2\ngenicam.camera " +
 							      std::string(GENICAMSIM_CAMERAS) + "/k40032-040e12.gic\n");
 		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
 	}

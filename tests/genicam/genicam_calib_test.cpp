@@ -105,11 +105,13 @@ TEST(GenicamCalibration, DarkRunEndsWhenTheCameraReportsOff)
 	EXPECT_EQ(c.view.get_calibration_word(), 0x02000002);
 	EXPECT_EQ(c.device.count(10), 0);
 
-	// "Off": completed, data available, subtraction back on, capture end.
+	// "Off": completed, subtraction back on, capture end; the data is
+	// there for the next property update.
 	c.sim().set_sequence("BackgroundDataStatus", "Off");
 	ASSERT_TRUE(c.device.wait_for(10));
 	EXPECT_EQ(c.view.get_calibration_word(), 0x02000004);
 	EXPECT_EQ(c.view.is_calibration_running(), 0);
+	c.view.update_properties();
 	EXPECT_EQ(c.view.m_dark_calib_done, 1);
 	EXPECT_EQ(c.sim().count("exec AcquisitionStop"), 1);
 	EXPECT_EQ(c.sim().value_text("BackgroundSubtractionMode"), "On");
@@ -151,10 +153,10 @@ TEST(GenicamCalibration, ShadingRunAndACaptureModeChangedWhileRunning)
 	ASSERT_EQ(c.view.on_start_capture(1), 1);
 	ASSERT_TRUE(c.device.wait_for(10));
 	EXPECT_EQ(c.view.get_calibration_word(), 0x04000004);
-	EXPECT_EQ(c.view.m_shading_calib_done, 1);
 	c.view.on_stop_capture(0);
 	// "SHADING CORRECTION" can now be switched on.
 	c.view.update_properties();
+	EXPECT_EQ(c.view.m_shading_calib_done, 1);
 	EXPECT_TRUE(c.view.attribute(ZELO_IDPROP_SHADINGCORRECTION) & ZPROP_ATTR_WRITABLE);
 
 	// A run whose capture mode becomes "NORMAL DATA" reports state 1 and
@@ -164,7 +166,7 @@ TEST(GenicamCalibration, ShadingRunAndACaptureModeChangedWhileRunning)
 	m.sim().set_effect("BackgroundDataSamplingStart", "BackgroundDataStatus", "SamplingAndMaking*1000000,Off");
 	ASSERT_EQ(m.view.setvalue(ZELO_IDPROP_CAPTUREMODE, 2), 1);
 	ASSERT_EQ(m.view.on_start_capture(1), 1);
-	m.view.property(ZELO_IDPROP_CAPTUREMODE)->set_value(1);
+	m.view.set_propertyvalue_alu_capturemode(1);
 	ASSERT_TRUE(m.device.wait_for(10));
 	EXPECT_EQ(m.view.get_calibration_word(), 0x01000001);
 	m.view.on_stop_capture(0);
@@ -193,6 +195,7 @@ TEST(GenicamCalibration, StopAndStatusThreadEndARunOnce)
 		// Completed (by the thread, or taken by the stop just after), or
 		// aborted by the stop: never both, and the capture end only from
 		// the thread's completion.
+		c.view.update_properties();
 		if (word == 0x02000004) {
 			EXPECT_EQ(c.view.m_dark_calib_done, 1) << i;
 			completed++;

@@ -35,7 +35,7 @@ public:
 	explicit chain(const std::string &keys = "")
 	{
 		conf = tree.writeEtc("modules/grabsim.conf",
-				     "path libgrabsim.so\ngrabspec.0 16777216\nframe.period 2\ngenicam.camera " +
+				     "path libgrabsim.so\ngrabspec.0 16777216\nframe.period 5\nframe.blocking 2\ngenicam.camera " +
 					     std::string(GENICAMSIM_CAMERAS) + "/k40032-040e12.gic\n" + keys);
 		loader.reset(new dllgrab(GRABSIM_LIBRARY));
 		if (!loader->load("grabproc"))

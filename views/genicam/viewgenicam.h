@@ -335,7 +335,10 @@ public:
 	// The corrections a run switched off go back on (once); the data of a
 	// completed run becomes available.
 	void restore_corrections();
-	void take_calibration_data(int32_t word);
+	void take_calibration_data(int32_t word, int lock);
+	// On the application's thread, at the next property update: what a run
+	// the status thread finished left to do to the properties.
+	void take_finished_calibration();
 	// The calibration status word and whether a run is in progress.
 	int32_t get_calibration_word() const { return m_calibstatus.load(); }
 	int is_calibration_running() const { return m_calib_inprogress.load(); }
@@ -408,6 +411,10 @@ protected:
 	std::atomic<int32_t> m_calib_inprogress;
 	// Corrections a run switched off (0x1 subtraction, 0x2 shading).
 	std::atomic<uint32_t> m_calib_restore;
+	// A run the status thread finished: the properties to refresh and the
+	// data the camera now holds, taken by the next property update.
+	enum : uint32_t { CALIBFINISHED_REFRESH = 0x1, CALIBFINISHED_DARK = 0x2, CALIBFINISHED_SHADING = 0x4 };
+	std::atomic<uint32_t> m_calib_finished;
 	// Line bundle range and value (signed 32-bit, Part of the sensor group).
 	int32_t m_linebundle_min, m_linebundle_max, m_linebundle_step, m_linebundle_value;
 	int32_t m_statuswait_ms;

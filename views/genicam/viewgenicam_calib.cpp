@@ -5,8 +5,9 @@
  * properties' hooks with feature commands, and a capture in "DARK
  * CALIBRATION" or "SHADING CALIBRATION" mode starts the camera's sampling
  * instead of an acquisition. The status thread polls the camera every
- * 100 ms until the sampling ends, then the run is finished: corrections
- * restored, properties refreshed, capture end reported.
+ * 100 ms until the sampling ends, then the run is finished: acquisition
+ * stopped, corrections restored, capture end reported; the properties (the
+ * application thread's) take the new data at their next update.
  *
  * The run's state is shared by the status thread and the application's
  * stop: the in-progress word is taken with an exchange, so exactly one of
@@ -259,8 +260,11 @@ int viewgenicam::start_calibration_run(int start_result)
 int viewgenicam::on_calibration_progress(int &state)
 {
 	if (m_calib_inprogress.load() != 0) {
+		// The capture mode as the word's high byte names it (every write of
+		// "CAPTURE MODE" sets it): the status thread reads no property.
 		const int32_t word = m_calibstatus.load();
-		const int mode = read_property_int(ZELO_IDPROP_CAPTUREMODE, 0);
+		const int high = (int)((uint32_t)word >> 24);
+		const int mode = high == 0x02 ? 2 : high == 0x04 ? 3 : 1;
 		if (mode == 2 || mode == 3) {
 			char text[64];
 			memset(text, 0, sizeof(text));
@@ -300,12 +304,13 @@ void viewgenicam::restore_corrections()
 		set_shadingcorrection(2);
 }
 
-void viewgenicam::take_calibration_data(int32_t word)
+void viewgenicam::take_calibration_data(int32_t word, int lock)
 {
 	if (word != 0x02000004 && word != 0x04000004)
 		return;
 	const bool shading = word == 0x04000004;
-	lock_update_properties();
+	if (lock)
+		lock_update_properties();
 	if (shading)
 		m_shading_calib_done = 1;
 	else
@@ -313,7 +318,8 @@ void viewgenicam::take_calibration_data(int32_t word)
 	zelo_property *p = prop(shading ? ZELO_IDPROP_SHADINGCORRECTION : ZELO_IDPROP_SUBTRACT);
 	if (p != nullptr)
 		inquire_propertyvalue_alu(p);
-	unlock_update_properties();
+	if (lock)
+		unlock_update_properties();
 }
 
 int viewgenicam::finish_correction_processing(int)
@@ -323,14 +329,32 @@ int viewgenicam::finish_correction_processing(int)
 	// A stop that came first ends the run itself.
 	if (m_calib_inprogress.exchange(0) == 0)
 		return 1;
-	take_calibration_data(m_calibstatus.load());
-	lock_update_properties();
-	mark_groupupdate(0x101000);
-	unlock_update_properties();
-	viewbase::update_properties();
+	// The properties are the application thread's: the next property
+	// update there takes the data and refreshes the groups (every property
+	// read runs it first).
+	const int32_t word = m_calibstatus.load();
+	uint32_t finished = CALIBFINISHED_REFRESH;
+	if (word == 0x02000004)
+		finished |= CALIBFINISHED_DARK;
+	else if (word == 0x04000004)
+		finished |= CALIBFINISHED_SHADING;
+	m_calib_finished |= finished;
 	if (m_callback != nullptr)
 		m_callback->do_callback(10);
 	return 1;
+}
+
+void viewgenicam::take_finished_calibration()
+{
+	const uint32_t finished = m_calib_finished.exchange(0);
+	if (finished == 0)
+		return;
+	if (finished & CALIBFINISHED_DARK)
+		take_calibration_data(0x02000004, 0);
+	if (finished & CALIBFINISHED_SHADING)
+		take_calibration_data(0x04000004, 0);
+	m_groupupdate[0] |= 0x101000;
+	m_groupupdate[1] |= 0x101000;
 }
 
 void viewgenicam::stop_calibration_run()
@@ -354,7 +378,7 @@ void viewgenicam::stop_calibration_run()
 	// the camera completed just before.
 	set_acquisitionstop();
 	restore_corrections();
-	take_calibration_data(m_calibstatus.load());
+	take_calibration_data(m_calibstatus.load(), 1);
 	lock_update_properties();
 	mark_groupupdate(0x101000);
 	unlock_update_properties();

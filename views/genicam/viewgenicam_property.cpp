@@ -80,6 +80,7 @@ void power_list(array_long &list, double max)
 
 int viewgenicam::on_update_properties()
 {
+	take_finished_calibration();
 	uint32_t values = m_groupupdate[0];
 	uint32_t capabilities = m_groupupdate[1];
 	if (m_opening) {
