@@ -415,7 +415,7 @@ protected:
 	// data the camera now holds, taken by the next property update.
 	enum : uint32_t { CALIBFINISHED_REFRESH = 0x1, CALIBFINISHED_DARK = 0x2, CALIBFINISHED_SHADING = 0x4 };
 	std::atomic<uint32_t> m_calib_finished;
-	// Line bundle range and value (signed 32-bit, Part of the sensor group).
+	// Line bundle range and value (the sensor-mode group narrows the range).
 	int32_t m_linebundle_min, m_linebundle_max, m_linebundle_step, m_linebundle_value;
 	int32_t m_statuswait_ms;
 	uint32_t m_temperature_tick;
