@@ -836,6 +836,54 @@ typedef struct ZELOREC_FRAME {
 	int32_t reserved2;
 } ZELOREC_FRAME;
 
+/* Single metadata records (zelorec_writemetadata, _lockmetadata, _copymetadata). */
+typedef struct ZELO_USERDATABIN {
+	ZELO_METADATAHDR hdr;		/* iKind 2 */
+	void *bin;			/* lock: [out] address; write, copy: [in] bytes */
+	int32_t binsize;		/* bytes; [out] bytes stored or copied */
+	int32_t reserved;
+} ZELO_USERDATABIN;
+
+typedef struct ZELO_USERDATATEXT {
+	ZELO_METADATAHDR hdr;		/* iKind 1 */
+	char *text;
+	int32_t textsize;
+	uint32_t codepage;
+} ZELO_USERDATATEXT;
+
+/* Block records over a run of frames (zelorec_lockmetadatablock, _copymetadatablock). */
+typedef struct ZELO_METADATATEXTBLOCK {
+	ZELO_METADATABLOCKHDR hdr;	/* iKind 1 */
+	char *textdata;
+	int32_t *textsizes;		/* per frame, or null */
+	int32_t bytesperframe;
+	int32_t userdatatarget;		/* 0 takes the option's target */
+	uint32_t *codepages;		/* only with a size above 48 */
+} ZELO_METADATATEXTBLOCK;
+
+typedef struct ZELO_METADATABINBLOCK {
+	ZELO_METADATABLOCKHDR hdr;	/* iKind 2 */
+	void *bindata;
+	int32_t *binsizes;
+	int32_t bytesperframe;
+	int32_t userdatatarget;
+} ZELO_METADATABINBLOCK;
+
+typedef struct ZELO_TIMESTAMPBLOCK {
+	ZELO_METADATABLOCKHDR hdr;	/* iKind 0x10000 */
+	ZELO_TIMESTAMP *timestamps;
+	int32_t timestampsize;		/* [in] entry size the caller gives */
+	int32_t timestampvalidsize;	/* [out] 8 */
+	int32_t timestampkind;		/* [out] time stamp producer */
+	int32_t reserved;
+} ZELO_TIMESTAMPBLOCK;
+
+typedef struct ZELO_FRAMESTAMPBLOCK {
+	ZELO_METADATABLOCKHDR hdr;	/* iKind 0x20000 */
+	uint32_t *framestamps;
+	int32_t reserved;
+} ZELO_FRAMESTAMPBLOCK;
+
 typedef struct ZELOREC_STATUS {
 	int32_t size;
 	int32_t currentsession_index;

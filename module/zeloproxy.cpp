@@ -20,34 +20,42 @@ zeloproxy::~zeloproxy() = default;
 namespace {
 
 #ifdef ZELOPROXY_HAVE_RECORDING
-int recording_call(int id, ZELOREC *rec, void *data)
+/* The handle is looked up among the live sessions by its address and never
+ * followed before that; the session stays allocated until this call gives
+ * it back, also when another thread closes it meanwhile. */
+int recording_call(int id, void *handle, void *data)
 {
-	if (!rec->is_valid())
+	ZELOREC *rec = ZELOREC::acquire(handle);
+	if (rec == nullptr)
 		return deverr::INVALIDRECHANDLE;
+	int r;
 	switch (id) {
-	case 0x24C3: {
-		int r = rec->close();
-		if (r >= 0)
-			delete rec;
-		return r;
+	case 0x24C3:
+		r = rec->close();
+		if (r >= 0) {
+			ZELOREC::retire(rec);
+			return r;
+		}
+		break;
+	case 0x24C5: r = rec->resume(); break;
+	case 0x24C6: r = rec->pause(); break;
+	case 0x24C8: r = rec->lockframe((ZELOREC_FRAME *)data); break;
+	case 0x24C9: r = rec->copyframe((ZELOREC_FRAME *)data); break;
+	case 0x24CA: r = rec->writeuserdata((const ZELO_USERDATA *)data); break;
+	case 0x24CB: r = rec->status((ZELOREC_STATUS *)data); break;
+	case 0x24CC: r = rec->getuserdata((ZELO_USERDATA *)data); break;
+	case 0x24CE: r = rec->copymetadata((ZELO_METADATAHDR *)data); break;
+	case 0x24CF: r = rec->writemetadata((const ZELO_METADATAHDR *)data); break;
+	case 0x24D0: r = rec->lockmetadata((ZELO_METADATAHDR *)data); break;
+	case 0x24D1: r = rec->copymetadatablock((ZELO_METADATABLOCKHDR *)data); break;
+	default: r = rec->lockmetadatablock((ZELO_METADATABLOCKHDR *)data); break;
 	}
-	case 0x24C5: return rec->resume();
-	case 0x24C6: return rec->pause();
-	case 0x24C8: return rec->lockframe((ZELOREC_FRAME *)data);
-	case 0x24C9: return rec->copyframe((ZELOREC_FRAME *)data);
-	case 0x24CA: return rec->writeuserdata((const ZELO_USERDATA *)data);
-	case 0x24CB: return rec->status((ZELOREC_STATUS *)data);
-	case 0x24CC: return rec->getuserdata((ZELO_USERDATA *)data);
-	case 0x24CE: return rec->copymetadata((ZELO_METADATAHDR *)data);
-	case 0x24CF: return rec->writemetadata((const ZELO_METADATAHDR *)data);
-	case 0x24D0: return rec->lockmetadata((ZELO_METADATAHDR *)data);
-	case 0x24D1: return rec->copymetadatablock((ZELO_METADATABLOCKHDR *)data);
-	default: return rec->lockmetadatablock((ZELO_METADATABLOCKHDR *)data);
-	}
+	ZELOREC::release(rec);
+	return r;
 }
 #else
 /* Without the recording side no recording object can be live. */
-int recording_call(int, ZELOREC *, void *)
+int recording_call(int, void *, void *)
 {
 	return deverr::INVALIDRECHANDLE;
 }
@@ -85,7 +93,7 @@ int32_t zeloproxy::dispatch(ZELOMSG *msg)
 			return keep(row->nullhandle);
 		if (row->bound >= 0 && (msg->data == nullptr || msg->bytes <= row->bound))
 			return keep(deverr::INVALIDPARAM);
-		return keep(recording_call(msg->id, (ZELOREC *)handle, msg->data));
+		return keep(recording_call(msg->id, handle, msg->data));
 	}
 	return keep(deverr::UNKNOWNMSGID);
 }

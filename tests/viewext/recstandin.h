@@ -104,4 +104,19 @@ public:
 	}
 	int get_framecapacity() override { return capacity; }
 	ACROSSZELOMETABLOCKv100 *get_metablock() override { return &meta; }
+
+	// The public recording calls are not the view's business.
+	int close() override { return 1; }
+	int pause() override { return 1; }
+	int resume() override { return 1; }
+	int status(ZELOREC_STATUS *) override { return 1; }
+	int lockframe(ZELOREC_FRAME *) override { return 1; }
+	int copyframe(ZELOREC_FRAME *) override { return 1; }
+	int writeuserdata(const ZELO_USERDATA *) override { return 1; }
+	int getuserdata(ZELO_USERDATA *) override { return 1; }
+	int writemetadata(const ZELO_METADATAHDR *) override { return 1; }
+	int lockmetadata(ZELO_METADATAHDR *) override { return 1; }
+	int copymetadata(ZELO_METADATAHDR *) override { return 1; }
+	int lockmetadatablock(ZELO_METADATABLOCKHDR *) override { return 1; }
+	int copymetadatablock(ZELO_METADATABLOCKHDR *) override { return 1; }
 };

@@ -564,6 +564,13 @@ public:
 	/* Lays out the footer stored behind each frame for the current buffers;
 	 * the device calls it once its frames exist. */
 	virtual int set_zeloframefooter_param();
+	/* Byte offset inside each frame's footer of part `part` (0 frame
+	 * stamps, 1 time stamps, 2 replaced data, 3 image attributes): 1 with
+	 * the offset, 0 when the footer lacks the part. */
+	virtual int get_zeloframefooter_offset(int part, int &offset);
+	/* Footer bytes a session appends to each recorded frame; 0 when the
+	 * frames carry their own. */
+	virtual int get_appendwrite_footersize();
 
 	/* Non-virtual operations. */
 

@@ -274,6 +274,17 @@ int viewbase::set_zeloframefooter_param()
 	return 1;
 }
 
+int viewbase::get_zeloframefooter_offset(int, int &offset)
+{
+	offset = -1;
+	return 0;
+}
+
+int viewbase::get_appendwrite_footersize()
+{
+	return 0;
+}
+
 int viewbase::start_hrec(int without_topdummy, int reattach)
 {
 	// The session is told the footer bytes of each frame, so the footer's

@@ -323,6 +323,7 @@ protected:
 	/* The ZELO frame footer: frame stamps, time stamps, the replaced first
 	 * data when a marker is prepared, camera stamps (one per view). */
 	int set_zeloframefooter_param() override;
+	int get_zeloframefooter_offset(int part, int &offset) override;
 	/* subframe >= 0 stores the footer of that one bundle frame. */
 	void store_zelofooter(int frameindex, int datasize, int subframe = -1);
 	void record_qvt_stamps(int frameindex, int bufferindex, const void *frame, long long base);

@@ -165,6 +165,25 @@ int viewgrab::set_zeloframefooter_param()
 	return total;
 }
 
+int viewgrab::get_zeloframefooter_offset(int part, int &offset)
+{
+	/* The layout store_zelofooter writes: frame stamps, time stamps, the
+	 * replaced data (with a marker), camera stamps; no image attributes. */
+	const int v = m_footer_views, n = m_footer_frames;
+	offset = -1;
+	switch (part) {
+	case 0: offset = 0; break;
+	case 1: offset = 4 * v * n; break;
+	case 2:
+		if (!is_prepared_replace_marker())
+			return 0;
+		offset = 12 * v * n;
+		break;
+	default: return 0;
+	}
+	return 1;
+}
+
 void viewgrab::store_zelofooter(int frameindex, int datasize, int subframe)
 {
 	if (m_frameset == nullptr || m_frameset->get_framecount() <= 0 || m_stamp_time == nullptr ||

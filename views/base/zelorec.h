@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include "zelodevrecords.h"
+
 class callback_fromrecctrl;
 
 /* One per view: the geometry of the frames a session will write. */
@@ -44,6 +46,23 @@ class ZELOREC
 public:
 	virtual ~ZELOREC() = default;
 
+	/*
+	 * The registry of live sessions. A handle from outside is looked up by
+	 * its address only, never followed, and held while it is used, so that
+	 * a close on another thread cannot free it underneath.
+	 */
+	/* The session at `handle` with one more user; null when no live session
+	 * has that address. */
+	static ZELOREC *acquire(const void *handle);
+	/* Gives back a session taken with acquire. */
+	static void release(ZELOREC *session);
+	/* For a user holding `session`: takes it out of the registry, waits for
+	 * its other users and deletes it. A second retire of the same session
+	 * only gives back its user. */
+	static void retire(ZELOREC *session);
+	/* 1 when `handle` is the address of a live session. */
+	static int is_registered(const void *handle);
+
 	virtual void set_callback_fromrecctrl(callback_fromrecctrl *controller) = 0;
 	/* ZELOERR */
 	virtual int start_session(const ZELOREC_FRAMEINFOv100 *info, int count, int topdummy, int reattach) = 0;
@@ -59,4 +78,25 @@ public:
 	virtual int get_framecapacity() = 0;
 	/* The session's metadata block; null when it keeps none. */
 	virtual ACROSSZELOMETABLOCKv100 *get_metablock() = 0;
+
+	/* What the public recording calls reach through the module's proxy. */
+	virtual int close() = 0;
+	virtual int pause() = 0;
+	virtual int resume() = 0;
+	virtual int status(ZELOREC_STATUS *rec) = 0;
+	virtual int lockframe(ZELOREC_FRAME *rec) = 0;
+	virtual int copyframe(ZELOREC_FRAME *rec) = 0;
+	virtual int writeuserdata(const ZELO_USERDATA *rec) = 0;
+	virtual int getuserdata(ZELO_USERDATA *rec) = 0;
+	virtual int writemetadata(const ZELO_METADATAHDR *hdr) = 0;
+	virtual int lockmetadata(ZELO_METADATAHDR *hdr) = 0;
+	virtual int copymetadata(ZELO_METADATAHDR *hdr) = 0;
+	virtual int lockmetadatablock(ZELO_METADATABLOCKHDR *hdr) = 0;
+	virtual int copymetadatablock(ZELO_METADATABLOCKHDR *hdr) = 0;
+
+protected:
+	/* A session enters the registry when it is made and leaves it when it
+	 * is deleted. */
+	static void register_session(ZELOREC *session);
+	static void unregister_session(ZELOREC *session);
 };
