@@ -53,6 +53,7 @@ public:
 	/* Asks the thread to end once the queued requests are served. */
 	void set_endevent();
 	bool is_queue_empty();
+	int get_queuedreads() { return m_readring.get_queuecount(); }
 	bool is_set_eventflag() const { return m_eventflags.load() != 0; }
 	bool is_in_endprocess() const { return !m_ended.load() && m_endprocess.load(); }
 	bool is_record_ended() const { return m_recordended.load(); }

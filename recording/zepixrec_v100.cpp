@@ -185,6 +185,12 @@ bool zepixrec_v100::is_recording()
 	return m_thread != nullptr && !m_thread->is_ended() && m_thread->is_running();
 }
 
+int zepixrec_v100::get_queuedreads()
+{
+	std::shared_lock<std::shared_mutex> life(m_threadlock);
+	return m_thread != nullptr ? m_thread->get_queuedreads() : 0;
+}
+
 /*
  * File layer.
  */

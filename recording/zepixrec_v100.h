@@ -42,6 +42,8 @@ public:
 	int stop_record();
 	bool is_recording();
 	bool is_stopping() const { return m_stopping.load(); }
+	/* Reads waiting in the read ring (for the tests and diagnostics). */
+	int get_queuedreads();
 
 	/* The file layer. */
 	int setfileposition(int64_t position, int bythread);
