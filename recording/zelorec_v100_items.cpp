@@ -319,7 +319,8 @@ int ZELOREC_v100::write_versiondata()
 	int32_t voffset = 0;
 	for (int i = 0; i < m_views && i < ZEPIX_MAXVIEWS_RECORDED; i++) {
 		auto id = [&](int32_t base) { return is_property_perview(base) ? (int32_t)((uint32_t)(i + 1) << 24 | (uint32_t)base) : base; };
-		double binning = 1, hpos = 0, hsize = 0, vpos = 0, vsize = 0;
+		// A value the view cannot give is 0.
+		double binning = 0, hpos = 0, hsize = 0, vpos = 0, vsize = 0;
 		read_property(id(ZELO_IDPROP_BINNING), binning);
 		read_property(id(ZELO_IDPROP_SUBARRAYHSIZE), hsize);
 		read_property(id(ZELO_IDPROP_SUBARRAYVSIZE), vsize);

@@ -7,6 +7,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "imageprocess.h"
 #include "viewbase.h"
 #include "zepixrec_v100.h"
@@ -758,9 +760,9 @@ int ZELOREC_v100::write_session_item_on_end()
 	if (get_itemstatus(ZEPIXITEM_SESSIONHEADER) == STATUS_COMPLETE) {
 		// The user data is in the file: the buffers start over, the
 		// counts stay for reading.
-		memset(m_sessionuser.data(), 0, m_sessionuser.size());
+		std::fill(m_sessionuser.begin(), m_sessionuser.end(), 0);
 		for (ZELOREC_VIEWMETAINFOv100 &s : m_stores)
-			memset(s.userdata.data(), 0, s.userdata.size());
+			std::fill(s.userdata.begin(), s.userdata.end(), 0);
 	}
 	return 1;
 }

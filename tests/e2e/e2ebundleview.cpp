@@ -11,7 +11,7 @@ const int FOOTERTYPE_LITTLEENDIAN = 1;
 
 } // namespace
 
-e2ebundleview::e2ebundleview(int camerafooters) : m_camerafooters(camerafooters)
+e2ebundleview::e2ebundleview(int camerafooters, int bundle) : m_bundle(bundle), m_camerafooters(camerafooters)
 {
 	if (m_camerafooters) {
 		m_footer_in_padding = 1;
@@ -34,7 +34,7 @@ int e2ebundleview::initialize(grabbase3 *grabber, grabbase3 *second)
 	const struct {
 		int id;
 		double value;
-	} fixed[] = { { ZELO_IDPROP_FRAMEBUNDLEMODE, 2 }, { ZELO_IDPROP_FRAMEBUNDLENUMBER, BUNDLE } };
+	} fixed[] = { { ZELO_IDPROP_FRAMEBUNDLEMODE, 2 }, { ZELO_IDPROP_FRAMEBUNDLENUMBER, (double)m_bundle } };
 	for (const auto &f : fixed) {
 		zelo_property *p = work_property(f.id);
 		if (p == nullptr)
@@ -55,7 +55,7 @@ int e2ebundleview::process_copied_frame(void *frame)
 {
 	// Only the last frame of a bundle completes the device frame; the
 	// copies run in capture order on the view's copy thread.
-	if (++m_copied % BUNDLE != 0)
+	if (++m_copied % m_bundle != 0)
 		return (int)0x90000002;
 	return e2eview::process_copied_frame(frame);
 }

@@ -1,10 +1,11 @@
 // The view factories of the test build of the camera module: a grabber that
 // reports camera type 11 gets the test view, chosen by the camera's model
-// text: "BUNDLE" the bundling view, "BUNDLEFOOTER" the bundling view whose
-// camera writes footers, "MARKERS" the test view with a marker list,
-// "DATABLOCKS" the view taking every data block kind, "GENICAM" the GenICam
-// view (which the shipped discovery never makes), the IIDC camera on USB
-// of the tests ("K14003-E2E", a model the IIDC table knows) the view that
+// text: "BUNDLE" the bundling view ("BUNDLE4" with four frames a bundle),
+// "BUNDLEFOOTER" the bundling view whose camera writes footers, "MARKERS"
+// the test view with a marker list, "DATABLOCKS" the view taking every data
+// block kind, "RECORD" the recording test view, "GENICAM" the GenICam view
+// (which the shipped discovery never makes), the IIDC camera on USB of
+// the tests ("K14003-E2E", a model the IIDC table knows) the view that
 // tells its grabber sequence from snap; a USB3 Vision camera
 // (type 18, whose models choose the IIDC2 rows) gets the test view too;
 // every other family answers no view, as in the deliverable before the
@@ -14,6 +15,7 @@
 #include "e2ebundleview.h"
 #include "e2edataview.h"
 #include "e2eiidcview.h"
+#include "e2erecview.h"
 #include "grabbase3.h"
 #include "viewgenicam.h"
 #include "viewfactory.h"
@@ -35,6 +37,10 @@ viewbase *new_e2eview(const VIEWFACTORY_ARGS &args)
 	e2eview *view;
 	if (strcmp(model, "BUNDLE") == 0)
 		view = new e2ebundleview();
+	else if (strcmp(model, "BUNDLE4") == 0)
+		view = new e2ebundleview(0, 4);
+	else if (strcmp(model, "RECORD") == 0)
+		view = new e2erecview();
 	else if (strcmp(model, "DATABLOCKS") == 0)
 		view = new e2edataview();
 	else if (strcmp(model, "BUNDLEFOOTER") == 0)

@@ -1,0 +1,128 @@
+#include "e2erecview.h"
+
+#include <string.h>
+
+#include "properties.h"
+#include "property.h"
+
+namespace {
+
+/* The properties a session records when the test asks for them. */
+const int32_t recprops[] = { ZELO_IDPROP_READOUTDIRECTION, ZELO_IDPROP_EXPOSURETIME, 0 };
+
+} // namespace
+
+e2erecview::e2erecview() : m_knobs(e2e_recknobs_default())
+{
+	memset(m_kernel, 0, sizeof m_kernel);
+}
+
+int e2erecview::initialize(grabbase3 *grabber, grabbase3 *second)
+{
+	const int r = e2eview::initialize(grabber, second);
+	if (r <= 0)
+		return r;
+	zelo_property *p = work_property(ZELO_IDPROP_READOUTDIRECTION);
+	if (p != nullptr) {
+		p->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_EFFECTIVE);
+		p->support_range(1, 2, 1);
+		p->set_value(1, 0, 1);
+	}
+	return 1;
+}
+
+void e2erecview::set_knobs(const E2ERECKNOBS &knobs)
+{
+	m_knobs = knobs;
+	memcpy(m_kernel, knobs.hckernel, sizeof m_kernel);
+	m_recproplist = knobs.readoutdirection ? recprops : nullptr;
+	zelo_property *views = work_property(ZELO_IDPROP_NUMBEROFVIEW);
+	if (views != nullptr && knobs.views > 1) {
+		views->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_EFFECTIVE);
+		views->support_range(1, knobs.views, 1);
+		views->set_value(knobs.views, 0, 1);
+	}
+}
+
+int e2erecview::get_imageprocess_type(int &type, int flag)
+{
+	if (m_knobs.processtype != 0) {
+		type = m_knobs.processtype;
+		return 1;
+	}
+	return e2eview::get_imageprocess_type(type, flag);
+}
+
+int e2erecview::getvalue_pixeltype(int &type, int newapi)
+{
+	if (m_knobs.pixeltype != 0) {
+		type = m_knobs.pixeltype;
+		return 1;
+	}
+	return e2eview::getvalue_pixeltype(type, newapi);
+}
+
+int e2erecview::is_necessary_bidirection_imageprocess()
+{
+	return m_knobs.bidirection;
+}
+
+int e2erecview::get_zeloframefooter_offset(int part, int &offset)
+{
+	if (part < 0 || part > 3 || m_knobs.footeroffsets[part] == -2)
+		return e2eview::get_zeloframefooter_offset(part, offset);
+	offset = m_knobs.footeroffsets[part];
+	return offset >= 0 ? 1 : 0;
+}
+
+int e2erecview::get_imageattribute_availableflag()
+{
+	return m_knobs.attributeflags;
+}
+
+int e2erecview::getvalue_capability_support_bufproctype()
+{
+	return m_knobs.hcsupport ? 0x10 : 0;
+}
+
+int e2erecview::getvalue_capability_enable_bufproctype()
+{
+	return m_knobs.hcenable ? 0x10 : 0;
+}
+
+int e2erecview::get_highcontrast_param(int &size, double *&weights, int &level, int &factor)
+{
+	if (!m_knobs.hcenable)
+		return 0;
+	size = m_knobs.hckernelsize;
+	weights = size == 3 ? m_kernel : nullptr;
+	level = m_knobs.hcparam1;
+	factor = m_knobs.hcparam2;
+	return 1;
+}
+
+int e2erecview::is_prepared_replace_marker()
+{
+	return m_knobs.replacemarker == -2 ? e2eview::is_prepared_replace_marker() : m_knobs.replacemarker;
+}
+
+int e2erecview::get_firstwrite_bufferoffset()
+{
+	return m_knobs.firstwrite;
+}
+
+int e2erecview::get_viewgeometry(int view, int32_t geometry[6])
+{
+	if (m_knobs.views < 2 || view < 1 || view > 2)
+		return e2eview::get_viewgeometry(view, geometry);
+	// Two views, the frame's upper and lower halves.
+	const VIEW_DIMENSION &d = m_dimension;
+	const int rows = d.user_height / 2;
+	geometry[0] = 0;
+	geometry[1] = (view - 1) * rows;
+	geometry[2] = d.user_width;
+	geometry[3] = rows;
+	geometry[4] = d.user_rowbytes;
+	geometry[5] = d.user_rowbytes * rows;
+	return 1;
+}
