@@ -29,6 +29,8 @@ ZELOREC_v100::ZELOREC_v100()
 {
 	memset(m_items, 0, sizeof m_items);
 	memset(m_hckernel, 0, sizeof m_hckernel);
+	for (marker &m : m_markers)
+		m = { -1, 0, false };
 	for (footerpart &p : m_footerparts)
 		p = { 0, -1 };
 	m_sizeof.set_alignmentsize(8);
@@ -210,12 +212,36 @@ int ZELOREC_v100::attach_hzelo(void *device)
 	return 1;
 }
 
+void ZELOREC_v100::remember_marker(int index, uint32_t value)
+{
+	std::lock_guard<std::mutex> lock(m_markerlock);
+	m_markers[(uint32_t)index % MARKERS] = { index, value, true };
+}
+
+uint32_t ZELOREC_v100::held_frameindex(int index, uint32_t value)
+{
+	std::lock_guard<std::mutex> lock(m_markerlock);
+	const marker &m = m_markers[(uint32_t)index % MARKERS];
+	if (!m.valid || m.index != index)
+		return value;
+	// Still the frame that was handed over, or another one since.
+	return value == m.value ? (uint32_t)index : (uint32_t)index + 1;
+}
+
 int ZELOREC_v100::get_recording_src(int index, void **frame, int &bytes, uint32_t &frameindex)
 {
 	zeloview *device = m_device.load();
 	if (device == nullptr)
 		return ZELOERR_UNREACH;
-	return device->get_recording_src(index, frame, bytes, frameindex);
+	// The view gives only frames still in its ring: the buffer holds the
+	// frame asked for now; its mark is kept for the check after the write.
+	uint32_t value = 0;
+	const int r = device->get_recording_src(index, frame, bytes, value);
+	if (r >= 0) {
+		remember_marker(index, value);
+		frameindex = (uint32_t)index;
+	}
+	return r;
 }
 
 int ZELOREC_v100::get_recording_srcmarker(int index, uint32_t &frameindex)
@@ -223,7 +249,11 @@ int ZELOREC_v100::get_recording_srcmarker(int index, uint32_t &frameindex)
 	zeloview *device = m_device.load();
 	if (device == nullptr)
 		return ZELOERR_UNREACH;
-	return device->get_recording_srcmarker(index, frameindex);
+	uint32_t value = 0;
+	const int r = device->get_recording_srcmarker(index, value);
+	if (r >= 0)
+		frameindex = held_frameindex(index, value);
+	return r;
 }
 
 int ZELOREC_v100::release_hrec_in_zelo(zeloview *device)

@@ -204,6 +204,12 @@ private:
 	void schedule_useritems();
 	void set_recimage_info(const RECCALLBACK_OPTIONv100 *option);
 	int release_hrec_in_zelo(zeloview *device);
+	/* The device marks each frame buffer with the frame it holds (by the
+	 * frame's stamp, not its index): the mark a frame's buffer had when
+	 * the writer took it is what "the frame index the buffer holds" is
+	 * compared with after the write. */
+	void remember_marker(int index, uint32_t value);
+	uint32_t held_frameindex(int index, uint32_t value);
 	int views() const { return m_views; }
 
 	/* Items (zelorec_v100_items.cpp). */
@@ -328,4 +334,13 @@ private:
 
 	int32_t m_paused;
 	std::atomic<int> m_suppressended;
+
+	enum { MARKERS = 256 };
+	struct marker {
+		int32_t index;
+		uint32_t value;
+		bool valid;
+	};
+	std::mutex m_markerlock;
+	marker m_markers[MARKERS];
 };

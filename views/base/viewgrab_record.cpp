@@ -457,6 +457,8 @@ int viewgrab::send_record_datainfo(int frame, int index)
 	ACROSSZELOMETABLOCKv100 *block = m_hrec->get_metablock();
 	const int n = get_framesperbuffer(); /* images per frame */
 	const bool emulated = is_framebundle_emulation() != 0;
+	/* One camera's views share each image's stamps: every view's row. */
+	const int views = atleast1(read_property_int(ZELO_IDPROP_NUMBEROFVIEW, 1));
 	int type = 0;
 	get_timestamp_type(type);
 	int marker = 0;
@@ -467,19 +469,24 @@ int viewgrab::send_record_datainfo(int frame, int index)
 		ZELO_TIMESTAMP ts = {};
 		int stamp = 0;
 		if (emulated || type == STAMPTYPE_PERIMAGE) {
-			// One stamp per image: its own entry.
-			const int entry = emulated ? index - n + 1 + i : index * n + i;
-			get_zelotimestamp(entry, ts, 0);
-			get_zeloframestamp(entry, stamp, 0);
+			// One stamp per image: the images of frame `index` keep
+			// theirs at index x n + i, as record_stamps stores them.
+			const long long entry = (long long)index * n + i;
+			if (entry <= INT_MAX) {
+				get_zelotimestamp((int)entry, ts, 0);
+				get_zeloframestamp((int)entry, stamp, 0);
+			}
 		} else {
 			// One stamp per frame: the images count on from its marker.
 			get_zelotimestamp(index, ts, 0);
 			stamp = (int)((uint32_t)marker * (uint32_t)n + (uint32_t)i);
 		}
 		/* The block keeps a row per view and a column per image of
-		 * one write: this view's images fill row 0. */
-		block->set_metadata_framestamp(0, i, (uint32_t)stamp);
-		block->set_metadata_timestamp(0, i, ts.sec, (uint32_t)ts.microsec);
+		 * one write. */
+		for (int row = 0; row < views; row++) {
+			block->set_metadata_framestamp(row, i, (uint32_t)stamp);
+			block->set_metadata_timestamp(row, i, ts.sec, (uint32_t)ts.microsec);
+		}
 	}
 	void *data = nullptr;
 	int bytes = 0;
