@@ -199,6 +199,16 @@ extern "C" ZELO_EXPORT int32_t e2e_recgate(HZELOREC h, int32_t what)
 	return o->faults->wait_waiting(1) ? 1 : ZELOERR_TIMEOUT;
 }
 
+extern "C" ZELO_EXPORT int32_t e2e_recbudget(HZELOREC h, int64_t bytes)
+{
+	opened *o = find(h);
+	if (o == nullptr)
+		return ZELOERR_INVALIDPARAM;
+	std::lock_guard<std::mutex> l(o->faults->lock);
+	o->faults->budget = bytes;
+	return 1;
+}
+
 extern "C" ZELO_EXPORT int32_t e2e_recview(int32_t index, const E2ERECKNOBS *knobs)
 {
 	zelobase *device = device_at(index);
