@@ -542,7 +542,6 @@ void ZELOREC_v100::initialize_viewinfo_param(const ZELOREC_FRAMEINFOv100 *)
 
 int ZELOREC_v100::write_sessionheader_on_start(const ZELOREC_FRAMEINFOv100 *info, int views)
 {
-	const int64_t previous = m_sessionstart;
 	{
 		std::lock_guard<std::mutex> lock(m_storelock);
 		m_sessionstart = m_append;
@@ -571,15 +570,14 @@ int ZELOREC_v100::write_sessionheader_on_start(const ZELOREC_FRAMEINFOv100 *info
 	refresh_viewmetainfo();
 	set_zelometa_to_viewmetainfo();
 
-	// The whole session's room first, so that a full disk shows now.
+	// The whole session's room first, so that a full disk shows now. A
+	// session that gets no room keeps its start at the append position:
+	// ending it empty then leaves every earlier session where it is.
 	int r = m_writer->setfileposition(m_sessionstart + get_maxsessionsize(), 0);
 	if (r >= 0)
 		r = m_writer->set_endoffile();
-	if (r < 0) {
-		std::lock_guard<std::mutex> lock(m_storelock);
-		m_sessionstart = previous;
+	if (r < 0)
 		return r;
-	}
 	const int64_t headerbytes = get_itemsize(ZEPIXITEM_SESSIONHEADER);
 	std::vector<uint8_t> bytes((size_t)headerbytes, 0);
 	memcpy(bytes.data(), &m_header, sizeof m_header);

@@ -16,6 +16,7 @@
 #include "module_zelo.h"
 #include "portablelnx.h"
 #include "viewbase.h"
+#include "zelomsg.h"
 #include "zelobase.h"
 #include "zelorec_v100.h"
 #include "zepixfile_fault.h"
@@ -197,6 +198,28 @@ extern "C" ZELO_EXPORT int32_t e2e_recgate(HZELOREC h, int32_t what)
 		return 1;
 	}
 	return o->faults->wait_waiting(1) ? 1 : ZELOERR_TIMEOUT;
+}
+
+extern "C" ZELO_EXPORT int32_t e2e_recdirect(HZELOREC h, int32_t msgid, void *data)
+{
+	held s(h);
+	if (s.rec == nullptr)
+		return ZELOERR_INVALIDRECHANDLE;
+	switch (msgid) {
+	case ZELOMSG_ID_ZELOREC_LOCKFRAME: return s.rec->lockframe(static_cast<ZELOREC_FRAME *>(data));
+	case ZELOMSG_ID_ZELOREC_COPYFRAME: return s.rec->copyframe(static_cast<ZELOREC_FRAME *>(data));
+	case ZELOMSG_ID_ZELOREC_WRITEUSERDATA: return s.rec->writeuserdata(static_cast<ZELO_USERDATA *>(data));
+	case ZELOMSG_ID_ZELOREC_GETUSERDATA: return s.rec->getuserdata(static_cast<ZELO_USERDATA *>(data));
+	case ZELOMSG_ID_ZELOREC_STATUS: return s.rec->status(static_cast<ZELOREC_STATUS *>(data));
+	case ZELOMSG_ID_ZELOREC_WRITEMETADATA: return s.rec->writemetadata(static_cast<ZELO_METADATAHDR *>(data));
+	case ZELOMSG_ID_ZELOREC_LOCKMETADATA: return s.rec->lockmetadata(static_cast<ZELO_METADATAHDR *>(data));
+	case ZELOMSG_ID_ZELOREC_COPYMETADATA: return s.rec->copymetadata(static_cast<ZELO_METADATAHDR *>(data));
+	case ZELOMSG_ID_ZELOREC_LOCKMETADATABLOCK:
+		return s.rec->lockmetadatablock(static_cast<ZELO_METADATABLOCKHDR *>(data));
+	case ZELOMSG_ID_ZELOREC_COPYMETADATABLOCK:
+		return s.rec->copymetadatablock(static_cast<ZELO_METADATABLOCKHDR *>(data));
+	default: return ZELOERR_UNKNOWNMSGID;
+	}
 }
 
 extern "C" ZELO_EXPORT int32_t e2e_recbudget(HZELOREC h, int64_t bytes)

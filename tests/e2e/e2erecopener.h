@@ -84,6 +84,9 @@ typedef int32_t (*E2E_RECWRITE)(HZELOREC hrec, void *data, int32_t bytes);
 typedef int32_t (*E2E_RECNOTES)(HZELOREC hrec, int32_t *types, int32_t max);
 /* 1 opens the gate; 2 waits until a frame write waits at it. */
 typedef int32_t (*E2E_RECGATE)(HZELOREC hrec, int32_t what);
+/* Calls the session's operation of a zelorec_* message directly, without
+ * the module proxy's record checks (for the session's own answers). */
+typedef int32_t (*E2E_RECDIRECT)(HZELOREC hrec, int32_t msgid, void *data);
 /* The disk's size from now on, in bytes (0: unlimited). */
 typedef int32_t (*E2E_RECBUDGET)(HZELOREC hrec, int64_t bytes);
 /* Sets the recording test view's answers (before buffers are made). */

@@ -173,7 +173,8 @@ class RecordingFile : public testing::TestWithParam<bool>
 
 TEST_P(RecordingFile, ThreeFramesOfOneViewAreTheFileBuiltByHand)
 {
-	recroad r("RECORD", kWidth, kHeight);
+	// Slow frames: the file holds exactly the three.
+	recroad r("RECORD", kWidth, kHeight, 40);
 	ASSERT_TRUE(r.start());
 	ASSERT_EQ(1, r.alloc(kFrames));
 	HZELOREC rec = r.open(r.params(10));

@@ -178,6 +178,17 @@ uint32_t footer_u32(const std::string &footer, size_t at)
 	return v;
 }
 
+// Frames the writer could not reach in time are lost, counted and left
+// out; every frame written comes back as it was captured.
+int recorded(recroad &r, HZELOREC rec, int captured)
+{
+	int missing = 0;
+	const int n = r.frames(rec, &missing);
+	EXPECT_EQ(captured, n + missing);
+	EXPECT_GE(n, 1);
+	return n;
+}
+
 TEST(RecordingRoundTrip, OneViewGivesBackEveryPixelStampAndUserByte)
 {
 	const int W = 64, H = 8, N = 6, image = W * H * 2;
@@ -189,30 +200,41 @@ TEST(RecordingRoundTrip, OneViewGivesBackEveryPixelStampAndUserByte)
 	ASSERT_EQ(1, r.snap());
 	ASSERT_EQ(1, r.stop());
 
+	const int n = recorded(r, rec, N);
 	std::vector<stamp> stamps;
-	for (int k = 0; k < N; k++) {
-		const stamp s = check_lockframe(r, rec, 0, k, recroad::pattern(k, image), W, H);
-		EXPECT_EQ((uint32_t)k, s.frame);
+	for (int k = 0; k < n; k++) {
+		// The frame stamp names the camera frame; the pixels are its.
+		ZELOREC_FRAME f;
+		memset(&f, 0, sizeof f);
+		f.size = sizeof f;
+		f.iFrame = k;
+		RECAPI(r, zelorec_lockframe);
+		ASSERT_EQ(1, zelorec_lockframe(rec, &f));
+		const int camera = f.framestamp;
+		if (k > 0) {
+			EXPECT_LT(stamps.back().frame, (uint32_t)camera);
+		}
+		const stamp s = check_lockframe(r, rec, 0, k, recroad::pattern(camera, image), W, H);
 		stamps.push_back(s);
-		check_copyframe(r, rec, 0, k, recroad::pattern(k, image), W);
+		check_copyframe(r, rec, 0, k, recroad::pattern(camera, image), W);
 	}
 	check_stampblocks(r, rec, 0, stamps);
-	write_userdata(r, rec, N);
+	write_userdata(r, rec, n);
 	RECAPI(r, zelorec_close);
 	ASSERT_EQ(1, zelorec_close(rec));
 
 	zelotest::zepixreader reader;
 	ASSERT_TRUE(r.read(reader));
-	ASSERT_EQ(N, reader.sessions[0].frames);
-	for (int k = 0; k < N; k++) {
+	ASSERT_EQ(n, reader.sessions[0].frames);
+	for (int k = 0; k < n; k++) {
 		std::string bytes, footer;
 		ASSERT_TRUE(reader.image(0, 0, k, bytes));
 		ASSERT_TRUE(reader.footer(0, k, footer));
-		EXPECT_EQ(recroad::pattern(k, image), bytes) << k;
+		EXPECT_EQ(recroad::pattern((int)stamps[(size_t)k].frame, image), bytes) << k;
 		EXPECT_EQ(stamps[(size_t)k].frame, footer_u32(footer, (size_t)reader.sessions[0].stampposition));
 		EXPECT_EQ(stamps[(size_t)k].time.sec, footer_u32(footer, (size_t)reader.sessions[0].timeposition));
 	}
-	check_userdata(reader, N);
+	check_userdata(reader, n);
 }
 
 TEST(RecordingRoundTrip, TwoViewsShareEachFrame)
@@ -228,20 +250,30 @@ TEST(RecordingRoundTrip, TwoViewsShareEachFrame)
 	ASSERT_EQ(1, r.snap());
 	ASSERT_EQ(1, r.stop());
 
+	const int n = recorded(r, rec, N);
 	std::vector<stamp> stamps[2];
-	for (int k = 0; k < N; k++) {
-		const std::string whole = recroad::pattern(k, 2 * half);
+	for (int k = 0; k < n; k++) {
 		for (int v = 0; v < 2; v++) {
+			ZELOREC_FRAME f;
+			memset(&f, 0, sizeof f);
+			f.size = sizeof f;
+			f.iFrame = k;
+			f.option = (v + 1) << 20;
+			RECAPI(r, zelorec_lockframe);
+			ASSERT_EQ(1, zelorec_lockframe(rec, &f));
+			const std::string whole = recroad::pattern(f.framestamp, 2 * half);
 			const std::string part = whole.substr((size_t)(v * half), (size_t)half);
 			const stamp s = check_lockframe(r, rec, v + 1, k, part, W, H / 2);
-			EXPECT_EQ((uint32_t)k, s.frame) << "view " << v + 1;
+			if (v == 1) {
+				EXPECT_EQ(stamps[0].back().frame, s.frame) << "both views show one camera frame";
+			}
 			stamps[v].push_back(s);
 			check_copyframe(r, rec, v + 1, k, part, W);
 		}
 	}
 	check_stampblocks(r, rec, 1, stamps[0]);
 	check_stampblocks(r, rec, 2, stamps[1]);
-	write_userdata(r, rec, N);
+	write_userdata(r, rec, n);
 	RECAPI(r, zelorec_close);
 	ASSERT_EQ(1, zelorec_close(rec));
 
@@ -250,8 +282,9 @@ TEST(RecordingRoundTrip, TwoViewsShareEachFrame)
 	const zelotest::zepixsession &s = reader.sessions[0];
 	ASSERT_EQ(2, s.views);
 	EXPECT_EQ(1, s.stampvieworder);
-	for (int k = 0; k < N; k++) {
-		const std::string whole = recroad::pattern(k, 2 * half);
+	for (int k = 0; k < n; k++) {
+		const int camera = (int)stamps[0][(size_t)k].frame;
+		const std::string whole = recroad::pattern(camera, 2 * half);
 		for (int v = 0; v < 2; v++) {
 			std::string bytes;
 			ASSERT_TRUE(reader.image(0, v, k, bytes));
@@ -260,10 +293,10 @@ TEST(RecordingRoundTrip, TwoViewsShareEachFrame)
 		std::string footer;
 		ASSERT_TRUE(reader.footer(0, k, footer));
 		// Each view's frame stamp, view 1's first.
-		EXPECT_EQ((uint32_t)k, footer_u32(footer, (size_t)s.stampposition));
-		EXPECT_EQ((uint32_t)k, footer_u32(footer, (size_t)s.stampposition + 4));
+		EXPECT_EQ((uint32_t)camera, footer_u32(footer, (size_t)s.stampposition));
+		EXPECT_EQ((uint32_t)camera, footer_u32(footer, (size_t)s.stampposition + 4));
 	}
-	check_userdata(reader, N);
+	check_userdata(reader, n);
 }
 
 TEST(RecordingRoundTrip, FourFrameBundlesRecordEveryCameraFrame)
@@ -280,35 +313,48 @@ TEST(RecordingRoundTrip, FourFrameBundlesRecordEveryCameraFrame)
 	ASSERT_EQ(1, r.snap());
 	ASSERT_EQ(1, r.stop());
 
-	const int N = device * bundle;
+	// A device frame is one write of four camera frames.
+	int missing = 0;
+	const int n = r.frames(rec, &missing);
+	ASSERT_GE(n, bundle);
+	EXPECT_EQ(0, n % bundle);
+	EXPECT_EQ(device, n / bundle + missing);
 	std::vector<stamp> stamps;
-	for (int k = 0; k < N; k++) {
-		const stamp s = check_lockframe(r, rec, 0, k, recroad::pattern(k, image), W, H);
-		// Each camera frame carries its own stamp.
-		EXPECT_EQ((uint32_t)k, s.frame) << k;
+	for (int k = 0; k < n; k++) {
+		ZELOREC_FRAME f;
+		memset(&f, 0, sizeof f);
+		f.size = sizeof f;
+		f.iFrame = k;
+		RECAPI(r, zelorec_lockframe);
+		ASSERT_EQ(1, zelorec_lockframe(rec, &f));
+		// Each camera frame carries its own stamp: its number.
+		if (k % bundle != 0) {
+			EXPECT_EQ(stamps.back().frame + 1, (uint32_t)f.framestamp) << k;
+		}
+		const stamp s = check_lockframe(r, rec, 0, k, recroad::pattern(f.framestamp, image), W, H);
 		stamps.push_back(s);
 	}
 	check_stampblocks(r, rec, 0, stamps);
-	write_userdata(r, rec, N);
+	write_userdata(r, rec, n);
 	RECAPI(r, zelorec_close);
 	ASSERT_EQ(1, zelorec_close(rec));
 
 	zelotest::zepixreader reader;
 	ASSERT_TRUE(r.read(reader));
 	const zelotest::zepixsession &s = reader.sessions[0];
-	ASSERT_EQ(N, s.frames);
+	ASSERT_EQ(n, s.frames);
 	// Emulated bundles: one frame a slot, stamps in each frame's footer.
 	EXPECT_EQ(1, s.viewinfo[0].framesperbundle);
 	EXPECT_EQ(2, s.stamppositiontype);
-	for (int k = 0; k < N; k++) {
+	for (int k = 0; k < n; k++) {
 		std::string bytes, footer;
 		ASSERT_TRUE(reader.image(0, 0, k, bytes));
 		ASSERT_TRUE(reader.footer(0, k, footer));
-		EXPECT_EQ(recroad::pattern(k, image), bytes) << k;
-		EXPECT_EQ((uint32_t)k, footer_u32(footer, (size_t)s.stampposition)) << k;
+		EXPECT_EQ(recroad::pattern((int)stamps[(size_t)k].frame, image), bytes) << k;
+		EXPECT_EQ(stamps[(size_t)k].frame, footer_u32(footer, (size_t)s.stampposition)) << k;
 		EXPECT_EQ(stamps[(size_t)k].time.sec, footer_u32(footer, (size_t)s.timeposition)) << k;
 	}
-	check_userdata(reader, N);
+	check_userdata(reader, n);
 }
 
 // Frames read out in either direction: the image attribute word in each

@@ -40,7 +40,8 @@ TEST(RecordingSessionRoad, TheDevicesRecordCallIsNotImplemented)
 
 TEST(RecordingSessionRoad, AFullSessionAndASecondBindingAreRefused)
 {
-	recroad r("RECORD", W, H);
+	// Slow frames: all three reach the file.
+	recroad r("RECORD", W, H, 40);
 	ASSERT_TRUE(r.start());
 	ASSERT_EQ(1, r.alloc(3));
 	HZELOREC rec = r.open(r.params(3));

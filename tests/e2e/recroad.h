@@ -37,7 +37,11 @@ static_assert(sizeof(frameinfo) == 44, "frame layout");
 class recroad
 {
 public:
-	recroad(const std::string &model, int width, int height, const std::string &keys = "")
+	// `period`: milliseconds between the simulator's frames. A snap's frame
+	// that the writer reaches only when the camera is a whole ring ahead is
+	// refused by the view (it may be overwritten), so slow frames keep the
+	// runs that need every frame recorded.
+	recroad(const std::string &model, int width, int height, int period = 10, const std::string &keys = "")
 		: m_width(width), m_height(height)
 	{
 		tree.addLibrary(ZELOAPI_LIB);
@@ -47,7 +51,7 @@ public:
 		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\ncamera.model " + model +
 							      "\nframe.width " + std::to_string(width) +
 							      "\nframe.height " + std::to_string(height) +
-							      "\nframe.period 2\n" + keys);
+							      "\nframe.period " + std::to_string(period) + "\n" + keys);
 		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
 		path = tree.root() + "/recording.zpx";
 	}
@@ -196,6 +200,19 @@ public:
 		for (int k = 0; k < bytes; k++)
 			p[(size_t)k] = (char)grabsim_pattern(frame, k);
 		return p;
+	}
+
+	// Frames the current session holds, and frames it lost.
+	int frames(HZELOREC rec, int *missing = nullptr)
+	{
+		ZELOREC_STATUS status;
+		memset(&status, 0, sizeof status);
+		status.size = sizeof status;
+		if (fn<decltype(&::zelorec_status)>("zelorec_status")(rec, &status) != 1)
+			return -1;
+		if (missing != nullptr)
+			*missing = status.missingframe_count;
+		return status.currentframe_index + 1;
 	}
 
 	int width() const { return m_width; }
