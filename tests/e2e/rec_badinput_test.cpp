@@ -220,6 +220,40 @@ TEST(RecordingBadInput, AMakerFormatLengthPastItsSlotReadsNothingOutside)
 		EXPECT_EQ(80 * k, reader.sessions[0].frameoffsets[0][(size_t)k]);
 }
 
+// The time stamp, replace data and version records hold two views: a
+// session of more is refused before anything is written for it.
+TEST(RecordingBadInput, SessionsOfMoreThanTwoViewsAreRefused)
+{
+	recroad r("RECORD", W, H);
+	ASSERT_TRUE(r.start());
+	E2ERECOPEN p = r.params(10);
+	p.attach = 0;
+	HZELOREC rec = r.open(p);
+	ASSERT_NE(nullptr, rec);
+	frameinfo info[5];
+	for (frameinfo &i : info) {
+		i.width = 8;
+		i.height = 4;
+		i.rowbytes = 16;
+		i.framebytes = 64;
+		i.footerbytes = 16;
+	}
+	auto start = r.entry<E2E_RECSTART>("e2e_recstart");
+	EXPECT_EQ(ZELOERR_NOTSUPPORT, start(rec, 0, info, 3, 0));
+	EXPECT_EQ(ZELOERR_NOTSUPPORT, start(rec, 0, info, 4, 0));
+	EXPECT_EQ(ZELOERR_INVALIDPARAM, start(rec, 0, info, 5, 0));
+	EXPECT_EQ(ZELOERR_INVALIDPARAM, start(rec, 0, info, 0, 0));
+	info[1].framebytes = -64;
+	EXPECT_EQ(ZELOERR_INVALIDVALUE, start(rec, 0, info, 2, 0));
+	EXPECT_EQ(1, start(rec, 0, info, 1, 0));
+	RECAPI(r, zelorec_close);
+	ASSERT_EQ(1, zelorec_close(rec));
+	// Nothing of the empty session stays: a file of no session.
+	zelotest::zepixreader reader;
+	ASSERT_TRUE(r.read(reader));
+	EXPECT_EQ(0, reader.sessioncount);
+}
+
 // The disk has no room for the next session: its start says so, and the
 // file closes with the earlier session whole.
 TEST(RecordingBadInput, AFullDiskRefusesTheNextSessionAndKeepsTheEarlierOne)
