@@ -29,7 +29,8 @@ int zepixrec_readticket::wait()
 qThreadRecord_v100::qThreadRecord_v100(zepixrec_v100 *writer)
 	: qThread(2), m_writer(writer), m_writering(WRITERING), m_readring(READRING), m_target(nullptr),
 	  m_capacity(0), m_views(0), m_framesperwrite(1), m_dataoffset(0), m_markerflag(false), m_footersize(0),
-	  m_metablocksize(0), m_eventflags(0), m_writes(0), m_total(0), m_running(false), m_endprocess(false),
+	  m_metablocksize(0), m_eventflags(0), m_writes(0), m_total(0), m_running(false), m_serving(false),
+	  m_endprocess(false),
 	  m_recordended(false), m_ended(false)
 {
 }
@@ -137,8 +138,17 @@ bool qThreadRecord_v100::queued(int result)
 		notify(ZEPIXREC_NOTIFY_QUEUEHIGH);
 	const bool stored = result == 1 || result == QUEUECTRL_HIGH;
 	if (stored)
-		signal(0);
+		wake();
 	return stored;
+}
+
+void qThreadRecord_v100::wake()
+{
+	// The loop clears the flag before it looks at the rings a last time;
+	// a request stored before that look is served, one stored after it
+	// finds the flag clear and signals.
+	if (!m_serving.load())
+		signal(0);
 }
 
 bool qThreadRecord_v100::queue_write(void *data, int size)
@@ -166,7 +176,7 @@ bool qThreadRecord_v100::queue_read(int64_t position, void *buffer, int size, ze
 	const int r = m_readring.enqueue(position, buffer, size, QUEUEACTION_READ, ticket);
 	const bool stored = r == 1 || r == QUEUECTRL_HIGH;
 	if (stored)
-		signal(0);
+		wake();
 	return stored;
 }
 
@@ -340,7 +350,16 @@ int qThreadRecord_v100::on_signal(int i)
 		return 1;
 	} else {
 		bool ending = false;
-		while (!ending && !is_queue_empty()) {
+		m_serving = true;
+		for (;;) {
+			if (ending || is_queue_empty()) {
+				// A last look after the flag is clear: requests queued
+				// meanwhile did not signal.
+				m_serving = false;
+				if (ending || is_queue_empty())
+					break;
+				m_serving = true;
+			}
 			RECORDINGQUEUEv100 *q = nullptr;
 			while (m_readring.dequeuelock(q) == 1) {
 				serve_read(*q);

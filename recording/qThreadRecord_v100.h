@@ -76,6 +76,8 @@ private:
 	void notify(int code, void *data = nullptr);
 	/* Sends notification 4 or 2 for a write ring result; true when stored. */
 	bool queued(int result);
+	/* Wakes the data loop unless it runs. */
+	void wake();
 	void serve_read(const RECORDINGQUEUEv100 &request);
 	bool serve_write(const RECORDINGQUEUEv100 &request);
 	bool write_request(const RECORDINGQUEUEv100 &request);
@@ -104,6 +106,8 @@ private:
 	int32_t m_writes;
 	int64_t m_total;
 	std::atomic<bool> m_running;
+	/* The data loop runs: a request queued now is seen without a signal. */
+	std::atomic<bool> m_serving;
 	std::atomic<bool> m_endprocess;
 	std::atomic<bool> m_recordended;
 	std::atomic<bool> m_ended;

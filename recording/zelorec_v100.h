@@ -252,6 +252,10 @@ private:
 			       int height);
 	static int is_switch_horz_vert(int processtype);
 	int is_qvt_imageformat();
+	int can_read_rows_direct(const ZEPIX_VIEWINFOv100 &info, const ZELOREC_VIEWMETAINFOv100 &store,
+				 const ZELOREC_FRAME &rec);
+	int read_rows_direct(int frame, const ZEPIX_VIEWINFOv100 &info, ZELOREC_VIEWMETAINFOv100 &store,
+			     const ZELOREC_FRAME &rec, ZELOREC_FRAME &work);
 	int check_frameread(ZELOREC_FRAME &rec, int &view, int copy);
 
 	/* Metadata and user data (zelorec_v100_userdata.cpp). */

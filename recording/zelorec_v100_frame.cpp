@@ -280,6 +280,47 @@ int ZELOREC_v100::do_imageprocess_highcontrast(void *src, int srcrowbytes, void 
 }
 
 /*
+ * Whole rows of a plain one-view frame, read without the slot buffer.
+ */
+
+int ZELOREC_v100::can_read_rows_direct(const ZEPIX_VIEWINFOv100 &info, const ZELOREC_VIEWMETAINFOv100 &store,
+				       const ZELOREC_FRAME &rec)
+{
+	const int pb = pixelbytes_of((int)info.pixeltype);
+	return m_views == 1 && !m_bidirectional && (info.processtype & 0x70007) == 1 &&
+	       (info.pixeltype == 1 || info.pixeltype == 2) && info.layout == 0 && store.frameoffset.empty() &&
+	       store.replaceunit <= 0 && info.left == 0 && rec.left == 0 && (uint32_t)rec.width == info.width &&
+	       (int64_t)info.rowbytes == (int64_t)info.width * pb && (uint32_t)rec.rowbytes == info.rowbytes;
+}
+
+int ZELOREC_v100::read_rows_direct(int frame, const ZEPIX_VIEWINFOv100 &info, ZELOREC_VIEWMETAINFOv100 &store,
+				   const ZELOREC_FRAME &rec, ZELOREC_FRAME &work)
+{
+	const int64_t fpb = info.framesperbundle > 0 ? info.framesperbundle : 1;
+	const int64_t slot = m_sessionstart + (int64_t)info.frameoffset + (frame / fpb) * info.stride;
+	const int64_t image = (frame % fpb) * info.framebytes;
+	const int64_t first = (int64_t)info.top + rec.top;
+	// The rows lie inside the frame's image.
+	if ((first + rec.height) * info.rowbytes > info.framebytes)
+		return ZELOERR_INVALIDIMAGE;
+	int r = 1;
+	if (rec.height > 0)
+		r = m_writer->readimage(rec.buf, (int)(rec.height * (int64_t)info.rowbytes),
+					slot + image + first * info.rowbytes);
+	if (r < 0)
+		return r;
+	const int64_t base = (int64_t)info.framebytes * fpb;
+	const int64_t footer = (int64_t)store.readbuffer.size() - base;
+	if (footer > 0) {
+		r = m_writer->readimage(store.readbuffer.data() + base, (int)footer, slot + base);
+		if (r < 0)
+			return r;
+		read_stamps(frame, 0, store, base, work);
+	}
+	return 1;
+}
+
+/*
  * lockframe and copyframe.
  */
 
@@ -396,6 +437,19 @@ int ZELOREC_v100::copyframe(ZELOREC_FRAME *caller)
 	if (work.iFrame < 0)
 		work.iFrame = frame_count() - 1;
 	const int frame = work.iFrame;
+
+	if (processing == 0 && can_read_rows_direct(info, store, *caller)) {
+		// Whole rows as they lie in the file: read straight into the
+		// caller's buffer, and the footer for the stamps.
+		r = read_rows_direct(frame, info, store, *caller, work);
+		if (r >= 0)
+			work.type = reported_pixeltype(pt);
+		memcpy(caller, &work, keep);
+		if (caller->size > (int32_t)sizeof(ZELOREC_FRAME))
+			memset(reinterpret_cast<uint8_t *>(caller) + sizeof(ZELOREC_FRAME), 0,
+			       (size_t)caller->size - sizeof(ZELOREC_FRAME));
+		return r;
+	}
 
 	r = read_slot(frame, view);
 	if (r >= 0) {

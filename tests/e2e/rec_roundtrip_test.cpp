@@ -65,6 +65,29 @@ void check_copyframe(recroad &r, HZELOREC rec, int view, int k, const std::strin
 	}
 }
 
+// Copies whole rows of frame k (read straight from the file when they lie
+// there as they are seen) and checks them and the stamps.
+void check_copyrows(recroad &r, HZELOREC rec, int k, const std::string &image, int width, const stamp &s)
+{
+	RECAPI(r, zelorec_copyframe);
+	const int rowbytes = width * 2, top = 2, h = 3;
+	std::vector<char> buffer((size_t)(rowbytes * h), 0x66);
+	ZELOREC_FRAME f;
+	memset(&f, 0, sizeof f);
+	f.size = sizeof f;
+	f.iFrame = k;
+	f.buf = buffer.data();
+	f.rowbytes = rowbytes;
+	f.top = top;
+	f.width = width;
+	f.height = h;
+	ASSERT_EQ(1, zelorec_copyframe(rec, &f)) << "frame " << k;
+	EXPECT_EQ(image.substr((size_t)(top * rowbytes), buffer.size()), std::string(buffer.begin(), buffer.end()));
+	EXPECT_EQ(s.frame, (uint32_t)f.framestamp);
+	EXPECT_EQ(s.time.sec, f.timestamp.sec);
+	EXPECT_EQ(2, f.type);
+}
+
 // Each frame's stamps kept by the session, by the block records.
 void check_stampblocks(recroad &r, HZELOREC rec, int view, const std::vector<stamp> &stamps)
 {
@@ -217,6 +240,7 @@ TEST(RecordingRoundTrip, OneViewGivesBackEveryPixelStampAndUserByte)
 		const stamp s = check_lockframe(r, rec, 0, k, recroad::pattern(camera, image), W, H);
 		stamps.push_back(s);
 		check_copyframe(r, rec, 0, k, recroad::pattern(camera, image), W);
+		check_copyrows(r, rec, k, recroad::pattern(camera, image), W, s);
 	}
 	check_stampblocks(r, rec, 0, stamps);
 	write_userdata(r, rec, n);
