@@ -147,8 +147,9 @@ TEST_P(RecordingReadShape, TheFrameIsReportedAsItIsSeen)
 	ASSERT_EQ(1, c.started);
 	ASSERT_TRUE(c.write(pixels(w, h, 16)));
 	RECAPI(r, zelorec_lockframe);
+	HZELOREC c_rec = c.rec;
 	ZELOREC_FRAME f = framerecord(0);
-	ASSERT_EQ(1, zelorec_lockframe(c.rec, &f));
+	ASSERT_EQ(1, zelorec_lockframe(c_rec, &f));
 	EXPECT_EQ(2, f.type);
 	EXPECT_EQ(s.swapped ? h : w, f.width);
 	EXPECT_EQ(s.swapped ? w : h, f.height);
@@ -160,6 +161,21 @@ TEST_P(RecordingReadShape, TheFrameIsReportedAsItIsSeen)
 		for (int row = 0; row < w; row++)
 			for (int i = 0; i < h; i++)
 				EXPECT_EQ((h - 1 - i) * 16 + row, p[row * h + i]) << row << "," << i;
+		// A rectangle is cut from the frame as it is seen.
+		const std::vector<uint16_t> seen(p, p + w * h);
+		RECAPI(r, zelorec_copyframe);
+		uint16_t rect[3 * 2];
+		ZELOREC_FRAME c = framerecord(0);
+		c.buf = rect;
+		c.rowbytes = 2 * 2;
+		c.left = 1;
+		c.top = 4;
+		c.width = 2;
+		c.height = 3;
+		ASSERT_EQ(1, zelorec_copyframe(c_rec, &c));
+		for (int y = 0; y < 3; y++)
+			for (int x = 0; x < 2; x++)
+				EXPECT_EQ(seen[(size_t)((4 + y) * h + 1 + x)], rect[y * 2 + x]) << x << "," << y;
 	}
 	RECAPI(r, zelorec_close);
 	EXPECT_EQ(1, zelorec_close(c.rec));
@@ -320,6 +336,11 @@ TEST(RecordingRead, UserDataAndMetadataRecordsAtTheirEdges)
 	EXPECT_EQ(ZELOERR_INVALIDVALUE, zelorec_writeuserdata(rec, &u));
 	u.iFrame = 10;
 	EXPECT_EQ(ZELOERR_INVALIDVALUE, zelorec_writeuserdata(rec, &u));
+	// Bytes counted where no bytes are given are refused, not read.
+	u.iFrame = 0;
+	u.userdata = nullptr;
+	EXPECT_EQ(ZELOERR_INVALIDVALUE, zelorec_writeuserdata(rec, &u));
+	u.userdata = bin;
 
 	// A record of 16 bytes gets 16 bytes back (the session's answer; the
 	// module's proxy refuses records shorter than 48 before); one of 64
