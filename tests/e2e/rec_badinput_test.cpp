@@ -166,7 +166,10 @@ TEST(RecordingBadInput, AMakerFormatLengthPastItsSlotReadsNothingOutside)
 	knobs.footeroffsets[1] = 4;
 	knobs.footeroffsets[2] = 12;
 	knobs.footeroffsets[3] = 20;
-	knobs.replacemarker = 0;
+	// A marker covers bytes 24 to 31; their first data sits in the footer,
+	// which the frame's length word places.
+	knobs.replacemarker = 1;
+	knobs.firstwrite = 24;
 	ASSERT_TRUE(r.start(&knobs));
 	E2ERECOPEN p = r.params(10);
 	p.attach = 0;
@@ -181,9 +184,11 @@ TEST(RecordingBadInput, AMakerFormatLengthPastItsSlotReadsNothingOutside)
 	ASSERT_EQ(1, r.entry<E2E_RECSTART>("e2e_recstart")(rec, 0, &info, 1, 0));
 	std::list<std::string> frames;
 	for (uint32_t length : { 0x7FFFFFF0u, 80u, 77u, 64u }) {
+		static const uint8_t marker[8] = { 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF };
 		std::string f(80, '\x11');
 		memcpy(&f[0], "QVTI", 4);
 		memcpy(&f[12], &length, 4);
+		memcpy(&f[24], marker, 8);
 		frames.push_back(f);
 		ASSERT_EQ(1, r.entry<E2E_RECWRITE>("e2e_recwrite")(rec, &frames.back()[0], 80));
 	}
