@@ -59,10 +59,12 @@ function(zelo_program name)
   install(TARGETS ${name} RUNTIME DESTINATION bin)
 endfunction()
 
-# zelo_test(<name> SOURCES ... [LIBS ...] [ENV ...] [TIMEOUT s])
-# One GoogleTest executable, run by ctest as one test.
+# zelo_test(<name> SOURCES ... [LIBS ...] [ENV ...] [TIMEOUT s] [THREADED])
+# One GoogleTest executable, run by ctest as one test. THREADED marks a test
+# whose threads meet on shared state: it carries the ctest label "threaded"
+# and is built by the target threaded_tests (the ThreadSanitizer job).
 function(zelo_test name)
-  cmake_parse_arguments(Z "" "TIMEOUT" "SOURCES;LIBS;ENV;PROPS" ${ARGN})
+  cmake_parse_arguments(Z "THREADED" "TIMEOUT" "SOURCES;LIBS;ENV;PROPS" ${ARGN})
   add_executable(${name} ${Z_SOURCES})
   target_link_libraries(${name} PRIVATE ${Z_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
@@ -73,6 +75,13 @@ function(zelo_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${Z_TIMEOUT} SKIP_RETURN_CODE 77)
   if(Z_ENV)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${Z_ENV}")
+  endif()
+  if(Z_THREADED)
+    set_tests_properties(${name} PROPERTIES LABELS threaded)
+    if(NOT TARGET threaded_tests)
+      add_custom_target(threaded_tests)
+    endif()
+    add_dependencies(threaded_tests ${name})
   endif()
 endfunction()
 
