@@ -76,10 +76,17 @@ int zelomanager::add_adapter(zelodll *adapter)
 void zelomanager::setLastError(ZELOERR code, const char *text)
 {
 	m_storedresult = code;
+	std::lock_guard<std::mutex> hold(m_errtextmutex);
 	if (!m_errtext.empty())
 		m_errtext += "\r\n";
 	if (text)
 		m_errtext += text;
+}
+
+std::string zelomanager::errtext()
+{
+	std::lock_guard<std::mutex> hold(m_errtextmutex);
+	return m_errtext;
 }
 
 zelounit *zelomanager::_get_unit(const void *handle) const
@@ -280,7 +287,10 @@ ZELOERR zelomanager::on_init(void *instance, int32_t *count, const char *text)
 		return m_storedresult;
 	}
 	initkind kind = { instance, text, nullptr, 0 };
+	/* Stray device calls wait outside while the units are built. */
+	m_calls.shut();
 	ZELOERR err = init_common(kind);
+	m_calls.open();
 	if (err >= 0 && count)
 		*count = m_unitsconnected;
 	m_lastanswer = err;
@@ -296,7 +306,9 @@ ZELOERR zelomanager::on_init40(ZELOAPI_INIT *init)
 		return m_storedresult;
 	}
 	initkind kind = { nullptr, nullptr, init, 1 };
+	m_calls.shut();
 	ZELOERR err = init_common(kind);
+	m_calls.open();
 	if (err == ZELOERR_FRAMEGRABBER_NEEDS_FIRMWAREUPDATE && m_unitsbuilt == 0)
 		return err;
 	if (err >= 0 && init)
@@ -307,11 +319,20 @@ ZELOERR zelomanager::on_init40(ZELOAPI_INIT *init)
 
 ZELOERR zelomanager::on_uninit(void *instance, const char *text)
 {
+	/*
+	 * Later calls are refused from here. The modules' uninitialise wakes
+	 * the calls that wait inside them and waits for the calls inside its
+	 * devices; the calls still on their way through this library leave
+	 * before the units go and the modules are unloaded.
+	 */
+	m_calls.refuse();
 	for (int i = m_unitsbuilt - 1; i >= 0; i--)
 		m_units[i].disconnect();
 	for (int i = m_adaptercount - 1; i >= 0; i--)
 		m_adapters[i]->uninit(instance, text);
+	m_calls.drain();
 	freelibraries();
+	m_calls.open();
 	return 1;
 }
 
@@ -341,11 +362,13 @@ void zelomanager::after_open(ZELOERR result, int index)
 		if (version[0]) {
 			char text[96];
 			snprintf(text, sizeof(text), "Required runtime version is %s!", version);
+			std::lock_guard<std::mutex> hold(m_errtextmutex);
 			if (!m_errtext.empty())
 				m_errtext += "\r\n";
 			m_errtext += text;
 		}
 	} else if (result == ZELOERR_RUNAS_FACTORYMODE) {
+		std::lock_guard<std::mutex> hold(m_errtextmutex);
 		if (!m_errtext.empty())
 			m_errtext += "\r\n";
 		m_errtext += "Running as factory mode!";
@@ -354,7 +377,13 @@ void zelomanager::after_open(ZELOERR result, int index)
 
 ZELOERR zelomanager::modulelevel(ZELOMSG *msg)
 {
-	m_errtext.clear();
+	/* One initialise, uninitialise or open at a time: a second initialise
+	 * from another thread waits and answers the first one's result. */
+	std::lock_guard<std::mutex> state(m_statemutex);
+	{
+		std::lock_guard<std::mutex> hold(m_errtextmutex);
+		m_errtext.clear();
+	}
 	ZELOERR result;
 	switch (msg->id) {
 	case ZELOMSG_ID_ZELO_INIT:
@@ -415,7 +444,7 @@ ZELOERR zelomanager::modulelevel(ZELOMSG *msg)
 		break;
 	}
 	if (result < 0)
-		theErrorHandler.set_lasterror(nullptr, result, m_errtext.c_str());
+		theErrorHandler.set_lasterror(nullptr, result, errtext().c_str());
 	return result;
 }
 
@@ -477,7 +506,7 @@ ZELOERR zelomanager::devicestring(void *handle, ZELOMSG *msg)
 		result = on_getmodelinfo(handle_as_index(handle), rec->iString, rec->text,
 					 rec->textbytes < 0 ? 0 : static_cast<unsigned>(rec->textbytes));
 	if (result < 0)
-		theErrorHandler.set_lasterror(nullptr, result, m_errtext.c_str());
+		theErrorHandler.set_lasterror(nullptr, result, errtext().c_str());
 	return result;
 }
 
@@ -485,8 +514,11 @@ ZELOERR zelomanager::zeloproc(void *handle, ZELOMSG *msg)
 {
 	if (!msg)
 		return ZELOERR_INVALIDPARAM;
-	if (msg->id == ZELOMSG_ID_ZELO_GETLASTERROR)
-		return theErrorHandler.get_lasterror(_get_unit(handle), static_cast<char *>(msg->data), msg->bytes);
+	if (msg->id == ZELOMSG_ID_ZELO_GETLASTERROR) {
+		qCallGate::pass inside(m_calls);
+		zelounit *unit = inside ? _get_unit(handle) : nullptr;
+		return theErrorHandler.get_lasterror(unit, static_cast<char *>(msg->data), msg->bytes);
+	}
 
 	LOG_BASE *log = prepare_zelologbuf();
 	int sequence = 0;
@@ -494,14 +526,22 @@ ZELOERR zelomanager::zeloproc(void *handle, ZELOMSG *msg)
 		sequence = zelolog_before_zeloproc(log, static_cast<HZELO>(handle), msg);
 
 	ZELOERR result;
-	if (msg->id == ZELOMSG_ID_ZELODEV_GETSTRING)
-		result = devicestring(handle, msg);
-	else if (!handle)
+	if (!handle && msg->id != ZELOMSG_ID_ZELODEV_GETSTRING) {
 		result = modulelevel(msg);
-	else if (handle == g_hzeloproxy)
-		result = call_proxy(handle, msg);
-	else
-		result = devicecall(_get_unit(handle), msg, 1);
+	} else {
+		/* The units, the adapters and the module stay while this call is inside. */
+		qCallGate::pass inside(m_calls);
+		if (!inside) {
+			result = ZELOERR_INVALIDHANDLE;
+			theErrorHandler.set_lasterror(nullptr, result, nullptr);
+		} else if (msg->id == ZELOMSG_ID_ZELODEV_GETSTRING) {
+			result = devicestring(handle, msg);
+		} else if (handle == g_hzeloproxy.load()) {
+			result = call_proxy(handle, msg);
+		} else {
+			result = devicecall(_get_unit(handle), msg, 1);
+		}
+	}
 
 	if (log) {
 		zelolog_after_zeloproc(log, sequence, result, static_cast<HZELO>(handle), msg);

@@ -5,8 +5,11 @@
  */
 #pragma once
 
+#include <atomic>
+#include <mutex>
 #include <string>
 
+#include "qCallGate.h"
 #include "zeloEntry.h"
 
 class zelodll;
@@ -65,13 +68,28 @@ private:
 	ZELOERR devicecall(zelounit *unit, ZELOMSG *msg, int checkapi);
 	void after_open(ZELOERR result, int index);
 
+	/* The error text that module-level calls build; device strings read it. */
+	std::string errtext();
+
+	/*
+	 * Threads: module-level calls (initialise, uninitialise, open, model
+	 * information) hold the state mutex, one at a time; every device, proxy
+	 * and last-error call passes the call gate, which initialise and
+	 * uninitialise shut while they build or free the units and adapters.
+	 * Lock order: state mutex, then the gate's drain, then the error-text
+	 * mutex (held alone, never across a call).
+	 */
+	std::mutex m_statemutex;
+	qCallGate m_calls;
+	std::mutex m_errtextmutex;
+
 	zelodll **m_adapters;
 	int m_adaptercapacity;
 	int m_adaptercount;
 	zelounit *m_units;
 	int m_unitsbuilt;
 	int m_unitsconnected;
-	int m_apistate;
+	std::atomic<int> m_apistate;
 	std::string m_errtext;
 	ZELOERR m_storedresult;
 	ZELOERR m_lastanswer;

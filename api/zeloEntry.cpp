@@ -20,7 +20,7 @@
 #include "zelolog.h"
 
 zeloentry *theEntry = nullptr;
-void *g_hzeloproxy = nullptr;
+std::atomic<void *> g_hzeloproxy{ nullptr };
 
 lnxzelomanager a_manager;
 zeloerrhandler theErrorHandler;

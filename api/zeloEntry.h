@@ -6,6 +6,8 @@
  */
 #pragma once
 
+#include <atomic>
+
 #include "zeloapi4.h"
 #include "zelomsg.h"
 
@@ -20,8 +22,9 @@ protected:
 
 extern zeloentry *theEntry;
 
-/* The camera module's proxy object, where wait and recording messages go. */
-extern void *g_hzeloproxy;
+/* The camera module's proxy object, where wait and recording messages go
+ * (set by an initialise, read by every wait call). */
+extern std::atomic<void *> g_hzeloproxy;
 
 /* The queries that the name and value-text calls of both interfaces send. */
 _ZELOPARAM_PROPERTYNAME make_name_query(int32_t iProp, char *text, int32_t textbytes);

@@ -64,6 +64,16 @@ void set_zelodig_version(const char *text)
 	snprintf(g_cbModuleVersion, sizeof g_cbModuleVersion, "%s", text != nullptr ? text : "");
 }
 
+namespace {
+
+/* The close messages: a close waits for the calls inside the device, so it is not one of them. */
+bool is_close_message(const ZELOMSG *msg)
+{
+	return msg->id == 0x1304 || msg->id == 0x2081 || msg->id == 0x2414;
+}
+
+} // namespace
+
 int is_message_for_unopened_device(const ZELOMSG *msg)
 {
 	switch (msg->id) {
@@ -138,15 +148,42 @@ int32_t module_zelo::zeloproc(HZELO handle, ZELOMSG *msg)
 
 int32_t module_zelo::device_message(HZELO handle, ZELOMSG *msg)
 {
-	zelobase *device = get_zelobase(handle);
-	if (device == nullptr) {
-		setlasterror(ZELOERR_INVALIDHANDLE);
-		return ZELOERR_INVALIDHANDLE;
+	/* The device stays in the table, and undeleted, while this call runs. */
+	qCallGate::pass intable(m_gate);
+	zelobase *device = intable ? get_zelobase(handle) : nullptr;
+	if (device != nullptr) {
+		if (is_close_message(msg)) {
+			if (device->is_opened(0) || is_message_for_unopened_device(msg))
+				return device->dispatch(msg);
+		} else {
+			/* A device being closed refuses the call; a closed one answers as before. */
+			qCallGate::pass indevice(device->callgate());
+			if (indevice && (device->is_opened(0) || is_message_for_unopened_device(msg)))
+				return device->dispatch(msg);
+		}
 	}
-	if (device->is_opened(0) || is_message_for_unopened_device(msg))
-		return device->dispatch(msg);
 	setlasterror(ZELOERR_INVALIDHANDLE);
 	return ZELOERR_INVALIDHANDLE;
+}
+
+int32_t module_zelo::uninitialize_shut()
+{
+	/*
+	 * No call is inside a device or the table when they go: calls waiting
+	 * inside the devices are woken before they are waited for. The devices
+	 * keep their gates shut until they are deleted; the table is empty
+	 * when its gate opens again. (Initialise needs no gate: the front lets
+	 * no device call through while it initialises.)
+	 */
+	m_gate.refuse();
+	for (int i = 0; i < m_devicecount; i++) {
+		if (m_devices[i] != nullptr)
+			m_devices[i]->shut_calls();
+	}
+	m_gate.drain();
+	int32_t r = uninitialize(0);
+	m_gate.open();
+	return r;
 }
 
 int32_t module_zelo::lasterror_text(ZELOMSG *msg)
@@ -209,7 +246,7 @@ int32_t module_zelo::module_message(ZELOMSG *msg)
 	case 0x2001:
 	case 0x2402: {
 		module_lock hold(m_mutex);
-		uninitialize(0);
+		uninitialize_shut();
 		err = 1;
 		break;
 	}
@@ -217,6 +254,11 @@ int32_t module_zelo::module_message(ZELOMSG *msg)
 		if (msg->data == nullptr || msg->bytes < 8) {
 			err = ZELOERR_INVALIDPARAM;
 		} else {
+			qCallGate::pass intable(m_gate);
+			if (!intable) {
+				err = ZELOERR_INVALIDHANDLE;
+				break;
+			}
 			int32_t found = ZELOERR_NOCAMERA;
 			zelobase *device = get_implobj_index(msg->param, found);
 			if (device != nullptr) {
@@ -228,12 +270,16 @@ int32_t module_zelo::module_message(ZELOMSG *msg)
 			}
 		}
 		break;
-	case 0x2041:
+	case 0x2041: {
+		qCallGate::pass intable(m_gate);
 		if (msg->data == nullptr)
 			err = ZELOERR_INVALIDPARAM;
+		else if (!intable)
+			err = ZELOERR_INVALIDHANDLE;
 		else
 			err = getproperty(msg->param, msg->data, msg->bytes, (int)(int32_t)msg->extra);
 		break;
+	}
 	case 0x2042:
 		if (msg->data == nullptr) {
 			err = ZELOERR_INVALIDPARAM;

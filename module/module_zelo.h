@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "qCallGate.h"
 #include "zelomsg.h"
 
 class syncMutex;
@@ -43,8 +44,18 @@ protected:
 	int32_t device_message(HZELO handle, ZELOMSG *msg);
 	int32_t lasterror_text(ZELOMSG *msg);
 
+	/* Uninitialises with no call inside the devices or the table. */
+	int32_t uninitialize_shut();
+
 	zelothreaderr *m_threaderr;
 	syncMutex *m_mutex;
+	/*
+	 * Device calls and the lookups of the device table pass this gate;
+	 * uninitialise shuts it while it empties the table.
+	 * Locks, in the order taken: the module mutex, a device's close mutex,
+	 * then (inside the device) its capture, attach and frame-access mutexes.
+	 */
+	qCallGate m_gate;
 	zelobase **m_devices;
 	int32_t m_devicecount;
 };

@@ -88,7 +88,30 @@ int zelobase::open(HZELO &handle, const char *name)
 
 int zelobase::close(int mode)
 {
-	return on_close(mode, 1);
+	/*
+	 * The calls inside leave before the device closes under them; later
+	 * calls are refused while it closes and then find it closed. A gate
+	 * the module's uninitialise shut stays shut.
+	 */
+	std::lock_guard<std::mutex> one(m_closemutex);
+	const bool reopen = !m_calls.is_shut();
+	m_calls.refuse();
+	wake_calls();
+	m_calls.drain();
+	int r = on_close(mode, 1);
+	if (reopen) {
+		calls_resumed();
+		m_calls.open();
+	}
+	return r;
+}
+
+void zelobase::shut_calls()
+{
+	std::lock_guard<std::mutex> one(m_closemutex);
+	m_calls.refuse();
+	wake_calls();
+	m_calls.drain();
 }
 
 int zelobase::get_propertyvalue_long(int id, int &value, int option)

@@ -11,6 +11,10 @@
 
 #include <stdint.h>
 
+#include <atomic>
+#include <mutex>
+
+#include "qCallGate.h"
 #include "zelodevrecords.h"
 
 class viewbase;
@@ -165,11 +169,29 @@ public:
 
 	int32_t get_lasterror() const { return m_lasterror; }
 
+	/*
+	 * The application's calls into this device pass this gate (the module
+	 * entry takes them through it); close and the module's uninitialise
+	 * shut it so that nothing is inside while the device is taken down.
+	 */
+	qCallGate &callgate() { return m_calls; }
+	/*
+	 * Refuses later calls, wakes the calls that wait inside (the old wait
+	 * call) and returns once none is inside. The gate stays shut: for the
+	 * module's uninitialise, which deletes the device next.
+	 */
+	void shut_calls();
+
 protected:
 	/* Stores a failure as the last error and passes any result on. */
 	int32_t keep(int32_t result);
+	/* Wakes the calls that wait inside the device: its gate is being shut. */
+	virtual void wake_calls() {}
+	/* The gate opens again after a close: waits may start again. */
+	virtual void calls_resumed() {}
 
-	int32_t m_lasterror;
+	/* Any thread that fails a call writes it. */
+	std::atomic<int32_t> m_lasterror;
 	int32_t m_idprop_featuremode_temperature;
 	int32_t m_idprop_featuremode_exposuretime;
 	int32_t m_roundup_subarray;
@@ -186,6 +208,10 @@ private:
 	int scanspeedinq(_ZELO_HDR_PARAM *block, int n);
 	int scanspeed(_ZELO_HDR_PARAM *block, int n, int mode);
 	int framereadouttime(_ZELO_HDR_PARAM *block);
+
+	qCallGate m_calls;
+	/* One close or shut at a time: the gate has one owner. */
+	std::mutex m_closemutex;
 };
 
 /* Folds a view failure the way the old interface reports it. */

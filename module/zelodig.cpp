@@ -76,6 +76,8 @@ module_zelodig::module_zelodig()
 module_zelodig::~module_zelodig()
 {
 	uninitialize(1);
+	delete m_proxy;
+	m_proxy = nullptr;
 }
 
 void module_zelodig::on_dllprocessattach(const char *path)
@@ -665,9 +667,8 @@ int32_t module_zelodig::uninitialize(unsigned surprise)
 		delete[] m_grabbers;
 		m_grabbers = nullptr;
 	}
-	// The proxy made by initialisation goes with the devices it served.
-	delete m_proxy;
-	m_proxy = nullptr;
+	// The proxy stays until the library goes: the front may still be on
+	// its way into it with a wait call, which then finds its handle gone.
 	cleanup_preinit();
 	m_uninitialised = 1;
 	return 1;

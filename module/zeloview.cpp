@@ -60,12 +60,13 @@ void zeloview_event::open()
 zeloview::zeloview(viewbase *view)
 	: m_waithub(nullptr), m_emulation(nullptr), m_frameset(new framebuffer), m_bitmap(new bitmapbuffer),
 	  m_scratch(new zeloview_scratch), m_dataset(new framebuffer), m_attachmutex(nullptr),
-	  m_triggermutex(nullptr), m_capturemutex(nullptr), m_frameaccessmutex(nullptr), m_statusgate(nullptr),
+	  m_triggermutex(nullptr), m_capturemutex(nullptr), m_stopping(0), m_frameaccessmutex(nullptr),
+	  m_statusgate(nullptr),
 	  m_view(view), m_related(nullptr), m_openedbyrelated(0), m_captureprepared(0), m_preparedmode(1),
 	  m_buffermode(0), m_framecount(0), m_allocatedframes(0), m_dataframecount(0), m_attachedframes(nullptr),
 	  m_bufferstate(BUFSTATE_NONE), m_copythreadcount(8), m_temporarybuffer(0), m_savedframes(nullptr),
-	  m_savedstate(0), m_savedframecount(0), m_callback(nullptr), m_apiblock(true), m_lockedframe(nullptr),
-	  m_lockedslot(-1)
+	  m_savedstate(0), m_savedframecount(0), m_callback(nullptr), m_apiblock(true), m_starting(0),
+	  m_lockedframe(nullptr), m_lockedslot(-1)
 {
 	m_emulation = new qThreadInternalEmulation(this);
 	m_callback = new callback_fromview_zeloview(this, view);
@@ -113,6 +114,50 @@ int32_t zeloview::dispatch(ZELOMSG *msg)
 viewbase *zeloview::get_view()
 {
 	return m_view;
+}
+
+void zeloview::wake_calls()
+{
+	/* The old wait call waits inside the device; the gate waits for it. */
+	m_waithub->abort_calls();
+}
+
+void zeloview::calls_resumed()
+{
+	m_waithub->resume_calls();
+}
+
+zeloview::capturehold::capturehold(zeloview &device)
+	: m_device(device),
+	  /* Before the first open there is no mutex, and no other thread in the device to keep out. */
+	  m_nested(device.m_capturemutex == nullptr || device.m_captureowner.load() == std::this_thread::get_id())
+{
+	if (m_nested)
+		return;
+	m_device.m_capturemutex->lock();
+	m_device.m_captureowner.store(std::this_thread::get_id());
+}
+
+zeloview::capturehold::~capturehold()
+{
+	if (m_nested)
+		return;
+	m_device.m_captureowner.store(std::thread::id());
+	m_device.m_capturemutex->unlock();
+}
+
+bool zeloview::try_capturelock()
+{
+	if (m_captureowner.load() == std::this_thread::get_id() || !m_capturemutex->try_lock())
+		return false;
+	m_captureowner.store(std::this_thread::get_id());
+	return true;
+}
+
+void zeloview::capture_unlock()
+{
+	m_captureowner.store(std::thread::id());
+	m_capturemutex->unlock();
 }
 
 bool zeloview::is_oldinterface() const
@@ -222,8 +267,23 @@ int zeloview::on_close(int mode, int by_application)
 				freeframe();
 		}
 	}
-	if (m_capturemutex != nullptr)
-		m_capturemutex->lock();
+	{
+		capturehold hold(*this);
+		/* The close waits for the view's threads and shuts the status gate itself. */
+		m_stopping = 1;
+		close_view(mode);
+		m_stopping = 0;
+	}
+	/* The mutexes stay allocated: view threads may still hold a pointer to them. */
+	m_openedbyrelated = 0;
+	if (mode == 0 && m_related != nullptr)
+		m_related->on_close(0, 0);
+	m_captureprepared = 0;
+	return 1;
+}
+
+void zeloview::close_view(int mode)
+{
 	m_emulation->destroy(mode);
 	m_view->closeex(1, mode);
 	m_view->close(mode);
@@ -231,14 +291,6 @@ int zeloview::on_close(int mode, int by_application)
 	/* Status reads answer "unreachable" until the next open. */
 	if (m_statusgate != nullptr)
 		m_statusgate->close();
-	if (m_capturemutex != nullptr)
-		m_capturemutex->unlock();
-	/* The mutexes stay allocated: view threads may still hold a pointer to them. */
-	m_openedbyrelated = 0;
-	if (mode == 0 && m_related != nullptr)
-		m_related->on_close(0, 0);
-	m_captureprepared = 0;
-	return 1;
 }
 
 void zeloview::set_relation(zelobase *related)
@@ -258,8 +310,25 @@ void zeloview::make_zelostatus_unreadable()
 {
 	if (m_capturemutex == nullptr || m_statusgate == nullptr)
 		return;
-	std::lock_guard<std::mutex> lock(*m_capturemutex);
+	/*
+	 * The view's frame path asks this before it requests its own stop. A
+	 * stop that holds the capture mutex waits for that frame path to end
+	 * and keeps the gate shut itself: then there is nothing to do here,
+	 * and waiting for the mutex would never end.
+	 */
+	if (m_captureowner.load() == std::this_thread::get_id()) {
+		m_statusgate->reset();
+		return;
+	}
+	/* Polled: a blocking wait could not see the stop come. Holders other
+	 * than a stop or a close keep it for moments. */
+	while (!try_capturelock()) {
+		if (m_stopping.load())
+			return;
+		std::this_thread::sleep_for(std::chrono::microseconds(200));
+	}
 	m_statusgate->reset();
+	capture_unlock();
 }
 
 void zeloview::set_readable_zelostatus(int readable)

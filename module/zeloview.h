@@ -4,16 +4,24 @@
  * It owns the view and everything needed to serve the application's calls
  * for that camera: the module's frame set and data set, the display bitmap,
  * per-thread scratch copies, the wait hub, the trigger emulation thread,
- * four mutexes (taken in the order capture, attach, frame access; the
- * trigger mutex alone), the status gate that status readers wait on while a
- * stop changes the state, and the API block that serialises capture start
- * and stop.
+ * four mutexes, the status gate that status readers wait on while a stop
+ * changes the state, and the API block that serialises capture start and
+ * stop.
+ *
+ * Lock order (a thread holding one takes only those after it):
+ *   device close mutex (zelobase) -> capture mutex -> API block
+ *     -> attach mutex -> frame-access mutex;
+ *   the trigger mutex is taken alone. A capture start sets m_starting under
+ *   the capture mutex and runs under the API block only, and the buffer
+ *   changes (allocate, attach, free, release) refuse while it is set; the
+ *   stops the view asks for only try the capture mutex.
  */
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "zelobase.h"
 
@@ -65,6 +73,11 @@ public:
 
 	int32_t dispatch(ZELOMSG *msg) override;
 
+protected:
+	void wake_calls() override;
+	void calls_resumed() override;
+
+public:
 	int on_open(const char *name, int by_application) override;
 	int on_close(int mode, int by_application) override;
 	int usermemory(int lock, void *first, void *last) override;
@@ -172,6 +185,8 @@ public:
 
 	/* Stops capture; internal 1 for the view's own stop requests. */
 	int do_idle(int internal);
+	/* The stop itself, under the capture mutex. */
+	int stop_capture(int internal);
 
 	/* Events the view reports (callback code: event | argument << 16). */
 	void on_callback_fromview(viewbase *view, int code);
@@ -213,10 +228,32 @@ private:
 	void start_emulation();
 	void stop_emulation(int mode = 0);
 	void forget_frames();
+	void close_view(int mode);
 	int refreshed(int r);
 	void apiblock_enter();
 	void apiblock_leave();
 	int read_status_direct(int32_t &status);
+	/*
+	 * Holds the capture mutex for a scope; a thread that holds it already
+	 * (a capture start re-making its buffers) passes without locking again.
+	 */
+	class capturehold
+	{
+	public:
+		explicit capturehold(zeloview &device);
+		~capturehold();
+		capturehold(const capturehold &) = delete;
+		capturehold &operator=(const capturehold &) = delete;
+
+	private:
+		zeloview &m_device;
+		bool m_nested;
+	};
+	/* The internal stop's try: false when the capture mutex is busy, also by this thread. */
+	bool try_capturelock();
+	void capture_unlock();
+	/* Under the capture mutex: the code that refuses a buffer change now (0 lets it go on). */
+	int buffer_change_refused(bool refuse_ready);
 	int frame_slot(int32_t &index, int &slot);
 	int frame_common(int32_t &index, void *&frame, int &slot);
 	void *scratch_pointer();
@@ -234,11 +271,17 @@ private:
 	std::mutex *m_attachmutex;
 	std::mutex *m_triggermutex;
 	std::mutex *m_capturemutex;
+	/* The thread that holds the capture mutex. */
+	std::atomic<std::thread::id> m_captureowner;
+	/* A stop or a close holds the capture mutex, waits for the view's
+	 * threads and keeps the status gate itself. */
+	std::atomic<int> m_stopping;
 	std::mutex *m_frameaccessmutex;
 	zeloview_event *m_statusgate;
 	viewbase *m_view;
 	zelobase *m_related;
-	int m_openedbyrelated;
+	/* Read by every call's open check, on any thread. */
+	std::atomic<int> m_openedbyrelated;
 	int m_captureprepared;
 	int m_preparedmode;
 	std::atomic<int> m_buffermode;
@@ -255,6 +298,8 @@ private:
 	callback_fromview_zeloview *m_callback;
 	std::mutex m_apiblockmutex;
 	zeloview_event m_apiblock;
+	/* A capture start is past its status check: buffers stay as they are. */
+	std::atomic<int> m_starting;
 	void *m_lockedframe;
 	int m_lockedslot;
 };

@@ -71,6 +71,8 @@ int zeloview::read_status_direct(int32_t &status)
 
 int zeloview::precapture(int mode)
 {
+	/* The view prepares its capture: not while another thread makes buffers. */
+	capturehold hold(*this);
 	int32_t status = 0;
 	int r = read_status_direct(status);
 	if (r < 0)
@@ -126,7 +128,10 @@ int zeloview::allocframe(int frames)
 	if (status == STATUS_READY)
 		return deverr::NOTSTABLE;
 
-	std::lock_guard<std::mutex> lock(*m_capturemutex);
+	capturehold hold(*this);
+	r = buffer_change_refused(true);
+	if (r < 0)
+		return r;
 	if (is_oldinterface() && !m_captureprepared)
 		return deverr::NOTSTABLE;
 	r = harmonise_related();
@@ -348,7 +353,10 @@ int zeloview::attachbuffer(void **frames, int bytes, int kind)
 	if (status == STATUS_READY)
 		return deverr::NOTSTABLE;
 
-	std::lock_guard<std::mutex> lock(*m_capturemutex);
+	capturehold hold(*this);
+	r = buffer_change_refused(true);
+	if (r < 0)
+		return r;
 	if (is_oldinterface() && !m_captureprepared)
 		return deverr::NOTSTABLE;
 	r = harmonise_related();
@@ -414,10 +422,10 @@ int zeloview::freeframe()
 		return deverr::UNREACH;
 	if (m_temporarybuffer)
 		restore_original_buffer();
-	std::lock_guard<std::mutex> capture(*m_capturemutex);
+	capturehold hold(*this);
 	std::lock_guard<std::mutex> attach(*m_attachmutex);
 	std::lock_guard<std::mutex> access(*m_frameaccessmutex);
-	if (is_busy())
+	if (m_starting || is_busy())
 		return deverr::BUSY;
 	if (m_bufferstate == BUFSTATE_NONE)
 		return 1;
@@ -443,9 +451,11 @@ int zeloview::releasebuffer()
 		return deverr::UNREACH;
 	if (m_temporarybuffer)
 		restore_original_buffer();
-	std::lock_guard<std::mutex> capture(*m_capturemutex);
+	/* The order freeframe takes them in: capture, attach, frame access. */
+	capturehold hold(*this);
+	std::lock_guard<std::mutex> attach(*m_attachmutex);
 	std::lock_guard<std::mutex> access(*m_frameaccessmutex);
-	if (is_busy())
+	if (m_starting || is_busy())
 		return deverr::BUSY;
 	if (m_bufferstate == BUFSTATE_NONE)
 		return 1;
@@ -453,12 +463,9 @@ int zeloview::releasebuffer()
 		return deverr::NOTSUPPORT;
 	m_view->releasebuffer();
 	stop_emulation();
-	{
-		std::lock_guard<std::mutex> attach(*m_attachmutex);
-		delete[] m_attachedframes;
-		m_attachedframes = nullptr;
-		m_bufferstate = BUFSTATE_NONE;
-	}
+	delete[] m_attachedframes;
+	m_attachedframes = nullptr;
+	m_bufferstate = BUFSTATE_NONE;
 	forget_frames();
 	return 1;
 }
@@ -476,6 +483,23 @@ void zeloview::forget_frames()
 	m_view->reset_framecount();
 	m_view->set_zeloframecount(0);
 	m_view->set_framestampcount(0, 1);
+}
+
+int zeloview::buffer_change_refused(bool refuse_ready)
+{
+	/* Checked again under the capture mutex: another thread may have
+	 * started capture or made buffers since the first look. */
+	if (m_starting)
+		return deverr::BUSY;
+	int32_t status = 0;
+	int r = getvalue_status(status, 0);
+	if (r < 0)
+		return r;
+	if (status == STATUS_BUSY)
+		return deverr::BUSY;
+	if (refuse_ready && status == STATUS_READY)
+		return deverr::NOTSTABLE;
+	return 0;
 }
 
 int zeloview::buf_release(int kind)
@@ -515,6 +539,8 @@ int zeloview::captureex(int frames)
 int zeloview::cap_start(int sequence)
 {
 	if (m_view->is_necessary_reset_alloc_on_capture() || sequence != m_buffermode) {
+		/* The buffers are made again for the mode: no other buffer change meanwhile. */
+		capturehold hold(*this);
 		int32_t status = 0;
 		int r = getvalue_status(status, 0);
 		if (r < 0)
@@ -532,6 +558,7 @@ int zeloview::cap_start(int sequence)
 
 int zeloview::reset_precapture(int mode)
 {
+	capturehold hold(*this);
 	int savedstate = m_bufferstate;
 	int savedcount = m_framecount;
 	void **saved = nullptr;
@@ -611,18 +638,38 @@ int zeloview::_captureex(int frames)
 	if (status != STATUS_READY)
 		return deverr::NOTREADY;
 
+	{
+		/*
+		 * Under the capture mutex the start claims the buffers: the buffer
+		 * changes of other threads refuse from here until it ends. The
+		 * temporary buffer is made here too, before the API block, so that
+		 * the capture mutex is never waited for under the API block.
+		 */
+		capturehold hold(*this);
+		r = getvalue_status(status, 0);
+		if (r < 0)
+			return r;
+		if (status == STATUS_BUSY || m_starting)
+			return deverr::BUSY;
+		if (status != STATUS_READY)
+			return deverr::NOTREADY;
+		if (m_view->is_grabber_excluded())
+			return deverr::EXCLUDED;
+		if (m_view->is_necessary_to_capture_to_tempbuf())
+			prepare_temporary_buffer();
+		else if (m_temporarybuffer)
+			restore_original_buffer();
+		m_starting = 1;
+	}
 	apiblock_enter();
 	struct leave {
 		zeloview *self;
-		~leave() { self->apiblock_leave(); }
+		~leave()
+		{
+			self->m_starting = 0;
+			self->apiblock_leave();
+		}
 	} guard{ this };
-
-	if (m_view->is_grabber_excluded())
-		return deverr::EXCLUDED;
-	if (m_view->is_necessary_to_capture_to_tempbuf())
-		prepare_temporary_buffer();
-	else if (m_temporarybuffer)
-		restore_original_buffer();
 
 	double delay = 0;
 	m_view->get_delayed_frametime(delay);
@@ -666,17 +713,29 @@ int zeloview::do_idle(int internal)
 	 * that an application stop and a stop the view asks for never wait for
 	 * each other the other way round.
 	 */
-	if (internal == 0) {
-		m_view->cancel_captureend_process();
-		m_capturemutex->lock();
-	} else if (!m_capturemutex->try_lock()) {
-		/* Another stop is on its way. */
-		return 1;
+	if (internal != 0) {
+		/* Another stop is on its way, or this thread is inside one. */
+		if (!try_capturelock())
+			return 1;
+		int r = stop_capture(internal);
+		capture_unlock();
+		return r;
 	}
+	m_view->cancel_captureend_process();
+	capturehold hold(*this);
+	return stop_capture(internal);
+}
+
+int zeloview::stop_capture(int internal)
+{
+	struct stopping {
+		std::atomic<int> &flag;
+		explicit stopping(std::atomic<int> &f) : flag(f) { flag = 1; }
+		~stopping() { flag = 0; }
+	} mark(m_stopping);
 	apiblock_enter();
 	if (m_view->is_grabber_excluded()) {
 		apiblock_leave();
-		m_capturemutex->unlock();
 		return deverr::EXCLUDED;
 	}
 
@@ -703,7 +762,6 @@ int zeloview::do_idle(int internal)
 	m_view->release_hrec(0);
 
 	m_statusgate->set();
-	m_capturemutex->unlock();
 	apiblock_leave();
 	return r;
 }

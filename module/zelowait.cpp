@@ -334,6 +334,22 @@ void zelowait::on_close()
 	m_state->closing = false;
 }
 
+void zelowait::abort_calls()
+{
+	std::lock_guard<std::mutex> lock(zelowait_globalmutex());
+	if (m_state->objects[0] == nullptr)
+		return;
+	m_state->closing = true;
+	m_state->close_calls();
+}
+
+void zelowait::resume_calls()
+{
+	std::lock_guard<std::mutex> lock(zelowait_globalmutex());
+	if (m_state->objects[0] != nullptr)
+		m_state->closing = false;
+}
+
 void zelowait::on_start_capture(double delay)
 {
 	std::lock_guard<std::mutex> lock(zelowait_globalmutex());

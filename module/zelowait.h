@@ -73,6 +73,12 @@ public:
 
 	void on_open(int delayed);
 	void on_close();
+	/*
+	 * The device is closing: waiting calls wake with "abort" and new ones
+	 * answer it at once, until on_close() or resume_calls().
+	 */
+	void abort_calls();
+	void resume_calls();
 	void on_start_capture(double delay);
 	void on_stop_capture();
 	void on_zeloerr(int code);
