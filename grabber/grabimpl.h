@@ -546,9 +546,11 @@ public:
 	int m_bundlerowbytes, m_packetbytes, m_bundlelines, m_bundlegap;
 	uint32_t m_fillbyte;		// 0 = no fill
 	framebuffer *m_framebuffer;
-	int m_framecount;
+	// Made and cleared by buffer allocation and release on the application's
+	// thread; read by the copy thread and by status reads of other threads.
+	std::atomic<int> m_framecount;
 	int m_captureframecount;
-	int m_allocatedframecount;
+	std::atomic<int> m_allocatedframecount;
 	// Written by the capture thread and the copy thread, read by both.
 	std::atomic<int> m_lastreadyframe;
 	std::atomic<int> m_lastconfirmedframe;
@@ -559,10 +561,11 @@ public:
 	int m_bundleword;		// frames per bundle for the buffer set; 0
 	GRAB_CALLBACK_REASON m_framereadyreason;
 	qThreadCapture *m_capture;
-	int m_capturing;
+	// Cleared by a stop on the application's thread, read by the copy thread.
+	std::atomic<int> m_capturing;
 	int m_suspended;
 	int m_attachbuffertype;
-	void *m_bufferowner;
+	std::atomic<void *> m_bufferowner;
 	int m_areaword60;
 	int m_framesperbundle;
 	int m_embeddedlinefooter;
@@ -574,13 +577,14 @@ public:
 	int m_footerbytes;
 	// Bit 1 buffers prepared; bit 0 frames land in attached frames directly;
 	// bit 2 copies allowed before the first frame.
-	uint32_t m_stateflags;
+	std::atomic<uint32_t> m_stateflags;
 	framebuffer *m_databuffer;
 	int m_dataitembytes;
 	int m_datacount;
 	int m_dataword3, m_dataword4;
-	int m_lastreadydata;
-	int m_lastcopieddata;
+	// Written by the capture thread and the data copy, read by both.
+	std::atomic<int> m_lastreadydata;
+	std::atomic<int> m_lastcopieddata;
 
 	// Look-up tables.
 	int m_lutenabled;

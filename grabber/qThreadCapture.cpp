@@ -1,11 +1,15 @@
 #include "qThreadCapture.h"
 
+#include <atomic>
+
 #include "grabimpl.h"
 
+// The marks are set by start and stop on the application's thread and read
+// by status reads of other threads and by the grabber's capture thread.
 struct qThreadCapture::state {
-	int busy = 0;
-	int abort = 0;
-	int suspended = 0;
+	std::atomic<int> busy{ 0 };
+	std::atomic<int> abort{ 0 };
+	std::atomic<int> suspended{ 0 };
 	grabimpl *grabber = nullptr;
 	int startresult = 1;
 };

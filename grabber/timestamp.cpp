@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <mutex>
+
 #include "qMisc.h"
 
 namespace {
@@ -21,24 +23,32 @@ static_assert(sizeof(pairslot) == 16 && sizeof(counterslot) == 16, "16-byte slot
 
 } // namespace
 
+/*
+ * The grabber's thread stamps frames while the copy thread and the
+ * application read them: every access to the ring and its settings holds
+ * the lock (one per stamp, no longer).
+ */
 struct timestamp::state {
-	unsigned type;
-	int kind;
-	int width;
-	int64_t freq;
-	void **slots;
-	uint8_t *data;
-	int count;
-	unsigned timing;
-	uint32_t basesec;
-	uint32_t baseusec;
-	int last;
+	unsigned type = 0;
+	int kind = 0;
+	int width = 0;
+	int64_t freq = 0;
+	void **slots = nullptr;
+	uint8_t *data = nullptr;
+	int count = 0;
+	unsigned timing = 0;
+	uint32_t basesec = 0;
+	uint32_t baseusec = 0;
+	int last = 0;
+	mutable std::mutex lock;
+
+	void free();
+	int stamp_counter(uint64_t counter, double *wrap);
 };
 
 timestamp::timestamp()
 	: m_state(new state)
 {
-	memset(m_state, 0, sizeof(*m_state));
 }
 
 timestamp::~timestamp()
@@ -54,7 +64,8 @@ int timestamp::get_stamp_datasize(unsigned type)
 
 int timestamp::alloc(unsigned type, int count)
 {
-	free();
+	std::lock_guard<std::mutex> hold(m_state->lock);
+	m_state->free();
 	m_state->type = type;
 	if (count <= 0)
 		return 0;
@@ -70,21 +81,29 @@ int timestamp::alloc(unsigned type, int count)
 	return 1;
 }
 
+void timestamp::state::free()
+{
+	delete[] slots;
+	delete[] data;
+	slots = nullptr;
+	data = nullptr;
+	count = 0;
+	type = 0;
+}
+
 void timestamp::free()
 {
-	delete[] m_state->slots;
-	delete[] m_state->data;
-	m_state->slots = nullptr;
-	m_state->data = nullptr;
-	m_state->count = 0;
-	m_state->type = 0;
+	std::lock_guard<std::mutex> hold(m_state->lock);
+	m_state->free();
 }
 
 void timestamp::set_base_stamp()
 {
 	unsigned sec = 0, usec = 0;
 	qMisc::gettimeofday(sec, usec);
-	set_base_time(sec, usec);
+	std::lock_guard<std::mutex> hold(m_state->lock);
+	m_state->basesec = sec;
+	m_state->baseusec = usec;
 	m_state->last = -1;
 	if (m_state->type == TYPE_NSEC) {
 		m_state->kind = 2;
@@ -100,12 +119,14 @@ void timestamp::set_base_stamp()
 
 void timestamp::set_base_time(uint32_t sec, uint32_t usec)
 {
+	std::lock_guard<std::mutex> hold(m_state->lock);
 	m_state->basesec = sec;
 	m_state->baseusec = usec;
 }
 
 int timestamp::get_last_frame() const
 {
+	std::lock_guard<std::mutex> hold(m_state->lock);
 	return m_state->last;
 }
 
@@ -122,12 +143,13 @@ void *next_slot(void **slots, int count, int &last)
 
 int timestamp::set_stamp()
 {
+	unsigned sec = 0, usec = 0;
+	qMisc::gettimeofday(sec, usec);
+	std::lock_guard<std::mutex> hold(m_state->lock);
 	if (!m_state->count)
 		return 0;
 	if (m_state->type != TYPE_HOST)
 		return 1;
-	unsigned sec = 0, usec = 0;
-	qMisc::gettimeofday(sec, usec);
 	auto *s = static_cast<pairslot *>(next_slot(m_state->slots, m_state->count, m_state->last));
 	s->sec = sec;
 	s->usec = (int32_t)usec;
@@ -136,6 +158,7 @@ int timestamp::set_stamp()
 
 int timestamp::set_stamp(unsigned sec, int usec)
 {
+	std::lock_guard<std::mutex> hold(m_state->lock);
 	if (!m_state->count || m_state->type != TYPE_PAIR)
 		return 0;
 	auto *s = static_cast<pairslot *>(next_slot(m_state->slots, m_state->count, m_state->last));
@@ -146,15 +169,17 @@ int timestamp::set_stamp(unsigned sec, int usec)
 
 int timestamp::set_stamp_from_usec_counter(unsigned usec)
 {
-	if (m_state->type == TYPE_USEC)
+	unsigned type = get_stamptype();
+	if (type == TYPE_USEC)
 		return set_timestamp_grabiidc(usec);
-	if (m_state->type == TYPE_HOST)
+	if (type == TYPE_HOST)
 		return 1;
 	return 0;
 }
 
 int timestamp::set_timestamp_grabiidc(unsigned usec)
 {
+	std::lock_guard<std::mutex> hold(m_state->lock);
 	if (!m_state->count)
 		return 0;
 	auto *s = static_cast<pairslot *>(next_slot(m_state->slots, m_state->count, m_state->last));
@@ -163,22 +188,28 @@ int timestamp::set_timestamp_grabiidc(unsigned usec)
 	return 1;
 }
 
-int timestamp::set_timestamp_grabphnx(uint64_t counter, double *wrap)
+int timestamp::state::stamp_counter(uint64_t value, double *wrap)
 {
-	if (!m_state->count)
+	if (!count)
 		return 0;
-	int prev = m_state->last;
-	auto *s = static_cast<counterslot *>(next_slot(m_state->slots, m_state->count, m_state->last));
-	s->counter = counter;
-	if (m_state->last == 0 || m_state->last == 1 || m_state->count < 2) {
+	int prev = last;
+	auto *s = static_cast<counterslot *>(next_slot(slots, count, last));
+	s->counter = value;
+	if (last == 0 || last == 1 || count < 2) {
 		s->wrap = 0;
 	} else {
-		const auto *p = static_cast<const counterslot *>(m_state->slots[((prev % m_state->count) + m_state->count) % m_state->count]);
-		s->wrap = p->wrap + (counter < p->counter ? 1 : 0);
+		const auto *p = static_cast<const counterslot *>(slots[((prev % count) + count) % count]);
+		s->wrap = p->wrap + (value < p->counter ? 1 : 0);
 	}
 	if (wrap)
 		*wrap = s->wrap;
 	return 1;
+}
+
+int timestamp::set_timestamp_grabphnx(uint64_t counter, double *wrap)
+{
+	std::lock_guard<std::mutex> hold(m_state->lock);
+	return m_state->stamp_counter(counter, wrap);
 }
 
 int timestamp::set_timestamp_gigevision(uint64_t counter, double *wrap)
@@ -188,10 +219,11 @@ int timestamp::set_timestamp_gigevision(uint64_t counter, double *wrap)
 
 int timestamp::set_stamp_bundled(int n)
 {
-	if (!m_state->count)
-		return 0;
 	unsigned sec = 0, usec = 0;
 	qMisc::gettimeofday(sec, usec);
+	std::lock_guard<std::mutex> hold(m_state->lock);
+	if (!m_state->count)
+		return 0;
 	for (int i = 0; i < n; i++) {
 		auto *s = static_cast<pairslot *>(next_slot(m_state->slots, m_state->count, m_state->last));
 		s->sec = sec;
@@ -202,6 +234,7 @@ int timestamp::set_stamp_bundled(int n)
 
 int timestamp::get_stamp(int frame, unsigned &sec, int &usec) const
 {
+	std::lock_guard<std::mutex> hold(m_state->lock);
 	const state *st = m_state;
 	if (st->last < 0 || !st->count)
 		return 0;
@@ -247,30 +280,36 @@ int timestamp::get_stamp(int frame, unsigned &sec, int &usec) const
 
 void timestamp::set_stamptype(unsigned type)
 {
+	std::lock_guard<std::mutex> hold(m_state->lock);
 	m_state->type = type;
 }
 
 unsigned timestamp::get_stamptype() const
 {
+	std::lock_guard<std::mutex> hold(m_state->lock);
 	return m_state->type;
 }
 
 void timestamp::set_stamp_timing(unsigned timing)
 {
+	std::lock_guard<std::mutex> hold(m_state->lock);
 	m_state->timing = timing;
 }
 
 unsigned timestamp::get_stamp_timing() const
 {
+	std::lock_guard<std::mutex> hold(m_state->lock);
 	return m_state->timing;
 }
 
 void timestamp::set_stamp_clkfreq(int64_t freq)
 {
+	std::lock_guard<std::mutex> hold(m_state->lock);
 	m_state->freq = freq;
 }
 
 int64_t timestamp::get_stamp_clcfreq() const
 {
+	std::lock_guard<std::mutex> hold(m_state->lock);
 	return m_state->freq;
 }

@@ -15,6 +15,7 @@
 
 #include <stdint.h>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -802,8 +803,9 @@ protected:
 	int32_t m_packedmono12_pixeltype;
 	const int32_t *m_preferred_pixeltypes; /* zero-terminated */
 
-	/* Life cycle and strings. */
-	uint32_t m_viewflags;
+	/* Life cycle and strings. Device calls, the copy thread and property
+	 * updates read and change the flags at once. */
+	std::atomic<uint32_t> m_viewflags;
 	int32_t m_opening;
 	int32_t m_storedsensormode;
 	int32_t m_frameeventscheme;
@@ -814,8 +816,9 @@ protected:
 	int32_t m_lutreload;
 	int32_t m_reloadpasses;
 	qXml *m_xml;
-	int32_t m_updated_frameindex;
-	int32_t m_updated_dataindex;
+	/* Set by the frame path, read by the copy thread and frame access. */
+	std::atomic<int32_t> m_updated_frameindex;
+	std::atomic<int32_t> m_updated_dataindex;
 	imageprocess *m_imageprocess;
 	timestamp *m_timestamp;
 	ZELOREC *m_hrec;

@@ -339,8 +339,9 @@ protected:
 	int32_t m_skip_commgrabber_open;
 
 	/* Capture state. */
-	int32_t m_capture_prepared;
-	int32_t m_capture_mode;
+	/* Set by capture preparation, read by status reads and the frame path. */
+	std::atomic<int32_t> m_capture_prepared;
+	std::atomic<int32_t> m_capture_mode;
 	int32_t m_buffer_framecount;
 	int32_t m_capture_framecount;
 	int32_t m_softstart_supported, m_softstart_active;
@@ -356,7 +357,8 @@ protected:
 	int32_t m_dark_calib_done, m_shading_calib_done;
 	int32_t m_overflow_is_lost; /* a FIFO overflow also counts as a lost frame */
 	int32_t m_exposureend_events; /* the family reports exposure-end events */
-	int32_t m_frames_stopped;
+	/* Set by the frame path, cleared by capture start and stop. */
+	std::atomic<int32_t> m_frames_stopped;
 	int32_t m_sample_pending; /* a calibration sample waits to be taken */
 
 	qThreadCopyFrame *m_copyframe_thread;
@@ -382,6 +384,10 @@ protected:
 	int32_t m_slot_count;
 	ZELO_TIMESTAMP *m_stamp_time;
 	int32_t *m_stamp_frame, *m_stamp_camera, *m_stamp_attribute;
+	/* The grabber's thread fills the ring, the copy thread the slots, and a
+	 * frame lock reads them: each holds this while it touches the entries
+	 * (taken before the time-stamp ring's own lock, never after it). */
+	std::mutex m_stamplock;
 	uint32_t m_event_suspend;
 
 	/* Footers. */

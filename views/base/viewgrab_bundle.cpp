@@ -248,6 +248,7 @@ void viewgrab::stamp_filled_buffer()
 	const int ok = n > 1 ? m_timestamp->set_stamp_bundled(n) : m_timestamp->set_stamp();
 	if (!ok || m_ring_count <= 0)
 		return;
+	std::lock_guard<std::mutex> hold(m_stamplock);
 	const int last = m_timestamp->get_last_frame();
 	for (int i = 0; i < n && last - i >= 0; i++)
 		m_ring_framestamp[(last - i) % m_ring_count] = last - i;

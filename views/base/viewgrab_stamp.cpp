@@ -82,6 +82,7 @@ void viewgrab::record_stamps(int frameindex, int bufferindex, const void *frame)
 		record_qvt_stamps(frameindex, bufferindex, frame, base);
 		return;
 	}
+	std::lock_guard<std::mutex> hold(m_stamplock);
 	for (int i = 0; i < n; i++) {
 		const long long f = base + i;
 		unsigned sec = 0;
@@ -119,6 +120,7 @@ void viewgrab::record_qvt_stamps(int, int bufferindex, const void *frame, long l
 		       imageprocess::read_qvtformat_footer(data, capacity, framestamp, counter, extra) >= 0;
 	if (locked)
 		m_grabber->grab_unlockdata();
+	std::lock_guard<std::mutex> hold(m_stamplock);
 	const int slot = (int)(base % m_slot_count);
 	const int target = base <= 0x7FFFFFFF ? (int)base : -1;
 	if (!ok) {
@@ -302,6 +304,7 @@ int viewgrab::fill_stamps(int index, int option, ZELOBUF_FRAME &work)
 		if (index < 0)
 			return ZELOERR_NOTREADABLE;
 	}
+	std::lock_guard<std::mutex> hold(m_stamplock);
 	ZELO_TIMESTAMP ts;
 	int r = get_zelotimestamp(index, ts, 1);
 	if (r < 0)

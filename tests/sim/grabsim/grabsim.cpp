@@ -17,6 +17,23 @@
 
 using grabsimsettings::settings;
 
+/*
+ * The frames are written as a grabber's DMA writes them: no thread of the
+ * process does it, and a reader that falls a whole ring behind reads a
+ * frame being overwritten, as it would on the hardware. ThreadSanitizer
+ * builds leave these writes out of their bookkeeping, as they never see
+ * the hardware's.
+ */
+#if defined(__SANITIZE_THREAD__)
+extern "C" void AnnotateIgnoreWritesBegin(const char *file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char *file, int line);
+#define GRABSIM_DMA_BEGIN() AnnotateIgnoreWritesBegin(__FILE__, __LINE__)
+#define GRABSIM_DMA_END() AnnotateIgnoreWritesEnd(__FILE__, __LINE__)
+#else
+#define GRABSIM_DMA_BEGIN() ((void)0)
+#define GRABSIM_DMA_END() ((void)0)
+#endif
+
 namespace {
 
 enum { INJECT_LOST, INJECT_TIMEOUT, INJECT_REFRESH, INJECT_DISCONNECT };
@@ -197,9 +214,11 @@ void grabsim::run(int frames)
 			continue;
 		uint8_t *f = static_cast<uint8_t *>(targets[n % targets.size()]);
 		if (f) {
+			GRABSIM_DMA_BEGIN();
 			grabsim_fill(f, bytes, n);
 			if (m_footer)
 				write_footer(f, bytes, n);
+			GRABSIM_DMA_END();
 		}
 		write_metadata(n);
 		fill_footer(n);
@@ -244,7 +263,7 @@ int grabsim::on_attach_buffer(void **frames)
 	int r = grabimpl::on_attach_buffer(frames);
 	if (r < 0)
 		return r;
-	m_attached.assign(frames, frames + (m_framecount > 0 ? m_framecount : 0));
+	m_attached.assign(frames, frames + (m_framecount > 0 ? m_framecount.load() : 0));
 	// Frames land in the application's buffers: copies have nothing to do.
 	m_stateflags |= 1;
 	return 1;
