@@ -2,39 +2,41 @@
 // and the condition the shutting owner waits on.
 #include "qCallGate.h"
 
-namespace {
-
-std::atomic<int> g_nextslot{ 0 };
-
-} // namespace
+#include <stdint.h>
 
 qCallGate::qCallGate() : m_shut(false)
 {
 }
 
-int qCallGate::slot_of_thread()
+int qCallGate::slot_of_caller()
 {
-	// Threads take the slots in turn, so up to SLOTS threads never share one.
-	thread_local int mine = g_nextslot.fetch_add(1, std::memory_order_relaxed) % SLOTS;
-	return mine;
+	/*
+	 * Threads run on stacks megabytes apart: the stack address picks the
+	 * counter without a thread-local lookup (which costs a call in a library
+	 * loaded at run time). Threads that share a counter only share its
+	 * cache line; the sums stay right whatever the choice.
+	 */
+	int here = 0;
+	const uint64_t at = reinterpret_cast<uintptr_t>(&here) >> 21;
+	return static_cast<int>((at * 0x9E3779B97F4A7C15ull) >> 60) & (SLOTS - 1);
 }
 
-bool qCallGate::enter()
+int qCallGate::enter()
 {
-	slot &s = m_slots[slot_of_thread()];
+	const int i = slot_of_caller();
 	// Counted first, flag read second; shut() writes the flag first and reads
 	// the counts second. Both sequentially consistent: either the call sees
 	// the gate shut, or the owner sees the call inside.
-	s.calls.fetch_add(1);
+	m_slots[i].calls.fetch_add(1);
 	if (!m_shut.load())
-		return true;
-	leave();
-	return false;
+		return i;
+	leave(i);
+	return -1;
 }
 
-void qCallGate::leave()
+void qCallGate::leave(int slot)
 {
-	m_slots[slot_of_thread()].calls.fetch_sub(1);
+	m_slots[slot].calls.fetch_sub(1);
 	if (m_shut.load()) {
 		// Under the mutex, so the owner is either before its check of the
 		// counts or already waiting.

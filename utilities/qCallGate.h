@@ -2,7 +2,8 @@
 // inside are counted (one counter per group of threads, each on its own
 // cache line, so readers on many threads do not contend), and shutting it
 // refuses later calls and waits until the calls inside have left. What the
-// owner then tears down is no longer in anyone's hands.
+// owner then tears down is no longer in anyone's hands. A pass costs two
+// uncontended atomic additions and two loads; nothing is locked.
 #pragma once
 
 #include <atomic>
@@ -18,11 +19,11 @@ public:
 	qCallGate(const qCallGate &) = delete;
 	qCallGate &operator=(const qCallGate &) = delete;
 
-	// A call comes in: false when the gate is shut (the call must not go on
-	// and must not call leave()).
-	bool enter();
-	// The call that entered has left.
-	void leave();
+	// A call comes in: the counter it was counted on, or -1 when the gate
+	// is shut (the call must not go on and must not call leave()).
+	int enter();
+	// The call counted on that counter has left.
+	void leave(int slot);
 
 	// Refuses later calls and returns when every call inside has left. The
 	// calling thread must not be inside, and one owner shuts at a time.
@@ -43,18 +44,19 @@ public:
 	class pass
 	{
 	public:
-		explicit pass(qCallGate &gate) : m_gate(gate.enter() ? &gate : nullptr) {}
+		explicit pass(qCallGate &gate) : m_gate(gate), m_slot(gate.enter()) {}
 		~pass()
 		{
-			if (m_gate != nullptr)
-				m_gate->leave();
+			if (m_slot >= 0)
+				m_gate.leave(m_slot);
 		}
 		pass(const pass &) = delete;
 		pass &operator=(const pass &) = delete;
-		explicit operator bool() const { return m_gate != nullptr; }
+		explicit operator bool() const { return m_slot >= 0; }
 
 	private:
-		qCallGate *m_gate;
+		qCallGate &m_gate;
+		int m_slot;
 	};
 
 private:
@@ -63,7 +65,7 @@ private:
 		std::atomic<long> calls{ 0 };
 	};
 
-	static int slot_of_thread();
+	static int slot_of_caller();
 
 	slot m_slots[SLOTS];
 	// Its own line: every call reads it, only the owner writes it.
