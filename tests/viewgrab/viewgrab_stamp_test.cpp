@@ -153,6 +153,32 @@ TEST(ViewgrabStamps, GrabberMetadataGivesTheStamps)
 	view.close(0);
 }
 
+// The grabber's thread makes a buffer ready before its report stamps it. A
+// copy run that comes in between leaves the buffer to the run the report
+// queues; copied at once, the frame would keep the stamps of the frame a
+// ring before it.
+TEST(ViewgrabStamps, BufferReadyBeforeItsReportWaitsForTheStamp)
+{
+	delivered d(4, 4); // frames 0 .. 3, stamps running
+	// Frame 4 in buffer 0, ready but not reported yet.
+	d.grabber.filled.push_back(0);
+	d.view.copy_frame();
+	EXPECT_EQ(4u, d.grabber.copied.size()) << "the unreported buffer is left for the next run";
+	// The fake hands a ready buffer out once; the default grabber answers it
+	// again until it is confirmed.
+	if (d.grabber.filled.empty() && d.grabber.copied.size() == 4)
+		d.grabber.filled.push_back(0);
+
+	d.grabber.raise(0x1, 0);
+	d.view.copy_frame();
+	EXPECT_EQ(5u, d.grabber.copied.size());
+	ZELOBUF_FRAME rec = {};
+	rec.size = sizeof(rec);
+	rec.iFrame = -1;
+	ASSERT_EQ(1, d.view.buf_lockframe(&d.device.storage[0], rec));
+	EXPECT_EQ(4, rec.framestamp);
+}
+
 TEST(ViewgrabStamps, BlocksBeforeAnyFrame)
 {
 	delivered d(4, 0);

@@ -236,6 +236,8 @@ public:
 	int process_copied_frame(void *frame) override;
 	int do_confirm_frame(int frameindex, int bufferindex) override;
 	int get_next_frameindex(int &frameindex, int &bufferindex) override;
+	/* Whether the buffer of frame `frameindex` was reported (and stamped) yet. */
+	int is_reported(int frameindex);
 	int process_on_captureend() override;
 	void append_copydata() override;
 	using viewbase::copy_data;

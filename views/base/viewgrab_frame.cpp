@@ -138,6 +138,21 @@ int viewgrab::get_next_frameindex(int &frameindex, int &bufferindex)
 	return 1;
 }
 
+int viewgrab::is_reported(int frameindex)
+{
+	/*
+	 * The grabber's thread makes a buffer ready before it reports it, and
+	 * the report stamps it. Only once reports have stamped frames: a
+	 * grabber that reports otherwise stamps nothing.
+	 */
+	if (m_ring_count <= 0 || m_timestamp == nullptr || m_timestamp->get_stamptype() != timestamp::TYPE_HOST ||
+	    is_bundle_emulated())
+		return 1;
+	const int stamped = m_timestamp->get_last_frame();
+	const long long last_stamp = ((long long)frameindex + 1) * get_framesperbuffer() - 1;
+	return stamped < 0 || stamped >= last_stamp;
+}
+
 void viewgrab::end_of_cycle(int result)
 {
 	const int mode = read_property_int(ZELO_IDPROP_CAPTUREMODE, -1);
@@ -165,6 +180,11 @@ int viewgrab::copy_frame()
 	for (int budget = budget_frames; budget > 0; budget--) {
 		int frameindex = 0, bufferindex = 0;
 		if (!get_next_frameindex(frameindex, bufferindex))
+			return 1;
+		/* A buffer found before its report is left to the run the report
+		 * queues: copied now, the frame would keep the stamps of the frame
+		 * a ring before it. */
+		if (!is_reported(frameindex))
 			return 1;
 		const bool cycle_last = frameindex % framecount + 1 == framecount;
 		const int lastflag = cycle_last && m_partner == nullptr && m_capture_mode == 0;
