@@ -133,7 +133,7 @@ int grabiidc2::on_attach_buffer(void **frames)
 	if (r < 0)
 		return r;
 	delete[] m_capturebuffers;
-	m_capturebuffers = new (std::nothrow) void *[m_framecount > 0 ? m_framecount : 1];
+	m_capturebuffers = new (std::nothrow) void *[m_framecount > 0 ? m_framecount.load() : 1];
 	if (!m_capturebuffers) {
 		m_capturebuffercount = 0;
 		return graberr::nomemory;

@@ -85,7 +85,7 @@ int grabiidcusb::on_attach_buffer(void **frames)
 	if (r < 0)
 		return r;
 	free_pointers();
-	m_capturebuffers = new (std::nothrow) void *[m_framecount > 0 ? m_framecount : 1];
+	m_capturebuffers = new (std::nothrow) void *[m_framecount > 0 ? m_framecount.load() : 1];
 	if (!m_capturebuffers)
 		return graberr::nomemory;
 	for (int i = 0; i < m_framecount; i++)
