@@ -75,3 +75,6 @@ private:
 	int m_count;
 	int m_capacity;
 };
+
+// The ascending list of int32 values of supported-value lists.
+typedef array<int> array_long;

@@ -1,0 +1,31 @@
+/*
+ * The value kinds of the serial command objects, shared by the TAVO command
+ * classes and the FPS command classes: one code per class of value a
+ * command carries.
+ */
+#pragma once
+
+#include <stdint.h>
+
+/* The value kind of a command object. */
+typedef int32_t cmdtype;
+enum : int32_t
+{
+	CMDTYPE_NOPARAM = 1,
+	CMDTYPE_CHAR = 2,
+	CMDTYPE_TEXT = 3,
+	CMDTYPE_LONG = 4,
+	CMDTYPE_REAL = 5,
+	CMDTYPE_RGBLONG = 6,
+	CMDTYPE_FDHV = 6, // the FPS four-value window commands take the same code
+	CMDTYPE_SAR = 7,
+	CMDTYPE_MBS = 8,
+	CMDTYPE_SDHV = 9,
+	CMDTYPE_LONG2 = 10,
+	CMDTYPE_LONG_REAL = 11,
+	CMDTYPE_LONG4 = 12,
+	CMDTYPE_LONG5 = 13,
+	CMDTYPE_DXS = 15,
+	CMDTYPE_LTD = 16,
+	CMDTYPE_DMX = 17,
+};
