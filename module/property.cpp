@@ -852,6 +852,11 @@ void zelo_property::set_multiprop_viewindependent(int on)
 		flags_ &= ~FLAG_VIEWINDEPENDENT;
 }
 
+int zelo_property::is_multiprop_viewindependent() const
+{
+	return (flags_ & FLAG_VIEWINDEPENDENT) != 0;
+}
+
 static void append_id(int *&list, int &count, int id)
 {
 	int *n = new int[count + 1];

@@ -111,6 +111,8 @@ public:
 	void set_multiprop_index(int index);
 	void set_multiprop_viewinfo(int info, int dependent);
 	void set_multiprop_viewindependent(int on);
+	// The views of a two-view copy hold different values.
+	int is_multiprop_viewindependent() const;
 	int is_channel_supported() const { return channelcount_ > 1; }
 	int get_maxchannel() const { return channelcount_ > 1 ? channelcount_ : 0; }
 	void copy_attributes(const zelo_property *src, int withvalue);

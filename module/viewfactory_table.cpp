@@ -2,6 +2,10 @@
 // that is not built yet answers no view.
 #include "viewfactory.h"
 
+#if defined(ZELO_HAVE_IIDC2VIEWS)
+#include "iidc2factories.h"
+#endif
+
 namespace {
 
 viewbase *no_view(const VIEWFACTORY_ARGS &)
@@ -11,9 +15,14 @@ viewbase *no_view(const VIEWFACTORY_ARGS &)
 
 } // namespace
 
+#if !defined(ZELO_HAVE_IIDC2VIEWS)
+#define new_viewiidc2 no_view
+#define new_viewiidc2usb no_view
+#endif
+
 const VIEWFACTORY_ROW viewfactories[] = {
-	{ VIEWFACTORY_IIDC2, "new_viewiidc2", no_view },
-	{ VIEWFACTORY_IIDC2USB, "new_viewiidc2usb", no_view },
+	{ VIEWFACTORY_IIDC2, "new_viewiidc2", new_viewiidc2 },
+	{ VIEWFACTORY_IIDC2USB, "new_viewiidc2usb", new_viewiidc2usb },
 	{ VIEWFACTORY_IIDC2SELVA, "new_viewiidc2selva", no_view },
 	{ VIEWFACTORY_IIDC2COAX, "new_viewiidc2coax", no_view },
 	{ VIEWFACTORY_IIDCUSB, "new_viewiidcusb", no_view },

@@ -41,7 +41,7 @@ enum { INJECT_LOST, INJECT_TIMEOUT, INJECT_REFRESH, INJECT_DISCONNECT };
 } // namespace
 
 grabsim::grabsim(qRegistry *reg, int index, const std::string &folder)
-	: m_delayedidle(0), m_commtimeout(1000), m_onetime(0), m_recovery(1000), m_iidc2(nullptr), m_capturemode(0),
+	: m_alive(2), m_delayedidle(0), m_commtimeout(1000), m_onetime(0), m_recovery(1000), m_iidc2(nullptr), m_capturemode(0),
 	  m_acquiring(false), m_stop(false), m_confirmed(-1), m_awaited(-1)
 {
 	settings s(reg, index);
@@ -86,6 +86,7 @@ grabsim::grabsim(qRegistry *reg, int index, const std::string &folder)
 	}
 	load_iidc2(reg, index, folder);
 	load_genicam(reg, index, folder);
+	load_identity(reg, index);
 }
 
 grabsim::~grabsim()
@@ -96,12 +97,13 @@ grabsim::~grabsim()
 
 int grabsim::getstring(int id, char *buffer, int bytes)
 {
-	if (id != 0x04000001)
+	const std::string *text = id == 0x04000001 ? &m_name : identity_text(id);
+	if (text == nullptr)
 		return grabimpl::getstring(id, buffer, bytes);
-	if (m_name.empty() || !buffer || bytes <= 0)
+	if (text->empty() || !buffer || bytes <= 0)
 		return -1;
-	const int len = (int)m_name.size() < bytes - 1 ? (int)m_name.size() : bytes - 1;
-	memcpy(buffer, m_name.data(), (size_t)len);
+	const int len = (int)text->size() < bytes - 1 ? (int)text->size() : bytes - 1;
+	memcpy(buffer, text->data(), (size_t)len);
 	buffer[len] = 0;
 	return len;
 }

@@ -23,6 +23,13 @@
  *   camera.version       version text of string 0x04000105
  *   grabber.name         name of the grabber, string 0x04000001 (default
  *                        none: the string is not answered)
+ *   camera.bus, camera.busdetail, camera.busmanufacturer, camera.vendor,
+ *   camera.driverversion the identification texts 0x04000101, 0x04000109,
+ *                        0x0400010B, 0x04000103, 0x04000106 (default none)
+ *   camera.subkey        the grabber's sub-registry key, string 0x04000002
+ *                        (default none)
+ *   camera.alive         answer of get_systemalive: 1 offline, 2 online
+ *                        (default), 3 error
  *   iidc2.camera         IIDC2 camera description file (tests/sim/iidc2/
  *                        cameras/), a relative path taken from the folder
  *                        of this settings file; without it the grabber has
@@ -74,6 +81,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -108,6 +116,7 @@ public:
 	int inquiry_grabareaunit(GRABAREAUNIT &value) override;
 	int inquiry_grabarea(GRABAREA &value) override;
 	int getstring(int id, char *buffer, int bytes) override;
+	int get_systemalive(int &value) override;
 
 	// Serial line.
 	int setupcomm(const char *value) override;
@@ -125,6 +134,9 @@ public:
 	int iidc2_getregister(uint64_t address, uint32_t *data, uint32_t bytes, int timeout, int flags) override;
 	int iidc2_setregister(uint64_t address, uint32_t *data, uint32_t bytes, int timeout, int flags) override;
 	int iidc_precapture(int value) override;
+
+	// The last precapture mode the view handed over.
+	int get_precapture() const { return m_capturemode; }
 
 	// The IIDC2 camera, null without a description; the text of a
 	// description that did not load.
@@ -145,12 +157,18 @@ private:
 	void write_metadata(int n);
 	void load_iidc2(qRegistry *reg, int index, const std::string &folder);
 	void load_genicam(qRegistry *reg, int index, const std::string &folder);
+	// The identification texts and the connection state of the settings
+	// (grabsim_identity.cpp); the text of an id, null when not set.
+	void load_identity(qRegistry *reg, int index);
+	const std::string *identity_text(int id) const;
 	void acquisition_start();
 	void acquisition_stop();
 	void fill_footer(int frame);
 
 	camsim m_camera;
 	std::string m_name;
+	std::map<int, std::string> m_idstrings;
+	int m_alive;
 	// Frames attached by the application: captured into directly.
 	std::vector<void *> m_attached;
 	int m_delayedidle;

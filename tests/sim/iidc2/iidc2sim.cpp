@@ -360,7 +360,8 @@ int32_t write_register(model &m, simreg &r, uint32_t off, const uint8_t *in, uin
 			return ERR_REFUSED;
 		const uint32_t rel = off - r.dataoffset;
 		if (kind == iidc2simkind::API8 || kind == iidc2simkind::API32) {
-			memcpy(b.data() + off, in, bytes);
+			if (!r.discardwrites)
+				memcpy(b.data() + off, in, bytes);
 			return OK;
 		}
 		if ((rel % 4) || (bytes % 4))

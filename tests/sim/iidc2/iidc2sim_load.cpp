@@ -49,6 +49,8 @@
  *   count2 N                   second count word of a two-dimensional aint32
  *   dims W ...                 dimension words before the count
  *   text TEXT                  api8 contents (rest of the line)
+ *   discard                    api8 and api32: writes are taken and
+ *                              dropped, the register keeps its contents
  *   elements V ...             aint32 raw elements, api32 words
  *   complete reads N|ms N|never   when a command register's write completes
  *   pending V                  value shown while a command is pending
@@ -118,6 +120,7 @@ struct regspec {
 	std::vector<uint32_t> elements;
 	int completemode = 0;
 	uint32_t completearg = 0;
+	bool discard = false;
 	bool haspending = false;
 	uint32_t pending = 0;
 	uint32_t result = 0;
@@ -281,6 +284,8 @@ bool register_key(parser &p, regspec &s, const std::vector<std::string> &a, cons
 		return p.words(a, 1, s.dims);
 	} else if (k == "text") {
 		s.text = rest;
+	} else if (k == "discard" && n == 1) {
+		s.discard = true;
 	} else if (k == "elements") {
 		return p.words(a, 1, s.elements);
 	} else if (k == "complete" && n >= 2) {
@@ -702,6 +707,7 @@ bool iidc2sim::load_text(const std::string &text, std::string *error)
 		r->defaultvalue = s.defaultvalue;
 		memcpy(r->defaultrect, s.defaultrect, sizeof(r->defaultrect));
 		r->completemode = s.completemode;
+		r->discardwrites = s.discard;
 		r->completearg = s.completearg;
 		r->haspending = s.haspending;
 		r->pending = s.pending;

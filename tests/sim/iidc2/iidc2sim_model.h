@@ -63,6 +63,9 @@ struct simreg {
 
 	bool hasdefault = false;
 	uint32_t defaultvalue = 0;
+	// Text and word writes are taken and dropped: the register reads back
+	// what it held.
+	bool discardwrites = false;
 	uint32_t defaultrect[4] = { 0, 0, 0, 0 };
 
 	// Command completion: 0 at once, 1 after `completearg` value reads, 2

@@ -1,0 +1,182 @@
+// An IIDC2 register view over a simulated camera, in process: the simulated
+// grabber over a camera description (a file of tests/sim/iidc2/cameras/ or
+// a text of the test), the view made as its factory makes it, and a device
+// that records what the view reports. The view is opened as the device
+// object opens it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "callback_fromview.h"
+#include "camera_regparam.h"
+#include "iidc2camera.h"
+#include "properties.h"
+#include "property.h"
+#include "viewiidc2.h"
+#include "viewiidc2usb.h"
+
+namespace iidc2viewtest {
+
+// The view's working property of an id (exposed to applications or not).
+inline zelo_property *workprop(viewbase &view, int id)
+{
+	const PROPERTYDEF *d = find_propertydef(id);
+	return d != nullptr ? view.get_workprop(d->slot) : nullptr;
+}
+
+inline bool readable_attr(const zelo_property *p)
+{
+	return p != nullptr && (p->get_attribute() & ZPROP_ATTR_READABLE);
+}
+
+inline bool writable_attr(const zelo_property *p)
+{
+	return p != nullptr && (p->get_attribute() & ZPROP_ATTR_WRITABLE);
+}
+
+inline bool effective_attr(const zelo_property *p)
+{
+	return p != nullptr && (p->get_attribute() & ZPROP_ATTR_EFFECTIVE);
+}
+
+// Makes a property readable with a value (and a range holding it), as the
+// groups of other views would.
+inline void put(viewbase &view, int id, double value)
+{
+	zelo_property *p = workprop(view, id);
+	ASSERT_NE(nullptr, p) << std::hex << id;
+	p->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_EFFECTIVE);
+	if (p->get_valuemin() > value || p->get_valuemax() < value)
+		p->support_range(value < p->get_valuemin() ? value : p->get_valuemin(),
+				 value > p->get_valuemax() ? value : p->get_valuemax());
+	p->set_value(value, 0, 1);
+}
+
+// The device side: records the events, thread-safe (the calibration-status
+// thread reports too).
+class recordingdevice : public callback_fromview
+{
+public:
+	void do_callback(int code) override
+	{
+		std::lock_guard<std::mutex> l(lock);
+		codes.push_back(code);
+	}
+	std::vector<int> events()
+	{
+		std::lock_guard<std::mutex> l(lock);
+		return codes;
+	}
+	void *get_transfertarget_single(int) override { return nullptr; }
+	void release_transfertarget_single(void *) override {}
+	void *get_transfertarget(void *, int, void **) override { return nullptr; }
+	int release_transfertarget(void *, void *) override { return 1; }
+	void attach_transfertarget(void *, int) override {}
+	void *get_completed_transfertarget(int &) override { return nullptr; }
+	void lockmutex_transfertarget() override {}
+	void unlockmutex_transfertarget() override {}
+	void make_zelostatus_unreadable() override {}
+	int get_allocframecount() override { return 0; }
+	int get_targetbuffer(int, int, void **) override { return 0; }
+	int get_targetbuffer(int, int, void **, uint32_t &) override { return 0; }
+	void on_zelowait_zeloerr(int) override {}
+	void on_zelowait_framestart() override {}
+	void on_zelowait_frameend() override {}
+	void on_zelowait_cycleend() override {}
+	void on_zelowait_reloadframe() override {}
+	int call_idle_internally(int) override { return 1; }
+	bool check_needs_of_idle() override { return false; }
+
+private:
+	std::mutex lock;
+	std::vector<int> codes;
+};
+
+template <class VIEW>
+class viewcamera
+{
+public:
+	// `text` a description (with `isfile` the name of a file of cameras/),
+	// `grabber` further settings of the simulated grabber.
+	explicit viewcamera(const std::string &text, bool isfile = false, const std::string &grabber = "")
+		: camera(text, isfile, grabber)
+	{
+	}
+
+	// Makes the view as its factory does; `oem` the OEM mode handed over
+	// before open (0: none).
+	VIEW &make(int oem = 0, const CAMERA_REGPARAM *settings = nullptr)
+	{
+		view.reset(new VIEW);
+		EXPECT_EQ(1, view->initialize(camera.grabber.get(), nullptr));
+		CAMERA_REGPARAM record;
+		clear_camera_regparam(record);
+		if (settings != nullptr)
+			record = *settings;
+		EXPECT_EQ(1, view->initialize_iidc2(record));
+		if (oem != 0)
+			view->set_viewoem_mode(oem);
+		return *view;
+	}
+
+	// Opens the view as the device object does; its answer.
+	int open()
+	{
+		int r = view->check_camera_status();
+		if (r < 0)
+			return r;
+		r = view->check_camera_requestversion();
+		if (r < 0)
+			return r;
+		r = view->open(&device);
+		if (r < 0)
+			return r;
+		view->on_open();
+		return r;
+	}
+
+	iidc2sim &sim() { return camera.sim(); }
+	std::vector<std::string> writes() { return camera.writes(); }
+	std::vector<std::string> log() { return camera.log(); }
+	void clearlog() { sim().clear_log(); }
+
+	zelo_property *prop(int id) { return workprop(*view, id); }
+	double value(int id)
+	{
+		double v = 0;
+		EXPECT_GE(view->get_propertyvalue(id, v, 0, 1), 0) << std::hex << id;
+		return v;
+	}
+
+	iidc2test::camera camera;
+	recordingdevice device;
+	std::unique_ptr<VIEW> view;
+};
+
+// The writes of `log` that name `where` ("BGS CONTROL+28" and the like).
+inline std::vector<std::string> writes_to(const std::vector<std::string> &log, const std::string &where)
+{
+	std::vector<std::string> out;
+	for (const std::string &line : log) {
+		if (line.find(where) != std::string::npos)
+			out.push_back(line);
+	}
+	return out;
+}
+
+// Whether any line of `lines` contains `text`.
+inline bool contains(const std::vector<std::string> &lines, const std::string &text)
+{
+	for (const std::string &line : lines) {
+		if (line.find(text) != std::string::npos)
+			return true;
+	}
+	return false;
+}
+
+} // namespace iidc2viewtest

@@ -1,0 +1,343 @@
+// What the two IIDC2 register views share: the register map and the
+// settings copy they own, their identification texts, the property refresh
+// in its fixed group order and the write and inquiry dispatch, and the
+// property groups whose behaviour is the same in both (exposure, timing,
+// image processing, contrast, sensor cooler), with the differences of the
+// generic view and the USB3 view told where they arise. The generic view
+// `viewiidc2` and the abstract view `viewiidc2base` (and through it the
+// USB3 view) are siblings on this class; neither derives from the other.
+//
+// Sources by concern: viewiidc2common.cpp (life cycle, identity, versions,
+// direct register access), viewiidc2common_dispatch.cpp (refresh, writes,
+// inquiries, per-view copies), viewiidc2common_exposure.cpp,
+// viewiidc2common_timing.cpp, viewiidc2common_alu.cpp,
+// viewiidc2common_contrast.cpp, viewiidc2common_cooler.cpp, and
+// viewiidc2common_groups.cpp (the groups whose views are still to come,
+// with the whole-sensor frame geometry that capture needs meanwhile).
+#pragma once
+
+#include <stdint.h>
+
+#include "viewgrab.h"
+
+class myIIDC2;
+class iidc2timinginfo;
+struct CAMERA_REGPARAM;
+struct _RECTANGLE_INQ;
+
+class viewiidc2common : public viewgrab
+{
+public:
+	// `usbview` 1 for the USB3 view (and the views derived from it).
+	explicit viewiidc2common(int usbview);
+	~viewiidc2common() override;
+
+	myIIDC2 *get_iidc2() const { return m_iidc2; }
+	const CAMERA_REGPARAM &get_regparam() const { return *m_regparam; }
+	// The image-format setting record of a sensor-mode index (10 words:
+	// bits, pixel type, binning, subarray hpos, hsize, vpos, vsize, trigger
+	// source, mode, active); null outside the view's records.
+	const double *get_imageformat_record(int index) const;
+
+	// Copy c (1 single view, 2 all views, 3 view 1, 4 view 2) of a property
+	// with per-view copies; null without copies. The number of copies made.
+	zelo_property *viewcopy(int id, int c);
+	int get_viewcopycount();
+	/* Support forwarders: 1 with the register map's answer, else "Not
+	 * supported!" (the abstract view: unless the last error says more). */
+	virtual int _getsupportimageformat(unsigned int &mask);
+	// Also kept as the view's pixel format support word.
+	virtual int _getsupportpixelformat(unsigned int &mask);
+	virtual int _getsupportpixelsize(unsigned int &mask);
+	virtual int _getsupportreadoutdirection(unsigned int &mask);
+	virtual int _getsupporthighdynamicrangemode(unsigned int &mask);
+	virtual int _getsupporttriggerparam(unsigned int &mask);
+	virtual int _getsupportimagesize(_RECTANGLE_INQ &inq);
+	virtual int _getsupportarrayofimagesize(_RECTANGLE_INQ &inq, unsigned int n);
+	virtual int _is_support_extractionmode();
+	virtual int _is_support_conversionfactor();
+	virtual int _is_support_conversionfactor2();
+
+	/* Versions and the user access block (viewiidc2common.cpp). */
+	int check_camera_requestversion() override;
+	virtual int check_zelo_limitedversion();
+	int getuseraccessinfo(uint32_t *buffer, int bytes);
+	int is_support_directio_user() override;
+	int is_support_directio_highoffset() override;
+	int getvalue_capability_directio_size(int &a, int &b, int &unit) override;
+	int get_buffer_frameorder(int &order) override;
+	int setgetparam(_ZELO_HDR_PARAM *block, int bytes, int mode) override;
+	int is_camera_freerun() override;
+
+	/* Refresh, writes and inquiries (viewiidc2common_dispatch.cpp). */
+	int on_update_properties() override;
+	int on_inquire_propertyvalue(zelo_property *p, int id) override;
+	void on_init_multiprop() override;
+	// INTENSITY LUT PAGE reaches the page write; the rest goes to the base.
+	int set_propertyvalue_alu(zelo_property *p, double value) override;
+	virtual int get_footerbytes();
+
+	/* Groups of the refresh order. */
+	virtual int update_properties_sensormode(int values, int attributes);
+	virtual int set_propertyvalue_sensormode(zelo_property *p, int id, double value);
+	virtual int update_properties_readoutspeed(int values, int attributes);
+	virtual int set_propertyvalue_readoutspeed(zelo_property *p, double value);
+	virtual int update_properties_trigger(int values, int attributes);
+	virtual int set_propertyvalue_trigger(zelo_property *p, double value);
+	virtual int inquire_propertyvalue_trigger(zelo_property *p);
+	virtual int set_triggermode_to_iidc2reg(int source, int mode, int active);
+	virtual int update_properties_exposure(int values, int attributes);
+	virtual int set_propertyvalue_exposure(zelo_property *p, int id, double value);
+	virtual int update_properties_outputtrigger(int values, int attributes);
+	virtual int set_propertyvalue_outputtrigger(zelo_property *p, int id, double value);
+	virtual int update_properties_masterpulse(int values, int attributes);
+	virtual int set_propertyvalue_masterpulse(zelo_property *p, double value);
+	virtual int inquire_propertyvalue_masterpulse(zelo_property *p);
+	virtual int set_propertyvalue_masterpulse_interval(double value);
+	virtual int update_properties_sensorcooler(int values, int attributes);
+	virtual int set_propertyvalue_sensorcooler(zelo_property *p, double value);
+	virtual int inquire_propertyvalue_sensorcooler(zelo_property *p);
+	virtual int update_properties_contrastenhance(int values, int attributes);
+	virtual int set_propertyvalue_contrastenhance(zelo_property *p, int id, double value);
+	virtual int update_properties_readoutarea(int values, int attributes);
+	virtual int set_propertyvalue_readoutarea(zelo_property *p, int id, double value);
+	virtual int _set_propertyvalue_readoutarea(zelo_property *p, int id, double value);
+	virtual int update_properties_alu(int values, int attributes);
+	virtual int update_properties_auxdata(int values, int attributes);
+	virtual int set_propertyvalue_auxdata(zelo_property *p, double value);
+	virtual int update_properties_framebundle(int values, int attributes);
+	virtual int set_propertyvalue_framebundle(zelo_property *p, double value);
+	virtual int update_properties_sequentialtrigger(int values, int attributes);
+	virtual int set_propertyvalue_sequentialtrigger(zelo_property *p, double value);
+	virtual int update_properties_system(int values, int attributes);
+	virtual int set_propertyvalue_system(zelo_property *p, double value);
+	virtual int update_properties_synchronoustiming(int values, int attributes);
+	virtual int set_propertyvalue_synchronoustiming(zelo_property *p, double value);
+	virtual int update_properties_imageinformation(int values, int attributes);
+	virtual int set_propertyvalue_imageinformation(zelo_property *p, double value);
+
+	/* Sensor mode queries. */
+	virtual int get_sensormodeindex(double mode);
+	virtual int is_sensormode_kindof_lightsheet();
+
+	/* Exposure (viewiidc2common_exposure.cpp). The underscored operations
+	 * apply EXPOSURE TIME OFFSET; the others are the views' own. */
+	virtual int _get_exposuretime_range(double &min, double &max, double &step, double &def);
+	virtual int _set_exposuretime(double value, int refresh);
+	virtual int _get_exposuretime(double &value);
+	virtual int _setget_exposuretime(double &value, int refresh);
+	virtual int _get_exposuredelay_range(double &min, double &max, double &step, double &def);
+	virtual int _get_arrayofexposuretime(int element, double &value);
+	virtual int _set_arrayofexposuretime(int element, double value, int refresh);
+	virtual int _setget_arrayofexposuretime(int element, double &value, int refresh);
+	int get_supportexposurecontrol(unsigned int &mask);
+	int get_exposurecontrol(unsigned int &code);
+	int set_exposurecontrol(unsigned int code);
+	int is_exposurecontrol_off();
+	// Per view: 0 all views, 1 view 1, 2 view 2.
+	virtual int get_propertyvalue_multiple_exposuretimerange(double &min, double &max, double &step, double &def,
+								 int view);
+	virtual int get_propertyvalue_multiple_exposuretime(double &value, int view);
+	virtual int set_propertyvalue_multiple_exposuretime(double value, int view);
+	virtual int get_exposuretime_range(double &min, double &max, double &step, double &def);
+	virtual int reflect_propertyvalue_exposuretime();
+	virtual int reflect_propertyvalue_lineinterval();
+	virtual int update_lightsheet_perhsync_triggerdelay(zelo_property *p, int value);
+	virtual int on_query_propertyvalue_internallinerate(double &value, int option);
+	virtual int on_query_propertyvalue_internallineinterval(double &value, int option);
+	virtual int on_query_propertyvalue_internalframerate(double &value, int option);
+	virtual int on_query_propertyvalue_internalframeinterval(double &value, int option);
+	// Exposure time resolution in seconds (0: the register's step).
+	double get_exposuretime_resolution() const { return m_exposureresolution; }
+
+	/* Frame and sensor timing (viewiidc2common_timing.cpp). */
+	virtual int get_baseclock(double &clock);
+	virtual int get_sensor_readouttime(double &seconds);
+	virtual int get_acutalframereadouttime(double &seconds);
+	virtual int get_frameinterval(double &seconds);
+	virtual int get_frame_lineinterval(double &seconds);
+	virtual int get_linerate_range(double &min, double &max, double &step);
+	virtual int get_linerate(double &value);
+	virtual int set_linerate(double value);
+	virtual int get_lineinterval_range(double &min, double &max, double &step);
+	virtual int get_lineinterval(double &value);
+	virtual int set_lineinterval(double value);
+	virtual int get_linespeed_range(double &min, double &max, double &step);
+	virtual int get_linespeed(double &value);
+	virtual int set_linespeed(double value);
+	virtual int get_exposuredelay(double &value);
+	// The invalid exposure period the generic view computes (0: no rule).
+	virtual int get_invalidexposureperiod(double &seconds);
+	virtual int get_frameinterval_range(double &min, double &max, double &step);
+	virtual int get_frame_lineinterval_range(double &min, double &max, double &step);
+	virtual int update_properties_timinginfo(int values, int attributes);
+	double get_estimated_bufferfilled() override;
+	virtual int is_horizontallinenumber_writable();
+	virtual int _getsupporthorizontallinenumber(double &min, double &max, double &step, double &def);
+
+	/* Image processing (viewiidc2common_alu.cpp). */
+	int set_propertyvalue_alu_defectcorrect_mode(int mode) override;
+	int set_propertyvalue_alu_hotpixelcorrect_level(int level) override;
+	int set_propertyvalue_alu_intensitylut(zelo_property *p, int value) override;
+	virtual int _is_support_intensitylutmode();
+	virtual int _getsupportintensitylutmode(unsigned int &mask);
+	virtual int _getsupporthotpixelcorrectionlevel(unsigned int &mask);
+	int getvalue_capability_lut_linearpointmax() override;
+	int devsetdata_lut(void *rec, int bytes) override;
+	int reset_lutparam(int page, int first, int last);
+	// The calibration properties of the USB3 view (nothing in the others).
+	virtual int update_properties_alu_capturemode(int values, int attributes);
+
+	/* Contrast enhancement (viewiidc2common_contrast.cpp). */
+	int is_directgainmode_on();
+	// The direct gain table's entry for a camera GAIN value, the value
+	// clamped to the table.
+	double directgain_of(double gainvalue) const;
+
+	/* Sensor cooler (viewiidc2common_cooler.cpp). */
+	virtual int _getsupporttemperaturereading(double &min, double &max, double &step, double &def);
+	virtual int _getsupportcoolerstatus(unsigned int &mask);
+	virtual int _getsupportcoolerfan(unsigned int &mask);
+
+	/* The whole-sensor frame geometry that capture uses until the readout
+	 * area, image information and frame geometry groups land
+	 * (viewiidc2common_groups.cpp). */
+	int get_cameraoutput_type(streamtype &st, int frameindex) override;
+	int get_grabareaunit(GRABAREAUNIT &unit, int hbin, int vbin) override;
+	int get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &user) override;
+	int get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin) override;
+	int wait_until_recover_trigger() override;
+	// The sub-array as the properties stand, in camera pixels; the full
+	// area while the view opens or SUBARRAY MODE is off (0: invalid).
+	int get_binning(int &hbin, int &vbin) override;
+	virtual int get_hmax_vmax(int hbin, int vbin, int &hmax, int &vmax);
+	virtual int is_subarraymode_actualon();
+	virtual int property2subarrayparam(int &hpos, int &vpos, int &hsize, int &vsize);
+	// BINNING's value list and the binning bits of the function word.
+	virtual int update_capability_binning(int attributes);
+	virtual int _getsupportbinning(unsigned int &hmask, unsigned int &vmask);
+	int setvalue_scanspeed(int speed) override;
+
+protected:
+	/* Property helpers: the work property of an id and its state. */
+	zelo_property *prop(int id) { return work_property(id); }
+	// An element of an array property by its id (PRESET FEATURE EXPOSURE
+	// TIME[0] is 0x902000); null when no array has it.
+	zelo_property *arrayelement(int id);
+	// Hides a property from every application (interface level 9999).
+	void hide_property(int id);
+	static bool readable(const zelo_property *p);
+	static bool writable(const zelo_property *p);
+	static bool effective(const zelo_property *p);
+	// The value when the property is readable, else `fallback`.
+	double value_of(int id, double fallback = 0);
+	bool value_is(int id, double v);
+	// Offers the ascending list: readable with one value, readable and
+	// writable with more; `busylocked` keeps it fixed during capture.
+	static void offer(zelo_property *p, const array_long &list, bool busylocked);
+	// The refresh sets of the view base: values [0], attributes [1].
+	void mark_values(uint32_t bits) { m_groupupdate[0] |= bits; }
+	void mark_both(uint32_t bits) { mark_groupupdate(bits); }
+	// Applies the users' last exposure values again in the ROI switching
+	// sensor mode (the abstract view's form); 0 outside that mode.
+	int reflect_exposuretime_roiswitching();
+	// EXPOSURE TIME OFFSET, 0 when it cannot be read.
+	double get_exposureoffset();
+	// The buffer-filled estimate; `ownchecks` adds the auxiliary-data
+	// check and the sequential trigger delay of the two views, `linecheck`
+	// the USB3 view's LINE sensor mode.
+	double estimate_bufferfilled(int ownchecks, int linecheck);
+	// Register failures as the view reports them; the abstract view maps
+	// them through the camera's last error, the generic view answers the
+	// default.
+	virtual int mapped_error(int code) { return code; }
+
+	// The 9.121 write dispatch the generic and the USB3 view share.
+	int dispatch_set_propertyvalue(zelo_property *p, int id, double value);
+	// The copy of EXPOSURE TIME that stands for the current views.
+	zelo_property *selected_exposurecopy();
+
+	// Identification: text slot `slot` of the view base from `text`, cut to
+	// `bytes` - 1 characters.
+	void set_idtext(int slot, char *storage, int bytes, const char *text);
+	// A device string register read into a terminated buffer of `bytes`
+	// bytes (the last byte always 0); false when unreadable.
+	bool read_devstring(unsigned int id, char *text, int bytes);
+	// Direct register access of the user area (type 1) and of the high
+	// offset (type 2).
+	int directio(void *rec, int bytes, int write);
+	// The default-value step that reads the camera, switched to an image
+	// format, into image-format record `index`.
+	void fill_imageformat_record(int index, int arrayofimagesize);
+	// The data written with the extraction lines (nothing until the data
+	// reduction group lands).
+	virtual int reset_extractionwritedata();
+	// The camera's current rectangle and pixel format into the image
+	// information properties and the frame dimension (whole sensor).
+	int update_frame_geometry();
+
+	myIIDC2 *m_iidc2;
+	CAMERA_REGPARAM *m_regparam;
+	const int m_usbview;
+
+	// Identification texts.
+	char m_bus[64], m_busdetail[64], m_busmanufacturer[64], m_driverversion[64];
+	char m_cameraversion[64], m_vendor[64], m_model[64], m_cameraid[32];
+	char m_requiredruntime[64], m_originalmodel[64];
+
+	// Limited-version list, ending with a null entry.
+	const char *const *m_ltvarray;
+	uint32_t *m_useraccess;
+	double m_exposureresolution;
+	uint32_t m_precapturemode;
+	// Option word of the abstract view: bit 0 ACQUISITION COMMAND takes 9,
+	// bit 2 high-offset direct IO, 0x400 no capture-capability flags, 0x800
+	// own exposure queries, 0x4000 the exposure range of the line modes from
+	// EXPOSURE TIME (the generic view uses none of them).
+	uint32_t m_options;
+	uint32_t m_softdipswitch;
+	uint32_t m_currentpixelformat;
+	uint32_t m_pixelformats;
+	uint32_t m_footerinq;
+	uint32_t m_footerbytes;
+	uint32_t m_headersize;
+	int32_t m_externalsyncnumber;
+
+	// Set at open when the camera runs in factory mode and the OEM mode
+	// allows it: properties, capabilities and defaults stay empty.
+	int32_t m_factorymode;
+	int32_t m_openedonce;
+	// OEM switches: bit 0 factory mode allowed (0x400), bit 1 user direct
+	// IO (0x800), bit 2 auxiliary data (0x1000).
+	uint8_t m_oemswitches;
+
+	// Generic view: model kind and the model's switches the shared groups
+	// read (all 0 in the USB3 view).
+	int32_t m_modelkind;
+	int32_t m_withhold; // LUT, hot-pixel level, temperature and status withheld
+	int32_t m_lutcheck; // check flag of the LUT write
+	uint8_t m_coolerswitches; // bit 0 no SENSOR COOLER for cooler type 1, bit 1 no fan
+	uint32_t m_coolertype;
+	int32_t m_stopmasterpulse_for_exposure; // view switch bit 3
+	iidc2timinginfo *m_timing;
+
+	// Sensor cooler: ticks of the last temperature and status reads.
+	uint32_t m_tick_temperature;
+	uint32_t m_tick_coolerstatus;
+	int32_t m_temperature_read;
+	int32_t m_coolerstatus_read;
+
+	// Image-format setting records by sensor-mode index.
+	enum { IMAGEFORMAT_RECORDS = 9, IMAGEFORMAT_WORDS = 10 };
+	double m_formatrecords[IMAGEFORMAT_RECORDS][IMAGEFORMAT_WORDS];
+	int32_t m_formatrecordcount;
+
+	// Per-view copies: m_multiprop[4 * k + c - 1] is copy c of the k-th
+	// property of viewcopy_ids.
+	static const int viewcopy_ids[];
+	int32_t m_viewcopies;
+
+private:
+	viewiidc2common(const viewiidc2common &) = delete;
+	viewiidc2common &operator=(const viewiidc2common &) = delete;
+};
