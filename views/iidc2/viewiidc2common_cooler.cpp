@@ -128,6 +128,9 @@ int viewiidc2common::update_properties_sensorcooler(int values, int attributes)
 				list.append(0);
 			status->set_attribute(ZPROP_ATTR_READABLE | 0x80000);
 			status->set_attribute2(1, 0);
+			// The further error states of the USB3 view lie outside the
+			// offered values: the status shows them as they are.
+			status->set_value_notclipped();
 			status->reset_support();
 			status->support_modearray(list);
 			status->reset_valuedefault();

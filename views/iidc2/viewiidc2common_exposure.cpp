@@ -552,6 +552,8 @@ int viewiidc2common::set_propertyvalue_exposure(zelo_property *p, int id, double
 			}
 		}
 		mark_values(0x1000E);
+		// EXPOSURE TIME's range follows the control (one value while off).
+		m_groupupdate[1] |= 0x4;
 	} else {
 		return ZELOERR_INVALIDPARAM;
 	}
