@@ -157,7 +157,7 @@ TEST_P(Iidc2CompatibleIdentity, RealIdentityRegistersReplaceTheGrabbersTexts)
 				     std::string("camera.model ") + c.grabbermodel +
 					     "\ncamera.version 9.99\ncamera.id GRAB-ID\n");
 	if (c.blankfirst)
-		cam.sim().poke(0xFFFFF3000090ull, 0x30394B20); // " K90..."
+		cam.sim().poke(0xFFFFF3000090ull, 0x38364B20); // " K68..."
 	viewiidc2usb &v = cam.make();
 	char text[64];
 	ASSERT_EQ(1, v.getstring(ZELO_IDSTR_MODEL, text, sizeof(text)));
@@ -171,8 +171,8 @@ TEST_P(Iidc2CompatibleIdentity, RealIdentityRegistersReplaceTheGrabbersTexts)
 
 INSTANTIATE_TEST_SUITE_P(
 	Models, Iidc2CompatibleIdentity,
-	testing::Values(compatiblecase{ "TARNOWELI%20ZELO%20Compatible", false, "K90645-24U", "1.30", "S/N 424242" },
-			compatiblecase{ "Tarnoweli%20ZELO-USB3%20Compatible", false, "K90645-24U", "1.30",
+	testing::Values(compatiblecase{ "TARNOWELI%20ZELO%20Compatible", false, "K68257-22UP", "1.30", "S/N 424242" },
+			compatiblecase{ "Tarnoweli%20ZELO-USB3%20Compatible", false, "K68257-22UP", "1.30",
 					"S/N 424242" },
 			compatiblecase{ "Tarnoweli%20ZELO-USB3%20compatible%20camera", false,
 					"Tarnoweli ZELO-USB3 compatible camera", "1.30", "GRAB-ID" },
@@ -183,7 +183,8 @@ TEST(Iidc2Identity, CompatibleCameraGetsItsRealCameraType)
 {
 	viewcamera<viewiidc2usb> cam("tarnoweli-compatible.cam", true, "camera.model TARNOWELI%20ZELO%20Compatible\n");
 	viewiidc2usb &v = cam.make();
-	EXPECT_EQ(0x7F, v.get_cameratype());
+	EXPECT_EQ(0x7E, v.get_cameratype());
+	EXPECT_EQ(0, v.get_usbtypeswitches() & 0x1) << "version 1.30";
 	EXPECT_DOUBLE_EQ(1e-8, v.get_exposuretime_resolution());
 }
 

@@ -1,0 +1,213 @@
+// The USB3 view's camera-side calibrations, in process: the registers a
+// dark calibration capture writes in order, followed by the status thread
+// to its finish; the trigger parameter around it; a capture stopped while
+// the camera samples; loading a bank; a command that never completes; and
+// the status thread running while the application writes.
+#include "iidc2view.h"
+
+#include <thread>
+
+#include "qMisc.h"
+#include "zeloapi4.h"
+
+namespace {
+
+using iidc2viewtest::contains;
+using iidc2viewtest::effective_attr;
+using iidc2viewtest::put;
+using iidc2viewtest::viewcamera;
+
+// Waits, bounded, until the device got capture end (event 10).
+bool wait_captureend(iidc2viewtest::recordingdevice &device)
+{
+	for (int i = 0; i < 1000; i++) {
+		for (int code : device.events()) {
+			if ((code & 0xFFFF) == 10)
+				return true;
+		}
+		qMisc::sleep(10);
+	}
+	return false;
+}
+
+// Index of the first line of `log` containing `text` at or after `from`;
+// -1 when none.
+int find(const std::vector<std::string> &log, const std::string &text, int from = 0)
+{
+	for (size_t i = (size_t)from; i < log.size(); i++) {
+		if (log[i].find(text) != std::string::npos)
+			return (int)i;
+	}
+	return -1;
+}
+
+// The K68257-22UP's description; with `never` its BGS CONTROL never
+// returns to idle after a command.
+std::string k68257(bool never)
+{
+	std::string text = zelotest::readFile(iidc2test::camera_file("k68257-22up.cam"));
+	if (never) {
+		const size_t at = text.find("complete reads 2");
+		text.replace(at, 16, "complete never");
+	}
+	return text;
+}
+
+class usbcamera : public viewcamera<viewiidc2usb>
+{
+public:
+	explicit usbcamera(bool never = false) : viewcamera<viewiidc2usb>(k68257(never), false, "camera.model K68257-22UP\n")
+	{
+		make();
+		view->set_calibration_waitbound(500);
+		EXPECT_EQ(1, open());
+	}
+};
+
+TEST(Iidc2Calibration, DarkCalibrationFromStartToFinish)
+{
+	usbcamera c;
+	viewiidc2usb &v = *c.view;
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_SUBTRACT, 2, 0, 1));
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_CAPTUREMODE, 2, 0, 1));
+	EXPECT_EQ(0x2000001u, v.get_calibration_state());
+	EXPECT_FALSE(effective_attr(c.prop(ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY)));
+	c.clearlog();
+	ASSERT_EQ(1, v.on_start_capture(0));
+	EXPECT_EQ(1, v.is_busy());
+	ASSERT_TRUE(wait_captureend(c.device));
+
+	const std::vector<std::string> w = c.writes();
+	const int off = find(w, "BGS MODE+28 =0x0");
+	const int sample = find(w, "BGS CONTROL+28 =0x10");
+	const int start = find(w, "ACQUISITION COMMAND+28 =0x8");
+	const int second = find(w, "BGS CONTROL+28 =0x11");
+	const int stop = find(w, "ACQUISITION COMMAND+28 =0x1");
+	const int on = find(w, "BGS MODE+28 =0x1");
+	ASSERT_GE(off, 0);
+	EXPECT_LT(off, sample) << "the correction goes off before sampling";
+	EXPECT_LT(sample, start) << "the calibration capture starts the camera itself";
+	EXPECT_LT(start, second);
+	EXPECT_LT(second, stop);
+	EXPECT_LT(stop, on) << "and comes back on at the finish";
+	EXPECT_EQ(0x2000004u, v.get_calibration_state());
+	EXPECT_EQ(1, v.has_backgrounddata());
+	EXPECT_EQ(0, v.is_busy());
+	// SUBTRACT keeps showing on throughout.
+	EXPECT_DOUBLE_EQ(2, c.value(ZELO_IDPROP_SUBTRACT));
+	EXPECT_TRUE(effective_attr(c.prop(ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY)));
+	EXPECT_EQ(1, v.is_tavo_shs_writable());
+}
+
+TEST(Iidc2Calibration, SoftwareTriggerParameterDuringTheCalibration)
+{
+	usbcamera c;
+	viewiidc2usb &v = *c.view;
+	put(v, ZELO_IDPROP_TRIGGERSOURCE, 3); // software
+	put(v, ZELO_IDPROP_TRIGGERMODE, 1); // normal
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_CAPTUREMODE, 2, 0, 1));
+	c.clearlog();
+	ASSERT_EQ(1, v.on_start_capture(0));
+	ASSERT_TRUE(wait_captureend(c.device));
+	const std::vector<std::string> w = c.writes();
+	// Parameter 17 is sequence 126 on the software source, 16 sequence 0.
+	const int during = find(w, "TRIGGER SEQUENCE+28 =0x7E");
+	const int sample = find(w, "BGS CONTROL+28 =0x10");
+	const int after = find(w, "TRIGGER SEQUENCE+28 =0x0");
+	ASSERT_GE(during, 0);
+	EXPECT_LT(during, sample);
+	EXPECT_GT(after, sample);
+}
+
+TEST(Iidc2Calibration, StopWhileSamplingAbortsWithoutAFinish)
+{
+	// The camera samples for ever.
+	usbcamera c(true);
+	viewiidc2usb &v = *c.view;
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_SUBTRACT, 2, 0, 1));
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_CAPTUREMODE, 2, 0, 1));
+	ASSERT_EQ(1, v.on_start_capture(0));
+	EXPECT_EQ(1, v.is_busy());
+	c.clearlog();
+	ASSERT_EQ(1, v.on_stop_capture(0));
+	EXPECT_TRUE(contains(c.writes(), "BGS CONTROL+28 =0x8"));
+	EXPECT_FALSE(contains(c.writes(), "BGS MODE+28 =0x1"));
+	EXPECT_EQ(0x2000008u, v.get_calibration_state());
+	EXPECT_EQ(0, v.has_backgrounddata());
+	EXPECT_EQ(0, v.is_busy());
+	uint32_t mode = 1;
+	c.sim().get_value("BGS MODE", mode);
+	EXPECT_EQ(0u, mode) << "left off until a later calibration finishes";
+	for (int code : c.device.events())
+		EXPECT_NE(10, code & 0xFFFF);
+	EXPECT_FALSE(effective_attr(c.prop(ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY)));
+}
+
+TEST(Iidc2Calibration, LoadingABankSwitchesTheCorrectionOffAround)
+{
+	usbcamera c;
+	viewiidc2usb &v = *c.view;
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_SUBTRACT, 2, 0, 1));
+	c.clearlog();
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_SUBTRACTIMAGEMEMORY, 2, 0, 1));
+	const std::vector<std::string> w = c.writes();
+	ASSERT_EQ(4u, w.size());
+	EXPECT_EQ("BGS MODE+28 =0x0", w[0]);
+	EXPECT_EQ("BGS BANK SELECTOR+28 =0x2", w[1]);
+	EXPECT_EQ("BGS CONTROL+28 =0x19", w[2]);
+	EXPECT_EQ("BGS MODE+28 =0x1", w[3]);
+	// The load waited for the control register to come back to idle.
+	int reads = 0;
+	for (const iidc2sim::transfer &t : c.sim().get_log())
+		reads += t.direction == 'r' && t.where == "BGS CONTROL+28";
+	EXPECT_GE(reads, 2);
+	EXPECT_EQ(1, v.has_backgrounddata());
+}
+
+TEST(Iidc2Calibration, CommandThatNeverCompletesFailsTheWrite)
+{
+	usbcamera c(true);
+	EXPECT_EQ((int)ZELOERR_FAILWRITECAMERA, c.view->set_propvalue_tavo_bgp(1));
+	EXPECT_EQ((int)ZELOERR_FAILWRITECAMERA, c.view->set_propvalue_tavo_bgd(1));
+}
+
+TEST(Iidc2Calibration, StatusThreadAndApplicationWritesDoNotInterleave)
+{
+	usbcamera c;
+	viewiidc2usb &v = *c.view;
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_CAPTUREMODE, 2, 0, 1));
+	ASSERT_EQ(1, v.on_start_capture(0));
+	// Meanwhile the application loads banks and writes properties that may
+	// change during capture.
+	for (int i = 0; i < 20; i++) {
+		v.set_propvalue_tavo_bgp(i % 4);
+		v.set_propertyvalue(ZELO_IDPROP_EXPOSURETIME, 0.01 + 0.001 * (i % 5), 0, 1);
+		v.get_calibration_state();
+	}
+	ASSERT_TRUE(wait_captureend(c.device));
+	// Each bank load is one sequence on BGS CONTROL: its command, then
+	// only reads until the camera is idle again.
+	const std::vector<iidc2sim::transfer> log = c.sim().get_log();
+	int loads = 0;
+	for (size_t i = 0; i < log.size(); i++) {
+		if (log[i].direction != 'w' || log[i].where.compare(0, 17, "BGS BANK SELECTOR") != 0)
+			continue;
+		loads++;
+		size_t k = i + 1;
+		while (k < log.size() && log[k].where.compare(0, 11, "BGS CONTROL") != 0)
+			k++;
+		ASSERT_LT(k, log.size());
+		EXPECT_EQ('w', log[k].direction);
+		EXPECT_EQ(25u, log[k].value);
+		for (k++; k < log.size(); k++) {
+			if (log[k].where.compare(0, 11, "BGS CONTROL") != 0)
+				continue;
+			ASSERT_EQ('r', log[k].direction) << "a write inside the load's sequence";
+			if (log[k].value == 0)
+				break;
+		}
+	}
+	EXPECT_EQ(20, loads);
+}
+
+} // namespace

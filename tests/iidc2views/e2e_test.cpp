@@ -1,0 +1,288 @@
+// IIDC2 cameras end to end through the public header: an installation tree
+// with the front library, the camera module and a grabber module that
+// presents two IIDC2 cameras of camera type 18 (USB3): a K17816-20CU, which
+// discovery gives the generic view, and a camera that presents itself as
+// "TARNOWELI ZELO Compatible", which gets the USB3 view and turns out to be
+// a K68257-22UP. The grabber module is a parameter of the run.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <string.h>
+
+#include <string>
+
+#include "apitree.h"
+#include "zeloapi3.h"
+#include "zeloapi4.h"
+
+namespace {
+
+// A grabber module that can present the simulated IIDC2 cameras: its
+// library and the settings that give it the two cameras. A grabber module
+// of real USB3 cameras joins the parameters with a simulator of its own.
+struct grabbermodule {
+	const char *name;
+	const char *library;
+	// The module's settings file for the two cameras (descriptions by
+	// absolute path), logging each camera's transfers to `log0`, `log1`.
+	std::string (*settings)(const std::string &k17816, const std::string &compatible, const std::string &log0,
+				const std::string &log1);
+};
+
+std::string grabsim_settings(const std::string &k17816, const std::string &compatible, const std::string &log0,
+			     const std::string &log1)
+{
+	return "path libgrabsim.so\n"
+	       "grabsim.count 2\n"
+	       "camera.type 18\n"
+	       "frame.width 64\nframe.height 8\nframe.period 2\n"
+	       "grabber0.camera.model K17816-20CU\n"
+	       "grabber0.camera.id S/N%20000777\n"
+	       "grabber0.iidc2.camera " + k17816 + "\n"
+	       "grabber0.iidc2.translog " + log0 + "\n"
+	       "grabber1.camera.model TARNOWELI%20ZELO%20Compatible\n"
+	       "grabber1.iidc2.camera " + compatible + "\n"
+	       "grabber1.iidc2.translog " + log1 + "\n";
+}
+
+const grabbermodule grabbermodules[] = {
+	{ "grabsim", GRABSIM_LIBRARY, grabsim_settings },
+};
+
+std::string camera_file(const char *name)
+{
+	return std::string(IIDC2SIM_CAMERAS) + "/" + name;
+}
+
+class install
+{
+public:
+	// `k17816` overrides the K17816-20CU's description (a text).
+	install(const grabbermodule &g, const std::string &k17816 = "")
+	{
+		tree.addLibrary(ZELOAPI_LIB);
+		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
+		const std::string module = std::string(g.library);
+		tree.addLibraryAs(module, module.substr(module.rfind('/') + 1));
+		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
+		const std::string k17816file =
+			k17816.empty() ? camera_file("k17816-20cu.cam") : tree.writeEtc("cameras/k17816.cam", k17816);
+		log0 = tree.root() + "/k17816.log";
+		log1 = tree.root() + "/compatible.log";
+		tree.writeEtc(std::string("modules/") + g.name + ".conf",
+			      g.settings(k17816file, camera_file("tarnoweli-compatible.cam"), log0, log1));
+		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+	}
+	~install()
+	{
+		if (lib != nullptr)
+			dlclose(lib);
+	}
+	install(const install &) = delete;
+	install &operator=(const install &) = delete;
+
+	template <typename F>
+	F fn(const char *name)
+	{
+		return reinterpret_cast<F>(dlsym(lib, name));
+	}
+
+	zelotest::ApiTree tree{ "iidc2e2e" };
+	std::string log0, log1;
+	void *lib = nullptr;
+};
+
+#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
+
+int init(install &r, const int32_t *options = nullptr)
+{
+	API(r, zeloapi_init);
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	if (options != nullptr) {
+		init.initoption = options;
+		init.initoptionbytes = 2 * sizeof(int32_t);
+	}
+	const int err = zeloapi_init(&init);
+	return err < 0 ? err : init.iDeviceCount;
+}
+
+HZELO open_camera(install &r, int index)
+{
+	API(r, zelodev_open);
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	open.index = index;
+	return zelodev_open(&open) == 1 ? open.hzelo : nullptr;
+}
+
+std::string text_of(install &r, HZELO h, int id)
+{
+	API(r, zelodev_getstring);
+	char text[256] = {};
+	ZELODEV_STRING s;
+	memset(&s, 0, sizeof(s));
+	s.size = sizeof(s);
+	s.iString = id;
+	s.text = text;
+	s.textbytes = sizeof(text);
+	return zelodev_getstring(h, &s) == 1 ? std::string(text) : std::string("(none)");
+}
+
+class Iidc2EndToEnd : public testing::TestWithParam<grabbermodule>
+{
+};
+
+TEST_P(Iidc2EndToEnd, GenericViewForTheK17816)
+{
+	install r(GetParam());
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zelodev_close);
+	API(r, zeloapi_uninit);
+	API(r, zeloprop_setvalue);
+	API(r, zeloprop_getvalue);
+	API(r, zeloprop_getattr);
+	API(r, zelodev_setdata);
+	API(r, zelodev_getdata);
+
+	static const int32_t options[] = { ZELOAPI_INITOPTION_DIRECTIO_HIGHOFFSET, 0 };
+	ASSERT_EQ(2, init(r, options));
+	HZELO h = open_camera(r, 0);
+	ASSERT_NE(nullptr, h);
+	EXPECT_EQ("K17816-20CU", text_of(r, h, ZELO_IDSTR_MODEL));
+	EXPECT_EQ("4.02.01", text_of(r, h, ZELO_IDSTR_CAMERAVERSION));
+	EXPECT_EQ("S/N 000777", text_of(r, h, ZELO_IDSTR_CAMERAID));
+
+	// The generic view's K17816 timing: the shortest exposure the sensor
+	// takes, not the register's.
+	ZELOPROP_ATTR attr;
+	memset(&attr, 0, sizeof(attr));
+	attr.size = sizeof(attr);
+	attr.iProp = ZELO_IDPROP_EXPOSURETIME;
+	ASSERT_GT(zeloprop_getattr(h, &attr), 0);
+	EXPECT_NEAR(0.0010036691729323308, attr.valuemin, 1e-12);
+
+	double value = 0;
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_EXPOSURETIME, 0.02));
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_EXPOSURETIME, &value));
+	EXPECT_DOUBLE_EQ(0.02, value);
+
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SENSORCOOLER, &value));
+	EXPECT_DOUBLE_EQ(2, value);
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SENSORCOOLER, 4));
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SENSORCOOLER, &value));
+	EXPECT_DOUBLE_EQ(4, value);
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SENSORCOOLERSTATUS, &value));
+	EXPECT_DOUBLE_EQ(4, value);
+
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_INTENSITYLUTMODE, 2));
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_INTENSITYLUTMODE, &value));
+	EXPECT_DOUBLE_EQ(2, value);
+
+	uint32_t points[8] = { 0, 100, 1000, 20000, 40000, 50000, 65535, 65535 };
+	ZELODATA_LUT lut;
+	memset(&lut, 0, sizeof(lut));
+	lut.hdr.size = sizeof(lut);
+	lut.hdr.iKind = ZELODATA_KIND__LUT;
+	lut.luttype = 1;
+	lut.page = 1;
+	lut.data = points;
+	lut.datasize = sizeof(points);
+	EXPECT_EQ(1, zelodev_setdata(h, &lut.hdr));
+
+	uint32_t word = 0x5A5A1234, back = 0;
+	ZELODATA_DIRECTIO io;
+	memset(&io, 0, sizeof(io));
+	io.hdr.size = sizeof(io);
+	io.hdr.iKind = ZELODATA_KIND__DIRECTIO;
+	io.type = ZELODATA_DIRECTIOTYPE__USEHIGHOFFSET;
+	io.high_offset = 1;
+	io.offset = 0x100;
+	io.data = &word;
+	io.datasize = 4;
+	EXPECT_EQ(1, zelodev_setdata(h, &io.hdr));
+	io.data = &back;
+	EXPECT_EQ(1, zelodev_getdata(h, &io.hdr));
+	EXPECT_EQ(word, back);
+
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SENSORTEMPERATURE, &value));
+	EXPECT_DOUBLE_EQ(-20, value);
+
+	EXPECT_EQ(1, zelodev_close(h));
+	const size_t before = zelotest::readFile(r.log0).size();
+	h = open_camera(r, 0);
+	ASSERT_NE(nullptr, h);
+	const std::string reopened = zelotest::readFile(r.log0).substr(before);
+	EXPECT_NE(std::string::npos, reopened.find("w EXPOSURE TIME+8 4 =0x4")) << "the bring-up of the second open";
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+TEST_P(Iidc2EndToEnd, UsbViewForTheCompatibleCamera)
+{
+	install r(GetParam());
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zelodev_close);
+	API(r, zeloapi_uninit);
+	API(r, zeloprop_setvalue);
+	API(r, zeloprop_getvalue);
+	API(r, zelodev_setdata);
+
+	ASSERT_EQ(2, init(r));
+	HZELO h = open_camera(r, 1);
+	ASSERT_NE(nullptr, h);
+	// The real identity registers: only the USB3 view reads them.
+	EXPECT_EQ("K68257-22UP", text_of(r, h, ZELO_IDSTR_MODEL));
+	EXPECT_EQ("1.30", text_of(r, h, ZELO_IDSTR_CAMERAVERSION));
+	EXPECT_EQ("S/N 424242", text_of(r, h, ZELO_IDSTR_CAMERAID));
+
+	double value = 0;
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_EXPOSURETIME, 0.02));
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_EXPOSURETIME, &value));
+	EXPECT_DOUBLE_EQ(0.02, value);
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SENSORCOOLER, 1));
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SENSORCOOLER, &value));
+	EXPECT_DOUBLE_EQ(1, value);
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_INTENSITYLUTMODE, 2));
+	uint32_t points[4] = { 0, 0, 65535, 65535 };
+	ZELODATA_LUT lut;
+	memset(&lut, 0, sizeof(lut));
+	lut.hdr.size = sizeof(lut);
+	lut.hdr.iKind = ZELODATA_KIND__LUT;
+	lut.luttype = 1;
+	lut.data = points;
+	lut.datasize = sizeof(points);
+	EXPECT_EQ(1, zelodev_setdata(h, &lut.hdr));
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SENSORTEMPERATURE, &value));
+	EXPECT_DOUBLE_EQ(-15, value);
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+TEST_P(Iidc2EndToEnd, FactoryModeRefusesTheOpen)
+{
+	std::string k17816 = zelotest::readFile(camera_file("k17816-20cu.cam"));
+	const std::string status = "register CONFIGRATION STATUS\nreadonly\n";
+	k17816.replace(k17816.find(status), status.size(), status + "value 1\n");
+	install r(GetParam(), k17816);
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zelodev_open);
+	API(r, zelo_getlasterror);
+	API(r, zeloapi_uninit);
+	ASSERT_EQ(2, init(r));
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	EXPECT_EQ((int)ZELOERR_RUNAS_FACTORYMODE, zelodev_open(&open));
+	char text[64] = {};
+	EXPECT_EQ((int)ZELOERR_RUNAS_FACTORYMODE, zelo_getlasterror(nullptr, text, sizeof(text)));
+	EXPECT_STREQ("Running as factory mode!", text);
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+INSTANTIATE_TEST_SUITE_P(GrabberModules, Iidc2EndToEnd, testing::ValuesIn(grabbermodules),
+			 [](const testing::TestParamInfo<grabbermodule> &info) { return std::string(info.param.name); });
+
+} // namespace
