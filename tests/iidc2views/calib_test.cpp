@@ -211,3 +211,30 @@ TEST(Iidc2Calibration, StatusThreadAndApplicationWritesDoNotInterleave)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Iidc2CaptureHooks, WaitForImageReadyEndsAtItsBound)
+{
+	// The camera keeps saying it is not ready, with a time-out period of
+	// 30 s; the view waits no longer than its bound and starts anyway.
+	std::string text = k68257(false);
+	const std::string status = "register DEVICE STATUS ALL\nreadonly\n";
+	text.replace(text.find(status), status.size(),
+		     status + "value 2\nregister TIMEOUT PERIOD\nscale 1 1000\nrange 0 60000\nvalue 30000\nreadonly\n");
+	viewcamera<viewiidc2usb> c(text, false, "camera.model K68257-22UP\n");
+	viewiidc2usb &v = c.make();
+	v.set_imageready_waitbound(100);
+	ASSERT_EQ(1, c.open());
+	EXPECT_EQ(1, v.is_necessray_to_wait_imageready());
+	c.clearlog();
+	int frames = 3;
+	EXPECT_EQ(1, v.on_prepare_captureex(frames));
+	int polls = 0;
+	for (const iidc2sim::transfer &t : c.sim().get_log())
+		polls += t.direction == 'r' && t.where.find("DEVICE STATUS ALL") != std::string::npos;
+	EXPECT_GE(polls, 2);
+	EXPECT_EQ(0x100, c.camera.grabber->get_precapture());
+}
+
+} // namespace
