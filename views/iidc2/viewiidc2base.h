@@ -89,6 +89,8 @@ public:
 
 protected:
 	int mapped_error(int code) override { return check_iidc2lasterror(code); }
+	// The abstract view's dispatch by group (under the update lock).
+	int dispatch_group_base(zelo_property *p, int id, double value);
 
 	qThreadCalibStatusIIDC2 *m_calibthread;
 	// Software trigger source code: 2, or 5 when TRIGGER SOURCE takes 125.

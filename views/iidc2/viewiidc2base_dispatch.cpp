@@ -17,6 +17,14 @@ int viewiidc2base::on_set_propertyvalue(zelo_property *p, int id, double value)
 		else if (value < p->get_valuemin())
 			value = p->get_valuemin();
 	}
+	lock_update_properties();
+	const int r = dispatch_group_base(p, id, value);
+	unlock_update_properties();
+	return r;
+}
+
+int viewiidc2base::dispatch_group_base(zelo_property *p, int id, double value)
+{
 	int r;
 	switch ((uint32_t)p->get_group()) {
 	case 0x1:

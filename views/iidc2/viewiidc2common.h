@@ -238,6 +238,13 @@ protected:
 	// The refresh sets of the view base: values [0], attributes [1].
 	void mark_values(uint32_t bits) { m_groupupdate[0] |= bits; }
 	void mark_both(uint32_t bits) { mark_groupupdate(bits); }
+	// The same from outside a property write or refresh.
+	void mark_both_locked(uint32_t bits)
+	{
+		lock_update_properties();
+		mark_groupupdate(bits);
+		unlock_update_properties();
+	}
 	// Applies the users' last exposure values again in the ROI switching
 	// sensor mode (the abstract view's form); 0 outside that mode.
 	int reflect_exposuretime_roiswitching();
@@ -252,8 +259,10 @@ protected:
 	// default.
 	virtual int mapped_error(int code) { return code; }
 
-	// The 9.121 write dispatch the generic and the USB3 view share.
+	// The write dispatch by group the generic and the USB3 view share,
+	// under the view's property-update lock.
 	int dispatch_set_propertyvalue(zelo_property *p, int id, double value);
+	int dispatch_group(zelo_property *p, int id, double value);
 	// The copy of EXPOSURE TIME that stands for the current views.
 	zelo_property *selected_exposurecopy();
 

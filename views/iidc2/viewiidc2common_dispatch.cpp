@@ -98,6 +98,17 @@ int viewiidc2common::dispatch_set_propertyvalue(zelo_property *p, int id, double
 		else if (value < range->get_valuemin())
 			value = range->get_valuemin();
 	}
+	// A write changes properties and the refresh sets: it does not meet a
+	// refresh of another thread (the USB3 view's status thread marks the
+	// sets under the same lock).
+	lock_update_properties();
+	const int r = dispatch_group(p, id, value);
+	unlock_update_properties();
+	return r;
+}
+
+int viewiidc2common::dispatch_group(zelo_property *p, int id, double value)
+{
 	int r;
 	switch ((uint32_t)p->get_group()) {
 	case 0x1:

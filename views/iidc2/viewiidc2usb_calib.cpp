@@ -520,9 +520,7 @@ int viewiidc2usb::finish_correction_processing(int)
 		else if (m_calibstate == (KIND_SHADING | STEP_DONE))
 			m_shadingdata = 1;
 	}
-	lock_update_properties();
-	mark_both(0x101000);
-	unlock_update_properties();
+	mark_both_locked(0x101000);
 	if (m_callback != nullptr)
 		m_callback->do_callback(10);
 	return 1;
