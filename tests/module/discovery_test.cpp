@@ -57,8 +57,9 @@ SharedModule &shared()
 	return *s;
 }
 
-// Initialises the module over one simulated grabber configured by `keys`.
-Discovery discover(const std::string &keys, const std::string &more = "")
+// Initialises the module over one simulated grabber configured by `keys`;
+// `devices` views are made (the families built so far).
+Discovery discover(const std::string &keys, const std::string &more = "", int devices = 0)
 {
 	SharedModule &s = shared();
 	Discovery d{ 0, {} };
@@ -70,35 +71,36 @@ Discovery discover(const std::string &keys, const std::string &more = "")
 	s.sink.records.clear();
 	d.answer = s.m.init_text(more);
 	d.lines = s.sink.texts(kDiscoveryTag);
-	// no family view is built yet: nothing becomes a device
-	EXPECT_EQ(s.m.device_count(), 0);
+	EXPECT_EQ(s.m.device_count(), devices);
 	char handle[8];
-	EXPECT_EQ(s.m.send(0x2002, 0, handle, 8), ZELOERR_NOCAMERA);
+	EXPECT_EQ(s.m.send(0x2002, 0, handle, 8), devices > 0 ? 1 : ZELOERR_NOCAMERA);
 	s.m.send(0x2001);
 	return d;
 }
 
 TEST(Discovery, CameraTypesMadeAtOnce)
 {
+	// The IIDC2 views are built: their cameras become devices.
 	struct Case {
 		const char *keys;
 		const char *factory;
+		int devices;
 	} cases[] = {
-		{ "camera.type 11\n", "view factory new_viewiidcusb" },
-		{ "camera.type 3\n", "view factory new_viewfps" },
-		{ "camera.type 5\n", "view factory new_viewvexor" },
-		{ "camera.type 16\ncamera.model K40071-01\n", "view factory new_viewvexor2coax" },
-		{ "camera.type 16\ncamera.model K30910-52U-50\n", "view factory new_viewiidc2coax" },
-		{ "camera.type 18\ncamera.model K30910-52U-50\n", "view factory new_viewiidc2 " },
-		{ "camera.type 18\ncamera.model K90584-01\n", "view factory new_viewiidc2selva" },
-		{ "camera.type 18\ncamera.model K49895-01\n", "view factory new_viewvexor2usb" },
-		{ "camera.type 18\ncamera.model K12345-01\n", "view factory new_viewiidc2usb" },
-		{ "camera.type 10\n", "view factory new_fake_viewtavo identity \"FakeCamera\" \"0.00\" 139" },
-		{ "camera.type 2\n", "view factory query_and_new_viewvexor flag 1" },
+		{ "camera.type 11\n", "view factory new_viewiidcusb", 0 },
+		{ "camera.type 3\n", "view factory new_viewfps", 0 },
+		{ "camera.type 5\n", "view factory new_viewvexor", 0 },
+		{ "camera.type 16\ncamera.model K40071-01\n", "view factory new_viewvexor2coax", 0 },
+		{ "camera.type 16\ncamera.model K30910-52U-50\n", "view factory new_viewiidc2coax", 0 },
+		{ "camera.type 18\ncamera.model K30910-52U-50\n", "view factory new_viewiidc2 ", 1 },
+		{ "camera.type 18\ncamera.model K90584-01\n", "view factory new_viewiidc2selva", 0 },
+		{ "camera.type 18\ncamera.model K49895-01\n", "view factory new_viewvexor2usb", 0 },
+		{ "camera.type 18\ncamera.model K12345-01\n", "view factory new_viewiidc2usb", 1 },
+		{ "camera.type 10\n", "view factory new_fake_viewtavo identity \"FakeCamera\" \"0.00\" 139", 0 },
+		{ "camera.type 2\n", "view factory query_and_new_viewvexor flag 1", 0 },
 	};
 	for (const Case &c : cases) {
-		Discovery d = discover(c.keys);
-		EXPECT_EQ(d.answer, ZELOERR_NOCAMERA) << c.keys;
+		Discovery d = discover(c.keys, "", c.devices);
+		EXPECT_EQ(d.answer, c.devices > 0 ? 1 : ZELOERR_NOCAMERA) << c.keys;
 		EXPECT_TRUE(d.has(c.factory)) << c.keys << d.dump();
 	}
 }
