@@ -3,17 +3,27 @@
 // presents two IIDC2 cameras of camera type 18 (USB3): a K17816-20CU, which
 // discovery gives the generic view, and a camera that presents itself as
 // "TARNOWELI ZELO Compatible", which gets the USB3 view and turns out to be
-// a K68257-22UP. The grabber module is a parameter of the run.
+// a K68257-22UP. The grabber module is a parameter of the run: libgrabsim.so,
+// and (in the program built with GRABUSB_LIBRARY, run under umockdev's
+// preload) libgrabusb.so over two simulated USB3 Vision cameras carrying the
+// same descriptions.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <string.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "apitree.h"
 #include "zeloapi3.h"
 #include "zeloapi4.h"
+
+#ifdef GRABUSB_LIBRARY
+#include "u3v_iidc2space.h"
+#include "usbsim.h"
+#endif
 
 namespace {
 
@@ -21,12 +31,17 @@ namespace {
 // library and the settings that give it the two cameras. A grabber module
 // of real USB3 cameras joins the parameters with a simulator of its own.
 struct grabbermodule {
-	const char *name;
+	const char *name;	// the module is lib<name>.so
 	const char *library;
 	// The module's settings file for the two cameras (descriptions by
 	// absolute path), logging each camera's transfers to `log0`, `log1`.
 	std::string (*settings)(const std::string &k17816, const std::string &compatible, const std::string &log0,
 				const std::string &log1);
+	// The camera ID the module gives the K17816-20CU (serial 000777), as
+	// the view shows it.
+	const char *k17816id;
+	// Takes the simulated cameras away again (null: nothing to do).
+	void (*teardown)();
 };
 
 std::string grabsim_settings(const std::string &k17816, const std::string &compatible, const std::string &log0,
@@ -45,8 +60,55 @@ std::string grabsim_settings(const std::string &k17816, const std::string &compa
 	       "grabber1.iidc2.translog " + log1 + "\n";
 }
 
+#ifdef GRABUSB_LIBRARY
+// The USB3 Vision cameras on the USB fixture, each with its description
+// behind its IIDC2 base; they stay plugged until the test's teardown.
+std::vector<std::unique_ptr<u3vcam>> &usbcameras()
+{
+	static std::vector<std::unique_ptr<u3vcam>> cameras;
+	return cameras;
+}
+
+void plug_usbcamera(const std::string &description, const std::string &log, const char *product,
+		    const char *serial)
+{
+	std::unique_ptr<u3v_iidc2space> space(new u3v_iidc2space);
+	std::string error;
+	if (!space->load(description, &error))
+		ADD_FAILURE() << error;
+	space->camera().set_logfile(log);
+	const u3vcam_config config = space->config();
+	usbsim_spec spec;
+	spec.product = product;
+	spec.serial = serial;
+	spec.layout = 2;
+	std::unique_ptr<u3vcam> cam(new u3vcam(spec, config));
+	cam->set_registerspace(std::move(space));
+	cam->plug();
+	usbcameras().push_back(std::move(cam));
+}
+
+std::string grabusb_settings(const std::string &k17816, const std::string &compatible, const std::string &log0,
+			     const std::string &log1)
+{
+	usbsim::instance();
+	plug_usbcamera(k17816, log0, "K17816-20CU", "000777");
+	plug_usbcamera(compatible, log1, "TARNOWELI ZELO Compatible", "000778");
+	return "path libgrabusb.so\n";
+}
+
+void grabusb_teardown()
+{
+	usbcameras().clear();
+}
+#endif
+
 const grabbermodule grabbermodules[] = {
-	{ "grabsim", GRABSIM_LIBRARY, grabsim_settings },
+#ifdef GRABUSB_LIBRARY
+	{ "grabusb", GRABUSB_LIBRARY, grabusb_settings, "S/N: 000777", grabusb_teardown },
+#else
+	{ "grabsim", GRABSIM_LIBRARY, grabsim_settings, "S/N 000777", nullptr },
+#endif
 };
 
 std::string camera_file(const char *name)
@@ -59,11 +121,14 @@ class install
 public:
 	// `k17816` overrides the K17816-20CU's description (a text).
 	install(const grabbermodule &g, const std::string &k17816 = "")
+	    : teardown(g.teardown)
 	{
 		tree.addLibrary(ZELOAPI_LIB);
 		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
 		const std::string module = std::string(g.library);
-		tree.addLibraryAs(module, module.substr(module.rfind('/') + 1));
+		// Installed under its plain name (the build's file may carry the
+		// version), the name its settings give.
+		tree.addLibraryAs(module, std::string("lib") + g.name + ".so");
 		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
 		const std::string k17816file =
 			k17816.empty() ? camera_file("k17816-20cu.cam") : tree.writeEtc("cameras/k17816.cam", k17816);
@@ -77,6 +142,8 @@ public:
 	{
 		if (lib != nullptr)
 			dlclose(lib);
+		if (teardown != nullptr)
+			teardown();
 	}
 	install(const install &) = delete;
 	install &operator=(const install &) = delete;
@@ -90,6 +157,7 @@ public:
 	zelotest::ApiTree tree{ "iidc2e2e" };
 	std::string log0, log1;
 	void *lib = nullptr;
+	void (*teardown)() = nullptr;
 };
 
 #define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
@@ -106,6 +174,30 @@ int init(install &r, const int32_t *options = nullptr)
 	}
 	const int err = zeloapi_init(&init);
 	return err < 0 ? err : init.iDeviceCount;
+}
+
+// The index of the camera whose model is `model` before the open (the
+// module may list the cameras in any order), -1 none.
+std::string model_of(install &r, int index)
+{
+	API(r, zelodev_getstring);
+	char text[64] = {};
+	ZELODEV_STRING s;
+	memset(&s, 0, sizeof(s));
+	s.size = sizeof(s);
+	s.iString = ZELO_IDSTR_MODEL;
+	s.text = text;
+	s.textbytes = sizeof(text);
+	return zelodev_getstring(reinterpret_cast<HZELO>((uintptr_t)index), &s) == 1 ? std::string(text) : "(none)";
+}
+
+int index_of(install &r, const char *model, int count = 2)
+{
+	for (int i = 0; i < count; i++)
+		if (model_of(r, i) == model)
+			return i;
+	ADD_FAILURE() << "no " << model << " among " << model_of(r, 0) << ", " << model_of(r, 1);
+	return -1;
 }
 
 HZELO open_camera(install &r, int index)
@@ -149,11 +241,13 @@ TEST_P(Iidc2EndToEnd, GenericViewForTheK17816)
 
 	static const int32_t options[] = { ZELOAPI_INITOPTION_DIRECTIO_HIGHOFFSET, 0 };
 	ASSERT_EQ(2, init(r, options));
-	HZELO h = open_camera(r, 0);
+	const int index = index_of(r, "K17816-20CU");
+	ASSERT_LE(0, index);
+	HZELO h = open_camera(r, index);
 	ASSERT_NE(nullptr, h);
 	EXPECT_EQ("K17816-20CU", text_of(r, h, ZELO_IDSTR_MODEL));
 	EXPECT_EQ("4.02.01", text_of(r, h, ZELO_IDSTR_CAMERAVERSION));
-	EXPECT_EQ("S/N 000777", text_of(r, h, ZELO_IDSTR_CAMERAID));
+	EXPECT_EQ(GetParam().k17816id, text_of(r, h, ZELO_IDSTR_CAMERAID));
 
 	// The generic view's K17816 timing: the shortest exposure the sensor
 	// takes, not the register's.
@@ -212,7 +306,7 @@ TEST_P(Iidc2EndToEnd, GenericViewForTheK17816)
 
 	EXPECT_EQ(1, zelodev_close(h));
 	const size_t before = zelotest::readFile(r.log0).size();
-	h = open_camera(r, 0);
+	h = open_camera(r, index);
 	ASSERT_NE(nullptr, h);
 	const std::string reopened = zelotest::readFile(r.log0).substr(before);
 	EXPECT_NE(std::string::npos, reopened.find("w EXPOSURE TIME+8 4 =0x4")) << "the bring-up of the second open";
@@ -231,7 +325,9 @@ TEST_P(Iidc2EndToEnd, UsbViewForTheCompatibleCamera)
 	API(r, zelodev_setdata);
 
 	ASSERT_EQ(2, init(r));
-	HZELO h = open_camera(r, 1);
+	const int index = index_of(r, "K68257-22UP");
+	ASSERT_LE(0, index);
+	HZELO h = open_camera(r, index);
 	ASSERT_NE(nullptr, h);
 	// The real identity registers: only the USB3 view reads them.
 	EXPECT_EQ("K68257-22UP", text_of(r, h, ZELO_IDSTR_MODEL));
@@ -275,6 +371,8 @@ TEST_P(Iidc2EndToEnd, FactoryModeRefusesTheOpen)
 	ZELODEV_OPEN open;
 	memset(&open, 0, sizeof(open));
 	open.size = sizeof(open);
+	open.index = index_of(r, "K17816-20CU");
+	ASSERT_LE(0, open.index);
 	EXPECT_EQ((int)ZELOERR_RUNAS_FACTORYMODE, zelodev_open(&open));
 	char text[64] = {};
 	EXPECT_EQ((int)ZELOERR_RUNAS_FACTORYMODE, zelo_getlasterror(nullptr, text, sizeof(text)));
