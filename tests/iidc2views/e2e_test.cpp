@@ -44,6 +44,7 @@ struct grabbermodule {
 	void (*teardown)();
 };
 
+#ifndef GRABUSB_LIBRARY
 std::string grabsim_settings(const std::string &k17816, const std::string &compatible, const std::string &log0,
 			     const std::string &log1)
 {
@@ -59,8 +60,7 @@ std::string grabsim_settings(const std::string &k17816, const std::string &compa
 	       "grabber1.iidc2.camera " + compatible + "\n"
 	       "grabber1.iidc2.translog " + log1 + "\n";
 }
-
-#ifdef GRABUSB_LIBRARY
+#else
 // The USB3 Vision cameras on the USB fixture, each with its description
 // behind its IIDC2 base; they stay plugged until the test's teardown.
 std::vector<std::unique_ptr<u3vcam>> &usbcameras()

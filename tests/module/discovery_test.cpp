@@ -181,14 +181,15 @@ TEST(Discovery, NoGrabberNoCamera)
 }
 
 // A GenICam camera behind an interface engine: the shipped discovery has no
-// GenICam view to offer; the camera goes where its type sends it and no
-// device comes of it.
+// GenICam view to offer; the camera goes where its type sends it, to the
+// USB3 IIDC2 view (whose initialisation has no failing step: a device comes
+// of it).
 TEST(Discovery, GenicamCameraMakesNoGenicamView)
 {
 	const std::string genicam = std::string("grabspec.0 16777216\ngenicam.camera ") + GENICAMSIM_CAMERAS +
 				    "/k40032-040e12.gic\ncamera.model K40032-040E12\n";
-	Discovery d = discover("camera.type 18\n" + genicam);
-	EXPECT_EQ(d.answer, ZELOERR_NOCAMERA);
+	Discovery d = discover("camera.type 18\n" + genicam, "", 1);
+	EXPECT_EQ(d.answer, 1);
 	EXPECT_TRUE(d.has("view factory new_viewiidc2usb")) << d.dump();
 	EXPECT_FALSE(d.has("view factory new_viewgenicam")) << d.dump();
 }
