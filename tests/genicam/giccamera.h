@@ -148,7 +148,7 @@ public:
 	using viewbase::m_timestamp;
 	zelo_property *property(int id) { return work_property(id); }
 	// The grabber's interface kind as the view keeps it (top byte of the
-	// specification's first word).
+	// GRABSPEC record's first word).
 	void set_interfacekind(uint32_t kind) { m_grabspec.word[0] = (m_grabspec.word[0] & 0xFFFFFFu) | kind << 24; }
 	// The property's value as the application reads it (0 when unreadable).
 	double value(int id)

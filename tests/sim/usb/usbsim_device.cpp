@@ -1,4 +1,4 @@
-// A simulated USB device: its descriptors and strings from the spec, the
+// A simulated USB device: its descriptors and strings from its description, the
 // standard requests, the traffic record, the injected faults, and the generic
 // behaviour simulators build on (vendor requests accepted, IN data from
 // per-endpoint queues of transfers).
