@@ -19,6 +19,27 @@ inline void setup_command(TAVO_COMMAND &cmd, double clock = 1e6)
 	cmd.sensorheight = 20;
 }
 
+/* The camera may (1) or may not (0) expose while it reads out, by the no-overlap model flags. */
+inline void set_exposeduringreadout(TAVO_COMMAND &cmd, int on)
+{
+	const uint8_t flags = OPTFLAGS1_NO_OVERLAP_INTERNAL | OPTFLAGS1_NO_OVERLAP_EXTERNAL;
+	if (on)
+		cmd.optflags1 &= (uint8_t)~flags;
+	else
+		cmd.optflags1 |= flags;
+}
+
+/* An output area that does not fit on the sensor (a sub-array one pixel too wide): no camera address. */
+inline void set_no_cameraaddress(TAVO_COMMAND &cmd, bool none)
+{
+	if (none) {
+		cmd.SAR.support();
+		cmd.SAR.set_value(0, 0, cmd.sensorwidth + 1, cmd.sensorheight, 1);
+	} else {
+		cmd.SAR.remove_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
+	}
+}
+
 /* A timing object over one table, with AET limits of the AET models. */
 class tabletiming : public timinginfo
 {

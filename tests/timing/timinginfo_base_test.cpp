@@ -133,14 +133,16 @@ TEST_F(timingbase, exposure_type_rules)
 		}
 	}
 
-	// The alternate trigger table makes every operation count an index...
-	cmd.alternatetrigger = 1;
+	// The grabber-made exposure (the alternate trigger table) makes every operation count an index,
+	// and the command layer's type is 10 whatever the trigger.
+	cmd.set_grabber_pulse_exposure(1);
 	cmd.exposuretype_internal = 22;
 	EXPECT_EQ(10, timinginfo::exposuretype(cmd, false));
-	// ...while the command layer reads it on external triggers only.
-	EXPECT_EQ(3, cmd.cmdtype_exposuretime());
+	EXPECT_EQ(10, cmd.cmdtype_exposuretime());
 	external(5);
 	EXPECT_EQ(10, cmd.cmdtype_exposuretime());
+	cmd.set_grabber_pulse_exposure(0);
+	EXPECT_EQ(5, cmd.cmdtype_exposuretime());
 }
 
 TEST_F(timingbase, type_39_range_keeps_the_step)
@@ -301,7 +303,7 @@ TEST_F(timingbase, readout_blanking_and_sht_range)
 	EXPECT_DOUBLE_EQ(50e-6, step);
 
 	// Without a camera address nothing is made up.
-	cmd.plain.cameraaddress_given = -1;
+	set_no_cameraaddress(cmd, true);
 	EXPECT_EQ(0, timing.get_framereadouttime(cmd, t));
 	EXPECT_EQ(0, timing.get_exposuretime_range(cmd, min, max, step));
 	int k = 0;
@@ -318,11 +320,11 @@ TEST_F(timingbase, no_count_is_no_success)
 	// A camera that may not expose during readout has no SHT for a table without exposure rows.
 	const timingtable readoutonly[] = {{0x08000000, 0, 0, 0, 0, 1000}, {0, 0, 0, 0, 0, 0}};
 	tabletiming t(readoutonly);
-	cmd.plain.exposeduringreadout = 0;
+	set_exposeduringreadout(cmd, 0);
 	int sht = -1;
 	EXPECT_EQ(5, t.exposuretime_to_sht(cmd, 1e-3, sht));
 	EXPECT_EQ(-1, sht);
-	cmd.plain.exposeduringreadout = 1;
+	set_exposeduringreadout(cmd, 1);
 	EXPECT_EQ(0, t.exposuretime_to_sht(cmd, 1e-3, sht));
 	EXPECT_EQ(1, sht);
 }

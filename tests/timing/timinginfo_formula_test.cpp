@@ -121,7 +121,7 @@ TEST(timinginfo_formula, k30910_10_without_an_output_area)
 	cmd.sensorheight = 2048;
 	cmd.AET.support_range(1e-5, 10, 1e-5);
 	cmd.AET.set_value(0.0123456);
-	cmd.plain.cameraaddress_given = -1;
+	set_no_cameraaddress(cmd, true);
 	std::unique_ptr<timinginfo> t(new_timinginfo_K30910_10());
 	double aet = -1, e = -1;
 	EXPECT_EQ(3, t->exposuretime_to_aet(cmd, 0.01, aet));
@@ -129,7 +129,7 @@ TEST(timinginfo_formula, k30910_10_without_an_output_area)
 	ASSERT_EQ(1, t->get_exposuretime(cmd, e));
 	EXPECT_EQ(0.0123456, e);
 	// With an area its table is needed, whose values are not known: not available.
-	cmd.plain.cameraaddress_given = 0;
+	set_no_cameraaddress(cmd, false);
 	EXPECT_EQ(5, t->exposuretime_to_aet(cmd, 0.01, aet));
 	EXPECT_EQ(0, t->get_exposuretime(cmd, e));
 	EXPECT_EQ(1, t->is_timingtable_unknown(cmd));
@@ -266,7 +266,7 @@ TEST(timinginfo_formula, edge_trigger_as_the_command_layer_reads_it)
 		EXPECT_NEAR(c.edge ? 10 * (29e-6 + 500e-6) : 10 * 504e-6, R, 1e-12) << c.scheme << c.amd << c.emd;
 
 		// K30910-10: an edge leaves the cached readout minus the exposure invalid, else nothing.
-		cmd.plain.cameraaddress_given = -1; // the AET time as it is
+		set_no_cameraaddress(cmd, true); // the AET time as it is
 		cmd.AET.support_range(1e-5, 10, 1e-5);
 		cmd.AET.set_value(0.004);
 		cmd.framereadouttime = 0.01;

@@ -325,20 +325,18 @@ TEST(timinginfo_lookup, tavo2_subarray_rule)
 	struct tavo2_case
 	{
 		int32_t kind, code;
-		int32_t linedata;
 		int expected;
 	} cases[] = {
-		{0, 0, 0, 1},  // any other code: sub-array table
-		{0, 7, 0, 2},  // never
-		{0, 1, 0, 2},
-		{0, 10, 0, 1}, // unless line data
-		{0, 10, 1, 2},
-		{5, 7, 0, 1},  // sensor kind 5: in scan modes 'A' and 'S'
+		{0, 0, 1},  // any other code: sub-array table
+		{0, 7, 2},  // never
+		{0, 1, 2},
+		{0, 10, 1}, // unless line data
+		{38, 10, 2}, // sensor kind 38 puts out line data
+		{5, 7, 1},  // sensor kind 5: in scan modes 'A' and 'S'
 	};
 	for (const tavo2_case &c : cases) {
 		cmd.sensorkind = c.kind;
 		cmd.subarray_code = c.code;
-		cmd.plain.linedataoutmode = c.linedata;
 		EXPECT_EQ(mark(c.expected), t.get_timingtable(TRIGGERSOURCE_CURRENT, cmd, 1)) << c.kind << "/" << c.code;
 	}
 	// A region as tall as the sensor reads the binning table.

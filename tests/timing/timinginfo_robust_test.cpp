@@ -14,6 +14,7 @@
 
 #include "TAVOCMD.h"
 #include "timingfactory_fixture.h"
+#include "timingfixture.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ void command_state(TAVO_COMMAND &cmd, int state)
 	cmd.baseclock = state == 1 ? 0 : 10e6;
 	cmd.sensorwidth = 64;
 	cmd.sensorheight = 48;
-	cmd.plain.cameraaddress_given = state == 3 ? -1 : 0;
+	set_no_cameraaddress(cmd, state == 3);
 	if (state == 4) {
 		cmd.triggerscheme = 3; // internal only with "AMD" 'I', which no state below uses
 		cmd.sensorkind = 29;   // binning from "SVB", here 0, so both factors from "SPX": 0 as well

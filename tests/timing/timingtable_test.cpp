@@ -26,10 +26,10 @@ TEST(timingtable_sums, empty_tables_give_nothing)
 		EXPECT_EQ(0, calc_exposuretime_from_sht(cmd, t, 7, 5, 10, 20));
 
 		int32_t sht = 77;
-		cmd.plain.exposeduringreadout = 0;
+		set_exposeduringreadout(cmd, 0);
 		EXPECT_EQ(0, calc_sht_from_exposuretime(sht, cmd, t, 0.01, 5, 10, 20));
 		EXPECT_EQ(77, sht);
-		cmd.plain.exposeduringreadout = 1;
+		set_exposeduringreadout(cmd, 1);
 		EXPECT_EQ(0, calc_sht_from_exposuretime(sht, cmd, t, 0, 5, 10, 20));
 		EXPECT_EQ(0, sht);
 	}
@@ -108,7 +108,7 @@ TEST(timingtable_sums, sht_around_the_frame_lines)
 		EXPECT_DOUBLE_EQ(c.clocks * 1e-6, calc_exposuretime_from_sht(cmd, steptable, c.sht, 0, 0, 0)) << c.sht;
 
 	// Without exposure during readout the frame part is not exposed.
-	cmd.plain.exposeduringreadout = 0;
+	set_exposeduringreadout(cmd, 0);
 	EXPECT_EQ(0, calc_exposuretime_from_sht(cmd, steptable, 11, 0, 0, 0));
 	EXPECT_DOUBLE_EQ(40e-6, calc_exposuretime_from_sht(cmd, steptable, 12, 0, 0, 0));
 
@@ -120,7 +120,7 @@ TEST(timingtable_sums, sht_around_the_frame_lines)
 		{0x05300000, 0, 0, 0, 0, 300},
 		{0, 0, 0, 0, 0, 0},
 	};
-	cmd.plain.exposeduringreadout = 1;
+	set_exposeduringreadout(cmd, 1);
 	EXPECT_DOUBLE_EQ(560e-6, calc_exposuretime_from_sht(cmd, longtable, 11, 0, 0, 0));
 	EXPECT_DOUBLE_EQ(900e-6, calc_exposuretime_from_sht(cmd, longtable, 12, 0, 0, 0));
 }

@@ -14,20 +14,56 @@
  * patterns and slots, TAVOCMD_pending.cpp the pending-command protocol,
  * TAVOCMD_trigger.cpp the trigger state and scheme queries,
  * TAVOCMD_state.cpp sensor mode, binning, gains, white-balance banks and
- * exposure types, TAVOCMD_timing.cpp what the timing objects ask.
+ * exposure types, TAVOCMD_geometry.cpp sub-array grids, presets, bits and
+ * data types, TAVOCMD_streamtype.cpp the stream type, TAVOCMD_area.cpp the
+ * output area, superpixel and sub-array rules and the initial update,
+ * TAVOCMD_timing.cpp exposure, readout and interval timing,
+ * TAVOCMD_guard.cpp trigger readiness, communication guards, capture
+ * suspension and the CDS buffers, TAVOCMD_setup.cpp the initial setup and
+ * the colour and white-balance setup, TAVOCMD_setupdispatch.cpp the table
+ * from model code to setup, TAVOCMD_setupvocab.cpp the setup vocabulary,
+ * TAVOCMD_setup_<family>.cpp the per-model setups, TAVOCMD_viewflags.cpp
+ * the flags only the view reads, and tavo_modelinfo.cpp the model table.
  *
- * No lock: the view serialises every operation that sends commands.
+ * No lock: the view serialises every operation that sends commands. The
+ * readiness members that the grabber's capture thread also writes (frame
+ * start and end) are atomic and read afresh every time.
  */
 #pragma once
 
 #include <stdint.h>
 
+#include <atomic>
+
 #include "TAVOCMD_slots.h"
 #include "cameraaddress.h"
 #include "command.h"
+#include "streamtype.h"
+#include "tavoclock.h"
 
 class timinginfo;
 class syncTimer;
+
+/* A TAVO camera model code; 0 for none. */
+typedef int32_t CAMERAMODEL;
+/* Capture modes: 0 idle, 1 ordinary capture, 2 and 4 the two calibration captures. */
+typedef int32_t TAVO_CAPTUREMODE;
+/* The view's pixel-format codes. */
+typedef int32_t TAVO_BITSTYPE;
+typedef int32_t TAVO_DATATYPE;
+/* Colour output: the support bits the grabber can carry, and the colour command type. */
+typedef int32_t CMDTYPE_COLORSUPPORT;
+typedef int32_t CMDTYPE_COLOR;
+
+/*
+ * The model text and version text to model code table: the first row whose
+ * pattern matches the model text (and whose version condition holds) gives
+ * the code and the view flags word. 1 on a match (code 0 included), 0 with
+ * both outputs untouched when no row matches. The version text must not be null.
+ */
+int get_tavotype(const char *model, const char *version, CAMERAMODEL &code, int &viewflags);
+/* Version texts compared byte-wise without regard to case (never as numbers); <0, 0, >0. Null is "". */
+int tavo_versioncompare(const char *a, const char *b);
 
 /* The slot number of every command, in slot order. */
 enum TAVOCMD_SLOTINDEX : int
@@ -118,6 +154,8 @@ struct TAVOCMD_AREAPRESET
 /* Option bits of the flag bytes that the command layer reads. */
 enum : uint8_t
 {
+	OPTFLAGS1_FBL_WHEN_READY = 0x01,
+	OPTFLAGS1_EMULATION_FILTER = 0x02,
 	OPTFLAGS1_CLIP_BY_READOUT_INTERNAL = 0x04,
 	OPTFLAGS1_CLIP_BY_READOUT_EXTERNAL = 0x08,
 	OPTFLAGS1_NO_OVERLAP_INTERNAL = 0x10,
@@ -131,25 +169,80 @@ enum : uint8_t
 	OPTFLAGS3_SOFTTRIGGER_BY_ESC = 0x04,
 	OPTFLAGS3_NO_RECOVER_WAIT = 0x08,
 	OPTFLAGS3_SOFTTRIGGER_BY_ESC_TDI = 0x10,
+	OPTFLAGS3_REREAD_TRIGGER_INTERVAL = 0x20,
+	OPTFLAGS3_GRABBER_PULSE_EXPOSURE = 0x40,
 	OPTFLAGS3_FIXED_EXPOSURE = 0x60,
 	OPTFLAGS3_RESET_ACT_E_AT_IDLE = 0x80,
 	OPTFLAGS4_FBL_FOLLOWS_CAMERA = 0x02,
 	OPTFLAGS4_SAR_STACK_RULE = 0x04,
 	OPTFLAGS4_BINNING16_SEEN = 0x08,
+	OPTFLAGS4_INITIALIZE_WITH_INI = 0x10,
 	OPTFLAGS4_SYNCTIMING_ONLY_UPDATE = 0x20,
 	OPTFLAGS4_TGRESET_DENYCOMM = 0x80,
+	OPTFLAGS5_FULL_AREA_IS_NO_SUBARRAY = 0x01,
 	OPTFLAGS5_SUBARRAY_INTERNAL_ONLY = 0x02,
+	OPTFLAGS5_SUBARRAY_ALWAYS_ON = 0x04,
+	OPTFLAGS6_TIMING_OPTION = 0x01,
+	OPTFLAGS7_AMD_RESTORE_AT_PREPARE = 0x01,
+	OPTFLAGS7_NMD_EXPOSURE_CONTROL = 0x02,
+	OPTFLAGS7_OVERCLOCK = 0x04,
+	OPTFLAGS7_MST_ALWAYS = 0x08,
+	OPTFLAGS7_NMD_RESEND_ON_INTERNAL = 0x10,
+	OPTFLAGS8_IMAGEOP_SUPPORTED = 0x01,
+	OPTFLAGS8_CLEAR_SMD_FOR_TDI = 0x02,
+	OPTFLAGS8_TDI_EXIT_TRIGGER_FLUSH = 0x04,
+	OPTFLAGS8_INVERTED_OFFSET = 0x08,
+	OPTFLAGS9_RESEND_HLN = 0x01,
+	OPTFLAGS10_RESEND_SUBARRAY = 0x04,
+	OPTFLAGS12_BITS_BY_READOUTMODE = 0x02,
+	OPTFLAGS14_FRAMEAET_RANGE = 0x01,
 	OPTFLAGS15_FIRE_AT_START = 0x20,
 	OPTFLAGS16_SOFTTRIGGER_AS_INTERNAL = 0x04,
+	OPTFLAGS17_COLORDEFAULTS_KEPT = 0x04,
 	OPTFLAGS17_STREAMTYPE_PLAIN = 0x08,
+	OPTFLAGS18_FRAMEBUNDLE = 0x01,
+	OPTFLAGS20_PMD_SUBMITTED = 0x08,
 	OPTFLAGS21_AMD_D_UNSPLIT = 0x04,
 	OPTFLAGS21_QVTFORMAT_16BIT = 0x80,
 	OPTFLAGS22_SMD_N_FULLFRAME = 0x02,
+	OPTFLAGS23_ATP_P_SUPPORTED = 0x08,
+	OPTFLAGS23_ATP_N_SUPPORTED = 0x10,
+	OPTFLAGS23_ESC_I_SUPPORTED = 0x20,
+	OPTFLAGS23_ESC_B_SUPPORTED = 0x40,
+	OPTFLAGS23_ESC_MCD_SUPPORTED = 0x80,
+	OPTFLAGS24_COLORTEMPERATURE = 0x80,
 	OPTFLAGS25_LINEINTERVAL_RULE = 0x01,
 	OPTFLAGS26_MASTERPULSE_BY_ESC = 0x08,
 	SPLITVIEWFLAGS_EMULATION_ALLOWED = 0x02,
 	SPLITVIEWFLAGS_EMULATION_ON = 0x04,
 };
+
+/*
+ * The flags only the TAVO view reads, named as the view's operations name
+ * them: name, flag byte, bit. Each gets an accessor and a setter on the
+ * command set; tavocmd_viewflagrows says which setup sets which.
+ */
+#define TAVOCMD_VIEWFLAGS(FLAG)                                                                                     \
+	FLAG(fbl_when_ready, optflags1, OPTFLAGS1_FBL_WHEN_READY)                                                    \
+	FLAG(emulation_filter, optflags1, OPTFLAGS1_EMULATION_FILTER)                                                \
+	FLAG(esc_switched_tdi, optflags3, 0x01)                                                                      \
+	FLAG(reread_trigger_interval, optflags3, OPTFLAGS3_REREAD_TRIGGER_INTERVAL)                                 \
+	FLAG(grabber_pulse_exposure, optflags3, OPTFLAGS3_GRABBER_PULSE_EXPOSURE)                                   \
+	FLAG(fbl_follows_subarray, optflags4, OPTFLAGS4_FBL_FOLLOWS_CAMERA)                                          \
+	FLAG(initialize_with_ini, optflags4, OPTFLAGS4_INITIALIZE_WITH_INI)                                          \
+	FLAG(full_area_is_no_subarray, optflags5, OPTFLAGS5_FULL_AREA_IS_NO_SUBARRAY)                                \
+	FLAG(subarray_always_on, optflags5, OPTFLAGS5_SUBARRAY_ALWAYS_ON)                                            \
+	FLAG(amd_restore_at_prepare, optflags7, OPTFLAGS7_AMD_RESTORE_AT_PREPARE)                                    \
+	FLAG(nmd_exposure_control, optflags7, OPTFLAGS7_NMD_EXPOSURE_CONTROL)                                        \
+	FLAG(overclock, optflags7, OPTFLAGS7_OVERCLOCK)                                                              \
+	FLAG(mst_always, optflags7, OPTFLAGS7_MST_ALWAYS)                                                            \
+	FLAG(nmd_resend_on_internal, optflags7, OPTFLAGS7_NMD_RESEND_ON_INTERNAL)                                    \
+	FLAG(imageop_supported, optflags8, OPTFLAGS8_IMAGEOP_SUPPORTED)                                              \
+	FLAG(clear_smd_for_tdi, optflags8, OPTFLAGS8_CLEAR_SMD_FOR_TDI)                                              \
+	FLAG(tdi_exit_trigger_flush, optflags8, OPTFLAGS8_TDI_EXIT_TRIGGER_FLUSH)                                    \
+	FLAG(inverted_offset, optflags8, OPTFLAGS8_INVERTED_OFFSET)                                                  \
+	FLAG(resend_hln_after_flush, optflags9, OPTFLAGS9_RESEND_HLN)                                                \
+	FLAG(resend_subarray_after_smd_a, optflags10, OPTFLAGS10_RESEND_SUBARRAY)
 
 /* The number of trigger-mode slots. */
 enum
@@ -231,7 +324,8 @@ public:
 	uint8_t splitviewflags{};
 	int32_t highcontrast_level{};
 	int32_t regparam_option{};
-	uint8_t optflags20{}, optflags21{}, optflags22{};
+	std::atomic<uint8_t> optflags20{0}; // bit 0x08 `pmd_submitted` is cleared by the frame events
+	uint8_t optflags21{}, optflags22{};
 	int32_t extraction_unit{};
 	int32_t grabarea_rule{};
 	double exposuremax_initial{};
@@ -245,6 +339,7 @@ public:
 	int32_t synctiming_value{};
 	int32_t tempbuffer_lines{};
 	uint8_t optflags26{};
+	int32_t channel_count{}; // view: colour channels of the per-colour models (its multi-view copies need 0)
 	TAVOCMD_WBLBANK wbl_banks[8]{};
 
 	/* The trigger-mode slots (null: mode not offered); tavocmd_syncslots numbers them. */
@@ -292,29 +387,34 @@ public:
 	int32_t exposure_value{};
 	int32_t exposure_us{}; // fixed exposure of one model, microseconds
 	char esc_letters[104]{};
-	int32_t waiting_next_vvalidbegin{};
+	std::atomic<int32_t> waiting_next_vvalidbegin{0};
 	double triggerperiod{}, triggerinterval{};
 	int32_t triggersource{}; // 1 internal, 2 internal by software triggers, 3 external, 4 software, 5 master pulse
 	syncTimer *recovertimer{}; // owned, manual reset
 	double linerate_max{};     // Hz
-	int32_t trigger_inprogress{};
+	std::atomic<int32_t> trigger_inprogress{0};
 	int32_t gatekind{}; // 2: multi-gate triggering
 	int32_t gatevalue{};
 	double uso_base{}, usw_base{}, us_unit{};
 	int32_t multigate_delay{}, multigate_width{};
 	int32_t usousw_limit{};
-	int32_t tickcount_firetrigger{}, bufferfilled_delay{}, recoverdelay_pre{}, recoverdelay_post{},
-		tickcount_vvalidend{}, framerecover_period{}, framerecover_window{}, framerecover_guard{};
-	int32_t denycomm_tick{}, denycomm_period{};
+	// Trigger recovery (ticks and ms); the frame events write these on the capture thread.
+	std::atomic<uint32_t> tickcount_firetrigger{0};
+	int32_t bufferfilled_delay{};
+	std::atomic<int32_t> recoverdelay_pre{0}, recoverdelay_post{0};
+	std::atomic<uint32_t> tickcount_vvalidend{0};
+	int32_t framerecover_period{}, framerecover_window{}, framerecover_guard{};
+	uint32_t denycomm_tick{};
+	int32_t denycomm_period{};
 	int32_t ndr_mode{};
 	int32_t ndr_viewstate1{}, ndr_option{}, cds_pixelcount{}, ndr_viewstate2{}, ndr_viewstate3{};
 	int32_t *cds_sum1{}, *cds_sum2{}; // owned
 	int32_t cds_storebytes{};
 	uint8_t *cds_store{}; // owned
 	double fake_exposure[4]{}; // the fake model's exposures; the timing object reads the last
-	int32_t capturing{};
-	int32_t capturemode{};
-	int32_t tickcount_triggerready{};
+	std::atomic<int32_t> capturing{0};
+	std::atomic<int32_t> capturemode{0};
+	std::atomic<uint32_t> tickcount_triggerready{0};
 	::timinginfo *timinginfo{}; // owned, null until a setup makes one
 	double framereadouttime{};  // cached by the command layer
 	TAVOCMD_AREAPRESET *sha_presets{}; // owned
@@ -323,7 +423,6 @@ public:
 	int32_t sva_presetcount{};
 
 	/* Timing state the command layer keeps in its flag bytes; here by meaning. */
-	int32_t alternatetrigger{};    // the view submitted its alternative trigger table
 	int32_t external_lineperiod{}; // registry option: exposure counted in line periods
 	int32_t sht_stored{};          // the stored SHT count
 	int32_t subarray_code{};       // sub-array rule code of the TAVO2 tables
@@ -341,17 +440,8 @@ public:
 	int32_t dualmode_selector{}, dualmode_numerator{}, dualmode_divisor{};
 	int32_t k1946_80_readout_variant{};
 
-	/*
-	 * Answers of the readout and area queries until the command layer's
-	 * per-model output-area and readout rules take over.
-	 */
-	struct plainstate
-	{
-		int32_t linedataoutmode = 0;
-		int32_t exposeduringreadout = 1;
-		int32_t cameraaddress_given = 0; // 0 full sensor, 1 `cameraaddress`, -1 none
-		CAMERAADDRESS cameraaddress = {0, 0, 0, 0};
-	} plain;
+	/* The clock of the guards (not owned): the foundation layer's unless a caller sets another. */
+	tavoclock *clocksource{&tavoclock::system()};
 
 private:
 	/* Frees what the command set owns beside the commands, once they are gone. */
@@ -420,50 +510,339 @@ public:
 	int get_WBL_offset_from_blocktop(int first, int second) const;
 
 	/* Flags read by meaning. */
-	int is_alternatetrigger() const { return alternatetrigger != 0; }
+	/* The grabber makes the exposure by its trigger pulse (the timing objects' alternate trigger). */
+	int is_alternatetrigger() const { return (optflags3 & OPTFLAGS3_GRABBER_PULSE_EXPOSURE) != 0; }
 	int is_external_lineperiod() const { return external_lineperiod != 0; }
 	int is_cyclic_trigger() const { return (optflags2 & OPTFLAGS2_CYCLIC_TRIGGER) != 0; }
 	int is_clip_by_readout_internal() const { return (optflags1 & OPTFLAGS1_CLIP_BY_READOUT_INTERNAL) != 0; }
 	int is_clip_by_readout_external() const { return (optflags1 & OPTFLAGS1_CLIP_BY_READOUT_EXTERNAL) != 0; }
+	int is_no_overlap_internal() const { return (optflags1 & OPTFLAGS1_NO_OVERLAP_INTERNAL) != 0; }
+	int is_no_overlap_external() const { return (optflags1 & OPTFLAGS1_NO_OVERLAP_EXTERNAL) != 0; }
 	int is_fbl_follows_camera() const { return (optflags4 & OPTFLAGS4_FBL_FOLLOWS_CAMERA) != 0; }
 	int is_svb_timing() const { return (optflags25 & OPTFLAGS25_LINEINTERVAL_RULE) != 0; }
 	int is_fixed_exposure() const { return (optflags3 & OPTFLAGS3_FIXED_EXPOSURE) != 0; }
 	int get_zerosht_permission() const { return exposureindex_rule; }
+	int is_smd_n_fullframe() const { return (optflags22 & OPTFLAGS22_SMD_N_FULLFRAME) != 0; }
+	int is_splitview_emulation_on() const { return (splitviewflags & SPLITVIEWFLAGS_EMULATION_ON) != 0; }
+	int has_suspend_capture() const { return (optflags2 & OPTFLAGS2_SUSPEND_CAPTURE) != 0; }
+	int is_no_recover_wait() const { return (optflags3 & OPTFLAGS3_NO_RECOVER_WAIT) != 0; }
+	int is_reset_act_e_at_idle() const { return (optflags3 & OPTFLAGS3_RESET_ACT_E_AT_IDLE) != 0; }
+	int is_tgreset_denycomm() const { return (optflags4 & OPTFLAGS4_TGRESET_DENYCOMM) != 0; }
+	int is_fire_at_start() const { return (optflags15 & OPTFLAGS15_FIRE_AT_START) != 0; }
+	int is_softtrigger_by_esc() const { return (optflags3 & OPTFLAGS3_SOFTTRIGGER_BY_ESC) != 0; }
+	int is_softtrigger_as_internal() const { return (optflags16 & OPTFLAGS16_SOFTTRIGGER_AS_INTERNAL) != 0; }
+	int is_pmd_submitted() const { return (optflags20.load() & OPTFLAGS20_PMD_SUBMITTED) != 0; }
+	void set_pmd_submitted(int on);
 
-	/* Readout and area state. */
-	int is_linedataoutmode() const { return plain.linedataoutmode; }
-	int expose_during_readout() const { return plain.exposeduringreadout; }
-	int get_output_cameraaddress(CAMERAADDRESS &area) const;
+	/*
+	 * The flags only the TAVO view reads, by the names its operations give
+	 * them; TAVOCMD_VIEWFLAGS lists byte and bit, tavocmd_viewflagrows which
+	 * setup sets which.
+	 */
+#define TAVOCMD_VIEWFLAG_ACCESSORS(name, byte, bit)                                                                 \
+	int name() const { return (byte & (bit)) != 0; }                                                               \
+	void set_##name(int on)                                                                                        \
+	{                                                                                                              \
+		if (on)                                                                                                    \
+			byte |= (uint8_t)(bit);                                                                                \
+		else                                                                                                       \
+			byte &= (uint8_t) ~(bit);                                                                              \
+	}
+	TAVOCMD_VIEWFLAGS(TAVOCMD_VIEWFLAG_ACCESSORS)
+#undef TAVOCMD_VIEWFLAG_ACCESSORS
+
+	/* Geometry, bits and stream type. */
 	/* Horizontal and vertical binning by the sensor kind; 1. */
 	int get_binning(int &h, int &v) const;
-	int32_t get_sensor_height() const { return sensorheight; }
+	/* The scan-mode code of the timing formulas and the view's readout-area families. */
+	int cmdtype_scanmode() const;
+	/* A vertical sub-array moved onto the grid of "SVO" and "SVW"; 0 (nothing changed) off the sensor. */
+	int get_best_SVO_SVW(int &offset, int &height) const;
+	int is_enable_finite_SVO_SVW(int offset, int height) const;
+	/* 1 and the text of the first preset that covers the region, 0 when none does. */
+	int get_best_SHA(int offset, int width, char *text, int size) const;
+	int get_best_SVA(int offset, int height, char *text, int size) const;
+	int get_vtapsubarray_invalidoffset(int hoffset, int) const;
+	int get_horz_invalidoffset(int, int) const;
+	int get_vert_invalidoffset(int voffset, int) const;
+	void get_vert_dummypixel(int &top, int &bottom) const;
+	int query_support_tavobitstype(TAVO_BITSTYPE type) const;
+	int query_support_tavodatatype(TAVO_DATATYPE type) const;
+	int get_current_bitsperchannel() const;
+	streamtype get_streamtype() const;
 
-	int is_minimum_exposure_clipped_by_framereadouttime() const;
-	int is_minimum_exposuretime_vertical_dump() const;
+	/* Output area, superpixel and sub-array rules. */
+	/* The output area in sensor pixels; 0 (area as found) when it does not fit on the sensor. */
+	int get_output_cameraaddress(CAMERAADDRESS &a) const;
+	/* Units and ranges of the output area; answers the horizontal unit. */
+	int get_output_cameraaddressunit(CAMERAADDRESSUNIT &u, int lines) const;
+	int get_superpixel(int &sp) const;
+	int is_SHO_writable() const;
+	int is_SHW_writable() const;
+	int is_SVO_writable() const;
+	int is_SVW_writable() const;
+	int does_SMD_A_mean_subarray() const;
+	int is_need_subarrayvunit_match_cmdstep(int &unit) const;
+	void get_horz_dummypixel(int &left, int &right) const;
+	/* A horizontal sub-array moved onto the grid of "SHO" and "SHW"; 0 off the sensor. */
+	int get_best_SHO_SHW(int &offset, int &width) const;
+	int get_cai_a(int &a, int &b, int &c, int &d, int &e, int &f) const;
+	/* After the first inquiry of every command: the sensor size, area ranges and letters found. */
+	void initial_update();
+	int get_sensor_pixel_length(double &x, double &y) const;
+	int is_linedataoutmode() const;
+	int get_camera_footerinfo(int &width, int &left, int &lines) const;
+	void get_support_maxtap(int &taps, int &step) const;
+	int is_support_qvtformat() const;
+	int32_t get_sensor_height() const { return sensorheight; }
+	int get_support_apiver() const { return support_apiver; }
+	/* No model has high-contrast parameters: 0, outputs untouched. */
+	int get_highcontrastmode_param(int &, double *&, int &, int &) { return 0; }
 
 	/* The exposure command type in effect, and its internal and external halves. */
 	int cmdtype_exposuretime() const;
 	int cmdtype_exposuretime_i() const;
 	int cmdtype_exposuretime_e() const;
-	/* The external rules the timing objects apply (the alternate trigger table aside). */
+	/* The external rules (the grabber-made exposure aside). */
 	int cmdtype_exposuretime_external() const;
 
-	/* Ultra shutter: offset and width counts in seconds. */
+	/* Exposure, readout and interval timing (seconds; int results 1 or 0). */
+	int get_exposuretime_range(double &min, double &max, double &step) const;
+	int get_blankingtime(double &t) const;
+	int get_invalidexposureperiod(double &t) const;
+	int get_invalidexposurepreiod_range(double &min, double &max, double &step) const;
+	int get_delayed_frametime(double &t) const;
+	int query_exposuretime(double &t, int which) const;
+	int query_linerate(double &rate, int which) const;
+	int get_cyclictriggerperiod(double &t) const;
+	int exposuretime_to_fblsht(double t, int &fbl, int &sht) const;
+	int exposuretime_to_fbl(double t, int &fbl) const;
+	int exposuretime_to_sht(double t, int &sht) const;
+	int exposuretime_to_est(double t, int &est) const;
+	int exposuretime_to_hln(double t, int &hln) const;
+	int get_exposuretime(double &t) const;
+	int get_exposuretime(double &t1, double &t2) const;
+	int get_rgbexposuretime(double &r, double &g, double &b) const;
+	double get_exposuretime_default() const;
+	double get_framereadouttime_max() const { return framereadouttime_max; }
+	void set_exposuretime_max(double t);
+	void set_exposuretime_clip(int clip);
+	void update_command_exposure_range();
+	int update_framereadouttime();
+	int get_framereadouttime(double &t) const;
+	int expose_during_readout() const;
+	int is_minimum_exposure_clipped_by_framereadouttime() const;
+	int is_minimum_exposuretime_vertical_dump() const;
+	int is_exposuretiming_FFT() const { return exposuretiming == 3; }
+	int get_frameinterval(double &t) const;
+	int get_frameinterval_range(double &min, double &max, double &step) const;
+	int exposure_to_frameinterval(double e, double &t) const;
+	int frameinterval_to_exposure(double t, double &e) const;
+	int get_lineinterval(double &t) const;
+	int get_lineinterval_range(double &min, double &max, double &step) const;
+	int get_frame_lineinterval(double &t) const;
+	int get_frame_lineinterval_range(double &min, double &max, double &step) const;
+	int is_internallinerate_supported() const;
+	int is_internallinerate_use_grabber() const;
+	int get_minimum_trigger_blanking(double &t) const;
+	int get_minimum_trigger_interval(double &t) const;
+	void update_timinginfo();
+	int exposuretime_to_aet(double t, double &aet) const;
+	int exposuretime_to_aet_vw(double t, int index, double &aet) const;
+	int exposuretime_to_usw(double t, int &usw) const;
+	int delaytime_to_uso(double t, int &uso) const;
 	int get_ultra_shutter_offset(double &t) const;
 	int get_ultra_shutter_width(double &t) const;
-	int get_ultra_shutter_width_range(double &min, double &max, double &step) const;
+	int get_ultra_shutter_offset_default(double &t) const;
 	int get_ultra_shutter_width_default(double &t) const;
-	int exposuretime_to_usw(double t, int &count) const;
-
-	/* Timing answers of the command set. */
-	int get_exposuretime(double &t) const;
-	int get_framereadouttime(double &t) const;
-	int get_invalidexposureperiod(double &t) const;
+	int get_ultra_shutter_offset_range(double &min, double &max, double &step) const;
+	int get_ultra_shutter_width_range(double &min, double &max, double &step) const;
+	/* Milliseconds the view waits for the reply to cmd. */
+	int get_timeout(const command *cmd) const;
 	int set_triggerinterval(double t);
+	void force_enable_framebundle();
+	void reset_syncread_systemblank();
+
+	/* Trigger readiness, communication guards and capture suspension. */
+	void set_clock(tavoclock *clock) { clocksource = clock ? clock : &tavoclock::system(); }
+	void update_triggerready_protection(const command *cmd);
+	int wait_triggerready();
+	void on_firetrigger();
+	void on_vvalidbegin();
+	void on_vvalidend();
+	int is_waiting_next_vvalidbegin() const { return waiting_next_vvalidbegin.load(); }
+	void reset_wating_next_vvalidbegin() { waiting_next_vvalidbegin.store(0); }
+	unsigned tickcount_for_recover_trigger() const;
+	void update_trigger_available();
+	int wait_until_recover_trigger();
+	int suspend_trigger() { return 0; }
+	void resume_trigger() { update_trigger_available(); }
+	int set_triggerperiod(double t);
+	void update_fireprotection_for_readout(int tick);
+	void on_reset_TG();
+	void get_periodIgnoreCommand(double &t) const;
+	void update_denycomm(int tick);
+	void wait_allow_comm();
+	void on_prepare_capture(TAVO_CAPTUREMODE mode);
+	void on_stop_capture();
+	int is_capturing() const { return capturing.load(); }
+	int get_calibrationtime(double &t) const;
+	void update_tickcount_etimated_bufferfilled();
+	int need_to_reset_act_e_at_idle() const;
+	int is_command_need_suspendcapture(const char *text) const;
+	int suspend_capture(char *buf, int size) const;
+	int resume_capture(char *buf, int size) const;
+	/* Sizes the CDS buffers; 1, or ZELOERR_NOMEMORY when one cannot be had (none is then left). */
+	int update_nondestructive_cds_buffer(int width, int height, int bits, int frames);
+	void reset_cds_buffer();
+
+	/* Model identification and setup. */
+	int initial_setup(const char *model, const char *version, CAMERAMODEL code, int viewflags);
+	void setup_reset_TG(int groups);
+	void setup_OEM_default(int oem);
+	void setup_dimension(int width, int height);
+	void set_cmdcolorsupport(CMDTYPE_COLORSUPPORT bits);
+	int get_cmdcolorparam(int bits, int &adsbits, char &omd) const;
+	void set_cmdcolor(CMDTYPE_COLOR type) { cmdcolor = type; }
+	int is_support_whitebalancemode(TAVOCMD_WBLTYPE type) const;
+	void support_colortemperature(int on);
+	int get_whitebalance_supporttemperaturerange(double &min, double &max, double &step) const;
+	int get_whitebalance_userpresetrange(int &first, int &last) const;
+
+	/* The setup vocabulary (the verbs of the per-model setups). */
+	/* "AMD Z": commands sent while capturing are wrapped in "AMD Z" and the restoring letter. */
+	void setup_AMD_Z();
+	/* An N x N sensor whose sub-array is a size from minimum M up, 8 pixels a step, at offset 0. */
+	void setup_squaresensor(int n, int m);
+	/* Sensor kind, rules h/v and the letters of "SMD", given a value. */
+	void setup_sensorkind(int kind, int hrule, int vrule, const char *smd);
+	/* "SHO"/"SHW" (or "SVO"/"SVW") in 8-pixel steps over the size: rule 2 or 5 ranged, rule 9 fixed. */
+	void setup_subarray_horz(int rule);
+	void setup_subarray_vert(int rule);
+	/* Area presets of a text list (the list is cleared and takes the presets' texts). */
+	void setup_presets(cmd_textlist &list, TAVOCMD_AREAPRESET *&table, int32_t &count,
+			   const TAVOCMD_AREAPRESET *presets, int n, const char *valuedefault);
+	/* The ESC map: eight letters in position order, '-' for none. */
+	void setup_escmap(const char *map);
+	/* Slots first..last emptied. */
+	void setup_emptyslots(int first, int last);
+	/* Sets (or clears) the view flags tavocmd_viewflagrows gives this setup under this condition (null: always). */
+	void setup_viewflags(const char *setup, const char *when = nullptr);
+
+	/* The per-model setups (one runs, from initial_setup). */
+	void _setup_K4199_95_base();
+	void setup_K4199_95_V1_0();
+	void setup_K4199_95NR(const char *model);
+	void setup_K4199_95NRK();
+	void setup_K4199_95ER();
+	void setup_K4199_95e03();
+	void setup_K4199_95HR();
+	void _setup_K5101_base();
+	void setup_K5101();
+	void setup_K5101_01();
+	void setup_K5101_53_15C();
+	void setup_K5101_50C();
+	void setup_K5101_16C();
+	void setup_K5101_forYQJ();
+	void setup_K5101_00C();
+	void setup_K8891();
+	void setup_TAVOERSP1();
+	void _setup_K4199_98_base();
+	void setup_K4199_98();
+	void setup_K4199_98BT(int kl, int aw, int deep);
+	void setup_K1946_DS(int aw);
+	void setup_TAVO2_Pch();
+	void setup_K4199_98ER(int aw);
+	void setup_K4199_98HR();
+	void setup_K1946();
+	void setup_K1946_80(const char *model);
+	void setup_K1946_VELKORA();
+	void setup_K2827();
+	void setup_K2827_10NRK();
+	void setup_K5006();
+	void setup_K8125_20();
+	void setup_fake();
+	/* The setups of the other families: empty until their model descriptions are written. */
+	void setup_K8750_10();
+	void setup_K8750_20();
+	void setup_K8750_30();
+	void setup_K1898();
+	void setup_EVAK1898();
+	void setup_K1898_FLIM();
+	void setup_K1369_01();
+	void setup_K1369_02(int variant);
+	void setup_K1369_11();
+	void setup_K1369_12();
+	void setup_K1369_13(int variant);
+	void setup_K1369_14();
+	void setup_K1369_14S();
+	void setup_K1369_15S();
+	void setup_K1369_16();
+	void setup_K1369_23();
+	void setup_K1369_54();
+	void setup_K1369_90();
+	void setup_K7003();
+	void setup_K7629_000();
+	void setup_K7629_100();
+	void setup_K7629_200();
+	void setup_K7629_502();
+	void setup_BOARD01();
+	void setup_BOARD02();
+	void setup_K7495();
+	void setup_K7495_ccu();
+	void setup_K4957_69();
+	void setup_K50289_201(CAMERAMODEL code);
+	void setup_K50289_504();
+	void setup_K50289_510();
+	void setup_K50289_515();
+	void setup_K50289_518();
+	void setup_K50289_520();
+	void setup_K50289_527();
+	void setup_K50289_528();
+	void setup_K50289_401(CAMERAMODEL code);
+	void setup_K50289_401v090();
+	void setup_K50289_506();
+	void setup_K50289_701();
+	void setup_K50289_801(CAMERAMODEL code);
+	void setup_K50289_A01();
+	void setup_K50289_C01();
+	void setup_K50289jig();
+	void setup_K17021_proto();
+	void setup_K30910_10();
+	void setup_K30910_22();
+	void setup_K30910_22C_58();
+	void setup_K30910_22C_63();
+	void setup_K30910_3x(int nocalibration);
+	void setup_K30910QX1();
+	void setup_16VODUDUD();
+	void setup_K30910_34C_01();
+	void setup_K60487_34(CAMERAMODEL code);
+	void setup_K43896_11_v021();
+	void setup_K43896_11();
+	void setup_K43896_51();
+	void setup_K22075_01();
+	void setup_K17816();
+	void setup_K17816_20C_60();
+	void setup_K92531_jig01();
+	void setup_K78561_01(CAMERAMODEL code);
+	void setup_K45272_01();
+	void setup_V91611demo();
+	void setup_K41876_01();
+	void setup_K24085_50E_50();
+	void setup_K24085_51E_51();
+	void setup_K53110_10();
 
 	/* Readout variant of the K1946-80 family from the camera's model text. */
 	static int32_t k1946_80_variant(const char *model);
 	void set_k1946_80_readout_variant(const char *model) { k1946_80_readout_variant = k1946_80_variant(model); }
+
+private:
+	/* Replaces the owned timing object (the old one is deleted first). */
+	void replace_timinginfo(::timinginfo *next);
+	/* The frame count factor of the frame-interval operations. */
+	int framecountfactor() const;
+	int area_preset(const TAVOCMD_AREAPRESET *table, int32_t count, int size, int offset, int extent, char *text,
+			int textsize) const;
 };
 
 /* The trigger-mode slots in slot order: member, and the sensor trigger type a match gives (0: not read). */
@@ -474,3 +853,33 @@ struct TAVOCMD_SYNCSLOT
 	const char *name;
 };
 extern const TAVOCMD_SYNCSLOT tavocmd_syncslots[TAVOCMD_SYNCSLOTCOUNT];
+
+/* One entry of the dispatch from model code to setup: the setup and the timing-generator groups marked after it. */
+struct TAVOCMD_SETUPROW
+{
+	CAMERAMODEL code;
+	const char *setup;
+	int32_t groups; // bits 0x1, 0x2, 0x4: groups 1, 2, 3 of setup_reset_TG
+	void (*run)(TAVO_COMMAND &cmd, const char *model, CAMERAMODEL code);
+};
+/* Rows in code order, then an empty row (setup null). */
+extern const TAVOCMD_SETUPROW tavocmd_setuprows[];
+
+/* Which setup sets which view flag: one row per setup and flag, then an empty row. */
+struct TAVOCMD_VIEWFLAGROW
+{
+	const char *setup;
+	const char *flag;  // a name of TAVOCMD_VIEWFLAGS
+	const char *when;  // the setup's condition, or null for always
+	int32_t set;       // 1 set, 0 cleared
+};
+extern const TAVOCMD_VIEWFLAGROW tavocmd_viewflagrows[];
+
+/* The view flags by name: byte member and bit, then an empty row. */
+struct TAVOCMD_VIEWFLAG
+{
+	const char *name;
+	uint8_t TAVO_COMMAND::*byte;
+	uint8_t bit;
+};
+extern const TAVOCMD_VIEWFLAG tavocmd_viewflags[];

@@ -279,12 +279,16 @@ int TAVO_COMMAND::cmdtype_exposuretime_external() const
 	return E;
 }
 
+/*
+ * Computed on every use: the grabber-made exposure first (whatever the
+ * trigger), then the external rules for a trigger that is neither internal
+ * nor a start trigger on a model with an external type, else the internal.
+ */
 int TAVO_COMMAND::cmdtype_exposuretime() const
 {
-	if (!is_triggersource_internal() && !is_triggermode_start() && exposuretype_external > 1) {
-		if (is_alternatetrigger())
-			return 10;
+	if (grabber_pulse_exposure())
+		return 10;
+	if (!is_triggersource_internal() && !is_triggermode_start() && exposuretype_external > 1)
 		return cmdtype_exposuretime_external();
-	}
 	return cmdtype_exposuretime_i();
 }

@@ -149,6 +149,8 @@ public:
 	int get_tries() const { return m_tries; }
 	void set_tries(int tries) { m_tries = tries; }
 	void set_triggerready_protectiontime(double seconds) { m_protectiontime = seconds; }
+	/* The protection time as stored (the virtual getter may scale it). */
+	double get_stored_protectiontime() const { return m_protectiontime; }
 	uint32_t get_updatemask1() const { return m_updatemask1; }
 	uint32_t get_updatemask2() const { return m_updatemask2; }
 	void set_updatemask1(uint32_t mask) { m_updatemask1 = mask; }

@@ -1,0 +1,280 @@
+/*
+ * The setups of the model families whose descriptions are not written yet
+ * (the K8750, K1898, K1369, K7003, K7629, K7495, K4957, K50289, K17021,
+ * K30910, K60487, K43896, K22075, K17816, K92531, K78561, K45272, K41876,
+ * K24085, K53110, 16V_ODUDUD and V91611 cameras). The dispatch already
+ * reaches them; each leaves the command set as the constructor built it.
+ */
+#include "TAVOCMD.h"
+
+void TAVO_COMMAND::setup_K8750_10()
+{
+}
+
+void TAVO_COMMAND::setup_K8750_20()
+{
+}
+
+void TAVO_COMMAND::setup_K8750_30()
+{
+}
+
+void TAVO_COMMAND::setup_K1898()
+{
+}
+
+void TAVO_COMMAND::setup_EVAK1898()
+{
+}
+
+void TAVO_COMMAND::setup_K1898_FLIM()
+{
+}
+
+void TAVO_COMMAND::setup_K1369_01()
+{
+}
+
+void TAVO_COMMAND::setup_K1369_02(int)
+{
+}
+
+void TAVO_COMMAND::setup_K1369_11()
+{
+}
+
+void TAVO_COMMAND::setup_K1369_12()
+{
+}
+
+void TAVO_COMMAND::setup_K1369_13(int)
+{
+}
+
+void TAVO_COMMAND::setup_K1369_14()
+{
+}
+
+void TAVO_COMMAND::setup_K1369_14S()
+{
+}
+
+void TAVO_COMMAND::setup_K1369_15S()
+{
+}
+
+void TAVO_COMMAND::setup_K1369_16()
+{
+}
+
+void TAVO_COMMAND::setup_K1369_23()
+{
+}
+
+void TAVO_COMMAND::setup_K1369_54()
+{
+}
+
+void TAVO_COMMAND::setup_K1369_90()
+{
+}
+
+void TAVO_COMMAND::setup_K7003()
+{
+}
+
+void TAVO_COMMAND::setup_K7629_000()
+{
+}
+
+void TAVO_COMMAND::setup_K7629_100()
+{
+}
+
+void TAVO_COMMAND::setup_K7629_200()
+{
+}
+
+void TAVO_COMMAND::setup_K7629_502()
+{
+}
+
+void TAVO_COMMAND::setup_BOARD01()
+{
+}
+
+void TAVO_COMMAND::setup_BOARD02()
+{
+}
+
+void TAVO_COMMAND::setup_K7495()
+{
+}
+
+void TAVO_COMMAND::setup_K7495_ccu()
+{
+}
+
+void TAVO_COMMAND::setup_K4957_69()
+{
+}
+
+void TAVO_COMMAND::setup_K50289_201(CAMERAMODEL)
+{
+}
+
+void TAVO_COMMAND::setup_K50289_504()
+{
+}
+
+void TAVO_COMMAND::setup_K50289_510()
+{
+}
+
+void TAVO_COMMAND::setup_K50289_515()
+{
+}
+
+void TAVO_COMMAND::setup_K50289_518()
+{
+}
+
+void TAVO_COMMAND::setup_K50289_520()
+{
+}
+
+void TAVO_COMMAND::setup_K50289_527()
+{
+}
+
+void TAVO_COMMAND::setup_K50289_528()
+{
+}
+
+void TAVO_COMMAND::setup_K50289_401(CAMERAMODEL)
+{
+}
+
+void TAVO_COMMAND::setup_K50289_401v090()
+{
+}
+
+void TAVO_COMMAND::setup_K50289_506()
+{
+}
+
+void TAVO_COMMAND::setup_K50289_701()
+{
+}
+
+void TAVO_COMMAND::setup_K50289_801(CAMERAMODEL)
+{
+}
+
+void TAVO_COMMAND::setup_K50289_A01()
+{
+}
+
+void TAVO_COMMAND::setup_K50289_C01()
+{
+}
+
+void TAVO_COMMAND::setup_K50289jig()
+{
+}
+
+void TAVO_COMMAND::setup_K17021_proto()
+{
+}
+
+void TAVO_COMMAND::setup_K30910_10()
+{
+}
+
+void TAVO_COMMAND::setup_K30910_22()
+{
+}
+
+void TAVO_COMMAND::setup_K30910_22C_58()
+{
+}
+
+void TAVO_COMMAND::setup_K30910_22C_63()
+{
+}
+
+void TAVO_COMMAND::setup_K30910_3x(int)
+{
+}
+
+void TAVO_COMMAND::setup_K30910QX1()
+{
+}
+
+void TAVO_COMMAND::setup_16VODUDUD()
+{
+}
+
+void TAVO_COMMAND::setup_K30910_34C_01()
+{
+}
+
+void TAVO_COMMAND::setup_K60487_34(CAMERAMODEL)
+{
+}
+
+void TAVO_COMMAND::setup_K43896_11_v021()
+{
+}
+
+void TAVO_COMMAND::setup_K43896_11()
+{
+}
+
+void TAVO_COMMAND::setup_K43896_51()
+{
+}
+
+void TAVO_COMMAND::setup_K22075_01()
+{
+}
+
+void TAVO_COMMAND::setup_K17816()
+{
+}
+
+void TAVO_COMMAND::setup_K17816_20C_60()
+{
+}
+
+void TAVO_COMMAND::setup_K92531_jig01()
+{
+}
+
+void TAVO_COMMAND::setup_K78561_01(CAMERAMODEL)
+{
+}
+
+void TAVO_COMMAND::setup_K45272_01()
+{
+}
+
+void TAVO_COMMAND::setup_V91611demo()
+{
+}
+
+void TAVO_COMMAND::setup_K41876_01()
+{
+}
+
+void TAVO_COMMAND::setup_K24085_50E_50()
+{
+}
+
+void TAVO_COMMAND::setup_K24085_51E_51()
+{
+}
+
+void TAVO_COMMAND::setup_K53110_10()
+{
+}
