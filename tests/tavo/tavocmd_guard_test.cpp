@@ -1,0 +1,436 @@
+/*
+ * Trigger readiness, communication guards, capture suspension and the CDS
+ * buffers of TAVO_COMMAND, on a test clock: deadlines, recovery delays
+ * after a fire and their moves at frame start and end, the cyclic rule,
+ * the no-command window, the wrapping decisions, and the guards across
+ * the 32-bit tick wrap, a frame end that never comes and buffers that
+ * cannot be had. A bounded stress test runs the frame events on a thread
+ * of their own against the command path.
+ */
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <thread>
+
+#include "syncTimer.h"
+#include "tavocmd_fixture.h"
+#include "zeloapi4.h"
+
+namespace {
+
+/* A pulse-triggered camera (scheme 7, "AMD" 'E', "EMD" 'S'): its minimum trigger blanking is the blanking time, 0 here. */
+void pulse_trigger(TAVO_COMMAND &cmd)
+{
+	cmd.triggerscheme = 7;
+	cmd.AMD.support("NE");
+	cmd.EMD.support("ELS");
+	cmd.AMD.set_value('E');
+	cmd.EMD.set_value('S');
+}
+
+TEST(tavocmd_guard, triggerready_deadline_only_rises)
+{
+	tavofixture f;
+	f.cmd.AET.set_triggerready_protectiontime(0.0505);
+	f.cmd.SHT.set_triggerready_protectiontime(0.01);
+	f.clock.now = 1000;
+	f.cmd.update_triggerready_protection(&f.cmd.AET);
+	EXPECT_EQ(1051u, f.cmd.tickcount_triggerready.load());
+	f.clock.now = 1010;
+	f.cmd.update_triggerready_protection(&f.cmd.SHT); // 1021 would shorten the wait
+	EXPECT_EQ(1051u, f.cmd.tickcount_triggerready.load());
+	f.clock.now = 1040;
+	EXPECT_EQ(1, f.cmd.wait_triggerready());
+	ASSERT_EQ(1u, f.clock.sleeps.size());
+	EXPECT_EQ(11, f.clock.sleeps[0]);
+	// A command without a stored protection time changes nothing, nor does a null one.
+	f.cmd.update_triggerready_protection(&f.cmd.FBL);
+	f.cmd.update_triggerready_protection(nullptr);
+	EXPECT_EQ(1051u, f.cmd.tickcount_triggerready.load());
+	// Past the deadline nothing is waited.
+	EXPECT_EQ(1, f.cmd.wait_triggerready());
+	EXPECT_EQ(1u, f.clock.sleeps.size());
+}
+
+/* Near the 32-bit wrap the deadline passes the wrap: it is still taken, and the wait is its distance. */
+TEST(tavocmd_guard, triggerready_across_the_tick_wrap)
+{
+	tavofixture f;
+	f.cmd.AET.set_triggerready_protectiontime(0.05);
+	f.clock.now = 0xFFFFFFF0u;
+	f.cmd.update_triggerready_protection(&f.cmd.AET);
+	EXPECT_EQ(0x23u, f.cmd.tickcount_triggerready.load()); // 0xFFFFFFF0 + 51, wrapped
+	f.clock.now = 0xFFFFFFFAu;
+	f.cmd.wait_triggerready();
+	ASSERT_EQ(1u, f.clock.sleeps.size());
+	EXPECT_EQ(41, f.clock.sleeps[0]);
+	// After the wrap an old deadline from before it is past, not 49 days ahead.
+	f.clock.sleeps.clear();
+	f.cmd.tickcount_triggerready = 0xFFFFFF00u;
+	f.clock.now = 5;
+	f.cmd.wait_triggerready();
+	EXPECT_TRUE(f.clock.sleeps.empty());
+	// And a new deadline replaces it.
+	f.cmd.update_triggerready_protection(&f.cmd.AET);
+	EXPECT_EQ(56u, f.cmd.tickcount_triggerready.load());
+}
+
+struct recovery_case
+{
+	const char *what;
+	double C, E, R; // cyclic period, exposure, frame readout (B = V = K = 0)
+	int pre, post;
+	unsigned right_after; // the wait right after the fire
+	unsigned at_frame_start_plus20; // the wait 20 ms after a frame start at +20 ms (i.e. at +40)
+};
+
+TEST(tavocmd_guard, recovery_delays_after_a_fire)
+{
+	const recovery_case cases[] = {
+		{"no cyclic period", -1, 0.125, 0.03125, 95, 32, 127, 12},
+		{"readout longer than exposure", -1, 0.125, 0.5, -374, 500, 126, 480},
+		{"cyclic period above the exposure", 0.25, 0.125, 0, 125, 126, 251, 106},
+		{"cyclic period below the exposure", 0.125, 0.25, 0, 251, 0, 251, 0},
+	};
+	for (const recovery_case &c : cases) {
+		tavofixture f;
+		pulse_trigger(f.cmd);
+		f.timing->exposure = c.E;
+		f.cmd.framereadouttime = c.R;
+		if (c.C >= 0) {
+			f.cmd.optflags2 |= OPTFLAGS2_CYCLIC_TRIGGER;
+			f.timing->cyclic = c.C;
+		}
+		f.clock.now = 10000;
+		f.cmd.on_firetrigger();
+		EXPECT_EQ(c.pre, f.cmd.recoverdelay_pre.load()) << c.what;
+		EXPECT_EQ(c.post, f.cmd.recoverdelay_post.load()) << c.what;
+		EXPECT_EQ(1, f.cmd.is_waiting_next_vvalidbegin()) << c.what;
+		EXPECT_EQ(1, f.cmd.trigger_inprogress.load()) << c.what;
+		EXPECT_EQ(c.right_after, f.cmd.tickcount_for_recover_trigger()) << c.what;
+		// The frame starts at +20: only the readout part still counts, from there.
+		f.clock.now = 10020;
+		f.cmd.on_vvalidbegin();
+		EXPECT_EQ(0, f.cmd.recoverdelay_pre.load()) << c.what;
+		f.clock.now = 10040;
+		EXPECT_EQ(c.at_frame_start_plus20, f.cmd.tickcount_for_recover_trigger()) << c.what;
+		// The frame end clears the in-progress mark.
+		f.cmd.on_vvalidend();
+		EXPECT_EQ(0, f.cmd.trigger_inprogress.load()) << c.what;
+	}
+}
+
+TEST(tavocmd_guard, cyclic_rule_after_the_frame_end)
+{
+	tavofixture f;
+	f.cmd.framerecover_period = 2620;
+	f.cmd.framerecover_window = 130;
+	f.cmd.framerecover_guard = 30;
+	f.clock.now = 1000;
+	f.cmd.on_vvalidend();
+	EXPECT_EQ(1000u, f.cmd.tickcount_vvalidend.load());
+	const struct
+	{
+		uint32_t after;
+		unsigned wait;
+	} cases[] = {{5300, 70}, {2600, 160}, {1000, 0}, {2620 * 1000 + 10, 120}};
+	for (const auto &c : cases) {
+		f.clock.now = 1000 + c.after;
+		EXPECT_EQ(c.wait, f.cmd.tickcount_for_recover_trigger()) << c.after;
+	}
+	// A period of 0 skips the rule: the frame end is not even recorded.
+	f.cmd.framerecover_period = 0;
+	f.clock.now = 9999;
+	f.cmd.on_vvalidend();
+	EXPECT_EQ(1000u, f.cmd.tickcount_vvalidend.load());
+	EXPECT_EQ(0u, f.cmd.tickcount_for_recover_trigger());
+}
+
+TEST(tavocmd_guard, wait_until_recover_trigger)
+{
+	// With no_recover_wait, or nothing to wait for, the delays stay.
+	tavofixture f;
+	f.cmd.recoverdelay_pre = 0;
+	f.cmd.recoverdelay_post = 0;
+	EXPECT_EQ(1, f.cmd.wait_until_recover_trigger());
+	EXPECT_TRUE(f.clock.sleeps.empty());
+
+	pulse_trigger(f.cmd);
+	f.timing->exposure = 0.125;
+	f.cmd.framereadouttime = 0.03125;
+	f.clock.now = 500;
+	f.cmd.on_firetrigger();
+	f.cmd.optflags3 |= OPTFLAGS3_NO_RECOVER_WAIT;
+	EXPECT_EQ(1, f.cmd.wait_until_recover_trigger());
+	EXPECT_EQ(95, f.cmd.recoverdelay_pre.load());
+	EXPECT_TRUE(f.clock.sleeps.empty());
+
+	// Otherwise it waits the whole recovery on the timer, then clears both delays and signals it.
+	f.cmd.optflags3 &= (uint8_t)~OPTFLAGS3_NO_RECOVER_WAIT;
+	EXPECT_EQ(1, f.cmd.wait_until_recover_trigger());
+	ASSERT_EQ(1u, f.clock.sleeps.size());
+	EXPECT_EQ(127, f.clock.sleeps[0]);
+	EXPECT_EQ(0, f.cmd.recoverdelay_pre.load());
+	EXPECT_EQ(0, f.cmd.recoverdelay_post.load());
+	EXPECT_EQ(0, f.cmd.recovertimer->is_signaled());
+}
+
+TEST(tavocmd_guard, recovery_timer_follows_the_delay)
+{
+	tavofixture f;
+	pulse_trigger(f.cmd);
+	f.timing->exposure = 0.125;
+	f.cmd.framereadouttime = 0.03125;
+	f.cmd.recovertimer->setevent();
+	f.cmd.on_firetrigger(); // armed: an earlier signal no longer stands
+	EXPECT_EQ(SYNC_WAIT_TIMEOUT, f.cmd.recovertimer->is_signaled());
+	f.cmd.on_stop_capture(); // the first part ends: the trigger is available again
+	EXPECT_EQ(0, f.cmd.recoverdelay_pre.load());
+	EXPECT_EQ(32, f.cmd.recoverdelay_post.load());
+	EXPECT_EQ(0, f.cmd.recovertimer->is_signaled());
+}
+
+TEST(tavocmd_guard, readout_protection_of_a_reset_and_a_trigger_period)
+{
+	tavofixture f;
+	f.cmd.framereadouttime = 0.03125;
+	f.timing->mintriggerblanking = 0;
+	// Not started yet: the fire is simply forgotten.
+	f.cmd.trigger_inprogress = 1;
+	f.cmd.waiting_next_vvalidbegin = 1;
+	f.cmd.update_fireprotection_for_readout(2000);
+	EXPECT_EQ(0, f.cmd.trigger_inprogress.load());
+	EXPECT_EQ(2000u, f.cmd.tickcount_firetrigger.load());
+	// R + B + 1 ms; with overlap B is R - C + M, here R.
+	EXPECT_EQ(64, f.cmd.recoverdelay_post.load());
+	EXPECT_TRUE(f.clock.sleeps.empty());
+
+	// A new trigger period restarts the readout protection only while a recovery runs.
+	f.cmd.recoverdelay_pre = 7;
+	f.clock.now = 2100;
+	EXPECT_EQ(1, f.cmd.set_triggerperiod(0.5));
+	EXPECT_EQ(0.5, f.cmd.triggerperiod);
+	EXPECT_EQ(0, f.cmd.recoverdelay_pre.load());
+	EXPECT_EQ(2100u, f.cmd.tickcount_firetrigger.load());
+}
+
+/* A started frame whose end never arrives (a lost event) holds the exchange only for its readout and a margin. */
+TEST(tavocmd_guard, readout_protection_waits_a_bounded_time_for_the_frame_end)
+{
+	tavofixture f;
+	f.cmd.framereadouttime = 0.03125;
+	f.cmd.trigger_inprogress = 1;
+	f.cmd.waiting_next_vvalidbegin = 0; // the frame has started
+	f.clock.now = 3000;
+	f.cmd.update_fireprotection_for_readout(3000);
+	EXPECT_EQ(0, f.cmd.trigger_inprogress.load());
+	EXPECT_GE(f.clock.now.load(), 3000u + 64);	   // at least the readout and blanking
+	EXPECT_LE(f.clock.now.load(), 3000u + 64 + 110); // and a margin, in 10 ms steps
+}
+
+TEST(tavocmd_guard, timing_generator_reset)
+{
+	tavofixture f;
+	f.cmd.triggerscheme = 7;
+	f.cmd.AMD.support("NE");
+	f.cmd.EMD.support("EL");
+	f.cmd.AMD.set_value('E');
+	f.cmd.EMD.set_value('E'); // external edge
+	f.cmd.optflags4 |= OPTFLAGS4_TGRESET_DENYCOMM;
+	f.cmd.ignorecommand_period = 0.0125;
+	f.clock.now = 4000;
+	f.cmd.on_reset_TG();
+	EXPECT_EQ(4000u, f.cmd.denycomm_tick);
+	EXPECT_EQ(14, f.cmd.denycomm_period);
+	EXPECT_EQ(4000u, f.cmd.tickcount_firetrigger.load());
+	f.clock.now = 4003;
+	f.cmd.wait_allow_comm();
+	ASSERT_EQ(1u, f.clock.sleeps.size());
+	EXPECT_EQ(11, f.clock.sleeps[0]);
+	// Each window is waited once.
+	f.cmd.wait_allow_comm();
+	EXPECT_EQ(1u, f.clock.sleeps.size());
+
+	// With the internal trigger the minimum trigger blanking is the period.
+	double t = 0;
+	f.cmd.AMD.set_value('N');
+	f.cmd.get_periodIgnoreCommand(t);
+	EXPECT_DOUBLE_EQ(0.0005, t);
+	// Level triggering is no edge: a reset outside 'E' protects nothing.
+	f.cmd.AMD.set_value('E');
+	f.cmd.EMD.set_value('L');
+	f.cmd.optflags4 = 0;
+	f.clock.now = 5000;
+	f.cmd.on_reset_TG();
+	EXPECT_EQ(4000u, f.cmd.tickcount_firetrigger.load());
+}
+
+TEST(tavocmd_guard, capture_state_and_calibration_time)
+{
+	tavofixture f;
+	f.cmd.calibrationtime = 0.5;
+	f.cmd.calibration_period = 2;
+	double t = -1;
+	EXPECT_EQ(0, f.cmd.get_calibrationtime(t));
+	const struct
+	{
+		TAVO_CAPTUREMODE mode;
+		int answer;
+		double t;
+	} cases[] = {{1, 1, 0}, {2, 1, 0.5}, {4, 1, 2}, {3, 0, -1}};
+	for (const auto &c : cases) {
+		f.cmd.on_prepare_capture(c.mode);
+		EXPECT_EQ(1, f.cmd.is_capturing());
+		t = -1;
+		EXPECT_EQ(c.answer, f.cmd.get_calibrationtime(t)) << c.mode;
+		EXPECT_EQ(c.t, t) << c.mode;
+	}
+	f.cmd.on_stop_capture();
+	EXPECT_EQ(0, f.cmd.is_capturing());
+	EXPECT_EQ(0, f.cmd.capturemode.load());
+
+	// The start counts as a fire with fire_at_start under an external trigger only.
+	f.cmd.optflags15 |= OPTFLAGS15_FIRE_AT_START;
+	f.cmd.on_prepare_capture(1);
+	EXPECT_EQ(0, f.cmd.trigger_inprogress.load());
+	pulse_trigger(f.cmd);
+	f.cmd.on_prepare_capture(1);
+	EXPECT_EQ(1, f.cmd.trigger_inprogress.load());
+}
+
+TEST(tavocmd_guard, buffer_filled_delay_and_act_reset)
+{
+	tavofixture f;
+	f.timing->exposure = 0.125;
+	f.cmd.framereadouttime = 0.03125;
+	f.cmd.update_tickcount_etimated_bufferfilled();
+	EXPECT_EQ(157, f.cmd.bufferfilled_delay);
+
+	EXPECT_EQ(0, f.cmd.need_to_reset_act_e_at_idle());
+	f.cmd.optflags3 |= OPTFLAGS3_RESET_ACT_E_AT_IDLE;
+	f.cmd.EMP.support_range(0, 10, 1, 0);
+	EXPECT_EQ(0, f.cmd.need_to_reset_act_e_at_idle());
+	f.cmd.EMP.set_value(3);
+	EXPECT_EQ(1, f.cmd.need_to_reset_act_e_at_idle());
+}
+
+TEST(tavocmd_guard, capture_suspension)
+{
+	TAVO_COMMAND cmd;
+	const struct
+	{
+		const char *text;
+		int wrapped;
+	} cases[] = {
+		{"SHT 100", 1}, {"?AMD", 0}, {"?SHT", 0}, {"amd x", 0}, {"AMD E", 0}, {"act I", 0},
+		{"ACT", 1},	    {"ACTI", 1}, {"AMDZ", 1}, {"", 1},	   {"A", 1},
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(0, cmd.is_command_need_suspendcapture(c.text)) << c.text;
+	char buf[64];
+	memset(buf, 'x', sizeof buf);
+	EXPECT_EQ(0, cmd.suspend_capture(buf, sizeof buf));
+	EXPECT_EQ('x', buf[0]);
+
+	cmd.optflags2 |= OPTFLAGS2_SUSPEND_CAPTURE;
+	for (const auto &c : cases)
+		EXPECT_EQ(c.wrapped, cmd.is_command_need_suspendcapture(c.text)) << c.text;
+	EXPECT_EQ(0, cmd.is_command_need_suspendcapture(nullptr));
+	EXPECT_EQ(1, cmd.suspend_capture(buf, sizeof buf));
+	EXPECT_STREQ("AMD Z", buf);
+	cmd.AMD.support("NE");
+	cmd.AMD.set_value('E');
+	EXPECT_EQ(5, cmd.resume_capture(buf, sizeof buf));
+	EXPECT_STREQ("AMD E", buf);
+	// A buffer that cannot hold the text is left alone.
+	char small[4] = {'x', 'x', 'x', 'x'};
+	EXPECT_EQ(0, cmd.suspend_capture(small, sizeof small));
+	EXPECT_EQ(0, cmd.resume_capture(small, sizeof small));
+	EXPECT_EQ('x', small[0]);
+}
+
+TEST(tavocmd_guard, cds_buffers)
+{
+	TAVO_COMMAND cmd;
+	cmd.ndr_mode = 2;
+	ASSERT_EQ(1, cmd.update_nondestructive_cds_buffer(2048, 2048, 16, 1));
+	EXPECT_EQ(8388608, cmd.cds_storebytes);
+	ASSERT_NE(nullptr, cmd.cds_store);
+	cmd.cds_store[100] = 7;
+	uint8_t *store = cmd.cds_store;
+	ASSERT_EQ(1, cmd.update_nondestructive_cds_buffer(2048, 2048, 16, 1));
+	EXPECT_EQ(store, cmd.cds_store); // kept with its contents
+	EXPECT_EQ(7, cmd.cds_store[100]);
+	cmd.reset_cds_buffer();
+	EXPECT_EQ(0, cmd.cds_store[100]);
+	ASSERT_EQ(1, cmd.update_nondestructive_cds_buffer(100, 10, 8, 1));
+	EXPECT_EQ(1000, cmd.cds_storebytes);
+
+	cmd.ndr_mode = 1;
+	ASSERT_EQ(1, cmd.update_nondestructive_cds_buffer(64, 32, 16, 1));
+	EXPECT_EQ(2048, cmd.cds_pixelcount);
+	ASSERT_NE(nullptr, cmd.cds_sum1);
+	ASSERT_NE(nullptr, cmd.cds_sum2);
+	cmd.cds_sum2[2047] = 9;
+	cmd.reset_cds_buffer();
+	EXPECT_EQ(0, cmd.cds_sum2[2047]);
+}
+
+/*
+ * Buffers the size of which cannot be had (beyond what an int32 byte count
+ * holds) are refused: no buffer is left that a frame could be written
+ * through, and the answer lets capture preparation report no memory.
+ */
+TEST(tavocmd_guard, cds_buffers_that_cannot_be_had)
+{
+	TAVO_COMMAND cmd;
+	cmd.ndr_mode = 2;
+	ASSERT_EQ(1, cmd.update_nondestructive_cds_buffer(64, 64, 16, 1));
+	EXPECT_EQ(ZELOERR_NOMEMORY, cmd.update_nondestructive_cds_buffer(40000, 40000, 16, 1));
+	EXPECT_EQ(nullptr, cmd.cds_store);
+	EXPECT_EQ(0, cmd.cds_storebytes);
+	cmd.reset_cds_buffer(); // nothing to write through
+
+	cmd.ndr_mode = 1;
+	EXPECT_EQ(ZELOERR_NOMEMORY, cmd.update_nondestructive_cds_buffer(30000, 30000, 16, 1));
+	EXPECT_EQ(nullptr, cmd.cds_sum1);
+	EXPECT_EQ(nullptr, cmd.cds_sum2);
+	EXPECT_EQ(0, cmd.cds_pixelcount);
+	cmd.reset_cds_buffer();
+}
+
+/*
+ * The frame events run on a thread of their own while the command path
+ * fires, resets and asks: the shared members are atomic, and the readout
+ * protection always comes back. Bounded in iterations.
+ */
+TEST(tavocmd_guard, frame_events_race_the_command_path)
+{
+	tavofixture f;
+	f.clock.record = false;
+	f.cmd.framereadouttime = 0.001;
+	f.cmd.framerecover_period = 50;
+	f.cmd.framerecover_window = 5;
+	std::atomic<bool> stop{false};
+	std::thread frames([&]() {
+		while (!stop.load()) {
+			f.cmd.reset_wating_next_vvalidbegin();
+			f.cmd.on_vvalidbegin();
+			f.cmd.on_vvalidend();
+			f.cmd.set_pmd_submitted(1);
+		}
+	});
+	for (int i = 0; i < 20000; ++i) {
+		f.cmd.on_firetrigger();
+		f.cmd.update_fireprotection_for_readout((int)f.clock.tickcount());
+		(void)f.cmd.tickcount_for_recover_trigger();
+		f.clock.now.fetch_add(1);
+	}
+	stop = true;
+	frames.join();
+	f.cmd.on_stop_capture();
+	EXPECT_EQ(0, f.cmd.trigger_inprogress.load());
+}
+
+} // namespace
