@@ -14,6 +14,7 @@
 #include <string>
 
 #include "TAVOCMD.h"
+#include "TAVOCMD_setupvocab.h"
 #include "timinginfo.h"
 #include "timingtables.h"
 
@@ -470,6 +471,61 @@ TEST(tavocmd_setup, oem_defaults_and_dimension)
 	EXPECT_EQ(480, cmd.sensorheight);
 }
 
+TEST(tavocmd_setup, vocabulary)
+{
+	using namespace setupvocab;
+	TAVO_COMMAND cmd;
+	letters(cmd.SMD, "NS");
+	letters(cmd.SMD, "A");
+	EXPECT_EQ(1, cmd.SMD.is_support('N'));
+	EXPECT_EQ('N', cmd.SMD.get_valuedefault());
+	only(cmd.SMD, "SIA");
+	EXPECT_EQ(0, cmd.SMD.is_support('N'));
+	EXPECT_EQ('S', cmd.SMD.get_valuedefault());
+
+	list(cmd.TPS, {4, 0}); // 0 is a value like any other
+	EXPECT_EQ(1, cmd.TPS.is_support(0));
+	EXPECT_EQ(4, cmd.TPS.get_valuedefault());
+	only(cmd.SPX, {2, 1, 4});
+	only(cmd.SPX, {8});
+	EXPECT_EQ(0, cmd.SPX.is_support(2));
+	EXPECT_EQ(8, cmd.SPX.get_valuedefault());
+	range(cmd.CAI_A, 12, 12, 0, 12); // a fixed value the camera reports
+	EXPECT_EQ(1, cmd.CAI_A.is_readable());
+	EXPECT_EQ(0, cmd.CAI_A.is_settable());
+
+	readonly(cmd.TMP);
+	EXPECT_EQ(COMMAND_SUPPORT_READABLE, cmd.TMP.get_support() & 3);
+	sendonly(cmd.BGS);
+	EXPECT_EQ(COMMAND_SUPPORT_SETTABLE, cmd.BGS.get_support() & 3);
+	off(cmd.TMP);
+	EXPECT_EQ(0, cmd.TMP.is_supported());
+	protect(cmd.AMD, 0.11);
+	EXPECT_EQ(0.11, cmd.AMD.get_stored_protectiontime());
+	rangeform(cmd.TST, 2);
+	EXPECT_EQ(2, cmd.TST.get_rangeform());
+	addgroups(cmd.SSP, 0x100, 0x200);
+	EXPECT_EQ(0x20900u, cmd.SSP.get_updatemask1() & 0x20f00);
+	removegroups(cmd.SSP, 0x100);
+	EXPECT_EQ(0u, cmd.SSP.get_updatemask1() & 0x100);
+	EXPECT_TRUE(atleast("1.1", "1.03.60"));
+	EXPECT_TRUE(below("2.10", "2.5"));
+
+	cmd.setup_AMD_Z();
+	EXPECT_EQ(1, cmd.has_suspend_capture());
+	EXPECT_EQ(1, cmd.AMD.is_AMD_Z_supported());
+	cmd.setup_squaresensor(1024, 256);
+	EXPECT_EQ(1024, cmd.sensorheight);
+	EXPECT_EQ(0, cmd.SHO.is_settable());
+	EXPECT_EQ(256, cmd.SVW.get_valuedefault());
+	EXPECT_EQ(1, cmd.overclock());
+	cmd.setup_escmap("IB-IBD--");
+	EXPECT_EQ(0, memcmp(cmd.esc_letters, "IB\0IBD\0\0", 8));
+	cmd.setup_emptyslots(0, 71);
+	for (int i = 0; i < TAVOCMD_SYNCSLOTCOUNT; ++i)
+		EXPECT_EQ(nullptr, cmd.get_synccmd_slot(i)) << i;
+}
+
 /* A command set after initial_setup for a model and version, with the camera's sizes already read. */
 struct setupcase
 {
@@ -912,7 +968,7 @@ TEST(tavocmd_setup, view_flag_table)
 	std::set<std::string> setups;
 	for (const TAVOCMD_SETUPROW *row = tavocmd_setuprows; row->setup; ++row)
 		setups.insert(row->setup);
-	for (const char *base : {"_setup_K4199_95_base", "_setup_K5101_base", "_setup_K4199_98_base"})
+	for (const char *base : {"_setup_K4199_95_base", "_setup_K5101_base", "_setup_K4199_98_base", "setup_squaresensor"})
 		setups.insert(base);
 	int rows = 0;
 	for (const TAVOCMD_VIEWFLAGROW *r = tavocmd_viewflagrows; r->setup; ++r, ++rows) {

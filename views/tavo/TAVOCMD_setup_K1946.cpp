@@ -79,7 +79,7 @@ void TAVO_COMMAND::setup_K1946()
 	synccmd_softedge = &SYNCCMD_SOFTEDGE_K1946;
 	synccmd_softlevel = nullptr;
 	letters(AMD, "ITLS");
-	AMD.set_updatemask1(AMD.get_updatemask1() & ~0x10004u);
+	removegroups(AMD, 0x10004);
 	letters(ATP, "NP");
 
 	range(ACN, 1, 9999, 1, 1);
@@ -100,7 +100,7 @@ void TAVO_COMMAND::setup_K1946()
 	list(SVB, {1, 2, 4, 8});
 	letters(SMD, "NSAB");
 	list(SPX, {2, 4, 8});
-	SPX.set_updatemask1(SPX.get_updatemask1() & ~0x4u);
+	removegroups(SPX, 0x4);
 	letters(SSP, "HS");
 	range(SVO, 0, 1016, 8, 0);
 	range(SVW, 8, 1024, 8, 1024);
@@ -149,7 +149,7 @@ void TAVO_COMMAND::setup_K1946_80(const char *model)
 	synccmd_extedge = &SYNCCMD_EXTEDGE_TOLVI;
 	synccmd_softedge = &SYNCCMD_SOFTEDGE_TOLVI;
 	letters(AMD, "IE");
-	AMD.set_updatemask1(AMD.get_updatemask1() & ~0x10004u);
+	removegroups(AMD, 0x10004);
 
 	range(AET_long, 1, 255, 1, 1);
 	range(SHT, 0, 509, 1, 0);

@@ -221,8 +221,7 @@ void TAVO_COMMAND::setup_K4199_95HR()
 	off(SHA_char);
 	only(SPX, {2, 4});
 	// A new superpixel factor changes the trigger group, and what SMD changes.
-	SPX.set_updatemask1(SPX.get_updatemask1() | 0x2);
-	SPX.set_updatemask2(SPX.get_updatemask2() | 0x2 | SMD.get_updatemask2());
+	addgroups(SPX, 0x2, 0x2 | SMD.get_updatemask2());
 	capturestart_scheme = 4;
 	grabber_mask = 2;
 	if (infpart2[0] == 0 || infpart2[0] <= 'B')

@@ -45,8 +45,7 @@ void TAVO_COMMAND::_setup_K4199_98_base()
 	letters(SMD, "NSA");
 	list(SPX, {1, 2, 4, 8});
 	letters(SSP, "HS");
-	SSP.set_updatemask1(SSP.get_updatemask1() | 0x100);
-	SSP.set_updatemask2(SSP.get_updatemask2() | 0x100);
+	addgroups(SSP, 0x100, 0x100);
 	range(TMP, -150, 50, 0.2);
 	readonly(TMP);
 	range(CAI_H, 1, 65535, 1, 1);

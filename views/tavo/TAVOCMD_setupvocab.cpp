@@ -27,7 +27,7 @@ void TAVO_COMMAND::setup_squaresensor(int n, int m)
 	readonly(SVO);
 	range(SHW, m, sensorwidth, 8, m);
 	range(SVW, m, sensorheight, 8, m);
-	set_overclock(1);
+	setup_viewflags("setup_squaresensor");
 }
 
 void TAVO_COMMAND::setup_sensorkind(int kind, int hrule, int vrule, const char *smd)

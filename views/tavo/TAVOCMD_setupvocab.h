@@ -117,6 +117,19 @@ inline void rangeform(command &c, int form)
 	c.set_rangeform(form);
 }
 
+/* Group masks: the property groups a successful set marks changed, added to the first and second mask. */
+inline void addgroups(command &c, uint32_t first, uint32_t second)
+{
+	c.set_updatemask1(c.get_updatemask1() | first);
+	c.set_updatemask2(c.get_updatemask2() | second);
+}
+
+/* Groups taken out of the first mask. */
+inline void removegroups(command &c, uint32_t first)
+{
+	c.set_updatemask1(c.get_updatemask1() & ~first);
+}
+
 /* A text list supported with these texts. */
 inline void texts(cmd_textlist &c, std::initializer_list<const char *> list)
 {

@@ -666,10 +666,18 @@ int TAVO_COMMAND::is_internallinerate_supported() const
 
 namespace {
 
-/* R and M of the trigger rules: the line readout in line-data mode, no blanking for TDI letters. */
+/*
+ * R and M of the trigger rules: the line readout in line-data mode, else the
+ * frame readout the view keeps cached (as the guards read it); no blanking
+ * for TDI letters.
+ */
 void readout_and_blanking(const TAVO_COMMAND &c, double &R, double &M)
 {
-	R = c.is_linedataoutmode() ? linereadout(c) : framereadout(c);
+	R = 0;
+	if (c.is_linedataoutmode())
+		R = linereadout(c);
+	else if (!c.get_framereadouttime(R))
+		R = 0;
 	M = c.AMD.is_same('T') || c.AMD.is_same('X') ? 0 : mintriggerblanking(c);
 }
 

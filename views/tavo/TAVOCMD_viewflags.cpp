@@ -30,6 +30,7 @@ const TAVOCMD_VIEWFLAGROW tavocmd_viewflagrows[] = {
 	{"_setup_K5101_base",      "fbl_when_ready",              nullptr,                   1},
 	{"setup_K5101",            "nmd_exposure_control",        nullptr,                   1},
 	{"_setup_K4199_98_base",   "amd_restore_at_prepare",      "CAI O M",                 1},
+	{"setup_squaresensor",     "overclock",                   nullptr,                   1},
 	{"setup_K4199_98BT",       "overclock",                   "square area",             1},
 	{"setup_K4199_98BT",       "subarray_always_on",          "fixed area",              1},
 	{"setup_K4199_98BT",       "resend_subarray_after_smd_a", "kind 4 rules 2/2",        1},
