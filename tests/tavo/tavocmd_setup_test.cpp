@@ -625,6 +625,19 @@ TEST(tavocmd_setup, K4199_98_branches)
 	hr10.cmd.MGS.get_support_range(min, max, step);
 	EXPECT_EQ(65535, max);
 
+	// The 08Z058 cameras read the version's leading number (12 is above 2, though "12.0" sorts below "2").
+	const struct
+	{
+		const char *version;
+		int width, height;
+	} z058[] = {{"3.0", 1232, 1136}, {"12.0", 1232, 1136}, {"2.9", 1744, 1648}, {"", 1744, 1648},
+		    {"99999999999999999999", 1232, 1136}};
+	for (const auto &c : z058) {
+		setupcase z("K1946-51-24WDS-08Z058", c.version, 30);
+		EXPECT_EQ(c.width, z.cmd.sensorwidth) << c.version;
+		EXPECT_EQ(c.height, z.cmd.sensorheight) << c.version;
+	}
+
 	// Model code 24: the HS timing object.
 	setupcase hs("K4199-98XAS", "1.0", 24, 1024, 1024);
 	ASSERT_NE(nullptr, hs.cmd.timinginfo);

@@ -166,7 +166,7 @@ void TAVO_COMMAND::setup_K4199_98BT(int kl, int aw, int deep)
 		form2 = true;
 		setup_viewflags("setup_K4199_98BT", "fixed area");
 	} else if (matches(model, "K1946-51-24WDS-08Z058") || matches(model, "K1946-51-26WDS-08Z058")) {
-		if (atoi(version) > 2) {
+		if (strtol(version ? version : "", nullptr, 10) > 2) { // the leading number, without atoi's overflow
 			sensorwidth = 1232;
 			sensorheight = 1136;
 			off(SHA);
