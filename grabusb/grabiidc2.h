@@ -63,7 +63,8 @@ public:
 
 	// Control channel: 1 when an acknowledge was received (and, for a read,
 	// carried the data), else 0. `status` takes the acknowledge's status
-	// whenever one arrived.
+	// whenever one arrived; a temperature status (0x4010) sets the
+	// temperature-stop bit and stops the streaming thread, whoever asked.
 	int u3v_read_packet(uint64_t address, void *dst, uint32_t bytes, uint16_t *status, int timeout, int nolock);
 	int u3v_write_packet(uint64_t address, const void *src, uint32_t bytes, uint16_t *status, int timeout, int nolock);
 	int on_resume_control(int attempt);
@@ -148,6 +149,11 @@ public:
 	void unlock_capture_databuffer() override;
 	int grab_lockdata(void **data, int *rowbytes, int index) override;
 	int grab_unlockdata() override;
+
+protected:
+	// The stop hook's wait for the streaming thread's end: 1 when it ended
+	// within `ms`. Virtual so that the tests see whether the hook waits.
+	virtual int wait_streamingend(int ms);
 
 private:
 	int packet(bool write, uint64_t address, void *data, uint32_t bytes, uint16_t *status, int timeout,

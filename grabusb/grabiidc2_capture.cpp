@@ -226,7 +226,7 @@ int grabiidc2::on_abort_capture()
 	// A snap whose last frame the camera module already took has nothing
 	// left to wait for.
 	if (!(is_snap(m_record.capturemode) && m_lastconfirmedframe + 1 >= m_framepercycle))
-		m_thread->wait_aborted(5000);
+		wait_streamingend(5000);
 	// The capture shim may run this hook twice for one stop: the camera is
 	// stopped once.
 	if (m_acquiring) {
@@ -234,6 +234,11 @@ int grabiidc2::on_abort_capture()
 		setup_acquisitionstop();
 	}
 	return grabimpl::on_abort_capture();
+}
+
+int grabiidc2::wait_streamingend(int ms)
+{
+	return m_thread->wait_aborted(ms);
 }
 
 int grabiidc2::idle()

@@ -205,6 +205,13 @@ int grabiidc2::exchange(bool write, uint64_t address, void *data, uint32_t bytes
 	memcpy(&st, m_ackbuf + 4, 2);
 	if (status)
 		*status = st;
+	// The camera reports its temperature stop on whichever command it
+	// answers next, the streaming thread's own polls included: every
+	// acknowledge is heard, or the stop is lost to a poll.
+	if (st == STATUS_TEMPERATURE) {
+		m_devstate |= DEVICESTATE_TEMPERATURE;
+		m_thread->idle();
+	}
 	if (got < ACK_HEADER || (st & STATUS_ERROR))
 		return -1;
 	if (!write) {
@@ -293,13 +300,8 @@ int grabiidc2::iidc2_getregister(uint64_t address, uint32_t *data, uint32_t byte
 		return ERR_INVALIDPARAM;
 	if (!(flags & 1))
 		address = m_iidc2base ? m_iidc2base + (address & 0xFFFFFFFFu) : 0;
-	uint16_t status = 0;
-	const int r = u3v_read_packet(address, data, bytes, &status, timeout, 0);
-	if (status == STATUS_TEMPERATURE) {
-		m_devstate |= DEVICESTATE_TEMPERATURE;
-		m_thread->idle();
-	}
-	return r ? 1 : ERR_FAILREAD;
+	// A temperature status stops streaming in the control channel itself.
+	return u3v_read_packet(address, data, bytes, nullptr, timeout, 0) ? 1 : ERR_FAILREAD;
 }
 
 int grabiidc2::iidc2_setregister(uint64_t address, uint32_t *data, uint32_t bytes, int timeout, int flags)
@@ -308,13 +310,7 @@ int grabiidc2::iidc2_setregister(uint64_t address, uint32_t *data, uint32_t byte
 		return ERR_INVALIDPARAM;
 	if (!(flags & 1))
 		address = m_iidc2base ? m_iidc2base + (address & 0xFFFFFFFFu) : 0;
-	uint16_t status = 0;
-	const int r = u3v_write_packet(address, data, bytes, &status, timeout, 0);
-	if (status == STATUS_TEMPERATURE) {
-		m_devstate |= DEVICESTATE_TEMPERATURE;
-		m_thread->idle();
-	}
-	return r ? 1 : ERR_FAILWRITE;
+	return u3v_write_packet(address, data, bytes, nullptr, timeout, 0) ? 1 : ERR_FAILWRITE;
 }
 
 int grabiidc2::iidc_regread(uint64_t, uint32_t &)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 
 #include "grabiidc2_test.h"
 #include "qThreadStreaming.h"
@@ -28,13 +30,33 @@ protected:
 	}
 };
 
-// One grabber prepared for capture: frames of width x height 16-bit pixels.
+// A grabber whose stop hook's waits for the streaming thread are seen: each
+// is counted, and `on_wait` runs as it begins.
+class watched_grabber : public grabiidc2
+{
+public:
+	std::atomic<int> waits{ 0 };
+	std::function<void()> on_wait;
+
+protected:
+	int wait_streamingend(int ms) override
+	{
+		waits++;
+		if (on_wait)
+			on_wait();
+		return grabiidc2::wait_streamingend(ms);
+	}
+};
+
+// One grabber prepared for capture: frames of width x height 16-bit pixels;
+// a positive `timeout` sets the transfer time-out, `grabber` replaces the
+// plain grabber.
 class session
 {
 public:
 	session(const std::string &serial, const u3vcam_config &config, int mode, int buffers = 4, int width = 64,
-		int height = 8)
-		: v(serial, config)
+		int height = 8, int timeout = 0, grabiidc2 *grabber = nullptr)
+		: v(serial, config, "K1369-23B", timeout, grabber)
 	{
 		initialized = v.g->initialize("");
 		v.g->set_streamtype(streamtype((streamtype_value)16));
@@ -67,6 +89,14 @@ public:
 	}
 	int frames() { return ev.count(1); }
 	bool wait_frames(int n) { return eventually([&] { return frames() >= n; }); }
+	// Whether the streaming thread has asked the camera for stream data.
+	bool reading()
+	{
+		for (const usbsim_event &e : v.cam->events(usbsim_event::URBIN))
+			if (e.a == 0x83)
+				return true;
+		return false;
+	}
 
 	vision_grabber v;
 	events ev;
@@ -96,20 +126,32 @@ TEST_F(Stream, SnapOfThreeDeliversZeroOneTwoThenStops)
 }
 
 // Whether the stop hook waited for the thread: a thread still in a read
-// when the hook returns was not waited for.
+// when the hook returns was not waited for. The stop comes once the thread
+// is in its read, which waits in slices longer than the test and ends only
+// on the empty packet the camera sends when the hook begins a wait (or,
+// for the confirmed snap, once the stop is over).
 TEST_F(Stream, StopWaitsForTheThreadUnlessTheSnapWasTaken)
 {
 	for (int confirmed : { 0, 1 }) {
 		u3vcam_config c;
 		c.transfermode = 1u << 29;  // reads wait in slices of the time-out
 		c.maxframes = 0;	     // the camera sends nothing
-		session s(confirmed ? "S02a" : "S02b", c, SNAP);
+		watched_grabber *w = new watched_grabber;
+		session s(confirmed ? "S02a" : "S02b", c, SNAP, 4, 64, 8, 60000, w);
+		w->on_wait = [&] { s.v.cam->empty_packet(0x83); };
 		ASSERT_EQ(1, s.v.g->is_nowait());
 		ASSERT_EQ(1, s.start(3));
+		ASSERT_TRUE(eventually([&] { return s.reading(); })) << confirmed;
 		if (confirmed)
 			s.v.g->confirm_frame(2);
 		s.stop();
-		EXPECT_EQ(confirmed ? 0 : 1, s.v.g->get_streamingthread()->wait_aborted(0)) << confirmed;
+		qThreadStreaming *t = s.v.g->get_streamingthread();
+		EXPECT_EQ(confirmed ? 0 : 1, t->wait_aborted(0)) << confirmed;
+		EXPECT_EQ(confirmed == 0, w->waits.load() > 0) << confirmed;
+		if (confirmed) {
+			s.v.cam->empty_packet(0x83);
+			EXPECT_EQ(1, t->wait_aborted(30000));
+		}
 	}
 }
 
@@ -325,22 +367,38 @@ TEST_F(Stream, NoWaitStopStillEndsTheThread)
 	EXPECT_TRUE(is_image(s.ev.frames[1], 1));
 }
 
+// The camera reports its temperature stop on an acknowledge: the next one,
+// whichever command it answers (the streaming thread polls the frame count
+// meanwhile), or every answer of the thread's own poll.
 TEST_F(Stream, TemperatureStopEndsStreaming)
 {
-	u3vcam_config c;
-	c.period_ms = 5;
-	session s("S14", c, 0);
-	ASSERT_EQ(1, s.start(0));
-	ASSERT_TRUE(s.wait_frames(1));
-	s.v.cam->ack_status(0x4010);
-	uint32_t value = 0;
-	EXPECT_EQ(1, s.v.g->iidc2_getregister(0x40, &value, 4, -1, 0));
-	EXPECT_EQ(1, s.v.g->get_streamingthread()->wait_aborted(5000));
-	const int frames = s.frames();
-	usleep(50 * 1000);
-	EXPECT_EQ(frames, s.frames());
-	int alive = 0;
-	EXPECT_EQ((int32_t)0x80000304, s.v.g->get_systemalive(alive));
+	struct row
+	{
+		const char *serial;
+		uint64_t at;  // the register whose answers carry the status, 0 the next answer
+	} const rows[] = {
+		{ "S14a", 0 },
+		{ "S14b", grabiidc2::REG_FRAMEBUFFERSTATUS },
+	};
+	for (const row &r : rows) {
+		u3vcam_config c;
+		c.period_ms = 5;
+		session s(r.serial, c, 0);
+		ASSERT_EQ(1, s.start(0));
+		ASSERT_TRUE(s.wait_frames(1));
+		if (r.at)
+			s.v.cam->ack_status_at(r.at, 0x4010);
+		else
+			s.v.cam->ack_status(0x4010);
+		uint32_t value = 0;
+		EXPECT_EQ(1, s.v.g->iidc2_getregister(0x40, &value, 4, -1, 0)) << r.serial;
+		EXPECT_EQ(1, s.v.g->get_streamingthread()->wait_aborted(10000)) << r.serial;
+		const int frames = s.frames();
+		usleep(50 * 1000);
+		EXPECT_EQ(frames, s.frames()) << r.serial;
+		int alive = 0;
+		EXPECT_EQ((int32_t)0x80000304, s.v.g->get_systemalive(alive)) << r.serial;
+	}
 }
 
 TEST_F(Stream, CapturesRepeatOnTheSameBuffers)

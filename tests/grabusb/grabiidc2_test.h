@@ -51,17 +51,22 @@ inline int commands_at(const usbsim_device &cam, uint64_t address)
 	return n;
 }
 
+// `timeout`, when positive, replaces the device table's transfer time-out
+// (the slices in which no-wait stream reads wait); `grabber`, when given, is
+// the grabber to set up (a test's subclass), owned from then on.
 class vision_grabber
 {
 public:
 	explicit vision_grabber(const std::string &serial, const u3vcam_config &config = u3vcam_config(),
-				const std::string &model = "K1369-23B")
+				const std::string &model = "K1369-23B", int timeout = 0, grabiidc2 *grabber = nullptr)
 	{
 		cam.reset(new u3vcam(vision(serial, model), config));
 		cam->plug();
 		bool found = false;
 		tagLIBUSBINFO rec = take(serial, found);
-		g.reset(new grabiidc2);
+		if (timeout > 0)
+			rec.timeout = timeout;
+		g.reset(grabber ? grabber : new grabiidc2);
 		if (found)
 			g->setup(rec);
 	}
