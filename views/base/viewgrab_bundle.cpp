@@ -245,10 +245,13 @@ void viewgrab::stamp_filled_buffer()
 	 * counts frames, not buffers (an emulated bundle frame has a buffer
 	 * of its own). */
 	const int n = is_bundle_emulated() ? 1 : get_framesperbuffer();
+	/* The count of stamped frames and the ring's entries change together:
+	 * a copy run that sees the count (is_reported) finds the frame's own
+	 * entry, not that of the frame a ring before it. */
+	std::lock_guard<std::mutex> hold(m_stamplock);
 	const int ok = n > 1 ? m_timestamp->set_stamp_bundled(n) : m_timestamp->set_stamp();
 	if (!ok || m_ring_count <= 0)
 		return;
-	std::lock_guard<std::mutex> hold(m_stamplock);
 	const int last = m_timestamp->get_last_frame();
 	for (int i = 0; i < n && last - i >= 0; i++)
 		m_ring_framestamp[(last - i) % m_ring_count] = last - i;

@@ -148,7 +148,13 @@ int viewgrab::is_reported(int frameindex)
 	if (m_ring_count <= 0 || m_timestamp == nullptr || m_timestamp->get_stamptype() != timestamp::TYPE_HOST ||
 	    is_bundle_emulated())
 		return 1;
-	const int stamped = m_timestamp->get_last_frame();
+	int stamped = -1;
+	{
+		/* Read under the lock the report holds while it stamps and fills
+		 * the ring, so the frame's entry is there when the count is. */
+		std::lock_guard<std::mutex> hold(m_stamplock);
+		stamped = m_timestamp->get_last_frame();
+	}
 	const long long last_stamp = ((long long)frameindex + 1) * get_framesperbuffer() - 1;
 	return stamped < 0 || stamped >= last_stamp;
 }
