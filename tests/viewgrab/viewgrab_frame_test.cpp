@@ -270,12 +270,52 @@ TEST(ViewgrabDelivery, CopyThreadRunsQueuedCopies)
 	c.fill(1);
 	int index = 0;
 	ASSERT_NE(nullptr, c.view.append_copyframe(index));
-	// The run ends the capture; the thread asks the device to idle.
-	for (int i = 0; i < 500 && c.device.idles == 0; i++)
+	// The run ends the capture; the thread asks the device to idle (the
+	// bound only keeps a broken run from hanging).
+	for (int i = 0; i < 5000 && c.device.idles == 0; i++)
 		qMisc::sleep(2);
 	c.view.wait_copyframe();
 	EXPECT_EQ(2, c.device.frameends);
 	EXPECT_EQ(1, c.device.idles);
+}
+
+// The grabber runs before the view enables its copy thread: a short snap
+// may fill all its buffers in between, and the runs their reports queue
+// are refused. Enabling the thread runs them; else no frame is copied and
+// the snap never ends.
+TEST(ViewgrabDelivery, CopiesQueuedAsTheGrabberStartsRunOnceTheThreadIsEnabled)
+{
+	struct earlygrabber : fakegrabber {
+		grabview *view = nullptr;
+		int captureex(int n) override
+		{
+			const int r = fakegrabber::captureex(n);
+			for (int b : { 0, 1 }) {
+				filled.push_back(b);
+				raise(0x1, b);
+			}
+			int index = 0;
+			EXPECT_NE(nullptr, view->append_copyframe(index)); // as the device does on each report
+			return r;
+		}
+	};
+	earlygrabber grabber;
+	fakedevice device(4, 64);
+	grabview view;
+	grabber.view = &view;
+	view.initialize(&grabber, nullptr);
+	ASSERT_EQ(1, view.open(&device));
+	ASSERT_EQ(1, view.preparecapture(1, 0));
+	ASSERT_EQ(1, view.attachbuffer(nullptr, 4, 0));
+	int n = 2;
+	ASSERT_EQ(1, view.on_prepare_captureex(n));
+	ASSERT_EQ(1, view.captureex(2));
+	for (int i = 0; i < 5000 && device.idles == 0; i++)
+		qMisc::sleep(2);
+	view.wait_copyframe();
+	EXPECT_EQ(2, device.frameends);
+	EXPECT_EQ(1, device.idles);
+	view.close(0);
 }
 
 // Grabber messages as a grabber module receives them: the copy request is

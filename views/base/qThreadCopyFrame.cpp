@@ -68,6 +68,24 @@ int qThreadCopyFrame::append_copyframedirect(viewbase *view, void *dst, void *sr
 	return queued;
 }
 
+void qThreadCopyFrame::enable_copyframe(int on)
+{
+	m_var.enabled = on;
+	if (!on)
+		return;
+	/* A run refused before this leaves its view queued; one signalled
+	 * after it finds the queue empty and ends at once. */
+	int sig = 0;
+	for (que_ptr<viewbase *> *q : { &m_var.plain, &m_var.multilock }) {
+		q->lock.lock();
+		const int queued = q->count;
+		q->lock.unlock();
+		if (queued > 0)
+			signal(sig);
+		sig += 2;
+	}
+}
+
 int qThreadCopyFrame::wait_copyframe(int ms)
 {
 	return m_var.done.wait(ms);

@@ -55,7 +55,11 @@ public:
 	int append_copyframemultilock(viewbase *view);
 	int append_copyframedirect(viewbase *view, void *dst, void *src);
 
-	void enable_copyframe(int on) { m_var.enabled = on; }
+	/* Runs are refused while disabled. The grabber is started before the
+	 * thread is enabled: enabling runs the plain and multi-lock copies
+	 * queued meanwhile, or a capture whose frames all came in between
+	 * (a short snap) would never be copied. */
+	void enable_copyframe(int on);
 	int is_enabled() const { return m_var.enabled; }
 	/* Waits for the current run to end; 0 when it has ended. */
 	int wait_copyframe(int ms = -1);
