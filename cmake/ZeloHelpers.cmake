@@ -69,8 +69,11 @@ function(zelo_test name)
   target_link_libraries(${name} PRIVATE ${Z_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   add_test(NAME ${name} COMMAND ${name})
+  # Time-outs only end a hung test: they leave room for a loaded or
+  # two-core machine running the sanitizer builds, where tests take several
+  # times as long as on a quiet one.
   if(NOT Z_TIMEOUT)
-    set(Z_TIMEOUT 120)
+    set(Z_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${Z_TIMEOUT} SKIP_RETURN_CODE 77)
   if(Z_ENV)

@@ -38,7 +38,7 @@ set(ZELO_USBSIM_PRELOAD "${preload}" CACHE INTERNAL "LD_PRELOAD of the tests und
 function(zelo_usbsim_test name)
 	cmake_parse_arguments(Z "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
 	if(NOT Z_TIMEOUT)
-		set(Z_TIMEOUT 120)
+		set(Z_TIMEOUT 300)
 	endif()
 	zelo_test(${name} SOURCES ${Z_SOURCES} LIBS zelo_usbsim ${Z_LIBS} TIMEOUT ${Z_TIMEOUT}
 		ENV "LD_PRELOAD=${ZELO_USBSIM_PRELOAD}")
