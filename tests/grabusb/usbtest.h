@@ -59,7 +59,7 @@ inline bool eventually(const std::function<bool()> &done, int ms = 10000)
 // umockdev notices a closed file a moment after the close.
 inline int settled_clients(const usbsim_device &d, int expect)
 {
-	eventually([&] { return d.open_clients() == expect; }, 2000);
+	eventually([&] { return d.open_clients() == expect; });
 	return d.open_clients();
 }
 
