@@ -29,3 +29,26 @@ enum : int32_t
 	CMDTYPE_LTD = 16,
 	CMDTYPE_DMX = 17,
 };
+
+/* The value kinds of the gen-1 line-scan command classes (a numbering of their own). */
+enum : int32_t
+{
+	CMDTYPE_XNOPARAM = 1,
+	CMDTYPE_XLONG1 = 2,
+	CMDTYPE_XLONG2 = 3,
+	CMDTYPE_XLONG3 = 4,
+	CMDTYPE_XLONG4 = 5,
+	CMDTYPE_XREAL_1 = 6,
+	CMDTYPE_XREAL_3 = 7,
+	CMDTYPE_XLONGREAL = 8,
+	CMDTYPE_XRANGEARRAY = 9,
+	CMDTYPE_XCM = 10,
+	CMDTYPE_XLS = 11,
+	CMDTYPE_XET = 12,
+	CMDTYPE_XSS = 13,
+	CMDTYPE_XSR = 14,
+	CMDTYPE_XTP = 15, // also cmd_xGM
+	CMDTYPE_XGL = 17,
+	CMDTYPE_XCAI = 18,
+	CMDTYPE_XZIGZAG = 19,
+};
