@@ -204,7 +204,6 @@ TEST(VexorTable, GainCommandsWithTheGainOption)
 	EXPECT_TRUE(t.GL1->is_present());
 	EXPECT_EQ(3, t.GL1->get_tapcount());
 	EXPECT_FALSE(t.GT3->is_present());
-	t.GN->set_text("\x15");
 }
 
 TEST(VexorSetup, LinePeriodsAndBounds)

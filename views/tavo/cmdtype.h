@@ -52,3 +52,24 @@ enum : int32_t
 	CMDTYPE_XCAI = 18,
 	CMDTYPE_XZIGZAG = 19,
 };
+
+/* The value kinds of the gen-2 line-scan command classes. */
+typedef int32_t cmd2type;
+enum : int32_t
+{
+	CMD2TYPE_NOPARAM = 1,
+	CMD2TYPE_LONG1 = 2,
+	CMD2TYPE_LONG2 = 3,
+	CMD2TYPE_LONG3 = 4,
+	CMD2TYPE_LONG4 = 5,
+	CMD2TYPE_TIME = 6,
+	CMD2TYPE_TP = 7,
+	CMD2TYPE_CM = 8,
+	CMD2TYPE_SS = 9,
+	CMD2TYPE_ZIGZAG = 10,
+	CMD2TYPE_UE = 11,
+	CMD2TYPE_FC = 12,
+	CMD2TYPE_REGIONARRAY = 13,
+	CMD2TYPE_LG = 14,
+	CMD2TYPE_LD = 15,
+};
