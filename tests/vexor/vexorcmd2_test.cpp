@@ -243,6 +243,10 @@ TEST(Vexor2Setup, Models)
 	EXPECT_EQ(0, w->featureflags & VEXOR2_FEATURE_MT3);
 	auto none = set_up(297, "", nullptr, "K91374-X");
 	EXPECT_EQ(0, none->horzpixelcount);
+	// A width from the type text whose pixel rate an int cannot hold is held at its bound.
+	auto wide = set_up(297, "", nullptr, "K91374-999999");
+	EXPECT_EQ(128 * 999999, wide->horzpixelcount);
+	EXPECT_EQ(2147483647, wide->maxpixelrate);
 
 	auto older = set_up(299, "", "0.01.00");
 	EXPECT_FALSE(older->TI->is_supported());

@@ -82,6 +82,13 @@ void calibmemory(cmd2_xlong2 *cs, cmd2_xlong2 *cl, int last)
 	always(cl);
 }
 
+/* pixels x rate as an int, held at the int's bounds (the width may come from a camera text). */
+int32_t pixelrate(int32_t pixels, double rate)
+{
+	double r = pixels * rate;
+	return r >= 2147483647.0 ? 2147483647 : r <= 0 ? 0 : (int32_t)r;
+}
+
 void judgement(cmd2_xBJ *bj)
 {
 	bj->support_range(0, 1, 1);
@@ -105,7 +112,7 @@ void VEXOR2_COMMAND::setup_K59952(CAMERAMODEL m)
 	pixelwidth = pixelheight = 4.8e-5;
 	bitsperchannel = is294 ? 16 : 12;
 	double top = is290 ? 50000 : (m == CAMERAMODEL_K59952_322 || is294) ? 30000 : 20000;
-	maxpixelrate = (int32_t)(horzpixelcount * top);
+	maxpixelrate = pixelrate(horzpixelcount, top);
 	frameheight = 150;
 	frameheight_min = 1;
 	frameheight_max = 65536;
@@ -260,7 +267,7 @@ void VEXOR2_COMMAND::setup_K91374()
 	vertpixelcount = 1;
 	pixelwidth = pixelheight = 4.0e-4;
 	bitsperchannel = 14;
-	maxpixelrate = (int32_t)(horzpixelcount * 4166.666);
+	maxpixelrate = pixelrate(horzpixelcount, 4166.666);
 	frameheight = 128;
 	frameheight_min = 1;
 	frameheight_max = 65536;

@@ -348,6 +348,7 @@ public:
 		mode = m;
 		value = x;
 	}
+	int is_support_mode(int m) const { return xcommand_accepts(modemin, modemax, modestep, m); }
 
 private:
 	int32_t mode;
@@ -470,6 +471,13 @@ public:
 	/* The reply as a number 0 to 32; anything else is ZELOERR_INVALIDPARAM and leaves the status. */
 	int interpret_response(const char *reply, int length) override;
 	int32_t get_value() const { return status; }
+	int get_support_range(int32_t &min_, int32_t &max_, int32_t &step_) const
+	{
+		min_ = min;
+		max_ = max;
+		step_ = step;
+		return 1;
+	}
 
 private:
 	int32_t status;

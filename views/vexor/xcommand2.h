@@ -492,6 +492,9 @@ public:
 	int is_support_data(int kind, int v) const;
 	int get_submit_text(char *buffer, int size, int sw, int polarity, int kind, int d) const;
 
+	/* The format of the set text. */
+	const char *get_format() const { return format; }
+
 private:
 	void support_list(int which, int valuedefault, va_list args);
 
@@ -528,6 +531,9 @@ public:
 	int get_userlevel() const { return userlevel; }
 	const array_long &get_targetlist() const { return targetlist; }
 
+	/* The format of the set text. */
+	const char *get_format() const { return format; }
+
 private:
 	int32_t target, targetdefault;
 	array_long targetlist;
@@ -561,6 +567,9 @@ public:
 
 	int32_t decimals;
 	int32_t followbinning;
+
+	/* The format of the set text. */
+	const char *get_format() const { return format; }
 
 private:
 	void complete();
@@ -599,6 +608,9 @@ public:
 
 	int32_t slotcount;
 	int32_t extent;
+
+	/* The format of the set text. */
+	const char *get_format() const { return format; }
 
 private:
 	int32_t usedcount;
@@ -770,6 +782,9 @@ public:
 	int get_submit_text(char *buffer, int size, int count, int direction) const;
 
 	double unittime; // seconds per unit
+
+	/* The format of the set text. */
+	const char *get_format() const { return format; }
 
 private:
 	int32_t unitcount, unitmin, unitmax, unitstep, unitdefault;
