@@ -296,6 +296,8 @@ TEST(XCommandReply, GainTable)
 	EXPECT_EQ(-1, gl.get_gaintable_index(0, 1));
 	EXPECT_EQ(-1, gl.get_gaintable_index(2, 0));
 	EXPECT_EQ(ZELOERR_WRONGHANDSHAKE, gl.interpret_response("\x15", -1));
+	gl.set_numberof_tap(cmd_xGL::MAXTAPS + 1, 0); // a report's count the table is not made for
+	EXPECT_EQ(2, gl.get_tapcount());
 	gl.set_numberof_tap(1, 1);
 	gl.interpret_response("3,4", -1);
 	EXPECT_EQ(3, gl.get_gaintable_index(0, 0));

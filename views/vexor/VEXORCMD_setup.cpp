@@ -64,8 +64,10 @@ void VEXOR_COMMAND::setup_segment_frameheight(int defaultfloor)
 	PS->support_range(0, element_count, 1);
 	PL->support_range(0, element_count, 1);
 	PY->support_range(0, element_count, 1);
+	// Elements past the segment slots have no value read: they count as -1.
 	int lowest = 0, highest = 0;
-	for (int i = 0; i < element_count; i++) {
+	int read = element_count < cmd_xZigzag::SEGMENTS ? element_count : cmd_xZigzag::SEGMENTS + 1;
+	for (int i = 0; i < read; i++) {
 		int v = PY->get_value(i);
 		if (i == 0 || v < lowest)
 			lowest = v;

@@ -557,6 +557,11 @@ private:
 class cmd_xGL : public xcommand
 {
 public:
+	/* The most taps a table is made for; a larger count from a camera report is not taken. */
+	enum
+	{
+		MAXTAPS = 4096
+	};
 	cmd_xGL(int32_t attr, int reserved, const char *mnemonic, const char *suffix);
 	~cmd_xGL() override;
 	int get_reply_text(char *buffer, int size) const override;

@@ -137,7 +137,8 @@ int cmd_xGL::get_submit_text(char *, int) const
 
 void cmd_xGL::set_numberof_tap(int t, int d)
 {
-	if (t <= 0)
+	// The count comes from the camera's settings report and sizes the table.
+	if (t <= 0 || t > MAXTAPS)
 		return;
 	taps = t;
 	dual = d ? 1 : 0;
