@@ -325,6 +325,7 @@ TEST(VexorSetup, K52349Timing)
 	t->BG->set_value2(4, 4);
 	ASSERT_TRUE(t->timing->get_XSS_range(*t, min, max, step, d));
 	EXPECT_NEAR(floor(1000.0 / 2.2e-4) / 1000.0, max, 1e-9);
+	EXPECT_DOUBLE_EQ(1000, min);
 	ASSERT_TRUE(t->update_exposuretime_range());
 }
 
