@@ -14,6 +14,7 @@
 
 #include <stdint.h>
 
+#include "../tavo/cameramodel.h"
 #include "FPSCMD.h"
 #include "array.h"
 
@@ -45,7 +46,6 @@ typedef int32_t K72585D_SENSORMODETYPE;
 typedef int32_t K91016CK_SENSORMODETYPE;
 typedef int32_t K25495D_SENSORMODETYPE;
 typedef int32_t K91526D_SENSORMODETYPE;
-typedef int32_t CAMERAMODEL;
 
 /* Option bits of sensorinfo_options. */
 enum : int32_t

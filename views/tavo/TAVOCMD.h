@@ -37,6 +37,7 @@
 
 #include "TAVOCMD_slots.h"
 #include "cameraaddress.h"
+#include "cameramodel.h"
 #include "command.h"
 #include "streamtype.h"
 #include "tavoclock.h"
@@ -44,8 +45,6 @@
 class timinginfo;
 class syncTimer;
 
-/* A TAVO camera model code; 0 for none. */
-typedef int32_t CAMERAMODEL;
 /* Capture modes: 0 idle, 1 ordinary capture, 2 and 4 the two calibration captures. */
 typedef int32_t TAVO_CAPTUREMODE;
 /* The view's pixel-format codes. */

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-/* An internal camera model number; 0 for none. */
+/* An internal camera model number (TAVO, FPS and line-scan codes); 0 for none. */
 typedef int32_t CAMERAMODEL;
 
 /* The gen-1 line-scan cameras (VEXOR): 278 is a camera of the family that matches no model pattern. */
