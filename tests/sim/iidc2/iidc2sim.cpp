@@ -553,6 +553,16 @@ bool iidc2sim::peek(uint64_t address, uint32_t &value) const
 	return false;
 }
 
+bool iidc2sim::is_text(uint64_t address) const
+{
+	std::lock_guard<std::mutex> g(m->lock);
+	const simreg *r = reg_at(*m, address);
+	if (!r || !r->def || r->def->kind != iidc2simkind::API8)
+		return false;
+	const uint64_t off = address - r->address;
+	return off >= r->dataoffset && off < (uint64_t)r->dataoffset + r->count;
+}
+
 bool iidc2sim::poke(uint64_t address, uint32_t value)
 {
 	std::lock_guard<std::mutex> g(m->lock);

@@ -50,6 +50,10 @@ public:
 	// Any word of the space (absolute), unlogged.
 	bool peek(uint64_t address, uint32_t &value) const;
 	bool poke(uint64_t address, uint32_t value);
+	// True when the byte at `address` (absolute) is text data of a byte
+	// array register: a transport whose words travel in another order than
+	// the camera's passes these bytes as they are.
+	bool is_text(uint64_t address) const;
 
 	// Faults: transfers in `direction` ('r' or 'w') whose bytes touch
 	// [address, address + 4) answer `code`; the first `skip` of them pass,

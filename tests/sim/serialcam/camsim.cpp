@@ -3,7 +3,8 @@
 #include "qMisc.h"
 
 camsim::camsim()
-	: m_busycount(0), m_busyms(0), m_busystart(-1), m_silentbaud(0), m_baud(9600), m_inquiries(0)
+	: m_busycount(0), m_busyms(0), m_busystart(-1), m_silentbaud(0), m_baud(9600), m_inquiries(0), m_cc{ 0, 0, 0, 0 },
+	  m_pulses(0)
 {
 }
 
@@ -50,4 +51,34 @@ std::string camsim::answer(const std::string &command)
 		return "CAI T " + m_model + "\r";
 	}
 	return m_unknown;
+}
+
+void camsim::set_ccline(int line, int state)
+{
+	std::lock_guard<std::mutex> g(m_lock);
+	if (line >= 1 && line <= 4)
+		m_cc[line - 1] = state;
+}
+
+void camsim::pulse()
+{
+	std::lock_guard<std::mutex> g(m_lock);
+	for (int s : m_cc) {
+		if (s == CC_EXPOSURE || s == CC_EXPOSURE_INVERTED) {
+			m_pulses++;
+			break;
+		}
+	}
+}
+
+int camsim::get_ccline(int line) const
+{
+	std::lock_guard<std::mutex> g(m_lock);
+	return line >= 1 && line <= 4 ? m_cc[line - 1] : 0;
+}
+
+int camsim::get_pulses() const
+{
+	std::lock_guard<std::mutex> g(m_lock);
+	return m_pulses;
 }

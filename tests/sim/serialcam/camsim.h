@@ -1,15 +1,21 @@
-// The camera at the end of the simulated grabber's serial line: answers the
-// discovery inquiry "?CAI T\r" with the model, answers scripted commands, can
-// stay busy ("E100\r") for a number of inquiries or milliseconds, and stays
+// The camera at the end of a simulated serial line: answers the discovery
+// inquiry "?CAI T\r" with the model, answers scripted commands, can stay
+// busy ("E100\r") for a number of inquiries or milliseconds, and stays
 // silent at one baud rate. Silence answers at once with nothing received, so
-// no caller waits a real time-out.
+// no caller waits a real time-out. It keeps the state of its four camera
+// control lines and counts the exposure pulses that reached a line driven
+// by the pulse.
 #pragma once
+
+#include <stdint.h>
 
 #include <map>
 #include <mutex>
 #include <string>
 
-class camsim
+#include "serialcam.h"
+
+class camsim : public serialcam
 {
 public:
 	camsim();
@@ -19,18 +25,21 @@ public:
 	void set_unknown_answer(const std::string &answer) { m_unknown = answer; }
 	void set_busy(int count, int ms);
 	void set_silent_baud(int baud) { m_silentbaud = baud; }
-	void set_baud(int baud) { m_baud = baud; }
+	void set_baud(int baud) override { m_baud = baud; }
 	int get_baud() const { return m_baud; }
 
-	// Answers one command (with its carriage return). The answer text,
-	// possibly empty for silence.
-	std::string answer(const std::string &command);
+	std::string answer(const std::string &command) override;
+	void set_ccline(int line, int state) override;
+	void pulse() override;
 
 	int get_inquiries() const { return m_inquiries; }
 	const std::string &last_command() const { return m_last; }
+	// State of line 1 to 4 (0 never driven).
+	int get_ccline(int line) const;
+	int get_pulses() const;
 
 private:
-	std::mutex m_lock;
+	mutable std::mutex m_lock;
 	std::string m_model;
 	std::map<std::string, std::string> m_answers;
 	std::string m_unknown;
@@ -41,4 +50,6 @@ private:
 	int m_baud;
 	int m_inquiries;
 	std::string m_last;
+	int m_cc[4];
+	int m_pulses;
 };

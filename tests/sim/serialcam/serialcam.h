@@ -1,0 +1,33 @@
+// What a simulated camera on a serial line offers its transport: the
+// simulated grabber module's serial line and the Phoenix stand-in's Camera
+// Link serial channel hand it each command and take its reply, tell it the
+// line speed, and pass on writes to the camera control lines. The reply is
+// the camera's whole answer; how it travels (in pieces, late, cut) is the
+// transport's business.
+#pragma once
+
+#include <string>
+
+class serialcam
+{
+public:
+	// State of a camera control line as the host drives it.
+	enum ccstate {
+		CC_LOW = 1,
+		CC_HIGH = 2,
+		CC_EXPOSURE = 4,		// follows the grabber's exposure pulse
+		CC_EXPOSURE_INVERTED = 8,	// the same, inverted
+	};
+
+	virtual ~serialcam() {}
+
+	// Answers one command (with its line end). Empty: the camera stays
+	// silent.
+	virtual std::string answer(const std::string &command) = 0;
+	// The host set the line to `baud`.
+	virtual void set_baud(int baud) = 0;
+	// Control line `line` (1 to 4) is now driven as `state`.
+	virtual void set_ccline(int line, int state) = 0;
+	// The exposure pulse reached the lines that follow it.
+	virtual void pulse() = 0;
+};
