@@ -7,9 +7,24 @@ const char *PHXAPI::libraryname = "libphxapi.so";
 
 PHXAPI g_phxdll;
 
+namespace {
+
+// The entry points, in the order of the loader's pointers.
+const char *const names[] = {
+	"PHX_CameraConfigLoad", "PHX_CameraRelease", "PHX_ParameterGet", "PHX_ParameterSet",
+	"PHX_CommsReceive", "PHX_CommsTransmit", "PHX_Create", "PHX_Open",
+	"PHX_Close", "PHX_Destroy", "PHX_CameraConfigSave", "PHX_Acquire",
+	"PHX_StreamRead", "PHX_BufferParameterGet", "PHX_ControlRead", "PHX_ControlWrite",
+};
+constexpr int COUNT = (int)(sizeof(names) / sizeof(names[0]));
+
+} // namespace
+
 PHXAPI::PHXAPI()
 	: m_loaded(nullptr), m_lib(nullptr), m_configload(nullptr), m_release(nullptr), m_get(nullptr),
-	  m_set(nullptr), m_receive(nullptr), m_transmit(nullptr)
+	  m_set(nullptr), m_receive(nullptr), m_transmit(nullptr), m_create(nullptr), m_open(nullptr),
+	  m_close(nullptr), m_destroy(nullptr), m_configsave(nullptr), m_acquire(nullptr), m_streamread(nullptr),
+	  m_bufferget(nullptr), m_controlread(nullptr), m_controlwrite(nullptr)
 {
 }
 
@@ -33,12 +48,8 @@ int PHXAPI::load()
 	m_lib = dlopen(libraryname, RTLD_LAZY | RTLD_GLOBAL);
 	if (!m_lib)
 		return 0;
-	void *p[6] = {};
-	static const char *const names[6] = {
-		"PHX_CameraConfigLoad", "PHX_CameraRelease", "PHX_ParameterGet",
-		"PHX_ParameterSet", "PHX_CommsReceive", "PHX_CommsTransmit",
-	};
-	for (int i = 0; i < 6; i++) {
+	void *p[COUNT] = {};
+	for (int i = 0; i < COUNT; i++) {
 		if (!getprocaddress(&p[i], names[i])) {
 			dlclose(m_lib);
 			m_lib = nullptr;
@@ -51,6 +62,16 @@ int PHXAPI::load()
 	m_set = reinterpret_cast<fn_parameter>(p[3]);
 	m_receive = reinterpret_cast<fn_receive>(p[4]);
 	m_transmit = reinterpret_cast<fn_transmit>(p[5]);
+	m_create = reinterpret_cast<fn_create>(p[6]);
+	m_open = reinterpret_cast<fn_open>(p[7]);
+	m_close = reinterpret_cast<fn_release>(p[8]);
+	m_destroy = reinterpret_cast<fn_release>(p[9]);
+	m_configsave = reinterpret_cast<fn_configsave>(p[10]);
+	m_acquire = reinterpret_cast<fn_acquire>(p[11]);
+	m_streamread = reinterpret_cast<fn_acquire>(p[12]);
+	m_bufferget = reinterpret_cast<fn_bufferparameter>(p[13]);
+	m_controlread = reinterpret_cast<fn_control>(p[14]);
+	m_controlwrite = reinterpret_cast<fn_control>(p[15]);
 	m_loaded = m_lib;
 	return 1;
 }
@@ -67,17 +88,27 @@ int PHXAPI::unload()
 	m_get = m_set = nullptr;
 	m_receive = nullptr;
 	m_transmit = nullptr;
+	m_create = nullptr;
+	m_open = nullptr;
+	m_close = m_destroy = nullptr;
+	m_configsave = nullptr;
+	m_acquire = m_streamread = nullptr;
+	m_bufferget = nullptr;
+	m_controlread = m_controlwrite = nullptr;
 	return r;
 }
 
 void *PHXAPI::cameraconfigload(const char *configfile, uint32_t boardchannel, void *errorhandler)
 {
-	if (!m_configload)
-		return nullptr;
 	void *handle = nullptr;
-	if (m_configload(&handle, configfile, boardchannel, errorhandler) != 0)
+	if (cameraconfigload(&handle, configfile, boardchannel, errorhandler) != 0)
 		return nullptr;
 	return handle;
+}
+
+int32_t PHXAPI::cameraconfigload(void **handle, const char *configfile, uint32_t boardchannel, void *errorhandler)
+{
+	return m_configload ? m_configload(handle, configfile, boardchannel, errorhandler) : -1;
 }
 
 int32_t PHXAPI::camerarelease(void **handle)
@@ -103,4 +134,56 @@ int32_t PHXAPI::commsreceive(void *handle, uint8_t *buffer, uint32_t *count, uin
 int32_t PHXAPI::commstransmit(void *handle, const uint8_t *buffer, uint32_t *count, uint32_t timeout)
 {
 	return m_transmit ? m_transmit(handle, buffer, count, timeout) : -1;
+}
+
+int32_t PHXAPI::create(void **handle, fn_errorhandler errorhandler)
+{
+	return m_create ? m_create(handle, errorhandler) : -1;
+}
+
+int32_t PHXAPI::open(void *handle)
+{
+	return m_open ? m_open(handle) : -1;
+}
+
+int32_t PHXAPI::close(void **handle)
+{
+	return m_close ? m_close(handle) : -1;
+}
+
+int32_t PHXAPI::destroy(void **handle)
+{
+	return m_destroy ? m_destroy(handle) : -1;
+}
+
+int32_t PHXAPI::cameraconfigsave(void *handle, const char *file, uint32_t mode)
+{
+	return m_configsave ? m_configsave(handle, file, mode) : -1;
+}
+
+int32_t PHXAPI::acquire(void *handle, uint32_t operation, void *argument)
+{
+	return m_acquire ? m_acquire(handle, operation, argument) : -1;
+}
+
+int32_t PHXAPI::streamread(void *handle, uint32_t operation, void *buffer)
+{
+	return m_streamread ? m_streamread(handle, operation, buffer) : -1;
+}
+
+int32_t PHXAPI::bufferparameterget(void *handle, void *buffer, uint32_t param, void *value)
+{
+	return m_bufferget ? m_bufferget(handle, buffer, param, value) : -1;
+}
+
+int32_t PHXAPI::controlread(void *handle, uint32_t port, uint32_t *address, uint8_t *buffer, uint32_t *count,
+			    uint32_t timeout)
+{
+	return m_controlread ? m_controlread(handle, port, address, buffer, count, timeout) : -1;
+}
+
+int32_t PHXAPI::controlwrite(void *handle, uint32_t port, uint32_t *address, uint8_t *buffer, uint32_t *count,
+			     uint32_t timeout)
+{
+	return m_controlwrite ? m_controlwrite(handle, port, address, buffer, count, timeout) : -1;
 }

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "grabimpl.h"
+#include "qRegistry.h"
 
 module_grab::module_grab()
 	: m_logsink(nullptr)
@@ -56,6 +57,11 @@ int module_grab::is_grabber(_grabbase *handle) const
 			return 1;
 	}
 	return 0;
+}
+
+char *module_grab::_get_filepath(char *buffer, int size, const char *name) const
+{
+	return get_filepath(buffer, size, name);
 }
 
 _graberr module_grab::initialize(const _grabmsg_init &init)

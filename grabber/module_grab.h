@@ -43,6 +43,9 @@ public:
 	void add_handle(grabimpl *g);
 	int is_grabber(_grabbase *handle) const;
 	const char *get_regpath() const { return m_regpath; }
+	// The configuration directory of the library this module is built
+	// into, followed by `name`; null (buffer empty) when it is not found.
+	char *_get_filepath(char *buffer, int size, const char *name) const;
 
 protected:
 	void delete_grabbers();

@@ -1,0 +1,31 @@
+// Module-wide state of libgrabphoenix: the Phoenix log, the board
+// configuration file path, the module and driver version texts, the
+// cross-process buffer-access lock, the maker's vendor text and the loader
+// of the Phoenix library.
+#pragma once
+
+#include "globalMutex.h"
+#include "qLogText.h"
+
+class PHXAPI;
+
+// The Phoenix log: every channel call line is written here while it is
+// open. Written from the callers' threads and the event threads alike.
+extern qLogText m_phxlog;
+extern char g_szConfigFile[256];
+extern char g_cbFgModuleVersion[64];
+extern char g_cbDriverVersion[64];
+extern globalMutex g_globalmutex_bufaccess;
+
+// The maker's vendor name as CoaXPress cameras report it in the bootstrap
+// (compared over its 9 letters).
+extern const char PHX_MAKER_VENDOR[10];
+
+// The Phoenix library ("libphxapi.so"), loaded on first use and kept until
+// the process ends: channels may still be closed while the module unloads.
+PHXAPI &phxapi();
+
+// One line of the Phoenix log: "tick=%d;\tthreadid=%d;\t" then the text.
+void phxlog(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// True while the Phoenix log is open.
+bool phxlog_on();

@@ -1,0 +1,21 @@
+// The clock every wait of the Phoenix module runs on: the status retries of
+// parameter writes, the abort's idle wait, the recovery protection time, the
+// restarts after lost frames, FIFO overflows and CoaXPress errors, the
+// serial reply wait and the connection reset. Tests put a clock of their own
+// in its place, so that those waits take no real time.
+#pragma once
+
+#include <stdint.h>
+
+class phxclock
+{
+public:
+	virtual ~phxclock() {}
+	// Milliseconds of a wrapping 32-bit count.
+	virtual uint32_t tickcount();
+	virtual void sleep(int ms);
+};
+
+phxclock &phx_clock();
+// Null puts the real clock back. Set while no grabber of the module runs.
+void phx_set_clock(phxclock *clock);
