@@ -311,7 +311,8 @@ etStat acquire(std::unique_lock<std::mutex> &l, handle *h, etAcq op, void *argum
 		case PHX_EXPOSE:
 			if (c->camera)
 				c->camera->pulse();
-			if (c->running && paced(*c))
+			// One frame per trigger when the exposure waits for the software.
+			if (c->running && c->param(PHX_EXPTRIG_SRC) == (uint32_t)PHX_EXPTRIG_SWTRIG)
 				c->credits++;
 			c->wake.notify_all();
 			break;

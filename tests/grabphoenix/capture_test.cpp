@@ -1,0 +1,326 @@
+// The Phoenix grabber's capture over the simulated board: the buffers handed
+// to the library, blocking and continuous acquisition, events turned into
+// callback reasons, suspended and lost frames, the restart after missing
+// frames, stamps of bundled frames, failures of the start and the software
+// trigger, and start and stop racing the event thread.
+#include "phxtest.h"
+
+#include <unistd.h>
+
+#include <mutex>
+
+#include "framebuffer.h"
+
+using namespace phxtest;
+
+namespace {
+
+struct callbacks
+{
+	std::mutex lock;
+	std::vector<std::pair<int, int>> seen;
+
+	static int record(grabbase3 *, void *user, GRAB_CALLBACK_REASON reason, int32_t arg, void *)
+	{
+		callbacks *c = static_cast<callbacks *>(user);
+		std::lock_guard<std::mutex> g(c->lock);
+		c->seen.emplace_back((int)reason, arg);
+		return 0;
+	}
+	std::vector<std::pair<int, int>> take()
+	{
+		std::lock_guard<std::mutex> g(lock);
+		std::vector<std::pair<int, int>> out;
+		out.swap(seen);
+		return out;
+	}
+};
+
+class Capture : public PhoenixTest
+{
+protected:
+	// A one-channel Camera Link board whose frames come only when asked.
+	grabber_phoenix *ready(const std::string &board = std::string(), int frames = 3, int width = 64, int height = 8)
+	{
+		const std::string boards =
+			board.empty() ? clboard(1, "AS-PHX-D24CL-PE1").channel(1, "frame.period -1\n").text : board;
+		EXPECT_EQ(start(boards), 1);
+		grabber_phoenix *g = grabber(0);
+		EXPECT_EQ(g->open(), 1);
+		g->set_streamtype(streamtype(16));
+		g->set_callback(callbacks::record, &cb);
+		GRABAREA area = {};
+		area.width = width;
+		area.height = height;
+		area.st = streamtype(16);
+		EXPECT_EQ(g->allocbuffer(area, frames, nullptr), 1);
+		return g;
+	}
+
+	void TearDown() override
+	{
+		if (grabber_phoenix *g = grabber(0)) {
+			g->idle();
+			g->wait_idle();
+			g->releasebuffer();
+			g->close(1);
+		}
+		PhoenixTest::TearDown();
+	}
+
+	callbacks cb;
+};
+
+TEST_F(Capture, BuffersGoToTheLibraryAsIndexedPairs)
+{
+	grabber_phoenix *g = ready();
+	const std::vector<phxsim_call> sets = calls("ParameterSet");
+	std::string detail;
+	for (const phxsim_call &c : sets) {
+		if ((c.what & ~3u) == PHX_DST_PTRS_VIRT)
+			detail = c.detail;
+	}
+	char expected[256];
+	snprintf(expected, sizeof(expected), "{%p,1},{%p,2},{%p,3},{%p,0}", g->m_framebuffer->lock(0),
+		 g->m_framebuffer->lock(1), g->m_framebuffer->lock(2), (void *)nullptr);
+	EXPECT_EQ(detail, expected);
+	EXPECT_EQ(param(PHX_ACQ_NUM_IMAGES), 3u);
+	EXPECT_EQ(param(PHX_DST_PTR_TYPE), (uint32_t)PHX_DST_PTR_USER_VIRT);
+	EXPECT_EQ(param(PHX_BUF_DST_XLENGTH), 128u);
+	EXPECT_EQ(param(PHX_BUF_DST_YLENGTH), 8u);
+
+	g->releasebuffer();
+	EXPECT_EQ(param(PHX_DST_PTR_TYPE), (uint32_t)PHX_DST_PTR_INTERNAL);
+	EXPECT_EQ(param(PHX_ACQ_NUM_IMAGES), 1u);
+}
+
+TEST_F(Capture, BlockingAndContinuousByFrameCount)
+{
+	grabber_phoenix *g = ready();
+	const struct {
+		int frames;
+		uint32_t on;
+	} cases[] = {
+		{ -1, (uint32_t)PHX_ENABLE },
+		{ 0, (uint32_t)PHX_DISABLE },
+		{ 3, (uint32_t)PHX_DISABLE },
+		{ 4, (uint32_t)PHX_ENABLE },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.frames);
+		ASSERT_EQ(g->captureex(c.frames), 1);
+		EXPECT_EQ(param(PHX_ACQ_BLOCKING), c.on);
+		EXPECT_EQ(param(PHX_ACQ_CONTINUOUS), c.on);
+		EXPECT_EQ(g->is_required_delayed_idle(), c.on == (uint32_t)PHX_ENABLE ? 0 : 1);
+		g->idle();
+		g->wait_idle();
+	}
+}
+
+TEST_F(Capture, EventsBecomeCallbackReasons)
+{
+	grabber_phoenix *g = ready();
+	ASSERT_EQ(g->captureex(-1), 1);
+	cb.take();
+	ASSERT_EQ(phxsim_raise(1, 1, PHX_INTRPT_FRAME_START, 2000), 1);
+	EXPECT_EQ(cb.take(), (std::vector<std::pair<int, int>>{ { GRAB_CALLBACK_VVALID_BEGIN, 0 } }));
+	ASSERT_EQ(phxsim_raise(1, 1, PHX_INTRPT_BUFFER_READY, 2000), 1);
+	EXPECT_EQ(cb.take(), (std::vector<std::pair<int, int>>{ { GRAB_CALLBACK_VVALID_END, 0 }, { GRAB_CALLBACK_FRAMEREADY, 0 } }));
+	// The other hooks report their reasons.
+	ASSERT_EQ(phxsim_raise(1, 1, PHX_INTRPT_TIMEOUT, 2000), 1);
+	EXPECT_EQ(cb.take(), (std::vector<std::pair<int, int>>{ { GRAB_CALLBACK_TIMEOUT, 0 } }));
+	ASSERT_EQ(phxsim_raise(1, 1, PHX_INTRPT_FRAME_START | PHX_INTRPT_FRAME_END | PHX_INTRPT_BUFFER_READY, 2000), 1);
+	EXPECT_EQ(cb.take(), (std::vector<std::pair<int, int>>{
+				     { GRAB_CALLBACK_VVALID_BEGIN, 1 }, { GRAB_CALLBACK_VVALID_END, 0 }, { GRAB_CALLBACK_FRAMEREADY, 1 } }));
+
+	// While suspended a ready buffer is given back, nothing reported.
+	g->suspend_capture(0);
+	phxsim_clear_calls();
+	ASSERT_EQ(phxsim_raise(1, 1, PHX_INTRPT_BUFFER_READY, 2000), 1);
+	EXPECT_TRUE(cb.take().empty());
+	bool released = false;
+	for (const phxsim_call &c : calls("Acquire"))
+		released = released || c.what == (uint32_t)PHX_BUFFER_RELEASE;
+	EXPECT_TRUE(released);
+	g->resume_capture();
+
+	// Not capturing: nothing.
+	g->idle();
+	g->wait_idle();
+	cb.take();
+	phxsim_raise(1, 1, PHX_INTRPT_FRAME_START | PHX_INTRPT_BUFFER_READY, 2000);
+	for (const auto &s : cb.take())
+		EXPECT_NE(s.first, (int)GRAB_CALLBACK_FRAMEREADY);
+}
+
+// A trigger period change between a software trigger and its frame drops
+// that frame as lost.
+TEST_F(Capture, PeriodChangeAfterTriggerLosesTheFrame)
+{
+	grabber_phoenix *g = ready();
+	ASSERT_EQ(g->captureex(-1), 1);
+	cb.take();
+	ASSERT_EQ(g->firetrigger(0), 1);
+	EXPECT_EQ(g->get_fire_state(), 1);
+	ASSERT_EQ(g->set_triggerperiod(0.001), 1);
+	EXPECT_EQ(g->get_fire_state(), 2);
+	ASSERT_EQ(phxsim_raise(1, 1, PHX_INTRPT_FRAME_START, 2000), 1);
+	EXPECT_EQ(g->get_fire_state(), 3);
+	ASSERT_EQ(phxsim_raise(1, 1, PHX_INTRPT_BUFFER_READY, 2000), 1);
+	EXPECT_EQ(cb.take(), (std::vector<std::pair<int, int>>{ { GRAB_CALLBACK_LOSTFRAME, 0 } }));
+	EXPECT_EQ(g->get_fire_state(), 0);
+
+	// Without a period change the triggered frame is delivered.
+	ASSERT_EQ(g->firetrigger(0), 1);
+	ASSERT_EQ(phxsim_raise(1, 1, PHX_INTRPT_FRAME_START | PHX_INTRPT_BUFFER_READY, 2000), 1);
+	EXPECT_EQ(cb.take(), (std::vector<std::pair<int, int>>{
+				     { GRAB_CALLBACK_VVALID_BEGIN, 0 }, { GRAB_CALLBACK_VVALID_END, 0 }, { GRAB_CALLBACK_FRAMEREADY, 0 } }));
+}
+
+// A frame whose end never came makes the abort restart the channel on the
+// first buffer for a moment, then hand all buffers back.
+TEST_F(Capture, MissingFrameAbortRestartsOnOneBuffer)
+{
+	grabber_phoenix *g = ready(std::string(), 10);
+	phxsim_fault(1, 1, PHXSIM_FAULT_DROP_FRAMEEND, 0, 0, 1);
+	ASSERT_EQ(g->captureex(-1), 1);
+	ASSERT_EQ(phxsim_emit(1, 1, 1, 5000), 1);
+	EXPECT_EQ(g->check_missingframe_trouble(), 1);
+	phxsim_clear_calls();
+	g->idle();
+
+	std::vector<uint32_t> handed;
+	bool started = false;
+	int startsbetween = 0;
+	for (const phxsim_call &c : calls()) {
+		if (strcmp(c.function, "ParameterSet") == 0 && (c.what & ~3u) == PHX_DST_PTRS_VIRT)
+			handed.push_back(c.value);
+		if (strcmp(c.function, "Acquire") == 0 && c.what == (uint32_t)PHX_START) {
+			started = true;
+			startsbetween += handed.size() == 1 ? 1 : 0;
+		}
+	}
+	EXPECT_EQ(handed, (std::vector<uint32_t>{ 1, 10 }));
+	EXPECT_TRUE(started);
+	EXPECT_EQ(startsbetween, 1);
+	EXPECT_GE(clock.slept.load(), 30);
+	void *addresses[10];
+	EXPECT_EQ(g->get_channel()->get_userbuffer(addresses, 10), 10);
+	EXPECT_EQ(addresses[9], g->m_framebuffer->lock(9));
+
+	// Without trouble no restart.
+	ASSERT_EQ(g->captureex(-1), 1);
+	ASSERT_EQ(phxsim_emit(1, 1, 1, 5000), 1);
+	phxsim_clear_calls();
+	g->idle();
+	for (const phxsim_call &c : calls("ParameterSet"))
+		EXPECT_NE(c.what & ~3u, (uint32_t)PHX_DST_PTRS_VIRT);
+}
+
+// Bundles of 4 frames per buffer: buffer 2 fills stamp slots 8 to 11, each
+// at its frame's first line.
+TEST_F(Capture, BundleStampsFillTheirSlots)
+{
+	const std::string board =
+		boardtext(1, "Model=AS-FBD-1XCLD-2PE4%0A", 0x480, 0x020B00, 0x070600, 0x020B00, "1xCLD: Dual Base")
+			.channel(1, "frame.period -1\nstamp.line 1000000\n")
+			.text;
+	ASSERT_EQ(start(board), 1);
+	grabber_phoenix *g = grabber(0);
+	ASSERT_EQ(g->open(), 1);
+	ASSERT_EQ(g->is_support_timestamp(), 1);
+	g->set_streamtype(streamtype(16));
+	GRABAREA area = {};
+	area.width = 16;
+	area.height = 16;
+	area.bundlelines = 4;
+	area.bundlerowbytes = 32;
+	area.st = streamtype(16);
+	ASSERT_EQ(g->allocbuffer(area, 3, nullptr), 1);
+	std::vector<std::vector<uint8_t>> entries(16, std::vector<uint8_t>(8, 0));
+	void *slots[16];
+	for (int i = 0; i < 16; i++)
+		slots[i] = entries[i].data();
+	ASSERT_EQ(g->attach_footerbuffer(slots, 16, 2, 8), 1);
+	ASSERT_EQ(g->captureex(-1), 1);
+	ASSERT_EQ(phxsim_emit(1, 1, 1, 5000), 1);
+
+	int rowbytes = 0;
+	void *frame = g->lock_capture_buffer(2, rowbytes);
+	ASSERT_NE(frame, nullptr);
+	EXPECT_EQ(frame, g->m_framebuffer->lock(0));
+	EXPECT_EQ(rowbytes, 32);
+	g->unlock_capture_buffer();
+
+	auto usec = [&](int i) {
+		uint32_t sec = 0;
+		int32_t us = 0;
+		memcpy(&sec, entries[i].data(), 4);
+		memcpy(&us, entries[i].data() + 4, 4);
+		return (int64_t)sec * 1000000 + us;
+	};
+	for (int i = 0; i < 16; i++) {
+		if (i >= 8 && i < 12)
+			EXPECT_NE(usec(i), 0) << i;
+		else
+			EXPECT_EQ(usec(i), 0) << i;
+	}
+	// Frame k of the bundle starts at line 4k: 4 ms apart.
+	for (int i = 9; i < 12; i++)
+		EXPECT_EQ(usec(i) - usec(i - 1), 4000) << i;
+}
+
+TEST_F(Capture, StartAndTriggerFailuresAreReported)
+{
+	grabber_phoenix *g = ready();
+	phxsim_fault(1, 1, PHXSIM_FAULT_ACQUIRE, (uint32_t)PHX_START, -7, 1);
+	EXPECT_EQ(g->captureex(-1), (int32_t)0x8300100A);
+	EXPECT_EQ(g->is_busy(), 0);
+
+	ASSERT_EQ(g->captureex(-1), 1);
+	phxsim_fault(1, 1, PHXSIM_FAULT_ACQUIRE, (uint32_t)PHX_EXPOSE, -7, 1);
+	EXPECT_EQ(g->firetrigger(0), (int32_t)0x8300100A);
+	EXPECT_EQ(g->firetrigger(0), 1);
+}
+
+// Software-triggered frames: one frame per trigger, with the pattern of its
+// number in the buffer the library filled.
+TEST_F(Capture, TriggeredFramesCarryTheirPattern)
+{
+	grabber_phoenix *g = ready(clboard(1, "AS-PHX-D24CL-PE1").channel(1, "frame.period 1\n").text);
+	ASSERT_EQ(g->set_interfacetrigger(1), 1);
+	ASSERT_EQ(g->captureex(-1), 1);
+	EXPECT_EQ(param(PHX_EXPTRIG_SRC), (uint32_t)PHX_EXPTRIG_SWTRIG);
+	for (int n = 0; n < 4; n++) {
+		ASSERT_EQ(g->firetrigger(0), 1);
+		for (int wait = 0; wait < 5000 && phxsim_frames(1, 1) < n + 1; wait++)
+			usleep(1000);
+		ASSERT_EQ(phxsim_frames(1, 1), n + 1);
+		int rowbytes = 0;
+		const uint8_t *f = static_cast<const uint8_t *>(g->lock_capture_buffer(n, rowbytes));
+		ASSERT_NE(f, nullptr);
+		EXPECT_EQ(f, g->m_framebuffer->lock(n % 3));
+		for (int64_t i = 0; i < 64 * 2 * 8; i += 37)
+			ASSERT_EQ(f[i], phxsim_pattern(n, i)) << n << " " << i;
+		g->unlock_capture_buffer();
+		g->confirm_frame(n);
+	}
+}
+
+// Start and stop from the caller's thread while the event thread delivers
+// frames as fast as it can: every stop ends the run.
+TEST_F(Capture, StartStopWhileFramesFlow)
+{
+	grabber_phoenix *g = ready(clboard(1, "AS-PHX-D24CL-PE1").channel(1, "frame.period 0\n").text, 4);
+	for (int i = 0; i < 40; i++) {
+		ASSERT_EQ(g->captureex(-1), 1);
+		const int before = phxsim_frames(1, 1);
+		for (int wait = 0; wait < 2000 && phxsim_frames(1, 1) < before + 2; wait++)
+			usleep(100);
+		g->idle();
+		g->wait_idle();
+		EXPECT_EQ(g->is_busy(), 0);
+	}
+}
+
+} // namespace
