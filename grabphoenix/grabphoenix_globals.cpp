@@ -9,7 +9,7 @@
 #include "phxclock.h"
 #include "qMisc.h"
 
-qLogText m_phxlog(0);
+qLogText m_phxlog PHX_EARLY(0);
 char g_szConfigFile[256];
 char g_cbFgModuleVersion[64];
 char g_cbDriverVersion[64];
@@ -17,12 +17,15 @@ globalMutex g_globalmutex_bufaccess("Tarnoweli:ZELO:PHX_BufferAccess");
 
 const char PHX_MAKER_VENDOR[10] = "TARNOWELI";
 
+namespace {
+
+PHXAPI g_phxapi PHX_EARLY;
+
+} // namespace
+
 PHXAPI &phxapi()
 {
-	// Never destroyed: the module object and the channel table are torn down
-	// after this file's objects and still close their handles.
-	static PHXAPI *api = new PHXAPI;
-	return *api;
+	return g_phxapi;
 }
 
 bool phxlog_on()

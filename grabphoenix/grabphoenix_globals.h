@@ -9,6 +9,12 @@
 
 class PHXAPI;
 
+// The objects below (and the channel table) are made before and torn down
+// after every other object of the library: the module object, torn down
+// when the library is unloaded, still finishes the log and closes its
+// channels through the Phoenix library.
+#define PHX_EARLY __attribute__((init_priority(1000)))
+
 // The Phoenix log: every channel call line is written here while it is
 // open. Written from the callers' threads and the event threads alike.
 extern qLogText m_phxlog;
@@ -21,8 +27,8 @@ extern globalMutex g_globalmutex_bufaccess;
 // (compared over its 9 letters).
 extern const char PHX_MAKER_VENDOR[10];
 
-// The Phoenix library ("libphxapi.so"), loaded on first use and kept until
-// the process ends: channels may still be closed while the module unloads.
+// The Phoenix library ("libphxapi.so"), loaded at the module's first
+// initialise.
 PHXAPI &phxapi();
 
 // One line of the Phoenix log: "tick=%d;\tthreadid=%d;\t" then the text.

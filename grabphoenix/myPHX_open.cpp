@@ -16,7 +16,7 @@
 #include "phxclock.h"
 #include "timestamp.h"
 
-myPHX g_myPHX[32];
+myPHX g_myPHX[32] PHX_EARLY;
 int g_n_myPHX = 0;
 int g_n_Phoenix = 0;
 
@@ -233,7 +233,9 @@ myPHX::myPHX()
 myPHX::~myPHX()
 {
 	delete var;
+	var = nullptr;
 	delete stamps;
+	stamps = nullptr;
 }
 
 // The table

@@ -38,6 +38,9 @@
  *                 frame.period MS       between frames (default 5; 0 as
  *                                       fast as possible; -1 only frames
  *                                       asked for with phxsim_emit)
+ *                 frame.trigger 1       the camera exposes on the board's
+ *                                       exposure pulse (default: it runs
+ *                                       free, whatever the board drives)
  *                 stamp.start, stamp.frame, stamp.line   ns of the line
  *                                       stamps (1e9, 1e7, 1e4)
  *
@@ -48,8 +51,9 @@
  * PHX_INTRPT_FRAME_END and PHX_INTRPT_BUFFER_READY (as far as PHX_INTRPT_SET
  * enables them). It stops after PHX_ACQ_NUM_IMAGES frames unless
  * PHX_ACQ_CONTINUOUS is on, never refills a buffer that was not released
- * while PHX_ACQ_BLOCKING is on, and with PHX_EXPTRIG_SRC at
- * PHX_EXPTRIG_SWTRIG makes one frame per PHX_EXPOSE. Each buffer carries one
+ * while PHX_ACQ_BLOCKING is on, and for a camera exposing on the pulse
+ * with PHX_EXPTRIG_SRC at PHX_EXPTRIG_SWTRIG makes one frame per
+ * PHX_EXPOSE. Each buffer carries one
  * 64-bit stamp in ns per destination line.
  *
  * Camera control lines: PHX_IO_CCIO takes the mode in bits 24-27 and the

@@ -63,11 +63,17 @@ void deliver(std::unique_lock<std::mutex> &l, channel &c, uint32_t bits, bool un
 	l.lock();
 }
 
+// A camera that exposes on the board's pulse, which the software gives.
+bool software_triggered(const channel &c)
+{
+	return c.external && c.param(PHX_EXPTRIG_SRC) == (uint32_t)PHX_EXPTRIG_SWTRIG;
+}
+
 // Frames of the run are paced by credits: asked for (frame.period -1) or
-// triggered (exposure trigger from software).
+// triggered by the software.
 bool paced(const channel &c)
 {
-	return c.period < 0 || c.param(PHX_EXPTRIG_SRC) == (uint32_t)PHX_EXPTRIG_SWTRIG;
+	return c.period < 0 || software_triggered(c);
 }
 
 // One frame of the run into the next buffer; false when it was not made:
@@ -122,7 +128,6 @@ bool one_frame(std::unique_lock<std::mutex> &l, channel &c)
 
 	c.ready.push_back(index);
 	c.frame++;
-	c.total++;
 	c.nextbuf = index + 1;
 	if (c.credits > 0)
 		c.credits--;
@@ -131,6 +136,9 @@ bool one_frame(std::unique_lock<std::mutex> &l, channel &c)
 	if (!c.strike(PHXSIM_FAULT_DROP_FRAMEEND, (uint32_t)n))
 		deliver(l, c, PHX_INTRPT_FRAME_END);
 	deliver(l, c, PHX_INTRPT_BUFFER_READY);
+	// Counted once its events were delivered: who waits for the frame sees
+	// them handled.
+	c.total++;
 	c.done.notify_all();
 	return true;
 }
@@ -312,7 +320,7 @@ etStat acquire(std::unique_lock<std::mutex> &l, handle *h, etAcq op, void *argum
 			if (c->camera)
 				c->camera->pulse();
 			// One frame per trigger when the exposure waits for the software.
-			if (c->running && c->param(PHX_EXPTRIG_SRC) == (uint32_t)PHX_EXPTRIG_SWTRIG)
+			if (c->running && software_triggered(*c))
 				c->credits++;
 			c->wake.notify_all();
 			break;

@@ -204,6 +204,8 @@ struct parser {
 			c->iidc2address = (uint32_t)n;
 		else if (key == "frame.period")
 			c->period = (int)n;
+		else if (key == "frame.trigger")
+			c->external = n != 0;
 		else if (key == "stamp.start")
 			c->stampstart = (uint64_t)n;
 		else if (key == "stamp.frame")

@@ -60,6 +60,8 @@ struct channel {
 	std::unique_ptr<camsim> camera;
 	int pieces = 0;
 	int period = 5;
+	// The camera exposes on the board's exposure pulse (else it runs free).
+	bool external = false;
 	uint64_t stampstart = 1000000000ull;
 	uint64_t stampframe = 10000000ull;
 	uint64_t stampline = 10000ull;

@@ -23,6 +23,10 @@ e2eview::e2eview(int markers) : m_width(0), m_height(0), m_markers(markers)
 {
 }
 
+e2eview::e2eview(int markers, int width, int height) : m_width(width), m_height(height), m_markers(markers)
+{
+}
+
 int e2eview::get_stamptype()
 {
 	return is_support_grabtimestamp() ? 2 : 1;
@@ -46,10 +50,12 @@ int e2eview::initialize(grabbase3 *grabber, grabbase3 *second)
 	const int r = viewgrab::initialize(grabber, second);
 	if (r <= 0)
 		return r;
-	GRABAREA area = {};
-	grabber->inquiry_grabarea(area);
-	m_width = area.width > 0 ? area.width : 64;
-	m_height = area.height > 0 ? area.height : 8;
+	if (m_width <= 0 || m_height <= 0) {
+		GRABAREA area = {};
+		grabber->inquiry_grabarea(area);
+		m_width = area.width > 0 ? area.width : 64;
+		m_height = area.height > 0 ? area.height : 8;
+	}
 
 	m_dimension.user_width = m_width;
 	m_dimension.user_height = m_height;

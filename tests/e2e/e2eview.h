@@ -1,5 +1,5 @@
 // The smallest camera view over a simulated grabber: a 16-bit monochrome
-// camera whose frame size the grabber reports, with an exposure time the
+// camera whose frame size the grabber reports (or the factory gives), with an exposure time the
 // application can set and read. Discovery creates it in the test build of
 // the camera module in place of a family view. As the families do, it takes
 // its stamps from the grabber when the grabber stamps frames and the module
@@ -14,6 +14,9 @@ class e2eview : public viewgrab
 public:
 	e2eview();
 	explicit e2eview(int markers);
+	// A camera whose frame size the view knows (a grabber that does not
+	// report one, as the frame grabber boards).
+	e2eview(int markers, int width, int height);
 
 	int get_stamptype() override;
 	int is_necessary_replace_marker(int flag) override;

@@ -7,10 +7,16 @@
 // (which the shipped discovery never makes), the IIDC camera on USB of
 // the tests ("K14003-E2E", a model the IIDC table knows) the view that
 // tells its grabber sequence from snap; a USB3 Vision camera
-// (type 18, whose models choose the IIDC2 rows) gets the test view too;
-// every other family answers no view, as in the deliverable before the
-// family views are built.
+// (type 18, whose models choose the IIDC2 rows) and a CoaXPress camera
+// (type 16, whose CoaXPress view is not built yet) get the test view too;
+// so does a camera found on a serial line whose model begins with "E2E",
+// in the frame size it answers to "?SIZE" ("SIZE <width> <height>"); every
+// other family answers no view, as in the deliverable before the family
+// views are built.
+#include <stdio.h>
 #include <string.h>
+
+#include <string>
 
 #include "e2ebundleview.h"
 #include "e2edataview.h"
@@ -58,15 +64,44 @@ viewbase *new_e2eview(const VIEWFACTORY_ARGS &args)
 	return view;
 }
 
+// One exchange with the camera; its answer without the carriage return.
+std::string ask(grabbase3 *g, const char *command)
+{
+	char answer[128] = {};
+	g->lock_sendrecv();
+	const int r = g->sendrecvcomm(command, answer, sizeof(answer) - 1);
+	g->unlock_sendrecv();
+	if (r <= 0)
+		return std::string();
+	std::string a(answer);
+	const size_t cr = a.find('\r');
+	return cr == std::string::npos ? a : a.substr(0, cr);
+}
+
+viewbase *new_e2eview_serial(const VIEWFACTORY_ARGS &args)
+{
+	grabbase3 *g = args.port != nullptr ? args.port : args.grabber;
+	if (g == nullptr || ask(g, "?CAI T\r").compare(0, 9, "CAI T E2E") != 0)
+		return nullptr;
+	int width = 0, height = 0;
+	sscanf(ask(g, "?SIZE\r").c_str(), "SIZE %d %d", &width, &height);
+	e2eview *view = new e2eview(0, width, height);
+	if (view->initialize(args.grabber, args.port) <= 0) {
+		delete view;
+		return nullptr;
+	}
+	return view;
+}
+
 } // namespace
 
 const VIEWFACTORY_ROW viewfactories[] = {
 	{ VIEWFACTORY_IIDC2, "new_viewiidc2", new_e2eview },
 	{ VIEWFACTORY_IIDC2USB, "new_viewiidc2usb", new_e2eview },
 	{ VIEWFACTORY_IIDC2SELVA, "new_viewiidc2selva", no_view },
-	{ VIEWFACTORY_IIDC2COAX, "new_viewiidc2coax", no_view },
+	{ VIEWFACTORY_IIDC2COAX, "new_viewiidc2coax", new_e2eview },
 	{ VIEWFACTORY_IIDCUSB, "new_viewiidcusb", new_e2eview },
-	{ VIEWFACTORY_TAVO, "query_and_new_viewtavo", no_view },
+	{ VIEWFACTORY_TAVO, "query_and_new_viewtavo", new_e2eview_serial },
 	{ VIEWFACTORY_FAKETAVO, "new_fake_viewtavo", no_view },
 	{ VIEWFACTORY_FPS, "new_viewfps", no_view },
 	{ VIEWFACTORY_VEXOR, "new_viewvexor", no_view },

@@ -287,7 +287,7 @@ TEST_F(Capture, StartAndTriggerFailuresAreReported)
 // number in the buffer the library filled.
 TEST_F(Capture, TriggeredFramesCarryTheirPattern)
 {
-	grabber_phoenix *g = ready(clboard(1, "AS-PHX-D24CL-PE1").channel(1, "frame.period 1\n").text);
+	grabber_phoenix *g = ready(clboard(1, "AS-PHX-D24CL-PE1").channel(1, "frame.period 1\nframe.trigger 1\n").text);
 	ASSERT_EQ(g->set_interfacetrigger(1), 1);
 	ASSERT_EQ(g->captureex(-1), 1);
 	EXPECT_EQ(param(PHX_EXPTRIG_SRC), (uint32_t)PHX_EXPTRIG_SWTRIG);
