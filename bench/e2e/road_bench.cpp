@@ -1,8 +1,11 @@
 // Frames per second through the whole road with the simulated grabber
 // producing 2048 x 2048 16-bit frames as fast as it can, against the rate of
-// one plain memory copy of such a frame measured in the same run; and the
-// round trip of a cached property read through front, module, device and
-// view with the API call log off and on.
+// one plain memory copy of such a frame measured in the same run; the same
+// road through libgrabphoenix and the Phoenix API stand-in emitting frames
+// as fast as it can, against the simulated grabber's road in the same run
+// (2048 x 2048 and 64 KB frames); and the round trip of a cached property
+// read through front, module, device and view with the API call log off and
+// on.
 //
 // Road variants: the grabber's buffers copied into the device's frames on
 // the view's copy thread with the simulator running free (it overwrites
@@ -20,11 +23,14 @@
 #include <dlfcn.h>
 #include <string.h>
 
+#include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "apitree.h"
 #include "grabsim_pattern.h"
+#include "phxsim.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -41,15 +47,30 @@ struct benchroad {
 		return reinterpret_cast<F>(dlsym(lib, name));
 	}
 
-	benchroad(int width, int height, bool apilog, const std::string &grabberkeys = "")
+	// `phoenix`: the road through libgrabphoenix over the stand-in's
+	// FireBird Camera Link board (no blocking acquisition), whose camera
+	// answers its frame size on the serial line.
+	benchroad(int width, int height, bool apilog, const std::string &grabberkeys = "", bool phoenix = false)
 	{
 		tree.addLibrary(ZELOAPI_LIB);
 		tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
-		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
 		tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
-		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\nframe.width " +
-							      std::to_string(width) + "\nframe.height " +
-							      std::to_string(height) + "\nframe.period 0\n" + grabberkeys);
+		if (phoenix) {
+			phxsim_reset();
+			phxsim_set_recording(0);
+			tree.addLibrary(GRABPHOENIX_LIBRARY);
+			tree.writeEtc("modules/grabphoenix.conf", "path libgrabphoenix.so\n");
+			tree.writeEtc("aslphx/tarnoweli_zelo.pcf",
+				      "board 1\ninfo 0x480\nproperties Model=AS-FBD-1XCLD-2PE8%0A\nrevhw 0x010600\n"
+				      "revsw 0x070600\nrevfwlib 0x010600\nchannel 1\nclinfo 1\ncamera.model E2E-BENCH\n"
+				      "serial.cmd.0 ?SIZE%0D\nserial.ans.0 SIZE%20" +
+					      std::to_string(width) + "%20" + std::to_string(height) + "%0D\nframe.period 0\n");
+		} else {
+			tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
+			tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\nframe.width " +
+								      std::to_string(width) + "\nframe.height " +
+								      std::to_string(height) + "\nframe.period 0\n" + grabberkeys);
+		}
 		if (apilog)
 			tree.writeEtc("zelolog.conf", "apilog.enable\t1\napilog.output\t" + tree.root() + "/api.log\n");
 		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -101,6 +122,17 @@ struct benchroad {
 
 const int kSide = 2048;
 const size_t kFrameBytes = (size_t)kSide * kSide * 2;
+// 64 KB frames of 16-bit pixels.
+const int k64KWidth = 256;
+const int k64KHeight = 128;
+
+// Frames per second of the simulated grabber's road by frame bytes, as this
+// run measured them: the yardstick of the Phoenix road.
+std::map<int64_t, double> &grabsim_rates()
+{
+	static std::map<int64_t, double> rates;
+	return rates;
+}
 
 // Waits for one frame-ready event; false on a failed wait.
 bool wait_frame(benchroad &r, decltype(&zelowait_start) wait)
@@ -116,36 +148,80 @@ bool wait_frame(benchroad &r, decltype(&zelowait_start) wait)
 // Frames delivered to the application per second. Every buffer is written
 // a few times before timing starts, so first-touch page faults are not
 // counted.
-void road_frames(benchmark::State &state, const std::string &grabberkeys, int primarymode, int side = kSide)
+// Frames delivered per second (the rate; 0 when none came).
+double road_frames(benchmark::State &state, const std::string &grabberkeys, int primarymode, int width, int height,
+		   bool phoenix = false)
 {
 	const int frames = (int)state.range(0);
-	benchroad r(side, side, false, grabberkeys);
+	benchroad r(width, height, false, grabberkeys, phoenix);
 	if (!r.start(frames, primarymode)) {
 		state.SkipWithError("capture not started");
-		return;
+		return 0;
 	}
 	auto wait = r.fn<decltype(&zelowait_start)>("zelowait_start");
 	for (int i = 0; i < 4 * frames; i++) {
 		if (!wait_frame(r, wait)) {
 			state.SkipWithError("no frames");
-			return;
+			return 0;
 		}
 	}
 	const int first = r.framecount();
+	const auto begin = std::chrono::steady_clock::now();
 	for (auto _ : state)
 		wait_frame(r, wait);
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 	const int delivered = r.framecount() - first;
 	state.SetItemsProcessed(delivered);
-	state.SetBytesProcessed((int64_t)delivered * side * side * 2);
+	state.SetBytesProcessed((int64_t)delivered * width * height * 2);
+	return seconds > 0 ? delivered / seconds : 0;
+}
+
+double road_frames(benchmark::State &state, const std::string &grabberkeys, int primarymode, int side = kSide)
+{
+	return road_frames(state, grabberkeys, primarymode, side, side);
 }
 
 // Copies from the grabber's buffers (as many as its budget gives: 7), the
 // simulator running free.
 void BM_RoadFrames(benchmark::State &state)
 {
-	road_frames(state, "", 1);
+	const double rate = road_frames(state, "", 1);
+	if (state.range(0) == 8)
+		grabsim_rates()[(int64_t)kFrameBytes] = rate;
 }
 BENCHMARK(BM_RoadFrames)->Arg(8)->Arg(2)->ArgName("frames")->UseRealTime()->MinTime(2.0);
+
+// The same road at 64 KB frames, where what each frame costs on its way
+// counts more than the copy.
+void BM_RoadFrames64K(benchmark::State &state)
+{
+	grabsim_rates()[(int64_t)k64KWidth * k64KHeight * 2] = road_frames(state, "", 1, k64KWidth, k64KHeight);
+}
+BENCHMARK(BM_RoadFrames64K)->Arg(8)->ArgName("frames")->UseRealTime()->MinTime(2.0);
+
+// The road through libgrabphoenix: the stand-in's board fills the user
+// buffers as fast as it can (not blocking), the view copies each frame;
+// "vs_grabsim" is the rate against the simulated grabber's road of the same
+// frame size in this run.
+void phoenix_road(benchmark::State &state, int width, int height)
+{
+	const double rate = road_frames(state, "", 1, width, height, true);
+	const auto it = grabsim_rates().find((int64_t)width * height * 2);
+	if (it != grabsim_rates().end() && it->second > 0)
+		state.counters["vs_grabsim"] = rate / it->second;
+}
+
+void BM_PhoenixRoadFrames(benchmark::State &state)
+{
+	phoenix_road(state, kSide, kSide);
+}
+BENCHMARK(BM_PhoenixRoadFrames)->Arg(8)->ArgName("frames")->UseRealTime()->MinTime(2.0);
+
+void BM_PhoenixRoadFrames64K(benchmark::State &state)
+{
+	phoenix_road(state, k64KWidth, k64KHeight);
+}
+BENCHMARK(BM_PhoenixRoadFrames64K)->Arg(8)->ArgName("frames")->UseRealTime()->MinTime(2.0);
 
 // Copies, the simulator never refilling a buffer before its frame was copied.
 void BM_RoadFramesBlocking(benchmark::State &state)

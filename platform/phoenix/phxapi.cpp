@@ -235,6 +235,8 @@ bool valid(state &s, tHandle h)
 void record(state &s, const char *function, const handle *h, uint32_t what, uint32_t value, int32_t status,
 	    const std::string &detail)
 {
+	if (!s.recording)
+		return;
 	phxsim_call c;
 	memset(&c, 0, sizeof(c));
 	snprintf(c.function, sizeof(c.function), "%s", function);

@@ -116,6 +116,9 @@ typedef struct {
 ZELO_EXPORT int phxsim_call_count(void);
 ZELO_EXPORT int phxsim_get_call(int index, phxsim_call *call);
 ZELO_EXPORT void phxsim_clear_calls(void);
+/* 0 stops recording calls (benchmarks), 1 records again (the default;
+ * phxsim_reset switches it on). */
+ZELO_EXPORT void phxsim_set_recording(int on);
 /* Handles created and not destroyed. */
 ZELO_EXPORT int phxsim_handle_count(void);
 

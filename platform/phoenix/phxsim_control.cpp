@@ -115,6 +115,13 @@ void phxsim_clear_calls(void)
 	s.calls.clear();
 }
 
+void phxsim_set_recording(int on)
+{
+	state &s = sim();
+	std::lock_guard<std::mutex> g(s.lock);
+	s.recording = on != 0;
+}
+
 int phxsim_handle_count(void)
 {
 	state &s = sim();
@@ -270,6 +277,7 @@ void phxsim_reset(void)
 	s.refused = 0;
 	s.lastboardchannel = 0;
 	s.calls.clear();
+	s.recording = true;
 	s.error.clear();
 }
 

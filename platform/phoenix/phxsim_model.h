@@ -164,6 +164,7 @@ struct state {
 	std::string error;
 	std::set<handle *> handles;
 	std::deque<phxsim_call> calls;
+	bool recording = true;
 
 	// The shared serial line.
 	std::deque<std::string> incoming;
