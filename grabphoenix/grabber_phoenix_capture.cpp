@@ -268,7 +268,7 @@ void grabber_phoenix::on_confirm_timestamp(int index)
 	if (!m_footers || m_footercount <= 0)
 		return;
 	ZELO_TIMESTAMP stamp = { 0, 0 };
-	if (m_channel->acquire_timestamp_get(m_channel->get_first_line(), stamp))
+	if (m_channel->confirm_timestamp_get(m_channel->get_first_line(), stamp))
 		store_stamp(index, stamp);
 }
 

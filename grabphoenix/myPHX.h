@@ -339,7 +339,10 @@ public:
 	void *acquire_buffer_get();
 	void *streamread_buffer_get();
 	void acquire_buffer_release();
+	// With a buffer taken (the buffer lock held by the caller).
 	int acquire_timestamp_get(int line, ZELO_TIMESTAMP &stamp);
+	// The same when no buffer is taken: under the buffer lock.
+	int confirm_timestamp_get(int line, ZELO_TIMESTAMP &stamp);
 	int check_missingframe_trouble();
 	int get_missingframe_trouble() const;
 	int is_required_delayed_idle() const;

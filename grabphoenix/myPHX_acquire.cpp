@@ -402,6 +402,9 @@ int myPHX::abandon_frame()
 	if (!var || !var->phx_handle)
 		return 0;
 	var_myPHX &v = *var;
+	// The event thread gives frames back while a copy may hold a buffer:
+	// the buffer state is touched under the buffer lock only.
+	v.buffer_mutex.lock();
 	v.api_mutex.lock();
 	if (v.stream_buffer) {
 		phxapi().streamread(v.phx_handle, (uint32_t)PHX_BUFFER_RELEASE, &v.stream_buffer);
@@ -414,6 +417,7 @@ int myPHX::abandon_frame()
 		acquire(v.phx_handle, (uint32_t)PHX_BUFFER_RELEASE, nullptr);
 	}
 	v.api_mutex.unlock();
+	v.buffer_mutex.unlock();
 	return 1;
 }
 
@@ -516,6 +520,16 @@ int myPHX::acquire_timestamp_get(int line, ZELO_TIMESTAMP &stamp)
 	stamp.microsec = usec;
 	v.timestamp_index++;
 	return 1;
+}
+
+int myPHX::confirm_timestamp_get(int line, ZELO_TIMESTAMP &stamp)
+{
+	if (!var)
+		return 0;
+	var->buffer_mutex.lock();
+	const int r = acquire_timestamp_get(line, stamp);
+	var->buffer_mutex.unlock();
+	return r;
 }
 
 int myPHX::check_missingframe_trouble()

@@ -281,8 +281,8 @@ etStat acquire(std::unique_lock<std::mutex> &l, handle *h, etAcq op, void *argum
 			}
 			const uint32_t first = c->param(PHX_ACQ_BUFFER_START, 1);
 			c->nextbuf = first >= 1 ? (int)((first - 1) % c->buffers.size()) : 0;
+			// Frames asked for stay asked for across a restart.
 			c->frame = 0;
-			c->credits = 0;
 			c->ready.clear();
 			const uint32_t images = c->param(PHX_ACQ_NUM_IMAGES, 1);
 			c->target = images > 0 ? (int)images : 1;
@@ -296,7 +296,6 @@ etStat acquire(std::unique_lock<std::mutex> &l, handle *h, etAcq op, void *argum
 		case PHX_ABORT:
 			c->running = false;
 			c->generation++;
-			c->credits = 0;
 			if (c->stuckreads == 0) {
 				if (fault *f = c->strike(PHXSIM_FAULT_STUCK, 0))
 					c->stuckreads = f->code > 0 ? f->code : -1;
@@ -356,12 +355,18 @@ etStat streamread(std::unique_lock<std::mutex> &, handle *h, etAcq op, void *buf
 			*static_cast<tHandle *>(buffer) = c->objects[(size_t)c->ready.front()].get();
 		}
 	} else if (op == (etAcq)PHX_BUFFER_RELEASE) {
-		// The object given goes back; it is the oldest one taken.
+		// The object given goes back. One of buffers handed over since
+		// (the caller may still hold it) is not known any more.
 		bufobj *o = *static_cast<bufobj **>(buffer);
-		if (o && !c->ready.empty() && c->objects[(size_t)c->ready.front()].get() == o) {
+		bool known = false;
+		for (const auto &p : c->objects)
+			known = known || p.get() == o;
+		if (!known) {
+			r = o ? PHX_ERROR_BAD_PARAM : PHX_OK;
+		} else if (!c->ready.empty() && c->objects[(size_t)c->ready.front()].get() == o) {
 			value = (uint32_t)c->ready.front();
 			c->ready.pop_front();
-		} else if (o) {
+		} else {
 			drop_ready(*c, o->index);
 		}
 		c->wake.notify_all();

@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
+#include <thread>
 
 #include "framebuffer.h"
 
@@ -268,6 +270,127 @@ TEST_F(Capture, BundleStampsFillTheirSlots)
 	// Frame k of the bundle starts at line 4k: 4 ms apart.
 	for (int i = 9; i < 12; i++)
 		EXPECT_EQ(usec(i) - usec(i - 1), 4000) << i;
+}
+
+// A buffer get that finds no frame gives nothing back and keeps no lock:
+// the next get, once a frame came, is served.
+TEST_F(Capture, EmptyBufferGetKeepsNoLock)
+{
+	grabber_phoenix *g = ready();
+	ASSERT_EQ(g->captureex(-1), 1);
+	int rowbytes = 0;
+	EXPECT_EQ(g->lock_capture_buffer(0, rowbytes), nullptr);
+	ASSERT_EQ(phxsim_emit(1, 1, 1, 5000), 1);
+	EXPECT_EQ(g->lock_capture_buffer(0, rowbytes), g->m_framebuffer->lock(0));
+	g->unlock_capture_buffer();
+}
+
+// A FIFO overflow or a CoaXPress error is reported and the channel starts
+// again from the buffer after the last ready one; a line-scan overflow
+// waits 190 ms first; on CoaXPress the camera is stopped and started.
+TEST_F(Capture, OverflowAndLinkErrorsRestartTheChannel)
+{
+	const struct {
+		const char *name;
+		bool coax;
+		uint32_t streamtype;
+		int kind;
+		int reason;
+		int slept;
+	} cases[] = {
+		{ "area scan overflow", false, 16, PHXSIM_FAULT_FIFO_OVERFLOW, GRAB_CALLBACK_FIFOOVERFLOW, 0 },
+		{ "line scan overflow", false, 0x40000010, PHXSIM_FAULT_FIFO_OVERFLOW, GRAB_CALLBACK_FIFOOVERFLOW, 190 },
+		{ "CoaXPress error", true, 16, PHXSIM_FAULT_CXP_ERROR, GRAB_CALLBACK_CXPERROR, 0 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		if (grabber_phoenix *old = grabber(0)) {
+			old->idle();
+			old->wait_idle();
+			old->releasebuffer();
+			old->close(1);
+		}
+		module.reset();
+		phxsim_reset();
+		std::string board;
+		if (c.coax) {
+			boardtext b = cxpboard(1, "AS-FBD-2XCXP6-2PE8", "2xCXP6: 1 Camera", 0x02050B);
+			board = b.channel(1, cxpchannel(1, "frame.period -1\n")).text;
+		} else {
+			board = clboard(1, "AS-PHX-D24CL-PE1").channel(1, "frame.period -1\n").text;
+		}
+		ASSERT_EQ(start(board), 1);
+		grabber_phoenix *g = grabber(0);
+		ASSERT_EQ(g->open(), 1);
+		g->set_streamtype(streamtype((streamtype_value)c.streamtype));
+		g->set_callback(callbacks::record, &cb);
+		GRABAREA area = {};
+		area.width = 64;
+		area.height = 8;
+		area.st = streamtype((streamtype_value)c.streamtype);
+		ASSERT_EQ(g->allocbuffer(area, 3, nullptr), 1);
+		phxsim_fault(1, 1, c.kind, 2, 0, 1);
+		ASSERT_EQ(g->captureex(-1), 1);
+		const int stops = phxsim_acquisition_writes(1, 1, 1);
+		const int slept = clock.slept;
+		ASSERT_EQ(phxsim_emit(1, 1, 2, 5000), 1);
+		cb.take();
+		phxsim_clear_calls();
+		ASSERT_EQ(phxsim_emit(1, 1, 1, 5000), 1);
+		std::vector<int> reasons;
+		for (const auto &e : cb.take())
+			reasons.push_back(e.first);
+		EXPECT_NE(std::find(reasons.begin(), reasons.end(), c.reason), reasons.end());
+		// The restart: abort, stop, the next buffer, start.
+		std::vector<std::string> ops;
+		for (const phxsim_call &k : calls()) {
+			if (strcmp(k.function, "Acquire") == 0 &&
+			    (k.what == (uint32_t)PHX_ABORT || k.what == (uint32_t)PHX_STOP || k.what == (uint32_t)PHX_START))
+				ops.push_back(k.what == (uint32_t)PHX_START ? "start" : "stop");
+			if (strcmp(k.function, "ParameterSet") == 0 && (k.what & ~3u) == PHX_ACQ_BUFFER_START) {
+				EXPECT_EQ(k.what & 3u, (uint32_t)PHX_CACHE_FLUSH);
+				EXPECT_EQ(k.value, 3u);
+				ops.push_back("buffer");
+			}
+		}
+		EXPECT_EQ(ops, (std::vector<std::string>{ "stop", "stop", "buffer", "start" }));
+		EXPECT_EQ(clock.slept - slept, c.slept);
+		if (c.coax) {
+			EXPECT_EQ(phxsim_acquisition_writes(1, 1, 1), stops + 1);
+			EXPECT_EQ(phxsim_acquisition_writes(1, 1, 0), 1);
+		}
+	}
+}
+
+// Frames given back on the event thread (capture suspended) while the
+// caller takes and returns buffers with their stamps: the buffer state is
+// touched by one of them at a time.
+TEST_F(Capture, GivingBackRacesTakingBuffers)
+{
+	const std::string board =
+		boardtext(1, "Model=AS-FBD-1XCLD-2PE4%0A", 0x480, 0x020B00, 0x070600, 0x020B00, "1xCLD: Dual Base")
+			.channel(1, "frame.period -1\n")
+			.text;
+	grabber_phoenix *g = ready(board);
+	std::vector<std::vector<uint8_t>> entries(3, std::vector<uint8_t>(8, 0));
+	void *slots[3] = { entries[0].data(), entries[1].data(), entries[2].data() };
+	ASSERT_EQ(g->attach_footerbuffer(slots, 3, 2, 8), 1);
+	ASSERT_EQ(g->captureex(-1), 1);
+	g->suspend_capture(0);
+	std::atomic<bool> done{ false };
+	std::thread frames([&] {
+		for (int i = 0; i < 300; i++)
+			phxsim_emit(1, 1, 1, 2000);
+		done = true;
+	});
+	for (int i = 0; !done; i++) {
+		int rowbytes = 0;
+		if (g->lock_capture_buffer(i, rowbytes))
+			g->unlock_capture_buffer();
+		g->on_confirm_timestamp(i);
+	}
+	frames.join();
+	g->resume_capture();
 }
 
 TEST_F(Capture, StartAndTriggerFailuresAreReported)
