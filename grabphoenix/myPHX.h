@@ -11,6 +11,8 @@
 
 #include <atomic>
 
+#include "RootUserBuff.h"
+#include "myPHXcallback.h"
 #include "phxapi.h"
 #include "streamtype.h"
 #include "syncMutex.h"
@@ -47,51 +49,6 @@ struct imagegeometry
 	int32_t imagesperbuffer;
 };
 static_assert(sizeof(imagegeometry) == 92, "imagegeometry is 23 words");
-
-// The grabber's hooks of the channel's events; the base does nothing.
-class myPHXcallback
-{
-public:
-	virtual ~myPHXcallback() {}
-	virtual void on_interrupt_framestart() {}
-	virtual void on_interrupt_bufferready() {}
-	virtual void on_interrupt_lostframe() {}
-	virtual void on_interrupt_fifooverflow() {}
-	virtual void on_interrupt_timeout() {}
-	virtual void on_interrupt_cxperror() {}
-};
-
-// The memory ranges locked for the library, in blocks of 64, newest first.
-class RootUserBuff
-{
-public:
-	RootUserBuff();
-	~RootUserBuff();
-	RootUserBuff(const RootUserBuff &) = delete;
-	RootUserBuff &operator=(const RootUserBuff &) = delete;
-
-	// A range overlapping one already locked is not locked again: the answer
-	// is whether it lies wholly inside that one.
-	int lock(void *handle, void *address, uint64_t size);
-	int unlock(void *handle, void *address, uint64_t size);
-	void unlock_all(void *handle);
-	int count() const;
-
-private:
-	struct entry
-	{
-		void *address;
-		uint64_t size;
-		uint64_t reserved;
-	};
-	struct block
-	{
-		block *next;
-		int count;
-		entry entries[64];
-	};
-	block *m_newest;
-};
 
 // Row of the CoaXPress bootstrap register table.
 struct CXPBOOTSTRAP

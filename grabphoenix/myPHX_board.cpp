@@ -12,101 +12,13 @@
 #include "grabphoenix_globals.h"
 #include "myPHX.h"
 #include "phxclock.h"
+#include "myPHX_tables.h"
 #include "timestamp.h"
 
 namespace {
 
-// One board of the table: the first row that matches wins. A row matches
-// when one of its information bits and one of its interface bits is set in
-// PHX_BOARD_INFO (0: any) and its text occurs in the board properties
-// (null: any).
-struct BOARDROW
-{
-	const char *board;
-	uint32_t info;
-	int32_t lanes;
-	uint32_t interface;
-	const char *text;
-	int32_t channels;
-	int32_t bits;
-	uint32_t inrate;
-	uint32_t outrate;
-	int32_t allow;
-	int32_t serial;		// 2: no Phoenix serial port
-	int32_t inputtype;
-};
-
-const BOARDROW boardtable[] = {
-	{ "PHX_BOARD_PHX_D48CL_PCI64U", 0x30, 0, 0x80, "PCI64U", 2, 24, 66000000, 350000000, 1, 1, 0x7 },
-	{ "PHX_BOARD_PHX_D24CL_PCI32", 0x30, 0, 0x80, "-D24CL-PCI32", 1, 24, 40000000, 100000000, 1, 1, 0x1 },
-	{ "PHX_BOARD_PHX_D24CL_PE1", 0x400, 1, 0x80, "-D24CL-PE1", 1, 24, 66000000, 200000000, 1, 0, 0x801 },
-	{ "PHX_BOARD_PHX_D48CL_PE1", 0x400, 1, 0x80, "-D48CL-PE1", 2, 24, 66000000, 200000000, 1, 0, 0x807 },
-	{ "PHX_BOARD_PHX_D36_PE1", 0x400, 1, 0x40, "-D36-PE1", 1, 36, 40000000, 200000000, 1, 0, 0x1000 },
-	{ "PHX_BOARD_PHX_D48CL_PE4", 0x400, 4, 0x80, "-D48CL-PE4", 2, 32, 85000000, 750000000, 1, 0, 0x7 },
-	{ "PHX_BOARD_PHX_D64CL_PE4", 0x400, 4, 0x80, "-D64CL-PE4", 1, 32, 85000000, 750000000, 1, 0, 0xD },
-	{ "PHX_BOARD_FBD_1XCLD_2PE8", 0x400, 8, 0x80, "-1XCLD-2PE8", 1, 32, 85000000, 3200000000u, 1, 0, 0x10 },
-	{ "PHX_BOARD_FBD_2XCLD_2PE8", 0x400, 8, 0x80, "-2XCLD-2PE8", 2, 32, 85000000, 3200000000u, 1, 0, 0x1D },
-	{ "PHX_BOARD_FBD_2XCLM_2PE8", 0x400, 8, 0x80, "-2XCLM-2PE8", 4, 32, 85000000, 3200000000u, 1, 0, 0x7 },
-	{ "PHX_BOARD_FBD_1XCLD_2PE4", 0x400, 4, 0x80, "-1XCLD-2PE4", 2, 32, 85000000, 750000000, 1, 0, 0x20 },
-	{ "PHX_BOARD_FBD_4XCXP6_2PE8", 0x400, 8, 0, "-4XCXP6-2PE8", 4, 48, 200000000, 3200000000u, 0, 2, 0x8000 },
-	{ "PHX_BOARD_FBD_2XCXP6_2PE8", 0x400, 8, 0, "-2XCXP6-2PE8", 2, 48, 200000000, 3200000000u, 0, 2, 0x8000 },
-	{ "PHX_BOARD_FBD_4XCXP12_3PE4", 0x400, 4, 0, "-4XCXP12-3PE4", 4, 48, 400000000, 3500000000u, 0, 2, 0x8000 },
-	{ "PHX_BOARD_FBD_4XCXP12_3PE8", 0x400, 8, 0, "-4XCXP12-3PE8", 4, 48, 400000000, 4294000000u, 0, 2, 0x8000 },
-	{ "PHX_BOARD_PHX_D48CL_PCI64", 0x20, 0, 0x80, nullptr, 2, 24, 66000000, 350000000, 1, 1, 0x7 },
-	{ "PHX_BOARD_PHX_D24CL_PCI32", 0x10, 0, 0x80, nullptr, 1, 24, 40000000, 100000000, 0, 1, 0x1 },
-	{ "PHX_BOARD_PHX_D36_PCI64", 0x20, 0, 0x40, nullptr, 1, 36, 60000000, 350000000, 0, 1, 0x1000 },
-	{ "PHX_BOARD_PHX_D36_PCI64", 0x10, 0, 0x40, nullptr, 1, 24, 60000000, 350000000, 0, 1, 0x1000 },
-	{ "PHX_BOARD_PHX_D36_PCI64U", 0x20, 0, 0x40, "PCI64U", 1, 36, 60000000, 350000000, 0, 1, 0x1000 },
-	{ "PHX_BOARD_PHX_D36_PCI64U", 0x10, 0, 0x40, "PCI64U", 1, 24, 60000000, 350000000, 0, 1, 0x1000 },
-	{ "PHX_BOARD_PHX_D32_PCI32", 0x10, 0, 0x40, "PHX-D32", 1, 32, 40000000, 100000000, 0, 1, 0x1000 },
-	{ "PHX_BOARD_PHX_D36_PCI32", 0x10, 0, 0x40, "PHX-D36", 1, 36, 40000000, 100000000, 0, 1, 0x1000 },
-	{ nullptr, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0, 0 },
-};
-
 // The row that stands for the one-channel FireBird deca board.
 constexpr int ROW_1XCLD_2PE4 = 11;
-
-constexpr uint32_t version(uint32_t major, uint32_t minor, uint32_t patch)
-{
-	return major << 16 | minor << 8 | patch;
-}
-
-enum : uint32_t {
-	FACT_MONO12P = 0x1,
-	FACT_FRAMEBUNDLE = 0x2,
-	FACT_ORDERNOTIFY = 0x4,
-	FACT_ALL = 0x7,
-};
-
-// One accepted firmware band of a FireBird CoaXPress board and design:
-// versions from `from` up to, not including, `below` (0: no end).
-struct DESIGNROW
-{
-	const char *board;
-	const char *design;
-	uint32_t from;
-	uint32_t below;
-	uint32_t facts;
-};
-
-const DESIGNROW designtable[] = {
-	{ "AS-FBD-4XCXP6-2PE8", "4xCXP6: 1 Camera", version(12, 0, 0), 0, FACT_MONO12P },
-	{ "AS-FBD-4XCXP6-2PE8", "4xCXP6: 1 Camera", version(11, 7, 1), version(12, 0, 0), FACT_MONO12P },
-	{ "AS-FBD-4XCXP6-2PE8", "4xCXP6: 1 Camera", version(2, 5, 11), version(10, 0, 0), FACT_ALL },
-	{ "AS-FBD-4XCXP6-2PE8", "4xCXP6: 1 Camera", 0, version(2, 5, 11), FACT_MONO12P | FACT_FRAMEBUNDLE },
-	{ "AS-FBD-4XCXP6-2PE8", "4xCXP6: 2 Camera", version(2, 5, 11), version(10, 0, 0), FACT_ALL },
-	{ "AS-FBD-2XCXP6-2PE8", "2xCXP6: 1 Camera", version(2, 5, 11), version(10, 0, 0), FACT_ALL },
-	{ "AS-FBD-2XCXP6-2PE8", "2xCXP6: 1 Camera", version(2, 2, 16), version(2, 5, 11), FACT_MONO12P | FACT_FRAMEBUNDLE },
-	{ "AS-FBD-4XCXP12-3PE4", "4xCXP12: 1 Camera", version(3, 12, 0), 0, FACT_ALL },
-	{ "AS-FBD-4XCXP12-3PE4", "4xCXP12: 2 Camera", version(3, 12, 0), 0, FACT_ALL },
-	{ "AS-FBD-4XCXP12-3PE4", "4xCXP12: 4 Camera", version(3, 12, 0), 0, FACT_ALL },
-	{ "AS-FBD-4XCXP12-3PE4", "4xCXP12: 1 Camera (Aurora Mezzanine)", version(3, 12, 2), 0, FACT_ALL },
-	{ "AS-FBD-4XCXP12-3PE8", "4xCXP12: 1 Camera", version(3, 12, 0), 0, FACT_ALL },
-	{ "AS-FBD-4XCXP12-3PE8", "4xCXP12: 2 Camera", version(3, 12, 0), 0, FACT_ALL },
-	{ "AS-FBD-4XCXP12-3PE8", "4xCXP12: 4 Camera", version(3, 12, 0), 0, FACT_ALL },
-	{ "AS-FBD-4XCXP12-3PE8", "4xCXP12: 1 Camera (Aurora Mezzanine)", version(3, 12, 2), 0, FACT_ALL },
-	{ nullptr, nullptr, 0, 0, 0 },
-};
 
 bool contains(const char *text, const char *part)
 {
@@ -360,22 +272,22 @@ int myPHX::attach_firebird_cl(const char *props, uint32_t fw, int &next)
 		if (v.rev_sw > 0x070508) {
 			v.deca_hpos = 1;
 			v.dst_hsize_unit = 16;
-			if (!(contains(props, "1XCLD-2PE4") && fw < version(2, 12, 0)))
+			if (!(contains(props, "1XCLD-2PE4") && fw < phx_version(2, 12, 0)))
 				v.connection_status = 1;
 		}
 		if (contains(props, "2XCLD-2PE8")) {
 			next = 9;
-			return fw >= version(3, 1, 0) ? 1 : 0;
+			return fw >= phx_version(3, 1, 0) ? 1 : 0;
 		}
 	} else if (contains(props, "2XCLD-2PE8")) {
 		next = contains(props, "AS-PHX-D24CL-PE1") ? 9 : 10;
 		return 1;
 	}
-	if (contains(props, "1XCLD-2PE8") && fw != version(1, 6, 0))
+	if (contains(props, "1XCLD-2PE8") && fw != phx_version(1, 6, 0))
 		return 0;
 	if (contains(props, "1XCLD-2PE4")) {
 		v.no_output_mirror = 1;
-		if (fw >= version(2, 12, 0) && !v.disable_capture_mutexlock)
+		if (fw >= phx_version(2, 12, 0) && !v.disable_capture_mutexlock)
 			v.global_buffer_lock = 1;
 	}
 	next = 9;

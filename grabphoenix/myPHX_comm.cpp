@@ -12,49 +12,6 @@
 #include "myPHX.h"
 #include "phxclock.h"
 
-// The CoaXPress bootstrap registers. Attribute 0x10001 marks the address
-// registers and the test counters; group 1 header, 2 device texts, 3
-// addresses and connection.
-const CXPBOOTSTRAP cxp_bootstrap[] = {
-	{ 0, 0x10000, 0x0000, "Standard", 1, 1, 1, 4, 1 },
-	{ 1, 0x10000, 0x0004, "Revision", 1, 1, 1, 4, 1 },
-	{ 2, 0x10000, 0x0008, "XmlManifestSize", 1, 1, 1, 4, 1 },
-	{ 3, 0x10000, 0x000C, "XmlManifestSelector", 1, 1, 3, 4, 1 },
-	{ 4, 0x10000, 0x0010, "XmlVersion", 1, 1, 1, 4, 1 },
-	{ 5, 0x10000, 0x0014, "XmlSchemaVersion", 1, 1, 1, 4, 1 },
-	{ 6, 0x10000, 0x0018, "XmlUrlAddress", 1, 1, 1, 4, 1 },
-	{ 7, 0x10000, 0x001C, "iidc2Address", 1, 1, 1, 4, 1 },
-	{ 8, 0x10000, 0x2000, "DeviceVendorName", 2, 1, 1, 32, 2 },
-	{ 9, 0x10000, 0x2020, "DeviceModelName", 2, 1, 1, 32, 2 },
-	{ 10, 0x10000, 0x2040, "DeviceManufactureInfo", 2, 1, 1, 48, 2 },
-	{ 11, 0x10000, 0x2070, "DeviceVendorVersion", 2, 1, 1, 32, 2 },
-	{ 12, 0x10000, 0x20B0, "DeviceSerialNumber", 2, 1, 1, 16, 2 },
-	{ 13, 0x10000, 0x20C0, "DeviceUserID", 2, 1, 3, 16, 2 },
-	{ 14, 0x10001, 0x3000, "WidthAddress", 3, 1, 1, 4, 1 },
-	{ 15, 0x10001, 0x3004, "HeightAddress", 3, 1, 1, 4, 1 },
-	{ 16, 0x10001, 0x3008, "AcquisitionModeAddress", 3, 1, 1, 4, 1 },
-	{ 17, 0x10001, 0x300C, "AcquisitionStartAddress", 3, 1, 1, 4, 1 },
-	{ 18, 0x10001, 0x3010, "AcquisitionStopAddress", 3, 1, 1, 4, 1 },
-	{ 19, 0x10001, 0x3014, "PixelFormatAddress", 3, 1, 1, 4, 1 },
-	{ 20, 0x10001, 0x3018, "DeviceTapGeometryAddress", 3, 1, 1, 4, 1 },
-	{ 21, 0x10001, 0x301C, "Image1StreamIDAddress", 3, 1, 1, 4, 1 },
-	{ 22, 0x10000, 0x4000, "ConnectionReset", 3, 1, 2, 4, 1 },
-	{ 23, 0x10000, 0x4004, "DeviceConnectionID", 3, 1, 1, 4, 1 },
-	{ 24, 0x10000, 0x4008, "MasterHostConnectionID", 3, 1, 3, 4, 1 },
-	{ 25, 0x10000, 0x400C, "ControlPacketSizeMax", 3, 1, 1, 4, 1 },
-	{ 26, 0x10000, 0x4010, "StreamPacketSizeMax", 3, 1, 1, 4, 1 },
-	{ 27, 0x10000, 0x4014, "ConnectionConfig", 3, 1, 3, 4, 1 },
-	{ 28, 0x10000, 0x4018, "ConnectionConfigDefault", 3, 1, 1, 4, 1 },
-	{ 29, 0x10000, 0x401C, "TestMode", 3, 1, 3, 4, 1 },
-	{ 30, 0x10000, 0x4020, "TestErrorCountSelector", 3, 1, 3, 4, 1 },
-	{ 31, 0x10000, 0x4024, "TestErrorCount", 3, 1, 3, 4, 1 },
-	{ 32, 0x10001, 0x4028, "TestPacketCountTx", 3, 1, 3, 8, 1 },
-	{ 33, 0x10001, 0x4030, "TestPacketCountRx", 3, 1, 3, 8, 1 },
-	{ 34, 0x10001, 0x4038, "ElectricalComplianceTest", 3, 2, 3, 4, 1 },
-	{ 35, 0x10001, 0x403C, "HsUpconnection", 3, 1, 3, 4, 1 },
-	{ -1, 0, 0, nullptr, 0, 0, 0, 0, 0 },
-};
-
 namespace {
 
 // A transfer that moved fewer bytes than asked.
