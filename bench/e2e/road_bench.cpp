@@ -134,15 +134,23 @@ std::map<int64_t, double> &grabsim_rates()
 	return rates;
 }
 
-// Waits for one frame-ready event; false on a failed wait.
+// Waits for one frame-ready event; false on a failed wait. A board that
+// runs free (the Phoenix stand-in without blocking) refills a buffer the
+// copy has not reached yet when the copy falls behind, and the wait reports
+// that frame as unreachable: not a delivered frame, so the wait goes on.
 bool wait_frame(benchroad &r, decltype(&zelowait_start) wait)
 {
-	ZELOWAIT_START ws;
-	memset(&ws, 0, sizeof(ws));
-	ws.size = sizeof(ws);
-	ws.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY;
-	ws.timeout = 5000;
-	return wait(r.hwait, &ws) >= 0;
+	for (int lapped = 0; lapped < 1000; lapped++) {
+		ZELOWAIT_START ws;
+		memset(&ws, 0, sizeof(ws));
+		ws.size = sizeof(ws);
+		ws.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY;
+		ws.timeout = 5000;
+		const int err = wait(r.hwait, &ws);
+		if (err != ZELOERR_UNREACH)
+			return err >= 0;
+	}
+	return false;
 }
 
 // Frames delivered to the application per second. Every buffer is written
