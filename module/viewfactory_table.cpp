@@ -5,6 +5,9 @@
 #if defined(ZELO_HAVE_IIDC2VIEWS)
 #include "iidc2factories.h"
 #endif
+#if defined(ZELO_HAVE_IIDCVIEWS)
+#include "viewiidcusb.h"
+#endif
 
 namespace {
 
@@ -19,13 +22,16 @@ viewbase *no_view(const VIEWFACTORY_ARGS &)
 #define new_viewiidc2 no_view
 #define new_viewiidc2usb no_view
 #endif
+#if !defined(ZELO_HAVE_IIDCVIEWS)
+#define new_viewiidcusb no_view
+#endif
 
 const VIEWFACTORY_ROW viewfactories[] = {
 	{ VIEWFACTORY_IIDC2, "new_viewiidc2", new_viewiidc2 },
 	{ VIEWFACTORY_IIDC2USB, "new_viewiidc2usb", new_viewiidc2usb },
 	{ VIEWFACTORY_IIDC2SELVA, "new_viewiidc2selva", no_view },
 	{ VIEWFACTORY_IIDC2COAX, "new_viewiidc2coax", no_view },
-	{ VIEWFACTORY_IIDCUSB, "new_viewiidcusb", no_view },
+	{ VIEWFACTORY_IIDCUSB, "new_viewiidcusb", new_viewiidcusb },
 	{ VIEWFACTORY_TAVO, "query_and_new_viewtavo", no_view },
 	{ VIEWFACTORY_FAKETAVO, "new_fake_viewtavo", no_view },
 	{ VIEWFACTORY_FPS, "new_viewfps", no_view },

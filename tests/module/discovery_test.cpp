@@ -80,13 +80,14 @@ Discovery discover(const std::string &keys, const std::string &more = "", int de
 
 TEST(Discovery, CameraTypesMadeAtOnce)
 {
-	// The IIDC2 views are built: their cameras become devices.
+	// The IIDC2 views and the USB IIDC view are built: their cameras become
+	// devices.
 	struct Case {
 		const char *keys;
 		const char *factory;
 		int devices;
 	} cases[] = {
-		{ "camera.type 11\n", "view factory new_viewiidcusb", 0 },
+		{ "camera.type 11\n", "view factory new_viewiidcusb", 1 },
 		{ "camera.type 3\n", "view factory new_viewfps", 0 },
 		{ "camera.type 5\n", "view factory new_viewvexor", 0 },
 		{ "camera.type 16\ncamera.model K40071-01\n", "view factory new_viewvexor2coax", 0 },
@@ -174,8 +175,9 @@ TEST(Discovery, NoGrabberNoCamera)
 {
 	Discovery d = discover("grabsim.count 0\n");
 	EXPECT_EQ(d.answer, ZELOERR_NOGRABBER);
-	d = discover("grabsim.count 2\ngrabber0.camera.type 11\ngrabber1.camera.type 5\n");
-	EXPECT_EQ(d.answer, ZELOERR_NOCAMERA);
+	// The USB IIDC camera becomes a device, the other one does not.
+	d = discover("grabsim.count 2\ngrabber0.camera.type 11\ngrabber1.camera.type 5\n", "", 1);
+	EXPECT_EQ(d.answer, 1);
 	EXPECT_TRUE(d.has("view factory new_viewiidcusb")) << d.dump();
 	EXPECT_TRUE(d.has("view factory new_viewvexor")) << d.dump();
 }
