@@ -37,7 +37,7 @@ void cover_direction(int32_t &rawpos, int32_t &rawsize, int userpos, int usersiz
 int viewiidc::rowbytes_of(const streamtype &st, int width)
 {
 	const uint32_t word = (uint32_t)st.value;
-	const uint32_t kind = word & 0xFC80;
+	const uint32_t kind = word & 0xFC00; // the byte-swap bit does not change the size
 	const int bits = (int)(word & 0x7F);
 	int n = (bits + 7) / 8;
 	if (streamtype_is_colorkind(kind))

@@ -42,7 +42,7 @@ void setvalue(zelo_property *p, double v)
 int pixel_bytes(const streamtype &st)
 {
 	const uint32_t word = (uint32_t)st.value;
-	const uint32_t kind = word & 0xFC80;
+	const uint32_t kind = word & 0xFC00; // the byte-swap bit does not change the size
 	if (kind == 0x3000 || st.packedoutput)
 		return 0;
 	int b = ((int)(word & 0x7F) + 7) / 8;

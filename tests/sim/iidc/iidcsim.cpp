@@ -12,6 +12,12 @@ constexpr uint32_t CSR = 0xF0F00000u;
 constexpr uint32_t REG_STATE = CSR + 0x634;
 constexpr uint32_t REG_REQUEST = CSR + 0x61C;
 constexpr uint32_t REG_BUNDLE = CSR + 0x3054;
+constexpr uint32_t REG_BASICINQ = CSR + 0x400;
+constexpr uint32_t REG_ENDIAN = CSR + 0x630;
+constexpr uint32_t REG_SPLITVIEW = CSR + 0x3100;
+constexpr uint32_t REG_VIEWSIZE = CSR + 0x3114;
+constexpr uint32_t ENDIAN_SWITCH = 0x00400000u;
+constexpr uint32_t ENDIAN_HOSTORDER = 0x00800000u;
 constexpr uint32_t READY = 0x40000000u;
 constexpr uint32_t CAPTURING = 0xC0000000u;
 
@@ -131,6 +137,23 @@ void iidcsim::seed()
 	r[CSR + 0x530] = c.triggerinq;
 	r[CSR + 0x830] = 0x80000000u;
 	r[CSR + 0x604] = 0;
+	if (c.splitview) {
+		const uint32_t w = (uint32_t)c.width, h = (uint32_t)c.height;
+		r[REG_SPLITVIEW] = 0x80000000u;
+		r[CSR + 0x3104] = 2;
+		r[CSR + 0x3108] = 0;
+		r[CSR + 0x310C] = h / 2;
+		r[CSR + 0x3110] = w << 16 | h;
+		r[REG_VIEWSIZE] = w << 16 | (h / 2);
+		r[CSR + 0x3118] = 8u << 16 | 1u;
+		r[CSR + 0x311C] = 0;
+	}
+	if (!c.defects.empty()) {
+		r[0xF0E010C0u] = 1u << 26;
+		r[0xF0E01100u] = (uint32_t)c.defects.size() | c.defectkind << 16;
+		for (size_t i = 0; i < c.defects.size(); i++)
+			r[0xF0E01104u + 4 * (uint32_t)i] = (uint32_t)c.defects[i].first << 16 | c.defects[i].second;
+	}
 	r[CSR + 0x3000] = c.footer;
 	r[CSR + 0x3004] = 0;
 	r[CSR + 0x3050] = 0;
@@ -170,8 +193,27 @@ uint32_t iidcsim::imagebytes_locked() const
 	auto coding = m_regs.find(b + 0x10);
 	if (size == m_regs.end())
 		return 0;
+	const uint32_t bpp = bytes_per_pixel(coding == m_regs.end() ? 0 : coding->second);
+	auto split = m_regs.find(REG_SPLITVIEW);
+	auto view = m_regs.find(REG_VIEWSIZE);
+	if (split != m_regs.end() && (split->second & 1) && view != m_regs.end()) {
+		// Both views, one after the other.
+		const uint32_t w = view->second >> 16, h = view->second & 0xFFFF;
+		return 2 * w * h * bpp;
+	}
 	const uint32_t w = size->second >> 16, h = size->second & 0xFFFF;
-	return w * h * bytes_per_pixel(coding == m_regs.end() ? 0 : coding->second);
+	return w * h * bpp;
+}
+
+bool iidcsim::bigendian_locked() const
+{
+	auto inq = m_regs.find(REG_BASICINQ);
+	auto order = m_regs.find(REG_ENDIAN);
+	const uint32_t b = block(current_mode());
+	auto coding = m_regs.find(b + 0x10);
+	const bool wide = coding != m_regs.end() && (coding->second == 0x05000000u || coding->second == 0x06000000u);
+	return wide && inq != m_regs.end() && (inq->second & ENDIAN_SWITCH) &&
+	       (order == m_regs.end() || !(order->second & ENDIAN_HOSTORDER));
 }
 
 uint32_t iidcsim::footerbytes_locked() const
@@ -288,12 +330,14 @@ void iidcsim::send_frame(int64_t frame)
 	const uint32_t bundlereg = m_regs[REG_BUNDLE] & 0xFFFF;
 	const uint32_t bundle = bundlereg >= 2 ? bundlereg : 1;
 	const uint32_t image = imagebytes_locked(), foot = footerbytes_locked();
+	// Until switched to the host's order, 16-bit samples go big-endian.
+	const uint32_t swap = bigendian_locked() ? 1 : 0;
 	std::vector<uint8_t> t;
 	t.reserve((size_t)(image + foot) * bundle);
 	for (uint32_t k = 0; k < bundle; k++) {
 		const int64_t n = frame * bundle + k;
 		for (uint32_t i = 0; i < image; i++)
-			t.push_back(pattern(n, i));
+			t.push_back(pattern(n, i ^ swap));
 		const std::vector<uint8_t> f = footer(n, foot);
 		t.insert(t.end(), f.begin(), f.end());
 	}

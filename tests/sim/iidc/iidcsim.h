@@ -15,8 +15,12 @@
 // the current video mode 0x604, the feature registers, the trigger registers
 // 0x530/0x830, the timing block behind 0x73C, the readiness bit of 0x11A0
 // (bit 1 while capturing), per-model vendor registers,
-// the temperature status 0x482C and the category directory at 0x1600.
-// Unlock writes are only recorded. Faults can be injected: failing reads and
+// the temperature status 0x482C and the category directory at 0x1600,
+// the split view of the two-view sensors (sensor-mode support through
+// 0x3100, the views' registers 0x3104-0x311C, frames of both views), the
+// byte order switch 0x630 (16-bit samples big-endian until switched, when
+// 0x400 offers the switch) and the defect-column list of the InGaAs models
+// (0xF0E010C0, 0xF0E01100 on). Unlock writes are only recorded. Faults can be injected: failing reads and
 // writes, stream time-outs, empty reads, stalls, lost frames and a device
 // that is not found again after a reset.
 #pragma once
@@ -51,6 +55,13 @@ struct iidcsim_config
 	int statedelay_ms = 0;			// state register follows a write; -1 never
 	bool freerunning = true;		// a frame is ready whenever capturing
 	bool streaming = false;			// frames come unasked while capturing
+	// The two-view sensor: 0x3100 bit 31 offers the split view, bit 0 is
+	// on; 0x3110 the sensor size, 0x3114 the size of a view, 0x310C and
+	// 0x3108 the views' positions (vertical from the bottom).
+	bool splitview = false;
+	// The defect-column list, (column, value) pairs, and its kind.
+	std::vector<std::pair<uint16_t, uint16_t>> defects;
+	uint32_t defectkind = 1;
 	// Registers of the model's own (address -> value), set after the others.
 	std::map<uint32_t, uint32_t> registers;
 };
@@ -146,6 +157,7 @@ private:
 	int current_mode() const;
 	uint32_t imagebytes_locked() const;
 	uint32_t footerbytes_locked() const;
+	bool bigendian_locked() const;
 	void record(char kind, uint32_t address, uint32_t bytes, uint32_t value, int result);
 
 	iidcsim_config m_config;

@@ -1,0 +1,251 @@
+// The USB IIDC camera view end to end through the public interface: an
+// installation tree with the front library, the shipped camera module and
+// libgrabusb, which finds a simulated K30910-22CU on the USB fixture through
+// Debian's libusb 0.1. Discovery makes the view for camera type 11; the
+// application bins by 2 and cuts a sub-array, which reach the camera's
+// format registers; the captured frames hold the camera's image at the size
+// the image information reports. An InGaAs camera with a bad defect-column
+// list does not open.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "apitree.h"
+#include "iidccam.h"
+#include "usbsim.h"
+#include "zeloapi4.h"
+
+namespace {
+
+const uint32_t CSR = 0xF0F00000u;
+
+class road
+{
+public:
+	road()
+	{
+		tree.addLibrary(ZELOAPI_LIB);
+		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
+		tree.addLibraryAs(GRABUSB_LIBRARY, "libgrabusb.so");
+		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
+		tree.writeEtc("modules/grabusb.conf", "path libgrabusb.so\n");
+		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+	}
+	~road()
+	{
+		if (lib != nullptr)
+			dlclose(lib);
+	}
+	road(const road &) = delete;
+	road &operator=(const road &) = delete;
+
+	template <typename F>
+	F fn(const char *name)
+	{
+		return reinterpret_cast<F>(dlsym(lib, name));
+	}
+
+	zelotest::ApiTree tree{ "usbiidcview" };
+	void *lib = nullptr;
+};
+
+#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
+
+int init_and_count(road &r)
+{
+	API(r, zeloapi_init);
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	const int err = zeloapi_init(&init);
+	return err < 0 ? err : init.iDeviceCount;
+}
+
+int wait_for(road &r, HZELOWAIT hwait, int mask, int timeout = 5000)
+{
+	API(r, zelowait_start);
+	ZELOWAIT_START start;
+	memset(&start, 0, sizeof(start));
+	start.size = sizeof(start);
+	start.eventmask = mask;
+	start.timeout = timeout;
+	const int err = zelowait_start(hwait, &start);
+	return err < 0 ? err : start.eventhappened;
+}
+
+int open_device(road &r, HZELO &h)
+{
+	API(r, zelodev_open);
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	const int err = zelodev_open(&open);
+	h = open.hzelo;
+	return err;
+}
+
+double value(road &r, HZELO h, int id)
+{
+	API(r, zeloprop_getvalue);
+	double v = -1;
+	EXPECT_EQ(1, zeloprop_getvalue(h, id, &v)) << std::hex << id;
+	return v;
+}
+
+iidcsim_config k30910_22cu()
+{
+	iidcsim_config c;
+	c.model = "K30910-22CU";
+	c.serial = "E2V1";
+	c.bcddevice = 0x4100; // firmware 4.10
+	c.width = 64;
+	c.height = 16;
+	c.basicinq = 0x00400000; // the byte order can be switched
+	return c;
+}
+
+class UsbIidcViewRoad : public ::testing::Test
+{
+protected:
+	void SetUp() override { usbsim::instance(); }
+};
+
+// Binning 2 and a sub-array through the view, then a snap of three frames.
+// `switchfails`: the camera refuses the host's byte order, sends its 16-bit
+// samples big-endian, and the copy swaps them.
+void binned_subarray(bool switchfails)
+{
+	iidccam cam(k30910_22cu());
+	if (switchfails)
+		cam.camera().fail_writes(CSR + 0x630, -EIO, -1);
+	cam.plug();
+	road r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zelodev_getstring);
+	API(r, zeloprop_setvalue);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_lockframe);
+	API(r, zelobuf_release);
+	API(r, zelowait_open);
+	API(r, zelowait_close);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	API(r, zelodev_close);
+	API(r, zeloapi_uninit);
+	ASSERT_EQ(1, init_and_count(r));
+	HZELO h = nullptr;
+	ASSERT_EQ(1, open_device(r, h));
+
+	char model[64] = {};
+	ZELODEV_STRING s;
+	memset(&s, 0, sizeof(s));
+	s.size = sizeof(s);
+	s.iString = ZELO_IDSTR_MODEL;
+	s.text = model;
+	s.textbytes = sizeof(model);
+	EXPECT_EQ(1, zelodev_getstring(h, &s));
+	EXPECT_STREQ("K30910-22CU", model);
+	EXPECT_EQ(switchfails ? 0u : 0x00800000u, cam.camera().get(CSR + 0x630) & 0x00800000u);
+
+	// Binning 2, then a sub-array of 32 x 8 pixels at (16, 4).
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_BINNING, 2));
+	EXPECT_EQ(0x20000000u, cam.camera().get(CSR + 0x604));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYHSIZE, 32));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYHPOS, 16));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYVSIZE, 8));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYVPOS, 4));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYMODE, 2));
+	const uint32_t block = iidcsim::block(1);
+	EXPECT_EQ(8u << 16 | 2u, cam.camera().get(block + 0x8));
+	EXPECT_EQ(16u << 16 | 4u, cam.camera().get(block + 0xC));
+
+	const int width = (int)value(r, h, ZELO_IDPROP_IMAGEWIDTH);
+	const int height = (int)value(r, h, ZELO_IDPROP_IMAGEHEIGHT);
+	const int rowbytes = (int)value(r, h, ZELO_IDPROP_IMAGEROWBYTES);
+	EXPECT_EQ(16, width);
+	EXPECT_EQ(4, height);
+	EXPECT_EQ(32, rowbytes);
+	EXPECT_EQ(rowbytes * height, (int)value(r, h, ZELO_IDPROP_IMAGEFRAMEBYTES));
+
+	const int frames = 3;
+	ASSERT_EQ(1, zelobuf_alloc(h, frames));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&wopen));
+	const int64_t before = cam.camera().frames_sent();
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	int cycle = 0;
+	for (int i = 0; i < 20 && !(cycle & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
+		cycle = wait_for(r, wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
+		ASSERT_GE(cycle, 0);
+	}
+	EXPECT_TRUE(cycle & ZELOWAIT_CAPEVENT_CYCLEEND);
+	for (int f = 0; f < frames; f++) {
+		ZELOBUF_FRAME frame;
+		memset(&frame, 0, sizeof(frame));
+		frame.size = sizeof(frame);
+		frame.iFrame = f;
+		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << f;
+		ASSERT_NE(nullptr, frame.buf);
+		EXPECT_EQ(width, frame.width);
+		EXPECT_EQ(height, frame.height);
+		EXPECT_EQ(rowbytes, frame.rowbytes);
+		// The camera sends exactly the sub-array: row after row of it.
+		const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
+		int wrong = 0;
+		for (int i = 0; i < rowbytes * height; i++)
+			wrong += p[i] != iidcsim::pattern(before + f, i);
+		EXPECT_EQ(0, wrong) << "frame " << f;
+	}
+	EXPECT_EQ(1, zelocap_stop(h));
+	EXPECT_FALSE(cam.camera().capturing());
+	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+	for (int i = 0; i < 2000 && cam.open_clients() > 0; i++)
+		usleep(1000);
+	EXPECT_EQ(0, cam.open_clients());
+}
+
+TEST_F(UsbIidcViewRoad, BinnedSubarrayCapturedThroughTheView)
+{
+	binned_subarray(false);
+}
+
+TEST_F(UsbIidcViewRoad, BigEndianSamplesSwappedByTheCopy)
+{
+	binned_subarray(true);
+}
+
+TEST_F(UsbIidcViewRoad, BadDefectListFailsTheOpen)
+{
+	iidcsim_config c;
+	c.model = "K43896-03";
+	c.serial = "E2V2";
+	c.bcddevice = 0x1010; // firmware 1.01
+	c.width = 64;
+	c.height = 16;
+	c.defects = { { 10, 1 }, { 12, 1 } }; // two columns apart
+	iidccam cam(c);
+	cam.plug();
+	road r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloapi_uninit);
+	ASSERT_EQ(1, init_and_count(r));
+	HZELO h = nullptr;
+	EXPECT_EQ(ZELOERR_NOTFOUNDCALIBDATA, open_device(r, h));
+	EXPECT_EQ(1, zeloapi_uninit());
+	for (int i = 0; i < 2000 && cam.open_clients() > 0; i++)
+		usleep(1000);
+	EXPECT_EQ(0, cam.open_clients());
+}
+
+} // namespace

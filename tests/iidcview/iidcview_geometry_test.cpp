@@ -1,0 +1,295 @@
+// Readout geometry of the IIDC view: binning codes, the sub-array in camera
+// units, the vertical crop rule, refused and failed readout-area writes,
+// digital binning, the split-view registers with their roll-back, the
+// readout direction codes and the harmonious parameter set of paired
+// cameras.
+#include <gtest/gtest.h>
+
+#include <errno.h>
+
+#include "iidcviewtest.h"
+
+using namespace iidcviewtest;
+
+namespace {
+
+const uint32_t CSR = 0xF0F00000u;
+
+// A camera whose Format 7 modes cut in steps of one pixel.
+iidcsim_config fine_camera(const std::string &model, int width, int height)
+{
+	iidcsim_config c = camera_of(model, "1.00", width, height);
+	for (int i = 0; i < 4; i++)
+		c.registers[iidcsim::block(i) + 4] = 1u << 16 | 1u;
+	return c;
+}
+
+int write(rig &r, int id, double value)
+{
+	return r.view->set_propertyvalue(id, value, 0, 0);
+}
+
+TEST(IidcViewGeometry, BinningCodesReachTheGrabber)
+{
+	rig r(fine_camera("K30910-52U", 512, 64));
+	ASSERT_GT(r.viewok, 0);
+	ASSERT_GE(r.open(), 0);
+	zelo_property *binning = r.p(ZELO_IDPROP_BINNING);
+	binning->support_mode(102);
+	// 102 is 1 by 2: the camera has no such mode and refuses it, and the
+	// property keeps its value.
+	r.grabber->clear_log();
+	EXPECT_LT(write(r, ZELO_IDPROP_BINNING, 102), 0);
+	EXPECT_EQ(std::vector<std::string>{ "65538" }, r.grabber->calls_to("iidc_setbinning"));
+	EXPECT_EQ(1, binning->get_value(0));
+	r.grabber->clear_log();
+	EXPECT_EQ(1, write(r, ZELO_IDPROP_BINNING, 2));
+	EXPECT_EQ(std::vector<std::string>{ "2" }, r.grabber->calls_to("iidc_setbinning"));
+	EXPECT_EQ(2, binning->get_value(0));
+	EXPECT_EQ(0x20000000u, r.camera.get(CSR + 0x604)); // mode 1 bins by 2
+}
+
+TEST(IidcViewGeometry, SubarrayInCameraUnits)
+{
+	rig r(fine_camera("K30910-52U", 512, 64));
+	ASSERT_GT(r.viewok, 0);
+	ASSERT_GE(r.open(), 0);
+	ASSERT_EQ(1, write(r, ZELO_IDPROP_BINNING, 2));
+	ASSERT_EQ(1, write(r, ZELO_IDPROP_SUBARRAYHSIZE, 200));
+	ASSERT_EQ(1, write(r, ZELO_IDPROP_SUBARRAYHPOS, 100));
+	r.grabber->clear_log();
+	ASSERT_EQ(1, write(r, ZELO_IDPROP_SUBARRAYMODE, 2));
+	EXPECT_EQ(std::vector<std::string>{ "50 0 100 32" }, r.grabber->calls_to("iidc_setsubarray"));
+	EXPECT_EQ(50u << 16, r.camera.get(iidcsim::block(1) + 8));
+	EXPECT_EQ(100u << 16 | 32u, r.camera.get(iidcsim::block(1) + 0xC));
+
+	// An odd position at binning 2 is cut down.
+	zelo_property *hpos = r.p(ZELO_IDPROP_SUBARRAYHPOS);
+	hpos->support_longrange(0, 312, 1);
+	hpos->set_value(101, 0, 1);
+	int hp = 0, vp = 0, hs = 0, vs = 0;
+	ASSERT_EQ(1, r.view->property2subarrayparam(hp, vp, hs, vs));
+	EXPECT_EQ(50, hp);
+	EXPECT_EQ(100, hs);
+}
+
+TEST(IidcViewGeometry, VerticalCropRuleOfMethodOne)
+{
+	rig r(fine_camera("K30910-52U", 64, 2048));
+	ASSERT_GT(r.viewok, 0);
+	ASSERT_GE(r.open(), 0);
+	r.view->readoutgeometry_method = 1;
+	struct Case {
+		int vpos, vsize;
+		bool applied;
+	} cases[] = {
+		{ 7, 100, false }, { 8, 100, true }, { 1244, 100, true }, { 1245, 100, false },
+	};
+	r.put(ZELO_IDPROP_SUBARRAYMODE, 2);
+	for (const Case &c : cases) {
+		r.p(ZELO_IDPROP_SUBARRAYVPOS)->set_value(c.vpos, 0, 1);
+		r.p(ZELO_IDPROP_SUBARRAYVSIZE)->set_value(c.vsize, 0, 1);
+		int hp = 0, vp = 0, hs = 0, vs = 0;
+		ASSERT_EQ(1, r.view->property2subarrayparam(hp, vp, hs, vs)) << c.vpos;
+		EXPECT_EQ(c.applied ? c.vpos : 0, vp) << c.vpos;
+		EXPECT_EQ(c.applied ? c.vsize : 2048, vs) << c.vpos;
+		EXPECT_EQ(c.applied ? 0 : 1, r.view->is_necessary_zelo_crop()) << c.vpos;
+	}
+}
+
+TEST(IidcViewGeometry, InvalidSubarrayAtPreparationWritesNothing)
+{
+	rig r(fine_camera("K30910-52U", 64, 16));
+	ASSERT_GT(r.viewok, 0);
+	ASSERT_GE(r.open(), 0);
+	r.put(ZELO_IDPROP_SUBARRAYMODE, 2);
+	r.p(ZELO_IDPROP_SUBARRAYHPOS)->set_value(40, 0, 1);
+	r.p(ZELO_IDPROP_SUBARRAYHSIZE)->set_value(64, 0, 1); // beyond the 64 columns
+	r.grabber->clear_log();
+	EXPECT_EQ(ZELOERR_INVALIDSUBARRAY, r.view->preparecapture(0, 3));
+	EXPECT_EQ(0, r.grabber->count("iidc_setsubarray"));
+	EXPECT_EQ(0, r.grabber->count("iidc_precapture"));
+}
+
+TEST(IidcViewGeometry, RefusedAndFailedReadoutAreaWrites)
+{
+	rig r(fine_camera("K30910-52U", 64, 16));
+	ASSERT_GT(r.viewok, 0);
+	ASSERT_GE(r.open(), 0);
+	zelo_property *binning = r.p(ZELO_IDPROP_BINNING);
+	ASSERT_NE(0u, binning->get_attribute() & ZPROP_ATTR_WRITABLE);
+
+	struct Case {
+		const char *what;
+		double value;
+		std::function<void()> arrange, undo;
+		int code;
+	} cases[] = {
+		{ "not writable", 2, [&] { binning->remove_attribute(ZPROP_ATTR_WRITABLE); },
+		  [&] { binning->add_attribute(ZPROP_ATTR_WRITABLE); }, ZELOERR_NOTWRITABLE },
+		{ "unsupported", 3, [] {}, [] {}, ZELOERR_INVALIDPARAM },
+		{ "busy", 2, [&] { r.grabber->answer("is_busy", 1); }, [&] { r.grabber->forget("is_busy"); },
+		  ZELOERR_BUSY },
+		{ "ready", 2, [&] { r.grabber->answer("is_capture_ready", 1); },
+		  [&] { r.grabber->forget("is_capture_ready"); }, ZELOERR_NOTSTABLE },
+		{ "camera refuses", 2, [&] { r.grabber->fail("iidc_setbinning", (int)0x83001003); }, [] {},
+		  (int)0x83001003 },
+	};
+	for (Case &c : cases) {
+		c.arrange();
+		r.grabber->clear_log();
+		EXPECT_EQ(c.code, r.view->set_propertyvalue_readoutarea(binning, 0, c.value)) << c.what;
+		EXPECT_EQ(1, binning->get_value(0)) << c.what;
+		c.undo();
+	}
+}
+
+TEST(IidcViewGeometry, DigitalBinningFactorMustDivideTheSize)
+{
+	rig r(fine_camera("K30910-52U", 64, 16));
+	ASSERT_GT(r.viewok, 0);
+	r.view->digitalbinning_support = 0x000F000F; // factors 1 to 8 both ways
+	ASSERT_GE(r.open(), 0);
+	zelo_property *horz = r.p(ZELO_IDPROP_DIGITALBINNINGHORZ);
+	ASSERT_NE(0u, horz->get_attribute() & ZPROP_ATTR_WRITABLE);
+	r.p(ZELO_IDPROP_SUBARRAYHSIZE)->set_value(60, 0, 1);
+	EXPECT_EQ(ZELOERR_INVALIDSUBARRAY, r.view->set_propertyvalue_readoutarea(horz, 0, 8));
+	EXPECT_EQ(1, horz->get_value(0));
+	EXPECT_EQ(1, r.view->set_propertyvalue_readoutarea(horz, 0, 4));
+	EXPECT_EQ(4, horz->get_value(0));
+}
+
+/*
+ * Split view.
+ */
+
+iidcsim_config splitcamera()
+{
+	iidcsim_config c = camera_of("K30910-42U", "2.00", 64, 32);
+	c.splitview = true;
+	return c;
+}
+
+TEST(IidcViewSplitView, RegistersHoldPositionsFromTheBottom)
+{
+	rig r(splitcamera());
+	ASSERT_GT(r.viewok, 0);
+	ASSERT_EQ(1, r.view->opt_splitview_handling);
+	int hp[2] = { 8, 16 }, vp[2] = { 2, 4 };
+	ASSERT_EQ(1, r.view->set_propertyvalue_multiple_subarray(1, hp, vp, 32, 8));
+	EXPECT_EQ(8u << 16 | 22u, r.camera.get(CSR + 0x310C)); // 32 - 8 - 2
+	EXPECT_EQ(16u << 16 | 20u, r.camera.get(CSR + 0x3108));
+	EXPECT_EQ(32u << 16 | 8u, r.camera.get(CSR + 0x3114));
+	int gh[2] = {}, gv[2] = {}, hs = 0, vs = 0;
+	ASSERT_EQ(1, r.view->get_propertyvalue_multiple_subarray(1, gh, gv, hs, vs));
+	EXPECT_EQ(8, gh[0]);
+	EXPECT_EQ(16, gh[1]);
+	EXPECT_EQ(2, gv[0]);
+	EXPECT_EQ(4, gv[1]);
+	EXPECT_EQ(32, hs);
+	EXPECT_EQ(8, vs);
+
+	// A view without the split view has none of it.
+	r.view->opt_splitview_handling = 0;
+	EXPECT_EQ(ZELOERR_NOTSUPPORT, r.view->set_propertyvalue_multiple_subarray(1, hp, vp, 32, 8));
+}
+
+TEST(IidcViewSplitView, FailedWritesRollBackWhatWasRead)
+{
+	struct Case {
+		const char *what;
+		uint32_t failwrite;
+		bool failread; // the first read of 0x310C (the one kept for the roll-back)
+		std::vector<uint32_t> view1, view2;
+	} cases[] = {
+		{ "0x3108 fails", 0x3108, false, { 8u << 16 | 22u, 0x00000010u }, { 16u << 16 | 20u } },
+		{ "0x3114 fails", 0x3114, false, { 8u << 16 | 22u, 0x00000010u }, { 16u << 16 | 20u, 0 } },
+		// Nothing was read to restore: nothing is restored.
+		{ "0x3108 fails, 0x310C unread", 0x3108, true, { 8u << 16 | 22u }, { 16u << 16 | 20u } },
+	};
+	for (const Case &c : cases) {
+		rig r(splitcamera());
+		ASSERT_GT(r.viewok, 0);
+		r.camera.clear_log();
+		r.camera.fail_writes(CSR + c.failwrite, -EIO, 1);
+		if (c.failread)
+			r.camera.fail_reads(CSR + 0x310C, -EIO, 1);
+		int hp[2] = { 8, 16 }, vp[2] = { 2, 4 };
+		EXPECT_LT(r.view->set_propertyvalue_multiple_subarray(1, hp, vp, 32, 8), 0) << c.what;
+		EXPECT_EQ(c.view1, r.camera.writes_to(CSR + 0x310C)) << c.what;
+		EXPECT_EQ(c.view2, r.camera.writes_to(CSR + 0x3108)) << c.what;
+	}
+}
+
+TEST(IidcViewSplitView, UnchangedSubarrayWritesNoRegister)
+{
+	rig r(splitcamera());
+	ASSERT_GT(r.viewok, 0);
+	ASSERT_GE(r.open(), 0);
+	ASSERT_NE(nullptr, r.view->viewcopy(IIDCCOPY_SUBARRAYHPOS, 3));
+	ASSERT_EQ(1, write(r, ZELO_IDPROP_SENSORMODE, 14));
+	ASSERT_TRUE(r.view->is_sensormode_splitview());
+	// Entering the split view wrote the full views once (the sub-array is
+	// off): both of the camera's maximum size.
+	EXPECT_EQ(64u << 16 | 32u, r.camera.get(CSR + 0x3114));
+	r.grabber->clear_log();
+	EXPECT_EQ(1, r.view->set_propertyvalue_readoutarea_splitview(r.p(ZELO_IDPROP_SUBARRAYMODE), 0, 1));
+	EXPECT_EQ(0, r.grabber->count("iidc_regwrite"));
+}
+
+TEST(IidcViewSplitView, ReadoutDirectionCodes)
+{
+	struct Case {
+		int code, view1, view2;
+	} cases[] = {
+		{ 0, 2, 1 }, { 1, 1, 2 }, { 2, 1, 1 }, { 3, 2, 2 },
+	};
+	for (const Case &c : cases) {
+		int v1 = 0, v2 = 0, code = -1;
+		viewiidc::decode_readoutdirection(c.code, v1, v2);
+		EXPECT_EQ(c.view1, v1) << c.code;
+		EXPECT_EQ(c.view2, v2) << c.code;
+		EXPECT_EQ(1, viewiidc::encode_readoutdirection(c.view1, c.view2, code));
+		EXPECT_EQ(c.code, code);
+	}
+	int v1 = 0, v2 = 0, code = -1;
+	viewiidc::decode_readoutdirection(7, v1, v2); // any other code read back
+	EXPECT_EQ(2, v1);
+	EXPECT_EQ(1, v2);
+	EXPECT_EQ(ZELOERR_NOTSUPPORT, viewiidc::encode_readoutdirection(1, 5, code));
+}
+
+/*
+ * Harmonious parameters.
+ */
+
+TEST(IidcViewHarmonious, RestrictedTypesAndTheExposure)
+{
+	rig r(camera_of("K30910-52U"));
+	ASSERT_GT(r.viewok, 0);
+	ASSERT_GE(r.open(), 0);
+	viewiidc_harmonious_parameters now = *static_cast<viewiidc_harmonious_parameters *>(
+		r.view->get_harmonious_parameters());
+
+	// Only the exposure differs: type 2 writes it, type 0 does not.
+	viewiidc_harmonious_parameters p = now;
+	p.exposure = now.exposure + 0.5;
+	struct Case {
+		int type;
+		int writes;
+	} cases[] = { { 2, 1 }, { 0, 0 } };
+	for (const Case &c : cases) {
+		r.grabber->clear_log();
+		EXPECT_EQ(1, r.view->set_harmonious_parameters(&p, c.type)) << c.type;
+		EXPECT_EQ(c.writes, r.grabber->count("iidc_setfeaturevalue")) << c.type;
+		EXPECT_EQ(0, r.grabber->count("iidc_setbinning")) << c.type;
+	}
+	// Type 1 refuses another binning and changes nothing.
+	p = now;
+	p.binning = now.binning == 2 ? 1 : 2;
+	r.grabber->clear_log();
+	EXPECT_EQ(ZELOERR_DISHARMONY, r.view->set_harmonious_parameters(&p, 1));
+	EXPECT_EQ(0, r.grabber->count("iidc_setbinning"));
+}
+
+} // namespace

@@ -1,0 +1,267 @@
+// The USB IIDC view: the model table, the camera's byte order and frame
+// bundles, the timing objects of the K30910-22 firmware, the defect-column
+// list checked at open, the dark offset table, the frame readout time of
+// the split-readout sensors, the pause between software triggers and the
+// long-exposure registers of old firmware.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include "_timinginfo_K30910_22V250.h"
+#include "iidcviewtest.h"
+
+using namespace iidcviewtest;
+
+namespace {
+
+const uint32_t CSR = 0xF0F00000u;
+
+TEST(IidcViewUsbModels, FirstMatchingRowChoosesTheSetup)
+{
+	struct Case {
+		const char *model;
+		int row;
+	} cases[] = {
+		{ "K30910-22CU", 0 },	       { "K30910-22CU-7", 0 },	       { "K30910-22CUA", -1 },
+		{ "K30910-22CU02", 0 },	       { "K72455-01", 0 },	       { "K30910-42U-51", 1 },
+		{ "K14003-E2E", 2 },	       { "K30910-62U", 3 },	       { "K30910-62U-1", -1 },
+		{ "K30910-50U", 4 },	       { "Slide Scanning Device", 5 }, { "K31557-505", 6 },
+		{ "K57813-01", 7 },	       { "K30910-36U-50", 8 },	       { "K43896-53", 9 },
+		{ "K78178-22", 10 },	       { "K30910-57U-50", 11 },	       { "TARNOWELI IIDC2 Based Camera", 12 },
+		{ "K30910-57U", -1 },
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.row, viewiidcusb::find_model(c.model)) << c.model;
+}
+
+TEST(IidcViewUsbModels, ByteOrderAndFrameBundles)
+{
+	struct Case {
+		const char *model;
+		uint32_t basicinq, bundle;
+		int endianmode;
+		bool framebundle;
+		bool switched; // 0x630 written with the host's order
+	} cases[] = {
+		// Taken as the host's order: the register is never touched.
+		{ "K31557-505", 0x00400000, 0, 1, false, false },
+		{ "K30910-52U", 0, 0, 2, false, false },
+		{ "K30910-52U", 0x00400000, 0x80000000, 1, true, true },
+		{ "K30910-52U", 0x00400000, 0x7FFFFFFF, 1, false, true },
+	};
+	for (const Case &c : cases) {
+		iidcsim_config config = camera_of(c.model);
+		config.basicinq = c.basicinq;
+		config.registers[CSR + 0x3050] = c.bundle;
+		rig r(config);
+		ASSERT_GT(r.viewok, 0) << c.model;
+		EXPECT_EQ(c.endianmode, r.view->endianmode) << c.model << std::hex << c.basicinq;
+		EXPECT_EQ(c.framebundle, r.view->opt_framebundle != 0) << c.model << std::hex << c.bundle;
+		const std::vector<uint32_t> writes = r.camera.writes_to(CSR + 0x630);
+		EXPECT_EQ(c.switched ? std::vector<uint32_t>{ 0x00800000u } : std::vector<uint32_t>{}, writes) << c.model;
+		if (std::string(c.model) == "K31557-505") {
+			EXPECT_EQ(0, r.camera.count('r', CSR + 0x630));
+		}
+	}
+}
+
+TEST(IidcViewUsbModels, K30910_22TimingByFirmware)
+{
+	struct Case {
+		const char *version;
+		bool v250;
+		double slowclocks, slowminimum;
+	} cases[] = {
+		{ "2.95", true, 25920, 1.0036691729323309e-2 },
+		{ "2.96", true, 8640, 3.0207518796992482e-3 },
+		{ "2.49", false, 0, 0 },
+	};
+	for (const Case &c : cases) {
+		rig r(camera_of("K30910-22CU", c.version));
+		ASSERT_GT(r.viewok, 0) << c.version;
+		ASSERT_NE(nullptr, r.view->timing) << c.version;
+		auto *v250 = dynamic_cast<_timinginfo_K30910_22V250 *>(r.view->timing);
+		EXPECT_EQ(c.v250, v250 != nullptr) << c.version;
+		if (v250 != nullptr) {
+			EXPECT_EQ(c.slowclocks, v250->lineclocks_slow) << c.version;
+			EXPECT_EQ(c.slowminimum, v250->min_exposure_slow) << c.version;
+			EXPECT_EQ(10, v250->invalid_lines_c) << c.version;
+		}
+		auto *plain = dynamic_cast<_timinginfo_K30910_22 *>(r.view->timing);
+		ASSERT_NE(nullptr, plain);
+		EXPECT_EQ(2592, plain->lineclocks_normal);
+		EXPECT_EQ(266e6, plain->pixelclock);
+		EXPECT_EQ(5, r.view->framereadout_method);
+	}
+}
+
+TEST(IidcViewUsbDefects, ListsCheckedAtOpen)
+{
+	using list = std::vector<std::pair<uint16_t, uint16_t>>;
+	struct Case {
+		const char *what;
+		list defects;
+		int result;
+		const char *record; // what reaches the grabber
+	} cases[] = {
+		{ "valid, sorted", { { 20, 5 }, { 10, 3 }, { 13, 2 } }, 1, "40 1 3 10:3 13:2 20:5" },
+		{ "two columns apart", { { 10, 1 }, { 12, 1 } }, ZELOERR_NOTFOUNDCALIBDATA, nullptr },
+		{ "first column", { { 0, 1 } }, ZELOERR_NOTFOUNDCALIBDATA, nullptr },
+		{ "last column", { { 63, 1 } }, ZELOERR_NOTFOUNDCALIBDATA, nullptr },
+		{ "value beyond the height", { { 10, 16 } }, ZELOERR_NOTFOUNDCALIBDATA, nullptr },
+		{ "beyond the width", { { 64, 1 } }, ZELOERR_NOTFOUNDCALIBDATA, nullptr },
+	};
+	for (const Case &c : cases) {
+		iidcsim_config config = camera_of("K43896-03", "1.01", 64, 16);
+		config.defects = c.defects;
+		rig r(config);
+		ASSERT_GT(r.viewok, 0) << c.what;
+		ASSERT_EQ(1, r.view->opt_ingaas);
+		EXPECT_EQ(c.result, r.open()) << c.what;
+		const std::vector<std::string> records = r.grabber->calls_to("set_ingaas_correctioninfo");
+		if (c.record != nullptr)
+			EXPECT_EQ(std::vector<std::string>{ c.record }, records) << c.what;
+		else
+			EXPECT_TRUE(records.empty()) << c.what;
+	}
+}
+
+TEST(IidcViewUsbDefects, DarkOffsetTableReachesTheRescaledMaximum)
+{
+	iidcsim_config config = camera_of("K43896-03", "1.01", 64, 16);
+	config.registers[0xF0E010A4u] = 8000; // the camera's gain
+	rig r(config);
+	ASSERT_GT(r.viewok, 0);
+	const int max = (int)(4095.0 * 16383 / 8000);
+	EXPECT_EQ(max, r.view->darkoffset_max);
+	EXPECT_EQ((int)(1000.0 * 16383 / 8000), r.view->darkoffset);
+	// Offsets up to the rescaled maximum are looked up: the table reaches it.
+	ASSERT_NE(nullptr, r.view->darkoffset_table);
+	ASSERT_EQ(max + 1, r.view->darkoffset_tablecount);
+	EXPECT_EQ(0, r.view->darkoffset_table[0]);
+	EXPECT_EQ((int)ceil((double)max * 8000 / 16383), r.view->darkoffset_table[max]);
+
+	// With DIP switch bit 8 the fixed offset 300 and no table.
+	config.registers[CSR + 0x1174] = 0x80000100u;
+	rig fixed(config);
+	ASSERT_GT(fixed.viewok, 0);
+	EXPECT_EQ(300, fixed.view->darkoffset);
+	EXPECT_EQ(nullptr, fixed.view->darkoffset_table);
+}
+
+/*
+ * Frame readout time of the split-readout sensors (method 5).
+ */
+
+TEST(IidcViewUsbTiming, ComputedOrGrabberReadout)
+{
+	struct Case {
+		const char *model;
+		const char *version;
+		int active; // 1 edge, 3 synchronous readout
+		bool computed;
+	} cases[] = {
+		{ "K30910-42U", "2.00", 1, true },  // 2 x 10 rows is at most 104
+		{ "K30910-42U", "2.00", 3, true },  // at most 24 on this model
+		{ "K30910-22CU", "2.50", 3, false }, // above 16 on the others
+		{ "K30910-22CU", "2.50", 1, true },
+	};
+	for (const Case &c : cases) {
+		rig r(camera_of(c.model, c.version, 2048, 2048));
+		ASSERT_GT(r.viewok, 0) << c.model;
+		ASSERT_GE(r.open(), 0) << c.model;
+		r.put(ZELO_IDPROP_SUBARRAYMODE, 2);
+		r.p(ZELO_IDPROP_SUBARRAYHPOS)->set_value(0, 0, 1);
+		r.p(ZELO_IDPROP_SUBARRAYHSIZE)->set_value(2048, 0, 1);
+		r.p(ZELO_IDPROP_SUBARRAYVPOS)->set_value(1014, 0, 1); // rows 1014 to 1033
+		r.p(ZELO_IDPROP_SUBARRAYVSIZE)->set_value(20, 0, 1);
+		r.put(ZELO_IDPROP_BINNING, 1);
+		r.p(ZELO_IDPROP_READOUTSPEED)->support_longrange(1, 2, 1);
+		r.put(ZELO_IDPROP_READOUTSPEED, 2);
+		r.put(ZELO_IDPROP_TRIGGERSOURCE, 2);
+		r.put(ZELO_IDPROP_TRIGGERMODE, 1);
+		r.put(ZELO_IDPROP_TRIGGERACTIVE, c.active);
+		r.grabber->answer("get_zeloprop_value", 5); // the grabber's readout: 5 s
+		const double line = dynamic_cast<_timinginfo_K30910_22 *>(r.view->timing)->get_horizontalstep(2);
+		double t = 0;
+		ASSERT_EQ(1, r.view->iidc_getframereadouttime(t)) << c.model;
+		if (c.computed)
+			EXPECT_NEAR(10 * line, t, 1e-12) << c.model << " " << c.active;
+		else
+			EXPECT_EQ(5, t) << c.model << " " << c.active;
+	}
+}
+
+/*
+ * Trigger recovery of the K30910-57U-50.
+ */
+
+uint32_t fake_tick = 0;
+uint32_t fake_ticks()
+{
+	return fake_tick;
+}
+
+TEST(IidcViewUsbTiming, SecondFireWaitsForTheCamera)
+{
+	struct Case {
+		const char *model;
+		bool waits;
+	} cases[] = { { "K30910-57U-50", true }, { "K30910-57U-51", false } };
+	for (const Case &c : cases) {
+		rig r(camera_of(c.model, "1.00", 64, 16));
+		ASSERT_GT(r.viewok, 0) << c.model;
+		ASSERT_EQ(1, r.view->triggerrecovery) << c.model;
+		ASSERT_GE(r.open(), 0) << c.model;
+		r.view->set_ticksource(fake_ticks);
+		r.grabber->answer("firetrigger", 1);
+
+		// The readout the wait is made of: the larger of the bus and the
+		// sensor, then six more lines.
+		zelo_property *hs = r.p(ZELO_IDPROP_SUBARRAYHSIZE), *vs = r.p(ZELO_IDPROP_SUBARRAYVSIZE);
+		const double line = 1875 / 74.25e6;
+		const double bus = hs->get_value(0) * vs->get_value(0) / (hs->get_valuemax() * vs->get_valuemax() * 4);
+		const double sensor = 1254 * line + r.p(ZELO_IDPROP_EXPOSURETIME)->get_value(0);
+		const int wait = (int)ceil(((bus > sensor ? bus : sensor) + 6 * line) * 1000);
+
+		fake_tick = 1000;
+		EXPECT_EQ(0, r.view->tickcount_for_recover_trigger()) << c.model; // nothing fired yet
+		ASSERT_EQ(1, r.view->firetrigger(0, 0)) << c.model;
+		fake_tick = 1010;
+		EXPECT_EQ(c.waits ? wait - 10 : 0, r.view->tickcount_for_recover_trigger()) << c.model;
+		fake_tick = 1000 + (uint32_t)wait;
+		EXPECT_EQ(0, r.view->tickcount_for_recover_trigger()) << c.model;
+		fake_tick = 1010;
+		r.view->on_stop_capture(0);
+		EXPECT_EQ(0, r.view->tickcount_for_recover_trigger()) << c.model;
+		EXPECT_EQ(1, r.view->wait_until_recover_trigger()) << c.model;
+	}
+}
+
+TEST(IidcViewUsbCapture, LongExposureRegistersOfOldFirmware)
+{
+	struct Case {
+		double exposure;
+		bool written;
+	} cases[] = { { 0.2, true }, { 0.05, false } };
+	for (const Case &c : cases) {
+		rig r(camera_of("K30910-22CU", "2.49", 64, 16));
+		ASSERT_GT(r.viewok, 0);
+		ASSERT_EQ(1, r.view->longexposure_fix);
+		ASSERT_GE(r.open(), 0);
+		r.put(ZELO_IDPROP_BINNING, 1);
+		r.put(ZELO_IDPROP_TRIGGERSOURCE, 1);
+		r.put(ZELO_IDPROP_EXPOSURETIME, c.exposure);
+		r.p(ZELO_IDPROP_READOUTSPEED)->support_longrange(1, 2, 1);
+		r.put(ZELO_IDPROP_READOUTSPEED, 2);
+		EXPECT_EQ(1, r.view->preparecapture(0, 3)) << c.exposure;
+		EXPECT_EQ(c.written ? std::vector<uint32_t>{ 16 } : std::vector<uint32_t>{},
+			  r.camera.writes_to(0xF0E0D008u))
+			<< c.exposure;
+		EXPECT_EQ(c.written ? std::vector<uint32_t>{ 0x100000 } : std::vector<uint32_t>{},
+			  r.camera.writes_to(0xF0E03032u))
+			<< c.exposure;
+	}
+}
+
+} // namespace
