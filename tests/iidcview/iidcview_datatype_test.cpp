@@ -14,6 +14,9 @@ TEST(IidcViewDataType, WritesTheColourCodingUnlessCapturing)
 	rig r(camera_of("K30910-52U"));
 	ASSERT_GT(r.viewok, 0);
 	ASSERT_GE(r.open(), 0);
+	// The view starts with the camera's 16-bit data.
+	EXPECT_EQ(2, r.view->datatype());
+	EXPECT_EQ(2, r.p(ZELO_IDPROP_IMAGEPIXELTYPE)->get_value(0));
 
 	r.grabber->clear_log();
 	r.view->set_groupupdate(0, 0);

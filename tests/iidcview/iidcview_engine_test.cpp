@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "iidcviewtest.h"
+#include "zelobase.h"
 #include "zelomsg.h"
 
 using namespace iidcviewtest;
@@ -119,6 +120,37 @@ TEST(IidcViewEngine, SettingsReloadRaisesReadoutAreaAndImageInformation)
 	EXPECT_EQ(ZELOERR_NOTSUPPORT, r.view->dispatch(&msg));
 	EXPECT_EQ(0u, r.view->groupupdate(0));
 	EXPECT_EQ(0u, r.view->groupupdate(1));
+}
+
+TEST(IidcViewEngine, RegisterParametersAndStringsGoToTheGrabber)
+{
+	rig r(camera_of("K30910-52U"));
+	ASSERT_GT(r.viewok, 0);
+	struct {
+		_ZELO_HDR_PARAM hdr;
+		uint32_t words[16];
+	} param;
+	memset(&param, 0, sizeof param);
+	param.hdr.cbSize = (int32_t)sizeof param;
+	for (uint32_t id : { 0x40108161u, 0x801081A1u, 0x801081A2u }) {
+		param.hdr.id = id;
+		r.grabber->clear_log();
+		r.view->setgetparam(&param.hdr, (int)sizeof param, 2);
+		EXPECT_EQ(1, r.grabber->count("_setgetparam")) << std::hex << id;
+	}
+	param.hdr.id = 0x12345678;
+	r.grabber->clear_log();
+	EXPECT_EQ(ZELOERR_UNKNOWNPARAMID, r.view->setgetparam(&param.hdr, (int)sizeof param, 2));
+	EXPECT_EQ(0, r.grabber->count("_setgetparam"));
+
+	// A string the view does not keep is the grabber's.
+	char mine[64] = {}, grabbers[64] = {};
+	const int answer = r.grabber->getstring(0x04000002, grabbers, sizeof grabbers);
+	EXPECT_EQ(answer, r.view->getstring(0x04000002, mine, sizeof mine));
+	EXPECT_STREQ(grabbers, mine);
+	// The model text is the view's.
+	EXPECT_EQ(1, r.view->getstring(ZELO_IDSTR_MODEL, mine, sizeof mine));
+	EXPECT_STREQ("K30910-52U", mine);
 }
 
 TEST(IidcViewEngine, GroupsTheViewDoesNotServe)

@@ -196,6 +196,12 @@ public:
 			return f;
 		return 1;
 	}
+	int _setgetparam(void *param, int bytes, int kind) override
+	{
+		if (const int f = note("_setgetparam", nullptr, "%d %d", bytes, kind))
+			return f;
+		return grabiidcusb::_setgetparam(param, bytes, kind);
+	}
 	int reload_camerasettings() override
 	{
 		if (const int f = note("reload_camerasettings", nullptr, "%s", ""))

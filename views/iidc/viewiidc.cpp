@@ -171,6 +171,11 @@ int viewiidc::initialize_iidc(const CAMERA_REGPARAM &regparam)
 		if (p != nullptr)
 			p->set_attribute(0x14000);
 	}
+	// The view starts with the data type the camera is set to, so that the
+	// pixel type shows it before the application chooses one.
+	int type = 0;
+	if (m_datatype == 0 && getvalue_datatype(type, 1) >= 0)
+		m_datatype = type;
 	return 1;
 }
 

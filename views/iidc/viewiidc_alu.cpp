@@ -1,7 +1,7 @@
 /*
- * viewiidc: the in-camera image processing (capture mode, intensity LUT, defect
- * correction), the output data mode's bit depth, value rounding and the
- * camera's frame bundle. Until that step is built its refreshes leave the
+ * viewiidc: the in-camera image processing (capture mode, intensity LUT,
+ * defect correction), the output data mode's bit depth, value rounding and
+ * the camera's frame bundle. Until that step is built its refreshes leave the
  * properties as they are, its setters answer "Unreach error!" and its
  * accessors answer that the function is absent.
  */

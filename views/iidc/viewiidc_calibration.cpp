@@ -1,8 +1,9 @@
 /*
- * viewiidc: the dark and shading calibration registers and the other in-camera
- * image functions (the calibration register model's accessors). Until that step is built its refreshes leave the
- * properties as they are, its setters answer "Unreach error!" and its
- * accessors answer that the function is absent.
+ * viewiidc: the dark and shading calibration registers and the other in-
+ * camera image functions (the accessors of the calibration register model).
+ * Until that step is built its refreshes leave the properties as they are,
+ * its setters answer "Unreach error!" and its accessors answer that the
+ * function is absent.
  */
 #include "viewiidc.h"
 

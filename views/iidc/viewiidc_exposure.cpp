@@ -1,10 +1,10 @@
 /*
- * viewiidc: exposure, the camera's exposure feature and the frame timing the
+ * viewiidc: exposure, the camera's exposure feature, the frame timing the
  * exposure range is built from (frame readout, transfer, trigger blanking,
- * invalid exposure, delayed frame) and the frame-boundary hooks. Until that step is built its refreshes leave the
- * properties as they are, its setters answer "Unreach error!" and its
- * accessors answer that the function is absent.
- * The camera's IIDC features pass through to the grabber.
+ * invalid exposure, delayed frame) and the frame-boundary hooks. The camera's
+ * IIDC features pass through to the grabber. Until that step is built its
+ * refreshes leave the properties as they are, its setters answer "Unreach
+ * error!" and its accessors answer that the function is absent.
  */
 #include "viewiidc.h"
 

@@ -1,7 +1,8 @@
 /*
- * viewiidc: the output triggers of the camera's strobe connectors. Until that step is built its refreshes leave the
- * properties as they are, its setters answer "Unreach error!" and its
- * accessors answer that the function is absent.
+ * viewiidc: the output triggers of the camera's strobe connectors. Until that
+ * step is built its refreshes leave the properties as they are, its setters
+ * answer "Unreach error!" and its accessors answer that the function is
+ * absent.
  */
 #include "viewiidc.h"
 

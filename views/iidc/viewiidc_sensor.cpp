@@ -1,7 +1,8 @@
 /*
  * viewiidc: the sensor controls (sensitivity, EM-gain warning, cooler,
  * diagnostics, mechanical shutter, light mode, contrast, readout speed,
- * conversion factor, system) and the camera's software DIP switch word. Until that step is built its refreshes leave the
+ * conversion factor, system) and the camera's software DIP switch word, which
+ * the model setups read. Until that step is built its refreshes leave the
  * properties as they are, its setters answer "Unreach error!" and its
  * accessors answer that the function is absent.
  */

@@ -1,7 +1,8 @@
 /*
- * viewiidc: the synchronous timing group and the internal frame rate. Until that step is built its refreshes leave the
- * properties as they are, its setters answer "Unreach error!" and its
- * accessors answer that the function is absent.
+ * viewiidc: the synchronous timing group and the internal frame rate. Until
+ * that step is built its refreshes leave the properties as they are, its
+ * setters answer "Unreach error!" and its accessors answer that the function
+ * is absent.
  */
 #include "viewiidc.h"
 
