@@ -7,6 +7,9 @@
 
 #include <math.h>
 
+#include <atomic>
+#include <thread>
+
 #include "_timinginfo_K30910_22V250.h"
 #include "iidcviewtest.h"
 
@@ -196,10 +199,17 @@ TEST(IidcViewUsbTiming, ComputedOrGrabberReadout)
  * Trigger recovery of the K30910-57U-50.
  */
 
-uint32_t fake_tick = 0;
+// Read by a copy path in one of the tests.
+std::atomic<uint32_t> fake_tick{ 0 };
 uint32_t fake_ticks()
 {
-	return fake_tick;
+	return fake_tick.load();
+}
+std::atomic<int> fake_reads{ 0 };
+uint32_t counted_ticks()
+{
+	fake_reads++;
+	return fake_tick.load();
 }
 
 TEST(IidcViewUsbTiming, SecondFireWaitsForTheCamera)
@@ -236,6 +246,56 @@ TEST(IidcViewUsbTiming, SecondFireWaitsForTheCamera)
 		EXPECT_EQ(0, r.view->tickcount_for_recover_trigger()) << c.model;
 		EXPECT_EQ(1, r.view->wait_until_recover_trigger()) << c.model;
 	}
+}
+
+// A frame of a dark or shading calibration waits on the copy path until the
+// camera has sampled (phase 4), at most 300000 ms, and no longer than the
+// capture runs.
+TEST(IidcViewUsbCapture, CalibrationFrameWaitsForTheSampling)
+{
+	rig r(camera_of("K30910-52U"));
+	ASSERT_GT(r.viewok, 0);
+	ASSERT_GE(r.open(), 0);
+	r.view->set_ticksource(fake_ticks);
+	r.put(ZELO_IDPROP_CAPTUREMODE, 2);
+	char frame[16] = {};
+
+	// The sampling is done: the frame ends the calibration.
+	r.view->set_calib_state(0x20000004);
+	EXPECT_EQ((int)0x90000004, r.view->process_copied_frame(frame));
+
+	// Sampling never ends: the copy path gives up after 300000 ms...
+	r.view->set_calib_state(0x20000002);
+	fake_tick = 5000;
+	std::atomic<int> result{ 0 };
+	std::thread copy([&] { result = r.view->process_copied_frame(frame); });
+	while (result.load() == 0) {
+		fake_tick += 1000;
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	copy.join();
+	EXPECT_EQ((int)0x90000002, result.load());
+
+	// ...or when the capture stops, with the ticks standing still (the stop
+	// comes once the copy path has looked at the clock twice: it waits).
+	fake_tick = 5000;
+	fake_reads = 0;
+	r.view->set_ticksource(counted_ticks);
+	result = 0;
+	r.view->on_start_capture(0);
+	std::thread waiting([&] { result = r.view->process_copied_frame(frame); });
+	while (fake_reads.load() < 2)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	EXPECT_EQ(0, result.load());
+	r.view->on_stop_capture(0);
+	waiting.join();
+	EXPECT_EQ((int)0x90000002, result.load());
+	EXPECT_EQ(0x20000002, r.view->calib_state());
+
+	// A normal capture's frame goes to the grab base.
+	r.put(ZELO_IDPROP_CAPTUREMODE, 1);
+	r.view->set_calib_state(0);
+	EXPECT_NE((int)0x90000002, r.view->process_copied_frame(frame));
 }
 
 TEST(IidcViewUsbCapture, LongExposureRegistersOfOldFirmware)
