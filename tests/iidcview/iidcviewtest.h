@@ -277,6 +277,8 @@ public:
 	void set_opening(int on) { m_opening = on; }
 	int datatype() const { return m_datatype; }
 	int32_t calib_state() const { return m_calib_state; }
+	const double *directgainlist() const { return m_directgainlist; }
+	int directgaincount() const { return m_directgaincount; }
 	void set_calib_state(int32_t state) { m_calib_state = state; }
 	const VIEW_DIMENSION &dimension() const { return m_dimension; }
 	// The camera's own footer that a footer format 3 appends (bytes).

@@ -98,6 +98,41 @@ TEST(IidcViewUsbModels, K30910_22TimingByFirmware)
 	}
 }
 
+TEST(IidcViewUsbModels, ScientificCmosGainMapFromFirmware110)
+{
+	struct Case {
+		const char *version;
+		bool map;
+	} cases[] = { { "1.05", false }, { "1.10", true }, { "2.00", true } };
+	for (const Case &c : cases) {
+		rig r(camera_of("K30910-36U", c.version));
+		ASSERT_GT(r.viewok, 0) << c.version;
+		EXPECT_EQ(c.map, r.view->opt_direct_gain != 0) << c.version;
+		EXPECT_EQ(c.map, r.view->directgainlist() != nullptr) << c.version;
+		if (!c.map)
+			continue;
+		ASSERT_EQ(241, r.view->directgaincount());
+		const double *g = r.view->directgainlist();
+		// Tenths of a decibel, cut to three significant digits.
+		const struct {
+			int index;
+			double gain;
+		} points[] = { { 0, 1.0 }, { 6, 1.07 }, { 20, 1.25 }, { 100, 3.16 }, { 200, 10.0 }, { 206, 10.7 }, { 240, 15.8 } };
+		for (const auto &p : points)
+			EXPECT_EQ(p.gain, g[p.index]) << p.index;
+		for (int i = 1; i < 241; i++) {
+			EXPECT_LT(g[i - 1], g[i]) << i;
+			EXPECT_LE(g[i], pow(10, i / 200.0)) << i;
+			EXPECT_GT(g[i], pow(10, i / 200.0) * 0.99) << i;
+		}
+	}
+	// The K30910-50 has no map: its contrast gain stays a register value.
+	rig k50(camera_of("K30910-50U", "1.10"));
+	ASSERT_GT(k50.viewok, 0);
+	EXPECT_EQ(0, k50.view->opt_direct_gain);
+	EXPECT_EQ(nullptr, k50.view->directgainlist());
+}
+
 TEST(IidcViewUsbDefects, ListsCheckedAtOpen)
 {
 	using list = std::vector<std::pair<uint16_t, uint16_t>>;

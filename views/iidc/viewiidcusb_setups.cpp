@@ -323,10 +323,13 @@ int viewiidcusb::setup_K30910_36()
 	}
 	opt_outputtrigger_kindinquiry = 1;
 	outputtrigger_step = 1e-6;
-	// From 1.10 the contrast gain goes through the map of the scientific
-	// CMOS sensors; the map is set with the contrast group.
-	if (at_or_above(v, "1.10"))
+	// From 1.10 the contrast gain can be given as a ratio, through the map
+	// of the scientific CMOS sensors.
+	if (at_or_above(v, "1.10")) {
 		opt_direct_gain = 1;
+		m_directgainlist = valuetable_contrastgain_sony_scmos;
+		m_directgaincount = CONTRASTGAIN_SONY_SCMOS_COUNT;
+	}
 	return 1;
 }
 
