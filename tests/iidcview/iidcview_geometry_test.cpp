@@ -111,6 +111,48 @@ TEST(IidcViewGeometry, InvalidSubarrayAtPreparationWritesNothing)
 	EXPECT_EQ(0, r.grabber->count("iidc_precapture"));
 }
 
+// Asymmetric binning on a camera that bins by multiple lines writes its
+// sub-array elsewhere: the preparation leaves it but still arms the camera;
+// symmetric binning switches multiple lines off first, and a camera that
+// refuses that is not armed. In a synchronised pair the camera is armed for
+// one frame at a time.
+TEST(IidcViewGeometry, PreparationWritesTheSubarrayAndArmsTheCamera)
+{
+	struct Case {
+		int multiline, binning, syncmode;
+		int unuse; // 0 not asked, 1 done, <0 refused
+		int result, subarrays;
+		std::vector<std::string> armed;
+	} cases[] = {
+		{ 1, 102, 0, 0, 1, 0, { "3" } },
+		{ 0, 1, 0, 0, 1, 1, { "3" } },
+		{ 1, 1, 0, 1, 1, 1, { "3" } },
+		{ 1, 1, 0, ZELOERR_NOTSUPPORT, ZELOERR_NOTSUPPORT, 0, {} },
+		{ 0, 1, 1, 0, 1, 1, { "1" } },
+	};
+	for (const Case &c : cases) {
+		rig r(fine_camera("K30910-52U", 64, 16));
+		ASSERT_GT(r.viewok, 0);
+		ASSERT_GE(r.open(), 0);
+		r.view->multiline_binning = c.multiline;
+		r.view->syncmode = c.syncmode;
+		r.p(ZELO_IDPROP_BINNING)->support_mode(c.binning);
+		r.put(ZELO_IDPROP_BINNING, c.binning);
+		r.put(ZELO_IDPROP_SUBARRAYMODE, 2); // the whole sensor, from the properties
+		if (c.unuse > 0)
+			r.grabber->answer("iidc_unuse_multiline_binning", 1);
+		else if (c.unuse < 0)
+			r.grabber->fail("iidc_unuse_multiline_binning", c.unuse);
+		r.grabber->clear_log();
+		const std::string what = std::to_string(c.multiline) + " " + std::to_string(c.binning) + " " +
+					 std::to_string(c.unuse) + " " + std::to_string(c.syncmode);
+		EXPECT_EQ(c.result, r.view->preparecapture(0, 3)) << what;
+		EXPECT_EQ(c.unuse != 0 ? 1 : 0, r.grabber->count("iidc_unuse_multiline_binning")) << what;
+		EXPECT_EQ(c.subarrays, r.grabber->count("iidc_setsubarray")) << what;
+		EXPECT_EQ(c.armed, r.grabber->calls_to("iidc_precapture")) << what;
+	}
+}
+
 TEST(IidcViewGeometry, RefusedAndFailedReadoutAreaWrites)
 {
 	rig r(fine_camera("K30910-52U", 64, 16));

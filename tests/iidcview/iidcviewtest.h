@@ -151,6 +151,13 @@ public:
 			return f;
 		return grabiidcusb::iidc_use_multiline_binning(h, v, hp, hs, vp, vs);
 	}
+	int iidc_unuse_multiline_binning() override
+	{
+		int scripted = 0;
+		if (const int f = note("iidc_unuse_multiline_binning", &scripted, "%s", ""))
+			return f < 0 ? f : scripted;
+		return grabiidcusb::iidc_unuse_multiline_binning();
+	}
 	int iidc_getfeaturevalue(int id, double &value) override
 	{
 		if (const int f = note("iidc_getfeaturevalue", nullptr, "%d", id))
