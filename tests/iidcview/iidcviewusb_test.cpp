@@ -12,6 +12,7 @@
 
 #include "_timinginfo_K30910_22V250.h"
 #include "iidcviewtest.h"
+#include "valuetable_contrastgain.h"
 
 using namespace iidcviewtest;
 
@@ -113,6 +114,7 @@ TEST(IidcViewUsbModels, ScientificCmosGainMapFromFirmware110)
 			continue;
 		ASSERT_EQ(241, r.view->directgaincount());
 		const double *g = r.view->directgainlist();
+		EXPECT_EQ(valuetable_contrastgain_sony_scmos, g); // the IIDC2 views' map
 		// Tenths of a decibel, cut to three significant digits.
 		const struct {
 			int index;

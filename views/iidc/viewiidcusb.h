@@ -14,7 +14,6 @@
  * data), viewiidcusb_setups.cpp (the setups and the dark offset table),
  * viewiidcusb_frame.cpp (capture preparation and the frame path),
  * viewiidcusb_timing.cpp (frame readout time, trigger recovery),
- * viewiidcusb_gaintable.cpp (the contrast gain map of the CMOS sensors),
  * viewiidcusb_later.cpp (the USB groups, footers and presets of the later
  * steps).
  */
@@ -88,10 +87,6 @@ public:
 	int setup_K78178();
 	int setup_K30910_57();
 	int make_darkoffsettable();
-	/* The contrast gain map of the scientific CMOS sensors, by gain
-	 * register value (viewiidcusb_gaintable.cpp). */
-	enum { CONTRASTGAIN_SONY_SCMOS_COUNT = 241 };
-	static const double valuetable_contrastgain_sony_scmos[CONTRASTGAIN_SONY_SCMOS_COUNT];
 	int setup_softwarecorrectionparam(unsigned short *positions, unsigned short *values, int &count, int &kind);
 	int iidc_setendianmode(unsigned mode);
 	int getpropertyparam(IIDCUSB_PROPERTY *p);

@@ -23,6 +23,7 @@
 #include "_timinginfo_k57813_01.h"
 #include "_timinginfo_k78178.h"
 #include "grabbase3.h"
+#include "valuetable_contrastgain.h"
 #include "zeloerr.h"
 
 namespace {
@@ -328,7 +329,7 @@ int viewiidcusb::setup_K30910_36()
 	if (at_or_above(v, "1.10")) {
 		opt_direct_gain = 1;
 		m_directgainlist = valuetable_contrastgain_sony_scmos;
-		m_directgaincount = CONTRASTGAIN_SONY_SCMOS_COUNT;
+		m_directgaincount = VALUETABLE_CONTRASTGAIN_SONY_SCMOS_COUNT;
 	}
 	return 1;
 }

@@ -1,6 +1,7 @@
-// The gain ratios of the Sony sCMOS models, indexed by the GAIN register value
-// (tenths of a decibel): entry i is 10 to the power i / 200, cut (not
-// rounded) to three significant digits. Data only.
+// The gain ratios of the Sony sCMOS models (IIDC2 views, and the USB IIDC
+// K30910-36), indexed by the GAIN register value (tenths of a decibel):
+// entry i is 10 to the power i / 200, cut (not rounded) to three
+// significant digits. Data only.
 #include "valuetable_contrastgain.h"
 
 const double valuetable_contrastgain_sony_scmos[VALUETABLE_CONTRASTGAIN_SONY_SCMOS_COUNT] = {

@@ -1,4 +1,4 @@
-// Direct gain tables of the IIDC2 cameras: the gain ratio each GAIN register
+// Direct gain tables of the camera views: the gain ratio each GAIN register
 // value stands for, used in direct gain mode.
 #pragma once
 
