@@ -210,7 +210,8 @@ void binned_subarray(bool switchfails)
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
-	for (int i = 0; i < 2000 && cam.open_clients() > 0; i++)
+	// umockdev notices a closed file a moment after the close.
+	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
 		usleep(1000);
 	EXPECT_EQ(0, cam.open_clients());
 }
@@ -243,7 +244,8 @@ TEST_F(UsbIidcViewRoad, BadDefectListFailsTheOpen)
 	HZELO h = nullptr;
 	EXPECT_EQ(ZELOERR_NOTFOUNDCALIBDATA, open_device(r, h));
 	EXPECT_EQ(1, zeloapi_uninit());
-	for (int i = 0; i < 2000 && cam.open_clients() > 0; i++)
+	// umockdev notices a closed file a moment after the close.
+	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
 		usleep(1000);
 	EXPECT_EQ(0, cam.open_clients());
 }
