@@ -68,6 +68,7 @@ grabimpl::~grabimpl()
 	delete m_framebuffer;
 	delete m_databuffer;
 	delete_copyimage();
+	delete_copybands();
 	m_mutex->destroy();
 	delete m_mutex;
 	delete m_genicam;

@@ -13,6 +13,7 @@
 #include "grabbase3.h"
 #include "grabmsg.h"
 
+class copybands;
 class copyimagebase;
 class framebuffer;
 class qThreadCapture;
@@ -138,6 +139,10 @@ public:
 
 	// Deletes the copy object (null afterwards).
 	void delete_copyimage();
+	// The row-band workers of the large colour mosaic copies, started with
+	// the first such copy (null when they cannot be had).
+	copybands *get_copybands();
+	void delete_copybands();
 	// Hands a processing record to the copy object.
 	int copyimage_procdata(void *record);
 	// Chooses the copy object after a two-area allocation.
@@ -571,6 +576,7 @@ public:
 	int m_embeddedlinefooter;
 	uint16_t m_samplemask;
 	copyimagebase *m_copyimage;
+	std::atomic<copybands *> m_copybands{ nullptr };
 	void **m_footers;
 	int m_footercount;
 	uint32_t m_footerkind;

@@ -6,11 +6,13 @@
 #include <mutex>
 #include <new>
 
+#include "copybands.h"
 #include "copyimage_readoutbidirection.h"
 #include "copylut.h"
 #include "framebuffer.h"
 #include "grabimpl_copy.h"
 #include "intelipp.h"
+#include "rgbmatrix.h"
 
 namespace grabcopy {
 
@@ -193,6 +195,27 @@ int grabimpl::copy_frame(void *dst, int dstrowbytes, int frameindex, int left, i
 	unlock_capture_buffer();
 	m_lastcopiedframe = frameindex;
 	return result;
+}
+
+copybands *grabimpl::get_copybands()
+{
+	copybands *b = m_copybands.load(std::memory_order_acquire);
+	if (b)
+		return b;
+	copybands *made = new (std::nothrow) copybands();
+	if (!made)
+		return nullptr;
+	// Two copies starting at once keep the first set.
+	if (!m_copybands.compare_exchange_strong(b, made)) {
+		delete made;
+		return b;
+	}
+	return made;
+}
+
+void grabimpl::delete_copybands()
+{
+	delete m_copybands.exchange(nullptr);
 }
 
 int grabimpl::copy_frame_direct(void *dst, int dstrowbytes, void *src, int left, int top, int width, int height)
@@ -442,13 +465,18 @@ int grabimpl::do_copy_frame_normal(streamtype st, void *dst, int dstrowbytes, co
 		const int bps = eight ? 1 : 2;
 		if (!rows_fit(0, srcrowbytes, height, (int64_t)bps * width, limit) || 3 * bps * width > dstrowbytes)
 			return outside;
+		copybands *bands = mosaic_worth_splitting(width, height, bps) ? get_copybands() : nullptr;
+		int k;
 		if (eight) {
-			m->eight(d, dstrowbytes, s, srcrowbytes, width, height);
+			k = m->eight(d, dstrowbytes, s, srcrowbytes, width, height, bands);
 		} else {
 			if (initialize_lutRGB() < 0)
 				return graberr::nomemory;
-			m->sixteen(d, dstrowbytes, s, srcrowbytes, width, height, m_lutRGB[0], m_lutRGB[1], m_lutRGB[2]);
+			k = m->sixteen(d, dstrowbytes, s, srcrowbytes, width, height, m_lutRGB[0], m_lutRGB[1], m_lutRGB[2],
+				       bands);
 		}
+		if (k < 0)
+			return k;
 	}
 	return 1;
 }

@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <string.h>
 
+class copybands;
 class grabimpl;
 class streamtype;
 
@@ -25,11 +26,12 @@ bool rows_fit(int64_t start, int64_t step, int64_t rows, int64_t bytes, int64_t 
 // the grabber has not built any (so a missing table never crashes a copy).
 void packed_tables(const grabimpl &g, uint32_t layout, const uint16_t *&first, const uint16_t *&second);
 
-// Colour mosaic kinds and their 8-bit and 16-bit converters; the table
-// ends with an empty row.
-typedef void (*mosaic8)(uint8_t *, int32_t, const uint8_t *, int32_t, int32_t, int32_t);
-typedef void (*mosaic16)(uint8_t *, int32_t, const uint8_t *, int32_t, int32_t, int32_t, const uint16_t *,
-			 const uint16_t *, const uint16_t *);
+// Colour mosaic kinds and their 8-bit and 16-bit converters (the forms
+// that split large frames over the copy workers); the table ends with an
+// empty row.
+typedef int (*mosaic8)(uint8_t *, int32_t, const uint8_t *, int32_t, int32_t, int32_t, copybands *);
+typedef int (*mosaic16)(uint8_t *, int32_t, const uint8_t *, int32_t, int32_t, int32_t, const uint16_t *,
+			const uint16_t *, const uint16_t *, copybands *);
 struct mosaicrow {
 	uint32_t kind;
 	mosaic8 eight;

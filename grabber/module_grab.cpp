@@ -5,6 +5,9 @@
 
 #include "grabimpl.h"
 #include "qRegistry.h"
+#if defined(ZELO_HAVE_IMAGING)
+#include "streamcopy.h"
+#endif
 
 module_grab::module_grab()
 	: m_logsink(nullptr)
@@ -68,6 +71,16 @@ _graberr module_grab::initialize(const _grabmsg_init &init)
 {
 	// A longer path is cut to 259 characters.
 	snprintf(m_regpath, sizeof(m_regpath), "%s", init.regpath ? init.regpath : "");
+#if defined(ZELO_HAVE_IMAGING)
+	// "copy.streaming.threshold": bytes from which this module's frame
+	// copies stream past the cache ("never", or absent: the machine's).
+	char text[64] = "";
+	if (m_regpath[0]) {
+		qRegistry reg(m_regpath, 0);
+		reg.getString(nullptr, "copy.streaming.threshold", text, sizeof(text), "");
+	}
+	streamcopy_set_threshold_text(text);
+#endif
 	return 1;
 }
 

@@ -1,9 +1,11 @@
 # Image copy and processing: copy classes, colour mosaic converters, copy
-# primitives, packed and binning copies with their workers, process
-# emulation, the image processing engine and maker-format frames.
+# primitives (streaming frame copies among them), packed and binning copies
+# with their workers, process emulation, the image processing engine and
+# maker-format frames.
 add_library(zelo_imaging STATIC
 	${CMAKE_CURRENT_LIST_DIR}/binningsum.cpp
 	${CMAKE_CURRENT_LIST_DIR}/copyimage.cpp
+	${CMAKE_CURRENT_LIST_DIR}/copybands.cpp
 	${CMAKE_CURRENT_LIST_DIR}/copyimagebase.cpp
 	${CMAKE_CURRENT_LIST_DIR}/copyimage_digitalbinning.cpp
 	${CMAKE_CURRENT_LIST_DIR}/copyimage_digitalbinning_1x2.cpp
@@ -39,6 +41,7 @@ add_library(zelo_imaging STATIC
 	${CMAKE_CURRENT_LIST_DIR}/packedunpack.cpp
 	${CMAKE_CURRENT_LIST_DIR}/qthreadcopyimage.cpp
 	${CMAKE_CURRENT_LIST_DIR}/rgbmatrix.cpp
+	${CMAKE_CURRENT_LIST_DIR}/streamcopy.cpp
 )
 target_include_directories(zelo_imaging PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(zelo_imaging PUBLIC zelo_streamtype zelo_utilities Threads::Threads)

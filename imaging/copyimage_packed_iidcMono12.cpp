@@ -3,30 +3,20 @@
 #include <new>
 #include <string.h>
 
-#include "copyimagethread_packed_iidcMono12.h"
+#include "copybands.h"
 #include "imagingerr.h"
 #include "packedunpack.h"
 
 copyimage_packed_iidcMono12::copyimage_packed_iidcMono12(int packtype)
 	: m_packtype(packtype)
 {
-	if (packtype != MONO12PACKTYPE_2)
-		return;
-	for (auto &w : m_workers) {
-		w = new (std::nothrow) copyimagethread_packed_iidcMono12();
-		if (w)
-			w->create();
-	}
+	if (packtype == MONO12PACKTYPE_2)
+		m_bands = new (std::nothrow) copybands();
 }
 
 copyimage_packed_iidcMono12::~copyimage_packed_iidcMono12()
 {
-	for (auto &w : m_workers) {
-		if (w) {
-			w->destroy();
-			delete w;
-		}
-	}
+	delete m_bands;
 }
 
 void copyimage_packed_iidcMono12::prepare_lut()
@@ -131,38 +121,6 @@ void copyimage_packed_iidcMono12::copy_pixelwise(uint8_t *dst, const uint8_t *sr
 	}
 }
 
-int copyimage_packed_iidcMono12::copy_rows_workers(const packedband &frame)
-{
-	const int32_t band = m_rows / WORKERS;
-	bool handed[WORKERS] = {};
-	for (int i = 0; i < WORKERS; i++) {
-		const intptr_t r0 = (intptr_t)i * band;
-		packedband job = frame;
-		job.rows = i == WORKERS - 1 ? band + m_rows % WORKERS : band;
-		job.dst = frame.dst + r0 * m_dstrowbytes;
-		job.first = frame.first + r0 * frame.rowstep;
-		job.second = frame.second + r0 * frame.rowstep;
-		if (m_workers[i] && m_workers[i]->is_running()) {
-			m_workers[i]->copyjob(job);
-			handed[i] = true;
-		} else {
-			/* A worker that never started: its band is copied here. */
-			packedband_run(job, nullptr);
-		}
-	}
-	/* A band that is not done in time fails the copy; the late worker is
-	 * stopped and collected before returning, so nothing writes the
-	 * destination after the copy has answered. */
-	int result = imgerr::success;
-	for (int i = 0; i < WORKERS; i++) {
-		if (handed[i] && !m_workers[i]->wait_done(WORKER_WAIT_MS)) {
-			result = imgerr::timeout;
-			m_workers[i]->collect_late_job();
-		}
-	}
-	return result;
-}
-
 int copyimage_packed_iidcMono12::copy_frame(void *dst, const char *src, void *)
 {
 	if (!m_valid)
@@ -182,8 +140,8 @@ int copyimage_packed_iidcMono12::copy_frame(void *dst, const char *src, void *)
 			job.pixels = m_samples, job.rows = m_rows, job.pairstep = 3;
 			job.rowstep = (int32_t)(m_code == 2 ? -m_R : m_R);
 			packedband_use_layout(job, m_lut, m_parity);
-			if (m_packtype == MONO12PACKTYPE_2 && m_rows > 16) {
-				int r = copy_rows_workers(job);
+			if (m_bands && m_rows > 16 && m_bands->worth_splitting((int64_t)m_rows * m_samples * 2)) {
+				int r = m_bands->run(packedband_rows, &job, m_rows);
 				if (r < 0)
 					return r;
 			} else {

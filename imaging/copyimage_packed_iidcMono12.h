@@ -1,12 +1,12 @@
 /* Plain 12-bit packed mono rows (two pixels in three bytes) unpacked to
- * 16-bit pixels through two tables; pack type 2 spreads frames of more than
- * 16 rows over four row-band workers. */
+ * 16-bit pixels through two tables; pack type 2 spreads large frames of
+ * more than 16 rows over four row-band workers and the calling thread. */
 #pragma once
 
 #include "copyimage.h"
 #include "packedunpack.h"
 
-class copyimagethread_packed_iidcMono12;
+class copybands;
 
 enum MONO12PACKTYPE {
 	MONO12PACKTYPE_1 = 1,
@@ -24,13 +24,10 @@ public:
 
 	void prepare_lut();
 
-	static constexpr int WORKERS = 4;
-	/* Wait for one worker's band before the copy reports a time-out. */
-	static constexpr int WORKER_WAIT_MS = 1000;
+	/* The workers of pack type 2 (null for pack type 1). */
+	copybands *get_copybands() { return m_bands; }
 
 private:
-	/* The frame's band job split into one band per worker. */
-	int copy_rows_workers(const packedband &frame);
 	void copy_pixelwise(uint8_t *dst, const uint8_t *src) const;
 
 	int m_packtype;
@@ -47,5 +44,5 @@ private:
 	int32_t m_frames = 1;
 	int32_t m_srcframestep = 0;
 	int32_t m_dstframestep = 0;
-	copyimagethread_packed_iidcMono12 *m_workers[WORKERS] = {};
+	copybands *m_bands = nullptr;	// pack type 2
 };

@@ -1,5 +1,7 @@
 #include "copyimagethread_packed_iidcMono12.h"
 
+#include "copybands.h"
+
 copyimagethread_packed_iidcMono12::copyimagethread_packed_iidcMono12()
 	: qThread(1)
 {
@@ -33,6 +35,10 @@ int copyimagethread_packed_iidcMono12::on_signal(int i)
 {
 	if (i != 0)
 		return 1;
+	if (m_owner) {
+		m_owner->work(m_index);
+		return 1;
+	}
 	if (!m_abort.load())
 		packedband_run(m_job, &m_abort);
 	m_done.setevent();

@@ -1,5 +1,7 @@
-/* Row-band worker of the packed Mono12 copy: takes one band job, is
- * signalled, unpacks the band and sets its completion event. */
+/* Row-band worker of the frame copies: takes one band job, is signalled,
+ * unpacks the band and sets its completion event; or, serving a copybands
+ * set, takes bands of the set's current frame at each signal until none is
+ * left. */
 #pragma once
 
 #include <atomic>
@@ -7,6 +9,8 @@
 #include "packedunpack.h"
 #include "qThread.h"
 #include "syncEvent.h"
+
+class copybands;
 
 class copyimagethread_packed_iidcMono12 : public qThread
 {
@@ -25,6 +29,15 @@ public:
 	/* The same for a prepared band job. */
 	int copyjob(const packedband &job);
 
+	/* Makes the worker the index-th of a band set (before create); wake
+	 * signals it. */
+	void serve(copybands *owner, int index)
+	{
+		m_owner = owner;
+		m_index = index;
+	}
+	void wake() { signal(0); }
+
 	/* Waits for the job's completion; false when ms passed first. */
 	bool wait_done(int ms);
 
@@ -40,6 +53,8 @@ public:
 
 private:
 	packedband m_job;
+	copybands *m_owner = nullptr;
+	int m_index = 0;
 	std::atomic<int> m_abort{ 0 };
 	syncEvent m_done;
 	bool m_running = false;

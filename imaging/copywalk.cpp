@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "streamcopy.h"
+
 bool copywalk::fits(int64_t srcbytes) const
 {
 	if (pixels <= 0 || rows <= 0)
@@ -84,13 +86,9 @@ void copywalk::copy(void *dst, const void *src) const
 	const uint8_t *s = static_cast<const uint8_t *>(src) + start;
 
 	if (pixstep == samplebytes) {
-		/* Forward rows: one block copy per row. */
-		const size_t n = (size_t)pixels * samplebytes;
-		for (int32_t r = 0; r < rows; r++) {
-			memcpy(d, s, n);
-			s += rowstep;
-			d += dstrowbytes;
-		}
+		/* Forward rows: one block copy per row, frame-sized walks with
+		 * streaming stores. */
+		streamcopy_rows(d, dstrowbytes, s, rowstep, (size_t)pixels * samplebytes, rows);
 		return;
 	}
 	switch (samplebytes) {

@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "streamcopy.h"
+
 int iipp_init()
 {
 	return 1;
@@ -25,19 +27,9 @@ int iipp_copyframe(const void *src, int32_t srcstep, void *dst, int32_t dststep,
 {
 	if (rows <= 0 || bytesperrow <= 0)
 		return 1;
-
-	const char *s = static_cast<const char *>(src);
-	char *d = static_cast<char *>(dst);
-	/* One block copy when both sides are contiguous. */
-	if (srcstep == bytesperrow && dststep == bytesperrow) {
-		memcpy(d, s, (size_t)bytesperrow * rows);
-		return 1;
-	}
-	for (int32_t r = 0; r < rows; r++) {
-		memcpy(d, s, bytesperrow);
-		s += srcstep;
-		d += dststep;
-	}
+	/* Frame-sized copies bypass the cache (one block when both sides are
+	 * contiguous). */
+	streamcopy_rows(dst, dststep, src, srcstep, (size_t)bytesperrow, rows);
 	return 1;
 }
 

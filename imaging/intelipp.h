@@ -9,7 +9,8 @@ void *iipp_alloc(int32_t size);
 void iipp_free(void *block);
 
 /* Copies rows of bytesperrow bytes; the row steps are signed so that a
- * negative source step copies bottom-up. Nothing happens when rows <= 0. */
+ * negative source step copies bottom-up. Nothing happens when rows <= 0.
+ * Frame-sized copies use streaming stores (streamcopy.h). */
 int iipp_copyframe(const void *src, int32_t srcstep, void *dst, int32_t dststep,
 		   int32_t bytesperrow, int32_t rows);
 

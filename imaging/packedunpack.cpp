@@ -3,6 +3,10 @@
 #include "copylut.h"
 #include "widekernel.h"
 
+#ifdef WIDEKERNEL_X86
+#include <immintrin.h>
+#endif
+
 namespace {
 
 /* The three layouts the pair tables are built for (see copylut_first_sample
@@ -80,16 +84,174 @@ void unpack_band_portable(const packedband &job, const std::atomic<int> *abort)
 }
 
 #ifdef WIDEKERNEL_X86
-/* The same loops built for SSSE3 as well: its byte shuffle lets the compiler
- * vectorise the three-byte groups, which the x86-64 baseline cannot. */
-template <int L>
-__attribute__((target("ssse3"))) void unpack_band_ssse3(const packedband &job,
-							 const std::atomic<int> *abort)
+/*
+ * Vector forms. Each three-byte group gives two 16-bit words by a byte
+ * shuffle, and every layout's samples are then
+ *     sample = (word & m1) | ((word >> 4) & m2)
+ * with its own byte order and masks for the first and the second sample of
+ * a group. Four groups (12 bytes read, 16 loaded) give eight samples per
+ * SSSE3 step, eight groups (28 bytes loaded) sixteen per AVX2 step. A step
+ * runs only while its load stays inside the bytes the row's scalar form
+ * reads; the rest of the row is unpacked one group at a time as before.
+ */
+struct vectorform {
+	uint8_t first[2], second[2]; // group bytes of each word's low and high byte
+	uint16_t m1first, m2first, m1second, m2second;
+};
+
+const vectorform vectorforms[3] = {
+	{ { 0, 1 }, { 2, 1 }, 0x0FFF, 0x0000, 0x00FF, 0x0F00 }, // LAYOUT_LOWFIRST_SPLIT
+	{ { 0, 1 }, { 1, 2 }, 0x0FFF, 0x0000, 0x0000, 0x0FFF }, // LAYOUT_LOWFIRST
+	{ { 1, 0 }, { 1, 2 }, 0x000F, 0x0FF0, 0x0000, 0x0FFF }, // LAYOUT_HIGHFIRST
+};
+
+struct vectorconst {
+	alignas(16) uint8_t shuffle[16];
+	alignas(16) uint16_t m1[8];
+	alignas(16) uint16_t m2[8];
+};
+
+vectorconst vector_constants(int layout)
 {
-	if (job.samples)
-		unpack_band<L, true>(job, abort);
-	else
-		unpack_band<L, false>(job, abort);
+	const vectorform &f = vectorforms[layout];
+	vectorconst c;
+	for (int k = 0; k < 4; k++) {
+		c.shuffle[4 * k] = (uint8_t)(3 * k + f.first[0]);
+		c.shuffle[4 * k + 1] = (uint8_t)(3 * k + f.first[1]);
+		c.shuffle[4 * k + 2] = (uint8_t)(3 * k + f.second[0]);
+		c.shuffle[4 * k + 3] = (uint8_t)(3 * k + f.second[1]);
+		c.m1[2 * k] = f.m1first, c.m1[2 * k + 1] = f.m1second;
+		c.m2[2 * k] = f.m2first, c.m2[2 * k + 1] = f.m2second;
+	}
+	return c;
+}
+
+/* Stores count samples: as they are, or through the sample table. */
+template <bool Lookup>
+inline __attribute__((always_inline)) void put_samples(uint16_t *o, const uint16_t *words, int count,
+							const uint16_t *samples)
+{
+	if (Lookup) {
+		for (int i = 0; i < count; i++)
+			o[i] = samples[words[i]];
+	} else {
+		memcpy(o, words, 2 * (size_t)count);
+	}
+}
+
+/* Ends a row from group k on, one group at a time (the scalar form). */
+template <int L, bool Lookup>
+inline __attribute__((always_inline)) void unpack_rest(uint16_t *o, const uint8_t *g, int32_t k, int32_t n,
+						       const uint16_t *samples)
+{
+	const int32_t pairs = n / 2;
+	for (; k < pairs; k++) {
+		const uint32_t p0 = g[3 * k], p1 = g[3 * k + 1], p2 = g[3 * k + 2];
+		o[2 * k] = sample_out<Lookup>(first_sample<L>(p0, p1), samples);
+		o[2 * k + 1] = sample_out<Lookup>(second_sample<L>(p1, p2), samples);
+	}
+	if (n & 1)
+		o[2 * pairs] = sample_out<Lookup>(first_sample<L>(g[3 * pairs], g[3 * pairs + 1]), samples);
+}
+
+/* Bytes of a row of n samples (after the parity sample) the scalar form
+ * reads from its first group on. */
+inline int64_t readable_bytes(int32_t n)
+{
+	return 3 * (int64_t)(n / 2) + ((n & 1) ? 2 : 0);
+}
+
+template <int L, bool Lookup>
+__attribute__((target("ssse3"))) void unpack_band_ssse3(const packedband &job, const std::atomic<int> *abort)
+{
+	const vectorconst c = vector_constants(L);
+	const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i *>(c.shuffle));
+	const __m128i m1 = _mm_load_si128(reinterpret_cast<const __m128i *>(c.m1));
+	const __m128i m2 = _mm_load_si128(reinterpret_cast<const __m128i *>(c.m2));
+	uint8_t *d = job.dst;
+	const uint8_t *row = job.first - job.parity;
+	for (int32_t r = 0; r < job.rows; r++, d += job.dstrowbytes, row += job.rowstep) {
+		if (abort && abort->load(std::memory_order_relaxed))
+			return;
+		uint16_t *o = reinterpret_cast<uint16_t *>(d);
+		const uint8_t *g = row;
+		int32_t n = job.pixels;
+		if (job.parity && n > 0) {
+			*o++ = sample_out<Lookup>(second_sample<L>(g[1], g[2]), job.samples);
+			g += 3;
+			n--;
+		}
+		const int64_t readable = readable_bytes(n);
+		int32_t k = 0;
+		for (; 3 * (int64_t)k + 16 <= readable; k += 4) {
+			__m128i w = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(g + 3 * k)), shuffle);
+			w = _mm_or_si128(_mm_and_si128(w, m1), _mm_and_si128(_mm_srli_epi16(w, 4), m2));
+			if (Lookup) {
+				alignas(16) uint16_t words[8];
+				_mm_store_si128(reinterpret_cast<__m128i *>(words), w);
+				put_samples<true>(o + 2 * k, words, 8, job.samples);
+			} else {
+				_mm_storeu_si128(reinterpret_cast<__m128i *>(o + 2 * k), w);
+			}
+		}
+		unpack_rest<L, Lookup>(o, g, k, n, job.samples);
+	}
+}
+
+template <int L, bool Lookup>
+__attribute__((target("avx2"))) void unpack_band_avx2(const packedband &job, const std::atomic<int> *abort)
+{
+	const vectorconst c = vector_constants(L);
+	const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i *>(c.shuffle));
+	const __m128i m1 = _mm_load_si128(reinterpret_cast<const __m128i *>(c.m1));
+	const __m128i m2 = _mm_load_si128(reinterpret_cast<const __m128i *>(c.m2));
+	const __m256i shuffle2 = _mm256_broadcastsi128_si256(shuffle);
+	const __m256i m12 = _mm256_broadcastsi128_si256(m1);
+	const __m256i m22 = _mm256_broadcastsi128_si256(m2);
+	uint8_t *d = job.dst;
+	const uint8_t *row = job.first - job.parity;
+	for (int32_t r = 0; r < job.rows; r++, d += job.dstrowbytes, row += job.rowstep) {
+		if (abort && abort->load(std::memory_order_relaxed))
+			return;
+		uint16_t *o = reinterpret_cast<uint16_t *>(d);
+		const uint8_t *g = row;
+		int32_t n = job.pixels;
+		if (job.parity && n > 0) {
+			*o++ = sample_out<Lookup>(second_sample<L>(g[1], g[2]), job.samples);
+			g += 3;
+			n--;
+		}
+		const int64_t readable = readable_bytes(n);
+		int32_t k = 0;
+		/* Each lane shuffles its own four groups: the lanes load 12 bytes
+		 * apart. */
+		for (; 3 * (int64_t)k + 28 <= readable; k += 8) {
+			const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(g + 3 * k));
+			const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(g + 3 * k + 12));
+			__m256i w = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1),
+							shuffle2);
+			w = _mm256_or_si256(_mm256_and_si256(w, m12), _mm256_and_si256(_mm256_srli_epi16(w, 4), m22));
+			if (Lookup) {
+				alignas(32) uint16_t words[16];
+				_mm256_store_si256(reinterpret_cast<__m256i *>(words), w);
+				put_samples<true>(o + 2 * k, words, 16, job.samples);
+			} else {
+				_mm256_storeu_si256(reinterpret_cast<__m256i *>(o + 2 * k), w);
+			}
+		}
+		for (; 3 * (int64_t)k + 16 <= readable; k += 4) {
+			__m128i w = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(g + 3 * k)), shuffle);
+			w = _mm_or_si128(_mm_and_si128(w, m1), _mm_and_si128(_mm_srli_epi16(w, 4), m2));
+			if (Lookup) {
+				alignas(16) uint16_t words[8];
+				_mm_store_si128(reinterpret_cast<__m128i *>(words), w);
+				put_samples<true>(o + 2 * k, words, 8, job.samples);
+			} else {
+				_mm_storeu_si128(reinterpret_cast<__m128i *>(o + 2 * k), w);
+			}
+		}
+		unpack_rest<L, Lookup>(o, g, k, n, job.samples);
+	}
 }
 #endif
 
@@ -97,8 +259,18 @@ template <int L>
 void unpack_band_layout(const packedband &job, const std::atomic<int> *abort)
 {
 #ifdef WIDEKERNEL_X86
+	if (widekernel_avx2()) {
+		if (job.samples)
+			unpack_band_avx2<L, true>(job, abort);
+		else
+			unpack_band_avx2<L, false>(job, abort);
+		return;
+	}
 	if (widekernel_ssse3()) {
-		unpack_band_ssse3<L>(job, abort);
+		if (job.samples)
+			unpack_band_ssse3<L, true>(job, abort);
+		else
+			unpack_band_ssse3<L, false>(job, abort);
 		return;
 	}
 #endif
@@ -155,6 +327,16 @@ void packedband_run(const packedband &job, const std::atomic<int> *abort)
 		f += job.rowstep;
 		s += job.rowstep;
 	}
+}
+
+void packedband_rows(const void *band, int32_t row0, int32_t rows, const std::atomic<int> *abort)
+{
+	packedband job = *static_cast<const packedband *>(band);
+	job.rows = rows;
+	job.dst += (intptr_t)row0 * job.dstrowbytes;
+	job.first += (intptr_t)row0 * job.rowstep;
+	job.second += (intptr_t)row0 * job.rowstep;
+	packedband_run(job, abort);
 }
 
 void packedwalk_run(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t pixstep,

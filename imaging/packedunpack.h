@@ -1,10 +1,11 @@
 /* Inner loops of the 12-bit packed copies. The general form is one
  * little-endian 16-bit load and one lookup in a 65536-entry table per pixel;
  * a band whose tables were built from a known layout unpacks the bits of
- * each three-byte group instead, and then either stores the samples as they
- * are (identity tables, the usual case) or looks them up in the 4096-entry
- * sample table, which stays in the first-level cache. Both give the bytes
- * the pair tables give. */
+ * each three-byte group instead (with byte shuffles, four or eight groups
+ * at a time, where the processor has SSSE3 or AVX2), and then either stores
+ * the samples as they are (identity tables, the usual case) or looks them up
+ * in the 4096-entry sample table, which stays in the first-level cache. All
+ * give the bytes the pair tables give. */
 #pragma once
 
 #include <atomic>
@@ -49,6 +50,9 @@ struct packedband {
 void packedband_use_layout(packedband &job, const copylut_state &lut, int32_t parity);
 
 void packedband_run(const packedband &job, const std::atomic<int> *abort);
+
+/* Rows row0..row0+rows-1 of a packedband (a copybandfn). */
+void packedband_rows(const void *band, int32_t row0, int32_t rows, const std::atomic<int> *abort);
 
 /* A table walk over one row layout: output row r, pixel i looks up the word
  * at start + r * rowstep + i * pixstep. */

@@ -1,13 +1,19 @@
 #include "rgbmatrix.h"
 
+#include "copybands.h"
 #include "widekernel.h"
+
+#ifdef WIDEKERNEL_X86
+#include <immintrin.h>
+#endif
 
 /*
  * Bilinear demosaic. Each row is converted from three source rows (above,
  * itself, below) in one pass with no intermediate buffer. The interior
  * pixels run through a loop whose colour sites are compile-time constants,
  * the first and last pixel of a row are peeled off so the loop carries no
- * edge tests.
+ * edge tests. Large frames are split into bands of rows over the copy
+ * workers (copybands).
  */
 
 namespace {
@@ -85,8 +91,118 @@ inline void pixel(T *__restrict out, const T *__restrict A, const T *__restrict 
 	put<T, Rgb>(out, j, v);
 }
 
-/* Converts one row whose even columns carry colour c0 and odd columns c1. */
-template <typename T, bool Lut, bool Rgb, int c0, int c1>
+#ifdef WIDEKERNEL_X86
+/* Byte shuffles that interleave three planes of 16 bytes into 48 bytes of
+ * three-sample pixels with samples of sb bytes: output vector o is the OR of
+ * plane c shuffled by mask[o][c]. */
+struct interleave3 {
+	uint8_t mask[3][3][16];
+	constexpr explicit interleave3(int sb)
+		: mask{}
+	{
+		for (int o = 0; o < 3; o++)
+			for (int c = 0; c < 3; c++)
+				for (int b = 0; b < 16; b++) {
+					const int k = 16 * o + b, sample = k / sb;
+					mask[o][c][b] = sample % 3 == c ? (uint8_t)(sample / 3 * sb + k % sb) : 0x80;
+				}
+	}
+};
+
+constexpr interleave3 interleave_bytes(1), interleave_words(2);
+
+/* Widened samples of one block: 16 8-bit samples in 16-bit lanes or 8
+ * 16-bit samples in 32-bit lanes; sites() takes the lanes of xlanes from b. */
+#define WIDE_INLINE __attribute__((target("avx2"), always_inline)) static inline
+template <typename T, int xlanes>
+struct lanes;
+
+template <int xlanes>
+struct lanes<uint8_t, xlanes> {
+	WIDE_INLINE __m256i load(const uint8_t *p)
+	{
+		return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+	}
+	WIDE_INLINE __m256i add(__m256i a, __m256i b) { return _mm256_add_epi16(a, b); }
+	WIDE_INLINE __m256i shift(__m256i a, int n) { return _mm256_srli_epi16(a, n); }
+	WIDE_INLINE __m256i sites(__m256i a, __m256i b) { return _mm256_blend_epi16(a, b, xlanes); }
+	WIDE_INLINE __m128i narrow(__m256i a)
+	{
+		return _mm_packus_epi16(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1));
+	}
+};
+
+template <int xlanes>
+struct lanes<uint16_t, xlanes> {
+	WIDE_INLINE __m256i load(const uint16_t *p)
+	{
+		return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+	}
+	WIDE_INLINE __m256i add(__m256i a, __m256i b) { return _mm256_add_epi32(a, b); }
+	WIDE_INLINE __m256i shift(__m256i a, int n) { return _mm256_srli_epi32(a, n); }
+	WIDE_INLINE __m256i sites(__m256i a, __m256i b) { return _mm256_blend_epi32(a, b, xlanes); }
+	WIDE_INLINE __m128i narrow(__m256i a)
+	{
+		return _mm_packus_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1));
+	}
+};
+#undef WIDE_INLINE
+
+/*
+ * The interior of a row without tables, a block of pixels at a time (16
+ * 8-bit or 8 16-bit samples widened to 16 or 32 bits), from column 1 while
+ * the block's right neighbours lie in the row; returns the first column
+ * left to the scalar loop. Every column gets the four averages the scalar
+ * form may take (beside, above-below, cross, diagonal) and keeps the ones
+ * of its site; the three planes are then interleaved into pixels.
+ */
+template <typename T, bool Rgb, int c0, int c1>
+__attribute__((target("avx2"))) int32_t interior_avx2(T *__restrict out, const T *__restrict A,
+						     const T *__restrict C, const T *__restrict Bw,
+						     int32_t width)
+{
+	constexpr bool bytes = sizeof(T) == 1;
+	constexpr int hc = c0 == G ? c1 : c0;
+	constexpr int step = 16 / (int)sizeof(T);
+	/* Blocks start at odd columns: lane i is column parity (i + 1) & 1;
+	 * the lanes of the non-green sites take their own sample. */
+	constexpr int xlanes = c0 == G ? 0x55 : 0xAA;
+	typedef lanes<T, xlanes> L;
+	const interleave3 &il = bytes ? interleave_bytes : interleave_words;
+	__m128i m[3][3];
+	for (int o = 0; o < 3; o++)
+		for (int c = 0; c < 3; c++)
+			m[o][c] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(il.mask[o][c]));
+	uint8_t *o8 = reinterpret_cast<uint8_t *>(out);
+	int32_t j = 1;
+	for (; j + step + 1 <= width; j += step) {
+		const __m256i cl = L::load(C + j - 1), cc = L::load(C + j), cr = L::load(C + j + 1);
+		const __m256i al = L::load(A + j - 1), ac = L::load(A + j), ar = L::load(A + j + 1);
+		const __m256i bl = L::load(Bw + j - 1), bc = L::load(Bw + j), br = L::load(Bw + j + 1);
+		const __m256i beside = L::add(cl, cr), updown = L::add(ac, bc);
+		const __m256i h2 = L::shift(beside, 1), v2 = L::shift(updown, 1);
+		const __m256i g4 = L::shift(L::add(beside, updown), 2);
+		const __m256i d4 = L::shift(L::add(L::add(al, ar), L::add(bl, br)), 2);
+		const __m128i own = L::narrow(L::sites(h2, cc)); // the row's non-green colour
+		const __m128i green = L::narrow(L::sites(cc, g4));
+		const __m128i other = L::narrow(L::sites(v2, d4));
+		const __m128i red = hc == R ? own : other, blue = hc == R ? other : own;
+		const __m128i first = Rgb ? red : blue, last = Rgb ? blue : red;
+		for (int k = 0; k < 3; k++) {
+			const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(first, m[k][0]),
+								    _mm_shuffle_epi8(green, m[k][1])),
+						       _mm_shuffle_epi8(last, m[k][2]));
+			_mm_storeu_si128(reinterpret_cast<__m128i *>(o8 + 3 * sizeof(T) * (size_t)j + 16 * k), v);
+		}
+	}
+	return j;
+}
+#endif
+
+/* Converts one row whose even columns carry colour c0 and odd columns c1;
+ * Wide rows (the AVX2 build) run their interior without tables in
+ * vectors. */
+template <typename T, bool Lut, bool Rgb, int c0, int c1, bool Wide = false>
 __attribute__((always_inline)) inline
 void row_kernel(T *__restrict out, const T *__restrict A, const T *__restrict C,
 		const T *__restrict Bw, int32_t width, const sampler<T, Lut> &s)
@@ -101,6 +217,10 @@ void row_kernel(T *__restrict out, const T *__restrict A, const T *__restrict C,
 	}
 	pixel<T, Lut, Rgb, false, true>(out, A, C, Bw, 0, c0, hc, vc, s);
 	int32_t j = 1;
+#ifdef WIDEKERNEL_X86
+	if constexpr (Wide && !Lut)
+		j = interior_avx2<T, Rgb, c0, c1>(out, A, C, Bw, width);
+#endif
 	/* Interior pairs: odd column then even column. */
 	for (; j + 2 < width; j += 2) {
 		pixel<T, Lut, Rgb, true, true>(out, A, C, Bw, j, c1, hc, vc, s);
@@ -112,31 +232,45 @@ void row_kernel(T *__restrict out, const T *__restrict A, const T *__restrict C,
 					vc, s);
 }
 
-template <typename T, bool Lut, bool Rgb, int c0, int c1>
+template <typename T, bool Lut, bool Rgb, int c0, int c1, bool Wide>
 inline void row_any(T *out, const T *A, const T *C, const T *Bw, int32_t width,
 		    const sampler<T, Lut> &s)
 {
-	row_kernel<T, Lut, Rgb, c0, c1>(out, A, C, Bw, width, s);
+	row_kernel<T, Lut, Rgb, c0, c1, Wide>(out, A, C, Bw, width, s);
 }
+
+/* One frame's conversion: the frame, its tables and the row loop chosen
+ * for it (build and tables are decided once per frame, not per band). */
+struct mosaicjob;
+typedef void (*mosaicrows)(const mosaicjob &job, int32_t r0, int32_t r1);
+
+struct mosaicjob {
+	uint8_t *dst;
+	int32_t dstrowbytes;
+	const uint8_t *src;
+	int32_t srcrowbytes;
+	int32_t width;
+	int32_t height;
+	const uint16_t *lr, *lg, *lb;
+	mosaicrows rows;
+};
 
 /*
  * Frame schedule: row 0 takes row 1 as both neighbours, the last row takes
  * the row before it as both, every other row its true neighbours. For an
  * even height this is the pairwise schedule of even and odd row kernels; an
- * odd height or a single row never reaches outside the frame.
+ * odd height or a single row never reaches outside the frame. Rows r0..r1-1
+ * of the frame are converted, so bands of one frame can run side by side.
  */
-template <typename T, bool Lut, bool Rgb, int e0, int e1, int o0, int o1>
+template <typename T, bool Lut, bool Rgb, int e0, int e1, int o0, int o1, bool Wide>
 __attribute__((always_inline)) inline
-void convert(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes,
-	     int32_t width, int32_t height, const uint16_t *lr, const uint16_t *lg,
-	     const uint16_t *lb)
+void convert(const mosaicjob &j, int32_t r0, int32_t r1)
 {
-	if (width <= 0 || height <= 0 || !dst || !src)
-		return;
-	sampler<T, Lut> s{ { lr, lg, lb } };
-	auto srow = [&](int32_t r) { return reinterpret_cast<const T *>(src + (intptr_t)r * srcrowbytes); };
-	auto drow = [&](int32_t r) { return reinterpret_cast<T *>(dst + (intptr_t)r * dstrowbytes); };
-	for (int32_t r = 0; r < height; r++) {
+	sampler<T, Lut> s{ { j.lr, j.lg, j.lb } };
+	auto srow = [&](int32_t r) { return reinterpret_cast<const T *>(j.src + (intptr_t)r * j.srcrowbytes); };
+	auto drow = [&](int32_t r) { return reinterpret_cast<T *>(j.dst + (intptr_t)r * j.dstrowbytes); };
+	const int32_t height = j.height;
+	for (int32_t r = r0; r < r1; r++) {
 		const T *C = srow(r);
 		const T *A, *Bw;
 		if (height == 1) {
@@ -150,49 +284,78 @@ void convert(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcr
 			Bw = srow(r + 1);
 		}
 		if (r & 1)
-			row_any<T, Lut, Rgb, o0, o1>(drow(r), A, C, Bw, width, s);
+			row_any<T, Lut, Rgb, o0, o1, Wide>(drow(r), A, C, Bw, j.width, s);
 		else
-			row_any<T, Lut, Rgb, e0, e1>(drow(r), A, C, Bw, width, s);
+			row_any<T, Lut, Rgb, e0, e1, Wide>(drow(r), A, C, Bw, j.width, s);
 	}
 }
 
 template <typename T, bool Lut, bool Rgb, int e0, int e1, int o0, int o1>
-void convert_base(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes,
-		  int32_t width, int32_t height, const uint16_t *lr, const uint16_t *lg,
-		  const uint16_t *lb)
+void convert_base(const mosaicjob &j, int32_t r0, int32_t r1)
 {
-	convert<T, Lut, Rgb, e0, e1, o0, o1>(dst, dstrowbytes, src, srcrowbytes, width, height, lr,
-					       lg, lb);
+	convert<T, Lut, Rgb, e0, e1, o0, o1, false>(j, r0, r1);
 }
 
 #ifdef WIDEKERNEL_X86
-/* AVX2's wider shuffles let the compiler vectorise the interleaved
- * three-colour stores that the baseline leaves scalar. */
+/* The AVX2 build: rows without tables run their interior in vectors
+ * (interior_avx2); rows with tables are left to the compiler. */
 template <typename T, bool Lut, bool Rgb, int e0, int e1, int o0, int o1>
-__attribute__((target("avx2"))) void convert_avx2(uint8_t *dst, int32_t dstrowbytes,
-						  const uint8_t *src, int32_t srcrowbytes,
-						  int32_t width, int32_t height, const uint16_t *lr,
-						  const uint16_t *lg, const uint16_t *lb)
+__attribute__((target("avx2"))) void convert_avx2(const mosaicjob &j, int32_t r0, int32_t r1)
 {
-	convert<T, Lut, Rgb, e0, e1, o0, o1>(dst, dstrowbytes, src, srcrowbytes, width, height, lr,
-					       lg, lb);
+	convert<T, Lut, Rgb, e0, e1, o0, o1, true>(j, r0, r1);
 }
 #endif
 
 template <typename T, bool Lut, bool Rgb, int e0, int e1, int o0, int o1>
-void convert_any(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes,
-		 int32_t width, int32_t height, const uint16_t *lr, const uint16_t *lg,
-		 const uint16_t *lb)
+mosaicrows choose_rows()
 {
 #ifdef WIDEKERNEL_X86
-	if (widekernel_avx2()) {
-		convert_avx2<T, Lut, Rgb, e0, e1, o0, o1>(dst, dstrowbytes, src, srcrowbytes, width,
-							  height, lr, lg, lb);
-		return;
+	if (widekernel_avx2())
+		return convert_avx2<T, Lut, Rgb, e0, e1, o0, o1>;
+#endif
+	return convert_base<T, Lut, Rgb, e0, e1, o0, o1>;
+}
+
+/* A band of a frame's rows on a worker, a few rows at a time so that an
+ * abort stops it soon. */
+void mosaic_band(const void *job, int32_t row0, int32_t rows, const std::atomic<int> *abort)
+{
+	const mosaicjob &j = *static_cast<const mosaicjob *>(job);
+	constexpr int32_t STEP = 16;
+	for (int32_t r = row0; r < row0 + rows; r += STEP) {
+		if (abort && abort->load(std::memory_order_relaxed))
+			return;
+		j.rows(j, r, r + STEP < row0 + rows ? r + STEP : row0 + rows);
 	}
-#endif
-	convert_base<T, Lut, Rgb, e0, e1, o0, o1>(dst, dstrowbytes, src, srcrowbytes, width, height,
-						  lr, lg, lb);
+}
+
+/* A conversion's time against memcpy of its output: about twice (the
+ * vector rows; more on the baseline). */
+constexpr int64_t MOSAIC_COST = 2;
+
+int64_t mosaic_work(int32_t width, int32_t height, int32_t samplebytes)
+{
+	return (int64_t)width * height * 3 * samplebytes * MOSAIC_COST;
+}
+
+int run_job(const mosaicjob &j, int32_t samplebytes, copybands *bands)
+{
+	if (bands && bands->worth_splitting(mosaic_work(j.width, j.height, samplebytes)))
+		return bands->run(mosaic_band, &j, j.height, 2);
+	j.rows(j, 0, j.height);
+	return 1;
+}
+
+template <typename T, bool Rgb, int e0, int e1, int o0, int o1>
+int convert_plain(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes, int32_t width,
+		  int32_t height, copybands *bands)
+{
+	if (width <= 0 || height <= 0 || !dst || !src)
+		return 1;
+	const mosaicjob j = { dst,     dstrowbytes, src,     srcrowbytes,
+			      width,   height,	    nullptr, nullptr,
+			      nullptr, choose_rows<T, false, Rgb, e0, e1, o0, o1>() };
+	return run_job(j, (int32_t)sizeof(T), bands);
 }
 
 /* True when the table gives every value a T sample can take back
@@ -208,45 +371,60 @@ bool lut_is_identity(const uint16_t *lut)
 }
 
 template <typename T, bool Rgb, int e0, int e1, int o0, int o1>
-void convert_lut(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes,
-		 int32_t width, int32_t height, const uint16_t *lr, const uint16_t *lg,
-		 const uint16_t *lb)
+int convert_lut(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t srcrowbytes, int32_t width,
+		int32_t height, const uint16_t *lr, const uint16_t *lg, const uint16_t *lb, copybands *bands)
 {
-	if (width <= 0 || height <= 0)
-		return;
+	if (width <= 0 || height <= 0 || !dst || !src || !lr || !lg || !lb)
+		return 1;
 	/* Checking the tables reads up to three of them whole: only worth it
 	 * for frames larger than a table. */
 	const bool large = (int64_t)width * height >= ((int64_t)1 << (8 * sizeof(T)));
 	if (large && lut_is_identity<T>(lr) && lut_is_identity<T>(lg) && lut_is_identity<T>(lb))
-		convert_any<T, false, Rgb, e0, e1, o0, o1>(dst, dstrowbytes, src, srcrowbytes, width,
-							   height, nullptr, nullptr, nullptr);
-	else
-		convert_any<T, true, Rgb, e0, e1, o0, o1>(dst, dstrowbytes, src, srcrowbytes, width,
-							  height, lr, lg, lb);
+		return convert_plain<T, Rgb, e0, e1, o0, o1>(dst, dstrowbytes, src, srcrowbytes, width, height,
+							     bands);
+	const mosaicjob j = { dst, dstrowbytes, src, srcrowbytes, width, height,
+			      lr,  lg,	       lb,  choose_rows<T, true, Rgb, e0, e1, o0, o1>() };
+	return run_job(j, (int32_t)sizeof(T), bands);
 }
 
 } // namespace
 
+bool mosaic_worth_splitting(int32_t width, int32_t height, int32_t samplebytes)
+{
+	return mosaic_work(width, height, samplebytes) >= copybands::SPLIT_BYTES;
+}
+
 #define ZELO_MOSAIC_DEFINE(mosaic, bits, out, T, rgb, e0, e1, o0, o1)                         \
+	int mosaic##bits##_to_##out(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src,        \
+				     int32_t srcrowbytes, int32_t width, int32_t height,           \
+				     const uint16_t *lutR, const uint16_t *lutG, const uint16_t *lutB, \
+				     copybands *bands)                                             \
+	{                                                                                        \
+		return convert_lut<T, rgb, e0, e1, o0, o1>(dst, dstrowbytes, src, srcrowbytes, width, \
+							   height, lutR, lutG, lutB, bands);      \
+	}                                                                                        \
 	void mosaic##bits##_to_##out(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src,       \
 				      int32_t srcrowbytes, int32_t width, int32_t height,          \
 				      const uint16_t *lutR, const uint16_t *lutG,                  \
 				      const uint16_t *lutB)                                        \
 	{                                                                                        \
-		if (!lutR || !lutG || !lutB)                                                      \
-			return;                                                                   \
 		convert_lut<T, rgb, e0, e1, o0, o1>(dst, dstrowbytes, src, srcrowbytes, width,    \
-						    height, lutR, lutG, lutB);                    \
+						    height, lutR, lutG, lutB, nullptr);           \
 	}
 
 #define ZELO_MOSAIC_DEFINE8(mosaic, out, rgb, e0, e1, o0, o1)                                   \
 	ZELO_MOSAIC_DEFINE(mosaic, 8, out, uint8_t, rgb, e0, e1, o0, o1)                        \
+	int mosaic##8_to_##out(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src,             \
+			       int32_t srcrowbytes, int32_t width, int32_t height, copybands *bands) \
+	{                                                                                        \
+		return convert_plain<uint8_t, rgb, e0, e1, o0, o1>(dst, dstrowbytes, src,         \
+								   srcrowbytes, width, height, bands); \
+	}                                                                                        \
 	void mosaic##8_to_##out(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src,            \
 				int32_t srcrowbytes, int32_t width, int32_t height)                \
 	{                                                                                        \
-		convert_any<uint8_t, false, rgb, e0, e1, o0, o1>(dst, dstrowbytes, src,           \
-								 srcrowbytes, width, height,    \
-								 nullptr, nullptr, nullptr);    \
+		convert_plain<uint8_t, rgb, e0, e1, o0, o1>(dst, dstrowbytes, src, srcrowbytes,   \
+							    width, height, nullptr);              \
 	}
 
 ZELO_MOSAIC_DEFINE8(rggb, bgr24, false, R, G, G, B)

@@ -25,6 +25,7 @@
 
 #if defined(ZELO_HAVE_IMAGING)
 #include "intelipp.h"
+#include "streamcopy.h"
 #endif
 
 namespace {
@@ -383,6 +384,13 @@ int32_t module_zelodig::_preinitialize(const char *argtext, _ZELOAPI_INITOPTION 
 	qRegistry reg(m_regpath, 0);
 	g_zeloinitoption.set_enable_multiview(reg.getLong(nullptr, "enable.multiview", 0));
 	g_zeloinitoption.set_disable_multiview(reg.getLong(nullptr, "disable.multiview", 0));
+#if defined(ZELO_HAVE_IMAGING)
+	// Bytes from which this library's frame copies stream past the cache
+	// (each grabber module reads the same key from its own section).
+	char streaming[64] = "";
+	reg.getString(nullptr, "copy.streaming.threshold", streaming, sizeof(streaming), "");
+	streamcopy_set_threshold_text(streaming);
+#endif
 
 	if (!m_preinitmarker) {
 		m_grabbermode = 0;

@@ -302,10 +302,15 @@ TEST(Road, SequenceWhileAnotherThreadWaitsThenStop)
 
 // A camera as fast as the host with a grabber in blocking mode: no frame is
 // overwritten before it was copied and none is skipped, so the device's ring
-// holds consecutive frames, each intact.
-TEST(Road, BlockingGrabberDeliversEveryFrameIntact)
+// holds consecutive frames, each intact; with the grabber module's frame
+// writes and copies on ordinary stores and streamed past the cache.
+class RoadStreaming : public testing::TestWithParam<const char *>
 {
-	road r("frame.blocking 2\n", 0);
+};
+
+TEST_P(RoadStreaming, BlockingGrabberDeliversEveryFrameIntact)
+{
+	road r(std::string("frame.blocking 2\n") + GetParam(), 0);
 	ASSERT_EQ(1, init_and_count(r));
 	const int frames = 4;
 	session s(r, frames);
@@ -346,6 +351,12 @@ TEST(Road, BlockingGrabberDeliversEveryFrameIntact)
 	API(r, zeloapi_uninit);
 	EXPECT_EQ(1, zeloapi_uninit());
 }
+
+INSTANTIATE_TEST_SUITE_P(Copies, RoadStreaming,
+			 testing::Values("copy.streaming.threshold never\n", "copy.streaming.threshold 0\n"),
+			 [](const testing::TestParamInfo<const char *> &info) {
+				 return info.index == 0 ? "Ordinary" : "Streamed";
+			 });
 
 TEST(Road, DisconnectEndsTheWait)
 {

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "apitree.h"
-#include "grabsim_pattern.h"
+#include "grabsim_fill.h"
+#include "streamcopy.h"
+#include "widekernel.h"
 
 namespace {
 
@@ -379,24 +381,41 @@ TEST_F(GrabSim, InjectedReasonsArriveInOrder)
 }
 
 // The simulator writes frames from a cached block of one period: every byte
-// of any size and frame number is the pattern's, and nothing past the end
-// is written.
+// of any size and frame number is the pattern's, and nothing outside the
+// frame is written; with ordinary stores and streamed (every build of the
+// streaming loops), into frames at odd addresses too.
 TEST(GrabSimPattern, FillWritesThePatternAndNothingBeyond)
 {
 	const int64_t sizes[] = { 0, 1, 255, 256, 4095, 4096, 4097, 3 * 4096 + 300 };
 	const int frames[] = { 0, 1, 19, 256, 1001 };
-	for (int64_t size : sizes) {
-		for (int n : frames) {
-			std::vector<uint8_t> buffer((size_t)size + 64, 0xA5);
-			grabsim_fill(buffer.data(), size, n);
-			int wrong = 0;
-			for (int64_t i = 0; i < size; i++)
-				wrong += buffer[(size_t)i] != grabsim_pattern(n, i);
-			EXPECT_EQ(wrong, 0) << "size " << size << " frame " << n;
-			for (size_t i = (size_t)size; i < buffer.size(); i++)
-				ASSERT_EQ(buffer[i], 0xA5) << "size " << size << " frame " << n << " byte " << i;
+	const int64_t threshold = streamcopy_threshold();
+	const int cap = widekernel_get_cap();
+	for (int level = WIDEKERNEL_BASELINE; level <= WIDEKERNEL_WIDEST; level++) {
+		if (!widekernel_runs(level))
+			continue;
+		widekernel_cap(level);
+		for (int64_t streaming : { (int64_t)0, (int64_t)STREAMCOPY_NEVER }) {
+			streamcopy_set_threshold(streaming);
+			for (int64_t size : sizes) {
+				for (int n : frames) {
+					const size_t at = (size_t)(n & 7);
+					std::vector<uint8_t> buffer((size_t)size + 64, 0xA5);
+					grabsim_fill(buffer.data() + at, size, n);
+					int wrong = 0;
+					for (int64_t i = 0; i < size; i++)
+						wrong += buffer[at + (size_t)i] != grabsim_pattern(n, i);
+					EXPECT_EQ(wrong, 0) << "size " << size << " frame " << n << " level " << level;
+					for (size_t i = 0; i < buffer.size(); i++) {
+						if (i < at || i >= at + (size_t)size) {
+							ASSERT_EQ(buffer[i], 0xA5) << "size " << size << " frame " << n << " byte " << i;
+						}
+					}
+				}
+			}
 		}
 	}
+	widekernel_cap(cap);
+	streamcopy_set_threshold(threshold);
 }
 
 // In blocking mode the capture runs at most "frame.blocking" frames ahead of

@@ -111,10 +111,9 @@ TEST(DigitalBinning, ForwardTwoByTwoBlocksOnBothLoopBuilds)
 		{ 9, 2, 0, 0, 4, 1 },  // one output row
 		{ 4, 4, 1, 1, 1, 1 },
 	};
-	for (bool portable : { false, true }) {
-		widekernel_portable_only(portable);
+	on_every_level([&](int) {
 		for (const auto &k : cases) {
-			SCOPED_TRACE(std::to_string(k.Ws) + "x" + std::to_string(k.Hs) + (portable ? " portable" : ""));
+			SCOPED_TRACE(std::to_string(k.Ws) + "x" + std::to_string(k.Hs));
 			auto src = random_words((size_t)k.Ws * k.Hs, k.Ws + k.L, 40000);
 			std::unique_ptr<copyimagebase> c(new_copyimage_digitalbinning(
 				0, param(MONO16, 0, 0, k.Ws, k.Hs), binned(2, 2, k.L, k.T, k.W, k.H), nullptr));
@@ -123,8 +122,7 @@ TEST(DigitalBinning, ForwardTwoByTwoBlocksOnBothLoopBuilds)
 			ASSERT_EQ(1, c->copy_frame(dst.data(), reinterpret_cast<const char *>(src.data()), nullptr));
 			EXPECT_TRUE(binning_reference(src, k.Ws, 2, 2, 0, k.L, k.T, k.W, k.H) == dst);
 		}
-	}
-	widekernel_portable_only(false);
+	});
 }
 
 TEST(DigitalBinning, SaturatesAndRefusesRegionsThatDoNotFit)

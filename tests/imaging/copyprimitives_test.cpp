@@ -1,10 +1,13 @@
-// Copy primitives and the colour mosaic converters against straightforward
-// references.
+// Copy primitives (row copies, streaming copies and the threshold they take
+// from the machine) and the colour mosaic converters against
+// straightforward references.
 #include <gtest/gtest.h>
 
+#include "copybands.h"
 #include "imagingtestutil.h"
 #include "intelipp.h"
 #include "rgbmatrix.h"
+#include "streamcopy.h"
 #include "widekernel.h"
 
 using namespace imgtest;
@@ -104,13 +107,21 @@ struct mosaiccase {
 			 const uint16_t *, const uint16_t *);
 	void (*to_rgb16)(uint8_t *, int32_t, const uint8_t *, int32_t, int32_t, int32_t, const uint16_t *,
 			 const uint16_t *, const uint16_t *);
+	// The forms that split frames over copy workers.
+	int (*bands_bgr8)(uint8_t *, int32_t, const uint8_t *, int32_t, int32_t, int32_t, copybands *);
+	int (*bands_rgb16)(uint8_t *, int32_t, const uint8_t *, int32_t, int32_t, int32_t, const uint16_t *,
+			   const uint16_t *, const uint16_t *, copybands *);
 };
 
 const mosaiccase mosaiccases[] = {
-	{ "rggb", { R, G, G, B }, rggb8_to_bgr24, rggb8_to_rgb24, rggb16_to_bgr48, rggb16_to_rgb48 },
-	{ "bggr", { B, G, G, R }, bggr8_to_bgr24, bggr8_to_rgb24, bggr16_to_bgr48, bggr16_to_rgb48 },
-	{ "grbg", { G, R, B, G }, grbg8_to_bgr24, grbg8_to_rgb24, grbg16_to_bgr48, grbg16_to_rgb48 },
-	{ "gbrg", { G, B, R, G }, gbrg8_to_bgr24, gbrg8_to_rgb24, gbrg16_to_bgr48, gbrg16_to_rgb48 },
+	{ "rggb", { R, G, G, B }, rggb8_to_bgr24, rggb8_to_rgb24, rggb16_to_bgr48, rggb16_to_rgb48, rggb8_to_bgr24,
+	  rggb16_to_rgb48 },
+	{ "bggr", { B, G, G, R }, bggr8_to_bgr24, bggr8_to_rgb24, bggr16_to_bgr48, bggr16_to_rgb48, bggr8_to_bgr24,
+	  bggr16_to_rgb48 },
+	{ "grbg", { G, R, B, G }, grbg8_to_bgr24, grbg8_to_rgb24, grbg16_to_bgr48, grbg16_to_rgb48, grbg8_to_bgr24,
+	  grbg16_to_rgb48 },
+	{ "gbrg", { G, B, R, G }, gbrg8_to_bgr24, gbrg8_to_rgb24, gbrg16_to_bgr48, gbrg16_to_rgb48, gbrg8_to_bgr24,
+	  gbrg16_to_rgb48 },
 };
 
 } // namespace
@@ -134,14 +145,17 @@ TEST(Mosaic, EveryOrderAndSizeMatchesTheReference)
 		scale[i] = (uint16_t)(i * 3 / 2);
 		ident[i] = (uint16_t)i;
 	}
-	// Runs a conversion on both loop builds and compares each with ref.
+	// Runs a conversion on every loop build and compares each with ref.
 	auto both = [](const auto &ref, auto &out, auto convert) {
-		for (bool portable : { false, true }) {
-			widekernel_portable_only(portable);
+		on_every_level([&](int level) {
+			std::fill(out.begin(), out.end(), 0xCD);
 			convert();
-			EXPECT_TRUE(ref == out) << (portable ? "portable" : "native");
-		}
+			EXPECT_TRUE(ref == out) << level_name(level);
+		});
 	};
+	// The forms with copy workers, every frame split into bands of rows.
+	copybands bands;
+	bands.set_split_bytes(0);
 	for (const auto &mc : mosaiccases) {
 		for (const auto &sz : sizes) {
 			if (!sz.all && &mc != &mosaiccases[0])
@@ -151,8 +165,9 @@ TEST(Mosaic, EveryOrderAndSizeMatchesTheReference)
 			auto raw = random_bytes((size_t)w * h, w * 7 + h);
 			std::vector<uint8_t> s8(raw);
 			std::vector<uint8_t> d8((size_t)w * h * 3);
-			both(reference<uint8_t>(s8, w, h, mc.pat, nullptr, false), d8,
-			     [&] { mc.to_bgr8(d8.data(), w * 3, s8.data(), w, w, h); });
+			const auto bgr8 = reference<uint8_t>(s8, w, h, mc.pat, nullptr, false);
+			both(bgr8, d8, [&] { mc.to_bgr8(d8.data(), w * 3, s8.data(), w, w, h); });
+			both(bgr8, d8, [&] { EXPECT_EQ(1, mc.bands_bgr8(d8.data(), w * 3, s8.data(), w, w, h, &bands)); });
 			if (sz.all)
 				both(reference<uint8_t>(s8, w, h, mc.pat, nullptr, true), d8,
 				     [&] { mc.to_rgb8(d8.data(), w * 3, s8.data(), w, w, h); });
@@ -169,15 +184,76 @@ TEST(Mosaic, EveryOrderAndSizeMatchesTheReference)
 				std::vector<uint16_t> d16((size_t)w * h * 3);
 				uint8_t *d = reinterpret_cast<uint8_t *>(d16.data());
 				const uint8_t *src = reinterpret_cast<const uint8_t *>(s16.data());
-				both(reference<uint16_t>(s16, w, h, mc.pat, luts, true), d16,
-				     [&] { mc.to_rgb16(d, w * 6, src, w * 2, w, h, luts[0], luts[1], luts[2]); });
+				const auto rgb16 = reference<uint16_t>(s16, w, h, mc.pat, luts, true);
+				both(rgb16, d16, [&] { mc.to_rgb16(d, w * 6, src, w * 2, w, h, luts[0], luts[1], luts[2]); });
+				both(rgb16, d16, [&] {
+					EXPECT_EQ(1, mc.bands_rgb16(d, w * 6, src, w * 2, w, h, luts[0], luts[1], luts[2],
+								    &bands));
+				});
 				if (sz.all)
 					both(reference<uint16_t>(s16, w, h, mc.pat, luts, false), d16,
 					     [&] { mc.to_bgr16(d, w * 6, src, w * 2, w, h, luts[0], luts[1], luts[2]); });
 			}
 		}
 	}
-	widekernel_portable_only(false);
+}
+
+TEST(Mosaic, PaddedRowsAtOddOffsetsAndBands)
+{
+	// 8-bit rows starting at odd addresses with odd row steps, 16-bit rows
+	// with padded steps: the plain and the split forms write exactly the
+	// reference's pixels and leave every padding byte alone, on every
+	// build; the bands of 1, 2, 3 and 9 rows split as far as they can.
+	copybands bands;
+	bands.set_split_bytes(0);
+	struct cse {
+		int w, h;
+	} cases[] = { { 37, 9 }, { 64, 3 }, { 5, 2 }, { 65, 1 }, { 130, 33 } };
+	for (const auto &k : cases) {
+		const int w = k.w, h = k.h;
+		SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+		const int sstep = w + 3, dstep = 3 * w + 5;
+		auto src = random_bytes((size_t)sstep * h + 1, (unsigned)(w + h));
+		std::vector<uint8_t> tight((size_t)w * h);
+		for (int r = 0; r < h; r++)
+			memcpy(&tight[(size_t)r * w], &src[1 + (size_t)r * sstep], w);
+		const auto ref = reference<uint8_t>(tight, w, h, mosaiccases[2].pat, nullptr, false);
+		on_every_level([&](int) {
+			for (bool split : { false, true }) {
+				std::vector<uint8_t> dst((size_t)dstep * h + 1, 0xE7);
+				if (split)
+					EXPECT_EQ(1, grbg8_to_bgr24(dst.data() + 1, dstep, src.data() + 1, sstep, w, h, &bands));
+				else
+					grbg8_to_bgr24(dst.data() + 1, dstep, src.data() + 1, sstep, w, h);
+				std::vector<uint8_t> want((size_t)dstep * h + 1, 0xE7);
+				for (int r = 0; r < h; r++)
+					memcpy(&want[1 + (size_t)r * dstep], &ref[(size_t)r * w * 3], (size_t)w * 3);
+				EXPECT_EQ(want, dst) << (split ? "bands" : "plain");
+			}
+		});
+
+		const int sstep16 = w + 2, dstep16 = 3 * w + 4; // in samples
+		std::vector<uint16_t> s16((size_t)sstep16 * h), t16((size_t)w * h);
+		for (size_t i = 0; i < s16.size(); i++)
+			s16[i] = (uint16_t)(src[i] * 251 + i);
+		for (int r = 0; r < h; r++)
+			memcpy(&t16[(size_t)r * w], &s16[(size_t)r * sstep16], 2 * (size_t)w);
+		std::vector<uint16_t> lut(65536);
+		for (int i = 0; i < 65536; i++)
+			lut[i] = (uint16_t)(65535 - i);
+		const uint16_t *luts[3] = { lut.data(), lut.data(), lut.data() };
+		const auto ref16 = reference<uint16_t>(t16, w, h, mosaiccases[3].pat, luts, true);
+		on_every_level([&](int) {
+			std::vector<uint16_t> dst((size_t)dstep16 * h, 0xBEEF);
+			EXPECT_EQ(1, gbrg16_to_rgb48(reinterpret_cast<uint8_t *>(dst.data()), dstep16 * 2,
+						     reinterpret_cast<const uint8_t *>(s16.data()), sstep16 * 2, w, h,
+						     luts[0], luts[1], luts[2], &bands));
+			std::vector<uint16_t> want((size_t)dstep16 * h, 0xBEEF);
+			for (int r = 0; r < h; r++)
+				memcpy(&want[(size_t)r * dstep16], &ref16[(size_t)r * w * 3], 6 * (size_t)w);
+			EXPECT_EQ(want, dst);
+		});
+	}
 }
 
 TEST(Mosaic, CornerPixelAndTables)
@@ -205,4 +281,140 @@ TEST(Mosaic, CornerPixelAndTables)
 	bggr16_to_bgr48(reinterpret_cast<uint8_t *>(d16.data()), 24, reinterpret_cast<uint8_t *>(s16.data()), 8, 4, 4,
 			zero.data(), zero.data(), zero.data());
 	EXPECT_EQ(std::vector<uint16_t>(16 * 3, 0), d16);
+}
+
+namespace {
+
+// Restores the streaming threshold a test changed.
+struct thresholdscope {
+	const int64_t before = streamcopy_threshold();
+	~thresholdscope() { streamcopy_set_threshold(before); }
+};
+
+} // namespace
+
+TEST(StreamCopy, CopiesEveryLengthAndAlignmentExactly)
+{
+	// Lengths around the vector widths and alignments of both sides; each
+	// copy lands in a guarded window of a larger buffer, so a store beyond
+	// it shows as a changed guard byte.
+	thresholdscope restore;
+	const auto src = random_bytes(1024, 3);
+	on_every_level([&](int) {
+		for (int64_t threshold : { (int64_t)0, (int64_t)STREAMCOPY_NEVER }) {
+			streamcopy_set_threshold(threshold);
+			for (size_t n : { 0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 300, 700 }) {
+				for (size_t so : { 0, 1, 7, 16, 31 }) {
+					for (size_t doff : { 0, 1, 5, 16, 17, 32 }) {
+						std::vector<uint8_t> dst(n + 96, 0xA5);
+						streamcopy(dst.data() + doff, src.data() + so, n);
+						std::vector<uint8_t> want(n + 96, 0xA5);
+						memcpy(want.data() + doff, src.data() + so, n);
+						ASSERT_EQ(want, dst) << "n " << n << " offsets " << so << "/" << doff;
+					}
+				}
+			}
+		}
+	});
+}
+
+TEST(StreamCopy, RowsFollowSignedStepsAndLeaveTheGapsAlone)
+{
+	// Rows of 37 bytes into rows of 50 (the gaps keep their bytes), read
+	// top-down and bottom-up, streamed and not; iipp_copyframe is the same.
+	thresholdscope restore;
+	const int rows = 9, bytes = 37, srcstep = 41, dststep = 50;
+	const auto src = random_bytes((size_t)srcstep * rows, 9);
+	on_every_level([&](int) {
+		for (int64_t threshold : { (int64_t)0, (int64_t)STREAMCOPY_NEVER }) {
+			streamcopy_set_threshold(threshold);
+			for (bool up : { false, true }) {
+				SCOPED_TRACE(std::string(up ? "bottom-up" : "top-down") + (threshold ? "" : " streamed"));
+				std::vector<uint8_t> want((size_t)dststep * rows + 3, 0x5A), dst(want), viaipp(want);
+				for (int r = 0; r < rows; r++)
+					memcpy(&want[(size_t)r * dststep + 1], &src[(size_t)(up ? rows - 1 - r : r) * srcstep],
+					       bytes);
+				const uint8_t *first = src.data() + (up ? (size_t)(rows - 1) * srcstep : 0);
+				streamcopy_rows(dst.data() + 1, dststep, first, up ? -srcstep : srcstep, bytes, rows);
+				EXPECT_EQ(want, dst);
+				iipp_copyframe(first, up ? -srcstep : srcstep, viaipp.data() + 1, dststep, bytes, rows);
+				EXPECT_EQ(want, viaipp);
+			}
+			// Contiguous rows are one block; zero rows write nothing.
+			std::vector<uint8_t> block(src.size());
+			streamcopy_rows(block.data(), srcstep, src.data(), srcstep, srcstep, rows);
+			EXPECT_EQ(src, block);
+			streamcopy_rows(block.data(), srcstep, src.data() + 1, srcstep, srcstep - 1, 0);
+			EXPECT_EQ(src, block);
+		}
+	});
+}
+
+TEST(StreamCopy, RepeatWritesTheBlockOverAnyLength)
+{
+	thresholdscope restore;
+	const auto block = random_bytes(4096, 4);
+	on_every_level([&](int) {
+		for (int64_t threshold : { (int64_t)0, (int64_t)STREAMCOPY_NEVER }) {
+			streamcopy_set_threshold(threshold);
+			for (size_t blockbytes : { (size_t)4096, (size_t)7 }) {
+				for (size_t n : { 0, 1, 6, 7, 8, 4095, 4096, 4097, 3 * 4096 + 300 }) {
+					for (size_t off : { 0, 3 }) {
+						std::vector<uint8_t> dst(n + 40, 0xC3), want(dst);
+						for (size_t i = 0; i < n; i++)
+							want[off + i] = block[i % blockbytes];
+						streamcopy_repeat(dst.data() + off, n, block.data(), blockbytes);
+						ASSERT_EQ(want, dst) << "n " << n << " block " << blockbytes << " off " << off;
+					}
+				}
+			}
+		}
+	});
+}
+
+TEST(StreamCopy, ThresholdFromTheMachineAndFromTheSetting)
+{
+	// A sixteenth of one processor's share, never below its own L2; as a
+	// virtual machine reports the whole package (508 MiB over 8
+	// processors) and as a desktop does (8 MiB over 8).
+	struct cse {
+		int64_t llc, sharers, l2, want;
+	} cases[] = {
+		{ 508ll << 20, 8, 1 << 20, (508ll << 20) / 8 / 16 },
+		{ 8 << 20, 8, 256 << 10, 256 << 10 },
+		{ 32 << 20, 0, 1 << 20, 2 << 20 },	// sharers unknown: one
+		{ 0, 0, 0, 4 << 20 },			// nothing known
+		{ 0, 0, 8 << 20, 8 << 20 },
+	};
+	for (const auto &k : cases)
+		EXPECT_EQ(k.want, streamcopy_threshold_from(k.llc, k.sharers, k.l2)) << k.llc << " " << k.sharers;
+
+	// The kernel's texts.
+	EXPECT_EQ(32 << 20, streamcopy_parse_size("32768K\n"));
+	EXPECT_EQ(2 << 20, streamcopy_parse_size("2M"));
+	EXPECT_EQ(0, streamcopy_parse_size("none"));
+	EXPECT_EQ(8, streamcopy_parse_cpulist("0-3,8-11\n"));
+	EXPECT_EQ(1, streamcopy_parse_cpulist("5"));
+	EXPECT_EQ(0, streamcopy_parse_cpulist(""));
+	EXPECT_EQ(1 << 20, streamcopy_parse_cpuinfo("processor\t: 0\ncache size\t: 1024 KB\nflags\t: sse\n"));
+	EXPECT_EQ(0, streamcopy_parse_cpuinfo("processor\t: 0\n"));
+
+	// The machine's figure is at least a second-level cache; the setting
+	// wins over it until it is taken back.
+	thresholdscope restore;
+	streamcopy_set_threshold(STREAMCOPY_FROM_MACHINE);
+	EXPECT_GE(streamcopy_machine_threshold(), 256 << 10);
+	EXPECT_EQ(streamcopy_machine_threshold(), streamcopy_threshold());
+	struct text {
+		const char *text;
+		int64_t want; // -1: the machine's
+	} texts[] = {
+		{ "0", 0 }, { "4M", 4 << 20 }, { "65536", 65536 }, { "never", STREAMCOPY_NEVER }, { "-1", STREAMCOPY_NEVER },
+		{ "", -1 }, { nullptr, -1 }, { "fast", -1 },
+	};
+	for (const auto &t : texts) {
+		streamcopy_set_threshold_text(t.text);
+		EXPECT_EQ(t.want < 0 ? streamcopy_machine_threshold() : t.want, streamcopy_threshold())
+			<< (t.text ? t.text : "null");
+	}
 }

@@ -42,6 +42,14 @@ public:
 		return buffers[index].data();
 	}
 	void unlock_capture_buffer() override {}
+	// The device buffer a reload reads is the capture buffer of that index.
+	int lock_reload_devicebuffer(int index, void *&src, int &rowbytes) override
+	{
+		rowbytes = m_rawrowbytes;
+		src = index >= 0 && index < (int)buffers.size() ? buffers[index].data() : nullptr;
+		return 1;
+	}
+	int unlock_reload_devicebuffer() override { return 1; }
 	int is_data_in_devicebuffer(int) override { return indevice; }
 
 	// A capture of `count` buffers of height rows of rowbytes, one frame
@@ -290,6 +298,46 @@ TEST(GrabCopyNormal, PixelKindsAgainstReferences)
 				const int hi = (seg % 2 == 0) ? hb >> 4 : hb & 0xF;
 				EXPECT_EQ(hi * 256 + p[seg * 2 + i], rd16(&five[(r * 10 + 9 - (seg * 2 + i)) * 2]));
 			}
+	}
+}
+
+TEST(GrabCopyNormal, CopyDirectAndReloadGiveTheSameRegion)
+{
+	// The three entries of the plain copy over a frame large enough to
+	// stream (when the machine's threshold is low or a test run forces it),
+	// a region at odd offsets into rows wider than it: every entry writes
+	// the region's rows and leaves the rest of each row alone.
+	copygrabber g;
+	const int W = 700, H = 41, R = W * 2 + 6;
+	g.frames(0x10, W, H, R);
+	const int L = 3, T = 1, w = 651, h = 37, step = w * 2 + 10;
+	const auto want = region(g.buffers[1], R, 2, L, T, w, h);
+	auto padded = [&](std::vector<uint8_t> &dst) {
+		std::vector<uint8_t> rows((size_t)w * h * 2);
+		for (int r = 0; r < h; r++) {
+			memcpy(&rows[(size_t)r * w * 2], &dst[(size_t)r * step], (size_t)w * 2);
+			for (int i = w * 2; i < step && r + 1 < h; i++)
+				EXPECT_EQ(0x3C, dst[(size_t)r * step + i]) << "row " << r;
+		}
+		return rows;
+	};
+	struct entry {
+		const char *name;
+		std::function<int(std::vector<uint8_t> &)> copy;
+	} entries[] = {
+		{ "copy", [&](std::vector<uint8_t> &d) { return g.copy(d, step, 1, L, T, w, h); } },
+		{ "direct",
+		  [&](std::vector<uint8_t> &d) { return g.copy_frame_direct(d.data(), step, g.buffers[1].data(), L, T, w, h); } },
+		{ "reload",
+		  [&](std::vector<uint8_t> &d) {
+			  return g.copy_reloadframe_devicebuffer(d.data(), step, 1, L, T, w, h, g.m_streamtype);
+		  } },
+	};
+	for (const auto &e : entries) {
+		SCOPED_TRACE(e.name);
+		std::vector<uint8_t> dst((size_t)step * (h - 1) + w * 2, 0x3C);
+		ASSERT_EQ(1, e.copy(dst));
+		EXPECT_EQ(want, padded(dst));
 	}
 }
 

@@ -179,11 +179,10 @@ TEST(HighContrast, UnweightedFiltersMatchTheReference)
 		{ 8, 19, 1, 65900, 9, 0 },     // offset beyond 16 bits as the 8-bit rule takes it
 		{ 8, 10, 3, 1200, 2, HIGHCONTRAST_EDGE_LEFT | HIGHCONTRAST_EDGE_BOTTOM },
 	};
-	for (bool portable : { false, true }) {
-		widekernel_portable_only(portable);
+	on_every_level([&](int) {
 		for (const auto &k : cases) {
 			SCOPED_TRACE(std::to_string(k.bits) + " bits W " + std::to_string(k.W) + " offset " +
-				     std::to_string(k.offset) + (portable ? " portable" : ""));
+				     std::to_string(k.offset));
 			// One pixel of margin on every side for the edge flags.
 			const int P = k.bits / 8, SW = k.W + 2, SH = k.H + 2;
 			auto src = random_bytes((size_t)SW * SH * P, (unsigned)(k.W + k.offset));
@@ -234,8 +233,7 @@ TEST(HighContrast, UnweightedFiltersMatchTheReference)
 								    k.gain, k.edges);
 			EXPECT_TRUE(ref == out);
 		}
-	}
-	widekernel_portable_only(false);
+	});
 }
 
 TEST(ImageProcess, FilterThroughTheEngineLeavesKinds12Alone)

@@ -8,11 +8,37 @@
 #include <string.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "copyimagebase.h"
+#include "widekernel.h"
 
 namespace imgtest {
+
+inline const char *level_name(int level)
+{
+	return level == WIDEKERNEL_AVX2 ? "avx2" : level == WIDEKERNEL_SSSE3 ? "ssse3" : "baseline";
+}
+
+// Runs f(level) once per build of the vector loops that this processor
+// runs (widekernel.h), with the choice capped at that level, then restores
+// the cap the test found.
+template <typename F>
+void on_every_level(F f)
+{
+	const int before = widekernel_get_cap();
+	for (int level = WIDEKERNEL_BASELINE; level <= WIDEKERNEL_WIDEST; level++) {
+		if (!widekernel_runs(level))
+			continue;
+		widekernel_cap(level);
+		SCOPED_TRACE(level_name(level));
+		f(level);
+	}
+	widekernel_cap(before);
+}
 
 inline std::vector<uint8_t> random_bytes(size_t n, unsigned seed = 1)
 {

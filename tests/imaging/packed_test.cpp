@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "copybands.h"
 #include "copyimage_packed_2tapY12_bothside.h"
 #include "copyimage_packed_2tapY12_oneside.h"
 #include "copyimage_packed_iidcMono12.h"
@@ -33,6 +34,17 @@ std::vector<uint16_t> mono12_reference(const std::vector<uint8_t> &src, int rowb
 	return out;
 }
 
+// Pack type 2 splits only frames worth the hand-over; the tests split
+// every frame of more than 16 rows, so that the bands meet odd offsets and
+// row counts.
+copyimagebase *split_every_frame(copyimagebase *c)
+{
+	auto *p = dynamic_cast<copyimage_packed_iidcMono12 *>(c);
+	if (p && p->get_copybands())
+		p->get_copybands()->set_split_bytes(0);
+	return c;
+}
+
 std::vector<uint16_t> run(copyimagebase *c, const std::vector<uint8_t> &src, size_t samples, int *result = nullptr)
 {
 	std::vector<uint16_t> dst(samples);
@@ -44,19 +56,29 @@ std::vector<uint16_t> run(copyimagebase *c, const std::vector<uint8_t> &src, siz
 	return dst;
 }
 
-// The bit-unpacking loops exist in a baseline and (where the processor has
-// it) a wider build: every case runs on both.
-class PackedKernels : public ::testing::TestWithParam<bool>
+// The bit-unpacking loops exist in a baseline, an SSSE3 and an AVX2 build:
+// every case runs on each build the processor runs.
+class PackedKernels : public ::testing::TestWithParam<int>
 {
 protected:
-	void SetUp() override { widekernel_portable_only(GetParam()); }
-	void TearDown() override { widekernel_portable_only(false); }
+	void SetUp() override
+	{
+		if (!widekernel_runs(GetParam()))
+			GTEST_SKIP() << "the processor lacks " << level_name(GetParam());
+		m_before = widekernel_get_cap();
+		widekernel_cap(GetParam());
+	}
+	void TearDown() override { widekernel_cap(m_before); }
+
+private:
+	int m_before = WIDEKERNEL_WIDEST;
 };
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Kernels, PackedKernels, ::testing::Values(false, true),
-			 [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "portable" : "native"; });
+INSTANTIATE_TEST_SUITE_P(Kernels, PackedKernels,
+			 ::testing::Values(WIDEKERNEL_BASELINE, WIDEKERNEL_SSSE3, WIDEKERNEL_AVX2),
+			 [](const ::testing::TestParamInfo<int> &i) { return level_name(i.param); });
 
 TEST_P(PackedKernels, BothPackTypesMatchTheReferenceInEveryOrientation)
 {
@@ -68,6 +90,11 @@ TEST_P(PackedKernels, BothPackTypesMatchTheReferenceInEveryOrientation)
 		{ 8, 3, 2, 2, 5, 1 },   // one row, odd width
 		{ 6, 20, 1, 0, 4, 17 }, // 17 rows: four bands of 4, 4, 4 and 5
 		{ 6, 16, 0, 0, 6, 16 }, // 16 rows: copied on the calling thread
+		// Widths the vector steps reach (16 and 32 samples per step), each
+		// with a scalar end: odd left, odd width, one row.
+		{ 76, 5, 1, 2, 73, 3 },
+		{ 64, 1, 0, 0, 47, 1 },
+		{ 40, 19, 3, 0, 33, 19 },
 	};
 	for (int packtype : { 1, 2 }) {
 		const uint32_t layout = packtype == 1 ? 0x10000000 : 0x20000000;
@@ -77,9 +104,9 @@ TEST_P(PackedKernels, BothPackTypesMatchTheReferenceInEveryOrientation)
 					     std::to_string(g.H));
 				const int R = g.Ws * 3 / 2;
 				auto src = random_bytes((size_t)R * g.Hs, g.H + code);
-				std::unique_ptr<copyimagebase> c(new_copyimage_packed_iidcMono12(
+				std::unique_ptr<copyimagebase> c(split_every_frame(new_copyimage_packed_iidcMono12(
 					code << 24, param(PACKED12, 0, 0, g.Ws, g.Hs), param(PACKED12, g.L, g.T, g.W, g.H),
-					nullptr, packtype == 2));
+					nullptr, packtype == 2)));
 				ASSERT_TRUE(c);
 				EXPECT_EQ(mono12_reference(src, R, layout, code, g.L, g.T, g.W, g.H),
 					  run(c.get(), src, (size_t)g.W * g.H));
@@ -94,8 +121,8 @@ TEST_P(PackedKernels, WorkersAndSingleThreadAgreeOnALargeFrame)
 	auto src = random_bytes((size_t)R * H, 77);
 	std::unique_ptr<copyimagebase> one(
 		new_copyimage_packed_iidcMono12(0, param(PACKED12, 0, 0, W, H), param(PACKED12, 0, 0, W, H), nullptr, 0));
-	std::unique_ptr<copyimagebase> four(
-		new_copyimage_packed_iidcMono12(0, param(PACKED12, 0, 0, W, H), param(PACKED12, 0, 0, W, H), nullptr, 1));
+	std::unique_ptr<copyimagebase> four(split_every_frame(
+		new_copyimage_packed_iidcMono12(0, param(PACKED12, 0, 0, W, H), param(PACKED12, 0, 0, W, H), nullptr, 1)));
 	auto a = run(one.get(), src, (size_t)W * H);
 	auto b = run(four.get(), src, (size_t)W * H);
 	EXPECT_EQ(mono12_reference(src, R, 0x10000000, 0, 0, 0, W, H), a);
@@ -130,6 +157,7 @@ TEST_P(PackedKernels, TablesOtherThanIdentityGiveThePairTablesOutput)
 		{ 2048, 2048, 0, 0, 2048, 2048 },
 		{ 14, 20, 3, 1, 9, 17 }, // odd left and width, four worker bands
 		{ 10, 3, 1, 2, 7, 1 },   // one row
+		{ 90, 18, 5, 1, 81, 17 }, // vector steps with odd left and width
 	};
 	for (const auto &g : geoms) {
 		const int R = g.Ws * 3 / 2;
@@ -140,9 +168,9 @@ TEST_P(PackedKernels, TablesOtherThanIdentityGiveThePairTablesOutput)
 		for (int workers : { 0, 1 }) {
 			if (large && workers == 0)
 				continue;
-			std::unique_ptr<copyimagebase> c(new_copyimage_packed_iidcMono12(
+			std::unique_ptr<copyimagebase> c(split_every_frame(new_copyimage_packed_iidcMono12(
 				0, param(PACKED12, 0, 0, g.Ws, g.Hs), param(PACKED12, g.L, g.T, g.W, g.H), nullptr,
-				workers));
+				workers)));
 			ASSERT_TRUE(c);
 			auto *ci = static_cast<copyimage *>(c.get());
 			for (const auto &k : cases) {
@@ -172,8 +200,8 @@ TEST(PackedMono12, FooterFollowsTheLastRowAndBundlesAdvance)
 	const int W = 4, N = 17, R = W * 3 / 2, S = N * R + 10;
 	auto src = random_bytes((size_t)2 * S, 5);
 	BUNDLEINFO b = { 2, R, S };
-	std::unique_ptr<copyimagebase> c(new_copyimage_packed_iidcMono12(
-		0, param(PACKED12, 0, 0, W, 2 * N), param(PACKED12, 0, 0, W, N), &b, 1));
+	std::unique_ptr<copyimagebase> c(split_every_frame(new_copyimage_packed_iidcMono12(
+		0, param(PACKED12, 0, 0, W, 2 * N), param(PACKED12, 0, 0, W, N), &b, 1)));
 	ASSERT_TRUE(c);
 	c->set_copyfooterbytes(6);
 	const size_t frame = (size_t)W * N;

@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "framebuffer.h"
+#include "grabsim_fill.h"
 #include "grabsim_pattern.h"
 #include "grabsim_settings.h"
 #include "iidc2sim.h"
