@@ -1,36 +1,45 @@
 // Frames per second through the whole road with the simulated grabber
-// producing 2048 x 2048 16-bit frames as fast as it can, against the rate of
-// one plain memory copy of such a frame measured in the same run; the same
-// road through libgrabphoenix and the Phoenix API stand-in emitting frames
-// as fast as it can, against the simulated grabber's road in the same run
-// (2048 x 2048 and 64 KB frames); and the round trip of a cached property
-// read through front, module, device and view with the API call log off and
-// on.
+// producing 2048 x 2048 16-bit frames as fast as it can, each road reported
+// against three yardsticks measured in the same run over the same buffers
+// (7 grabber buffers, 8 device frames); the same road through
+// libgrabphoenix and the Phoenix API stand-in emitting frames as fast as it
+// can, against the simulated grabber's road in the same run (2048 x 2048
+// and 64 KB frames); and the round trip of a cached property read through
+// front, module, device and view with the API call log off and on.
 //
 // Road variants: the grabber's buffers copied into the device's frames on
 // the view's copy thread with the simulator running free (it overwrites
 // buffers the copy has not reached, as a camera faster than the host does)
 // or blocking (a buffer is refilled only after its frame was copied); and
 // the direct primary buffer, where the grabber writes into the device's
-// frames and each frame is confirmed in place (no copy).
+// frames and each frame is confirmed in place (no copy). The copying road
+// also runs with its streaming copies switched off (the grabber module's
+// "copy.streaming.threshold never"), to show what they bring.
 //
-// Yardsticks: one copy of a frame between two buffers that stay in the
-// processor's caches (the goal's reference), the same copy rotating over as
-// many frames as the road touches (from main memory), and the simulator's
-// pattern write into one frame and into such a rotation.
+// Yardsticks, run first (their rates are kept for the road's ratios):
+//   x_memcpy      memcpy rotating from the 7 buffers to the 8 frames;
+//   x_twopass     one thread writing a buffer as the simulator does, then
+//                 copying it as the road does, frame after frame;
+//   x_concurrent  the same write pass and copy pass running at once on two
+//                 threads: the bound of a road whose capture and copy
+//                 threads share the memory.
+// A ratio above 1 is a road faster than its yardstick.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
 #include <string.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apitree.h"
-#include "grabsim_pattern.h"
+#include "grabsim_fill.h"
 #include "phxsim.h"
+#include "streamcopy.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -125,6 +134,97 @@ const size_t kFrameBytes = (size_t)kSide * kSide * 2;
 // 64 KB frames of 16-bit pixels.
 const int k64KWidth = 256;
 const int k64KHeight = 128;
+const int kBuffers = 7, kFrames = 8; // what the copying road keeps in use
+
+// Frames per second of each yardstick, once it has run.
+struct yardsticks {
+	double memcpy = 0, twopass = 0, concurrent = 0;
+} g_yard;
+
+// The road's frame rate against each yardstick that has run.
+void report_ratios(benchmark::State &state, double framespersecond)
+{
+	if (g_yard.memcpy > 0)
+		state.counters["x_memcpy"] = framespersecond / g_yard.memcpy;
+	if (g_yard.twopass > 0)
+		state.counters["x_twopass"] = framespersecond / g_yard.twopass;
+	if (g_yard.concurrent > 0)
+		state.counters["x_concurrent"] = framespersecond / g_yard.concurrent;
+}
+
+// The grabber's buffers and the device's frames of the yardsticks, each
+// written once before timing so that first-touch page faults are not
+// counted.
+struct framerings {
+	std::vector<std::vector<uint8_t>> buffers, frames;
+	framerings()
+		: buffers(kBuffers, std::vector<uint8_t>(kFrameBytes, 1)),
+		  frames(kFrames, std::vector<uint8_t>(kFrameBytes, 2))
+	{
+	}
+};
+
+void BM_Yardstick_RotatingMemcpy(benchmark::State &state)
+{
+	framerings r;
+	int64_t n = 0;
+	const auto t0 = std::chrono::steady_clock::now();
+	for (auto _ : state) {
+		memcpy(r.frames[n % kFrames].data(), r.buffers[n % kBuffers].data(), kFrameBytes);
+		n++;
+		benchmark::ClobberMemory();
+	}
+	const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+	g_yard.memcpy = n / s;
+	state.SetItemsProcessed(n);
+	state.SetBytesProcessed(n * (int64_t)kFrameBytes);
+}
+BENCHMARK(BM_Yardstick_RotatingMemcpy)->UseRealTime()->MinTime(2.0);
+
+void BM_Yardstick_WriteThenCopy(benchmark::State &state)
+{
+	framerings r;
+	int64_t n = 0;
+	const auto t0 = std::chrono::steady_clock::now();
+	for (auto _ : state) {
+		uint8_t *buffer = r.buffers[n % kBuffers].data();
+		grabsim_fill(buffer, (int64_t)kFrameBytes, (int)n);
+		streamcopy(r.frames[n % kFrames].data(), buffer, kFrameBytes);
+		n++;
+		benchmark::ClobberMemory();
+	}
+	const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+	g_yard.twopass = n / s;
+	state.SetItemsProcessed(n);
+	state.SetBytesProcessed(n * (int64_t)kFrameBytes);
+}
+BENCHMARK(BM_Yardstick_WriteThenCopy)->UseRealTime()->MinTime(2.0);
+
+// The copy pass is timed; a second thread writes the buffers round and
+// round meanwhile, as the free-running simulator does.
+void BM_Yardstick_WriteAndCopyConcurrent(benchmark::State &state)
+{
+	framerings r;
+	std::atomic<bool> stop{ false };
+	std::thread writer([&] {
+		for (int n = 0; !stop.load(std::memory_order_relaxed); n++)
+			grabsim_fill(r.buffers[n % kBuffers].data(), (int64_t)kFrameBytes, n);
+	});
+	int64_t n = 0;
+	const auto t0 = std::chrono::steady_clock::now();
+	for (auto _ : state) {
+		streamcopy(r.frames[n % kFrames].data(), r.buffers[n % kBuffers].data(), kFrameBytes);
+		n++;
+		benchmark::ClobberMemory();
+	}
+	const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+	stop = true;
+	writer.join();
+	g_yard.concurrent = n / s;
+	state.SetItemsProcessed(n);
+	state.SetBytesProcessed(n * (int64_t)kFrameBytes);
+}
+BENCHMARK(BM_Yardstick_WriteAndCopyConcurrent)->UseRealTime()->MinTime(2.0);
 
 // Frames per second of the simulated grabber's road by frame bytes, as this
 // run measured them: the yardstick of the Phoenix road.
@@ -181,7 +281,10 @@ double road_frames(benchmark::State &state, const std::string &grabberkeys, int 
 	const int delivered = r.framecount() - first;
 	state.SetItemsProcessed(delivered);
 	state.SetBytesProcessed((int64_t)delivered * width * height * 2);
-	return seconds > 0 ? delivered / seconds : 0;
+	const double rate = seconds > 0 ? delivered / seconds : 0;
+	if (width == kSide && height == kSide)
+		report_ratios(state, rate);
+	return rate;
 }
 
 double road_frames(benchmark::State &state, const std::string &grabberkeys, int primarymode, int side = kSide)
@@ -189,15 +292,28 @@ double road_frames(benchmark::State &state, const std::string &grabberkeys, int 
 	return road_frames(state, grabberkeys, primarymode, side, side);
 }
 
+// The grabber module's key that keeps its copies and its frame writes on
+// ordinary stores.
+std::string streaming_keys(int64_t streaming)
+{
+	return streaming ? "" : "copy.streaming.threshold never\n";
+}
+
 // Copies from the grabber's buffers (as many as its budget gives: 7), the
 // simulator running free.
 void BM_RoadFrames(benchmark::State &state)
 {
-	const double rate = road_frames(state, "", 1);
-	if (state.range(0) == 8)
+	const double rate = road_frames(state, streaming_keys(state.range(1)), 1);
+	if (state.range(0) == 8 && state.range(1) == 1)
 		grabsim_rates()[(int64_t)kFrameBytes] = rate;
 }
-BENCHMARK(BM_RoadFrames)->Arg(8)->Arg(2)->ArgName("frames")->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RoadFrames)
+	->Args({ 8, 1 })
+	->Args({ 8, 0 })
+	->Args({ 2, 1 })
+	->ArgNames({ "frames", "streaming" })
+	->UseRealTime()
+	->MinTime(2.0);
 
 // The same road at 64 KB frames, where what each frame costs on its way
 // counts more than the copy.
@@ -241,9 +357,15 @@ BENCHMARK(BM_RoadFramesBlocking)->Arg(8)->ArgName("frames")->UseRealTime()->MinT
 // No copy: the grabber writes into the device's frames (DIRECT).
 void BM_RoadFramesDirect(benchmark::State &state)
 {
-	road_frames(state, "", 2);
+	road_frames(state, streaming_keys(state.range(1)), 2);
 }
-BENCHMARK(BM_RoadFramesDirect)->Arg(8)->Arg(2)->ArgName("frames")->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RoadFramesDirect)
+	->Args({ 8, 1 })
+	->Args({ 8, 0 })
+	->Args({ 2, 1 })
+	->ArgNames({ "frames", "streaming" })
+	->UseRealTime()
+	->MinTime(2.0);
 
 // The hand-over alone: 64 x 64 frames, so the time per frame is what the
 // capture thread, the copy thread, the device and the waiting application
@@ -255,55 +377,6 @@ void BM_RoadHandover(benchmark::State &state)
 	road_frames(state, state.range(1) == 1 ? "frame.blocking 100\n" : "", (int)state.range(1), 64);
 }
 BENCHMARK(BM_RoadHandover)->Args({ 8, 1 })->Args({ 8, 2 })->ArgNames({ "frames", "primarymode" })->UseRealTime();
-
-void BM_SingleFrameCopy(benchmark::State &state)
-{
-	std::vector<char> src(kFrameBytes, 1), dst(kFrameBytes);
-	for (auto _ : state) {
-		memcpy(dst.data(), src.data(), kFrameBytes);
-		benchmark::DoNotOptimize(dst.data());
-		benchmark::ClobberMemory();
-	}
-	state.SetItemsProcessed(state.iterations());
-	state.SetBytesProcessed(state.iterations() * (int64_t)kFrameBytes);
-}
-BENCHMARK(BM_SingleFrameCopy)->UseRealTime();
-
-// The copy from main memory: sources and destinations rotate over 16 frames
-// each (256 MiB), about what the copying road keeps in use.
-void BM_FrameCopyRing(benchmark::State &state)
-{
-	const int count = (int)state.range(0);
-	std::vector<std::vector<char>> src(count, std::vector<char>(kFrameBytes, 1));
-	std::vector<std::vector<char>> dst(count, std::vector<char>(kFrameBytes, 2));
-	int i = 0;
-	for (auto _ : state) {
-		memcpy(dst[i].data(), src[i].data(), kFrameBytes);
-		i = (i + 1) % count;
-		benchmark::ClobberMemory();
-	}
-	state.SetItemsProcessed(state.iterations());
-	state.SetBytesProcessed(state.iterations() * (int64_t)kFrameBytes);
-}
-BENCHMARK(BM_FrameCopyRing)->Arg(16)->ArgName("frames")->UseRealTime();
-
-// What the simulator spends writing one frame's pattern, into one frame
-// (cached) and rotating over 16 frames (main memory): the ceiling of the
-// direct road.
-void BM_SimulatorPatternFill(benchmark::State &state)
-{
-	const int count = (int)state.range(0);
-	std::vector<std::vector<uint8_t>> frames(count, std::vector<uint8_t>(kFrameBytes, 1));
-	int n = 0;
-	for (auto _ : state) {
-		grabsim_fill(frames[n % count].data(), (int64_t)kFrameBytes, n);
-		n++;
-		benchmark::ClobberMemory();
-	}
-	state.SetItemsProcessed(state.iterations());
-	state.SetBytesProcessed(state.iterations() * (int64_t)kFrameBytes);
-}
-BENCHMARK(BM_SimulatorPatternFill)->Arg(1)->Arg(16)->ArgName("frames")->UseRealTime();
 
 void BM_GetValue(benchmark::State &state)
 {

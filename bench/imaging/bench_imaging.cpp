@@ -1,14 +1,20 @@
-// Frame copies on 2048 x 2048 frames. Each benchmark reports the bytes it
-// writes per second; the memcpy benchmarks of the same byte counts are the
-// yardstick (ratio = copy rate / memcpy rate of the same bytes).
+// Frame copies on 2048 x 2048 frames (the packed unpack also on 1024 and
+// 512 squares). Each benchmark reports the bytes it writes per second; the
+// memcpy benchmarks of the same byte counts run first and are the
+// yardstick, reported beside each copy as x_memcpy (copy rate / memcpy
+// rate) and t_memcpy (copy time / memcpy time). Binning reads four times
+// what it writes: its yardstick is memcpy of its input bytes.
 #include <benchmark/benchmark.h>
 
 #include <string.h>
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "copybands.h"
 #include "copyimage_orientaion.h"
 #include "copyimagefactory.h"
 #include "highcontrast3x3.h"
@@ -40,58 +46,81 @@ IMAGEPARAM param(int32_t value, int w, int h)
 	return p;
 }
 
+// Seconds per memcpy of each byte count, once its benchmark has run.
+std::map<size_t, double> g_memcpy;
+
+// Times the loop body f over the state's iterations; seconds per iteration.
+template <typename F>
+double timed(benchmark::State &s, F f)
+{
+	int64_t n = 0;
+	const auto t0 = std::chrono::steady_clock::now();
+	for (auto _ : s) {
+		f();
+		benchmark::ClobberMemory();
+		n++;
+	}
+	const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+	return n > 0 ? t / n : 0;
+}
+
+// Bytes written per second, and the ratios to memcpy of yardbytes bytes.
+void report(benchmark::State &s, double seconds, size_t written, size_t yardbytes)
+{
+	s.SetBytesProcessed((int64_t)s.iterations() * (int64_t)written);
+	auto it = g_memcpy.find(yardbytes);
+	if (it == g_memcpy.end() || seconds <= 0)
+		return;
+	s.counters["x_memcpy"] = it->second / seconds;
+	s.counters["t_memcpy"] = seconds / it->second;
+}
+
 void memcpy_bytes(benchmark::State &s, size_t bytes)
 {
 	auto src = noise(bytes);
 	std::vector<uint8_t> dst(bytes);
-	for (auto _ : s) {
-		memcpy(dst.data(), src.data(), bytes);
-		benchmark::ClobberMemory();
-	}
+	g_memcpy[bytes] = timed(s, [&] { memcpy(dst.data(), src.data(), bytes); });
 	s.SetBytesProcessed((int64_t)s.iterations() * bytes);
 }
 
-void BM_memcpy_16bit_frame(benchmark::State &s) { memcpy_bytes(s, (size_t)W * H * 2); }
+void BM_memcpy_16bit_frame(benchmark::State &s) { memcpy_bytes(s, (size_t)s.range(0) * s.range(0) * 2); }
 void BM_memcpy_24bit_frame(benchmark::State &s) { memcpy_bytes(s, (size_t)W * H * 3); }
 void BM_memcpy_48bit_frame(benchmark::State &s) { memcpy_bytes(s, (size_t)W * H * 6); }
-void BM_memcpy_binned_frame(benchmark::State &s) { memcpy_bytes(s, (size_t)W * H / 2); }
 
 // Normal 16-bit copy: the region copy row by row.
 void BM_normal16(benchmark::State &s)
 {
 	auto src = noise((size_t)W * H * 2);
 	std::vector<uint8_t> dst(src.size());
-	for (auto _ : s) {
-		iipp_copyframe(src.data(), W * 2, dst.data(), W * 2, W * 2, H);
-		benchmark::ClobberMemory();
-	}
-	s.SetBytesProcessed((int64_t)s.iterations() * dst.size());
+	const double t = timed(s, [&] { iipp_copyframe(src.data(), W * 2, dst.data(), W * 2, W * 2, H); });
+	report(s, t, dst.size(), dst.size());
 }
 
+// The packed 12-bit unpack on one thread or split over the copy workers,
+// on side x side frames.
 void packed(benchmark::State &s, int workers)
 {
-	auto src = noise((size_t)W * H * 3 / 2);
-	std::vector<uint16_t> dst((size_t)W * H);
-	std::unique_ptr<copyimagebase> c(new_copyimage_packed_iidcMono12(0, param(0x320C, W, H), param(0x320C, W, H),
-									 nullptr, workers));
-	for (auto _ : s) {
-		c->copy_frame(dst.data(), reinterpret_cast<const char *>(src.data()), nullptr);
-		benchmark::ClobberMemory();
-	}
-	s.SetBytesProcessed((int64_t)s.iterations() * dst.size() * 2);
+	const int side = (int)s.range(0);
+	auto src = noise((size_t)side * side * 3 / 2);
+	std::vector<uint16_t> dst((size_t)side * side);
+	std::unique_ptr<copyimagebase> c(new_copyimage_packed_iidcMono12(0, param(0x320C, side, side),
+									 param(0x320C, side, side), nullptr, workers));
+	const double t = timed(s, [&] { c->copy_frame(dst.data(), reinterpret_cast<const char *>(src.data()), nullptr); });
+	report(s, t, dst.size() * 2, dst.size() * 2);
 }
 void BM_packed12_one_thread(benchmark::State &s) { packed(s, 0); }
 void BM_packed12_four_workers(benchmark::State &s) { packed(s, 1); }
 
+// Demosaic on one thread (workers 0) or split over the copy workers, as
+// the grabber's copy runs it.
 void BM_demosaic8_to_24(benchmark::State &s)
 {
 	auto src = noise((size_t)W * H);
 	std::vector<uint8_t> dst((size_t)W * H * 3);
-	for (auto _ : s) {
-		rggb8_to_bgr24(dst.data(), W * 3, src.data(), W, W, H);
-		benchmark::ClobberMemory();
-	}
-	s.SetBytesProcessed((int64_t)s.iterations() * dst.size());
+	copybands bands;
+	copybands *b = s.range(0) ? &bands : nullptr;
+	const double t = timed(s, [&] { rggb8_to_bgr24(dst.data(), W * 3, src.data(), W, W, H, b); });
+	report(s, t, dst.size(), dst.size());
 }
 
 void BM_demosaic16_to_48(benchmark::State &s)
@@ -101,11 +130,12 @@ void BM_demosaic16_to_48(benchmark::State &s)
 	std::vector<uint16_t> id(65536);
 	for (int i = 0; i < 65536; i++)
 		id[i] = (uint16_t)i;
-	for (auto _ : s) {
-		rggb16_to_bgr48(dst.data(), W * 6, src.data(), W * 2, W, H, id.data(), id.data(), id.data());
-		benchmark::ClobberMemory();
-	}
-	s.SetBytesProcessed((int64_t)s.iterations() * dst.size());
+	copybands bands;
+	copybands *b = s.range(0) ? &bands : nullptr;
+	const double t = timed(s, [&] {
+		rggb16_to_bgr48(dst.data(), W * 6, src.data(), W * 2, W, H, id.data(), id.data(), id.data(), b);
+	});
+	report(s, t, dst.size(), dst.size());
 }
 
 void BM_binning2x2(benchmark::State &s)
@@ -116,11 +146,8 @@ void BM_binning2x2(benchmark::State &s)
 	d.st.digitalbinning = 1;
 	d.st.binning_horz = d.st.binning_vert = 2;
 	std::unique_ptr<copyimagebase> c(new_copyimage_digitalbinning(0, param(0x10, W, H), d, nullptr));
-	for (auto _ : s) {
-		c->copy_frame(dst.data(), reinterpret_cast<const char *>(src.data()), nullptr);
-		benchmark::ClobberMemory();
-	}
-	s.SetBytesProcessed((int64_t)s.iterations() * dst.size() * 2);
+	const double t = timed(s, [&] { c->copy_frame(dst.data(), reinterpret_cast<const char *>(src.data()), nullptr); });
+	report(s, t, dst.size() * 2, src.size());
 }
 
 void BM_rotate90_16(benchmark::State &s)
@@ -129,22 +156,18 @@ void BM_rotate90_16(benchmark::State &s)
 	std::vector<uint8_t> dst(src.size());
 	copyimage_orientaion c;
 	c.initialize(0x04000000, param(0x10, W, H), param(0x10, W, H), nullptr);
-	for (auto _ : s) {
-		c.copy_frame(dst.data(), reinterpret_cast<const char *>(src.data()), nullptr);
-		benchmark::ClobberMemory();
-	}
-	s.SetBytesProcessed((int64_t)s.iterations() * dst.size());
+	const double t = timed(s, [&] { c.copy_frame(dst.data(), reinterpret_cast<const char *>(src.data()), nullptr); });
+	report(s, t, dst.size(), dst.size());
 }
 
 void BM_highcontrast3x3_16(benchmark::State &s)
 {
 	auto src = noise((size_t)W * H * 2);
 	std::vector<uint8_t> dst(src.size());
-	for (auto _ : s) {
+	const double t = timed(s, [&] {
 		_copy_frame_highcontrast_drift3_BW16(dst.data(), W * 2, src.data(), W * 2, W, H, 0, 0, 1000, 2, 0);
-		benchmark::ClobberMemory();
-	}
-	s.SetBytesProcessed((int64_t)s.iterations() * dst.size());
+	});
+	report(s, t, dst.size(), dst.size());
 }
 
 // A sparse frame: every row a zero run, a value run of 64 pixels, a zero run.
@@ -189,27 +212,23 @@ void BM_qvt_extract_sparse(benchmark::State &s)
 	auto f = sparse_frame();
 	std::vector<uint16_t> dst((size_t)W * H);
 	imageprocess ip;
-	for (auto _ : s) {
-		ip.copy_frame(dst.data(), W * 2, f.data(), 0, 4, 0, 0, W, H, nullptr);
-		benchmark::ClobberMemory();
-	}
-	s.SetBytesProcessed((int64_t)s.iterations() * dst.size() * 2);
+	const double t = timed(s, [&] { ip.copy_frame(dst.data(), W * 2, f.data(), 0, 4, 0, 0, W, H, nullptr); });
+	report(s, t, dst.size() * 2, dst.size() * 2);
 }
 
 } // namespace
 
-BENCHMARK(BM_memcpy_16bit_frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_memcpy_16bit_frame)->Arg(2048)->Arg(1024)->Arg(512)->ArgName("side")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_normal16)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_packed12_one_thread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_packed12_four_workers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_packed12_one_thread)->Arg(2048)->Arg(1024)->Arg(512)->ArgName("side")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_packed12_four_workers)->Arg(2048)->Arg(1024)->Arg(512)->ArgName("side")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_rotate90_16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_highcontrast3x3_16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_qvt_extract_sparse)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_memcpy_24bit_frame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_demosaic8_to_24)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_memcpy_48bit_frame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_demosaic16_to_48)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_memcpy_binned_frame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_binning2x2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_memcpy_24bit_frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_demosaic8_to_24)->Arg(0)->Arg(1)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_memcpy_48bit_frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_demosaic16_to_48)->Arg(0)->Arg(1)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
