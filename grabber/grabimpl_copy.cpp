@@ -12,6 +12,7 @@
 #include "framebuffer.h"
 #include "grabimpl_copy.h"
 #include "intelipp.h"
+#include "packedunpack.h"
 #include "rgbmatrix.h"
 
 namespace grabcopy {
@@ -372,6 +373,18 @@ int grabimpl::do_copy_frame_normal(streamtype st, void *dst, int dstrowbytes, co
 				return outside;
 			const uint16_t *first, *second;
 			packed_tables(*this, (uint32_t)m_lutlayout, first, second);
+			if (!(m_lut && m_lut2)) {
+				// The built tables only unpack the layout's bits: the
+				// unpack kernel gives the same samples from the bits.
+				packedband job;
+				job.dst = d, job.dstrowbytes = dstrowbytes, job.even = first, job.odd = second;
+				job.first = s + begin, job.second = s + begin + 1, job.pixels = width, job.rows = height;
+				job.pairstep = 3, job.rowstep = srcrowbytes;
+				job.layout = m_lutlayout == 0x40000000 || m_lutlayout == 0x20000000 ? (uint32_t)m_lutlayout
+												 : 0x10000000u;
+				packedband_run(job, nullptr);
+				return 1;
+			}
 			for (int r = 0; r < height; r++) {
 				const uint8_t *p = s + begin + (int64_t)r * srcrowbytes;
 				uint16_t *o = reinterpret_cast<uint16_t *>(d + (int64_t)r * dstrowbytes);

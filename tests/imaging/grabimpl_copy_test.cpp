@@ -233,13 +233,49 @@ TEST(GrabCopyNormal, PixelKindsAgainstReferences)
 		EXPECT_EQ(g.buffers[0][i + 1], swapped[i]);
 	}
 
-	// 12-bit packed unpack with an odd width writes exactly width samples.
-	g.frames(0x0000300C, 6, 3, 9);
-	std::vector<uint8_t> unpacked(5 * 3 * 2);
-	ASSERT_EQ(1, g.copy(unpacked, 10, 0, 0, 0, 5, 3));
-	for (int r = 0; r < 3; r++)
-		for (int i = 0; i < 5; i++)
-			EXPECT_EQ(packed_pixel(0x10000000, &g.buffers[0][r * 9], i), rd16(&unpacked[(r * 5 + i) * 2]));
+	// 12-bit packed unpack with an odd width writes exactly width samples,
+	// in each layout of the built tables and on every build of the unpack
+	// loops (widths the vector steps reach too); the grabber's own tables
+	// are looked up.
+	struct packedcase {
+		int32_t layout;
+		int capturewidth, width, height;
+	} packedcases[] = {
+		{ 0, 6, 5, 3 }, { 0x40000000, 80, 77, 3 }, { 0x20000000, 90, 90, 2 }, { 0x10000000, 66, 65, 1 },
+	};
+	for (const auto &k : packedcases) {
+		const int R = k.capturewidth * 3 / 2;
+		g.frames(0x0000300C, k.capturewidth, k.height, R);
+		g.m_lutlayout = k.layout;
+		on_every_level([&](int) {
+			std::vector<uint8_t> unpacked((size_t)k.width * k.height * 2);
+			ASSERT_EQ(1, g.copy(unpacked, k.width * 2, 0, 0, 0, k.width, k.height));
+			const uint32_t layout = k.layout ? (uint32_t)k.layout : 0x10000000u;
+			for (int r = 0; r < k.height; r++)
+				for (int i = 0; i < k.width; i++)
+					ASSERT_EQ(packed_pixel(layout, &g.buffers[0][r * R], i),
+						  rd16(&unpacked[((size_t)r * k.width + i) * 2]))
+						<< "layout " << std::hex << k.layout << std::dec << " row " << r << " pixel " << i;
+		});
+	}
+	g.m_lutlayout = 0;
+	g.m_lut = new uint16_t[65536];
+	g.m_lut2 = new uint16_t[65536];
+	for (int i = 0; i < 65536; i++) {
+		g.m_lut[i] = (uint16_t)(i ^ 0x5A5A);
+		g.m_lut2[i] = (uint16_t)(i * 3);
+	}
+	g.frames(0x0000300C, 40, 2, 60);
+	std::vector<uint8_t> looked(39 * 2 * 2);
+	ASSERT_EQ(1, g.copy(looked, 78, 0, 0, 0, 39, 2));
+	for (int r = 0; r < 2; r++)
+		for (int i = 0; i < 39; i++) {
+			const uint8_t *p = &g.buffers[0][r * 60 + (i / 2) * 3 + (i & 1)];
+			EXPECT_EQ((i & 1) ? g.m_lut2[rd16(p)] : g.m_lut[rd16(p)], rd16(&looked[((size_t)r * 39 + i) * 2]));
+		}
+	delete[] g.m_lut;
+	delete[] g.m_lut2;
+	g.m_lut = g.m_lut2 = nullptr;
 
 	// Colour order swap at 8 bits: the camera sends bgr (get_streamtype)
 	// while the output is rgb.
