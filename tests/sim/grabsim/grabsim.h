@@ -57,6 +57,9 @@
  *                        blocking acquisition mode; waits at most one second,
  *                        then goes on as usual. 0 (default): free running,
  *                        buffers the reader has not reached are overwritten
+ *   copy.streaming.threshold  bytes from which the module's copies and frame
+ *                        writes stream past the cache ("never"; absent: the
+ *                        machine's threshold), as in every grabber module
  *   stamp.time           1: the grabber stamps frames itself (is_support_
  *                        timestamp); the metadata entry of frame n (the
  *                        view's attached entry n mod count) holds seconds
