@@ -51,10 +51,13 @@ bool copybands::claim(uint32_t frame, int32_t &chunk)
 
 void copybands::copy_chunk(int32_t chunk)
 {
-	const int32_t r0 = (int32_t)((int64_t)m_rows * chunk / m_chunks);
-	const int32_t r1 = (int32_t)((int64_t)m_rows * (chunk + 1) / m_chunks);
+	/* The frame's record is read before the chunk counts as done: from
+	 * then on the copy may return and the next frame overwrite it. */
+	const int32_t chunks = m_chunks;
+	const int32_t r0 = (int32_t)((int64_t)m_rows * chunk / chunks);
+	const int32_t r1 = (int32_t)((int64_t)m_rows * (chunk + 1) / chunks);
 	m_fn(m_job, r0, r1 - r0, &m_abort);
-	if (m_done.fetch_add(1, std::memory_order_acq_rel) + 1 == m_chunks) {
+	if (m_done.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks) {
 		std::lock_guard<std::mutex> l(m_lock);
 		m_alldone.notify_all();
 	}
