@@ -34,12 +34,6 @@ inline int widekernel_get_cap()
 	return widekernel_cap_flag().load(std::memory_order_relaxed);
 }
 
-/* Keeps every such loop on its baseline build (for tests). */
-inline void widekernel_portable_only(bool on)
-{
-	widekernel_cap(on ? WIDEKERNEL_BASELINE : WIDEKERNEL_WIDEST);
-}
-
 #if defined(__x86_64__) || defined(__i386__)
 #define WIDEKERNEL_X86 1
 
