@@ -92,7 +92,8 @@ void unpack_band_portable(const packedband &job, const std::atomic<int> *abort)
  * a group. Four groups (12 bytes read, 16 loaded) give eight samples per
  * SSSE3 step, eight groups (28 bytes loaded) sixteen per AVX2 step. A step
  * runs only while its load stays inside the bytes the row's scalar form
- * reads; the rest of the row is unpacked one group at a time as before.
+ * reads (the AVX2 build takes two such steps at a time while the row lasts);
+ * the rest of the row is unpacked one group at a time as before.
  */
 struct vectorform {
 	uint8_t first[2], second[2]; // group bytes of each word's low and high byte
@@ -224,7 +225,30 @@ __attribute__((target("avx2"))) void unpack_band_avx2(const packedband &job, con
 		const int64_t readable = readable_bytes(n);
 		int32_t k = 0;
 		/* Each lane shuffles its own four groups: the lanes load 12 bytes
-		 * apart. */
+		 * apart. Two vectors a step while the row lasts (the loop's own
+		 * cost is then paid once per 32 samples), then one. */
+		for (; 3 * (int64_t)k + 52 <= readable; k += 16) {
+			const uint8_t *p = g + 3 * k;
+			__m256i a = _mm256_inserti128_si256(
+				_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))),
+				_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 12)), 1);
+			__m256i b = _mm256_inserti128_si256(
+				_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 24))),
+				_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 36)), 1);
+			a = _mm256_shuffle_epi8(a, shuffle2);
+			b = _mm256_shuffle_epi8(b, shuffle2);
+			a = _mm256_or_si256(_mm256_and_si256(a, m12), _mm256_and_si256(_mm256_srli_epi16(a, 4), m22));
+			b = _mm256_or_si256(_mm256_and_si256(b, m12), _mm256_and_si256(_mm256_srli_epi16(b, 4), m22));
+			if (Lookup) {
+				alignas(32) uint16_t words[32];
+				_mm256_store_si256(reinterpret_cast<__m256i *>(words), a);
+				_mm256_store_si256(reinterpret_cast<__m256i *>(words + 16), b);
+				put_samples<true>(o + 2 * k, words, 32, job.samples);
+			} else {
+				_mm256_storeu_si256(reinterpret_cast<__m256i *>(o + 2 * k), a);
+				_mm256_storeu_si256(reinterpret_cast<__m256i *>(o + 2 * k + 16), b);
+			}
+		}
 		for (; 3 * (int64_t)k + 28 <= readable; k += 8) {
 			const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i *>(g + 3 * k));
 			const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(g + 3 * k + 12));
