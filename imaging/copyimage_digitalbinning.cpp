@@ -7,6 +7,10 @@
 #include "imagingerr.h"
 #include "widekernel.h"
 
+#ifdef WIDEKERNEL_X86
+#include <immintrin.h>
+#endif
+
 namespace {
 
 /* 2 x 2 blocks of 16-bit pixels walked forward, 65535 when the sum is
@@ -38,13 +42,38 @@ void bin2x2_base(uint8_t *dst, int32_t dstrowbytes, const uint8_t *s, int32_t sr
 }
 
 #ifdef WIDEKERNEL_X86
-/* AVX2 has the unsigned 32-bit minimum the saturation needs and wider
- * shuffles for the pairs; the baseline emulates both. */
+/* AVX2: each 32-bit lane of a row's load holds one block's pair of
+ * samples, so a lane's sum of both rows is the block's sum; the unsigned
+ * 32-bit minimum saturates it and a pack with a lane fix-up gives 16
+ * output samples per step. The row's end runs through the scalar form. */
+/* Each 32-bit lane's two samples added: eight pair sums from 32 bytes. */
+__attribute__((target("avx2"), always_inline)) inline __m256i pairs(const uint8_t *p, __m256i low)
+{
+	const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+	return _mm256_add_epi32(_mm256_and_si256(v, low), _mm256_srli_epi32(v, 16));
+}
+
 __attribute__((target("avx2"))) void bin2x2_avx2(uint8_t *dst, int32_t dstrowbytes,
 						 const uint8_t *s, int32_t srcrowbytes,
 						 int32_t rowstep, int32_t samples, int32_t rows)
 {
-	bin2x2_rows(dst, dstrowbytes, s, srcrowbytes, rowstep, samples, rows);
+	const __m256i low = _mm256_set1_epi32(0xFFFF);
+	for (int32_t r = 0; r < rows; r++) {
+		const uint8_t *a = s + (intptr_t)r * rowstep;
+		const uint8_t *b = a + srcrowbytes;
+		uint8_t *o = dst + (intptr_t)r * dstrowbytes;
+		int32_t c = 0;
+		for (; c + 16 <= samples; c += 16) {
+			__m256i s0 = _mm256_add_epi32(pairs(a + 4 * c, low), pairs(b + 4 * c, low));
+			__m256i s1 = _mm256_add_epi32(pairs(a + 4 * c + 32, low), pairs(b + 4 * c + 32, low));
+			s0 = _mm256_min_epu32(s0, low);
+			s1 = _mm256_min_epu32(s1, low);
+			const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(s0, s1), 0xD8);
+			_mm256_storeu_si256(reinterpret_cast<__m256i *>(o + 2 * c), packed);
+		}
+		if (c < samples)
+			bin2x2_rows(o + 2 * c, dstrowbytes, a + 4 * c, srcrowbytes, rowstep, samples - c, 1);
+	}
 }
 #endif
 

@@ -110,6 +110,8 @@ TEST(DigitalBinning, ForwardTwoByTwoBlocksOnBothLoopBuilds)
 		{ 15, 7, 1, 1, 5, 2 }, // odd source width, odd region width
 		{ 9, 2, 0, 0, 4, 1 },  // one output row
 		{ 4, 4, 1, 1, 1, 1 },
+		{ 75, 9, 1, 1, 35, 3 }, // vector steps of 16 with a scalar end
+		{ 70, 2, 0, 0, 33, 1 },
 	};
 	on_every_level([&](int) {
 		for (const auto &k : cases) {
