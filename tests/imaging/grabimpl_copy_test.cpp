@@ -322,6 +322,15 @@ TEST(GrabCopyNormal, PixelKindsAgainstReferences)
 	gbrg16_to_bgr48(w16.data(), 24, g.buffers[0].data(), 8, 4, 2, id.data(), id.data(), id.data());
 	EXPECT_EQ(w16, m16);
 
+	// A frame large enough to be split over the grabber's copy workers
+	// gives the converter's own output.
+	g.frames(0xEC08, 1024, 701, 1024);
+	std::vector<uint8_t> large((size_t)1024 * 701 * 3), largewant(large.size());
+	ASSERT_TRUE(mosaic_worth_splitting(1024, 701, 1));
+	ASSERT_EQ(1, g.copy(large, 1024 * 3, 0, 0, 0, 1024, 701));
+	rggb8_to_rgb24(largewant.data(), 1024 * 3, g.buffers[0].data(), 1024, 1024, 701);
+	EXPECT_TRUE(largewant == large);
+
 	// Five segments: width 10 (c = 2) is written from output pixel 9 down.
 	g.frames(0xD00C, 10, 2, 16);
 	std::vector<uint8_t> five(10 * 2 * 2);
