@@ -1,15 +1,20 @@
 // Frame copies on 2048 x 2048 frames (the packed unpack also on 1024 and
-// 512 squares). Each benchmark reports the bytes it writes per second; the
-// memcpy benchmarks of the same byte counts run first and are the
-// yardstick, reported beside each copy as x_memcpy (copy rate / memcpy
-// rate) and t_memcpy (copy time / memcpy time). Binning reads four times
-// what it writes: its yardstick is memcpy of its input bytes.
+// 512 squares). Each copy runs in turn with its yardstick, a memcpy of the
+// same bytes, one of each per iteration, so that both see the same load of
+// a shared machine; the benchmark's time and bytes per second are the
+// copy's own, x_memcpy is memcpy's time over the copy's (above 1: faster
+// than memcpy) and t_memcpy the copy's time over memcpy's. Binning reads
+// four times what it writes: its yardstick is memcpy of its input bytes.
+// The memcpy lines show the memcpy rates alone. Copies on the calling
+// thread alone also report cpu_bytes_per_second, the bytes written per
+// second of that thread's processor time, which a busy machine's waits for
+// a processor leave out.
 #include <benchmark/benchmark.h>
 
 #include <string.h>
+#include <time.h>
 
 #include <chrono>
-#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -46,41 +51,59 @@ IMAGEPARAM param(int32_t value, int w, int h)
 	return p;
 }
 
-// Seconds per memcpy of each byte count, once its benchmark has run.
-std::map<size_t, double> g_memcpy;
-
-// Times the loop body f over the state's iterations; seconds per iteration.
-template <typename F>
-double timed(benchmark::State &s, F f)
+double thread_seconds()
 {
-	int64_t n = 0;
-	const auto t0 = std::chrono::steady_clock::now();
-	for (auto _ : s) {
-		f();
-		benchmark::ClobberMemory();
-		n++;
-	}
-	const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-	return n > 0 ? t / n : 0;
+	timespec t;
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+	return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
-// Bytes written per second, and the ratios to memcpy of yardbytes bytes.
-void report(benchmark::State &s, double seconds, size_t written, size_t yardbytes)
+enum threads { ONE_THREAD, WORKERS };
+
+// Runs f and a memcpy of yardbytes bytes alternately, timing each; the
+// iteration's time is f's alone (the benchmarks use manual time). Reports
+// the bytes f writes per second and the ratios to memcpy.
+template <typename F>
+void paired(benchmark::State &s, threads th, size_t written, size_t yardbytes, F f)
 {
+	const auto ysrc = noise(yardbytes);
+	std::vector<uint8_t> ydst(yardbytes);
+	double tf = 0, tm = 0, cpu = 0;
+	for (auto _ : s) {
+		const auto t0 = std::chrono::steady_clock::now();
+		memcpy(ydst.data(), ysrc.data(), yardbytes);
+		benchmark::ClobberMemory();
+		const auto t1 = std::chrono::steady_clock::now();
+		const double c0 = thread_seconds();
+		f();
+		benchmark::ClobberMemory();
+		cpu += thread_seconds() - c0;
+		const auto t2 = std::chrono::steady_clock::now();
+		const double copy = std::chrono::duration<double>(t2 - t1).count();
+		tm += std::chrono::duration<double>(t1 - t0).count();
+		tf += copy;
+		s.SetIterationTime(copy);
+	}
 	s.SetBytesProcessed((int64_t)s.iterations() * (int64_t)written);
-	auto it = g_memcpy.find(yardbytes);
-	if (it == g_memcpy.end() || seconds <= 0)
-		return;
-	s.counters["x_memcpy"] = it->second / seconds;
-	s.counters["t_memcpy"] = seconds / it->second;
+	if (tf > 0 && tm > 0) {
+		s.counters["x_memcpy"] = tm / tf;
+		s.counters["t_memcpy"] = tf / tm;
+	}
+	if (th == ONE_THREAD && cpu > 0)
+		s.counters["cpu_bytes_per_second"] = benchmark::Counter(
+			(double)s.iterations() * (double)written / cpu, benchmark::Counter::kDefaults,
+			benchmark::Counter::kIs1024);
 }
 
 void memcpy_bytes(benchmark::State &s, size_t bytes)
 {
 	auto src = noise(bytes);
 	std::vector<uint8_t> dst(bytes);
-	g_memcpy[bytes] = timed(s, [&] { memcpy(dst.data(), src.data(), bytes); });
-	s.SetBytesProcessed((int64_t)s.iterations() * bytes);
+	for (auto _ : s) {
+		memcpy(dst.data(), src.data(), bytes);
+		benchmark::ClobberMemory();
+	}
+	s.SetBytesProcessed((int64_t)s.iterations() * (int64_t)bytes);
 }
 
 void BM_memcpy_16bit_frame(benchmark::State &s) { memcpy_bytes(s, (size_t)s.range(0) * s.range(0) * 2); }
@@ -92,8 +115,8 @@ void BM_normal16(benchmark::State &s)
 {
 	auto src = noise((size_t)W * H * 2);
 	std::vector<uint8_t> dst(src.size());
-	const double t = timed(s, [&] { iipp_copyframe(src.data(), W * 2, dst.data(), W * 2, W * 2, H); });
-	report(s, t, dst.size(), dst.size());
+	paired(s, ONE_THREAD, dst.size(), dst.size(),
+	       [&] { iipp_copyframe(src.data(), W * 2, dst.data(), W * 2, W * 2, H); });
 }
 
 // The packed 12-bit unpack on one thread or split over the copy workers,
@@ -105,8 +128,8 @@ void packed(benchmark::State &s, int workers)
 	std::vector<uint16_t> dst((size_t)side * side);
 	std::unique_ptr<copyimagebase> c(new_copyimage_packed_iidcMono12(0, param(0x320C, side, side),
 									 param(0x320C, side, side), nullptr, workers));
-	const double t = timed(s, [&] { c->copy_frame(dst.data(), reinterpret_cast<const char *>(src.data()), nullptr); });
-	report(s, t, dst.size() * 2, dst.size() * 2);
+	paired(s, workers ? WORKERS : ONE_THREAD, dst.size() * 2, dst.size() * 2,
+	       [&] { c->copy_frame(dst.data(), reinterpret_cast<const char *>(src.data()), nullptr); });
 }
 void BM_packed12_one_thread(benchmark::State &s) { packed(s, 0); }
 void BM_packed12_four_workers(benchmark::State &s) { packed(s, 1); }
@@ -119,8 +142,8 @@ void BM_demosaic8_to_24(benchmark::State &s)
 	std::vector<uint8_t> dst((size_t)W * H * 3);
 	copybands bands;
 	copybands *b = s.range(0) ? &bands : nullptr;
-	const double t = timed(s, [&] { rggb8_to_bgr24(dst.data(), W * 3, src.data(), W, W, H, b); });
-	report(s, t, dst.size(), dst.size());
+	paired(s, b ? WORKERS : ONE_THREAD, dst.size(), dst.size(),
+	       [&] { rggb8_to_bgr24(dst.data(), W * 3, src.data(), W, W, H, b); });
 }
 
 void BM_demosaic16_to_48(benchmark::State &s)
@@ -132,10 +155,9 @@ void BM_demosaic16_to_48(benchmark::State &s)
 		id[i] = (uint16_t)i;
 	copybands bands;
 	copybands *b = s.range(0) ? &bands : nullptr;
-	const double t = timed(s, [&] {
+	paired(s, b ? WORKERS : ONE_THREAD, dst.size(), dst.size(), [&] {
 		rggb16_to_bgr48(dst.data(), W * 6, src.data(), W * 2, W, H, id.data(), id.data(), id.data(), b);
 	});
-	report(s, t, dst.size(), dst.size());
 }
 
 void BM_binning2x2(benchmark::State &s)
@@ -146,8 +168,8 @@ void BM_binning2x2(benchmark::State &s)
 	d.st.digitalbinning = 1;
 	d.st.binning_horz = d.st.binning_vert = 2;
 	std::unique_ptr<copyimagebase> c(new_copyimage_digitalbinning(0, param(0x10, W, H), d, nullptr));
-	const double t = timed(s, [&] { c->copy_frame(dst.data(), reinterpret_cast<const char *>(src.data()), nullptr); });
-	report(s, t, dst.size() * 2, src.size());
+	paired(s, ONE_THREAD, dst.size() * 2, src.size(),
+	       [&] { c->copy_frame(dst.data(), reinterpret_cast<const char *>(src.data()), nullptr); });
 }
 
 void BM_rotate90_16(benchmark::State &s)
@@ -156,18 +178,17 @@ void BM_rotate90_16(benchmark::State &s)
 	std::vector<uint8_t> dst(src.size());
 	copyimage_orientaion c;
 	c.initialize(0x04000000, param(0x10, W, H), param(0x10, W, H), nullptr);
-	const double t = timed(s, [&] { c.copy_frame(dst.data(), reinterpret_cast<const char *>(src.data()), nullptr); });
-	report(s, t, dst.size(), dst.size());
+	paired(s, ONE_THREAD, dst.size(), dst.size(),
+	       [&] { c.copy_frame(dst.data(), reinterpret_cast<const char *>(src.data()), nullptr); });
 }
 
 void BM_highcontrast3x3_16(benchmark::State &s)
 {
 	auto src = noise((size_t)W * H * 2);
 	std::vector<uint8_t> dst(src.size());
-	const double t = timed(s, [&] {
+	paired(s, ONE_THREAD, dst.size(), dst.size(), [&] {
 		_copy_frame_highcontrast_drift3_BW16(dst.data(), W * 2, src.data(), W * 2, W, H, 0, 0, 1000, 2, 0);
 	});
-	report(s, t, dst.size(), dst.size());
 }
 
 // A sparse frame: every row a zero run, a value run of 64 pixels, a zero run.
@@ -212,23 +233,23 @@ void BM_qvt_extract_sparse(benchmark::State &s)
 	auto f = sparse_frame();
 	std::vector<uint16_t> dst((size_t)W * H);
 	imageprocess ip;
-	const double t = timed(s, [&] { ip.copy_frame(dst.data(), W * 2, f.data(), 0, 4, 0, 0, W, H, nullptr); });
-	report(s, t, dst.size() * 2, dst.size() * 2);
+	paired(s, ONE_THREAD, dst.size() * 2, dst.size() * 2,
+	       [&] { ip.copy_frame(dst.data(), W * 2, f.data(), 0, 4, 0, 0, W, H, nullptr); });
 }
 
 } // namespace
 
 BENCHMARK(BM_memcpy_16bit_frame)->Arg(2048)->Arg(1024)->Arg(512)->ArgName("side")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_normal16)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_packed12_one_thread)->Arg(2048)->Arg(1024)->Arg(512)->ArgName("side")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_packed12_four_workers)->Arg(2048)->Arg(1024)->Arg(512)->ArgName("side")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_rotate90_16)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_highcontrast3x3_16)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_qvt_extract_sparse)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_binning2x2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_normal16)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_packed12_one_thread)->Arg(2048)->Arg(1024)->Arg(512)->ArgName("side")->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_packed12_four_workers)->Arg(2048)->Arg(1024)->Arg(512)->ArgName("side")->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_rotate90_16)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_highcontrast3x3_16)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_qvt_extract_sparse)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_binning2x2)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_memcpy_24bit_frame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_demosaic8_to_24)->Arg(0)->Arg(1)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_demosaic8_to_24)->Arg(0)->Arg(1)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_memcpy_48bit_frame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_demosaic16_to_48)->Arg(0)->Arg(1)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_demosaic16_to_48)->Arg(0)->Arg(1)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseManualTime();
 
 BENCHMARK_MAIN();
