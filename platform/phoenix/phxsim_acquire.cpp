@@ -13,7 +13,7 @@
 #include <chrono>
 
 #include "camsim.h"
-#include "grabsim_pattern.h"
+#include "grabsim_fill.h"
 #include "phxsim_model.h"
 
 namespace phxsim {
