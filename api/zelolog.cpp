@@ -9,6 +9,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -46,6 +47,36 @@ int write_all(int fd, const void *data, size_t bytes)
 		bytes -= static_cast<size_t>(n);
 	}
 	return 1;
+}
+
+/*
+ * The process id and the calling thread's kernel id, taken once per thread
+ * and not by two system calls per record. A child after fork() runs on the
+ * forking thread only; the fork handler forgets that thread's ids there, so
+ * the child's records carry its own.
+ */
+struct identity {
+	int pid = 0;
+	int tid = 0;
+};
+
+thread_local identity t_identity;
+
+void forget_identity()
+{
+	t_identity = identity();
+}
+
+const identity &caller_identity()
+{
+	identity &id = t_identity;
+	if (id.tid == 0) {
+		static std::once_flag handler;
+		std::call_once(handler, [] { pthread_atfork(nullptr, nullptr, forget_identity); });
+		id.pid = getpid();
+		id.tid = qMisc::gettid();
+	}
+	return id;
 }
 
 } /* namespace */
@@ -238,8 +269,9 @@ int zelolog_append(LOG_BASE *record)
 	if (record->size < static_cast<int32_t>(sizeof(LOG_BASE)) || record->size > RECORD_MAX)
 		return 0;
 	record->flags |= 0x28;
-	record->pid = getpid();
-	record->tid = qMisc::gettid();
+	const identity &id = caller_identity();
+	record->pid = id.pid;
+	record->tid = id.tid;
 	struct timeval tv;
 	gettimeofday(&tv, nullptr);
 	record->time = static_cast<uint64_t>(tv.tv_sec) * 1000000000ull + static_cast<uint64_t>(tv.tv_usec) * 1000ull;

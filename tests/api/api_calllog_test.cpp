@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,8 +43,9 @@ T at(const std::string &s, size_t off)
 	return v;
 }
 
-// Splits a log file into records; fails the test on any record that is not whole.
-std::vector<Record> parse(const std::string &file)
+// Splits a log file into records; fails the test on any record that is not
+// whole or that comes from a process other than this one and `children`.
+std::vector<Record> parse(const std::string &file, const std::set<int> &children = {})
 {
 	std::vector<Record> out;
 	EXPECT_GE(file.size(), 16u);
@@ -63,7 +66,9 @@ std::vector<Record> parse(const std::string &file)
 		}
 		r.raw = file.substr(pos, r.base.size);
 		EXPECT_EQ(r.base.flags & 0x28, 0x28);
-		EXPECT_EQ(r.base.pid, getpid());
+		if (!children.count(r.base.pid)) {
+			EXPECT_EQ(r.base.pid, getpid());
+		}
 		if (r.base.kind == LOG_KIND_APICALL) {
 			EXPECT_GE(r.base.size, 56);
 			r.handle = at<uint64_t>(r.raw, 32);
@@ -135,10 +140,10 @@ protected:
 		return open.hzelo;
 	}
 
-	std::vector<Record> finish(const std::string &file)
+	std::vector<Record> finish(const std::string &file, const std::set<int> &children = {})
 	{
 		ft.unload();
-		return parse(zelotest::readFile(file));
+		return parse(zelotest::readFile(file), children);
 	}
 
 	FrontTree ft;
@@ -473,6 +478,78 @@ TEST_F(CallLog, EightThreadsAtOnceLeaveWholeRecords)
 			pairs += before.count(r.base.sequence) ? 1 : 0;
 	}
 	EXPECT_GT(pairs, 0);
+}
+
+// The ids a record carries are its own thread's, taken once per thread: both
+// records of a call name the thread that made it, and each thread is named.
+TEST_F(CallLog, RecordsNameTheThreadThatMadeTheCall)
+{
+	switchOn("1", "~/zelo.log");
+	HZELO h = start();
+	auto getvalue = FN(ft, zeloprop_getvalue);
+	std::vector<int> tids(4, 0);
+	std::vector<std::thread> pool;
+	for (int t = 0; t < 4; t++)
+		pool.emplace_back([&, t] {
+			tids[t] = static_cast<int>(syscall(SYS_gettid));
+			double v;
+			for (int i = 0; i < 50; i++)
+				getvalue(h, 0x1F0110, &v);
+		});
+	for (auto &th : pool)
+		th.join();
+	auto recs = finish(home_ + "/zelo.log");
+	std::map<int32_t, int32_t> before;
+	std::map<int32_t, int> calls;
+	for (auto &r : recs) {
+		if (r.base.kind != LOG_KIND_APICALL || r.id != 0x2421)
+			continue;
+		if (r.phase == 0) {
+			before[r.base.sequence] = r.base.tid;
+			calls[r.base.tid]++;
+		} else if (before.count(r.base.sequence)) {
+			EXPECT_EQ(r.base.tid, before[r.base.sequence]) << "sequence " << r.base.sequence;
+		}
+	}
+	for (int tid : tids)
+		EXPECT_EQ(calls[tid], 50) << "thread " << tid;
+	EXPECT_EQ(calls.size(), tids.size());
+}
+
+// A child after fork() logs under its own process and thread id, though the
+// forking thread had logged (and so taken its ids) before.
+TEST_F(CallLog, ChildAfterForkLogsItsOwnIds)
+{
+	switchOn("1", "~/zelo.log");
+	HZELO h = start();
+	auto getvalue = FN(ft, zeloprop_getvalue);
+	double v;
+	getvalue(h, 0x1F0110, &v);
+	const pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		getvalue(h, 0x1F0120, &v);
+		_exit(0);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFEXITED(status));
+	getvalue(h, 0x1F0130, &v);
+	auto recs = finish(home_ + "/zelo.log", { child });
+	const int me = getpid();
+	const int mytid = static_cast<int>(syscall(SYS_gettid));
+	int seen = 0;
+	for (auto &r : recs) {
+		if (r.base.kind != LOG_KIND_APICALL || r.id != 0x2421)
+			continue;
+		SCOPED_TRACE(r.base.sequence);
+		const bool inchild = r.base.pid == child;
+		// A child's only thread has the process's id as its kernel id.
+		EXPECT_EQ(r.base.tid, inchild ? child : mytid);
+		EXPECT_TRUE(inchild || r.base.pid == me);
+		seen += inchild ? 1 : 0;
+	}
+	EXPECT_EQ(seen, 2);
 }
 
 TEST_F(CallLog, OversizedStructuresStayInsideTheirRecord)
