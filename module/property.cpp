@@ -909,6 +909,33 @@ void zelo_property::reset_value_updated()
 	snap_.listcount = listcount_;
 }
 
+namespace {
+
+// Bit for bit, so that a NaN equals itself and 0 differs from -0.
+bool same_doubles(const double *a, const double *b, int n)
+{
+	return n <= 0 || memcmp(a, b, sizeof(double) * (size_t)n) == 0;
+}
+
+} // namespace
+
+int zelo_property::is_snapshot_current() const
+{
+	const double now[5] = { value_, min_, max_, step_, default_ };
+	const double then[5] = { snap_.value, snap_.min, snap_.max, snap_.step, snap_.def };
+	if (snap_.attribute != attribute_ || snap_.attribute2 != attribute2_ || !same_doubles(now, then, 5))
+		return 0;
+	if (snap_.ratioflag != ((attribute_ & ZPROP_ATTR_HASRATIO) ? 1 : 0))
+		return 0;
+	if (snap_.channelcount != channelcount_)
+		return 0;
+	if (snap_.chvalues != nullptr && !same_doubles(snap_.chvalues, chvalues_, channelcount_ + 1))
+		return 0;
+	if (snap_.listcount != listcount_)
+		return 0;
+	return listcount_ <= 0 || memcmp(snap_.list, list_, sizeof(int) * (size_t)listcount_) == 0;
+}
+
 int zelo_property::is_value_updated() const
 {
 	if (min_ != snap_.min || max_ != snap_.max || step_ != snap_.step || default_ != snap_.def)
@@ -1154,6 +1181,15 @@ void zelo_property_w_valuetable::reset_value_updated()
 	delete[] snaptable_;
 	snaptable_ = dup_array(table_, tablecount_);
 	snaptablecount_ = tablecount_;
+}
+
+int zelo_property_w_valuetable::is_snapshot_current() const
+{
+	if (snaptablecount_ != tablecount_)
+		return 0;
+	if (tablecount_ > 0 && memcmp(snaptable_, table_, sizeof(double) * (size_t)tablecount_) != 0)
+		return 0;
+	return zelo_property::is_snapshot_current();
 }
 
 int zelo_property_w_valuetable::is_value_updated() const

@@ -64,6 +64,8 @@ public:
 	virtual int get_propertyattr(void *attr) const;
 	virtual int is_value_updated() const;
 	virtual void reset_value_updated();
+	// Whether reset_value_updated would leave the snapshot as it is.
+	virtual int is_snapshot_current() const;
 	virtual void set_attribute(int a);
 	virtual void set_attribute2(int add, int remove);
 	virtual void set_attribute_readylocked();
@@ -214,6 +216,7 @@ public:
 
 	int is_value_updated() const override;
 	void reset_value_updated() override;
+	int is_snapshot_current() const override;
 	int is_support(double x) const override;
 	int query_value(double &x, int steps) const override;
 	void reset_support() override;

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "deverr.h"
+#include "propertylock.h"
 #include "recordfield.h"
 #include "zelowait.h"
 
@@ -30,6 +31,30 @@ void wrdouble(void *p, double v)
 bool too_small(const ZELOMSG *msg, int bound)
 {
 	return msg->data == nullptr || msg->bytes <= bound;
+}
+
+enum { PROPERTY_NONE, PROPERTY_READ, PROPERTY_WRITE };
+
+/*
+ * The device messages that read or write the property table: the property
+ * calls, the old interface's parameter blocks, value maps and value calls.
+ * A property read may run beside other reads; the others hold the lock alone.
+ */
+int property_access(int32_t id)
+{
+	static const int32_t writes[] = {
+		0x1307, 0x1309, 0x130B, 0x130E, 0x130F, 0x1316, 0x1317, 0x1320, 0x1321, 0x1322, 0x1323,
+		0x1324, 0x1325, 0x1326, 0x1327, 0x200,  0x201,  0x202,  0x203,  0x204,  0x401,  0x2040,
+		0x2042, 0x2043, 0x2044, 0x2045, 0x2046, 0x2047, 0x2420, 0x2422, 0x2423, 0x2424, 0x2425,
+		0x2426, 0x2427, 0,
+	};
+	if (id == 0x2041 || id == 0x2421)
+		return PROPERTY_READ;
+	for (const int32_t *w = writes; *w != 0; w++) {
+		if (*w == id)
+			return PROPERTY_WRITE;
+	}
+	return PROPERTY_NONE;
 }
 
 bool is_string_id(int32_t id)
@@ -546,11 +571,25 @@ int32_t zelobase::dispatch(ZELOMSG *msg)
 {
 	if (msg == nullptr)
 		return keep(deverr::INVALIDPARAM);
+	const int access = property_access(msg->id);
+	if (access == PROPERTY_READ && (msg->param & 0x00F00000) && !too_small(msg, 7) &&
+	    ((uint32_t)msg->extra & 0xFF000000) == 0) {
+		double value = 0;
+		if (read_cached_propertyvalue(msg->param, value)) {
+			wrdouble(msg->data, value);
+			return 1;
+		}
+	}
+	/* Writes, refreshes and reads that change anything run one at a time. */
+	propertylock *lock = access != PROPERTY_NONE ? property_lock() : nullptr;
+	if (lock != nullptr)
+		lock->lock();
 	bool known = false;
 	int32_t r = dispatch_old(msg, known);
-	if (known)
-		return r;
-	r = dispatch_current(msg, known);
+	if (!known)
+		r = dispatch_current(msg, known);
+	if (lock != nullptr)
+		lock->unlock();
 	if (known)
 		return r;
 	return keep(deverr::UNKNOWNMSGID);

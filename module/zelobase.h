@@ -18,6 +18,7 @@
 #include "zelodevrecords.h"
 
 class viewbase;
+class propertylock;
 struct _ZELO_HDR_PARAM;
 
 /* Root of every object the module entry dispatches to. */
@@ -185,6 +186,12 @@ public:
 protected:
 	/* Stores a failure as the last error and passes any result on. */
 	int32_t keep(int32_t result);
+	/* The lock the application's property calls hold alone (a cached
+	 * read shares it); null when the device keeps none. */
+	virtual propertylock *property_lock() { return nullptr; }
+	/* The application's read of a value that needs no refresh, under the
+	 * shared lock: 1 with the value, 0 when the whole read must run. */
+	virtual int read_cached_propertyvalue(int, double &) { return 0; }
 	/* Wakes the calls that wait inside the device: its gate is being shut. */
 	virtual void wake_calls() {}
 	/* The gate opens again after a close: waits may start again. */

@@ -116,6 +116,16 @@ viewbase *zeloview::get_view()
 	return m_view;
 }
 
+propertylock *zeloview::property_lock()
+{
+	return m_view != nullptr ? &m_view->property_lock() : nullptr;
+}
+
+int zeloview::read_cached_propertyvalue(int id, double &value)
+{
+	return m_view != nullptr ? m_view->read_cached_propertyvalue(id, value) : 0;
+}
+
 void zeloview::wake_calls()
 {
 	/* The old wait call waits inside the device; the gate waits for it. */

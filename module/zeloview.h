@@ -15,6 +15,11 @@
  *   the capture mutex and runs under the API block only, and the buffer
  *   changes (allocate, attach, free, release) refuse while it is set; the
  *   stops the view asks for only try the capture mutex.
+ *   The view's property lock comes last: the application's property calls
+ *   hold it alone from the device's dispatch on (a cached read only passes
+ *   its reader gate), and so does every property update, also one a capture
+ *   start makes under the capture mutex; its holder reaches the capture
+ *   mutex only through those tries.
  */
 #pragma once
 
@@ -75,6 +80,8 @@ public:
 
 protected:
 	void wake_calls() override;
+	propertylock *property_lock() override;
+	int read_cached_propertyvalue(int id, double &value) override;
 	void calls_resumed() override;
 
 public:

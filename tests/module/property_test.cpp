@@ -299,6 +299,64 @@ TEST(PropertyModel, SnapshotTellsChanges)
 	EXPECT_TRUE(q.is_value_updated());
 }
 
+// A cached read skips marking a property read only when the mark would leave
+// its snapshot as it is: every change the mark copies counts, also those the
+// application is not told about (a value clipped to the same, the unit-less
+// attribute bits), and a value table's entries.
+TEST(PropertyModel, SnapshotCurrentOnlyWhenTheMarkChangesNothing)
+{
+	const struct {
+		const char *what;
+		void (*change)(zelo_property &);
+	} cases[] = {
+		{ "value", [](zelo_property &p) { p.set_value(4); } },
+		{ "range", [](zelo_property &p) { p.support_range(0, 11, 1); } },
+		{ "default", [](zelo_property &p) { p.set_valuedefault(2); } },
+		{ "attribute", [](zelo_property &p) { p.add_attribute(ZPROP_ATTR_DATASTREAM); } },
+		{ "attribute 2", [](zelo_property &p) { p.set_invisible(1); } },
+		{ "ratio flag", [](zelo_property &p) { p.add_attribute(ZPROP_ATTR_HASRATIO); } },
+		{ "channels", [](zelo_property &p) { p.support_channel(2); } },
+		{ "mode list", [](zelo_property &p) { p.support_long(12); } },
+		{ "minus zero", [](zelo_property &p) { p.set_value(-0.0); } },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		zelo_property p = make(ZPROP_TYPE_LONG);
+		p.support_range(0, 10, 1);
+		p.set_value(0);
+		p.reset_value_updated();
+		EXPECT_TRUE(p.is_snapshot_current());
+		c.change(p);
+		EXPECT_FALSE(p.is_snapshot_current());
+		p.reset_value_updated();
+		EXPECT_TRUE(p.is_snapshot_current());
+	}
+
+	zelo_property r = make(ZPROP_TYPE_LONG);
+	r.support_range(0, 10, 1);
+	r.set_value(10);
+	r.reset_value_updated();
+	r.set_value(20);
+	EXPECT_FALSE(r.is_value_updated()) << "read clipped to the same";
+	EXPECT_FALSE(r.is_snapshot_current()) << "but the mark copies the value";
+
+	zelo_property q = make(ZPROP_TYPE_LONG);
+	q.support_channel(3);
+	q.reset_value_updated();
+	q.set_value(5, 2);
+	EXPECT_FALSE(q.is_snapshot_current()) << "a channel's value";
+
+	const double values[] = { 1.0, 2.5 };
+	zelo_property_w_valuetable *t = new_zelo_property_w_valuetable(&q, values, 2);
+	ASSERT_NE(t, nullptr);
+	t->reset_value_updated();
+	EXPECT_TRUE(t->is_snapshot_current());
+	const double other[] = { 1.0, 3.5 };
+	t->support_table(other, 2);
+	EXPECT_FALSE(t->is_snapshot_current()) << "a table entry";
+	delete t;
+}
+
 TEST(PropertyModel, AttributeRecord)
 {
 	unsigned char rec[88];

@@ -181,8 +181,6 @@ viewbase::viewbase()
 		m_interalloc[i] = 0;
 	m_waitidle = 0;
 
-	m_updatelock = new syncMutex;
-	m_updatelock->create();
 	m_frameindexlock = new syncMutex;
 	m_frameindexlock->create();
 	m_imageprocess = new imageprocess;
@@ -212,7 +210,6 @@ viewbase::~viewbase()
 	delete[] m_scratch;
 	for (int i = 0; i < VIEWBASE_MULTIPROPS; i++)
 		delete m_multiprop[i];
-	delete m_updatelock;
 	delete m_frameindexlock;
 	delete m_imageprocess;
 	delete m_timestamp;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "grabdef.h"
+#include "propertylock.h"
 #include "zelodevrecords.h"
 
 class callback_fromview;
@@ -572,6 +573,10 @@ public:
 	/* Footer bytes a session appends to each recorded frame; 0 when the
 	 * frames carry their own. */
 	virtual int get_appendwrite_footersize();
+	/* Nonzero when a property update would change anything now; read under
+	 * the shared property lock, so it only reads. A view whose update does
+	 * more than the base's answers for it. */
+	virtual int needs_property_update();
 
 	/* Non-virtual operations. */
 
@@ -587,6 +592,16 @@ public:
 	int update_properties();
 	void lock_update_properties();
 	void unlock_update_properties();
+	/* The lock the device holds alone over the application's property
+	 * calls; cached reads share it. */
+	propertylock &property_lock() { return m_proplock; }
+	/* The application's read of a value that needs no refresh, under the
+	 * shared property lock: 1 with the value when the read changes nothing
+	 * (no update, no inquiry, the value's snapshot current), else 0 and the
+	 * caller takes the whole read under the lock held alone. */
+	int read_cached_propertyvalue(int id, double &value);
+	int read_propertyvalue(int id, double &value, int internal, int inquire);
+	int is_snapshot_current(int id);
 	int is_zeloprop_unique(zelo_property *prop);
 	int refresh_userset_lastvalue();
 	void add_attr_busylocked(zelo_property *prop);
@@ -788,7 +803,7 @@ protected:
 	int32_t *m_paramids;
 	int32_t m_paramidcount;
 
-	syncMutex *m_updatelock;
+	propertylock m_proplock;
 	syncMutex *m_frameindexlock;
 	int32_t m_multiprop_pending;
 

@@ -439,7 +439,49 @@ int viewbase::get_propertyvalue(int id, double &value, int option, int internal)
 		return ZELOERR_INVALIDPARAM;
 
 	update_properties();
+	return read_propertyvalue(id, value, internal, 1);
+}
 
+int viewbase::read_cached_propertyvalue(int id, double &value)
+{
+	const int slot = m_proplock.enter_reader();
+	if (slot < 0)
+		return 0;
+	int answered = 0;
+	if (!needs_property_update()) {
+		double v = 0;
+		if (read_propertyvalue(id, v, 0, 0) >= 0 && is_snapshot_current(id)) {
+			value = v;
+			answered = 1;
+		}
+	}
+	m_proplock.leave_reader(slot);
+	return answered;
+}
+
+/* Whether marking the property read (reset_property_updated) would change nothing. */
+int viewbase::is_snapshot_current(int id)
+{
+	VIEWERR err = 0;
+	zelo_property *p = find_property(err, id, 0, 1, 0);
+	if (p == nullptr)
+		return 1;
+	if (!p->is_snapshot_current())
+		return 0;
+	const int kind = get_separatedchannelprop_id(p);
+	if (kind < 0 || m_separated[kind] == nullptr)
+		return 1;
+	for (int i = 0; i < m_separatedcount[kind]; i++) {
+		if (!m_separated[kind][i]->is_snapshot_current())
+			return 0;
+	}
+	return 1;
+}
+
+/* The read after the update; without `inquire` a volatile value is not
+ * asked of the camera and the read answers ZELOERR_BUSY instead. */
+int viewbase::read_propertyvalue(int id, double &value, int internal, int inquire)
+{
 	VIEWERR err = 0;
 	zelo_property *prop = find_property(err, id, 0, internal, 0);
 	if (prop == nullptr)
@@ -449,6 +491,8 @@ int viewbase::get_propertyvalue(int id, double &value, int option, int internal)
 	zelo_property *target = get_targetproperty(prop, channel);
 
 	if (target->get_attribute() & ATTR_VOLATILE) {
+		if (!inquire)
+			return ZELOERR_BUSY;
 		int r = on_inquire_propertyvalue(target, id);
 		if (r < 0)
 			return r;
@@ -1196,19 +1240,22 @@ int viewbase::update_properties()
 
 void viewbase::lock_update_properties()
 {
-	if (m_updatelock != nullptr)
-		m_updatelock->lock();
+	m_proplock.lock();
 }
 
 void viewbase::unlock_update_properties()
 {
-	if (m_updatelock != nullptr)
-		m_updatelock->unlock();
+	m_proplock.unlock();
 }
 
 int viewbase::on_update_properties()
 {
 	return 1;
+}
+
+int viewbase::needs_property_update()
+{
+	return m_multiprop_pending || (m_viewflags & VIEWFLAG_ORIENTATIONCOPIES);
 }
 
 void viewbase::on_init_multiprop()

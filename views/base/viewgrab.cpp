@@ -127,13 +127,34 @@ zelo_property *viewgrab::work_property(int id)
 	return slot >= 0 && slot < VIEWBASE_PROPERTYSLOTS ? m_workprop[slot] : nullptr;
 }
 
+/* Looked up once: every property update and cached read asks for it. */
+zelo_property *viewgrab::lostcount_property()
+{
+	static const int slot = slot_of(ZELO_IDPROP_TRANSFERINFOLOSTCOUNT);
+	return slot >= 0 && slot < VIEWBASE_PROPERTYSLOTS ? m_workprop[slot] : nullptr;
+}
+
 int viewgrab::on_update_properties()
 {
 	const int r = viewbase::on_update_properties();
-	zelo_property *lost = work_property(ZELO_IDPROP_TRANSFERINFOLOSTCOUNT);
+	zelo_property *lost = lostcount_property();
 	if (lost != nullptr && (lost->get_attribute() & ZPROP_ATTR_READABLE))
 		lost->set_value(m_lostframes.load(), 0, 1);
 	return r;
+}
+
+/* The update writes the lost-frame count: a plain value that already holds
+ * the count needs no writing (a rounded or channelled one is left to it). */
+int viewgrab::needs_property_update()
+{
+	if (viewbase::needs_property_update())
+		return 1;
+	const zelo_property *lost = lostcount_property();
+	if (lost == nullptr || !(lost->get_attribute() & ZPROP_ATTR_READABLE) || lost->is_locked())
+		return 0;
+	if ((lost->get_attribute() & ZPROP_ATTR_AUTOROUNDING) || lost->is_channel_supported())
+		return 1;
+	return lost->get_value(0) != (double)m_lostframes.load();
 }
 
 int viewgrab::read_property(int id, double &value)

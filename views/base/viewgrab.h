@@ -222,6 +222,7 @@ public:
 	/* Values the view keeps from what the grabber reports: TRANSFER INFO
 	 * LOST COUNT is the grabber's lost frames since capture preparation. */
 	int on_update_properties() override;
+	int needs_property_update() override;
 
 	/* Grabber callback and frame delivery. */
 	void *append_copyframe(int &index) override;
@@ -304,6 +305,7 @@ public:
 protected:
 	/* The working property object of an id; null when the table has none. */
 	zelo_property *work_property(int id);
+	zelo_property *lostcount_property();
 	/* Reads a property value by id when it is readable; 0 otherwise. */
 	int read_property(int id, double &value);
 	int read_property_int(int id, int fallback);

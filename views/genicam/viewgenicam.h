@@ -231,6 +231,9 @@ public:
 
 	/* Property model (viewgenicam_property.cpp). */
 	int on_update_properties() override;
+	/* Its update takes finished calibrations and refreshes the property
+	 * groups: every read takes it under the lock held alone. */
+	int needs_property_update() override { return 1; }
 	int update_capabilities() override;
 	int setup_default_propertyvalues() override;
 	int on_set_propertyvalue(zelo_property *prop, int channel, double value) override;
