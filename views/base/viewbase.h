@@ -574,8 +574,8 @@ public:
 	 * frames carry their own. */
 	virtual int get_appendwrite_footersize();
 	/* Nonzero when a property update would change anything now; read under
-	 * the shared property lock, so it only reads. A view whose update does
-	 * more than the base's answers for it. */
+	 * the shared property lock, so it only reads. A view that overrides
+	 * on_update_properties overrides this too (answering 1 when in doubt). */
 	virtual int needs_property_update();
 
 	/* Non-virtual operations. */

@@ -71,6 +71,9 @@ public:
 
 	/* Refresh, writes and inquiries (viewiidc2common_dispatch.cpp). */
 	int on_update_properties() override;
+	/* Its update runs the refresh order over the groups: every read takes
+	 * it under the lock held alone. */
+	int needs_property_update() override { return 1; }
 	int on_inquire_propertyvalue(zelo_property *p, int id) override;
 	void on_init_multiprop() override;
 	// INTENSITY LUT PAGE reaches the page write; the rest goes to the base.
