@@ -416,6 +416,9 @@ public:
 	 * The property-group engine (viewiidc_engine.cpp).
 	 */
 	int on_update_properties() override;
+	/* Its update runs the refresh order over the groups: every read takes
+	 * it under the lock held alone. */
+	int needs_property_update() override { return 1; }
 	int on_set_propertyvalue(zelo_property *p, int option, double value) override;
 	int on_query_propertyvalue(zelo_property *p, double &value, int option) override;
 	int on_inquire_propertyvalue(zelo_property *p, int option) override;
