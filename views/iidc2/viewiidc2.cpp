@@ -243,6 +243,11 @@ int viewiidc2::on_open()
 	return 1;
 }
 
+int viewiidc2::is_readoutspeed_keptbyview()
+{
+	return (m_firmwareswitches & 0x2) && is_sensormode_kindof_lightsheet() ? 1 : 0;
+}
+
 int viewiidc2::update_internalframebuffercount(int count)
 {
 	return m_iidc2->setinternalbufferframecount(count) ? 1 : (int)ZELOERR_FAILWRITECAMERA;
@@ -274,6 +279,7 @@ int viewiidc2::on_prepare_captureex(int &count)
 	if (r < 0)
 		return r;
 	m_precapturemode = mode;
+	m_footercounter = 0;
 	return viewgrab::on_prepare_captureex(count);
 }
 

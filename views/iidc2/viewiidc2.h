@@ -59,6 +59,8 @@ public:
 	int wait_idle(int timeout) override;
 	int set_viewoem_mode(int mode) override;
 	virtual int update_internalframebuffercount(int count);
+	// Firmware switch 0x2 in a light-sheet sensor mode.
+	int is_readoutspeed_keptbyview() override;
 
 	/* Property engine (viewiidc2_defaults.cpp). */
 	int on_set_propertyvalue(zelo_property *p, int id, double value) override;

@@ -173,6 +173,7 @@ int viewiidc2base::on_prepare_captureex(int &count)
 				break;
 		}
 	}
+	m_footercounter = 0;
 	return viewgrab::on_prepare_captureex(count);
 }
 

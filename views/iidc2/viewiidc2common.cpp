@@ -37,7 +37,9 @@ viewiidc2common::viewiidc2common(int usbview)
 	  m_factorymode(0), m_openedonce(0), m_oemswitches(0), m_modelkind(0), m_withhold(0), m_lutcheck(0),
 	  m_coolerswitches(0), m_coolertype(0), m_stopmasterpulse_for_exposure(0), m_timing(nullptr),
 	  m_tick_temperature(0), m_tick_coolerstatus(0), m_temperature_read(0), m_coolerstatus_read(0), m_formatrecords(),
-	  m_formatrecordcount(usbview ? IMAGEFORMAT_RECORDS : 6), m_viewcopies(0)
+	  m_formatrecordcount(usbview ? IMAGEFORMAT_RECORDS : 6), m_footerblock(nullptr), m_footerpointers(nullptr),
+	  m_footercount(0), m_footerinuse(0), m_footercounter(0), m_footerstamptype(1), m_footerformat(1),
+	  m_appendfooteroffset(0), m_viewcopies(0)
 {
 	clear_camera_regparam(*m_regparam);
 	m_waitidle = 1;
@@ -45,6 +47,8 @@ viewiidc2common::viewiidc2common(int usbview)
 
 viewiidc2common::~viewiidc2common()
 {
+	if (m_footerblock != nullptr)
+		release_footerarray();
 	delete m_timing;
 	delete[] m_useraccess;
 	delete m_iidc2;

@@ -11,8 +11,11 @@
 // direct register access), viewiidc2common_dispatch.cpp (refresh, writes,
 // inquiries, per-view copies), viewiidc2common_exposure.cpp,
 // viewiidc2common_timing.cpp, viewiidc2common_alu.cpp,
-// viewiidc2common_contrast.cpp, viewiidc2common_cooler.cpp, and
-// viewiidc2common_groups.cpp (the groups whose views are still to come,
+// viewiidc2common_contrast.cpp, viewiidc2common_cooler.cpp,
+// viewiidc2common_footer.cpp (footer records and stamps),
+// viewiidc2common_system.cpp (system, readout speed),
+// viewiidc2common_bundle.cpp (frame bundle), viewiidc2common_auxdata.cpp,
+// and viewiidc2common_groups.cpp (the groups whose views are still to come,
 // with the whole-sensor frame geometry that capture needs meanwhile).
 #pragma once
 
@@ -22,6 +25,19 @@
 
 class myIIDC2;
 class iidc2timinginfo;
+
+// A decoded camera footer, also the option data of a multi-lock copy (20
+// bytes): the microsecond counter, the frame and camera stamps, two further
+// words and the image attribute of the USB3 cameras' footer.
+struct STAMPINFO {
+	uint32_t timecounter;
+	uint16_t framestamp;
+	uint16_t camerastamp;
+	uint32_t word16;
+	uint32_t word20;
+	uint32_t imageattribute;
+};
+static_assert(sizeof(STAMPINFO) == 20, "STAMPINFO is 20 bytes");
 struct CAMERA_REGPARAM;
 struct _RECTANGLE_INQ;
 
@@ -221,6 +237,57 @@ public:
 	virtual int _getsupportbinning(unsigned int &hmask, unsigned int &vmask);
 	int setvalue_scanspeed(int speed) override;
 
+	/* Frame footers and stamps (viewiidc2common_footer.cpp). */
+	int attachbuffer(void **frames, int count, int option) override;
+	int releasebuffer() override;
+	// One zeroed footer record per stamp slot, handed to the grabber.
+	int attach_footerarray(int count);
+	int release_footerarray();
+	int is_footertype_array() override { return 1; }
+	// Record frame modulo the count; null without a footer array.
+	void *get_footer_pointer(int frame) override;
+	int get_stamptype() override;
+	int update_footerinfo() override;
+	int on_vvalidend(int index) override;
+	// Footer record `index` decoded; fields the record is too short for
+	// stay as the caller zeroed them.
+	int get_iidcusb3_stampinfo(STAMPINFO &info, int index);
+	int reset_stamp() override;
+	int get_multilock_optionsize(int &bytes) override;
+	int get_multilock_optiondata(int frame, void *data, int bytes) override;
+	int interpret_optiondata(const void *data, void *info) override;
+	int get_imageattribute_availableflag();
+	int get_zelofooter_imageattribute_bitmask_readoutdir() override;
+	// The footer appended to the image data (IMAGE FOOTER FORMAT 3).
+	int _get_append_footerinfo(int &bytes, int &offset);
+	int get_footercounter() const { return m_footercounter; }
+	int get_footercount() const { return m_footercount; }
+
+	/* Frame bundle (viewiidc2common_bundle.cpp). */
+	virtual int _getsupportframebundlemode(unsigned int &mask);
+	// The largest bundle number that keeps a bundle within one full frame;
+	// 0 for no limit.
+	virtual int get_restricted_framebundlenumbermax();
+	virtual int is_framebundle_unrestricted();
+	int turn_off_framebundlemode_forcibly();
+
+	/* System and readout speed (viewiidc2common_system.cpp). */
+	int inquire_propertyvalue_system(zelo_property *p) override;
+	virtual int _getsupportreadoutspeed(double &min, double &max, double &step, double &def);
+	// The camera's speed code for a READOUT SPEED value (the USB3 view's V3
+	// emulation translates it).
+	virtual unsigned int get_actualscanspeed(unsigned int code);
+	virtual int is_v3_emulation() { return 0; }
+	// 1 while READOUT SPEED is kept by the view instead of the camera.
+	virtual int is_readoutspeed_keptbyview();
+	virtual void after_readoutspeed_write(zelo_property *p);
+
+	/* Auxiliary data (viewiidc2common_auxdata.cpp). */
+	int is_support_auxdata() override;
+	int getvalue_localbuffer_auxdata(int &bytes, int &count) override;
+	int get_auxdata(char *buffer, int buffersize, int index, int &bytes);
+	int devgetdata_auxdata(void *rec, int bytes) override;
+
 protected:
 	/* Property helpers: the work property of an id and its state. */
 	zelo_property *prop(int id) { return work_property(id); }
@@ -343,6 +410,28 @@ protected:
 	enum { IMAGEFORMAT_RECORDS = 9, IMAGEFORMAT_WORDS = 10 };
 	double m_formatrecords[IMAGEFORMAT_RECORDS][IMAGEFORMAT_WORDS];
 	int32_t m_formatrecordcount;
+
+	// Footer records: one block of m_footercount x m_footerinuse bytes and
+	// the pointers into it; the counter of footers decoded since capture
+	// preparation (kept modulo the count).
+	uint8_t *m_footerblock;
+	void **m_footerpointers;
+	int32_t m_footercount;
+	int32_t m_footerinuse;
+	int32_t m_footercounter;
+	// The stamp source chosen at the footer attach (1 host, 3 footer
+	// counter, 6 host with line-footer frame stamps) and the footer format
+	// read then (1 NONE, 2, 3, 30, 31).
+	int32_t m_footerstamptype;
+	int32_t m_footerformat;
+	int32_t m_appendfooteroffset;
+	// The footer format of the records: IMAGE FOOTER FORMAT when readable,
+	// else the one read at the attach.
+	int footerformat();
+	// Decodes the footer of the next frame (or bundle) into the stamp ring;
+	// `attribute` also keeps the image attribute.
+	int decode_nextfooters(int attribute);
+	void store_footerstamps(const STAMPINFO &info, int attribute, int hoststamp);
 
 	// Per-view copies: m_multiprop[4 * k + c - 1] is copy c of the k-th
 	// property of viewcopy_ids.

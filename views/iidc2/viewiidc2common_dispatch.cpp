@@ -222,7 +222,11 @@ int viewiidc2common::set_propertyvalue_alu(zelo_property *p, double value)
 
 int viewiidc2common::get_footerbytes()
 {
-	return 0;
+	// FOOTER SIZE; a camera without it, or with a negative size, has none.
+	unsigned int bytes = 0;
+	if (m_iidc2 == nullptr || !m_iidc2->getfootersize(bytes) || (int)bytes < 0)
+		return 0;
+	return (int)bytes;
 }
 
 /*

@@ -1,7 +1,6 @@
 // The property groups of the IIDC2 register views whose behaviour is still
-// to come (sensor mode, readout speed, trigger, output trigger, master
-// pulse, readout area, auxiliary data, frame bundle, sequential trigger,
-// system, synchronous timing, image information): a refresh does nothing
+// to come (sensor mode, trigger, output trigger, master pulse, readout
+// area, sequential trigger, synchronous timing, image information): a refresh does nothing
 // and a write answers "Not implemented!". Capture meanwhile uses the whole
 // sensor as the camera's IMAGE SIZE rectangle gives it, in the pixel format
 // read at open, and the view's sub-array as its properties stand.
@@ -18,16 +17,6 @@ int viewiidc2common::update_properties_sensormode(int, int)
 }
 
 int viewiidc2common::set_propertyvalue_sensormode(zelo_property *, int, double)
-{
-	return ZELOERR_NOTIMPLEMENT;
-}
-
-int viewiidc2common::update_properties_readoutspeed(int, int)
-{
-	return 1;
-}
-
-int viewiidc2common::set_propertyvalue_readoutspeed(zelo_property *, double)
 {
 	return ZELOERR_NOTIMPLEMENT;
 }
@@ -97,42 +86,12 @@ int viewiidc2common::_set_propertyvalue_readoutarea(zelo_property *, int, double
 	return ZELOERR_NOTIMPLEMENT;
 }
 
-int viewiidc2common::update_properties_auxdata(int, int)
-{
-	return 1;
-}
-
-int viewiidc2common::set_propertyvalue_auxdata(zelo_property *, double)
-{
-	return ZELOERR_NOTIMPLEMENT;
-}
-
-int viewiidc2common::update_properties_framebundle(int, int)
-{
-	return 1;
-}
-
-int viewiidc2common::set_propertyvalue_framebundle(zelo_property *, double)
-{
-	return ZELOERR_NOTIMPLEMENT;
-}
-
 int viewiidc2common::update_properties_sequentialtrigger(int, int)
 {
 	return 1;
 }
 
 int viewiidc2common::set_propertyvalue_sequentialtrigger(zelo_property *, double)
-{
-	return ZELOERR_NOTIMPLEMENT;
-}
-
-int viewiidc2common::update_properties_system(int, int)
-{
-	return 1;
-}
-
-int viewiidc2common::set_propertyvalue_system(zelo_property *, double)
 {
 	return ZELOERR_NOTIMPLEMENT;
 }
@@ -163,11 +122,6 @@ int viewiidc2common::set_propertyvalue_imageinformation(zelo_property *, double)
 int viewiidc2common::wait_until_recover_trigger()
 {
 	return 1;
-}
-
-int viewiidc2common::setvalue_scanspeed(int)
-{
-	return ZELOERR_NOTIMPLEMENT;
 }
 
 /*

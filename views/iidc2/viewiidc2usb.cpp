@@ -286,6 +286,20 @@ int viewiidc2usb::is_v3_emulation_mode()
 	return m_cameracode == TYPE_DAROVA && (m_softdipswitch & 0x8000) ? 1 : 0;
 }
 
+unsigned int viewiidc2usb::get_actualscanspeed(unsigned int code)
+{
+	if (!is_v3_emulation_mode())
+		return code;
+	if (code == 1)
+		return (m_options & 0x40) ? 1 : 2;
+	return 3;
+}
+
+void viewiidc2usb::after_readoutspeed_write(zelo_property *)
+{
+	update_properties_highdynamicrangemode();
+}
+
 int viewiidc2usb::is_darova_compatibility_mode()
 {
 	return m_cameracode == TYPE_DAROVA && (m_softdipswitch & 0x4000) ? 1 : 0;

@@ -28,6 +28,13 @@ public:
 	int initialize_iidc2(const CAMERA_REGPARAM &settings);
 	int set_parameter_at_initialize();
 	int is_v3_emulation_mode();
+	int is_v3_emulation() override { return is_v3_emulation_mode(); }
+	// Speed code 1 is the slowest the emulated camera has (code 1 with
+	// "v3emulation.use.scanspeed.superslow", else 2); the others code 3.
+	unsigned int get_actualscanspeed(unsigned int code) override;
+	void after_readoutspeed_write(zelo_property *p) override;
+	// USB switch 0x10 (camera type 0x8E) bundles without limit.
+	int is_framebundle_unrestricted() override { return (m_usbswitches & 0x10) ? 1 : 0; }
 	int is_darova_compatibility_mode();
 	// USB type switches: bit 0 the Darova firmware restriction, bit 1 an
 	// acquisition stop recorded before every start.

@@ -29,7 +29,8 @@
  *   camera.subkey        the grabber's sub-registry key, string 0x04000002
  *                        (default none)
  *   camera.alive         answer of get_systemalive: 1 offline, 2 online
- *                        (default), 3 error
+ *                        (default), 3 error; 0 the grabber cannot tell
+ *                        (answers "Failed to read from the camera!")
  *   iidc2.camera         IIDC2 camera description file (tests/sim/iidc2/
  *                        cameras/), a relative path taken from the folder
  *                        of this settings file; without it the grabber has

@@ -45,6 +45,8 @@ const std::string *grabsim::identity_text(int id) const
 
 int grabsim::get_systemalive(int &value)
 {
+	if (m_alive == 0)
+		return (int)0x83001002;
 	value = m_alive;
 	return 1;
 }

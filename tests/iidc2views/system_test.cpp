@@ -1,0 +1,127 @@
+// The system, readout speed and auxiliary data groups of the IIDC2 views:
+// SYSTEM ALIVE when the grabber cannot tell, the older interface's scan
+// speed on a camera with one speed, and the read of one "USER" record of
+// the device's data buffers.
+#include "iidc2view.h"
+
+#include <string.h>
+
+#include "zeloapi4.h"
+
+namespace {
+
+using iidc2viewtest::put;
+using iidc2viewtest::recordingdevice;
+using iidc2viewtest::viewcamera;
+
+TEST(Iidc2System, AliveReadsOfflineWhenTheGrabberCannotTell)
+{
+	for (int alive : { 0, 2 }) {
+		viewcamera<viewiidc2> cam("k17816-20cu.cam", true,
+					  "camera.model K17816-20CU\ncamera.alive " + std::to_string(alive) + "\n");
+		viewiidc2 &v = cam.make();
+		ASSERT_EQ(1, cam.open());
+		zelo_property *p = cam.prop(ZELO_IDPROP_SYSTEMALIVE);
+		ASSERT_NE(nullptr, p);
+		EXPECT_EQ(1, v.on_inquire_propertyvalue(p, ZELO_IDPROP_SYSTEMALIVE));
+		EXPECT_EQ(alive == 0 ? 1.0 : 2.0, p->get_value(0)) << alive;
+	}
+}
+
+TEST(Iidc2ReadoutSpeed, ScanSpeedOfACameraWithOneSpeed)
+{
+	viewcamera<viewiidc2> cam("k17816-20cu.cam", true, "camera.model K17816-20CU\n");
+	viewiidc2 &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	zelo_property *speed = cam.prop(ZELO_IDPROP_READOUTSPEED);
+	ASSERT_NE(nullptr, speed);
+	// Two speeds: the scan speed writes the camera.
+	cam.clearlog();
+	EXPECT_EQ(1, v.setvalue_scanspeed(1));
+	uint32_t code = 0;
+	ASSERT_TRUE(cam.sim().get_value("READOUT SPEED", code));
+	EXPECT_EQ(1u, code);
+	EXPECT_EQ(0x70104u, v.get_groupupdate(0) & 0x70104u);
+	// One speed: READOUT SPEED shown read-only, speed 1 is the one there is.
+	speed->set_attribute(0x10000);
+	cam.clearlog();
+	EXPECT_EQ(1, v.setvalue_scanspeed(1));
+	EXPECT_EQ((int)ZELOERR_OUTOFRANGE, v.setvalue_scanspeed(2));
+	EXPECT_TRUE(cam.writes().empty());
+}
+
+// A device whose data buffers hold one record each.
+class auxdevice : public recordingdevice
+{
+public:
+	void *get_datatransfertarget(int index) override
+	{
+		return index >= 0 && index < 4 ? buffers[index] : nullptr;
+	}
+	uint8_t buffers[4][131072 + 64] = {};
+};
+
+class auxview : public viewiidc2
+{
+public:
+	void set_latest(int index) { set_updated_dataindex(this, index, nullptr); }
+	void set_headersize(uint32_t bytes) { m_headersize = bytes; }
+};
+
+struct auxcase {
+	const char *mark;
+	uint32_t length;
+	int index;
+	int buffer;
+	int result;
+	int copied;
+};
+
+class Iidc2AuxData : public testing::TestWithParam<auxcase>
+{
+};
+
+TEST_P(Iidc2AuxData, OneRecord)
+{
+	const auxcase &c = GetParam();
+	viewcamera<auxview> cam("k30910-52u.cam", true, "camera.model K30910-52U-50\n");
+	auxview &v = cam.make(0x1000);
+	auxdevice device;
+	ASSERT_GE(v.check_camera_status(), 0);
+	ASSERT_GE(v.check_camera_requestversion(), 0);
+	ASSERT_EQ(1, v.open(&device));
+	v.on_open();
+	ASSERT_EQ(1, v.is_support_auxdata());
+	v.set_headersize(32);
+	put(v, ZELO_IDPROP_AUXDATABUFFERCOUNT, 4);
+	put(v, ZELO_IDPROP_AUXDATABUFFERSIZE, 131072);
+	v.set_latest(2);
+	uint8_t *record = device.buffers[2];
+	memcpy(record, c.mark, 4);
+	memcpy(record + 12, &c.length, 4);
+	for (int i = 32; i < 300; i++)
+		record[i] = (uint8_t)i;
+	char out[256];
+	memset(out, 0x5A, sizeof(out));
+	int copied = -1;
+	EXPECT_EQ(c.result, v.get_auxdata(out, c.buffer, c.index, copied));
+	if (c.result != 1) {
+		EXPECT_EQ(0x5A, (uint8_t)out[0]);
+		return;
+	}
+	EXPECT_EQ(c.copied, copied);
+	EXPECT_EQ(32, (uint8_t)out[0]);
+	EXPECT_EQ((uint8_t)(32 + c.copied - 1), (uint8_t)out[c.copied - 1]);
+	EXPECT_EQ(0x5A, (uint8_t)out[c.copied]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Records, Iidc2AuxData,
+	testing::Values(auxcase{ "USER", 100, 2, 50, 1, 50 }, auxcase{ "USER", 100, -1, 100, 1, 68 },
+			auxcase{ "USER", 100, 3, 100, (int)ZELOERR_BUSY, 0 }, // newer than the latest
+			auxcase{ "RESU", 100, 2, 100, (int)ZELOERR_IMAGE_UNKNOWNSIGNATURE, 0 },
+			auxcase{ "USER", 32, 2, 100, (int)ZELOERR_IMAGE_HEADERCORRUPTED, 0 },
+			// A length past the data buffer copies only what the buffer holds.
+			auxcase{ "USER", 0x7FFFFFF0, 2, 200, 1, 200 }));
+
+} // namespace
