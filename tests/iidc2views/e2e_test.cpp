@@ -23,6 +23,8 @@
 #ifdef GRABUSB_LIBRARY
 #include "u3v_iidc2space.h"
 #include "usbsim.h"
+#else
+#include "grabsim_pattern.h"
 #endif
 
 namespace {
@@ -379,6 +381,87 @@ TEST_P(Iidc2EndToEnd, FactoryModeRefusesTheOpen)
 	EXPECT_STREQ("Running as factory mode!", text);
 	EXPECT_EQ(1, zeloapi_uninit());
 }
+
+#ifndef GRABUSB_LIBRARY
+// The K17816-20CU with a 32-byte footer per frame: the camera's
+// microsecond counter and frame counter become each frame's stamps.
+TEST_P(Iidc2EndToEnd, CaptureStampsFramesFromTheirFooters)
+{
+	const std::string footer = "register FOOTER INQ ALL\nvalue 0x3\nreadonly\n"
+				   "register FOOTER SIZE\nvalue 32\nreadonly\n"
+				   "register FOOTER RESET ALL\nimplemented 3\n"
+				   "register FOOTER FORMAT\nvalues 0\n"
+				   "footer.usperframe 2500\n";
+	install r(GetParam(), zelotest::readFile(camera_file("k17816-20cu.cam")) + footer);
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zelodev_close);
+	API(r, zeloapi_uninit);
+	API(r, zeloprop_getvalue);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelobuf_lockframe);
+	API(r, zelowait_open);
+	API(r, zelowait_close);
+	API(r, zelowait_start);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	ASSERT_EQ(2, init(r));
+	const int index = index_of(r, "K17816-20CU");
+	ASSERT_LE(0, index);
+	HZELO h = open_camera(r, index);
+	ASSERT_NE(nullptr, h);
+
+	const int frames = 3;
+	ASSERT_EQ(1, zelobuf_alloc(h, frames));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&wopen));
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	int happened = 0;
+	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
+		ZELOWAIT_START start;
+		memset(&start, 0, sizeof(start));
+		start.size = sizeof(start);
+		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
+		start.timeout = 5000;
+		ASSERT_EQ(1, zelowait_start(wopen.hwait, &start));
+		happened = start.eventhappened;
+	}
+	ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
+
+	double width = 0, height = 0, rowbytes = 0;
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEWIDTH, &width));
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEHEIGHT, &height));
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEROWBYTES, &rowbytes));
+	for (int f = 0; f < frames; f++) {
+		ZELOBUF_FRAME frame;
+		memset(&frame, 0, sizeof(frame));
+		frame.size = sizeof(frame);
+		frame.iFrame = f;
+		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << f;
+		ASSERT_NE(nullptr, frame.buf);
+		EXPECT_EQ((int)width, frame.width);
+		EXPECT_EQ((int)height, frame.height);
+		EXPECT_EQ((int)rowbytes, frame.rowbytes);
+		const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
+		long long wrong = 0;
+		for (long long k = 0; k < (long long)frame.rowbytes * frame.height; k++)
+			wrong += p[k] != grabsim_pattern(f, k);
+		EXPECT_EQ(0, wrong) << "frame " << f;
+		// The camera counts from its first frame: 2500 us a frame.
+		EXPECT_EQ(f, frame.framestamp);
+		EXPECT_EQ(0u, frame.timestamp.sec);
+		EXPECT_EQ(2500 * f, frame.timestamp.microsec) << f;
+	}
+	EXPECT_EQ(1, zelocap_stop(h));
+	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(GrabberModules, Iidc2EndToEnd, testing::ValuesIn(grabbermodules),
 			 [](const testing::TestParamInfo<grabbermodule> &info) { return std::string(info.param.name); });

@@ -190,3 +190,39 @@ INSTANTIATE_TEST_SUITE_P(Producers, Iidc2ResetStamp,
 					 resetcase{ 2, 5, "=0x2" }, resetcase{ 2, 2, nullptr }));
 
 } // namespace
+
+namespace {
+
+struct formatcase {
+	uint32_t code; // FOOTER FORMAT register
+	int stamptype;
+	int update; // update_footerinfo's answer
+};
+
+class Iidc2UsbFooterFormat : public testing::TestWithParam<formatcase>
+{
+};
+
+// The USB3 view chooses the stamp source by the footer format at the
+// buffer attach: line footers (127) give host time with the footers' frame
+// stamps, format 126 host time only, the IIDC2 footer the camera's counter.
+TEST_P(Iidc2UsbFooterFormat, StampSourceAtTheAttach)
+{
+	const formatcase &c = GetParam();
+	viewcamera<viewiidc2usb> cam("k30910-52u.cam", true, "camera.model K68257-22UP\n");
+	viewiidc2usb &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	ASSERT_TRUE(cam.sim().set_value("FOOTER FORMAT", c.code));
+	ASSERT_EQ(1, v.attachbuffer(nullptr, 2, 0));
+	EXPECT_EQ(c.stamptype, v.get_stamptype());
+	EXPECT_LT(0, v.get_footercount());
+	EXPECT_EQ(c.update, v.update_footerinfo());
+	EXPECT_EQ(1, v.releasebuffer());
+	EXPECT_EQ(nullptr, v.get_footer_pointer(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Iidc2UsbFooterFormat,
+			 testing::Values(formatcase{ 0, 3, 1 }, formatcase{ 127, 6, (int)ZELOERR_NOTSUPPORT },
+					 formatcase{ 126, 1, (int)ZELOERR_NOTSUPPORT }));
+
+} // namespace

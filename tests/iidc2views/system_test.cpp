@@ -6,6 +6,9 @@
 
 #include <string.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "zeloapi4.h"
 
 namespace {
@@ -27,6 +30,49 @@ TEST(Iidc2System, AliveReadsOfflineWhenTheGrabberCannotTell)
 		EXPECT_EQ(alive == 0 ? 1.0 : 2.0, p->get_value(0)) << alive;
 	}
 }
+
+std::string description(const char *file)
+{
+	std::ifstream in(iidc2test::camera_file(file));
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+struct conversioncase {
+	int lutmode;
+	double coefficient, offset;
+};
+
+class Iidc2ConversionFactor : public testing::TestWithParam<conversioncase>
+{
+};
+
+TEST_P(Iidc2ConversionFactor, OffsetFollowsTheLookUpTable)
+{
+	const conversioncase &c = GetParam();
+	// Coefficients in hundredths: 1.25 plain, 0.5 behind a look-up table
+	// with offset2 100 and 10 base electrons.
+	const std::string registers = "register CONVERTION COEFF\nscale 1 100\nrange 0 25599\nvalue 125\n"
+				      "register CONVERTION OFFSET\nrange 0 65535\nvalue 7\n"
+				      "register CONVERTION COEFF2\nscale 1 100\nrange 0 25599\nvalue 50\n"
+				      "register CONVERTION OFFSET2\nrange 0 65535\nvalue 100\n"
+				      "register CONVERTION BASE ELECTRON\nrange 0 65535\nvalue 10\n";
+	viewcamera<viewiidc2> cam(description("k17816-20cu.cam") + registers, false, "camera.model K17816-20CU\n");
+	viewiidc2 &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	zelo_property *offset = cam.prop(ZELO_IDPROP_CONVERSIONFACTOROFFSET);
+	ASSERT_NE(nullptr, offset);
+	// Both kinds of registers: a range symmetric around 0.
+	EXPECT_EQ(-offset->get_valuemax(), offset->get_valuemin());
+	put(v, ZELO_IDPROP_INTENSITYLUTMODE, c.lutmode);
+	ASSERT_EQ(1, v.update_properties_system(1, 0));
+	EXPECT_DOUBLE_EQ(c.coefficient, cam.prop(ZELO_IDPROP_CONVERSIONFACTORCOEFF)->get_value(0));
+	EXPECT_DOUBLE_EQ(c.offset, offset->get_value(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(LutModes, Iidc2ConversionFactor,
+			 testing::Values(conversioncase{ 1, 1.25, 7 }, conversioncase{ 2, 0.5, 80 }));
 
 TEST(Iidc2ReadoutSpeed, ScanSpeedOfACameraWithOneSpeed)
 {

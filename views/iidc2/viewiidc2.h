@@ -59,6 +59,10 @@ public:
 	int wait_idle(int timeout) override;
 	int set_viewoem_mode(int mode) override;
 	virtual int update_internalframebuffercount(int count);
+	// Model class 1 before "4.20" extracts only without a subarray; from
+	// "4.20" on a subarray needs the extraction lines.
+	int is_extraction_fullframeonly() const override { return (m_viewswitches & 0x2) ? 1 : 0; }
+	int get_extraction_minheight() const override { return m_extractionlines; }
 	// Firmware switch 0x2 in a light-sheet sensor mode.
 	int is_readoutspeed_keptbyview() override;
 

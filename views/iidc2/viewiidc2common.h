@@ -261,6 +261,9 @@ public:
 	// The footer appended to the image data (IMAGE FOOTER FORMAT 3).
 	int _get_append_footerinfo(int &bytes, int &offset);
 	int get_footercounter() const { return m_footercounter; }
+	// IMAGE FOOTER FORMAT, the stamp producers and IMAGE CAMERA STAMP, set
+	// up while the view opens.
+	void update_properties_stampinfo(int values, int attributes);
 	int get_footercount() const { return m_footercount; }
 
 	/* Frame bundle (viewiidc2common_bundle.cpp). */
@@ -281,6 +284,29 @@ public:
 	// 1 while READOUT SPEED is kept by the view instead of the camera.
 	virtual int is_readoutspeed_keptbyview();
 	virtual void after_readoutspeed_write(zelo_property *p);
+
+	/* Data reduction (viewiidc2common_datareduction.cpp). */
+	virtual int _getsupportextractionmode(unsigned int &bits) const;
+	virtual int _getsupportcompressionmode(unsigned int &bits) const;
+	int get_support_datareduciton(int &bits) const override;
+	int is_enable_extraction() const override;
+	// Extraction only without a subarray; the smallest subarray height for
+	// it (0: any).
+	virtual int is_extraction_fullframeonly() const;
+	virtual int get_extraction_minheight() const;
+	int get_propvalue_tavo_dxo(int &value) override;
+	int set_propvalue_tavo_dxo(int value) override;
+	int get_propvalue_tavo_dco(int &value) override;
+	int set_propvalue_tavo_dco(int value) override;
+	virtual int _getsupportextraction_startlineindex(double &min, double &max, double &step, double &def);
+	virtual int _getsupportextraction_writelinecount(double &min, double &max, double &step, double &def);
+	// One run of equal bit rows: `bytes` bytes for `lines` lines from
+	// `startline`; 1 when the camera took it.
+	virtual int write_extractionrun(const uint8_t *row, int bytes, int startline, int lines);
+	// Clears the camera's extraction data for a `width` x `lines` sensor.
+	int reset_extractionwritedata(int width, int lines);
+	int setdata_maskregion(unsigned char *map, int bytes) override;
+	int set_datareduction_zelometa(const void *record, int bytes) override;
 
 	/* Auxiliary data (viewiidc2common_auxdata.cpp). */
 	int is_support_auxdata() override;
@@ -348,8 +374,7 @@ protected:
 	// The default-value step that reads the camera, switched to an image
 	// format, into image-format record `index`.
 	void fill_imageformat_record(int index, int arrayofimagesize);
-	// The data written with the extraction lines (nothing until the data
-	// reduction group lands).
+	// Clears the camera's extraction data for the sensor.
 	virtual int reset_extractionwritedata();
 	// The camera's current rectangle and pixel format into the image
 	// information properties and the frame dimension (whole sensor).

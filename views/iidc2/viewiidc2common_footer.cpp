@@ -69,9 +69,11 @@ int viewiidc2common::attachbuffer(void **frames, int count, int option)
 	m_footerstamptype = STAMPTYPE_HOST;
 	m_footerformat = 1;
 	if (m_footerbytes > 0) {
+		// The register's K30910 code (2) is format 3 of IMAGE FOOTER
+		// FORMAT; the line footers keep their codes.
 		unsigned int format = 1;
 		if (m_iidc2 != nullptr && m_iidc2->getfooterformat(format))
-			m_footerformat = (int)format;
+			m_footerformat = format == 2 ? 3 : format == 30 || format == 31 ? (int)format : 1;
 		if (!m_usbview || (m_footerformat != 30 && m_footerformat != 31))
 			m_footerstamptype = STAMPTYPE_COUNTER;
 		else if (m_footerformat == 31)

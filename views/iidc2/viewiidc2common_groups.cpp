@@ -111,7 +111,67 @@ int viewiidc2common::update_properties_imageinformation(int values, int attribut
 	if (!values && !attributes)
 		return 1;
 	update_frame_geometry();
+	if (m_opening)
+		update_properties_stampinfo(values, attributes);
 	return 1;
+}
+
+void viewiidc2common::update_properties_stampinfo(int values, int attributes)
+{
+	zelo_property *format = prop(ZELO_IDPROP_IMAGEFOOTERFORMAT);
+	unsigned int mask = 0;
+	if (attributes && format != nullptr && m_iidc2 != nullptr && m_iidc2->getsupportfooterformat(mask)) {
+		array_long list;
+		if (mask & (m_usbview ? 0x40000001u : 0x1u))
+			list.append(1);
+		if (mask & 0x2)
+			list.append(3);
+		if (m_usbview && (mask & 0x80000000u))
+			list.append(31);
+		format->set_attribute(0x14000);
+		format->reset_support();
+		format->support_modearray(list);
+	}
+	unsigned int code = 0;
+	if (values && readable(format) && m_iidc2 != nullptr && m_iidc2->getfooterformat(code))
+		format->set_value(code == 2 ? 3 : m_usbview && code == 31 ? 31 : 1, 0, 1);
+
+	// Who stamps the frames: the camera when its footer carries the
+	// stamp, else the module. The USB3 view decides only the stamps its
+	// footer names.
+	const struct {
+		int id;
+		uint32_t footerbit;
+	} producers[] = {
+		{ ZELO_IDPROP_TIMESTAMPPRODUCER, 0x1 },
+		{ ZELO_IDPROP_FRAMESTAMPPRODUCER, 0x2 },
+	};
+	const int userfpga = m_usbview ? is_support_auxdata() : m_modelkind == 5;
+	for (const auto &row : producers) {
+		zelo_property *p = prop(row.id);
+		if (p == nullptr || (m_usbview && !(m_footerinq & row.footerbit)))
+			continue;
+		if (attributes) {
+			const int producer = (m_footerinq & row.footerbit) ? (userfpga ? 6 : 5) : 2;
+			p->set_attribute(0x10000);
+			p->reset_support();
+			p->support_mode(producer);
+		}
+		if (values && readable(p))
+			p->set_value(p->get_valuemin(), 0, 1);
+	}
+	zelo_property *stamp = prop(ZELO_IDPROP_IMAGECAMERASTAMP);
+	double min = 0, max = 0, step = 0, def = 0;
+	if (attributes && stamp != nullptr && (m_footerinq & 0x4) && m_iidc2 != nullptr &&
+	    m_iidc2->getsupportcamerastamp(min, max, step, def)) {
+		stamp->set_attribute(0x230000);
+		stamp->set_attribute_readylocked();
+		stamp->support_range(min, max, 1);
+		stamp->set_valuedefault(def);
+	}
+	double v = 0;
+	if (values && readable(stamp) && m_iidc2 != nullptr && m_iidc2->getcamerastamp(v))
+		stamp->set_value(v, 0, 1);
 }
 
 int viewiidc2common::set_propertyvalue_imageinformation(zelo_property *, double)
@@ -317,11 +377,6 @@ int viewiidc2common::update_capability_binning(int attributes)
 		binning->reset_support();
 		binning->support_modearray(list);
 	}
-	return 1;
-}
-
-int viewiidc2common::reset_extractionwritedata()
-{
 	return 1;
 }
 

@@ -33,6 +33,20 @@ public:
 	// "v3emulation.use.scanspeed.superslow", else 2); the others code 3.
 	unsigned int get_actualscanspeed(unsigned int code) override;
 	void after_readoutspeed_write(zelo_property *p) override;
+
+	/* Selected lines (viewiidc2usb_selectedlines.cpp). */
+	// The blocks below NUMBER OF SELECTED LINES ascending, apart, on the
+	// sensor and within the mask's 256 lines.
+	int is_selectedlines_valid();
+	// Writes the mask of dropped lines: 1 or "Failed to write to the
+	// camera!".
+	int set_selectedlines();
+	// After NUMBER OF SELECTED LINES or a block took its new value: the
+	// mask in SELECTED LINES sensor mode, else nothing.
+	int set_propertyvalue_selectedlines(zelo_property *p);
+	// The selected-lines branch of the readout area write: the value
+	// taken, the mask written, the old value back on a refusal.
+	int set_propertyvalue_readoutarea(zelo_property *p, int id, double value) override;
 	// USB switch 0x10 (camera type 0x8E) bundles without limit.
 	int is_framebundle_unrestricted() override { return (m_usbswitches & 0x10) ? 1 : 0; }
 	int is_darova_compatibility_mode();
@@ -96,6 +110,7 @@ public:
 	void set_calibration_waitbound(int ms) { m_calibwait_ms = ms; }
 
 private:
+	int selectedlines_block(int i, int &top, int &count);
 	viewiidc2usb(const viewiidc2usb &) = delete;
 	viewiidc2usb &operator=(const viewiidc2usb &) = delete;
 

@@ -225,6 +225,9 @@ void grabsim::run(int frames)
 		}
 		write_metadata(n);
 		fill_footer(n);
+		// A camera footer is the frame's end: the view reads it then.
+		if (m_iidc2 && m_footers && m_footercount > 0)
+			on_vvalid_end();
 		on_buffer_ready(n);
 	}
 }
