@@ -7,7 +7,9 @@
 #include <string.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 #include "zeloapi4.h"
 
@@ -132,23 +134,23 @@ TEST_P(Iidc2AuxData, OneRecord)
 	const auxcase &c = GetParam();
 	viewcamera<auxview> cam("k30910-52u.cam", true, "camera.model K30910-52U-50\n");
 	auxview &v = cam.make(0x1000);
-	auxdevice device;
+	std::unique_ptr<auxdevice> device(new auxdevice);
 	ASSERT_GE(v.check_camera_status(), 0);
 	ASSERT_GE(v.check_camera_requestversion(), 0);
-	ASSERT_EQ(1, v.open(&device));
+	ASSERT_EQ(1, v.open(device.get()));
 	v.on_open();
 	ASSERT_EQ(1, v.is_support_auxdata());
 	v.set_headersize(32);
 	put(v, ZELO_IDPROP_AUXDATABUFFERCOUNT, 4);
 	put(v, ZELO_IDPROP_AUXDATABUFFERSIZE, 131072);
 	v.set_latest(2);
-	uint8_t *record = device.buffers[2];
+	uint8_t *record = device->buffers[2];
 	memcpy(record, c.mark, 4);
 	memcpy(record + 12, &c.length, 4);
-	for (int i = 32; i < 300; i++)
+	for (int i = 32; i < (int)sizeof(device->buffers[2]); i++)
 		record[i] = (uint8_t)i;
-	char out[256];
-	memset(out, 0x5A, sizeof(out));
+	std::vector<char> buffer(262144, 0x5A);
+	char *out = buffer.data();
 	int copied = -1;
 	EXPECT_EQ(c.result, v.get_auxdata(out, c.buffer, c.index, copied));
 	if (c.result != 1) {
@@ -167,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
 			auxcase{ "USER", 100, 3, 100, (int)ZELOERR_BUSY, 0 }, // newer than the latest
 			auxcase{ "RESU", 100, 2, 100, (int)ZELOERR_IMAGE_UNKNOWNSIGNATURE, 0 },
 			auxcase{ "USER", 32, 2, 100, (int)ZELOERR_IMAGE_HEADERCORRUPTED, 0 },
-			// A length past the data buffer copies only what the buffer holds.
-			auxcase{ "USER", 0x7FFFFFF0, 2, 200, 1, 200 }));
+			// A length past the data buffer copies only what the buffer
+			// holds behind the header.
+			auxcase{ "USER", 0x7FFFFFF0, 2, 262000, 1, 131072 }));
 
 } // namespace
