@@ -311,7 +311,7 @@ TEST(tavocmd_setup, initial_setup_steps)
 	esc.optflags3 |= OPTFLAGS3_SOFTTRIGGER_BY_ESC;
 	esc.synccmd_extstart = &SYNCCMD_EXTSTART;
 	esc.synccmd_softstart = &SYNCCMD_SOFTSTART;
-	ASSERT_EQ(1, esc.initial_setup(nullptr, nullptr, 38, 0));
+	ASSERT_EQ(1, esc.initial_setup(nullptr, nullptr, 67, 0));
 	EXPECT_EQ(nullptr, esc.get_synccmd_slot(8));
 	EXPECT_EQ(nullptr, esc.get_synccmd_slot(17));
 
@@ -319,7 +319,7 @@ TEST(tavocmd_setup, initial_setup_steps)
 	TAVO_COMMAND same;
 	same.optflags16 |= OPTFLAGS16_SOFTTRIGGER_AS_INTERNAL;
 	same.synccmd_softedge = same.synccmd_internal;
-	ASSERT_EQ(1, same.initial_setup(nullptr, nullptr, 38, 0));
+	ASSERT_EQ(1, same.initial_setup(nullptr, nullptr, 67, 0));
 	EXPECT_EQ(1, same.is_softtrigger_as_internal());
 	TAVO_COMMAND differ;
 	differ.optflags16 |= OPTFLAGS16_SOFTTRIGGER_AS_INTERNAL;
@@ -914,12 +914,19 @@ TEST(tavocmd_setup, every_written_setup_is_consistent)
 		"setup_K4199_98HR",    "setup_K1946",	    "setup_K1946_80",	  "setup_K1946_VELKORA",
 		"setup_K2827",	       "setup_K2827_10NRK", "setup_K5006",	  "setup_K8125_20",
 		"setup_fake",
+		// K8750, K1898, K1369
+		"setup_K8750_10", "setup_K8750_20", "setup_K8750_30", "setup_K1898", "setup_EVAK1898", "setup_K1898_FLIM",
+		"setup_K1369_01", "setup_K1369_02", "setup_K1369_11", "setup_K1369_12", "setup_K1369_13", "setup_K1369_14",
+		"setup_K1369_14S", "setup_K1369_15S", "setup_K1369_16", "setup_K1369_23", "setup_K1369_54",
+		"setup_K1369_90",
 	};
-	const std::set<CAMERAMODEL> without_timing = {5, 8, 27, 36, 43, 68};
+	const std::set<CAMERAMODEL> without_timing = {5, 8, 27, 36, 43, 50, 67, 68, 74, 75};
+	std::set<std::string> reached;
 	int checked = 0;
 	for (const TAVOCMD_SETUPROW *row = tavocmd_setuprows; row->setup; ++row) {
 		if (!written.count(row->setup))
 			continue;
+		reached.insert(row->setup);
 		const char *version = nullptr;
 		const char *model = model_of(row->code, version);
 		for (const char *v : {version, "9.9"}) {
@@ -965,7 +972,8 @@ TEST(tavocmd_setup, every_written_setup_is_consistent)
 			++checked;
 		}
 	}
-	EXPECT_EQ(2 * 45, checked); // every code of those setups, at two firmware versions
+	EXPECT_EQ(written, reached); // every setup named is reached by a model code
+	EXPECT_GE(checked, 2 * (int)written.size());
 }
 
 TEST(tavocmd_setup, view_flag_table)

@@ -768,6 +768,7 @@ public:
 	void setup_K1898();
 	void setup_EVAK1898();
 	void setup_K1898_FLIM();
+	void _setup_K1369_base(int hstep, int vstep);
 	void setup_K1369_01();
 	void setup_K1369_02(int variant);
 	void setup_K1369_11();

@@ -7,6 +7,8 @@
  */
 #pragma once
 
+#include <string.h>
+
 #include <initializer_list>
 
 #include "TAVOCMD.h"
@@ -153,6 +155,44 @@ inline bool atleast(const char *version, const char *than)
 inline bool below(const char *version, const char *than)
 {
 	return tavo_versioncompare(version, than) < 0;
+}
+
+/* The reply time-out in milliseconds. */
+inline void timeout(command &c, int ms)
+{
+	c.set_timeout(ms);
+}
+
+/* Integer reads are clipped to the range, step and remainder. */
+inline void clip(command &c)
+{
+	c.add_exchange(COMMAND_EXCHANGE_CLIP);
+}
+
+/* The camera changes it by itself. */
+inline void changing(command &c)
+{
+	c.add_support(COMMAND_SUPPORT_VOLATILE);
+}
+
+/* N channels, channel 0 selected, a set goes to all of them. */
+template <class C> inline void channels(C &c, int n)
+{
+	c.set_channel_count(n);
+	c.set_allchannels(1);
+}
+
+/* A camera text equal to this one ("CAI C" "W"); an unread text is empty. */
+inline bool textis(const cmd_text &c, const char *text)
+{
+	const char *t = c.get_text();
+	return t && strcmp(t, text) == 0;
+}
+
+/* "CAI O" is this letter: readable and its text equal to it. */
+inline bool option(const cmd_text &c, const char *letter)
+{
+	return c.is_readable() && textis(c, letter);
 }
 
 } // namespace setupvocab

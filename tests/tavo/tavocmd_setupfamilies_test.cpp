@@ -1,0 +1,260 @@
+/*
+ * The per-model setups of the later families by their branches: firmware
+ * and model-text conditions, the "INF" split, the sub-array ranges a base
+ * derives from the size and its steps. Each case states what the camera
+ * reports and what the command set must then offer.
+ */
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+
+#include "TAVOCMD.h"
+
+namespace {
+
+/* A command set after initial_setup with this model, version and code; the texts a setup reads are set first. */
+struct camera
+{
+	TAVO_COMMAND cmd;
+	int answer = 0;
+	explicit camera(const char *inf = nullptr, const char *caic = nullptr, const char *caio = nullptr)
+	{
+		if (inf) {
+			cmd.INF.set_text(inf);
+			cmd.INF.add_support(COMMAND_SUPPORT_READABLE);
+		}
+		if (caic)
+			cmd.CAI_C.set_text(caic);
+		if (caio) {
+			cmd.CAI_O.set_text(caio);
+			cmd.CAI_O.add_support(COMMAND_SUPPORT_READABLE);
+		}
+	}
+	camera &run(const char *model, const char *version, CAMERAMODEL code)
+	{
+		answer = cmd.initial_setup(model, version, code, 0);
+		return *this;
+	}
+};
+
+struct span
+{
+	int32_t min, max, step;
+};
+
+span rangeof(const cmd_long &c)
+{
+	span s{-1, -1, -1};
+	c.get_support_range(s.min, s.max, s.step);
+	return s;
+}
+
+TEST(tavocmd_setupfamilies, K8750_10_firmware)
+{
+	// Firmware 1.00 to 1.04 knows no external trigger; the minor number is read as a number.
+	const struct
+	{
+		const char *version;
+		bool old;
+		bool csw;
+	} rows[] = {
+		{"1.04", true, false},  {"1.4", true, false},	{"1.00", true, false},	{"1.05", false, false},
+		{"1.10", false, false}, {"2.02.00", false, true}, {"0.9", false, false}, {"1.", true, false},
+		{"1.99999999999999999999", false, false},
+	};
+	for (const auto &r : rows) {
+		camera c;
+		ASSERT_EQ(1, c.run("K8750-10", r.version, 38).answer) << r.version;
+		EXPECT_EQ(r.old ? 2 : 9, c.cmd.triggerscheme) << r.version;
+		EXPECT_EQ(!r.old, c.cmd.AMD.is_support('E') != 0) << r.version;
+		EXPECT_EQ(1, c.cmd.AMD.is_support('N')) << r.version;
+		EXPECT_EQ(r.old, c.cmd.get_synccmd_slot(5) == nullptr) << r.version;
+		EXPECT_EQ(r.old, c.cmd.get_synccmd_slot(6) == nullptr) << r.version;
+		EXPECT_EQ(!r.old, c.cmd.EMD.is_supported() != 0) << r.version;
+		EXPECT_EQ(r.csw, c.cmd.CSW.is_support('F') != 0) << r.version;
+		EXPECT_EQ(nullptr, c.cmd.get_synccmd_slot(14));
+		// The sub-array of the 640 x 480 sensor in steps of 8.
+		EXPECT_EQ(632, rangeof(c.cmd.SHO).max);
+		EXPECT_EQ(472, rangeof(c.cmd.SVO).max);
+	}
+}
+
+TEST(tavocmd_setupfamilies, K1369_02_variants)
+{
+	// The TDI variant 3 has no area at all; variant 2 with the stored option has a fixed one.
+	camera v3;
+	ASSERT_EQ(1, v3.run("K1369-03", "1.0", 54).answer);
+	EXPECT_EQ(0, v3.cmd.SPX.is_supported());
+	EXPECT_EQ(1, v3.cmd.SMD.is_support('N'));
+	EXPECT_EQ(0, v3.cmd.SMD.is_support('S'));
+	EXPECT_EQ(13, v3.cmd.sensorkind);
+	EXPECT_EQ(1, v3.cmd.AMD.is_support('T'));
+	EXPECT_EQ(1, v3.cmd.AMD.is_support('X'));
+
+	camera fixed;
+	fixed.cmd.optflags5 |= 0x08;
+	ASSERT_EQ(1, fixed.run("K1369-02", "1.0", 53).answer);
+	EXPECT_EQ(1, fixed.cmd.SMD.is_support('S'));
+	EXPECT_EQ(0, fixed.cmd.SMD.is_support('A'));
+	EXPECT_EQ(3, fixed.cmd.sensorkind);
+	EXPECT_EQ(1, fixed.cmd.horzrule);
+	EXPECT_EQ(1, fixed.cmd.vertrule);
+	EXPECT_EQ(0, fixed.cmd.SHO.is_supported());
+	EXPECT_EQ(0, fixed.cmd.SVW.is_supported());
+	EXPECT_EQ(1, fixed.cmd.SPX.is_supported());
+
+	// Without the option: 1000 x 1000 in steps of 8, and the pulse slot from firmware 1.1A.
+	camera area;
+	ASSERT_EQ(1, area.run("K1369-02", "1.1a", 53).answer);
+	EXPECT_EQ(992, rangeof(area.cmd.SHO).max);
+	EXPECT_EQ(8, rangeof(area.cmd.SHO).step);
+	EXPECT_EQ(4, area.cmd.sensorkind);
+	EXPECT_NE(nullptr, area.cmd.get_synccmd_slot(7));
+	EXPECT_EQ(1, area.cmd.EMD.is_support('S'));
+}
+
+TEST(tavocmd_setupfamilies, K1369_02_inf_split)
+{
+	// Each part one longer than its field (15, 31, 15 characters): cut, terminated, the next part still found.
+	const std::string long12 = std::string(16, 'x') + "-" + std::string(32, 'y') + "-";
+	const std::string long3 = "a-b-" + std::string(16, 'z') + "-c";
+	const std::string x15(15, 'x'), y31(31, 'y'), z15(15, 'z');
+	const struct
+	{
+		const char *version, *inf;
+		const char *part1, *part2, *part3;
+		bool percent;
+	} rows[] = {
+		{"2.0K", "A-%B-C-D", "A", "%B", "C", true},
+		{"2.0k", "A-B", "A", "B", "", false},
+		{"2.0K", "ABC", "ABC", "", "", false},
+		{"2.0K", "-%", "", "%", "", true},
+		{"2.0J", "A-%B-C-D", "", "", "", false},
+		{"2.1", long12.c_str(), x15.c_str(), y31.c_str(), "", false},
+		{"2.1", long3.c_str(), "a", "b", z15.c_str(), false},
+	};
+	for (const auto &r : rows) {
+		camera c(r.inf);
+		ASSERT_EQ(1, c.run("K1369-02", r.version, 53).answer);
+		EXPECT_STREQ(r.part1, c.cmd.infpart1) << r.version << " " << r.inf;
+		EXPECT_STREQ(r.part2, c.cmd.infpart2) << r.version << " " << r.inf;
+		EXPECT_STREQ(r.part3, c.cmd.infpart3) << r.version << " " << r.inf;
+		EXPECT_EQ(r.percent, (c.cmd.optflags5 & 0x10) != 0) << r.version << " " << r.inf;
+	}
+}
+
+TEST(tavocmd_setupfamilies, K1369_base_subarray)
+{
+	// The largest offset: one step short of a size that is a multiple of the step, else the last whole step.
+	const struct
+	{
+		int width, step, max;
+	} rows[] = {{1000, 8, 992}, {1000, 16, 992}, {512, 16, 496}, {1000, 24, 984}, {16, 16, 0}};
+	for (const auto &r : rows) {
+		TAVO_COMMAND cmd;
+		cmd.sensorwidth = r.width;
+		cmd.sensorheight = r.width;
+		cmd.horzrule = 2;
+		cmd.vertrule = 2;
+		cmd._setup_K1369_base(r.step, r.step);
+		EXPECT_EQ(0, rangeof(cmd.SHO).min) << r.width << "/" << r.step;
+		EXPECT_EQ(r.max, rangeof(cmd.SHO).max) << r.width << "/" << r.step;
+		EXPECT_EQ(r.step, rangeof(cmd.SHO).step) << r.width << "/" << r.step;
+		EXPECT_EQ(r.max, rangeof(cmd.SVO).max) << r.width << "/" << r.step;
+		EXPECT_EQ(r.width, rangeof(cmd.SHW).max);
+	}
+	// Rule 6 is the whole width, fixed.
+	TAVO_COMMAND whole;
+	whole.sensorwidth = whole.sensorheight = 512;
+	whole.horzrule = 6;
+	whole.vertrule = 1;
+	whole._setup_K1369_base(16, 16);
+	const span sho = rangeof(whole.SHO), shw = rangeof(whole.SHW);
+	EXPECT_EQ(0, sho.max);
+	EXPECT_EQ(0, sho.step);
+	EXPECT_EQ(512, shw.min);
+	EXPECT_EQ(0, shw.step);
+	EXPECT_EQ(1, whole.SMD.is_support('A'));
+
+	camera k01;
+	ASSERT_EQ(1, k01.run("K1369-01", "1.0", 52).answer);
+	EXPECT_EQ(624, rangeof(k01.cmd.SHO).max);
+	EXPECT_EQ(16, rangeof(k01.cmd.SHO).step);
+	EXPECT_EQ(464, rangeof(k01.cmd.SVO).max);
+}
+
+TEST(tavocmd_setupfamilies, K1369_12_pulse_firmware)
+{
+	const struct
+	{
+		const char *version;
+		bool pulse, atn;
+	} rows[] = {
+		{"1.1A", true, false}, {"1.1b", true, false}, {"1.1", false, false}, {"1.10", false, false},
+		{"1.1C", true, true},  {"0.90", true, true},  {"1.2D", true, false}, {"1.2C", false, false},
+	};
+	for (const auto &r : rows) {
+		camera c;
+		ASSERT_EQ(1, c.run("K1369-12", r.version, 56).answer);
+		EXPECT_EQ(r.pulse, c.cmd.get_synccmd_slot(7) != nullptr) << r.version;
+		EXPECT_EQ(r.pulse, c.cmd.get_synccmd_slot(16) != nullptr) << r.version;
+		EXPECT_EQ(r.pulse, c.cmd.EMD.is_support('S') != 0) << r.version;
+		EXPECT_EQ(r.atn ? 16777215 : -1, c.cmd.ATN.is_supported() ? rangeof(c.cmd.ATN).max : -1) << r.version;
+		EXPECT_EQ(nullptr, c.cmd.get_synccmd_slot(3));
+		EXPECT_NE(nullptr, c.cmd.get_synccmd_slot(2));
+	}
+}
+
+TEST(tavocmd_setupfamilies, K1369_emccd_conditions)
+{
+	// "INF" A09 on firmware 1.0 marks the later board; above 1.0 every board, with the calibration command.
+	const struct
+	{
+		const char *version, *inf;
+		bool later, shm;
+	} rows[] = {{"1.0", "A08", false, false}, {"1.0", "A09", true, false}, {"1.01", "A08", true, true}};
+	for (const auto &r : rows) {
+		camera c(r.inf);
+		ASSERT_EQ(1, c.run("K1369-13", r.version, 57).answer);
+		EXPECT_EQ(r.later, (c.cmd.optflags24 & 0x01) != 0) << r.version << " " << r.inf;
+		EXPECT_EQ(r.shm, c.cmd.SHM.is_settable() != 0) << r.version << " " << r.inf;
+		EXPECT_EQ(0, c.cmd.SHM.is_readable());
+	}
+	// The K1369-53 prefix is read without case, its pattern with it.
+	camera lower("1.4r000");
+	ASSERT_EQ(1, lower.run("k1369-53", "1.1", 59).answer);
+	EXPECT_EQ(0x01, lower.cmd.optflags16 & 0x01);
+	EXPECT_EQ(0, lower.cmd.optflags10 & 0x01);
+	camera upper("1.4r001");
+	ASSERT_EQ(1, upper.run("K1369-53", "1.1", 59).answer);
+	EXPECT_EQ(0, upper.cmd.optflags16 & 0x01);
+	EXPECT_EQ(0x01, upper.cmd.optflags10 & 0x01);
+	EXPECT_EQ(310, upper.cmd.support_apiver);
+	// A water-cooled camera: its own letters and set point.
+	camera water(nullptr, "W");
+	ASSERT_EQ(1, water.run("K1369-14", "1.1", 59).answer);
+	EXPECT_EQ(1, water.cmd.CSW.is_support('M'));
+	EXPECT_EQ(0, water.cmd.FAN.is_supported());
+	EXPECT_EQ(7, water.cmd.cooler_scheme);
+	EXPECT_EQ(-70, water.cmd.TST.get_valuedefault());
+}
+
+TEST(tavocmd_setupfamilies, K1898_option_letter)
+{
+	// A "T" that the camera did not report (not readable) is no TDI option.
+	camera stored;
+	stored.cmd.CAI_O.set_text("T");
+	ASSERT_EQ(1, stored.run("K1898-55", "1.4", 49).answer);
+	EXPECT_EQ(0, stored.cmd.AMD.is_support('T'));
+	EXPECT_EQ(2, stored.cmd.exposuretype_internal);
+	camera tdi(nullptr, nullptr, "T");
+	ASSERT_EQ(1, tdi.run("K1898-55", "1.4", 49).answer);
+	EXPECT_EQ(1, tdi.cmd.AMD.is_support('T'));
+	EXPECT_EQ(38, tdi.cmd.exposuretype_internal);
+	EXPECT_EQ(nullptr, tdi.cmd.get_synccmd_slot(15));
+	EXPECT_NE(nullptr, tdi.cmd.get_synccmd_slot(25));
+}
+
+} // namespace
