@@ -919,6 +919,9 @@ TEST(tavocmd_setup, every_written_setup_is_consistent)
 		"setup_K1369_01", "setup_K1369_02", "setup_K1369_11", "setup_K1369_12", "setup_K1369_13", "setup_K1369_14",
 		"setup_K1369_14S", "setup_K1369_15S", "setup_K1369_16", "setup_K1369_23", "setup_K1369_54",
 		"setup_K1369_90",
+		// K7003, K7629, boards, K7495, K4957
+		"setup_K7003", "setup_K7629_000", "setup_K7629_100", "setup_K7629_200", "setup_K7629_502", "setup_BOARD01",
+		"setup_BOARD02", "setup_K7495", "setup_K7495_ccu", "setup_K4957_69",
 	};
 	const std::set<CAMERAMODEL> without_timing = {5, 8, 27, 36, 43, 50, 67, 68, 74, 75};
 	std::set<std::string> reached;

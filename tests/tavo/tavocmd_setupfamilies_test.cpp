@@ -11,6 +11,7 @@
 #include <string>
 
 #include "TAVOCMD.h"
+#include "timinginfo.h"
 
 namespace {
 
@@ -255,6 +256,188 @@ TEST(tavocmd_setupfamilies, K1898_option_letter)
 	EXPECT_EQ(38, tdi.cmd.exposuretype_internal);
 	EXPECT_EQ(nullptr, tdi.cmd.get_synccmd_slot(15));
 	EXPECT_NE(nullptr, tdi.cmd.get_synccmd_slot(25));
+}
+
+TEST(tavocmd_setupfamilies, K7629_000_firmware)
+{
+	// Firmware 1.19 sorts below 1.2: the old K7629-024 timing and a fixed vertical area.
+	const struct
+	{
+		const char *version;
+		int vertrule;
+		bool subarray;
+	} rows[] = {{"1.19", 1, false}, {"1.2", 2, true}, {"1.20", 2, true}, {"1.1", 1, false}};
+	for (const auto &r : rows) {
+		camera c;
+		ASSERT_EQ(1, c.run("K7629-024", r.version, 70).answer);
+		EXPECT_EQ(r.vertrule, c.cmd.vertrule) << r.version;
+		EXPECT_EQ(r.subarray, c.cmd.SVO.is_supported() != 0) << r.version;
+		EXPECT_EQ(r.subarray, c.cmd.SMD.is_support('A') != 0) << r.version;
+		EXPECT_EQ(r.subarray ? 4 : 3, c.cmd.sensorkind) << r.version;
+		EXPECT_EQ(0x01, c.cmd.optflags26 & 0x01);
+		EXPECT_EQ(60000000, c.cmd.baseclock);
+		if (r.subarray) {
+			EXPECT_EQ(2040, rangeof(c.cmd.SVO).max);
+			EXPECT_EQ(8, rangeof(c.cmd.SVO).step);
+			EXPECT_EQ(8, rangeof(c.cmd.SVW).min);
+			EXPECT_EQ(2048, rangeof(c.cmd.SVW).max);
+		}
+	}
+	// A model reported as the 510 in "ORG": its own clock.
+	camera org;
+	org.cmd.ORG.set_text("K7629-510");
+	org.cmd.ORG.add_support(COMMAND_SUPPORT_READABLE);
+	ASSERT_EQ(1, org.run("K7629-033", "1.0", 70).answer);
+	EXPECT_EQ(40000000, org.cmd.baseclock);
+	EXPECT_EQ(1, org.cmd.exposureindex_rule);
+	EXPECT_EQ(0, org.cmd.optflags26 & 0x01);
+}
+
+TEST(tavocmd_setupfamilies, K7629_100_firmware)
+{
+	const struct
+	{
+		const char *model, *version;
+		int spxcount;
+		char smd;
+		double expmax;
+		bool tns1, caib, option24;
+	} rows[] = {
+		{"K7629-124", "1.3", 1, 'N', 30, true, false, false},
+		{"K7629-124", "1.4", 1, 'N', 30, true, true, false},
+		{"K7629-124", "1.15", 1, 'N', 10, false, false, true},
+		{"K7629-124", "1.09", 4, 'S', 10, false, false, true},
+		{"K7629-124", "1.08", 4, 'S', 0, false, false, true},
+		{"K7629-124A-06R212", "1.1", 4, 'S', 10, false, false, true},
+		{"K7629-124A-06R212", "1.08", 4, 'S', 0, false, false, true},
+		{"K7629-124A-06R212", "1.2", 4, 'S', 10, false, false, true},
+	};
+	for (const auto &r : rows) {
+		camera c;
+		ASSERT_EQ(1, c.run(r.model, r.version, 71).answer);
+		const std::string where = std::string(r.model) + " " + r.version;
+		ASSERT_NE(nullptr, c.cmd.SPX.get_support_array()) << where;
+		EXPECT_EQ(r.spxcount, c.cmd.SPX.get_support_array()->count()) << where;
+		EXPECT_EQ(r.smd, c.cmd.SMD.get_valuedefault()) << where;
+		EXPECT_EQ(r.expmax, c.cmd.exposuremax_initial) << where;
+		EXPECT_EQ(r.caib, c.cmd.CAI_B.is_readable() != 0) << where;
+		EXPECT_EQ(r.option24, (c.cmd.optflags24 & 0x02) != 0) << where;
+		EXPECT_EQ(r.tns1, c.cmd.TNS.get_support_array()->count() == 1) << where;
+		EXPECT_EQ(2671, c.cmd.SHT.get_valuedefault());
+		EXPECT_EQ(2671, c.cmd.EST.get_valuedefault());
+	}
+	camera exact;
+	ASSERT_EQ(1, exact.run("K7629-124", "1.3", 71).answer);
+	EXPECT_EQ(0x01, exact.cmd.optflags26 & 0x01);
+	camera r212;
+	ASSERT_EQ(1, r212.run("K7629-124A-06R212", "1.1", 71).answer);
+	EXPECT_EQ(0, r212.cmd.optflags26 & 0x01);
+	EXPECT_EQ(40000000, r212.cmd.baseclock);
+	EXPECT_DOUBLE_EQ(0.675, r212.cmd.framereadouttime_max);
+}
+
+TEST(tavocmd_setupfamilies, K7629_base_branches)
+{
+	// The 221 offers its fan from firmware 2.13; the 2## models the pulse trigger from 1.04.
+	const struct
+	{
+		const char *model, *version;
+		bool fan, pulse;
+	} rows[] = {
+		{"K7629-221", "2.12", false, true},
+		{"K7629-221", "2.13", true, true},
+		{"K7629-233", "1.03", false, false},
+		{"K7629-201-07W220", "1.04", false, true},
+	};
+	for (const auto &r : rows) {
+		camera c;
+		ASSERT_EQ(1, c.run(r.model, r.version, 72).answer);
+		const std::string where = std::string(r.model) + " " + r.version;
+		EXPECT_EQ(r.fan, c.cmd.FAN.is_supported() != 0) << where;
+		EXPECT_EQ(r.fan ? 1 : 0, c.cmd.cooler_scheme) << where;
+		EXPECT_EQ(r.pulse, c.cmd.get_synccmd_slot(7) != nullptr) << where;
+		EXPECT_EQ(r.pulse, c.cmd.EMD.is_support('S') != 0) << where;
+		EXPECT_EQ(r.pulse, (c.cmd.optflags8 & 0x01) != 0) << where;
+		EXPECT_EQ(0, c.cmd.imageop_supported()) << where; // the view flag keeps a bit of its own
+		EXPECT_EQ(1, c.cmd.EMD.is_support('F')) << where;
+	}
+	camera w220;
+	ASSERT_EQ(1, w220.run("K7629-201-07W220", "1.0", 72).answer);
+	EXPECT_NE(nullptr, w220.cmd.get_synccmd_slot(11));
+	EXPECT_EQ(nullptr, w220.cmd.get_synccmd_slot(9));
+	camera m512;
+	ASSERT_EQ(1, m512.run("K7629-512", "3.20", 73).answer);
+	EXPECT_EQ(nullptr, m512.cmd.get_synccmd_slot(9));
+	EXPECT_EQ(0, m512.cmd.EMD.is_support('F'));
+	EXPECT_EQ(19, m512.cmd.sensorkind);
+}
+
+TEST(tavocmd_setupfamilies, K7629_502_board_address)
+{
+	const struct
+	{
+		const char *model, *version, *inf;
+		int address, unit;
+		bool splitview;
+	} rows[] = {
+		{"K7629-511", "3.13", "3.13-2.49", 8, 8, false},
+		{"K7629-511", "3.13", "3.13-2.50", 2, 0, false},
+		{"K7629-511", "3.14", "3.13-2.5a", 2, 0, true},
+		{"K7629-512", "3.0", "3.12-9.99", 8, 8, true},
+		{"K7629-502", "3.0", "1.00-1.00", 2, 0, false},
+	};
+	for (const auto &r : rows) {
+		camera c(r.inf);
+		ASSERT_EQ(1, c.run(r.model, r.version, 73).answer);
+		const std::string where = std::string(r.model) + " " + r.version + " " + r.inf;
+		EXPECT_EQ(r.address, c.cmd.cameraaddress_rule) << where;
+		EXPECT_EQ(r.unit, c.cmd.horzunit) << where;
+		EXPECT_EQ(r.splitview, (c.cmd.splitviewflags & 0x40) != 0) << where;
+		EXPECT_EQ(r.address == 2 && !strcmp(r.model, "K7629-502") ? 60000000 : 80000000, c.cmd.baseclock) << where;
+	}
+}
+
+TEST(tavocmd_setupfamilies, K4957_and_K7495)
+{
+	const struct
+	{
+		const char *model;
+		int height, kind;
+		bool ssm, bfl;
+	} rows[] = {{"K4957-69", 513, 1, false, true}, {"K4957-7A", 512, 39, true, false}};
+	for (const auto &r : rows) {
+		camera c;
+		c.cmd.framereadouttime = 99; // a stale value the setup must replace
+		ASSERT_EQ(1, c.run(r.model, "1.0", 78).answer);
+		EXPECT_EQ(r.height, c.cmd.sensorheight) << r.model;
+		EXPECT_EQ(r.kind, c.cmd.sensorkind) << r.model;
+		EXPECT_EQ(r.ssm, c.cmd.SSM.is_supported() != 0) << r.model;
+		EXPECT_EQ(r.bfl, c.cmd.BFL.is_supported() != 0) << r.model;
+		// The setup ends with the defaults as camera values and the readout time cached from its timing.
+		EXPECT_EQ(c.cmd.TNS.get_valuedefault(), c.cmd.TNS.get_value()) << r.model;
+		if (r.ssm) {
+			EXPECT_EQ(c.cmd.SSM.get_valuedefault(), c.cmd.SSM.get_value());
+			EXPECT_EQ('N', c.cmd.SSM.get_value());
+		}
+		double t = 0;
+		ASSERT_NE(nullptr, c.cmd.timinginfo);
+		if (!c.cmd.timinginfo->get_framereadouttime(c.cmd, t))
+			t = 0;
+		EXPECT_EQ(t, c.cmd.framereadouttime) << r.model;
+		EXPECT_EQ(128, c.cmd.BGN.get_valuedefault());
+	}
+	camera ccu;
+	ASSERT_EQ(1, ccu.run("K7495-900", "1.0", 77).answer);
+	for (char l : {'N', 'E', 'S', 'Z'})
+		EXPECT_EQ(1, ccu.cmd.AMD.is_support(l)) << l;
+	EXPECT_EQ(0, ccu.cmd.grabber_mask);
+	ASSERT_NE(nullptr, ccu.cmd.alucmd_spotnoisereducer);
+	EXPECT_EQ('O', ccu.cmd.alucmd_spotnoisereducer[1]);
+	EXPECT_EQ(0, ccu.cmd.alucmd_spotnoisereducer[0]);
+	camera board;
+	ASSERT_EQ(1, board.run("BOARD02", "1.0", 75).answer);
+	EXPECT_EQ(nullptr, board.cmd.timinginfo);
+	EXPECT_EQ(1024, board.cmd.grabber_mask);
 }
 
 } // namespace

@@ -7,46 +7,6 @@
  */
 #include "TAVOCMD.h"
 
-void TAVO_COMMAND::setup_K7003()
-{
-}
-
-void TAVO_COMMAND::setup_K7629_000()
-{
-}
-
-void TAVO_COMMAND::setup_K7629_100()
-{
-}
-
-void TAVO_COMMAND::setup_K7629_200()
-{
-}
-
-void TAVO_COMMAND::setup_K7629_502()
-{
-}
-
-void TAVO_COMMAND::setup_BOARD01()
-{
-}
-
-void TAVO_COMMAND::setup_BOARD02()
-{
-}
-
-void TAVO_COMMAND::setup_K7495()
-{
-}
-
-void TAVO_COMMAND::setup_K7495_ccu()
-{
-}
-
-void TAVO_COMMAND::setup_K4957_69()
-{
-}
-
 void TAVO_COMMAND::setup_K50289_201(CAMERAMODEL)
 {
 }
