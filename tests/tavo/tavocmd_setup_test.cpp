@@ -922,6 +922,9 @@ TEST(tavocmd_setup, every_written_setup_is_consistent)
 		// K7003, K7629, boards, K7495, K4957
 		"setup_K7003", "setup_K7629_000", "setup_K7629_100", "setup_K7629_200", "setup_K7629_502", "setup_BOARD01",
 		"setup_BOARD02", "setup_K7495", "setup_K7495_ccu", "setup_K4957_69",
+		// K60487, K43896, K53110, V91611
+		"setup_K60487_34", "setup_K43896_11_v021", "setup_K43896_11", "setup_K43896_51", "setup_K53110_10",
+		"setup_V91611demo",
 	};
 	const std::set<CAMERAMODEL> without_timing = {5, 8, 27, 36, 43, 50, 67, 68, 74, 75};
 	std::set<std::string> reached;

@@ -440,4 +440,92 @@ TEST(tavocmd_setupfamilies, K4957_and_K7495)
 	EXPECT_EQ(1024, board.cmd.grabber_mask);
 }
 
+TEST(tavocmd_setupfamilies, K60487_34_firmware)
+{
+	// Versions compare as texts: 2.10 sorts below 2.5 and is early firmware.
+	const struct
+	{
+		const char *version;
+		bool later, option18;
+	} rows[] = {{"2.10", false, false}, {"2.5", true, true}, {"2.7", true, true}, {"2.71", true, false},
+		    {"2.6", true, true}, {"3.0", true, false}};
+	for (const auto &r : rows) {
+		camera c;
+		ASSERT_EQ(1, c.run("K60487-34", r.version, 109).answer);
+		EXPECT_EQ(r.later ? &SYNCCMD_INTERNAL : &SYNCCMD_NONAMD, c.cmd.get_synccmd_slot(0)) << r.version;
+		EXPECT_EQ(r.later ? &SYNCCMD_SOFTEDGE : &SYNCCMD_NONAMD, c.cmd.get_synccmd_slot(14)) << r.version;
+		EXPECT_EQ(r.later, c.cmd.get_synccmd_slot(5) != nullptr) << r.version;
+		EXPECT_EQ(r.later, c.cmd.AMD.is_supported() != 0) << r.version;
+		EXPECT_EQ(r.option18, (c.cmd.optflags18 & 0x02) != 0) << r.version;
+		EXPECT_EQ(r.later ? 2620 : 0, c.cmd.framerecover_period) << r.version;
+		EXPECT_NEAR(0.12611, c.cmd.triggerblanking_default, 1e-9);
+		EXPECT_EQ(2, c.cmd.ndr_mode);
+	}
+	camera hs;
+	ASSERT_EQ(1, hs.run("K60487-34HS", "2.5", 110).answer);
+	EXPECT_EQ(1, hs.cmd.ndr_mode);
+	EXPECT_EQ(4, hs.cmd.ndr_viewstate3);
+	EXPECT_EQ(2, hs.cmd.TNS.get_support_array()->count());
+}
+
+TEST(tavocmd_setupfamilies, K60487_34WS_board_revision)
+{
+	// The revision starts two characters after the first '-'; a text that ends before it has none
+	// (the frame-recovery words are set) and nothing past the text is read.
+	const struct
+	{
+		const char *model, *inf;
+		bool recover;
+	} rows[] = {
+		{"K60487-34WS", "-", true},	{"K60487-34WS", "A-", true},	 {"K60487-34WS", "A-x", true},
+		{"K60487-34WS", "A-x4", false},	{"K60487-34WS", "A-x3", true},	 {"K60487-34WS", "A-r12-b", false},
+		{"K60487-34WS", "A-rz", true},	{"K60487-34WS", "NODASH", true}, {"K60487-34WS", "", true},
+		{"K60487-34", "A-x9", true},	{"K60487-34WS", "A-x99999999999999999999", false},
+	};
+	for (const auto &r : rows) {
+		// An earlier, longer reply leaves a revision 9 behind the end of the text: a read past the end finds it.
+		camera c("Z-x9999999999");
+		c.cmd.INF.set_text(r.inf);
+		ASSERT_EQ(1, c.run(r.model, "2.6", 109).answer) << r.inf;
+		EXPECT_EQ(r.recover ? 2620 : 0, c.cmd.framerecover_period) << r.model << " " << r.inf;
+		EXPECT_EQ(r.recover ? 130 : 0, c.cmd.framerecover_window) << r.model << " " << r.inf;
+		EXPECT_EQ(r.recover ? 30 : 0, c.cmd.framerecover_guard) << r.model << " " << r.inf;
+	}
+}
+
+TEST(tavocmd_setupfamilies, line_and_demo_slots)
+{
+	const struct
+	{
+		const char *model;
+		char second;
+		int slot;
+	} rows[] = {{"K53110-10E01", 'E', 32}, {"K53110-10E", 'R', 34}};
+	for (const auto &r : rows) {
+		camera c;
+		ASSERT_EQ(1, c.run(r.model, "1.0", 134).answer);
+		EXPECT_EQ(1, c.cmd.AMD.is_support('N')) << r.model;
+		EXPECT_EQ(1, c.cmd.AMD.is_support(r.second)) << r.model;
+		EXPECT_EQ(0, c.cmd.AMD.is_support(r.second == 'E' ? 'R' : 'E')) << r.model;
+		// The line slots, and no area trigger but the constructor's software level (slot 15).
+		for (int i = 32; i <= 41; ++i)
+			EXPECT_EQ(i == 35 || i == r.slot, c.cmd.get_synccmd_slot(i) != nullptr) << r.model << " slot " << i;
+		for (int i : {0, 5, 6, 7, 8, 14})
+			EXPECT_EQ(nullptr, c.cmd.get_synccmd_slot(i)) << r.model << " slot " << i;
+	}
+	camera demo;
+	ASSERT_EQ(1, demo.run("V91611-DEMO-UNIT", "1.0", 121).answer);
+	for (int i = 0; i < TAVOCMD_SYNCSLOTCOUNT; ++i)
+		EXPECT_EQ(i == 35 || i == 32, demo.cmd.get_synccmd_slot(i) != nullptr) << "slot " << i;
+	EXPECT_EQ(0, demo.cmd.support_apiver);
+
+	// The K43896-11 firmware 0.21: its software level trigger sends the start letters.
+	camera v021;
+	ASSERT_EQ(1, v021.run("K43896-11", "0.21", 111).answer);
+	EXPECT_EQ(&SYNCCMD_SOFTSTART, v021.cmd.get_synccmd_slot(15));
+	EXPECT_EQ(&SYNCCMD_SOFTSTART, v021.cmd.get_synccmd_slot(17));
+	EXPECT_EQ(1, v021.cmd.CSW.is_supported());
+	EXPECT_EQ(3, v021.cmd.cooler_scheme);
+}
+
 } // namespace

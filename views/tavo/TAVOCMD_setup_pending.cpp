@@ -107,22 +107,6 @@ void TAVO_COMMAND::setup_K30910_34C_01()
 {
 }
 
-void TAVO_COMMAND::setup_K60487_34(CAMERAMODEL)
-{
-}
-
-void TAVO_COMMAND::setup_K43896_11_v021()
-{
-}
-
-void TAVO_COMMAND::setup_K43896_11()
-{
-}
-
-void TAVO_COMMAND::setup_K43896_51()
-{
-}
-
 void TAVO_COMMAND::setup_K22075_01()
 {
 }
@@ -147,10 +131,6 @@ void TAVO_COMMAND::setup_K45272_01()
 {
 }
 
-void TAVO_COMMAND::setup_V91611demo()
-{
-}
-
 void TAVO_COMMAND::setup_K41876_01()
 {
 }
@@ -163,6 +143,3 @@ void TAVO_COMMAND::setup_K24085_51E_51()
 {
 }
 
-void TAVO_COMMAND::setup_K53110_10()
-{
-}
