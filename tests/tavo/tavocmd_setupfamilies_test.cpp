@@ -528,4 +528,95 @@ TEST(tavocmd_setupfamilies, line_and_demo_slots)
 	EXPECT_EQ(3, v021.cmd.cooler_scheme);
 }
 
+TEST(tavocmd_setupfamilies, K30910_22_clock_and_dualbeam)
+{
+	// Firmware 0.12 and before: the slower clock; versions are texts, so "0.120" sorts above "0.12".
+	const struct
+	{
+		const char *version;
+		double clock;
+		bool dualbeam;
+	} rows[] = {{"0.12", 250000000, false}, {"0.11", 250000000, false}, {"0.120", 266000000, false},
+		    {"0.13", 266000000, false},	{"2.72", 266000000, true},	{"3.10", 266000000, true},
+		    {"3.10b", 266000000, true},	{"3.1", 266000000, false}};
+	for (const auto &r : rows) {
+		camera c;
+		ASSERT_EQ(1, c.run("K30910-22C", r.version, 99).answer) << r.version;
+		EXPECT_EQ(r.clock, c.cmd.baseclock) << r.version;
+		const TAVO_COMMAND fresh;
+		EXPECT_EQ(r.clock > 250000000 ? 0.0001 : fresh.triggerblanking_default, c.cmd.triggerblanking_default)
+			<< r.version;
+		EXPECT_EQ(r.dualbeam, is_k30910_22_dualbeam_demo(&c.cmd) != 0) << r.version;
+		if (r.dualbeam) {
+			for (char l : {'N', 'E', 'S', 'L', 'D'})
+				EXPECT_EQ(1, c.cmd.AMD.is_support(l)) << r.version << " " << l;
+			EXPECT_EQ(0, c.cmd.AMD.is_support('W')) << r.version;
+			EXPECT_EQ(1, c.cmd.WRD.is_support('F'));
+			EXPECT_EQ(1, c.cmd.WRD.is_support('B'));
+			EXPECT_EQ(0, c.cmd.WRD.is_support('D'));
+			EXPECT_NE(nullptr, c.cmd.get_synccmd_slot(44)); // light sheet
+			EXPECT_NE(nullptr, c.cmd.get_synccmd_slot(55)); // dual beam
+		}
+	}
+	EXPECT_EQ(0, is_k30910_22_dualbeam_demo(nullptr));
+}
+
+TEST(tavocmd_setupfamilies, K30910_22_special_lines)
+{
+	// Prefix 2.90: split view only, on its own slot; the rest of the text does not matter.
+	for (const char *v : {"2.90", "2.90.7", "2.9Z"}) {
+		camera c;
+		ASSERT_EQ(1, c.run("K30910-22C", v, 99).answer) << v;
+		const bool p290 = strncmp(v, "2.90", 4) == 0;
+		EXPECT_EQ(p290, c.cmd.AMD.is_support('W') && !c.cmd.AMD.is_support('N')) << v;
+		EXPECT_EQ(p290 ? 1 : 32, c.cmd.sensorkind) << v;
+		EXPECT_EQ(p290 ? 1 : 12, c.cmd.vertrule) << v;
+		if (p290) {
+			for (int i : {0, 5, 6, 7, 8, 14})
+				EXPECT_EQ(nullptr, c.cmd.get_synccmd_slot(i)) << v << " slot " << i;
+			for (int i = 42; i <= 62; ++i)
+				EXPECT_EQ(i == 48, c.cmd.get_synccmd_slot(i) != nullptr) << v << " slot " << i;
+			EXPECT_EQ(1, c.cmd.WMD.is_support('I'));
+			EXPECT_EQ(0, c.cmd.SMD.is_supported());
+		}
+	}
+	// Prefix 2.78 with the normal slots taking the split-view letters: start slots empty, shift ROI kept.
+	camera sv;
+	sv.cmd.splitviewflags |= 0x08;
+	ASSERT_EQ(1, sv.run("K30910-22C", "2.78", 99).answer);
+	EXPECT_EQ(1, sv.cmd.AMD.is_support('W'));
+	for (char l : {'N', 'E', 'S', 'L'})
+		EXPECT_EQ(0, sv.cmd.AMD.is_support(l)) << l;
+	const struct
+	{
+		int slot;
+		const SYNCCMD *entry;
+	} slots[] = {{0, &SYNCCMD_SPLITVIEW_INTERNAL}, {5, &SYNCCMD_SPLITVIEW_EXTEDGE}, {6, &SYNCCMD_SPLITVIEW_EXTLEVEL},
+		     {7, &SYNCCMD_SPLITVIEW_EXTPULSE},	{14, &SYNCCMD_SPLITVIEW_SOFTEDGE}, {8, nullptr},
+		     {17, nullptr},			{61, &SYNCCMD_SHIFTROI_EXTBURST}, {62, &SYNCCMD_SHIFTROI_SOFTBURST}};
+	for (const auto &s : slots)
+		EXPECT_EQ(s.entry, sv.cmd.get_synccmd_slot(s.slot)) << "slot " << s.slot;
+	for (int i = 42; i <= 54; ++i)
+		EXPECT_EQ(nullptr, sv.cmd.get_synccmd_slot(i)) << "slot " << i;
+	EXPECT_EQ(0x10, sv.cmd.splitviewflags & 0x10);
+	// Without the flag the same firmware offers both sets, less the split-view start slots.
+	camera plain;
+	ASSERT_EQ(1, plain.run("K30910-22C", "2.78", 99).answer);
+	EXPECT_NE(nullptr, plain.cmd.get_synccmd_slot(44));
+	EXPECT_NE(nullptr, plain.cmd.get_synccmd_slot(48));
+	EXPECT_EQ(nullptr, plain.cmd.get_synccmd_slot(52));
+	EXPECT_EQ(nullptr, plain.cmd.get_synccmd_slot(54));
+	EXPECT_EQ(1, plain.cmd.AMD.is_support('N'));
+	EXPECT_EQ(1, plain.cmd.AMD.is_support('W'));
+
+	// Emulated split view copies the normal slots.
+	camera emu;
+	emu.cmd.splitviewflags |= SPLITVIEWFLAGS_EMULATION_ALLOWED;
+	ASSERT_EQ(1, emu.run("K30910-22C", "2.6", 99).answer);
+	const int to[] = {48, 49, 50, 51, 52, 53, 54}, from[] = {0, 5, 6, 7, 8, 14, 17};
+	for (int i = 0; i < 7; ++i)
+		EXPECT_EQ(emu.cmd.get_synccmd_slot(from[i]), emu.cmd.get_synccmd_slot(to[i])) << to[i];
+	EXPECT_NE(nullptr, emu.cmd.get_synccmd_slot(48));
+}
+
 } // namespace

@@ -846,6 +846,9 @@ private:
 			int textsize) const;
 };
 
+/* 1 when the K30910-22 firmware is a dual-beam demonstration ("VER" begins with 2.72 or 3.10). */
+int is_k30910_22_dualbeam_demo(TAVO_COMMAND *cmd);
+
 /* The trigger-mode slots in slot order: member, and the sensor trigger type a match gives (0: not read). */
 struct TAVOCMD_SYNCSLOT
 {

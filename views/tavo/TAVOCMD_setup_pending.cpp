@@ -79,10 +79,6 @@ void TAVO_COMMAND::setup_K30910_10()
 {
 }
 
-void TAVO_COMMAND::setup_K30910_22()
-{
-}
-
 void TAVO_COMMAND::setup_K30910_22C_58()
 {
 }
