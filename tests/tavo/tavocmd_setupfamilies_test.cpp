@@ -619,4 +619,50 @@ TEST(tavocmd_setupfamilies, K30910_22_special_lines)
 	EXPECT_NE(nullptr, emu.cmd.get_synccmd_slot(48));
 }
 
+TEST(tavocmd_setupfamilies, K17816_firmware_and_stored_settings)
+{
+	const struct
+	{
+		const char *version;
+		int acnmax, extraction;
+		bool ltv;
+	} rows[] = {{"4.30", 65535, 64, true}, {"4.4", 65535, 64, true},  {"4.29", 10000, 64, true},
+		    {"4.19", 10000, 0, true},  {"4.01", 10000, 0, false}, {"0.21", 10000, 0, false}};
+	for (const auto &r : rows) {
+		camera c;
+		ASSERT_EQ(1, c.run("K17816-", r.version, 115).answer) << r.version;
+		EXPECT_EQ(r.acnmax, rangeof(c.cmd.ACN).max) << r.version;
+		EXPECT_EQ(r.extraction, c.cmd.extraction_unit) << r.version;
+		EXPECT_EQ(r.extraction == 0, (c.cmd.optflags22 & 0x01) != 0) << r.version;
+		EXPECT_EQ(r.ltv, c.cmd.LTV.is_settable() != 0) << r.version;
+		EXPECT_EQ(0, c.cmd.LTV.is_readable());
+	}
+	// The stored pixel-correction mode sits in bits 4 to 6; only 1 and 2 name a mode of their own.
+	const struct
+	{
+		int bits;
+		char pcl;
+	} modes[] = {{0, 'S'}, {1, 'M'}, {2, 'A'}, {3, 'S'}, {7, 'S'}};
+	for (const auto &m : modes) {
+		camera c;
+		c.cmd.SSW_2.set_value((m.bits << 4) | 0x8f); // neighbouring bits set, which must not matter
+		ASSERT_EQ(1, c.run("K17816-", "4.30", 115).answer);
+		EXPECT_EQ(m.pcl, c.cmd.PCL.get_valuedefault()) << m.bits;
+	}
+	// Output selections per channel from two bits each: channel 1 bits 12-13, 2 bits 10-11, 3 bits 8-9.
+	camera ose;
+	ose.cmd.SSW_2.set_value((1 << 12) | (3 << 10) | (2 << 8));
+	ASSERT_EQ(1, ose.run("K17816-", "4.30", 115).answer);
+	const char *expected[] = {"L", "V2", "V1"};
+	for (int ch = 1; ch <= 3; ++ch) {
+		ose.cmd.OSE_ch.set_target_channel(ch);
+		EXPECT_STREQ(expected[ch - 1], ose.cmd.OSE_ch.get_defaulttext()) << ch;
+	}
+	// The 20C-60 is a K17816 with one more option, and is stored as one.
+	camera c60;
+	ASSERT_EQ(1, c60.run("K17816-20C-60", "4.30", 116).answer);
+	EXPECT_EQ(115, c60.cmd.cameramodel);
+	EXPECT_EQ(0x04, c60.cmd.optflags26 & 0x04);
+}
+
 } // namespace

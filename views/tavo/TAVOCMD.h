@@ -822,6 +822,7 @@ public:
 	void setup_K43896_11();
 	void setup_K43896_51();
 	void setup_K22075_01();
+	void _setup_K17816_v4_05();
 	void setup_K17816();
 	void setup_K17816_20C_60();
 	void setup_K92531_jig01();

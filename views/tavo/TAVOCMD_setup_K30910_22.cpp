@@ -1,8 +1,9 @@
 /*
- * Setup of the K30910-22 camera, whose firmware lines share one model code:
- * clock and timing by version, then commands and trigger sets step by step,
- * with the light-sheet, split-view, dual-beam and shift-ROI firmwares
- * recognised by the first four characters of the version text.
+ * Setups of the K30910-22 camera, whose firmware lines share one model code
+ * (clock and timing by version, then commands and trigger sets step by step,
+ * the light-sheet, split-view, dual-beam and shift-ROI firmwares recognised
+ * by the first four characters of the version text), and of the K17816
+ * cameras on their common base with every trigger set.
  */
 #include "TAVOCMD.h"
 
@@ -392,4 +393,211 @@ void TAVO_COMMAND::setup_K30910_22()
 		AMD.use_AMD_N_on_areaidle();
 		AET.keep_defaultvalue(1);
 	}
+}
+
+void TAVO_COMMAND::_setup_K17816_v4_05()
+{
+	const char *version = VER.get_text();
+	const uint32_t ssw1 = (uint32_t)SSW_1.get_value(), ssw2 = (uint32_t)SSW_2.get_value();
+	const bool w = textis(CAI_C, "W");
+	sensorwidth = sensorheight = 2048;
+	replace_timinginfo(below(version, "0.22") ? new_timinginfo_K17816v021(1) : new_timinginfo_K17816v022(1));
+	triggerscheme = 17;
+	exposuretype_internal = exposuretype_external = 37;
+	exposuretiming = 7;
+	sensorkind = 33;
+	horzrule = 13;
+	vertrule = 12;
+	synccmd_extedge = &SYNCCMD_EXTEDGE;
+	synccmd_extlevel = &SYNCCMD_EXTLEVEL;
+	synccmd_extpulse = &SYNCCMD_EXTPULSE;
+	synccmd_extstart = &SYNCCMD_EXTSTART;
+	synccmd_softedge = &SYNCCMD_SOFTEDGE;
+	synccmd_softstart = &SYNCCMD_SOFTSTART;
+	synccmd_cmdsoftedge = &SYNCCMD_SOFTEDGE;
+	synccmd_cmdsoftpulse = &SYNCCMD_SOFTPULSE;
+	lightsheet_set(*this);
+	splitview_set(*this);
+	dualbeam_set(*this);
+	synccmd_masterpulse_edge = &SYNCCMD_MASTERPULSE_EDGE;
+	synccmd_masterpulse_pulse = &SYNCCMD_MASTERPULSE_PULSE;
+	synccmd_lightsheet_masterpulse_edge = &SYNCCMD_LIGHTSHEET_MASTERPULSE_EDGE;
+	synccmd_splitview_masterpulse_edge = &SYNCCMD_SPLITVIEW_MASTERPULSE_EDGE;
+	synccmd_splitview_masterpulse_pulse = &SYNCCMD_SPLITVIEW_MASTERPULSE_PULSE;
+	synccmd_dualbeam_masterpulse_edge = &SYNCCMD_DUALBEAM_MASTERPULSE_EDGE;
+	if (optflags16 & OPTFLAGS16_SOFTTRIGGER_AS_INTERNAL) {
+		synccmd_softedge = synccmd_internal;
+		synccmd_lightsheet_softedge = &SYNCCMD_LIGHTSHEET_INTERNAL;
+		synccmd_splitview_softedge = &SYNCCMD_SPLITVIEW_INTERNAL;
+		synccmd_dualbeam_softedge = &SYNCCMD_DUALBEAM_INTERNAL;
+	}
+	setup_escmap("IBPIB---");
+
+	letters(AMD, "NESLWD");
+	letters(EMD, "ELS");
+	letters(SMD, "NSW");
+	if (optflags21 & 0x02)
+		list(ADS, {16});
+	else
+		list(ADS, {16, 12, 8});
+	letters(ATG, "FO");
+	letters(ATP, "NP");
+	range(ATN, 1, 10000, 1, 1);
+	range(ATD, 0, 10, 1e-6);
+	ATD.set_decimal_fraction_unit(-6);
+	letters(SSP, "HS");
+	list(SPX, {1, 2, 4});
+	SDH.support_range(0, 0, 1920, 4, 0);
+	SDH.support_range(1, 0, 1920, 4, 0);
+	SDH.support_range(2, 128, 2048, 128, 2048);
+	SDH.support_range(3, 128, 2048, 128, 2048);
+	SDV.support_range(0, 0, 1020, 4, 0);
+	SDV.support_range(1, 0, 1020, 4, 0);
+	SDV.support_range(2, 4, 1024, 4, 1024);
+	SDV.support_range(3, 4, 1024, 4, 1024);
+	letters(ESC, "BIP");
+	letters(PSC, "BI");
+	letters(PMD, "NSB");
+	letters(PGO, "FO");
+	range(PGN, 1, 10000, 1, 1);
+	range(PGI, 10, 10000000, 1, 100000);
+	range(AET, 0.001, 10, 1e-8, 0.00999771);
+	AET.set_decimal_fraction_unit(-8);
+	rangeform(AET, 1);
+	letters(ACT, "SI");
+	if (below(version, "4.30"))
+		range(ACN, 0, 10000, 1, 0);
+	else
+		range(ACN, 0, 65535, 1, 0);
+	letters(PEC, (splitviewflags & 0x01) ? "OFDN" : "OF");
+	// The stored pixel-correction mode (bits 4 to 6): 1 'M', 2 'A', anything else 'S'.
+	letters(PCL, "SMA");
+	const uint32_t pcl = (ssw2 >> 4) & 7;
+	PCL.set_valuedefault(pcl == 1 ? 'M' : pcl == 2 ? 'A' : 'S');
+	channels(OSS_ch, 3);
+	texts(OSS_ch, {"R", "P1", "P2", "P3", "E", "H", "L"});
+	OSS_ch.set_defaulttext("L");
+	channels(OTP_ch, 3);
+	letters(OTP_ch, "NP");
+	OTP_ch.set_valuedefault('N');
+	channels(OTD_P, 3);
+	range(OTD_P, 0, 10, 1e-6, 0);
+	channels(OTW_P, 3);
+	range(OTW_P, 1e-6, 10, 1e-6, 1e-6);
+	channels(OTS_P_list, 3);
+	OTS_P_list.set_allchannels(0);
+	texts(OTS_P_list, {"RE", "VS", "HS", "T"});
+	OTS_P_list.set_defaulttext("RE");
+	// Output selection: the channels' defaults are the stored ones, two bits each.
+	channels(OSE_ch, 3);
+	texts(OSE_ch, {"S", "L", "V1", "V2"});
+	OSE_ch.set_defaulttext("S");
+	const char *const ose[] = {"S", "L", "V1", "V2"};
+	const int shift[] = {12, 10, 8};
+	for (int ch = 1; ch <= 3; ++ch) {
+		OSE_ch.set_target_channel(ch);
+		OSE_ch.set_defaulttext(ose[(ssw2 >> shift[ch - 1]) & 3]);
+	}
+	OSE_ch.set_target_channel(0);
+	letters(LUT, "FO");
+	LTD.support_param(1, 2);
+	const LUTSEGMENT points[] = {{0, 0}, {65535, 65535}};
+	LTD.set_valuedefault(2, points);
+	range(TMP, -50, 100, 1.0);
+	TMP.add_textbits(COMMAND_TEXT_ROUNDSTEP);
+	rangeform(TMP, 3);
+	readonly(TMP);
+	if (ssw2 & 0x4000) {
+		range(TST, -50, 50, 1, w && !(ssw1 & 0x200) ? -20 : -10);
+		queried(TST);
+		rangeform(TST, 3);
+	}
+	letters(LSM, "IES");
+	range(SHO, 0, 1920, 4, 0);
+	range(SHW, 128, 2048, 128, 2048);
+	range(SVO, 0, 2044, 4, 0);
+	range(SVW, 4, 2048, 4, 2048);
+	OPH.support_range(0, 9, 2047, 1, 9);
+	OPH.support_range(1, 0, 2047, 1, 0);
+	readonly(ECP);
+	readonly(ECP2);
+	range(HLN, 2592, 26600000, 1, 2592);
+	letters(FRD, "FB");
+	letters(WMD, "IELRS");
+	letters(WRD, "FBCD");
+	for (cmd_time *t : {&WET_T, &WET_B}) {
+		range(*t, 0.001, 10, 1e-8, 0.00999771);
+		t->set_decimal_fraction_unit(-8);
+	}
+	letters(ESP, "NF");
+	readonly(ESN);
+	letters(DXO, "FO");
+	sendonly(DXC);
+	DXS.support_step(sensorwidth, 4, 4);
+	DXS.set_escapeform(0);
+	DXW.support_range(0, 0, sensorwidth - 4, 4, 0);
+	DXW.support_range(1, 4, sensorwidth, 4, 4);
+	sendonly(DXW);
+	timeout(DXW, 12000);
+	range(DXA, 0, 1, 1, 0);
+	sendonly(DXA);
+	timeout(DXA, 12000);
+	sendonly(DMX);
+	if (w) {
+		letters(CSW, "OFM");
+		queried(CSW);
+		cooler_scheme = 3;
+	} else if (textis(CAI_C, "A") && (fansetting == 1 || fansetting == 2)) {
+		letters(FAN, fansetting == 1 ? "F" : "O");
+		FAN.remove_support(COMMAND_SUPPORT_QUERYINIT);
+		cooler_scheme = 0;
+	}
+	letters(CSS, "FPR");
+	readonly(CSS);
+
+	baseclock = 266000000;
+	pixelwidth = pixelheight = 6.5e-6;
+	bitsperchannel_list[0] = 16;
+	triggerblanking_default = 0.0001;
+	support_apiver = 310;
+	grabber_mask = 2097152;
+	optflags4 |= 0x01;
+	optflags21 |= 0x20 | 0x40 | OPTFLAGS21_QVTFORMAT_16BIT;
+	optflags26 |= OPTFLAGS26_MASTERPULSE_BY_ESC | 0x10;
+	optflags13 |= 0x08;
+	optflags18 &= (uint8_t)~OPTFLAGS18_FRAMEBUNDLE;
+	if (below(version, "4.20")) {
+		optflags22 |= 0x01;
+	} else {
+		optflags22 &= (uint8_t)~0x01;
+		extraction_unit = 64;
+	}
+	triggerstart_rule = 1;
+	capturestart_wait = 200;
+	if (splitviewflags & 0x80)
+		highcontrast_level = 100;
+	readoutspeed_scheme = 9;
+	capture_scheme = 11;
+	capturestart_scheme = 6;
+	imageop_scheme = 9;
+	synctiming_scheme = 2;
+}
+
+void TAVO_COMMAND::setup_K17816()
+{
+	_setup_K17816_v4_05();
+	if (atleast(VER.get_text(), "4.02")) {
+		sendonly(LTV);
+		LTV.set_defaulttext("4.02");
+	}
+	if (optflags20 & 0x02) {
+		AMD.use_AMD_N_on_areaidle();
+		AET.keep_defaultvalue(1);
+	}
+}
+
+void TAVO_COMMAND::setup_K17816_20C_60()
+{
+	_setup_K17816_v4_05();
+	optflags26 |= 0x04;
 }

@@ -107,14 +107,6 @@ void TAVO_COMMAND::setup_K22075_01()
 {
 }
 
-void TAVO_COMMAND::setup_K17816()
-{
-}
-
-void TAVO_COMMAND::setup_K17816_20C_60()
-{
-}
-
 void TAVO_COMMAND::setup_K92531_jig01()
 {
 }
