@@ -926,7 +926,7 @@ TEST(tavocmd_setup, every_written_setup_is_consistent)
 		"setup_K60487_34", "setup_K43896_11_v021", "setup_K43896_11", "setup_K43896_51", "setup_K53110_10",
 		"setup_V91611demo",
 		// K30910-22
-		"setup_K30910_22", "setup_K17816", "setup_K17816_20C_60",
+		"setup_K30910_22", "setup_K17816", "setup_K17816_20C_60", "setup_K30910_22C_58", "setup_K30910_22C_63",
 	};
 	const std::set<CAMERAMODEL> without_timing = {5, 8, 27, 36, 43, 50, 67, 68, 74, 75};
 	std::set<std::string> reached;

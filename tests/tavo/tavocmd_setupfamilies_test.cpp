@@ -665,4 +665,31 @@ TEST(tavocmd_setupfamilies, K17816_firmware_and_stored_settings)
 	EXPECT_EQ(0x04, c60.cmd.optflags26 & 0x04);
 }
 
+TEST(tavocmd_setupfamilies, K30910_22C_63_split_view_letters)
+{
+	const bool flags[] = {false, true};
+	for (bool sv : flags) {
+		camera c;
+		if (sv)
+			c.cmd.splitviewflags |= 0x08;
+		ASSERT_EQ(1, c.run("K30910-22C-63", "1.0", 102).answer) << sv;
+		EXPECT_EQ(!sv, c.cmd.AMD.is_support('N') != 0) << sv;
+		EXPECT_EQ(1, c.cmd.AMD.is_support('W')) << sv;
+		EXPECT_EQ(sv ? &SYNCCMD_SPLITVIEW_INTERNAL : &SYNCCMD_INTERNAL, c.cmd.get_synccmd_slot(0)) << sv;
+		EXPECT_EQ(sv ? nullptr : &SYNCCMD_EXTSTART, c.cmd.get_synccmd_slot(8)) << sv;
+		EXPECT_EQ(sv ? nullptr : &SYNCCMD_LIGHTSHEET_INTERNAL, c.cmd.get_synccmd_slot(44)) << sv;
+		EXPECT_EQ(nullptr, c.cmd.get_synccmd_slot(52)) << sv;
+		EXPECT_EQ(&SYNCCMD_SHIFTROI_EXTBURST, c.cmd.get_synccmd_slot(61)) << sv;
+		EXPECT_EQ(0x10, c.cmd.splitviewflags & 0x10);
+	}
+	camera c58;
+	ASSERT_EQ(1, c58.run("K30910-22C-58", "1.0", 101).answer);
+	EXPECT_EQ(524, c58.cmd.horzdummy_left);
+	EXPECT_EQ(1000, c58.cmd.sensorwidth);
+	int32_t min = 0, max = 0, step = 0;
+	ASSERT_EQ(1, c58.cmd.UNQ_50.get_support_range(2, min, max, step));
+	EXPECT_EQ(5, min);
+	EXPECT_EQ(1000, max);
+}
+
 } // namespace

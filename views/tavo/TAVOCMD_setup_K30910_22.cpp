@@ -601,3 +601,184 @@ void TAVO_COMMAND::setup_K17816_20C_60()
 	_setup_K17816_v4_05();
 	optflags26 |= 0x04;
 }
+
+void TAVO_COMMAND::setup_K30910_22C_58()
+{
+	const bool w = textis(CAI_C, "W");
+	sensorwidth = sensorheight = 1000;
+	horzdummy_left = horzdummy_right = 524;
+	replace_timinginfo(new_timinginfo_K30910_22C_58(1));
+	triggerscheme = 17;
+	exposuretype_internal = exposuretype_external = 37;
+	exposuretiming = 7;
+	sensorkind = 32;
+	horzrule = vertrule = 1;
+	synccmd_extedge = &SYNCCMD_EXTEDGE;
+	synccmd_extlevel = &SYNCCMD_EXTLEVEL;
+	synccmd_extpulse = &SYNCCMD_EXTPULSE;
+	synccmd_extstart = &SYNCCMD_EXTSTART;
+	synccmd_softstart = &SYNCCMD_SOFTSTART;
+	setup_escmap("IB-IB---");
+
+	letters(AMD, "NES");
+	letters(EMD, "ELS");
+	letters(SMD, "NS");
+	letters(ATG, "FO");
+	letters(SSP, "HS");
+	letters(ACT, "SI");
+	range(ACN, 0, 10000, 1, 0);
+	range(ATN, 1, 10000, 1, 1);
+	letters(ATP, "NP");
+	range(ATD, 0, 10, 1e-5);
+	ATD.set_decimal_fraction_unit(-5);
+	range(AET, 0.001, 30, 1e-8, 0.01);
+	AET.set_decimal_fraction_unit(-8);
+	rangeform(AET, 1);
+	list(SPX, {1, 2, 4});
+	letters(ESC, "BI");
+	outputs(*this, 1e-6, 0.01);
+	channels(OTS_P_list, 3);
+	OTS_P_list.set_allchannels(0);
+	texts(OTS_P_list, {"RE", "VS"});
+	OTS_P_list.set_defaulttext("RE");
+	letters(PEC, "OF");
+	UNQ_50.support_range(0, 0, 995, 1, 0);
+	UNQ_50.support_range(1, 0, 999, 1, 0);
+	UNQ_50.support_range(2, 5, 1000, 1, 1000);
+	UNQ_50.support_range(3, 1, 1000, 1, 1000);
+	if (w) {
+		letters(CSW, "OFM");
+		queried(CSW);
+		cooler_scheme = 3;
+	}
+	letters(CSS, "FPR");
+	readonly(CSS);
+
+	baseclock = 266000000;
+	pixelwidth = pixelheight = 6.5e-6;
+	bitsperchannel_list[0] = 16;
+	triggerblanking_default = 0.0001;
+	support_apiver = 310;
+	grabber_mask = 2097152;
+	optflags13 |= 0x08;
+	optflags18 &= (uint8_t)~OPTFLAGS18_FRAMEBUNDLE;
+	triggerstart_rule = 1;
+	capturestart_wait = 200;
+	readoutspeed_scheme = 9;
+	capture_scheme = 11;
+	capturestart_scheme = 6;
+	imageop_scheme = 8;
+	synctiming_scheme = 2;
+}
+
+void TAVO_COMMAND::setup_K30910_22C_63()
+{
+	const bool w = textis(CAI_C, "W");
+	const bool svletters = (splitviewflags & 0x08) != 0;
+	sensorwidth = sensorheight = 2048;
+	replace_timinginfo(new_timinginfo_K30910_22v260(1));
+	triggerscheme = 17;
+	exposuretype_internal = exposuretype_external = 37;
+	exposuretiming = 7;
+	sensorkind = 32;
+	horzrule = 1;
+	vertrule = 12;
+	synccmd_extedge = &SYNCCMD_EXTEDGE;
+	synccmd_extlevel = &SYNCCMD_EXTLEVEL;
+	synccmd_extpulse = &SYNCCMD_EXTPULSE;
+	synccmd_extstart = &SYNCCMD_EXTSTART;
+	synccmd_softedge = &SYNCCMD_SOFTEDGE;
+	synccmd_softstart = &SYNCCMD_SOFTSTART;
+	synccmd_cmdsoftedge = &SYNCCMD_SOFTEDGE;
+	synccmd_cmdsoftpulse = &SYNCCMD_SOFTPULSE;
+	lightsheet_set(*this);
+	splitview_set(*this);
+	synccmd_splitview_extstart = synccmd_splitview_softstart = nullptr;
+	synccmd_shiftroi_extburst = &SYNCCMD_SHIFTROI_EXTBURST;
+	synccmd_shiftroi_softburst = &SYNCCMD_SHIFTROI_SOFTBURST;
+	if (svletters) {
+		splitview_normal_slots(*this, false);
+		empty_lightsheet_splitview(*this);
+	}
+	setup_escmap("IB-IB---");
+
+	letters(AMD, svletters ? "W" : "NESLW");
+	letters(SSP, "HS");
+	letters(EMD, "ELS");
+	letters(LSM, "IES");
+	letters(WMD, "IELRU");
+	letters(ATP, "NP");
+	letters(ESC, "BI");
+	range(ATD, 0, 10, 1e-5);
+	ATD.set_decimal_fraction_unit(-5);
+	range(ATN, 1, 10000, 1, 1);
+	letters(ATG, "FO");
+	letters(ESP, "NF");
+	readonly(ESN);
+	letters(SMD, "NSW");
+	list(SPX, {1, 2, 4});
+	SDV.support_range(0, 0, 1020, 4, 0);
+	SDV.support_range(1, 0, 1020, 4, 0);
+	SDV.support_range(2, 4, 1024, 4, 1024);
+	SDV.support_range(3, 4, 1024, 4, 1024);
+	range(SVO, 0, 2044, 4, 0);
+	range(SVW, 4, 2048, 4, 2048);
+	range(AET, 0.001, 10, 1e-8, 0.00999771);
+	AET.set_decimal_fraction_unit(-8);
+	rangeform(AET, 1);
+	range(HLN, 2592, 266000, 1, 2592);
+	letters(SRM, "O");
+	range(SRN, 1, 65535, 1, 1);
+	range(SRS, 4, 16, 4, 4);
+	range(SRT, 1, 255, 1, 1);
+	letters(SRD, "FBDC");
+	letters(FRD, "FB");
+	letters(WRD, "FBDC");
+	letters(ACT, "SI");
+	range(ACN, 0, 10000, 1, 0);
+	outputs(*this, 1e-6, 0.001);
+	channels(OTS_P_list, 3);
+	OTS_P_list.set_allchannels(0);
+	texts(OTS_P_list, {"RE", "VS", "HS"});
+	OTS_P_list.set_defaulttext("RE");
+	OPH.support_range(0, 9, 2047, 1, 9);
+	OPH.support_range(1, 0, 2047, 1, 0);
+	if (w) {
+		letters(CSW, "OFM");
+		queried(CSW);
+		cooler_scheme = 3;
+	} else if (textis(CAI_C, "A") && (fansetting == 1 || fansetting == 2)) {
+		letters(FAN, fansetting == 1 ? "F" : "O");
+		FAN.remove_support(COMMAND_SUPPORT_QUERYINIT);
+		cooler_scheme = 0;
+	}
+	letters(CSS, "FPR");
+	readonly(CSS);
+	if ((uint32_t)SSW.get_value() & 0x100) {
+		range(TMP, -100, 50, 0.1);
+		readonly(TMP);
+	}
+	readonly(ECP);
+	letters(PEC, "OF");
+
+	baseclock = 266000000;
+	pixelwidth = pixelheight = 6.5e-6;
+	bitsperchannel_list[0] = 16;
+	triggerblanking_default = 0.0001;
+	support_apiver = 310;
+	grabber_mask = 2097152;
+	optflags4 |= 0x01;
+	optflags21 |= 0x01;
+	splitviewflags |= 0x10;
+	optflags13 |= 0x08;
+	optflags18 &= (uint8_t)~OPTFLAGS18_FRAMEBUNDLE;
+	triggerstart_rule = 1;
+	capturestart_wait = 200;
+	if (splitviewflags & 0x80)
+		highcontrast_level = 100;
+	readoutspeed_scheme = 9;
+	capture_scheme = 11;
+	capturestart_scheme = 6;
+	imageop_scheme = 8;
+	synctiming_scheme = 2;
+}

@@ -79,14 +79,6 @@ void TAVO_COMMAND::setup_K30910_10()
 {
 }
 
-void TAVO_COMMAND::setup_K30910_22C_58()
-{
-}
-
-void TAVO_COMMAND::setup_K30910_22C_63()
-{
-}
-
 void TAVO_COMMAND::setup_K30910_3x(int)
 {
 }
