@@ -927,6 +927,10 @@ TEST(tavocmd_setup, every_written_setup_is_consistent)
 		"setup_V91611demo",
 		// K30910-22
 		"setup_K30910_22", "setup_K17816", "setup_K17816_20C_60", "setup_K30910_22C_58", "setup_K30910_22C_63",
+		// K50289 up to the 801
+		"setup_K50289_201", "setup_K50289_504", "setup_K50289_510", "setup_K50289_515", "setup_K50289_518",
+		"setup_K50289_520", "setup_K50289_701", "setup_K50289_401", "setup_K50289_801", "setup_K50289_527",
+		"setup_K50289_401v090", "setup_K50289_506",
 	};
 	const std::set<CAMERAMODEL> without_timing = {5, 8, 27, 36, 43, 50, 67, 68, 74, 75};
 	std::set<std::string> reached;

@@ -692,4 +692,119 @@ TEST(tavocmd_setupfamilies, K30910_22C_63_split_view_letters)
 	EXPECT_EQ(1000, max);
 }
 
+TEST(tavocmd_setupfamilies, K50289_201_size_and_firmware)
+{
+	// No size stored and none reported: the usual 2048 x 128.
+	TAVO_COMMAND none;
+	ASSERT_EQ(1, none.initial_setup("K50289-201", "1.01", 79, 0));
+	EXPECT_EQ(2048, none.sensorwidth);
+	EXPECT_EQ(128, none.sensorheight);
+	EXPECT_EQ(1000, rangeof(none.HLN).min);
+	// The camera's own size when it reports one.
+	TAVO_COMMAND reported;
+	reported.CAI_H.set_value(1024);
+	reported.CAI_V.set_value(64);
+	reported.CAI_H.add_support(COMMAND_SUPPORT_READABLE);
+	reported.CAI_V.add_support(COMMAND_SUPPORT_READABLE);
+	ASSERT_EQ(1, reported.initial_setup("K50289-201", "1.02", 79, 0));
+	EXPECT_EQ(1024, reported.sensorwidth);
+	EXPECT_EQ(64, reported.sensorheight);
+	EXPECT_EQ(600, rangeof(reported.HLN).min);
+	EXPECT_EQ(65535, rangeof(reported.HLN).max);
+	// The 501 runs the short line at any firmware; code 81 has its own size and line.
+	TAVO_COMMAND m501;
+	ASSERT_EQ(1, m501.initial_setup("K50289-501", "1.0", 79, 0));
+	EXPECT_EQ(600, rangeof(m501.HLN).min);
+	TAVO_COMMAND c81;
+	c81.CAI_H.set_value(1024);
+	c81.CAI_H.add_support(COMMAND_SUPPORT_READABLE);
+	ASSERT_EQ(1, c81.initial_setup("K50289-506", "1.0", 81, 0));
+	EXPECT_EQ(2048, c81.sensorwidth);
+	EXPECT_EQ(3300, rangeof(c81.HLN).min);
+	EXPECT_EQ(2, c81.system_scheme);
+}
+
+TEST(tavocmd_setupfamilies, K50289_line_base)
+{
+	// A one-line area: the vertical offset is fixed at 0.
+	const int heights[] = {1, 64};
+	for (int h : heights) {
+		TAVO_COMMAND cmd;
+		cmd.sensorwidth = 4096;
+		cmd.sensorheight = h;
+		cmd.bitsperchannel_list[0] = 12;
+		cmd._setup_K50289_Garvelle_base();
+		const span svo = rangeof(cmd.SVO);
+		EXPECT_EQ(h - 1, svo.max) << h;
+		EXPECT_EQ(h == 1 ? 0 : 1, svo.step) << h;
+		EXPECT_EQ(h, rangeof(cmd.SVW).max) << h;
+		EXPECT_EQ(1, cmd.ADS.is_support(12));
+		EXPECT_EQ(0, cmd.ADS.is_readable());
+	}
+	// The line timing constants of the 504 models.
+	const struct
+	{
+		const char *model;
+		double t2, t3, t4;
+	} rows[] = {
+		{"K50289-504", 8.96e-7, 6e-7, 0},
+		{"K50289-512", 5.76e-7, 3.0 / 7000000, 1.4},
+		{"K50289-513", 5.76e-7, 3.0 / 7000000, 0},
+	};
+	for (const auto &r : rows) {
+		camera c;
+		ASSERT_EQ(1, c.run(r.model, "1.0", 80).answer);
+		EXPECT_EQ(546, c.cmd.linetiming[0]) << r.model;
+		EXPECT_EQ(539, c.cmd.linetiming[1]) << r.model;
+		EXPECT_DOUBLE_EQ(r.t2, c.cmd.linetiming[2]) << r.model;
+		EXPECT_DOUBLE_EQ(r.t3, c.cmd.linetiming[3]) << r.model;
+		EXPECT_DOUBLE_EQ(r.t4, c.cmd.linetiming[4]) << r.model;
+		EXPECT_EQ(1, c.cmd.ADS.is_support(16)) << r.model;
+	}
+	camera k510;
+	ASSERT_EQ(1, k510.run("K50289-510", "1.0", 82).answer);
+	EXPECT_DOUBLE_EQ(5e-7, k510.cmd.linetiming[3]);
+	camera k518;
+	ASSERT_EQ(1, k518.run("K50289-518", "2.1", 84).answer);
+	EXPECT_EQ(nullptr, k518.cmd.get_synccmd_slot(34));
+	EXPECT_EQ(nullptr, k518.cmd.get_synccmd_slot(35));
+	EXPECT_EQ(256, k518.cmd.tempbuffer_lines);
+	EXPECT_EQ(10000000, k518.cmd.baseclock);
+	EXPECT_STREQ("/1", k518.cmd.CEG_A.get_suffix());
+	EXPECT_STREQ("/2", k518.cmd.CEG_B.get_suffix());
+	EXPECT_EQ(0, k518.cmd.ADS.is_supported());
+}
+
+TEST(tavocmd_setupfamilies, K50289_701_output_depth)
+{
+	const struct
+	{
+		const char *model;
+		int ads, grabbers;
+		bool adsoff;
+	} rows[] = {
+		{"K50289-701A", 8, 1048576, false},
+		{"K50289-701", 12, 2228224, false},
+		{"K50289-701B", 12, 2228224, false},
+		{"K50289-701B52", 12, 2228224, true},
+	};
+	for (const auto &r : rows) {
+		camera c;
+		ASSERT_EQ(1, c.run(r.model, "1.11", 91).answer) << r.model;
+		EXPECT_EQ(r.grabbers, c.cmd.grabber_mask) << r.model;
+		EXPECT_EQ(r.adsoff, c.cmd.ADS.is_supported() == 0) << r.model;
+		if (!r.adsoff) {
+			ASSERT_NE(nullptr, c.cmd.ADS.get_support_array()) << r.model;
+			EXPECT_EQ(1, c.cmd.ADS.get_support_array()->count()) << r.model;
+			EXPECT_EQ(1, c.cmd.ADS.is_support(r.ads)) << r.model;
+		}
+		EXPECT_NE(nullptr, c.cmd.get_synccmd_slot(28));
+	}
+	camera early;
+	ASSERT_EQ(1, early.run("K50289-701", "1.00", 91).answer);
+	EXPECT_EQ(nullptr, early.cmd.get_synccmd_slot(28));
+	EXPECT_EQ(0, early.cmd.BGC.is_supported());
+	EXPECT_EQ(1, early.cmd.correction_rule);
+}
+
 } // namespace

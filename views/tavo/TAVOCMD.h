@@ -793,6 +793,7 @@ public:
 	void setup_K7495_ccu();
 	void setup_K4957_69();
 	void setup_K50289_201(CAMERAMODEL code);
+	void _setup_K50289_Garvelle_base();
 	void setup_K50289_504();
 	void setup_K50289_510();
 	void setup_K50289_515();

@@ -7,55 +7,7 @@
  */
 #include "TAVOCMD.h"
 
-void TAVO_COMMAND::setup_K50289_201(CAMERAMODEL)
-{
-}
-
-void TAVO_COMMAND::setup_K50289_504()
-{
-}
-
-void TAVO_COMMAND::setup_K50289_510()
-{
-}
-
-void TAVO_COMMAND::setup_K50289_515()
-{
-}
-
-void TAVO_COMMAND::setup_K50289_518()
-{
-}
-
-void TAVO_COMMAND::setup_K50289_520()
-{
-}
-
-void TAVO_COMMAND::setup_K50289_527()
-{
-}
-
 void TAVO_COMMAND::setup_K50289_528()
-{
-}
-
-void TAVO_COMMAND::setup_K50289_401(CAMERAMODEL)
-{
-}
-
-void TAVO_COMMAND::setup_K50289_401v090()
-{
-}
-
-void TAVO_COMMAND::setup_K50289_506()
-{
-}
-
-void TAVO_COMMAND::setup_K50289_701()
-{
-}
-
-void TAVO_COMMAND::setup_K50289_801(CAMERAMODEL)
 {
 }
 

@@ -113,6 +113,8 @@ public:
 	cmdtype get_cmdtype() const { return m_type; }
 	const char *get_name() const { return m_mnemonic; }
 	const char *get_suffix() const { return m_suffix; }
+	/* Another port's suffix for the same command; the text must outlive the command (a literal). */
+	void set_suffix(const char *suffix) { set_suffix_text(suffix); }
 	int get_namelength() const { return m_mnemoniclen; }
 	int get_suffixlength() const { return m_suffixlen; }
 	/* The attribute word given at construction (after the readout-speed rule). */
