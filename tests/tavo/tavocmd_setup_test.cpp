@@ -8,6 +8,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <string.h>
 
 #include <set>
@@ -930,7 +931,12 @@ TEST(tavocmd_setup, every_written_setup_is_consistent)
 		// K50289 up to the 801
 		"setup_K50289_201", "setup_K50289_504", "setup_K50289_510", "setup_K50289_515", "setup_K50289_518",
 		"setup_K50289_520", "setup_K50289_701", "setup_K50289_401", "setup_K50289_801", "setup_K50289_527",
-		"setup_K50289_401v090", "setup_K50289_506",
+		"setup_K50289_401v090", "setup_K50289_506", "setup_K50289_528", "setup_K50289_A01", "setup_K50289_C01",
+		// K24085, K45272, K41876
+		"setup_K24085_50E_50", "setup_K24085_51E_51", "setup_K45272_01", "setup_K41876_01",
+		// K22075, 16V_ODUDUD, K78561, the jigs, the other K30910 and the K17021
+		"setup_K22075_01", "setup_16VODUDUD", "setup_K78561_01", "setup_K50289jig", "setup_K92531_jig01",
+		"setup_K17021_proto", "setup_K30910_10", "setup_K30910_3x", "setup_K30910QX1", "setup_K30910_34C_01",
 	};
 	const std::set<CAMERAMODEL> without_timing = {5, 8, 27, 36, 43, 50, 67, 68, 74, 75};
 	std::set<std::string> reached;
@@ -968,7 +974,10 @@ TEST(tavocmd_setup, every_written_setup_is_consistent)
 					double min = 0, max = 0, step = 0;
 					r->get_support_range(min, max, step);
 					if (r->get_textbits() & COMMAND_TEXT_DEFAULTSET) {
-						EXPECT_TRUE(min <= r->get_valuedefault() && r->get_valuedefault() <= max) << name;
+						// Seconds are not exact in binary: a default at an end may sit a rounding away.
+						const double d = r->get_valuedefault(), slack = 1e-9 * (fabs(min) + fabs(max));
+						EXPECT_TRUE(min - slack <= d && d <= max + slack)
+							<< name << " " << min << ".." << max << " default " << d;
 					}
 				}
 				if (c->get_channel_count() == 0) {

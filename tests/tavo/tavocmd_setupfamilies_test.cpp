@@ -807,4 +807,89 @@ TEST(tavocmd_setupfamilies, K50289_701_output_depth)
 	EXPECT_EQ(1, early.cmd.correction_rule);
 }
 
+TEST(tavocmd_setupfamilies, K50289_C01_line_by_width)
+{
+	const struct
+	{
+		int width, line;
+	} rows[] = {{4096, 320}, {2048, 160}, {4095, 160}, {0, 160}};
+	for (const auto &r : rows) {
+		TAVO_COMMAND cmd;
+		cmd.CAI_H.set_value(r.width);
+		ASSERT_EQ(1, cmd.initial_setup("K50289-C01", "1.0", 94, 0));
+		EXPECT_EQ(r.width, cmd.sensorwidth);
+		EXPECT_EQ(r.line, rangeof(cmd.HLN).min) << r.width;
+		EXPECT_EQ(r.line, cmd.HLN.get_valuedefault()) << r.width;
+		EXPECT_EQ(65535, rangeof(cmd.HLN).max);
+		EXPECT_DOUBLE_EQ(1e-5, cmd.triggerblanking_default) << r.width;
+		EXPECT_EQ(1, cmd.BGN.is_support(65536));
+		EXPECT_EQ(0, cmd.BGN.is_support(3));
+		EXPECT_EQ(1024, cmd.BGN.get_valuedefault());
+	}
+}
+
+TEST(tavocmd_setupfamilies, jigs_by_second_port)
+{
+	// The K50289 jig without its K50289-511 keeps the constructor's size and offers single zero values.
+	camera bare;
+	bare.cmd.CAI_T_1.set_text("K50289-999");
+	ASSERT_EQ(1, bare.run("K50289JIG", "1.0", 95).answer);
+	const TAVO_COMMAND fresh;
+	EXPECT_EQ(fresh.sensorwidth, bare.cmd.sensorwidth);
+	EXPECT_EQ(30, bare.cmd.sensorkind);
+	EXPECT_EQ(fresh.exposuretype_internal, bare.cmd.exposuretype_internal);
+	EXPECT_EQ(0, rangeof(bare.cmd.HLN).max);
+	camera with511;
+	with511.cmd.CAI_T_1.set_text("K50289-511");
+	ASSERT_EQ(1, with511.run("K50289JIG", "1.0", 95).answer);
+	EXPECT_EQ(2048, with511.cmd.sensorwidth);
+	EXPECT_EQ(1, with511.cmd.sensorkind);
+	EXPECT_EQ(4883, rangeof(with511.cmd.HLN).max);
+	EXPECT_EQ(2000, with511.cmd.SHM.get_timeout());
+
+	// The K92531 jig: no second camera (empty or a control character) is the K50289-624.
+	const struct
+	{
+		const char *second;
+		bool m624, tps0;
+	} rows[] = {{"", true, false}, {"\x05junk", true, false}, {"K50289-624", true, true}, {"K50289-511", false, true}};
+	for (const auto &r : rows) {
+		camera c;
+		c.cmd.CAI_T_1.set_text(r.second);
+		ASSERT_EQ(1, c.run("K92531-JIG01", "1.0", 117).answer);
+		EXPECT_EQ(r.m624 ? 1173 : 0, rangeof(c.cmd.FBL).max) << r.second;
+		EXPECT_EQ(r.tps0, c.cmd.TPS.is_support(0) != 0) << r.second;
+		EXPECT_EQ(1, c.cmd.TPS.is_support(1)) << r.second;
+		EXPECT_EQ('P', c.cmd.esc_letters[32]);
+	}
+}
+
+TEST(tavocmd_setupfamilies, K30910_others)
+{
+	// The C-50 takes every newest-firmware branch whatever its version.
+	camera c50;
+	ASSERT_EQ(1, c50.run("K30910-10C-50", "0.1", 97).answer);
+	EXPECT_EQ(1, c50.cmd.IPR.is_supported());
+	EXPECT_EQ(1, c50.cmd.IFN.is_supported());
+	EXPECT_EQ(0, c50.cmd.CC1.is_supported());
+	EXPECT_EQ(98, c50.cmd.initialize_rule);
+	EXPECT_EQ(1, c50.cmd.framebundle_scheme);
+	// Without a readout-speed reply the slower-speed exposure and defaults; the value is set last.
+	camera k3x;
+	ASSERT_EQ(1, k3x.run("K30910-34", "0.12", 105).answer);
+	double min = 0, max = 0, step = 0;
+	k3x.cmd.AET.get_support_range(min, max, step);
+	EXPECT_DOUBLE_EQ(3e-5, min);
+	EXPECT_DOUBLE_EQ(0.02643, k3x.cmd.AET.get_valuedefault());
+	EXPECT_DOUBLE_EQ(0.01, k3x.cmd.AET.get_value());
+	camera c34;
+	ASSERT_EQ(1, c34.run("K30910-34C-01", "1.2", 108).answer);
+	EXPECT_DOUBLE_EQ(0.02643, c34.cmd.AET.get_valuedefault());
+	camera qx1;
+	ASSERT_EQ(1, qx1.run("K30910QX1", "1.0", 106).answer);
+	// Position 1 takes the internal letter, the camera having no 'M' connector.
+	EXPECT_EQ(qx1.cmd.esc_letters[3], qx1.cmd.esc_letters[1]);
+	EXPECT_NE(0, qx1.cmd.esc_letters[1]);
+}
+
 } // namespace

@@ -761,7 +761,7 @@ public:
 	void setup_K5006();
 	void setup_K8125_20();
 	void setup_fake();
-	/* The setups of the other families: empty until their model descriptions are written. */
+	/* The setups of the later families. */
 	void setup_K8750_10();
 	void setup_K8750_20();
 	void setup_K8750_30();

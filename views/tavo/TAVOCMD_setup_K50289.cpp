@@ -640,3 +640,227 @@ void TAVO_COMMAND::setup_K50289_506()
 		imageop_scheme = 3;
 	}
 }
+
+namespace {
+
+/* The calibration commands of the later line cameras, with their reply time-out. */
+void calibration8(TAVO_COMMAND &c, int ms)
+{
+	for (cmd_long *l : {&c.BGP_long, &c.BGD_long, &c.SHP_long, &c.SHD_long})
+		list(*l, {1, 2, 3, 4, 5, 6, 7, 8});
+	for (cmd_long *l : {&c.BGD_long, &c.SHD_long}) {
+		timeout(*l, ms);
+		alwayssend(*l);
+		sendonly(*l);
+	}
+}
+
+} // namespace
+
+void TAVO_COMMAND::setup_K50289_528()
+{
+	sensorwidth = 768;
+	sensorheight = 256;
+	replace_timinginfo(new_timinginfo_K50289_528());
+	triggerscheme = 10;
+	exposuretype_internal = 20;
+	exposuretype_external = 8;
+	exposuretiming = 3;
+	sensorkind = 29;
+	horzrule = vertrule = 1;
+	tdi_slots(*this);
+	synccmd_extedge = synccmd_extlevel = synccmd_softedge = nullptr;
+	setup_escmap("IB-IB---");
+
+	letters(AMD, "TN");
+	letters(TMD, "IE");
+	range(FBL, 5, 500, 1, 5);
+	range(HLN, 1506, 60250, 1, 1506);
+	clip(HLN);
+	letters(ESC, "BI");
+	letters(ATP, "NP");
+	list(SVB, {1, 2, 4});
+	channels(CEG_ch, 12);
+	CEG_ch.set_allchannels(0);
+	range(CEG_ch, 0, 15, 1, 0);
+	channels(CEO_ch, 12);
+	CEO_ch.set_allchannels(0);
+	range(CEO_ch, 0, 1023, 1, 128);
+	CEG_ch.set_target_channel(0);
+	CEO_ch.set_target_channel(0);
+	letters(BGC, "FO");
+	sendonly(BGS);
+	range(BGO, 0, 1000, 1, 0);
+	sendonly(BGD);
+	timeout(BGD, 6300);
+	alwayssend(BGD);
+	letters(SHC, "FO");
+	sendonly(SHS);
+	sendonly(SHM);
+	sendonly(SHD);
+	timeout(SHD, 6300);
+	alwayssend(SHD);
+
+	baseclock = 301250000;
+	pixelwidth = pixelheight = 1.8e-5;
+	bitsperchannel_list[0] = 12;
+	triggerblanking_default = 1506 / baseclock;
+	support_apiver = 310;
+	grabber_mask = 131072;
+	linesensor(*this);
+	tempbuffer_lines = 256;
+	optflags9 |= 0x01;
+	optflags20 |= 0x40;
+	optflags24 |= 0x01;
+	optflags13 |= 0x01;
+	readoutspeed_scheme = 0;
+	capture_scheme = 6;
+	capturestart_scheme = 1;
+	imageop_scheme = 3;
+}
+
+void TAVO_COMMAND::setup_K50289_A01()
+{
+	sensorwidth = 2048;
+	sensorheight = 128;
+	replace_timinginfo(new_timinginfo_K50289_A01());
+	triggerscheme = 10;
+	exposuretype_internal = 21;
+	exposuretype_external = 8;
+	exposuretiming = 3;
+	sensorkind = 24;
+	horzrule = vertrule = 1;
+	tdi_slots(*this);
+	synccmd_extedge = synccmd_extlevel = synccmd_softedge = nullptr;
+	setup_escmap("IM-I-M--");
+
+	letters(AMD, "TN");
+	letters(TMD, "IE");
+	range(FBL, 2, 255, 1, 16);
+	range(HLN, 600, 65535, 1, 600);
+	letters(ESC, "MI");
+	letters(ATP, "NP");
+	range(TDN, 1, 10000, 1, 1);
+	texts(TRD_list, {"F", "R", "C2", "C3", "C4"});
+	letters(SMD, "NS");
+	list(SPX, {1, 2});
+	list(ADS, {12, 8});
+	range(CEG, 0, 15, 1, 0);
+	letters(BGC, "FO");
+	sendonly(BGS);
+	range(BGO, 0, 1000, 1, 0);
+	sendonly(BGD);
+	timeout(BGD, 1000);
+	alwayssend(BGD);
+	readwrite(BGP);
+	timeout(BGP, 1000);
+	letters(SHC, "FO");
+	sendonly(SHS);
+	sendonly(SHM);
+	sendonly(SHD);
+	timeout(SHD, 1000);
+	alwayssend(SHD);
+	readwrite(SHP);
+	timeout(SHP, 1000);
+
+	baseclock = 30000000;
+	pixelwidth = pixelheight = 1.2e-5;
+	bitsperchannel_list[0] = 12;
+	triggerblanking_default = 600 / baseclock;
+	cameraoutput_word = 102400000;
+	correction_rule = 1;
+	support_apiver = 310;
+	grabber_mask = 12288;
+	linesensor(*this);
+	tempbuffer_lines = 2048;
+	optflags13 |= 0x04;
+	optflags24 |= 0x01;
+	readoutspeed_scheme = 0;
+	capture_scheme = 6;
+	capturestart_scheme = 1;
+	imageop_scheme = 3;
+}
+
+void TAVO_COMMAND::setup_K50289_C01()
+{
+	sensorwidth = CAI_H.get_value();
+	sensorheight = 256;
+	replace_timinginfo(new_timinginfo_K50289_C01());
+	triggerscheme = 10;
+	exposuretype_internal = 21;
+	exposuretype_external = 8;
+	exposuretiming = 3;
+	sensorkind = 27;
+	horzrule = vertrule = 1;
+	tdi_slots(*this);
+	synccmd_extedge = synccmd_extlevel = synccmd_softedge = nullptr;
+	setup_escmap("IB-IB---");
+
+	// The 4096-pixel sensor needs twice the shortest line of the 2048-pixel one.
+	const int line = sensorwidth == 4096 ? 320 : 160;
+	letters(AMD, "TN");
+	letters(TMD, "IE");
+	letters(ATP, "NP");
+	range(TDN, 1, 10000, 1, 1);
+	letters(ESC, "BI");
+	letters(SMD, "NS");
+	list(SPX, {1, 2});
+	list(LVW, {64, 128, 192, 256});
+	LVW.set_valuedefault(256);
+	list(ADS, {12, 8});
+	range(FBL, 2, 391, 1, 2);
+	range(HLN, line, 65535, 1, line);
+	letters(ACT, "SI");
+	alwayssend(ACT);
+	letters(TRD, "FR");
+	range(CEG, 0, 15, 1, 0);
+	letters(DEM, "NE");
+	letters(DEP, "NP");
+	range(DEN, 0, 10000, 1, 0);
+	letters(WPT, "NW");
+	readonly(WPT);
+	range(TMH, -50, 100, 0.1);
+	readonly(TMH);
+	letters(BGC, "FO");
+	range(BGO, 0, 1000, 1, 0);
+	letters(BGS_char, "SA");
+	sendonly(BGS_char);
+	letters(SHC, "FO");
+	letters(SHS_char, "SA");
+	sendonly(SHS_char);
+	for (cmd_long *n : {&BGN, &SHN}) {
+		array_long powers;
+		for (int v = 1; v <= 65536; v *= 2)
+			powers.append(v);
+		n->support_modearray(&powers);
+		n->set_valuedefault(1024);
+	}
+	calibration8(*this, 2000);
+	letters(BGQ, "FOABSDPE");
+	readonly(BGQ);
+	range(BGE, 0, 65535, 1, 0);
+	readonly(BGE);
+	range(SHV, 1000, 4095, 1, 3200);
+	letters(SHQ, "FOABSDPE");
+	readonly(SHQ);
+	range(SHE, 0, 65535, 1, 0);
+	readonly(SHE);
+	letters(LUT, "FO");
+	LTD.support_param(1, 2);
+	const LUTSEGMENT points[] = {{0, 0}, {4095, 4095}};
+	LTD.set_valuedefault(2, points);
+
+	baseclock = 32000000;
+	pixelwidth = pixelheight = 7e-6;
+	bitsperchannel_list[0] = 12;
+	triggerblanking_default = 320 / baseclock;
+	support_apiver = 310;
+	grabber_mask = 2097152;
+	linesensor(*this);
+	optflags21 |= 0x08 | 0x10;
+	optflags24 |= 0x01;
+	readoutspeed_scheme = 0;
+	capture_scheme = 8;
+	capturestart_scheme = 1;
+	imageop_scheme = 5;
+}
