@@ -1,4 +1,4 @@
-// The Phoenix grabber's life: construction with its grabber specification,
+// The Phoenix grabber's life: construction with its GRABSPEC record,
 // the settings of initialise, the open step and open, close, the slave
 // channel, the identification strings, the parameter access by name and the
 // look-up table.
