@@ -62,7 +62,7 @@ uint32_t board_value(const board &b, uint32_t p)
 	case PHX_REV_FW_LIB:
 		return b.revfwlib;
 	case PHX_REV_FW_FLASH:
-		return b.revhw;
+		return b.hasrevfwflash ? b.revfwflash : b.revhw;
 	case PHX_REV_HW_MAJOR:
 		return b.revhw >> 16 & 0xFF;
 	case PHX_REV_HW_MINOR:
@@ -314,7 +314,7 @@ etStat PHX_Open(tHandle th)
 		if (!valid(s, th))
 			return PHX_ERROR_BAD_HANDLE;
 	}
-	const int position = h->channelnumber >= 1 && h->channelnumber <= 4 ? (int)h->channelnumber : 1;
+	const int position = h->channelnumber >= 1 && h->channelnumber <= 8 ? (int)h->channelnumber : 1;
 	etStat r = PHX_ERROR_OPEN_FAILED;
 	if (h->boardnumber == PHX_BOARD_NUMBER_AUTO) {
 		// The first board whose channel at that position is free.
@@ -487,6 +487,7 @@ etStat PHX_ParameterGet(tHandle th, etParam param, void *value)
 		r = f->code;
 	} else if (c->reported.count(p)) {
 		*word = shown = c->reported[p];
+	} else if (firmware_get(*find_board(s, c->board), *c, p, value, r, shown)) {
 	} else {
 		const board *b = find_board(s, c->board);
 		switch (p) {
@@ -574,6 +575,9 @@ etStat PHX_ParameterGet(tHandle th, etParam param, void *value)
 
 etStat PHX_ParameterSet(tHandle th, etParam param, void *value)
 {
+	// Programming through the revision write takes its time unlocked.
+	if ((param & ~(etParam)(PHX_CACHE_FLUSH | PHX_FORCE_REWRITE)) == PHX_REV_FLASH && !value)
+		return program(th, "ParameterSet", param, 0);
 	state &s = sim();
 	std::unique_lock<std::mutex> l(s.lock);
 	if (!valid(s, th))

@@ -56,7 +56,7 @@ enum {
  * PHX_BOARD_NUMBER_1 * n, channel n is n, with PHX_DIGITAL and
  * PHX_NO_RECONFIGURE ored in. PHX_BOARD_NUMBER takes PHX_BOARD1..7 (the
  * board number in the low three bits) or PHX_BOARD_NUMBER_AUTO, and
- * PHX_CHANNEL_NUMBER the channel numbers 1 to 4. */
+ * PHX_CHANNEL_NUMBER the channel numbers 1 to 8. */
 enum {
 	PHX_BOARD_NUMBER_1 = 0x0100,	/* board n: PHX_BOARD_NUMBER_1 * n */
 	PHX_CHANNEL_NUMBER_1 = 0x0001,	/* channel n: n */
@@ -470,3 +470,5 @@ ZELO_EXPORT uint32_t phxsim_get_boardchannel(void);
 #ifdef __cplusplus
 }
 #endif
+
+#include "phxapi_board.h"

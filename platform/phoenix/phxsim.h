@@ -8,8 +8,8 @@
  * comment; the value is the rest of the line, in which %XX stands for the
  * byte XX, so "%0A" is a line feed). When no set is loaded, PHX_Open loads
  * the file named by PHX_CONFIG_FILE. "board N" (1 to 7) starts a board,
- * "channel N" (1 to 4) one of its channels; a board offers the channels
- * given for it.
+ * "channel N" (1 to 8) one of its channels; a board offers the channels
+ * given for it. The firmware keys of a board are in phxsim_board.h.
  *
  *   board keys:   info (PHX_BOARD_INFO), properties (PHX_BOARD_PROPERTIES),
  *                 design (PHX_STR_DESIGN_FLASH), revhw, revsw, revfwlib,
@@ -79,7 +79,7 @@ ZELO_EXPORT int phxsim_get_error(char *buffer, int size);
 /* Number of boards described. */
 ZELO_EXPORT int phxsim_board_count(void);
 
-/* Faults of one channel (board 1 to 7, position 1 to 4). `count` is how
+/* Faults of one channel (board 1 to 7, position 1 to 8). `count` is how
  * often the fault strikes (-1 always). */
 enum {
 	PHXSIM_FAULT_OPEN = 1,		/* PHX_Open answers `code` */
@@ -154,3 +154,5 @@ ZELO_EXPORT uint8_t phxsim_pattern(int frame, int64_t offset);
 #ifdef __cplusplus
 }
 #endif
+
+#include "phxsim_board.h"

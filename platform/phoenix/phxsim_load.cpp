@@ -80,10 +80,14 @@ struct parser {
 	bool board_key(const std::string &key, const std::string &value)
 	{
 		uint64_t v = 0;
+		std::string why;
 		if (key == "properties") {
 			b->properties = value;
 		} else if (key == "design") {
 			b->design = value;
+		} else if (const int r = firmware_key(*b, key, value, why)) {
+			if (r < 0)
+				return fail(why);
 		} else {
 			if (!number(value, v))
 				return fail("a number is needed for " + key);
@@ -281,8 +285,8 @@ struct parser {
 				flush_camera();
 				finish_channel();
 				uint64_t n = 0;
-				if (!number(value, n) || n < 1 || n > 4)
-					return fail("a channel is numbered 1 to 4");
+				if (!number(value, n) || n < 1 || n > 8)
+					return fail("a channel is numbered 1 to 8");
 				if (b->channels.count((int)n))
 					return fail("channel " + value + " given twice");
 				c = new channel;

@@ -137,6 +137,12 @@ struct board {
 	uint32_t revfwlib = 0;
 	uint32_t pcie = 0;
 	std::map<int, std::unique_ptr<channel>> channels;
+	// Firmware (phxsim_firmware.cpp).
+	bool hasrevfwflash = false;
+	uint32_t revfwflash = 0;
+	std::vector<std::string> libdesigns;
+	int programms = 0;
+	int32_t programstatus = PHX_OK;
 };
 
 struct handle {
@@ -212,5 +218,14 @@ void device_setup(channel &c);
 
 // Serial line of a channel or the shared one (phxapi.cpp).
 void serial_transmit(state &s, handle *h, const uint8_t *data, uint32_t count);
+
+// Firmware (phxsim_firmware.cpp). A board key of the firmware side: 1 taken,
+// -1 a bad value (the reason in `why`), 0 none of them. A read of the
+// design parameters: false when `p` is none of them.
+int firmware_key(board &b, const std::string &key, const std::string &value, std::string &why);
+bool firmware_get(const board &b, const channel &c, uint32_t p, void *value, etStat &status, uint32_t &shown);
+// A programming of `design` (1-based) through `function`; takes the lock
+// itself.
+etStat program(tHandle th, const char *function, uint32_t what, uint32_t design);
 
 } // namespace phxsim
