@@ -437,13 +437,14 @@ TEST_F(Layer, CoaXPressCameraQuery)
 }
 
 // A query asked for while one runs changes nothing; an aborted one may be
-// started again.
+// started again. Bounded rounds of start, second start and abort against
+// the query thread's own status changes.
 TEST_F(Layer, QueryWhileOneRuns)
 {
 	fbd b = clboard(1);
 	ASSERT_EQ(open(b.text()), 1);
 	MyPhoenix *phx = MyPhoenix::from_index(0, 0);
-	for (int round = 0; round < 3; round++) {
+	for (int round = 0; round < 100; round++) {
 		phx->start_query_cameramodel();
 		EXPECT_TRUE(phx->is_querying_cameramodel());
 		phx->start_query_cameramodel();
