@@ -49,18 +49,33 @@ TEST(IidcViewEngine, FirstRefreshRunsEveryGroupInOrder)
 	r.view->set_groupupdate(0, 0);
 	r.view->set_opening(1);
 	EXPECT_EQ(1, r.view->on_update_properties());
-	const std::vector<std::string> order = { "sensormode",	     "trigger",		  "exposure",
-						 "outputtrigger",    "lightmode",	  "sensitivity",
-						 "emgainwarning",    "sensorcooler",	  "mechanicalshutter",
-						 "contrastenhance",  "readoutspeed",	  "outputdatamode",
-						 "readoutarea",	     "stage",		  "alu",
-						 "framebundle",	     "system",		  "synchronoustiming",
-						 "imageinformation", "recordinfo" };
+	// The USB view's own order: no sensitivity, EM-gain warning or stage
+	// group; its sequential trigger and diagnostics take part.
+	const std::vector<std::string> order = { "sensormode",	      "trigger",	   "exposure",
+						 "outputtrigger",     "lightmode",	   "sensorcooler",
+						 "mechanicalshutter", "contrastenhance",   "readoutspeed",
+						 "outputdatamode",    "readoutarea",	   "alu",
+						 "framebundle",	      "sequentialtrigger", "system",
+						 "diagnostic",	      "synchronoustiming", "imageinformation",
+						 "recordinfo" };
 	EXPECT_EQ(order, names(trace));
 	for (const viewiidc_grouprun &run : trace) {
 		EXPECT_EQ(1, run.values) << run.name;
 		EXPECT_EQ(1, run.attributes) << run.name;
 	}
+
+	// The IIDC view's own order.
+	std::vector<std::string> base;
+	for (const viewiidc_grouprow *row = viewiidc_grouporder; row->update != nullptr; row++)
+		base.push_back(row->name);
+	const std::vector<std::string> iidcorder = { "sensormode",	  "trigger",	       "exposure",
+						     "outputtrigger",	  "lightmode",	       "sensitivity",
+						     "emgainwarning",	  "sensorcooler",      "mechanicalshutter",
+						     "contrastenhance",	  "readoutspeed",      "outputdatamode",
+						     "readoutarea",	  "stage",	       "alu",
+						     "framebundle",	  "system",	       "synchronoustiming",
+						     "imageinformation", "recordinfo" };
+	EXPECT_EQ(iidcorder, base);
 }
 
 TEST(IidcViewEngine, MasksSelectTheGroups)

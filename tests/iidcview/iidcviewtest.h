@@ -117,6 +117,24 @@ public:
 	IIDCLOG_GET1(iidc_getframebundlemode)
 	IIDCLOG_SET1(iidc_setacquirenumber)
 	IIDCLOG_SET1(firetrigger)
+	IIDCLOG_GET1(iidc_getsupporttrigpol)
+	IIDCLOG_GET1(iidc_gettrigpol)
+	IIDCLOG_GET1(iidc_getsupportacquiretrigger)
+	IIDCLOG_GET1(iidc_getacquiretrigger)
+	IIDCLOG_SET1(iidc_setacquiretrigger)
+	IIDCLOG_SET1(iidc_clearacquiretrigger)
+	IIDCLOG_GET1(iidc_getscanspeed)
+	IIDCLOG_GET1(iidc_getscanspeedmax)
+	IIDCLOG_GET1(iidc_getscanspeeddefault)
+	IIDCLOG_SET1(iidc_setscanspeed)
+	IIDCLOG_GET1(iidc_getsupporttimingexposure)
+	IIDCLOG_GET1(iidc_gettimingexposure)
+	IIDCLOG_GET1(iidc_getexposuretimecontrol)
+	IIDCLOG_SET1(iidc_setexposuretimecontrol)
+	IIDCLOG_GET1(iidc_getsupportimagecorrect)
+	IIDCLOG_GET1(iidc_getimagecorrect)
+	IIDCLOG_SET1(iidc_setimagecorrect)
+	IIDCLOG_GET1(iidc_getsupportsensorcooler)
 #undef IIDCLOG_GET1
 #undef IIDCLOG_SET1
 
@@ -158,30 +176,136 @@ public:
 			return f < 0 ? f : scripted;
 		return grabiidcusb::iidc_unuse_multiline_binning();
 	}
+	// A feature's information (flags, min, max, step, default) and value
+	// without the camera; a scripted value follows the writes.
+	struct featureinfo {
+		int flags;
+		double min, max, step, def;
+	};
+	void feature(int id, featureinfo info)
+	{
+		std::lock_guard<std::mutex> g(m_lock);
+		m_features[id] = info;
+	}
+	void featurevalue(int id, double v)
+	{
+		std::lock_guard<std::mutex> g(m_lock);
+		m_featurevalues[id] = v;
+	}
+	double featurevalue(int id) const
+	{
+		std::lock_guard<std::mutex> g(m_lock);
+		auto it = m_featurevalues.find(id);
+		return it == m_featurevalues.end() ? -1 : it->second;
+	}
+	// A grabber property's range (min, max, step, default) and value.
+	void propattr(int id, double min, double max, double step, double def)
+	{
+		std::lock_guard<std::mutex> g(m_lock);
+		m_propattrs[id] = { 0, min, max, step, def };
+	}
+	void propvalue(int id, double v)
+	{
+		std::lock_guard<std::mutex> g(m_lock);
+		m_propvalues[id] = v;
+	}
+	int iidc_getfeatureinfo(int id, int &flags, double &min, double &max, double &step, double &def) override
+	{
+		if (const int f = note("iidc_getfeatureinfo", nullptr, "%d", id))
+			return f;
+		{
+			std::lock_guard<std::mutex> g(m_lock);
+			auto it = m_features.find(id);
+			if (it != m_features.end()) {
+				flags = it->second.flags;
+				min = it->second.min;
+				max = it->second.max;
+				step = it->second.step;
+				def = it->second.def;
+				return 1;
+			}
+		}
+		return grabiidcusb::iidc_getfeatureinfo(id, flags, min, max, step, def);
+	}
 	int iidc_getfeaturevalue(int id, double &value) override
 	{
 		if (const int f = note("iidc_getfeaturevalue", nullptr, "%d", id))
 			return f;
+		{
+			std::lock_guard<std::mutex> g(m_lock);
+			auto it = m_featurevalues.find(id);
+			if (it != m_featurevalues.end()) {
+				value = it->second;
+				return 1;
+			}
+		}
 		return grabiidcusb::iidc_getfeaturevalue(id, value);
 	}
 	int iidc_setfeaturevalue(int id, double value) override
 	{
-		if (const int f = note("iidc_setfeaturevalue", nullptr, "%d %g", id, value))
+		if (const int f = note("iidc_setfeaturevalue", nullptr, "%d %.9g", id, value))
 			return f;
+		{
+			std::lock_guard<std::mutex> g(m_lock);
+			auto it = m_featurevalues.find(id);
+			if (it != m_featurevalues.end()) {
+				it->second = value;
+				return 1;
+			}
+		}
 		return grabiidcusb::iidc_setfeaturevalue(id, value);
+	}
+	int get_zeloprop_attr(int id, double &min, double &max, double &step, double &def) override
+	{
+		if (const int f = note("get_zeloprop_attr", nullptr, "0x%X", id))
+			return f;
+		{
+			std::lock_guard<std::mutex> g(m_lock);
+			auto it = m_propattrs.find(id);
+			if (it != m_propattrs.end()) {
+				min = it->second.min;
+				max = it->second.max;
+				step = it->second.step;
+				def = it->second.def;
+				return 1;
+			}
+		}
+		return grabiidcusb::get_zeloprop_attr(id, min, max, step, def);
 	}
 	int get_zeloprop_value(int id, double &value) override
 	{
 		int scripted = 0;
 		if (const int f = note("get_zeloprop_value", &scripted, "0x%X", id))
 			return f < 0 ? f : (value = scripted, 1);
+		{
+			std::lock_guard<std::mutex> g(m_lock);
+			auto it = m_propvalues.find(id);
+			if (it != m_propvalues.end()) {
+				value = it->second;
+				return 1;
+			}
+		}
 		return grabiidcusb::get_zeloprop_value(id, value);
 	}
 	int set_zeloprop_value(int id, double value) override
 	{
-		if (const int f = note("set_zeloprop_value", nullptr, "0x%X %g", id, value))
+		if (const int f = note("set_zeloprop_value", nullptr, "0x%X %.9g", id, value))
 			return f;
+		{
+			std::lock_guard<std::mutex> g(m_lock);
+			auto it = m_propvalues.find(id);
+			if (it != m_propvalues.end()) {
+				it->second = value;
+				return 1;
+			}
+		}
 		return grabiidcusb::set_zeloprop_value(id, value);
+	}
+	int iidc_regpreset(uint64_t address, uint32_t value) override
+	{
+		if (const int f = note("iidc_regpreset", nullptr, "0x%llX 0x%X", (unsigned long long)address, value))
+			return f;
+		return grabiidcusb::iidc_regpreset(address, value);
 	}
 	int set_lutparam(GRAB_LUTPARAM &lut) override
 	{
@@ -264,6 +388,10 @@ private:
 	std::vector<std::string> m_calls;
 	std::map<std::string, failure> m_failures;
 	std::map<std::string, int> m_answers;
+	std::map<int, featureinfo> m_features;
+	std::map<int, double> m_featurevalues;
+	std::map<int, featureinfo> m_propattrs;
+	std::map<int, double> m_propvalues;
 };
 
 // The USB view with access to what its tests look at.

@@ -23,6 +23,7 @@
 
 #include <stdint.h>
 
+#include <atomic>
 #include <vector>
 
 #include "array.h"
@@ -221,9 +222,11 @@ struct viewiidc_data
 	int32_t in_triggermode_set;
 	int32_t softstart_emulation;
 	int32_t softstart_wait_by_software;
-	int32_t starttrigger_armed;
-	int32_t starttrigger_fired;
-	int32_t trigger_fired;
+	/* Written by the fire on the application's thread and by the frame
+	 * start on the grabber's. */
+	std::atomic<int32_t> starttrigger_armed;
+	std::atomic<int32_t> starttrigger_fired;
+	std::atomic<int32_t> trigger_fired;
 	double last_triggerdelay;
 	int32_t triggerdelay_step_override;
 	double triggerdelay_step;
@@ -513,6 +516,7 @@ public:
 	/*
 	 * Trigger control (viewiidc_trigger.cpp; filled by a later step).
 	 */
+	int32_t &triggertype_slot();
 	int iidc_getfgtrigger(int &code, int &type);
 	int iidc_setfgtrigger(int code, int type);
 	int property2fgtrigger(int &code, int &type, int &keep);
@@ -581,6 +585,11 @@ public:
 	int is_assigned_as_multichannelsync(int n);
 	int setup_default_propertyvalue_outputtrigger();
 	int update_properties_outputtrigger(int values, int attributes);
+	int update_properties_outputtriggerex(int values, int attributes, int connectors, int programmable);
+	int is_threeconnector_model();
+	double outputtrigger_stepsize();
+	zelo_property *outputtrigger_element(int base, int n, int connectors);
+	int set_channelsync(zelo_property *p, int value);
 
 	/*
 	 * Exposure (viewiidc_exposure.cpp; filled by a later step).
@@ -589,6 +598,8 @@ public:
 	int get_iidcfeaturevalue(int feature, double &v);
 	int set_iidcfeaturevalue(int feature, double v);
 	int get_idfeature_exposuretime();
+	static int format_of_colorcoding(int coding);
+	void refresh_splitview_exposures();
 	int get_idprop_for_idfeaturemode_exposuretime() override;
 	int get_idprop_for_idfeaturemode_temperature() override;
 	int get_propertyvalue_multiple_exposuretimerange(double &min, double &max, int kind);
@@ -755,6 +766,7 @@ public:
 	int on_query_propertyvalue_internalframerate(double &v, int option);
 	int on_query_propertyvalue_internalframeinterval(double &v, int option);
 	int update_internal_maximumframerate(double rate);
+	double frameskip_unit();
 	int frameinterval2frameskip(double interval, int roundup);
 	int framerate2frameskip(double rate);
 	double frameskip2frameinterval(int skip, int noclamp);

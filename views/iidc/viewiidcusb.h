@@ -14,8 +14,8 @@
  * data), viewiidcusb_setups.cpp (the setups and the dark offset table),
  * viewiidcusb_frame.cpp (capture preparation and the frame path),
  * viewiidcusb_timing.cpp (frame readout time, trigger recovery),
- * viewiidcusb_later.cpp (the USB groups, footers and presets of the later
- * steps).
+ * viewiidcusb_groups.cpp (the USB property groups and the camera defaults),
+ * viewiidcusb_later.cpp (footers and presets of the later steps).
  */
 #pragma once
 
@@ -56,6 +56,16 @@ struct viewiidcusb_modelrow
 };
 
 extern const viewiidcusb_modelrow viewiidcusb_models[];
+
+/* A row of the USB view's refresh order (as viewiidc_grouprow). */
+struct viewiidcusb_grouprow
+{
+	uint32_t bits;
+	int (viewiidcusb::*update)(int values, int attributes);
+	const char *name;
+};
+
+extern const viewiidcusb_grouprow viewiidcusb_grouporder[];
 
 /* The factory of the camera discovery; null when the camera is not offered. */
 viewiidcusb *new_viewiidcusb(const char *name, grabbase3 *grabber);
@@ -125,7 +135,8 @@ public:
 	int is_support_localprimarybuffer() override;
 	int is_necessary_prepare_lostframe_timer_before_firetrigger() override;
 
-	/* The USB groups, footers and presets (viewiidcusb_later.cpp). */
+	/* The USB groups (viewiidcusb_groups.cpp), footers and presets
+	 * (viewiidcusb_later.cpp). */
 	int on_update_properties() override;
 	int on_set_propertyvalue(zelo_property *p, int option, double value) override;
 	int setup_default_propertyvalues() override;
@@ -162,6 +173,12 @@ public:
 	int iidc_getsequentialtrigger_regvalue(zelo_property *p, unsigned &raw);
 	int iidc_setsequentialtrigger_regvalue(zelo_property *p, unsigned raw);
 	int update_properties_presetfeature(int values, int attributes, int n);
+	/* The groups the USB view refreshes its own way (they hide the IIDC
+	 * view's; only its refresh order calls them). */
+	int update_properties_exposure(int values, int attributes);
+	int update_properties_outputtrigger(int values, int attributes);
+	int update_properties_alu(int values, int attributes);
+	int update_properties_synchronoustiming(int values, int attributes);
 	int update_properties_alu__vxqfocus(int values, int attributes);
 	int set_propertyvalue_alu__vxqfocus(zelo_property *p, double v);
 	int reflect_imageinformation();

@@ -1,80 +1,13 @@
 /*
- * viewiidcusb: the USB property groups, the sequential trigger with its
- * presets, the focus register of the slide scanners and the per-frame
- * footers. Until those steps are built the USB view refreshes and writes
- * its groups as the IIDC view does, its own setters answer "Unreach error!",
- * its accessors answer that the function is absent, and frames carry no
- * footer array.
+ * viewiidcusb: the sequential trigger with its presets and the per-frame
+ * footers. Until those steps are built their setters answer "Unreach
+ * error!", their accessors answer that the function is absent, and frames
+ * carry no footer array.
  */
 #include "viewiidcusb.h"
 
 #include "property.h"
 #include "zeloerr.h"
-
-int viewiidcusb::on_update_properties()
-{
-	return viewiidc::on_update_properties();
-}
-
-int viewiidcusb::on_set_propertyvalue(zelo_property *p, int option, double value)
-{
-	return viewiidc::on_set_propertyvalue(p, option, value);
-}
-
-int viewiidcusb::setup_default_propertyvalues()
-{
-	return viewiidc::setup_default_propertyvalues();
-}
-
-double viewiidcusb::get_estimated_bufferfilled()
-{
-	return viewiidc::get_estimated_bufferfilled();
-}
-
-int viewiidcusb::set_propertyvalue_alu(zelo_property *p, double value)
-{
-	return viewiidc::set_propertyvalue_alu(p, value);
-}
-
-int viewiidcusb::iidc_writereg__vxq_focusmode(int)
-{
-	return ZELOERR_UNREACH;
-}
-
-int viewiidcusb::set_propertyvalue_sensormode(zelo_property *p, int option, double v)
-{
-	return viewiidc::set_propertyvalue_sensormode(p, option, v);
-}
-
-int viewiidcusb::set_propertyvalue_outputtrigger(zelo_property *p, double v)
-{
-	return viewiidc::set_propertyvalue_outputtrigger(p, v);
-}
-
-int viewiidcusb::set_propertyvalue_readoutspeed(zelo_property *p, double v)
-{
-	return viewiidc::set_propertyvalue_readoutspeed(p, v);
-}
-
-int viewiidcusb::set_propertyvalue_readoutarea(zelo_property *p, int option, double v)
-{
-	return viewiidc::set_propertyvalue_readoutarea(p, option, v);
-}
-
-int viewiidcusb::set_propertyvalue_framebundle(zelo_property *p, double v)
-{
-	return viewiidc::set_propertyvalue_framebundle(p, v);
-}
-
-int viewiidcusb::set_propertyvalue_imageinformation(zelo_property *p, double v)
-{
-	return viewiidc::set_propertyvalue_imageinformation(p, v);
-}
-
-int viewiidcusb::is_framebundle_effective()
-{
-	return viewiidc::is_framebundle_effective();
-}
 
 /*
  * Sequential trigger and presets.
@@ -146,21 +79,6 @@ int viewiidcusb::iidc_setsequentialtrigger_regvalue(zelo_property *, unsigned)
 }
 
 int viewiidcusb::update_properties_presetfeature(int, int, int)
-{
-	return 1;
-}
-
-int viewiidcusb::update_properties_alu__vxqfocus(int, int)
-{
-	return 1;
-}
-
-int viewiidcusb::set_propertyvalue_alu__vxqfocus(zelo_property *, double)
-{
-	return ZELOERR_UNREACH;
-}
-
-int viewiidcusb::reflect_imageinformation()
 {
 	return 1;
 }

@@ -18,6 +18,9 @@ constexpr uint32_t REG_SPLITVIEW = CSR + 0x3100;
 constexpr uint32_t REG_VIEWSIZE = CSR + 0x3114;
 constexpr uint32_t ENDIAN_SWITCH = 0x00400000u;
 constexpr uint32_t ENDIAN_HOSTORDER = 0x00800000u;
+constexpr uint32_t REG_TRIGGER = CSR + 0x830;
+constexpr uint32_t REG_SOFTTRIGGER = CSR + 0x62C;
+constexpr uint32_t REG_FOCUS = 0xF0F10100u;
 constexpr uint32_t READY = 0x40000000u;
 constexpr uint32_t CAPTURING = 0xC0000000u;
 
@@ -44,6 +47,8 @@ uint32_t bytes_per_pixel(uint32_t coding)
 		return 2;
 	case 0x04000000u:
 		return 3;
+	case 0x0B000000u:
+		return 0; // 12 bits packed: see row_bytes
 	case 0x06000000u:
 		return 6;
 	default:
@@ -92,7 +97,7 @@ void iidcsim::seed()
 		r[b + 0x08] = 0;
 		r[b + 0x0C] = w << 16 | h;
 		r[b + 0x10] = c.coding;
-		r[b + 0x14] = 0x88000000u;
+		r[b + 0x14] = c.codinginq;
 		r[b + 0x4C] = 0;
 		r[b + 0x7C] = 0;
 	}
@@ -154,6 +159,31 @@ void iidcsim::seed()
 		for (size_t i = 0; i < c.defects.size(); i++)
 			r[0xF0E01104u + 4 * (uint32_t)i] = (uint32_t)c.defects[i].first << 16 | c.defects[i].second;
 	}
+	if (c.strobes > 0) {
+		r[CSR + 0x40C] = 1u << 28;
+		r[CSR + 0x48C] = 0x80000000u;
+		uint32_t present = 0;
+		for (int n = 0; n < c.strobes && n < 4; n++) {
+			const uint32_t k = (uint32_t)n;
+			present |= 0x80000000u >> n;
+			r[CSR + 0x1300 + 4 * k] = 1u << 25;
+			r[CSR + 0x1400 + 4 * k] = 0;
+			r[CSR + 0x1500 + 4 * k] = 0x80000000u;
+			r[CSR + 0x1530 + 4 * k] = 0;
+			r[CSR + 0x1540 + 4 * k] = 0xFC00F001u;
+			r[CSR + 0x1580 + 0x20 * k] = float_word(0.0f);
+			r[CSR + 0x1584 + 0x20 * k] = float_word(1.0f);
+			r[CSR + 0x1588 + 0x20 * k] = float_word(0.0f);
+			r[CSR + 0x1590 + 0x20 * k] = float_word(0.0002f);
+			r[CSR + 0x1594 + 0x20 * k] = float_word(1.0f);
+			r[CSR + 0x1598 + 0x20 * k] = float_word(0.0002f);
+		}
+		r[CSR + 0x1200] = present;
+		r[CSR + 0x3090] = 0x80000001u;
+		r[CSR + 0x30A0] = 0x80000000u;
+	}
+	r[CSR + 0x11E4] = 0;
+	r[REG_FOCUS] = 0;
 	r[CSR + 0x3000] = c.footer;
 	r[CSR + 0x3004] = 0;
 	r[CSR + 0x3050] = 0;
@@ -193,16 +223,18 @@ uint32_t iidcsim::imagebytes_locked() const
 	auto coding = m_regs.find(b + 0x10);
 	if (size == m_regs.end())
 		return 0;
-	const uint32_t bpp = bytes_per_pixel(coding == m_regs.end() ? 0 : coding->second);
+	const uint32_t codingword = coding == m_regs.end() ? 0 : coding->second;
+	const uint32_t bpp = bytes_per_pixel(codingword);
+	auto row = [&](uint32_t w) { return codingword == 0x0B000000u ? w / 2 * 3 : w * bpp; };
 	auto split = m_regs.find(REG_SPLITVIEW);
 	auto view = m_regs.find(REG_VIEWSIZE);
 	if (split != m_regs.end() && (split->second & 1) && view != m_regs.end()) {
 		// Both views, one after the other.
 		const uint32_t w = view->second >> 16, h = view->second & 0xFFFF;
-		return 2 * w * h * bpp;
+		return 2 * row(w) * h;
 	}
 	const uint32_t w = size->second >> 16, h = size->second & 0xFFFF;
-	return w * h * bpp;
+	return row(w) * h;
 }
 
 bool iidcsim::bigendian_locked() const
@@ -214,6 +246,15 @@ bool iidcsim::bigendian_locked() const
 	const bool wide = coding != m_regs.end() && (coding->second == 0x05000000u || coding->second == 0x06000000u);
 	return wide && inq != m_regs.end() && (inq->second & ENDIAN_SWITCH) &&
 	       (order == m_regs.end() || !(order->second & ENDIAN_HOSTORDER));
+}
+
+int iidcsim::softwaretrigger_locked() const
+{
+	auto it = m_regs.find(REG_TRIGGER);
+	const uint32_t v = it == m_regs.end() ? 0 : it->second;
+	if (!(v & (1u << 25)) || ((v >> 21) & 7) != 7)
+		return 0;
+	return ((v >> 16) & 0xF) == 15 ? 2 : 1;
 }
 
 uint32_t iidcsim::footerbytes_locked() const
@@ -265,7 +306,8 @@ uint32_t iidcsim::read_word(uint32_t address)
 			m_state = m_target;
 		uint32_t ready = 0;
 		if (m_state == CAPTURING) {
-			if (m_freerunning && m_available == 0)
+			const int soft = softwaretrigger_locked();
+			if (m_freerunning && m_available == 0 && (soft == 0 || (soft == 2 && m_softstarted)))
 				m_available = 1;
 			ready = (uint32_t)(m_available > 0xFFF ? 0xFFF : m_available);
 		}
@@ -294,6 +336,10 @@ void iidcsim::write_word(uint32_t address, uint32_t value)
 	if (address == REG_STATE) {
 		m_target = value & 0xC0000000u;
 		m_targetwhen = std::chrono::steady_clock::now();
+		if (m_target == CAPTURING)
+			m_focusatstart = m_regs[REG_FOCUS];
+		else
+			m_softstarted = false;
 		if (m_statedelay == 0)
 			m_state = m_target;
 		if (m_target != CAPTURING) {
@@ -316,6 +362,18 @@ void iidcsim::write_word(uint32_t address, uint32_t value)
 		} else if (value == 0x80000000u && !m_last.empty()) {
 			m_stream.push_back(m_last);
 		}
+		return;
+	}
+	if (address == REG_SOFTTRIGGER) {
+		// One frame per fire while the camera waits for software triggers.
+		const int soft = softwaretrigger_locked();
+		if ((value & 0xFFFFFFFBu) == 0x80000000u && m_target == CAPTURING) {
+			if (soft == 1 && value == 0x80000000u)
+				m_available++;
+			else if (soft == 2)
+				m_softstarted = true;
+		}
+		m_regs[address] = value;
 		return;
 	}
 	if (address >= block(0) && address < block(32) && (address & 0xFF) == 0x7C) {
@@ -588,4 +646,10 @@ bool iidcsim::capturing() const
 {
 	std::lock_guard<std::mutex> g(m_lock);
 	return m_state == CAPTURING;
+}
+
+uint32_t iidcsim::focus_at_start() const
+{
+	std::lock_guard<std::mutex> g(m_lock);
+	return m_focusatstart;
 }

@@ -20,7 +20,13 @@
 // 0x3100, the views' registers 0x3104-0x311C, frames of both views), the
 // byte order switch 0x630 (16-bit samples big-endian until switched, when
 // 0x400 offers the switch) and the defect-column list of the InGaAs models
-// (0xF0E010C0, 0xF0E01100 on). Unlock writes are only recorded. Faults can be injected: failing reads and
+// (0xF0E010C0, 0xF0E01100 on), the software trigger (a write of 0x80000000
+// to 0x62C makes one frame while 0x830 holds the software edge code; with
+// the software start code frames run free after the first fire), the output triggers (0x040C, 0x048C, 0x1200,
+// 0x1300-0x1540 + 4n, the floats 0x1580-0x1598 + 0x20n, the channel sync
+// 0x3090 and programmable start 0x30A0), the pulse interval 0x11E4 and the
+// slide-scanner focus register 0xF0F10100, which takes effect when capture
+// starts. Unlock writes are only recorded. Faults can be injected: failing reads and
 // writes, stream time-outs, empty reads, stalls, lost frames and a device
 // that is not found again after a reset.
 #pragma once
@@ -45,6 +51,7 @@ struct iidcsim_config
 	int width = 64;				// image size of mode 0 (halved per mode)
 	int height = 8;
 	uint32_t coding = 0x05000000;		// 16-bit monochrome
+	uint32_t codinginq = 0x84000000;	// colour codings offered (0x14): 8 and 16-bit mono
 	uint32_t modeinq = 0xF0000000;		// Format 7 modes 0-3
 	uint32_t footer = 0xE0000000 | 32;	// 0x3000: stamps in bits 31-29, footer bytes
 	uint32_t basicinq = 0;			// 0x400
@@ -62,6 +69,9 @@ struct iidcsim_config
 	// The defect-column list, (column, value) pairs, and its kind.
 	std::vector<std::pair<uint16_t, uint16_t>> defects;
 	uint32_t defectkind = 1;
+	// Output-trigger connectors (0: none): each has polarity control,
+	// every source and kind, a delay of 0..1 s and a period of 0.2 ms..1 s.
+	int strobes = 0;
 	// Registers of the model's own (address -> value), set after the others.
 	std::map<uint32_t, uint32_t> registers;
 };
@@ -127,6 +137,8 @@ public:
 	int count(char kind, uint32_t address = 0) const;
 	void clear_log();
 	int64_t frames_sent() const;
+	// The focus register's value when the last capture started.
+	uint32_t focus_at_start() const;
 	bool capturing() const;
 
 	// Byte `offset` of the image data of frame `frame`.
@@ -158,6 +170,9 @@ private:
 	uint32_t imagebytes_locked() const;
 	uint32_t footerbytes_locked() const;
 	bool bigendian_locked() const;
+	// 1 a software edge trigger (a frame per fire), 2 a software start
+	// (free run after the first fire), 0 neither.
+	int softwaretrigger_locked() const;
 	void record(char kind, uint32_t address, uint32_t bytes, uint32_t value, int result);
 
 	iidcsim_config m_config;
@@ -172,6 +187,8 @@ private:
 	bool m_freerunning;
 	int m_available = 0;
 	int64_t m_next = 0;		// frames sent so far
+	uint32_t m_focusatstart = 0;
+	bool m_softstarted = false;
 	std::deque<std::vector<uint8_t>> m_stream;
 	size_t m_offset = 0;
 	std::vector<uint8_t> m_last;
