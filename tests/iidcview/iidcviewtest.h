@@ -416,6 +416,39 @@ public:
 	int directgaincount() const { return m_directgaincount; }
 	void set_calib_state(int32_t state) { m_calib_state = state; }
 	const VIEW_DIMENSION &dimension() const { return m_dimension; }
+	using viewiidc::property2fgtrigger;
+	using viewiidc::iidc_setfgtrigger;
+	using viewiidc::setup_sequentialtrigger;
+	using viewgrab::send;
+	int softstart_pending() const { return m_softstart_pending; }
+	int softstart_count() const { return m_softstart_count; }
+	// Sequential-trigger registers of the view, kept here (on: answers
+	// them; the calls are noted in seqlog).
+	bool sequential = false;
+	double seq_onoff = 1;
+	std::vector<std::string> seqlog;
+	int iidc_getsequentialtrigger_onoff(double &v) override
+	{
+		if (!sequential)
+			return viewiidcusb::iidc_getsequentialtrigger_onoff(v);
+		v = seq_onoff;
+		return 1;
+	}
+	int iidc_setsequentialtrigger_onoff(double v) override
+	{
+		if (!sequential)
+			return viewiidcusb::iidc_setsequentialtrigger_onoff(v);
+		seqlog.push_back("onoff " + std::to_string((int)v));
+		seq_onoff = v;
+		return 1;
+	}
+	int iidc_setsequentialtrigger_startindex(double i) override
+	{
+		if (!sequential)
+			return viewiidcusb::iidc_setsequentialtrigger_startindex(i);
+		seqlog.push_back("start " + std::to_string((int)i));
+		return 1;
+	}
 	// The camera's own footer that a footer format 3 appends (bytes).
 	int appended = -1;
 	int get_append_footerinfo(int &footer, int &offset) override
@@ -472,6 +505,14 @@ struct rig
 		q->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_EFFECTIVE);
 		q->set_value(value, 0, 1);
 	}
+	// As put, and the value becomes the user's last value too.
+	void choose(int id, double value)
+	{
+		put(id, value);
+		p(id)->set_userset_lastvalue(value, 1);
+	}
+	// The application's write through the property engine.
+	int write(int id, double value) { return view->set_propertyvalue(id, value, 0, 0); }
 
 	iidcsim camera;
 	std::unique_ptr<grabiidclog> grabber;
