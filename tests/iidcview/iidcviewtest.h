@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "callback_fromview.h"
 #include "camera_regparam.h"
 #include "iidctest.h"
 #include "property.h"
@@ -135,6 +136,7 @@ public:
 	IIDCLOG_GET1(iidc_getimagecorrect)
 	IIDCLOG_SET1(iidc_setimagecorrect)
 	IIDCLOG_GET1(iidc_getsupportsensorcooler)
+	IIDCLOG_GET1(get_numberof_tdistage)
 #undef IIDCLOG_GET1
 #undef IIDCLOG_SET1
 
@@ -394,6 +396,45 @@ private:
 	std::map<int, double> m_propvalues;
 };
 
+// The device side of a view: records the events it is sent.
+class recordingdevice : public callback_fromview
+{
+public:
+	void do_callback(int code) override
+	{
+		std::lock_guard<std::mutex> l(lock);
+		codes.push_back(code);
+	}
+	std::vector<int> events()
+	{
+		std::lock_guard<std::mutex> l(lock);
+		return codes;
+	}
+	void *get_transfertarget_single(int) override { return nullptr; }
+	void release_transfertarget_single(void *) override {}
+	void *get_transfertarget(void *, int, void **) override { return nullptr; }
+	int release_transfertarget(void *, void *) override { return 1; }
+	void attach_transfertarget(void *, int) override {}
+	void *get_completed_transfertarget(int &) override { return nullptr; }
+	void lockmutex_transfertarget() override {}
+	void unlockmutex_transfertarget() override {}
+	void make_zelostatus_unreadable() override {}
+	int get_allocframecount() override { return 0; }
+	int get_targetbuffer(int, int, void **) override { return 0; }
+	int get_targetbuffer(int, int, void **, uint32_t &) override { return 0; }
+	void on_zelowait_zeloerr(int) override {}
+	void on_zelowait_framestart() override {}
+	void on_zelowait_frameend() override {}
+	void on_zelowait_cycleend() override {}
+	void on_zelowait_reloadframe() override {}
+	int call_idle_internally(int) override { return 1; }
+	bool check_needs_of_idle() override { return false; }
+
+private:
+	std::mutex lock;
+	std::vector<int> codes;
+};
+
 // The USB view with access to what its tests look at.
 class testview : public viewiidcusb
 {
@@ -421,6 +462,7 @@ public:
 	using viewiidc::setup_sequentialtrigger;
 	using viewgrab::send;
 	int softstart_pending() const { return m_softstart_pending; }
+	void set_callback(callback_fromview *cb) { m_callback = cb; }
 	int softstart_count() const { return m_softstart_count; }
 	// Sequential-trigger registers of the view, kept here (on: answers
 	// them; the calls are noted in seqlog).
