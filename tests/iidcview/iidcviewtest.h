@@ -441,6 +441,7 @@ class testview : public viewiidcusb
 public:
 	using viewiidc::check_status_writable;
 	using viewiidc::prop;
+	using viewiidc::array_element;
 	using viewiidc::viewcopy;
 	using viewiidcusb::now;
 	uint32_t groupupdate(int word) const { return m_groupupdate[word & 1]; }
@@ -539,6 +540,8 @@ struct rig
 		return r;
 	}
 	zelo_property *p(int id) { return view->prop(id); }
+	// Element n of an array property by its first id.
+	zelo_property *element(int firstid, int n) { return view->array_element(firstid, n); }
 	// Sets a property's value directly (and makes it readable).
 	void put(int id, double value)
 	{

@@ -99,6 +99,19 @@ double viewiidc::value_of(int id, double fallback)
 	return readable(p) ? p->get_value(0) : fallback;
 }
 
+zelo_property *viewiidc::array_element(int firstid, int n)
+{
+	for (const PROPERTYARRAYDEF *fam = propertyarrays; fam->format != nullptr; fam++) {
+		if (fam->firstid != firstid)
+			continue;
+		const int slot = fam->firstslot + n;
+		if (n < 0 || n >= fam->count || slot < 0 || slot >= VIEWBASE_PROPERTYSLOTS)
+			return nullptr;
+		return m_workprop[slot];
+	}
+	return nullptr;
+}
+
 int viewiidc::readable_is(int id, double v)
 {
 	zelo_property *p = prop(id);

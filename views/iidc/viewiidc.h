@@ -777,6 +777,9 @@ public:
 protected:
 	/* Property access by id on the working properties. */
 	zelo_property *prop(int id) { return work_property(id); }
+	/* Element n of the array property whose first element is `firstid`;
+	 * null beyond its elements. */
+	zelo_property *array_element(int firstid, int n);
 	static int readable(const zelo_property *p);
 	static int writable(const zelo_property *p);
 	static int effective(const zelo_property *p);

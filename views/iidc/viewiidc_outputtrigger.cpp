@@ -692,7 +692,7 @@ int viewiidc::setup_default_propertyvalue_outputtrigger()
 /* Element n of a per-connector array, marked as one of several. */
 zelo_property *viewiidc::outputtrigger_element(int base, int n, int connectors)
 {
-	zelo_property *p = prop(base + ARRAY_STEP * n);
+	zelo_property *p = array_element(base, n);
 	if (p != nullptr && connectors > 1)
 		p->set_attribute2(n == 0 ? 0x8000000 : 0x4000000, 0);
 	return p;
@@ -814,15 +814,15 @@ int viewiidc::update_properties_outputtriggerex(int values, int attributes, int 
 		}
 		const int kind = (int)p->get_value(0);
 		const bool programmed = kind == 3;
-		zelo_property *source = prop(ARRAY_SOURCE + ARRAY_STEP * n);
+		zelo_property *source = array_element(ARRAY_SOURCE, n);
 		if (readable(source))
 			source->set_effective(programmed);
 		for (int base : { ARRAY_ACTIVE, ARRAY_DELAY, ARRAY_PERIOD }) {
-			zelo_property *q = prop(base + ARRAY_STEP * n);
+			zelo_property *q = array_element(base, n);
 			if (q != nullptr)
 				q->set_effective(programmed);
 		}
-		zelo_property *pol = prop(ARRAY_POLARITY + ARRAY_STEP * n);
+		zelo_property *pol = array_element(ARRAY_POLARITY, n);
 		if (readable(pol))
 			pol->set_effective(kind != 1 && kind != 5);
 	}
@@ -893,13 +893,11 @@ int viewiidc::set_propertyvalue_outputtriggerex(zelo_property *p, double v)
 	if (!p->is_support(v))
 		return ZELOERR_INVALIDPARAM;
 	const int id = p->get_id();
+	// An element knows its array: its first id and the id step.
 	int base = id, n = 0;
-	for (int b : { ARRAY_SOURCE, ARRAY_POLARITY, ARRAY_ACTIVE, ARRAY_DELAY, ARRAY_PERIOD, ARRAY_KIND,
-		       ARRAY_BASESENSOR }) {
-		if (id >= b && id < b + 16 * ARRAY_STEP && (id - b) % ARRAY_STEP == 0) {
-			base = b;
-			n = (id - b) / ARRAY_STEP;
-		}
+	if (p->get_arraystep() > 0 && id >= p->get_arraybase()) {
+		base = p->get_arraybase();
+		n = (id - base) / p->get_arraystep();
 	}
 	const int value = (int)v;
 	int r;
@@ -969,7 +967,7 @@ int viewiidc::set_channelsync(zelo_property *p, int value)
 	for (int n = 0; n < outputtrigger_programmable; n++) {
 		int code = 4;
 		if (!is_assigned_as_multichannelsync(n)) {
-			zelo_property *kind = prop(ARRAY_KIND + ARRAY_STEP * n);
+			zelo_property *kind = array_element(ARRAY_KIND, n);
 			code = code_of_value(kind_values, kind != nullptr ? (int)kind->get_userset_lastvalue() : 1, 1);
 		}
 		iidc_setoutputtriggerkindex(code, n);
