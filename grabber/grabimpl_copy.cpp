@@ -3,6 +3,7 @@
 // uninterleaved streams of every pixel kind.
 #include "grabimpl.h"
 
+#include <memory>
 #include <mutex>
 #include <new>
 
@@ -42,16 +43,17 @@ void packed_tables(const grabimpl &g, uint32_t layout, const uint16_t *&first,
 	struct pair {
 		uint16_t a[65536], b[65536];
 	};
-	static pair *tables[3];
+	// Built once per layout and freed with the library (a module is
+	// unloaded and loaded again).
+	static std::unique_ptr<pair> tables[3];
 	static std::once_flag once[3];
 	const int i = layout == 0x40000000 ? 0 : layout == 0x20000000 ? 1 : 2;
 	std::call_once(once[i], [&] {
-		pair *p = new pair;
-		uint16_t *linear = new uint16_t[65536];
-		copylut_build_linear(linear, 0, 65535, 0, 65535);
-		copylut_build_packed(p->a, p->b, linear, i == 0 ? 0x40000000 : i == 1 ? 0x20000000 : 0x10000000);
-		delete[] linear;
-		tables[i] = p;
+		std::unique_ptr<pair> p(new pair);
+		std::unique_ptr<uint16_t[]> linear(new uint16_t[65536]);
+		copylut_build_linear(linear.get(), 0, 65535, 0, 65535);
+		copylut_build_packed(p->a, p->b, linear.get(), i == 0 ? 0x40000000 : i == 1 ? 0x20000000 : 0x10000000);
+		tables[i] = std::move(p);
 	});
 	first = tables[i]->a;
 	second = tables[i]->b;
