@@ -5,7 +5,9 @@
 // application bins by 2 and cuts a sub-array, which reach the camera's
 // format registers; the captured frames hold the camera's image at the size
 // the image information reports. An InGaAs camera with a bad defect-column
-// list does not open.
+// list does not open. Open writes the camera's defaults; on the software
+// trigger each fire gives one frame; the exposure and an output-trigger
+// kind reach the camera's registers.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -224,6 +226,100 @@ TEST_F(UsbIidcViewRoad, BinnedSubarrayCapturedThroughTheView)
 TEST_F(UsbIidcViewRoad, BigEndianSamplesSwappedByTheCopy)
 {
 	binned_subarray(true);
+}
+
+TEST_F(UsbIidcViewRoad, DefaultsSoftwareTriggerExposureAndOutputTrigger)
+{
+	iidcsim_config c = k30910_22cu();
+	c.codinginq = 0x84100000u; // 8 and 16 bits, and 12 bits packed
+	c.strobes = 2;
+	// The camera was left binned, cut and on a negative external trigger.
+	c.registers[CSR + 0x604] = 0x20000000u;
+	c.registers[iidcsim::block(0) + 0x8] = 8u << 16 | 4u;
+	c.registers[iidcsim::block(0) + 0xC] = 32u << 16 | 8u;
+	c.registers[CSR + 0x830] = 0x83000001u;
+	iidccam cam(c);
+	cam.plug();
+	road r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloprop_setvalue);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelowait_open);
+	API(r, zelowait_close);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	API(r, zelocap_firetrigger);
+	API(r, zelocap_transferinfo);
+	API(r, zelodev_close);
+	API(r, zeloapi_uninit);
+	ASSERT_EQ(1, init_and_count(r));
+	HZELO h = nullptr;
+	ASSERT_EQ(1, open_device(r, h));
+
+	// Binning 1, the whole sensor, 12 bits packed, the internal trigger
+	// with the positive polarity, the exposure's default. This firmware
+	// then runs its internal trigger as a software start.
+	iidcsim &camera = cam.camera();
+	EXPECT_EQ(0u, camera.get(CSR + 0x604));
+	EXPECT_EQ(0u, camera.get(iidcsim::block(0) + 0x8));
+	EXPECT_EQ(64u << 16 | 16u, camera.get(iidcsim::block(0) + 0xC));
+	EXPECT_EQ(0x0B000000u, camera.get(iidcsim::block(0) + 0x10));
+	const std::vector<uint32_t> triggers = camera.writes_to(CSR + 0x830);
+	ASSERT_GE(triggers.size(), 2u);
+	EXPECT_EQ(0u, triggers[0] & (1u << 25));	 // internal
+	EXPECT_EQ(0x83000001u, triggers[0] | 0x83000000u); // then the polarity
+	EXPECT_EQ(0u, triggers[1] & (1u << 24));
+	EXPECT_EQ(0x82EF0000u, camera.get(CSR + 0x830) & 0xFFFF0000u);
+	EXPECT_FALSE(camera.writes_to(0xF0F02008u).empty());
+	EXPECT_EQ(1, value(r, h, ZELO_IDPROP_TRIGGERSOURCE));
+
+	// The exposure reaches the shutter's absolute value.
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_EXPOSURETIME, 0.05));
+	float exposure = 0;
+	const uint32_t word = camera.get(0xF0F02008u);
+	memcpy(&exposure, &word, 4);
+	EXPECT_FLOAT_EQ(0.05f, exposure);
+
+	// An output-trigger kind reaches its connector's mode register.
+	EXPECT_EQ(2, value(r, h, ZELO_IDPROP_NUMBEROFOUTPUTTRIGGERCONNECTOR));
+	ASSERT_EQ(1, zeloprop_setvalue(h, 0x1C0160 + 0x100, 4)); // "TRIGGER READY"
+	EXPECT_EQ(3u, camera.get(CSR + 0x1534) & 0xF);
+
+	// The software trigger: one frame per fire, none without.
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_TRIGGERSOURCE, 3));
+	EXPECT_EQ(0x82E00000u, camera.get(CSR + 0x830) & 0xFFFF0000u);
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_EXPOSURETIME, 0.001));
+	ASSERT_EQ(1, zelobuf_alloc(h, 8));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&wopen));
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
+	const int64_t first = camera.frames_sent();
+	EXPECT_EQ(ZELOERR_TIMEOUT, wait_for(r, wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY, 200));
+	for (int fire = 1; fire <= 3; fire++) {
+		ASSERT_EQ(1, zelocap_firetrigger(h, 0)) << fire;
+		const int got = wait_for(r, wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY);
+		ASSERT_GE(got, 0) << fire;
+		EXPECT_TRUE(got & ZELOWAIT_CAPEVENT_FRAMEREADY) << fire;
+		ZELOCAP_TRANSFERINFO info;
+		memset(&info, 0, sizeof(info));
+		info.size = sizeof(info);
+		ASSERT_EQ(1, zelocap_transferinfo(h, &info));
+		EXPECT_EQ(fire, info.nFrameCount);
+		EXPECT_EQ(fire, camera.frames_sent() - first);
+	}
+	EXPECT_EQ(3u, camera.writes_to(CSR + 0x62C).size());
+	EXPECT_EQ(1, zelocap_stop(h));
+	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
+		usleep(1000);
+	EXPECT_EQ(0, cam.open_clients());
 }
 
 TEST_F(UsbIidcViewRoad, BadDefectListFailsTheOpen)
