@@ -6,6 +6,9 @@
 
 #include <string.h>
 
+#include <atomic>
+#include <thread>
+
 #include "iidcviewtest.h"
 
 using namespace iidcviewtest;
@@ -360,6 +363,34 @@ TEST(IidcViewTrigger, EmulatedStartHoldsTheCaptureBack)
 	EXPECT_EQ(0, r.view->starttrigger_fired.load());
 	EXPECT_EQ(1, r.p(ZELO_IDPROP_TRIGGERSOURCE)->get_value(0));
 	EXPECT_EQ(0x1, r.view->triggertype_area);
+}
+
+} // namespace
+
+namespace {
+
+// The fire on the application's thread and the frame start on the grabber's
+// write the trigger flags at once: bounded, run under the sanitizers.
+TEST(IidcViewTrigger, FireBesideFrameStarts)
+{
+	triggerrig r;
+	ASSERT_TRUE(r.ready);
+	const int rounds = 500;
+	std::atomic<bool> done{ false };
+	std::thread frames([&] {
+		while (!done.load())
+			r.view->on_vvalidbegin(0);
+	});
+	int fired = 0;
+	for (int i = 0; i < rounds; i++)
+		fired += r.view->firetrigger(0, 0) == 1;
+	done = true;
+	frames.join();
+	EXPECT_EQ(rounds, fired);
+	EXPECT_EQ((size_t)rounds, r.camera.writes_to(CSR + 0x62C).size());
+	// The last frame start answered every fire before it.
+	r.view->on_vvalidbegin(0);
+	EXPECT_EQ(0, r.view->trigger_fired.load());
 }
 
 } // namespace
