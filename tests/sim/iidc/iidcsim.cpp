@@ -376,6 +376,10 @@ void iidcsim::write_word(uint32_t address, uint32_t value)
 		m_regs[address] = value;
 		return;
 	}
+	if (address == REG_FOCUS && m_target == CAPTURING) {
+		// Written while the capture starts: the capture runs with it.
+		m_focusatstart = value;
+	}
 	if (address >= block(0) && address < block(32) && (address & 0xFF) == 0x7C) {
 		m_regs[address] = m_valueerror;
 		return;

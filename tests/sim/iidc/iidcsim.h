@@ -137,7 +137,9 @@ public:
 	int count(char kind, uint32_t address = 0) const;
 	void clear_log();
 	int64_t frames_sent() const;
-	// The focus register's value when the last capture started.
+	// The focus register's value the last capture ran with: the one held
+	// when it started, or written while it runs (the grabber writes a
+	// queued focus word just after the start).
 	uint32_t focus_at_start() const;
 	bool capturing() const;
 
