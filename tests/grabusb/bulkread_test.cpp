@@ -179,7 +179,7 @@ TEST(BulkRead, EmptyReadsFailAFrame)
 }
 
 // A transfer that times out on a camera with recovery: nothing is reset
-// before the transfer's 100 ms have passed; a camera that reads the frame
+// before the transfer has timed out; a camera that reads the frame
 // again after the reset delivers it, the other drops it and goes on.
 TEST(BulkRead, RecoveryWaitsThenRereadsOrDrops)
 {
@@ -199,20 +199,24 @@ TEST(BulkRead, RecoveryWaitsThenRereadsOrDrops)
 		s.stop();
 		EXPECT_TRUE(is_image(s.ev.frames[0], r.firstimage)) << r.model;
 		EXPECT_EQ(r.lost, s.ev.count(GRAB_CALLBACK_LOSTFRAME)) << r.model;
-		std::chrono::steady_clock::time_point request{}, reset{};
-		bool gotrequest = false, gotreset = false;
-		for (const iidcsim::transfer &t : s.u.camera.log()) {
-			if (!gotrequest && t.kind == 'w' && t.address == REG_REQUEST) {
-				request = t.when;
-				gotrequest = true;
-			}
-			if (!gotreset && (t.kind == 'E' || t.kind == 'R')) {
-				reset = t.when;
-				gotreset = true;
-			}
+		// The order of what the camera saw, not a clock: the frame was
+		// requested, the stream read then timed out, and only after that
+		// was anything reset.
+		int request = -1, timedout = -1, reset = -1;
+		const std::vector<iidcsim::transfer> log = s.u.camera.log();
+		for (int i = 0; i < (int)log.size(); i++) {
+			const iidcsim::transfer &t = log[i];
+			if (request < 0 && t.kind == 'w' && t.address == REG_REQUEST)
+				request = i;
+			if (request >= 0 && timedout < 0 && t.kind == 'b' && t.result == IIDCSIM_PENDING)
+				timedout = i;
+			if (reset < 0 && (t.kind == 'E' || t.kind == 'R'))
+				reset = i;
 		}
-		ASSERT_TRUE(gotrequest && gotreset) << r.model;
-		EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(reset - request).count(), 100) << r.model;
+		ASSERT_GE(request, 0) << r.model;
+		ASSERT_GE(reset, 0) << r.model;
+		ASSERT_GE(timedout, 0) << r.model;
+		EXPECT_LT(timedout, reset) << r.model;
 		if (r.firstimage == 0) {
 			EXPECT_FALSE(s.u.camera.writes_to(REG_REQUEST).empty());
 			const std::vector<uint32_t> w = s.u.camera.writes_to(REG_REQUEST);
