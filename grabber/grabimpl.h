@@ -139,8 +139,8 @@ public:
 
 	// Deletes the copy object (null afterwards).
 	void delete_copyimage();
-	// The row-band workers of the large colour mosaic copies, started with
-	// the first such copy (null when they cannot be had).
+	// The row-band workers of the large plain and colour mosaic copies,
+	// started with the first such copy (null when they cannot be had).
 	copybands *get_copybands();
 	void delete_copybands();
 	// Hands a processing record to the copy object.

@@ -15,6 +15,7 @@
 #include "intelipp.h"
 #include "packedunpack.h"
 #include "rgbmatrix.h"
+#include "splitcopy.h"
 
 namespace grabcopy {
 
@@ -276,8 +277,14 @@ int grabimpl::do_copy_frame_normal(streamtype st, void *dst, int dstrowbytes, co
 	auto standard = [&]() -> int {
 		if (!rows_fit(start, srcrowbytes, height, ob, limit) || ob > dstrowbytes)
 			return outside;
-		iipp_copyframe(s + start, srcrowbytes, d, dstrowbytes, ob, height);
-		return 1;
+		// A frame-sized copy is split over the copy workers (started with
+		// the first one); smaller ones stay on this thread.
+		if (ob <= 0)
+			return 1;
+		const int64_t bytes = (int64_t)ob * height;
+		copybands *bands = splitcopy_worth(bytes) ? get_copybands() : m_copybands.load(std::memory_order_acquire);
+		const int k = splitcopy_rows(bands, d, dstrowbytes, s + start, srcrowbytes, (size_t)ob, height);
+		return k < 0 ? k : 1;
 	};
 
 	switch (kind) {

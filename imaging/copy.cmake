@@ -41,6 +41,7 @@ add_library(zelo_imaging STATIC
 	${CMAKE_CURRENT_LIST_DIR}/packedunpack.cpp
 	${CMAKE_CURRENT_LIST_DIR}/qthreadcopyimage.cpp
 	${CMAKE_CURRENT_LIST_DIR}/rgbmatrix.cpp
+	${CMAKE_CURRENT_LIST_DIR}/splitcopy.cpp
 	${CMAKE_CURRENT_LIST_DIR}/streamcopy.cpp
 )
 target_include_directories(zelo_imaging PUBLIC ${CMAKE_CURRENT_LIST_DIR})

@@ -298,14 +298,29 @@ void streamcopy_rows(void *dst, int64_t dststep, const void *src, int64_t srcste
 {
 	if (rows <= 0 || bytesperrow == 0)
 		return;
+	streamcopy_rows_part(dst, dststep, src, srcstep, bytesperrow, rows, bytesperrow * (size_t)rows);
+}
+
+void streamcopy_rows_part(void *dst, int64_t dststep, const void *src, int64_t srcstep, size_t bytesperrow,
+			  int64_t rows, size_t wholebytes)
+{
+	if (rows <= 0 || bytesperrow == 0)
+		return;
 	uint8_t *d = static_cast<uint8_t *>(dst);
 	const uint8_t *s = static_cast<const uint8_t *>(src);
+	const bool stream = streams(wholebytes);
 	/* One block when both sides are contiguous. */
 	if (rows == 1 || (srcstep == (int64_t)bytesperrow && dststep == (int64_t)bytesperrow)) {
-		streamcopy(d, s, bytesperrow * (size_t)rows);
+		const size_t bytes = bytesperrow * (size_t)rows;
+		if (!stream) {
+			memcpy(d, s, bytes);
+			return;
+		}
+		choose_loop()(d, s, bytes);
+		fence();
 		return;
 	}
-	if (!streams(bytesperrow * (size_t)rows)) {
+	if (!stream) {
 		for (int64_t r = 0; r < rows; r++, d += dststep, s += srcstep)
 			memcpy(d, s, bytesperrow);
 		return;

@@ -57,6 +57,12 @@ void streamcopy(void *dst, const void *src, size_t bytes);
 void streamcopy_rows(void *dst, int64_t dststep, const void *src, int64_t srcstep, size_t bytesperrow,
 		     int64_t rows);
 
+/* The same for a part of a larger copy of wholebytes bytes (a band of a
+ * frame copied on several threads): streams when the whole copy reaches the
+ * threshold, so every part writes as the whole would. */
+void streamcopy_rows_part(void *dst, int64_t dststep, const void *src, int64_t srcstep, size_t bytesperrow,
+			  int64_t rows, size_t wholebytes);
+
 /* Writes bytes bytes that repeat the block of blockbytes bytes (the last
  * repetition cut short), as a camera's frame pattern is written. */
 void streamcopy_repeat(void *dst, size_t bytes, const void *block, size_t blockbytes);

@@ -24,8 +24,8 @@
 #include "copyimagefactory.h"
 #include "highcontrast3x3.h"
 #include "imageprocess.h"
-#include "intelipp.h"
 #include "rgbmatrix.h"
+#include "splitcopy.h"
 
 namespace {
 
@@ -110,13 +110,16 @@ void BM_memcpy_16bit_frame(benchmark::State &s) { memcpy_bytes(s, (size_t)s.rang
 void BM_memcpy_24bit_frame(benchmark::State &s) { memcpy_bytes(s, (size_t)W * H * 3); }
 void BM_memcpy_48bit_frame(benchmark::State &s) { memcpy_bytes(s, (size_t)W * H * 6); }
 
-// Normal 16-bit copy: the region copy row by row.
+// Normal 16-bit copy: the region copy row by row on one thread, or split
+// over the copy workers as the grabber's plain copy splits a large frame.
 void BM_normal16(benchmark::State &s)
 {
 	auto src = noise((size_t)W * H * 2);
 	std::vector<uint8_t> dst(src.size());
-	paired(s, ONE_THREAD, dst.size(), dst.size(),
-	       [&] { iipp_copyframe(src.data(), W * 2, dst.data(), W * 2, W * 2, H); });
+	copybands bands;
+	copybands *b = s.range(0) ? &bands : nullptr;
+	paired(s, b ? WORKERS : ONE_THREAD, dst.size(), dst.size(),
+	       [&] { splitcopy_rows(b, dst.data(), W * 2, src.data(), W * 2, W * 2, H); });
 }
 
 // The packed 12-bit unpack on one thread or split over the copy workers,
@@ -240,7 +243,7 @@ void BM_qvt_extract_sparse(benchmark::State &s)
 } // namespace
 
 BENCHMARK(BM_memcpy_16bit_frame)->Arg(2048)->Arg(1024)->Arg(512)->ArgName("side")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_normal16)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_normal16)->Arg(0)->Arg(1)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_packed12_one_thread)->Arg(2048)->Arg(1024)->Arg(512)->ArgName("side")->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_packed12_four_workers)->Arg(2048)->Arg(1024)->Arg(512)->ArgName("side")->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_rotate90_16)->Unit(benchmark::kMillisecond)->UseManualTime();
