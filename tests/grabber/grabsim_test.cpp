@@ -469,4 +469,47 @@ TEST_F(GrabSim, BlockingCaptureWaitsForTheReader)
 	}
 }
 
+// Frames from the copy workers' split size on are copied in parts on
+// several threads: many frames in a row, each read while the capture writes
+// the next, come out whole and in order, into contiguous rows (copied in
+// blocks) and into rows with gaps (copied in bands of rows).
+TEST_F(GrabSim, LargeFramesCopiedInPartsComeOutWholeAndInOrder)
+{
+	load("frame.period 0\nframe.blocking 2\nframe.streamtype 8\n");
+	grabbridge *g = grabber(0);
+	ASSERT_NE(g, nullptr);
+	ASSERT_EQ(g->open(), 1);
+	collector c;
+	ASSERT_EQ(g->set_callback(collector::callback, &c), 1);
+	const int W = 2048, H = 2048; // 4 MiB of 8-bit samples
+	GRABAREA a = {};
+	a.width = W;
+	a.height = H;
+	ASSERT_EQ(g->allocbuffer(a, 3, &c), 1);
+	ASSERT_EQ(g->captureex(0), 1);
+	std::vector<uint8_t> want((size_t)W * H), frame;
+	for (int n = 0; n < 12; n++) {
+		ASSERT_TRUE(c.wait_for((size_t)n + 1));
+		{
+			std::lock_guard<std::mutex> l(c.lock);
+			ASSERT_EQ(c.events[(size_t)n].first, GRAB_CALLBACK_FRAMEREADY);
+			ASSERT_EQ(c.events[(size_t)n].second, n);
+		}
+		const int step = n & 1 ? W + 13 : W;
+		frame.assign((size_t)step * H, 0xA5);
+		ASSERT_EQ(g->copy_frame(frame.data(), step, n, 0, 0, W, H, streamtype(8), 0, 0, nullptr), 1);
+		grabsim_fill(want.data(), (int64_t)want.size(), n);
+		for (int r = 0; r < H; r++) {
+			ASSERT_EQ(0, memcmp(&frame[(size_t)r * step], &want[(size_t)r * W], W)) << "frame " << n << " row " << r;
+			for (int i = W; i < step; i++)
+				ASSERT_EQ(0xA5, frame[(size_t)r * step + i]) << "frame " << n << " row " << r;
+		}
+		EXPECT_EQ(g->confirm_frame(n), 1);
+	}
+	EXPECT_EQ(g->idle(), 1);
+	EXPECT_EQ(g->wait_idle(), 1);
+	EXPECT_EQ(g->releasebuffer(), 1);
+	EXPECT_EQ(g->close(0), 1);
+}
+
 } // namespace
