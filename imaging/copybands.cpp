@@ -56,7 +56,7 @@ void copybands::copy_chunk(int32_t chunk)
 	const int32_t chunks = m_chunks;
 	const int32_t r0 = (int32_t)((int64_t)m_rows * chunk / chunks);
 	const int32_t r1 = (int32_t)((int64_t)m_rows * (chunk + 1) / chunks);
-	m_fn(m_job, r0, r1 - r0, &m_abort);
+	m_fn(m_job, r0, r1 - r0, nullptr);
 	if (m_done.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks) {
 		std::lock_guard<std::mutex> l(m_lock);
 		m_alldone.notify_all();
@@ -106,21 +106,16 @@ int copybands::run(copybandfn fn, const void *job, int32_t rows, int32_t minrows
 	m_chunks = chunks;
 	m_frame++;
 	m_done.store(0, std::memory_order_relaxed);
-	m_abort.store(0, std::memory_order_relaxed);
 	m_claim.store(claimword(m_frame, (uint32_t)chunks, 0), std::memory_order_release);
 	wake_from(0);
 	int32_t chunk;
 	while (claim(m_frame, chunk))
 		copy_chunk(chunk);
 
-	/* Every chunk is claimed: wait for those still being copied. */
-	int result = imgerr::success;
+	/* Every chunk is claimed: wait for those still being copied. A
+	 * claimed chunk only copies memory, so the wait ends; a worker the
+	 * scheduler left behind makes the frame late, never lost. */
 	std::unique_lock<std::mutex> l(m_lock);
-	const auto finished = [this] { return m_done.load(std::memory_order_acquire) == m_chunks; };
-	if (!m_alldone.wait_for(l, std::chrono::milliseconds(WORKER_WAIT_MS), finished)) {
-		result = imgerr::timeout;
-		m_abort.store(1);
-		m_alldone.wait(l, finished);
-	}
-	return result;
+	m_alldone.wait(l, [this] { return m_done.load(std::memory_order_acquire) == m_chunks; });
+	return imgerr::success;
 }

@@ -25,8 +25,6 @@ public:
 	static constexpr int WORKERS = 4;
 	/* Chunks per thread of a frame: enough that a late thread costs little. */
 	static constexpr int CHUNKS_PER_THREAD = 4;
-	/* Wait for the workers' chunks before the copy reports a time-out. */
-	static constexpr int WORKER_WAIT_MS = 1000;
 	/* Work from which a copy is split, in bytes of a memcpy taking as long
 	 * (a copy's output bytes times its cost against memcpy): waking a
 	 * worker costs tens of microseconds on a busy or virtual machine, so
@@ -40,9 +38,8 @@ public:
 	copybands &operator=(const copybands &) = delete;
 
 	/* Copies rows 0..rows-1 of job through fn in chunks of at least
-	 * minrows rows; 1, or the time-out code when the workers' chunks were
-	 * not done in time (they are then stopped at their next row and waited
-	 * for, so nothing writes the destination after the answer). */
+	 * minrows rows, the calling thread taking chunks too; answers 1 once
+	 * every chunk is copied (nothing writes the destination after). */
 	int run(copybandfn fn, const void *job, int32_t rows, int32_t minrows = 1);
 
 	/* True for a copy of this much work (smaller ones run on the calling
@@ -86,7 +83,6 @@ private:
 	uint32_t m_frame = 0;
 	std::atomic<uint64_t> m_claim{ 0 };
 	std::atomic<int32_t> m_done{ 0 };
-	std::atomic<int> m_abort{ 0 };
 	std::mutex m_lock;
 	std::condition_variable m_alldone;
 };
