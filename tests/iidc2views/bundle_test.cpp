@@ -55,10 +55,15 @@ TEST(Iidc2FrameBundle, LimitWithoutRowsIsNoLimit)
 	if (vsize->get_valuemax() <= 256)
 		vsize->support_range(0, 2048);
 	put(v, ZELO_IDPROP_FRAMEBUNDLEMODE, 2);
-	// A bundle number of 0, and one above the frame's height.
-	for (double number : { 0.0, 100000.0 }) {
-		put(v, ZELO_IDPROP_FRAMEBUNDLENUMBER, number);
-		EXPECT_EQ(0, v.get_restricted_framebundlenumbermax()) << number;
+	// A bundle number of 0 sets no limit; one above the frame's height
+	// still gives the frame of 256 lines back from the bundle.
+	const struct {
+		double number;
+		int max;
+	} cases[] = { { 0, 0 }, { 100000, 8 }, { 4, 8 } };
+	for (const auto &c : cases) {
+		put(v, ZELO_IDPROP_FRAMEBUNDLENUMBER, c.number);
+		EXPECT_EQ(c.max, v.get_restricted_framebundlenumbermax()) << c.number;
 	}
 }
 

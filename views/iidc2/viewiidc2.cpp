@@ -34,7 +34,7 @@ viewbase *new_viewiidc2(const VIEWFACTORY_ARGS &args)
 
 viewiidc2::viewiidc2()
 	: viewiidc2common(0), m_modelswitches(0), m_viewswitches(0), m_firmwareswitches(0), m_extractionlines(0),
-	  m_hostcrop(), m_internalbufferdefault(0), m_masterpulseinterval(0)
+	  m_internalbufferdefault(0), m_masterpulseinterval(0)
 {
 }
 

@@ -65,6 +65,8 @@ public:
 	int get_extraction_minheight() const override { return m_extractionlines; }
 	// Firmware switch 0x2 in a light-sheet sensor mode.
 	int is_readoutspeed_keptbyview() override;
+	// The K30910-52U-50 reads full width only, its band centred.
+	int is_centredband_model() const override { return (m_viewswitches & 0x4) ? 1 : 0; }
 
 	/* Property engine (viewiidc2_defaults.cpp). */
 	int on_set_propertyvalue(zelo_property *p, int id, double value) override;
@@ -102,7 +104,6 @@ private:
 	uint8_t m_viewswitches;
 	uint8_t m_firmwareswitches;
 	int32_t m_extractionlines;
-	int32_t m_hostcrop[2];
 	int32_t m_internalbufferdefault;
 	double m_masterpulseinterval;
 };

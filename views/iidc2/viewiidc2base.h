@@ -55,8 +55,8 @@ public:
 	int update_capabilities() override;
 	int update_property_imagepixeltype(int setvalue, int rebuild) override;
 	int setvalue_datatype(int type) override;
-	virtual int update_imageformat();
-	virtual int update_properties_highdynamicrangemode();
+	int update_imageformat() override;
+	int update_properties_highdynamicrangemode() override;
 
 	/* Sensor modes. */
 	int get_sensormodeindex(double mode) override;

@@ -43,6 +43,7 @@ viewiidc2common::viewiidc2common(int usbview)
 {
 	clear_camera_regparam(*m_regparam);
 	m_waitidle = 1;
+	m_hostcrop[0] = m_hostcrop[1] = 0;
 }
 
 viewiidc2common::~viewiidc2common()

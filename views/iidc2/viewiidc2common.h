@@ -218,23 +218,52 @@ public:
 	virtual int _getsupportcoolerstatus(unsigned int &mask);
 	virtual int _getsupportcoolerfan(unsigned int &mask);
 
-	/* The whole-sensor frame geometry that capture uses until the readout
-	 * area, image information and frame geometry groups land
-	 * (viewiidc2common_groups.cpp). */
+	/* Readout area, grab area and two-view readout
+	 * (viewiidc2common_readoutarea.cpp). Sub-array properties are in sensor
+	 * pixels; camera rectangles and grab areas in binned pixels. */
 	int get_cameraoutput_type(streamtype &st, int frameindex) override;
 	int get_grabareaunit(GRABAREAUNIT &unit, int hbin, int vbin) override;
 	int get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &user) override;
 	int get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin) override;
+	// Both areas in split view and dual light sheet: `type` 0 the user
+	// offsets of the sub-array properties, 1 of view 1, 2 of view 2.
+	int get_grabmultiarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &user, int type);
+	// The two views' rectangles (one common size); 0 when invalid.
+	int property2multiviewparam(int *left, int *top, int &width, int &height);
+	int set_propertyvalue_readoutmultiarea(zelo_property *p, int id, double value);
+	virtual int is_enable_cropping_image_by_host();
 	int wait_until_recover_trigger() override;
-	// The sub-array as the properties stand, in camera pixels; the full
-	// area while the view opens or SUBARRAY MODE is off (0: invalid).
 	int get_binning(int &hbin, int &vbin) override;
+	// The camera's binning (1 by 1 for a factor of 0).
+	virtual int _getvaluebinning(int &hbin, int &vbin);
 	virtual int get_hmax_vmax(int hbin, int vbin, int &hmax, int &vmax);
 	virtual int is_subarraymode_actualon();
+	// The camera rectangle for the sub-array as its properties stand; the
+	// full area while the view opens or SUBARRAY MODE is off (0: invalid).
 	virtual int property2subarrayparam(int &hpos, int &vpos, int &hsize, int &vsize);
 	// BINNING's value list and the binning bits of the function word.
 	virtual int update_capability_binning(int attributes);
 	virtual int _getsupportbinning(unsigned int &hmask, unsigned int &vmask);
+	// The horizontal sub-array again on the packed 12-bit steps.
+	int adjust_horizontal_subarray_by_pixeltype();
+	// The early Darova firmware's narrow sub-array rewritten.
+	int update_readoutarea_for_tavodarova();
+	// Camera settings of the readout area the two views keep: the camera
+	// counts rows from the other edge, the early Darova firmware, the model
+	// read only full width with a centred band.
+	virtual int is_verticalmirror() const { return 0; }
+	virtual int is_darova_earlyfirmware() const { return 0; }
+	virtual int is_centredband_model() const { return 0; }
+	// The image-format switch: re-applies the settings kept for the sensor
+	// mode (the generic view's form; the abstract view has its own).
+	virtual int update_imageformat();
+	// A sensor-mode value from an IMAGE FORMAT code.
+	int sensormode_of_imageformat(unsigned int code);
+	// Before SELECTED LINES is entered: the blocks checked and their mask
+	// written (the USB3 view; 1 elsewhere).
+	virtual int write_selectedlines_for_mode();
+	virtual int update_properties_highdynamicrangemode();
+	virtual int get_extrawidth_setting() const { return 0; }
 	int setvalue_scanspeed(int speed) override;
 
 	/* Frame footers and stamps (viewiidc2common_footer.cpp). */
@@ -377,8 +406,15 @@ protected:
 	// Clears the camera's extraction data for the sensor.
 	virtual int reset_extractionwritedata();
 	// The camera's current rectangle and pixel format into the image
-	// information properties and the frame dimension (whole sensor).
+	// information properties and the frame dimension.
 	int update_frame_geometry();
+	// Readout area helpers: a sub-array write to the camera (single or two
+	// views), the rows sharing a binning, the property roll-back value.
+	int write_subarray(zelo_property *p, int id, double value);
+	void store_binning_in_records(double value);
+	void refresh_selectedlines();
+	// Host-cropping minimum units (horizontal, vertical; 0 none).
+	int32_t m_hostcrop[2];
 
 	myIIDC2 *m_iidc2;
 	CAMERA_REGPARAM *m_regparam;

@@ -41,8 +41,10 @@ int viewiidc2common::get_restricted_framebundlenumbermax()
 			w = raw.width;
 			h = raw.height;
 			if (is_framebundlemode_on()) {
-				const int n = (int)value_of(ZELO_IDPROP_FRAMEBUNDLENUMBER, 0);
-				h = n > 0 ? h / n : 0;
+				// The grab area holds the bundle: back to one frame by the
+				// number it was multiplied with; a number of 0 sets none.
+				const double n = value_of(ZELO_IDPROP_FRAMEBUNDLENUMBER, 0);
+				h = n >= 1 ? h / get_framebundle_number() : 0;
 			}
 		}
 	}

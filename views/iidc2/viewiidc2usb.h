@@ -44,12 +44,16 @@ public:
 	// After NUMBER OF SELECTED LINES or a block took its new value: the
 	// mask in SELECTED LINES sensor mode, else nothing.
 	int set_propertyvalue_selectedlines(zelo_property *p);
+	int write_selectedlines_for_mode() override;
+	int get_extrawidth_setting() const override { return m_extrawidth; }
 	// The selected-lines branch of the readout area write: the value
 	// taken, the mask written, the old value back on a refusal.
 	int set_propertyvalue_readoutarea(zelo_property *p, int id, double value) override;
 	// USB switch 0x10 (camera type 0x8E) bundles without limit.
 	int is_framebundle_unrestricted() override { return (m_usbswitches & 0x10) ? 1 : 0; }
 	int is_darova_compatibility_mode();
+	int is_verticalmirror() const override { return m_verticalmirror; }
+	int is_darova_earlyfirmware() const override { return (m_usbtypeswitches & 0x1) ? 1 : 0; }
 	// USB type switches: bit 0 the Darova firmware restriction, bit 1 an
 	// acquisition stop recorded before every start.
 	uint8_t get_usbtypeswitches() const { return m_usbtypeswitches; }
@@ -127,7 +131,6 @@ private:
 	uint8_t m_usbswitches;
 	uint8_t m_usbtypeswitches;
 	int32_t m_extrawidth;
-	int32_t m_hostcrop[2];
 	uint32_t m_footerattribute;
 	// Camera-type settings the readout area and trigger groups read: the
 	// camera counts rows from the other edge, the trigger source is fixed,

@@ -85,6 +85,13 @@ int viewiidc2usb::set_propertyvalue_selectedlines(zelo_property *)
 	return set_selectedlines();
 }
 
+int viewiidc2usb::write_selectedlines_for_mode()
+{
+	if (!is_selectedlines_valid())
+		return ZELOERR_INVALID_SELECTEDLINES;
+	return set_selectedlines();
+}
+
 int viewiidc2usb::set_propertyvalue_readoutarea(zelo_property *p, int id, double value)
 {
 	const int pid = p != nullptr ? p->get_id() : 0;
