@@ -73,6 +73,8 @@ public:
 	int setup_default_propertyvalues() override;
 	int update_capabilities() override;
 	int update_property_imagepixeltype(int setvalue, int rebuild) override;
+	// The older interface's data type as the camera's pixel format.
+	int setvalue_datatype(int type) override;
 	int devsetdata_directio(void *rec, int bytes) override;
 	int devgetdata_directio(void *rec, int bytes) override;
 	int getvalue_capability_region_step(int &h, int &v) override;

@@ -257,6 +257,7 @@ int viewiidc2base::setvalue_datatype(int type)
 	}
 	if (!m_iidc2->setpixelformat(format))
 		return check_iidc2lasterror(ZELOERR_FAILWRITECAMERA);
+	m_currentpixelformat = format;
 	mark_both(0x2071404);
 	return viewbase::setvalue_datatype(type);
 }

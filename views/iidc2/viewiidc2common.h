@@ -134,6 +134,8 @@ public:
 	virtual int set_propertyvalue_synchronoustiming(zelo_property *p, double value);
 	virtual int update_properties_imageinformation(int values, int attributes);
 	virtual int set_propertyvalue_imageinformation(zelo_property *p, double value);
+	// BIT PER CHANNEL writes the pixel format; COLORTYPE is fixed.
+	int set_propertyvalue_outputdatamode(zelo_property *p, double value) override;
 
 	/* Sensor mode queries. */
 	virtual int get_sensormodeindex(double mode);
@@ -222,6 +224,9 @@ public:
 	 * (viewiidc2common_readoutarea.cpp). Sub-array properties are in sensor
 	 * pixels; camera rectangles and grab areas in binned pixels. */
 	int get_cameraoutput_type(streamtype &st, int frameindex) override;
+	// The frame geometry of the base view with the appended footer, frame
+	// bundles and the two views of one sensor.
+	int set_dimension_param(const streamtype &st, const GRABAREA &area, const GRABAREA &user, int footer) override;
 	int get_grabareaunit(GRABAREAUNIT &unit, int hbin, int vbin) override;
 	int get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &user) override;
 	int get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin) override;
@@ -405,9 +410,6 @@ protected:
 	void fill_imageformat_record(int index, int arrayofimagesize);
 	// Clears the camera's extraction data for the sensor.
 	virtual int reset_extractionwritedata();
-	// The camera's current rectangle and pixel format into the image
-	// information properties and the frame dimension.
-	int update_frame_geometry();
 	// Readout area helpers: a sub-array write to the camera (single or two
 	// views), the rows sharing a binning, the property roll-back value.
 	int write_subarray(zelo_property *p, int id, double value);

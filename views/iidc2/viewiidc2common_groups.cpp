@@ -139,11 +139,6 @@ void viewiidc2common::update_properties_stampinfo(int values, int attributes)
 		stamp->set_value(v, 0, 1);
 }
 
-int viewiidc2common::set_propertyvalue_imageinformation(zelo_property *, double)
-{
-	return ZELOERR_NOTIMPLEMENT;
-}
-
 /*
  * Image-format setting records.
  */

@@ -40,54 +40,403 @@ int viewiidc2common::get_cameraoutput_type(streamtype &st, int)
 	return 1;
 }
 
+namespace {
+
+// The smallest row-bytes step of a stream: one pixel's bytes, 3 for two
+// packed pixels, half a pixel's bytes for the two-area kinds when whole.
+int pixelstep(const streamtype &st)
+{
+	if (st.packedoutput)
+		return 3;
+	const uint32_t word = (uint32_t)st.value;
+	const int bits = (int)(word & 0x7F);
+	int bytes = bits > 0 ? (bits - 1) / 8 + 1 : 0;
+	const uint32_t kind = word & 0xFC80;
+	if (streamtype_is_colorkind(kind))
+		bytes *= 3;
+	if ((kind == 0x4000 || kind == 0x4400 || kind == 0x7000 || kind == 0x7400) && bytes % 2 == 0)
+		bytes /= 2;
+	return bytes > 0 ? bytes : 1;
+}
+
+void geometry(zelo_property *p, double min, double max, double step)
+{
+	if (p == nullptr)
+		return;
+	p->set_attribute(0x14000);
+	p->support_range(min, max, step);
+}
+
+void setvalue(zelo_property *p, double v)
+{
+	if (p != nullptr)
+		p->set_value(v, 0, 1);
+}
+
+} // namespace
+
 int viewiidc2common::update_properties_imageinformation(int values, int attributes)
 {
 	if (!values && !attributes)
 		return 1;
-	update_frame_geometry();
+	GRABAREAUNIT unit;
+	GRABAREA area, area2;
+	get_grabareaunit(unit, 0, 0);
+	const int got = get_grabarea(unit, area, area2);
+	if (got <= 0)
+		return got;
+
+	streamtype st;
+	get_cameraoutput_type(st, -1);
+	const uint32_t word = (uint32_t)st.value;
+	if (m_datatype == 0) {
+		const int bits = (int)(word & 0x7F);
+		if (streamtype_is_colorkind(word & 0xFC80)) {
+			m_datatype = 3 * bits <= 24 ? 0x40000 : 0x100000;
+			if (m_opening)
+				m_bitstype = 4;
+		} else {
+			m_datatype = bits == 8 ? 1 : (!m_usbview && bits == 12 && is_support_pixeltype_packedmono12() ? 4 : 2);
+			if (m_opening)
+				m_bitstype = 1;
+		}
+		get_cameraoutput_type(st, -1);
+	}
+	update_property_imagepixeltype(values, attributes);
 	if (m_opening)
 		update_properties_stampinfo(values, attributes);
+
+	zelo_property *colortype = prop(ZELO_IDPROP_COLORTYPE);
+	zelo_property *bitsper = prop(ZELO_IDPROP_BITPERCHANNEL);
+	if (attributes && colortype != nullptr && m_iidc2 != nullptr) {
+		colortype->reset_support();
+		unsigned int coding = 0;
+		if (m_iidc2->getsupportpixelcoding(coding) && (coding & 0x3))
+			colortype->support_mode(1);
+		colortype->set_attribute(0x210000);
+		colortype->set_attribute_readylocked();
+		if (colortype->get_supportcount() > 0)
+			colortype->set_valuedefault(colortype->get_valuemax());
+	}
+	if (attributes && bitsper != nullptr) {
+		bitsper->reset_support();
+		unsigned int sizes = 0;
+		if (_getsupportpixelsize(sizes) < 0)
+			sizes = 0;
+		array_long list;
+		if (m_datatype == 1 || m_datatype == 0x400 || m_datatype == 0x40000)
+			list.append(8);
+		else if (value_is(ZELO_IDPROP_IMAGEPIXELTYPE, 3))
+			list.append(12);
+		else
+			for (int n = 9; n <= 16; n++)
+				if (sizes & (1u << n))
+					list.append(n);
+		bitsper->set_attribute(list.count() >= 2 ? 0x230000 : 0x210000);
+		bitsper->set_attribute_readylocked();
+		bitsper->support_modearray(list);
+		if (list.count() > 0)
+			bitsper->set_valuedefault(bitsper->get_valuemax());
+	}
+	if (values) {
+		unsigned int format = m_currentpixelformat;
+		if (format == 0 && (m_iidc2 == nullptr || viewgrab::is_busy() || !m_iidc2->getpixelformat(format)))
+			format = 0;
+		if (format != 0) {
+			setvalue(colortype, 1);
+			setvalue(bitsper, format == 1 ? 8 : format == 2 || format == 3 ? 12 : 16);
+		}
+	}
+
+	// The footer appended to each frame.
+	const bool primaryalloc = is_support_primaryallocframe() != 0;
+	int footer = 0, footeroffset = 0;
+	if (primaryalloc)
+		footer = (int)m_footerbytes;
+	else if (_get_append_footerinfo(footer, footeroffset) <= 0)
+		footer = footeroffset = 0;
+	const int framefooter = primaryalloc ? 0 : footer;
+	int hbin = 1, vbin = 1;
+	get_binning(hbin, vbin);
+	const bool bundle = is_framebundlemode_on() != 0;
+	const int n = bundle ? get_framebundle_number() : 1;
+	const bool multiview = m_viewcopies && is_onecamera_multiview_mode();
+	const int step = pixelstep(st);
+	const int views = multiview ? 2 : 1;
+	zelo_property *framebytes = multiview ? viewcopy(ZELO_IDPROP_IMAGEFRAMEBYTES, 2)
+					      : m_viewcopies ? viewcopy(ZELO_IDPROP_IMAGEFRAMEBYTES, 1)
+							     : prop(ZELO_IDPROP_IMAGEFRAMEBYTES);
+	zelo_property *bufferbytes = multiview ? viewcopy(ZELO_IDPROP_BUFFERFRAMEBYTES, 2)
+					       : m_viewcopies ? viewcopy(ZELO_IDPROP_BUFFERFRAMEBYTES, 1)
+							      : prop(ZELO_IDPROP_BUFFERFRAMEBYTES);
+	static const int offsets[2] = { ZELO_IDPROP_IMAGETOPOFFSETBYTES, ZELO_IDPROP_BUFFERTOPOFFSETBYTES };
+
+	if (attributes) {
+		GRABAREAUNIT u;
+		int hb = hbin, vb = vbin;
+		if (!is_enable_cropping_image_by_host() && is_onecamera_multiview_mode()) {
+			get_grabareaunit(u, hbin, vbin);
+		} else if (get_subarray_areaunit(u, hb, vb) > 0) {
+			u.hsize_min /= hbin;
+			u.hsize_max /= hbin;
+			u.vsize_min /= vbin;
+			u.vsize_max /= vbin;
+		}
+		geometry(prop(ZELO_IDPROP_IMAGEWIDTH), u.hsize_min, u.hsize_max, 1);
+		geometry(prop(ZELO_IDPROP_FRAMEWIDTH), u.hsize_min, u.hsize_max, 1);
+		geometry(prop(ZELO_IDPROP_IMAGEHEIGHT), u.vsize_min, u.vsize_max, 1);
+		geometry(prop(ZELO_IDPROP_FRAMEHEIGHT), u.vsize_min, u.vsize_max, 1);
+		const long long maxrow = stream_linebytes(st, u.hsize_max);
+		const long long rowscale = bundle ? area2.height : 1;
+		geometry(prop(ZELO_IDPROP_IMAGEROWBYTES), step * rowscale, maxrow * rowscale, step * rowscale);
+		geometry(prop(ZELO_IDPROP_FRAMEROWBYTES), step, maxrow, step);
+		long long largest = maxrow * u.vsize_max + framefooter;
+		long long largestbuffer = maxrow * u.vsize_max + footer;
+		if (bundle) {
+			double w = value_of(ZELO_IDPROP_SUBARRAYHSIZE), h = value_of(ZELO_IDPROP_SUBARRAYVSIZE);
+			if (m_usbview && !value_is(ZELO_IDPROP_SUBARRAYMODE, 2)) {
+				w = value_of(ZELO_IDPROP_IMAGEWIDTH);
+				h = value_of(ZELO_IDPROP_IMAGEHEIGHT);
+			}
+			zelo_property *number = prop(ZELO_IDPROP_FRAMEBUNDLENUMBER);
+			const long long nmax = number != nullptr && number->get_valuemax() > 0 ? (long long)number->get_valuemax() : 1;
+			largest = (stream_linebytes(st, (int)w) * (long long)h + framefooter) * nmax;
+			largestbuffer = (stream_linebytes(st, (int)w) * (long long)h + footer) * nmax;
+		}
+		geometry(prop(ZELO_IDPROP_FRAMEFRAMEBYTES), step, (double)largest, step);
+		if (footeroffset >= 1)
+			geometry(prop(ZELO_IDPROP_IMAGEFOOTERTOPOFFSETBYTES), 0, (double)(largest - footer), 0);
+		geometry(framebytes, step, (double)(largest * views), step);
+		const long long bufrow = maxrow * rowscale;
+		geometry(prop(ZELO_IDPROP_BUFFERROWBYTES), step * rowscale, (double)bufrow, 1);
+		geometry(bufferbytes, step * rowscale, (double)(largestbuffer * views), 1);
+		if (m_opening) {
+			for (int id : offsets) {
+				geometry(m_viewcopies ? viewcopy(id, 1) : prop(id), 0, 0, 0);
+				if (m_viewcopies) {
+					for (int c = 2; c <= 3; c++)
+						geometry(viewcopy(id, c), 0, 0, 0);
+					geometry(viewcopy(id, 4), 0, (double)largest, 0);
+				}
+			}
+			zelo_property *buffertype = prop(ZELO_IDPROP_BUFFERPIXELTYPE);
+			zelo_property *imagetype = prop(ZELO_IDPROP_IMAGEPIXELTYPE);
+			if (buffertype != nullptr) {
+				array_long list;
+				if (m_capability_datatype & 0x1)
+					list.append(1);
+				if (m_capability_datatype & 0x2)
+					list.append(2);
+				if (is_support_pixeltype_packedmono12())
+					list.append(3);
+				buffertype->set_attribute(0x14000);
+				buffertype->reset_support();
+				buffertype->support_modearray(list);
+				if (imagetype != nullptr)
+					buffertype->set_valuedefault(imagetype->get_valuedefault());
+			}
+		}
+	}
+
+	if (values) {
+		const int width = area2.width, height = area2.height;
+		setvalue(prop(ZELO_IDPROP_IMAGEWIDTH), width);
+		setvalue(prop(ZELO_IDPROP_FRAMEWIDTH), width);
+		setvalue(prop(ZELO_IDPROP_IMAGEHEIGHT), height);
+		setvalue(prop(ZELO_IDPROP_FRAMEHEIGHT), height);
+		const long long row = stream_linebytes(st, width);
+		const long long frame = row * height + framefooter;
+		setvalue(prop(ZELO_IDPROP_FRAMEROWBYTES), (double)row);
+		setvalue(prop(ZELO_IDPROP_FRAMEFRAMEBYTES), (double)frame);
+		zelo_property *footertop = prop(ZELO_IDPROP_IMAGEFOOTERTOPOFFSETBYTES);
+		if (readable(footertop))
+			setvalue(footertop, (double)(frame - footer));
+		setvalue(prop(ZELO_IDPROP_IMAGEROWBYTES), (double)(bundle ? frame : row));
+		const long long image = frame * n;
+		if (m_viewcopies) {
+			setvalue(viewcopy(ZELO_IDPROP_IMAGEFRAMEBYTES, 1), (double)image);
+			setvalue(viewcopy(ZELO_IDPROP_IMAGEFRAMEBYTES, 2), (double)(image * views));
+			setvalue(viewcopy(ZELO_IDPROP_IMAGEFRAMEBYTES, 3), (double)image);
+			setvalue(viewcopy(ZELO_IDPROP_IMAGEFRAMEBYTES, 4), (double)image);
+		} else {
+			setvalue(prop(ZELO_IDPROP_IMAGEFRAMEBYTES), (double)image);
+		}
+		if (m_opening) {
+			if (m_viewcopies) {
+				for (int c = 1; c <= 3; c++)
+					setvalue(viewcopy(ZELO_IDPROP_IMAGETOPOFFSETBYTES, c), 0);
+				setvalue(viewcopy(ZELO_IDPROP_IMAGETOPOFFSETBYTES, 4), (double)frame);
+			} else {
+				setvalue(prop(ZELO_IDPROP_IMAGETOPOFFSETBYTES), 0);
+			}
+		}
+
+		// Buffers: as the camera sends the data when the view allocates
+		// the primary frames, else as the application reads them.
+		long long bufrow, bufframe, buftop = 0;
+		if (is_support_primaryattachbuffer() || is_support_localprimarybuffer()) {
+			const uint32_t type = word & 0xFFFF;
+			const int w = area.width;
+			if (type == 0x8)
+				bufrow = w;
+			else if (type == 0x320C && m_datatype == 4)
+				bufrow = st.get_input_rowbytes(w);
+			else
+				bufrow = 2LL * w;
+			buftop = area2.top * bufrow + stream_linebytes(st, area2.left);
+			bufframe = bufrow * area.height + footer;
+		} else {
+			streamtype out = st;
+			if ((word & 0xFFFF) == 0x320C && m_datatype != 4)
+				out.value = (streamtype_value)(word & ~0xFC80u);
+			bufrow = (word & 0xFFFF) == 0x320C ? out.get_output_rowbytes(width) : stream_linebytes(st, width);
+			bufframe = bufrow * height + footer;
+		}
+		setvalue(prop(ZELO_IDPROP_BUFFERROWBYTES), (double)bufrow);
+		bufframe *= n;
+		if (m_viewcopies) {
+			setvalue(viewcopy(ZELO_IDPROP_BUFFERFRAMEBYTES, 1), (double)bufframe);
+			setvalue(viewcopy(ZELO_IDPROP_BUFFERFRAMEBYTES, 2), (double)(bufframe * views));
+			setvalue(viewcopy(ZELO_IDPROP_BUFFERFRAMEBYTES, 3), (double)bufframe);
+			setvalue(viewcopy(ZELO_IDPROP_BUFFERFRAMEBYTES, 4), (double)bufframe);
+			for (int c = 1; c <= 3; c++)
+				setvalue(viewcopy(ZELO_IDPROP_BUFFERTOPOFFSETBYTES, c), (double)buftop);
+			setvalue(viewcopy(ZELO_IDPROP_BUFFERTOPOFFSETBYTES, 4), (double)(buftop + bufframe / n));
+		} else {
+			setvalue(prop(ZELO_IDPROP_BUFFERFRAMEBYTES), (double)bufframe);
+			setvalue(prop(ZELO_IDPROP_BUFFERTOPOFFSETBYTES), (double)buftop);
+		}
+		set_dimension_param(st, area, area2, footer * n);
+		if (m_opening)
+			setvalue(m_viewcopies ? viewcopy(ZELO_IDPROP_IMAGETOPOFFSETBYTES, 1) : prop(ZELO_IDPROP_IMAGETOPOFFSETBYTES), 0);
+		zelo_property *imagetype = prop(ZELO_IDPROP_IMAGEPIXELTYPE);
+		if (imagetype != nullptr)
+			setvalue(prop(ZELO_IDPROP_BUFFERPIXELTYPE), imagetype->get_value(0));
+	}
+
+	if (m_viewcopies) {
+		const int active = is_onecamera_multiview_mode() ? 2 : 1;
+		static const int copied[] = { ZELO_IDPROP_IMAGEFRAMEBYTES, ZELO_IDPROP_IMAGETOPOFFSETBYTES,
+					      ZELO_IDPROP_BUFFERFRAMEBYTES, ZELO_IDPROP_BUFFERTOPOFFSETBYTES, 0 };
+		for (int i = 0; copied[i] != 0; i++) {
+			zelo_property *p = prop(copied[i]);
+			if (p != nullptr)
+				p->copy_attributes(viewcopy(copied[i], active), 1);
+		}
+	}
 	return 1;
 }
 
-int viewiidc2common::update_frame_geometry()
+int viewiidc2common::set_dimension_param(const streamtype &st, const GRABAREA &area, const GRABAREA &user, int footer)
 {
-	GRABAREAUNIT unit;
-	GRABAREA raw, user;
-	get_grabareaunit(unit, 0, 0);
-	if (get_grabarea(unit, raw, user) <= 0)
+	if (!viewbase::set_dimension_param(st, area, user, 0))
 		return 0;
-	const int footer = (int)m_footerbytes * (stream_is_bundle(raw.st) ? get_framebundle_number() : 1);
-	set_dimension_param(raw.st, raw, user, footer);
-	const VIEW_DIMENSION &d = get_dimension();
-	const int bits = m_currentpixelformat == 1 ? 8 : 16;
-	const struct {
-		int id;
-		double value;
-	} geometry[] = {
-		{ ZELO_IDPROP_IMAGEWIDTH, (double)d.user_width },
-		{ ZELO_IDPROP_IMAGEHEIGHT, (double)d.user_height },
-		{ ZELO_IDPROP_IMAGEROWBYTES, (double)d.image_rowbytes },
-		{ ZELO_IDPROP_IMAGEFRAMEBYTES, (double)d.image_framebytes },
-		{ ZELO_IDPROP_IMAGETOPOFFSETBYTES, 0 },
-		{ ZELO_IDPROP_FRAMEWIDTH, (double)d.user_width },
-		{ ZELO_IDPROP_FRAMEHEIGHT, (double)d.user_height },
-		{ ZELO_IDPROP_FRAMEROWBYTES, (double)d.frame_rowbytes },
-		{ ZELO_IDPROP_FRAMEFRAMEBYTES, (double)d.frame_framebytes },
-		{ ZELO_IDPROP_BUFFERROWBYTES, (double)d.buffer_rowbytes },
-		{ ZELO_IDPROP_BUFFERFRAMEBYTES, (double)d.buffer_framebytes },
-		{ ZELO_IDPROP_BUFFERTOPOFFSETBYTES, 0 },
-		{ ZELO_IDPROP_IMAGEPIXELTYPE, bits == 8 ? 1.0 : 2.0 },
-		{ ZELO_IDPROP_BITPERCHANNEL, (double)bits },
-		{ 0, 0 },
-	};
-	for (int i = 0; geometry[i].id != 0; i++) {
-		zelo_property *p = prop(geometry[i].id);
-		if (p == nullptr)
-			continue;
-		p->add_attribute(ZPROP_ATTR_READABLE | 0x4000);
-		p->support_range(geometry[i].value, geometry[i].value);
-		p->set_value(geometry[i].value, 0, 1);
+	VIEW_DIMENSION &d = m_dimension;
+	if (!is_support_primaryattachbuffer() && !is_support_localprimarybuffer()) {
+		if (value_is(ZELO_IDPROP_IMAGEFOOTERFORMAT, 3))
+			d.image_framebytes += footer;
+		d.buffer_framebytes = d.image_framebytes;
+		d.buffer_rowbytes = d.image_rowbytes;
+	} else {
+		d.buffer_framebytes = d.raw_framebytes;
+		d.buffer_rowbytes = d.raw_rowbytes;
 	}
+	if (stream_is_bundle(st)) {
+		const int n = get_framebundle_number();
+		d.image_rowbytes = d.image_framebytes;
+		d.image_framebytes *= n;
+		if (!is_support_primaryattachbuffer() && !is_support_localprimarybuffer()) {
+			d.buffer_rowbytes = d.buffer_framebytes;
+			d.buffer_framebytes *= n;
+		}
+	}
+	if (is_onecamera_multiview_mode())
+		d.views_per_frame = readable(prop(ZELO_IDPROP_NUMBEROFVIEW)) ? 2 : 0;
+	return 1;
+}
+
+/*
+ * Writes.
+ */
+
+int viewiidc2common::set_propertyvalue_imageinformation(zelo_property *p, double value)
+{
+	if (p == nullptr)
+		return ZELOERR_INVALIDPROPERTYID;
+	if (!writable(p))
+		return ZELOERR_NOTWRITABLE;
+	if (!p->is_support(value))
+		return ZELOERR_INVALIDPARAM;
+	switch (p->get_id()) {
+	case ZELO_IDPROP_IMAGEPIXELTYPE: {
+		const int type = get_datatype_from_pixeltype(value);
+		const int r = setvalue_datatype(type);
+		if (r < 0)
+			return r;
+		for (int i = 0; i < m_formatrecordcount; i++) {
+			m_formatrecords[i][1] = value;
+			if (m_usbview)
+				m_formatrecords[i][0] = type == 2 ? ((m_pixelformats & 0x8) ? 16 : 12) : type == 4 ? 12 : 8;
+		}
+		if (m_usbview && is_darova_earlyfirmware())
+			update_readoutarea_for_tavodarova();
+		break;
+	}
+	case ZELO_IDPROP_IMAGECAMERASTAMP:
+		if (m_iidc2 == nullptr || !m_iidc2->setcamerastamp(value))
+			return ZELOERR_FAILWRITECAMERA;
+		break;
+	default:
+		return ZELOERR_INVALIDPROPERTYID;
+	}
+	p->set_value(value, 0, 1);
+	if (m_usbview && p->get_id() == ZELO_IDPROP_IMAGEPIXELTYPE)
+		adjust_horizontal_subarray_by_pixeltype();
+	return 1;
+}
+
+int viewiidc2common::set_propertyvalue_outputdatamode(zelo_property *p, double value)
+{
+	if (p == nullptr)
+		return ZELOERR_INVALIDPROPERTYID;
+	if (p->get_id() != ZELO_IDPROP_BITPERCHANNEL && p->get_id() != ZELO_IDPROP_COLORTYPE) {
+		const double old = p->get_value(0);
+		const int r = viewgrab::set_propertyvalue_outputdatamode(p, value);
+		if (r < 0)
+			p->set_value(old, 0, 1);
+		return r;
+	}
+	if (!writable(p))
+		return ZELOERR_NOTWRITABLE;
+	if (!p->is_support(value))
+		return ZELOERR_INVALIDPARAM;
+	if (p->get_id() == ZELO_IDPROP_COLORTYPE)
+		return ZELOERR_NOTIMPLEMENT;
+	unsigned int format;
+	switch ((int)value) {
+	case 12:
+		format = 3;
+		break;
+	case 16:
+		format = 4;
+		break;
+	case 8:
+		format = 1;
+		break;
+	default:
+		return ZELOERR_INVALIDPARAM;
+	}
+	// The maker's framed output has no 8- or 12-bit form.
+	if (format != 4 && is_cameraoutput_qvtformat())
+		set_propvalue_tavo_dxo(1);
+	if (m_iidc2 == nullptr || !m_iidc2->setpixelformat(format))
+		return ZELOERR_FAILWRITECAMERA;
+	m_currentpixelformat = format;
+	p->set_value(value, 0, 1);
+	for (int i = 0; i < m_formatrecordcount; i++)
+		m_formatrecords[i][0] = value;
+	if (m_usbview && is_darova_earlyfirmware())
+		update_readoutarea_for_tavodarova();
+	mark_both(0x2072004);
 	return 1;
 }
