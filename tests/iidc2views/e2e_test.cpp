@@ -121,8 +121,9 @@ std::string camera_file(const char *name)
 class install
 {
 public:
-	// `k17816` overrides the K17816-20CU's description (a text).
-	install(const grabbermodule &g, const std::string &k17816 = "")
+	// `k17816` overrides the K17816-20CU's description (a text),
+	// `compatible` the compatible camera's.
+	install(const grabbermodule &g, const std::string &k17816 = "", const std::string &compatible = "")
 	    : teardown(g.teardown)
 	{
 		tree.addLibrary(ZELOAPI_LIB);
@@ -134,10 +135,12 @@ public:
 		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
 		const std::string k17816file =
 			k17816.empty() ? camera_file("k17816-20cu.cam") : tree.writeEtc("cameras/k17816.cam", k17816);
+		const std::string compatiblefile = compatible.empty() ? camera_file("tarnoweli-compatible.cam")
+								      : tree.writeEtc("cameras/compatible.cam", compatible);
 		log0 = tree.root() + "/k17816.log";
 		log1 = tree.root() + "/compatible.log";
 		tree.writeEtc(std::string("modules/") + g.name + ".conf",
-			      g.settings(k17816file, camera_file("tarnoweli-compatible.cam"), log0, log1));
+			      g.settings(k17816file, compatiblefile, log0, log1));
 		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
 	}
 	~install()
@@ -458,6 +461,299 @@ TEST_P(Iidc2EndToEnd, CaptureStampsFramesFromTheirFooters)
 	EXPECT_EQ(1, zelocap_stop(h));
 	EXPECT_EQ(1, zelowait_close(wopen.hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+#endif
+
+#ifndef GRABUSB_LIBRARY
+// One capture of `frames` frames: each frame locked has the size the
+// IMAGE properties give; with `pattern` its bytes are the simulated
+// grabber's for the frame (a bundle of n frames locks as its first frame,
+// the others behind it). The stamps of the frames in `stamps`.
+struct stamp {
+	int framestamp;
+	uint32_t sec, usec;
+};
+
+void capture(install &r, HZELO h, int frames, bool pattern, std::vector<stamp> *stamps = nullptr)
+{
+	API(r, zeloprop_getvalue);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelobuf_lockframe);
+	API(r, zelowait_open);
+	API(r, zelowait_close);
+	API(r, zelowait_start);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	ASSERT_EQ(1, zelobuf_alloc(h, frames));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&wopen));
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	int happened = 0;
+	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
+		ZELOWAIT_START start;
+		memset(&start, 0, sizeof(start));
+		start.size = sizeof(start);
+		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
+		start.timeout = 5000;
+		ASSERT_EQ(1, zelowait_start(wopen.hwait, &start));
+		happened = start.eventhappened;
+	}
+	EXPECT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
+	// A frame's rows (IMAGE ROWBYTES is a whole frame in a bundle).
+	double width = 0, height = 0, rowbytes = 0, bundlemode = 1, bundle = 1;
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEWIDTH, &width));
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEHEIGHT, &height));
+	zeloprop_getvalue(h, ZELO_IDPROP_FRAMEBUNDLEMODE, &bundlemode);
+	if (bundlemode == 2) {
+		EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_FRAMEBUNDLEROWBYTES, &rowbytes));
+		EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_FRAMEBUNDLENUMBER, &bundle));
+	} else {
+		EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEROWBYTES, &rowbytes));
+	}
+	const int n = (int)bundle;
+	for (int f = 0; f < frames; f++) {
+		ZELOBUF_FRAME frame;
+		memset(&frame, 0, sizeof(frame));
+		frame.size = sizeof(frame);
+		frame.iFrame = f;
+		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << f;
+		ASSERT_NE(nullptr, frame.buf);
+		EXPECT_EQ((int)width, frame.width);
+		EXPECT_EQ((int)height, frame.height);
+		EXPECT_EQ((int)rowbytes, frame.rowbytes);
+		if (pattern) {
+			const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
+			long long wrong = 0;
+			const long long bytes = (long long)frame.rowbytes * frame.height * n;
+			for (long long k = 0; k < bytes; k++)
+				wrong += p[k] != grabsim_pattern(f, k);
+			EXPECT_EQ(0, wrong) << "frame " << f;
+		}
+		if (stamps != nullptr)
+			stamps->push_back(stamp{ frame.framestamp, frame.timestamp.sec, (uint32_t)frame.timestamp.microsec });
+	}
+	EXPECT_EQ(1, zelocap_stop(h));
+	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+}
+
+// The K17816-20CU's sub-array and binning changed between captures: each
+// capture's frames are the size of the area the camera then reads.
+TEST_P(Iidc2EndToEnd, GeometryChangesBetweenCaptures)
+{
+	install r(GetParam());
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zelodev_close);
+	API(r, zeloapi_uninit);
+	API(r, zeloprop_setvalue);
+	API(r, zeloprop_getvalue);
+	ASSERT_EQ(2, init(r));
+	HZELO h = open_camera(r, index_of(r, "K17816-20CU"));
+	ASSERT_NE(nullptr, h);
+	capture(r, h, 2, true);
+
+	// A band of 512 x 256 from column 96 and line 64: the camera reads
+	// only that.
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYMODE, 2));
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYHSIZE, 512));
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYVSIZE, 256));
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYHPOS, 96));
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYVPOS, 64));
+	double value = 0;
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEWIDTH, &value));
+	EXPECT_DOUBLE_EQ(512, value);
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEHEIGHT, &value));
+	EXPECT_DOUBLE_EQ(256, value);
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEROWBYTES, &value));
+	EXPECT_DOUBLE_EQ(1024, value);
+	capture(r, h, 3, true);
+	const std::string log = zelotest::readFile(r.log0);
+	EXPECT_NE(std::string::npos, log.find("w IMAGE SIZE")) << "the rectangle goes to the camera";
+
+	// Binning 2 halves the band.
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_BINNING, 2));
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEWIDTH, &value));
+	EXPECT_DOUBLE_EQ(256, value);
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEHEIGHT, &value));
+	EXPECT_DOUBLE_EQ(128, value);
+	capture(r, h, 2, true);
+
+	// A sub-array past the sensor is refused and changes nothing.
+	EXPECT_EQ((int)ZELOERR_INVALIDSUBARRAY, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYHPOS, 1600));
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SUBARRAYHPOS, &value));
+	EXPECT_DOUBLE_EQ(96, value);
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+// Frame bundle registers and a 32-byte footer for the K17816-20CU.
+const char bundleregisters[] = "register FRAME BUNDLE MODE\nvalues 0 1\n"
+			       "register FRAME BUNDLE NUMBER\nrange 1 16\nvalue 1\n"
+			       "register FOOTER INQ ALL\nvalue 0x3\nreadonly\n"
+			       "register FOOTER SIZE\nvalue 32\nreadonly\n"
+			       "register FOOTER RESET ALL\nimplemented 3\n"
+			       "register FOOTER FORMAT\nvalues 0\n"
+			       "footer.usperframe 1000\n";
+
+// Four frames a bundle: the camera's frames arrive four to a transfer, and
+// each bundle locks with its four frames one behind the other.
+TEST_P(Iidc2EndToEnd, BundledCapture)
+{
+	install r(GetParam(), zelotest::readFile(camera_file("k17816-20cu.cam")) + bundleregisters);
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zelodev_close);
+	API(r, zeloapi_uninit);
+	API(r, zeloprop_setvalue);
+	API(r, zeloprop_getvalue);
+	ASSERT_EQ(2, init(r));
+	HZELO h = open_camera(r, index_of(r, "K17816-20CU"));
+	ASSERT_NE(nullptr, h);
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYMODE, 2));
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYVSIZE, 256));
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_FRAMEBUNDLENUMBER, 4));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_FRAMEBUNDLEMODE, 2));
+	const std::string log = zelotest::readFile(r.log0);
+	EXPECT_NE(std::string::npos, log.find("w FRAME BUNDLE NUMBER+28 4 =0x4"));
+	double rowbytes = 0, framebytes = 0;
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEROWBYTES, &rowbytes));
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEFRAMEBYTES, &framebytes));
+	EXPECT_DOUBLE_EQ(4096.0 * 256, rowbytes) << "one frame";
+	EXPECT_DOUBLE_EQ(4 * rowbytes, framebytes);
+	capture(r, h, 3, true);
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+// The background calibration registers of the K68257-22UP, for the
+// compatible camera.
+std::string calibrationregisters()
+{
+	const std::string k68257 = zelotest::readFile(camera_file("k68257-22up.cam"));
+	const size_t from = k68257.find("register BGS CONTROL"), to = k68257.find("# Cooler");
+	EXPECT_NE(std::string::npos, from);
+	EXPECT_NE(std::string::npos, to);
+	return k68257.substr(from, to - from);
+}
+
+// A dark calibration on the USB3 view: the capture ends by itself with the
+// capture-end event once the camera holds the dark image, which can then
+// be stored.
+TEST_P(Iidc2EndToEnd, DarkCalibrationEndsTheCapture)
+{
+	const std::string compatible =
+		zelotest::readFile(camera_file("tarnoweli-compatible.cam")) + calibrationregisters();
+	install r(GetParam(), "", compatible);
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zelodev_close);
+	API(r, zeloapi_uninit);
+	API(r, zeloprop_setvalue);
+	API(r, zeloprop_getattr);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelowait_open);
+	API(r, zelowait_close);
+	API(r, zelowait_start);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	ASSERT_EQ(2, init(r));
+	HZELO h = open_camera(r, index_of(r, "K68257-22UP"));
+	ASSERT_NE(nullptr, h);
+	// The attribute bit that tells a property is effective.
+	const int32_t effective = 0x200;
+	ZELOPROP_ATTR attr;
+	memset(&attr, 0, sizeof(attr));
+	attr.size = sizeof(attr);
+	attr.iProp = ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY;
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBTRACT, 2));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, 2));
+	ASSERT_GT(zeloprop_getattr(h, &attr), 0);
+	EXPECT_EQ(0, attr.attribute & effective) << "no dark image yet";
+
+	ASSERT_EQ(1, zelobuf_alloc(h, 3));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&wopen));
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
+	ZELOWAIT_START start;
+	memset(&start, 0, sizeof(start));
+	start.size = sizeof(start);
+	start.eventmask = ZELOWAIT_CAPEVENT_STOPPED;
+	start.timeout = 10000;
+	EXPECT_EQ(1, zelowait_start(wopen.hwait, &start));
+	EXPECT_EQ(ZELOWAIT_CAPEVENT_STOPPED, start.eventhappened);
+	EXPECT_EQ(1, zelocap_stop(h));
+	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	ASSERT_GT(zeloprop_getattr(h, &attr), 0);
+	EXPECT_NE(0, attr.attribute & effective) << "the dark image can be stored";
+	const std::string log = zelotest::readFile(r.log1);
+	EXPECT_NE(std::string::npos, log.find("w BGS CONTROL+28 4 =0x10")) << "the camera sampled";
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+// Extraction registers for the K17816-20CU: blocks of 16 lines, a bit row
+// of 16 bytes for the 2048 columns.
+const char extractionregisters[] = "register EXTRACTION MODE\nvalues 0 1\n"
+				   "register EXTRACTION WRITE DATA\nvalues 0 8 16\n"
+				   "register EXTRACTION START LINE INDEX\nscale 16 1\nrange 0 127\n"
+				   "register EXTRACTION WRITE LINE COUNT\nscale 16 1\nrange 1 128\nvalue 1\n"
+				   "register EXTRACTION SET DATA\ncount 64\n";
+
+// A region given through set-data becomes the camera's extraction data,
+// and extraction can then be switched on.
+TEST_P(Iidc2EndToEnd, RegionThenExtraction)
+{
+	install r(GetParam(), zelotest::readFile(camera_file("k17816-20cu.cam")) + extractionregisters);
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zelodev_close);
+	API(r, zeloapi_uninit);
+	API(r, zeloprop_setvalue);
+	API(r, zeloprop_getvalue);
+	API(r, zelodev_setdata);
+	ASSERT_EQ(2, init(r));
+	HZELO h = open_camera(r, index_of(r, "K17816-20CU"));
+	ASSERT_NE(nullptr, h);
+	// Without a region extraction has nothing to extract.
+	EXPECT_GT(0, zeloprop_setvalue(h, ZELO_IDPROP_EXTRACTIONMODE, 2));
+
+	// The region block: the header, the map's type and the map.
+	struct {
+		ZELODATA_HDR hdr;
+		int32_t reserved;
+		int32_t type;
+		void *data;
+		int32_t datasize;
+		int32_t reserved2;
+	} region;
+	static_assert(sizeof(region) == 40, "region block");
+	std::vector<uint8_t> map(2048 * 2048, 0);
+	for (int y = 100; y < 200; y++)
+		for (int x = 300; x < 400; x++)
+			map[(size_t)y * 2048 + x] = 1;
+	memset(&region, 0, sizeof(region));
+	region.hdr.size = sizeof(region);
+	region.hdr.iKind = ZELODATA_KIND__REGION;
+	region.type = 1;
+	region.data = map.data();
+	region.datasize = (int32_t)map.size();
+	const size_t before = zelotest::readFile(r.log0).size();
+	ASSERT_EQ(1, zelodev_setdata(h, &region.hdr));
+	const std::string written = zelotest::readFile(r.log0).substr(before);
+	EXPECT_NE(std::string::npos, written.find("w EXTRACTION")) << "the region reaches the camera";
+
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_EXTRACTIONMODE, 2));
+	double value = 0;
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_EXTRACTIONMODE, &value));
+	EXPECT_DOUBLE_EQ(2, value);
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
 }

@@ -342,13 +342,15 @@ int viewiidc2common::set_dimension_param(const streamtype &st, const GRABAREA &a
 		d.buffer_rowbytes = d.raw_rowbytes;
 	}
 	if (stream_is_bundle(st)) {
+		// A bundle is n frames, and so is each frame of the device's
+		// buffers; the buffer's rows keep their pitch, which the frame
+		// copies step by.
 		const int n = get_framebundle_number();
 		d.image_rowbytes = d.image_framebytes;
 		d.image_framebytes *= n;
-		if (!is_support_primaryattachbuffer() && !is_support_localprimarybuffer()) {
-			d.buffer_rowbytes = d.buffer_framebytes;
+		d.user_framebytes *= n;
+		if (!is_support_primaryattachbuffer() && !is_support_localprimarybuffer())
 			d.buffer_framebytes *= n;
-		}
 	}
 	if (is_onecamera_multiview_mode())
 		d.views_per_frame = readable(prop(ZELO_IDPROP_NUMBEROFVIEW)) ? 2 : 0;

@@ -1,8 +1,8 @@
 /*
  * The simulated IIDC2 camera: register-space transfers with the camera's
  * rules (read-only fields, values outside a register's range or set,
- * rectangle bounds, CONTROL resets to the camera default, selectors
- * banking their targets, command registers completing over reads or time,
+ * rectangle bounds counted in binned pixels, CONTROL resets to the camera
+ * default, selectors banking their targets, command registers completing over reads or time,
  * footer counter resets), injected faults and the transfer log.
  */
 #include "iidc2sim_model.h"
@@ -313,6 +313,21 @@ bool rect_fits(const std::vector<uint8_t> &b, uint32_t inq, uint32_t rect, uint3
 	return true;
 }
 
+// A binning camera counts its rectangle in binned pixels: the largest size
+// of the axis follows the factor and the rectangle becomes the whole axis.
+void rebin(model &m, bool horizontal, uint32_t from, uint32_t to)
+{
+	simreg *size = m.find("IMAGE SIZE");
+	if (size == nullptr || size->def->kind != iidc2simkind::RECT32)
+		return;
+	std::vector<uint8_t> &b = m.storage(*size);
+	const uint32_t inq = 12 + 4 * (horizontal ? 4 : 9);
+	const uint32_t largest = (uint32_t)((uint64_t)get32(b, inq) * from / to);
+	put32(b, inq, largest);
+	put32(b, horizontal ? 52 : 60, 0);
+	put32(b, horizontal ? 56 : 64, largest);
+}
+
 int32_t write_value(model &m, simreg &r, std::vector<uint8_t> &b, uint32_t v)
 {
 	switch (r.def->kind) {
@@ -343,7 +358,11 @@ int32_t write_value(model &m, simreg &r, std::vector<uint8_t> &b, uint32_t v)
 	default:
 		break;
 	}
+	const uint32_t old = get32(b, m.value_offset(r));
 	put32(b, m.value_offset(r), v);
+	const bool horizontal = !strcmp(r.def->name, "BINNING HORIZONTAL");
+	if ((horizontal || !strcmp(r.def->name, "BINNING VERTICAL")) && old != v && v > 0)
+		rebin(m, horizontal, old > 0 ? old : 1, v);
 	return OK;
 }
 
