@@ -5,8 +5,6 @@
 // settings kept for the new mode applied again).
 #include "viewiidc2common.h"
 
-#include <algorithm>
-
 #include "iidc2param.h"
 #include "myIIDC2.h"
 #include "property.h"
@@ -95,16 +93,23 @@ int viewiidc2common::update_properties_sensormode(int values, int attributes)
 			unsigned int mask = 0;
 			if (_getsupportimageformat(mask) < 0)
 				mask = 1;
+			// Ascending: each mode goes in before the first larger one.
 			int modes[8], count = 0;
-			for (const FORMATROW *row = formatrows; row->code != 0; row++) {
+			for (const FORMATROW *row = formatrows; row->code != 0 && count < 8; row++) {
 				if (row->usbonly && !m_usbview)
 					continue;
 				if (row->mode == MODE_PHOTONNUMBER && (m_options & 0x20))
 					continue;
-				if (row->offerbit == 0 ? row->code == 1 : (mask & row->offerbit) != 0)
-					modes[count++] = row->mode;
+				if (row->offerbit == 0 ? row->code != 1 : (mask & row->offerbit) == 0)
+					continue;
+				int at = count;
+				while (at > 0 && modes[at - 1] > row->mode) {
+					modes[at] = modes[at - 1];
+					at--;
+				}
+				modes[at] = row->mode;
+				count++;
 			}
-			std::sort(modes, modes + count);
 			array_long list;
 			for (int i = 0; i < count; i++)
 				list.append(modes[i]);
