@@ -337,6 +337,19 @@ TEST(Iidc2ReadoutArea, SplitViewReadsBothViewsOneSize)
 	EXPECT_EQ(0, left[1]);
 	EXPECT_EQ(100, h);
 
+	// Each view's record of the frame geometry; a camera reporting more
+	// views than the two still gets two records.
+	put(v, ZELO_IDPROP_NUMBEROFVIEW, 5);
+	v.update_properties_imageinformation(1, 0);
+	int32_t g[6] = {};
+	ASSERT_EQ(1, v.get_viewgeometry(2, g));
+	EXPECT_EQ(200, g[2]);
+	EXPECT_EQ(100, g[3]);
+	EXPECT_EQ(400, g[4]);
+	EXPECT_EQ(40000, g[5]);
+	EXPECT_EQ(0, v.get_viewgeometry(3, g));
+	put(v, ZELO_IDPROP_NUMBEROFVIEW, 2);
+
 	// The two views stacked in one frame, and four bundled frames of them.
 	GRABAREAUNIT unit;
 	GRABAREA raw, user;

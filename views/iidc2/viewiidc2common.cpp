@@ -44,6 +44,8 @@ viewiidc2common::viewiidc2common(int usbview)
 	clear_camera_regparam(*m_regparam);
 	m_waitidle = 1;
 	m_hostcrop[0] = m_hostcrop[1] = 0;
+	memset(m_viewgeometry, 0, sizeof(m_viewgeometry));
+	m_viewgeometrycount = 0;
 }
 
 viewiidc2common::~viewiidc2common()

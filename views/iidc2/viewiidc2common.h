@@ -227,6 +227,9 @@ public:
 	// The frame geometry of the base view with the appended footer, frame
 	// bundles and the two views of one sensor.
 	int set_dimension_param(const streamtype &st, const GRABAREA &area, const GRABAREA &user, int footer) override;
+	// View 1 or 2 of split view and dual light sheet as the last frame
+	// geometry set it: left, top, width, height, row bytes, frame bytes.
+	int get_viewgeometry(int view, int32_t geometry[6]) override;
 	int get_grabareaunit(GRABAREAUNIT &unit, int hbin, int vbin) override;
 	int get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &user) override;
 	int get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin) override;
@@ -417,6 +420,9 @@ protected:
 	void refresh_selectedlines();
 	// Host-cropping minimum units (horizontal, vertical; 0 none).
 	int32_t m_hostcrop[2];
+	// The two views' records of the frame geometry (count 0: none).
+	int32_t m_viewgeometry[2][6];
+	int32_t m_viewgeometrycount;
 
 	myIIDC2 *m_iidc2;
 	CAMERA_REGPARAM *m_regparam;

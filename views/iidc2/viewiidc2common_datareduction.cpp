@@ -236,6 +236,7 @@ int viewiidc2common::setdata_maskregion(unsigned char *map, int bytes)
 	if (old != nullptr && stored != bytes)
 		old = nullptr;
 	int open = 0, start = 0;
+	bool changed = old == nullptr;
 	for (int line = 0; line < H && r > 0; line += t) {
 		const unsigned char *now = map + (size_t)line * W;
 		if (old != nullptr && memcmp(now, old + (size_t)line * W, bandbytes) == 0) {
@@ -244,6 +245,7 @@ int viewiidc2common::setdata_maskregion(unsigned char *map, int bytes)
 			open = 0;
 			continue;
 		}
+		changed = true;
 		build_bitrow(map, W, t, line, band.data(), n);
 		if (!open) {
 			run = band;
@@ -263,7 +265,9 @@ int viewiidc2common::setdata_maskregion(unsigned char *map, int bytes)
 			drop_regionmask();
 		return r;
 	}
-	store_regionmask(map, bytes);
+	// An unchanged map is the one kept already.
+	if (changed)
+		store_regionmask(map, bytes);
 	return 1;
 }
 

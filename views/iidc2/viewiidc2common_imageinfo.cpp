@@ -6,6 +6,8 @@
 // format and stamp producers.
 #include "viewiidc2common.h"
 
+#include <string.h>
+
 #include "iidc2param.h"
 #include "myIIDC2.h"
 #include "property.h"
@@ -352,8 +354,33 @@ int viewiidc2common::set_dimension_param(const streamtype &st, const GRABAREA &a
 		if (!is_support_primaryattachbuffer() && !is_support_localprimarybuffer())
 			d.buffer_framebytes *= n;
 	}
-	if (is_onecamera_multiview_mode())
-		d.views_per_frame = readable(prop(ZELO_IDPROP_NUMBEROFVIEW)) ? 2 : 0;
+	m_viewgeometrycount = 0;
+	if (is_onecamera_multiview_mode()) {
+		zelo_property *number = prop(ZELO_IDPROP_NUMBEROFVIEW);
+		d.views_per_frame = readable(number) ? 2 : 0;
+		int width = 0, height = 0;
+		if (readable(number) && get_userframe(st, user, width, height) > 0) {
+			// One record per view, bounded by the records the view keeps
+			// whatever number of views the camera reports.
+			int views = (int)number->get_value(0);
+			if (views > 2)
+				views = 2;
+			const int row = stream_linebytes(st, width);
+			for (int k = 0; k < views; k++) {
+				const int32_t record[6] = { user.left, user.top, width, height, row, row * height };
+				memcpy(m_viewgeometry[k], record, sizeof(record));
+			}
+			m_viewgeometrycount = views > 0 ? views : 0;
+		}
+	}
+	return 1;
+}
+
+int viewiidc2common::get_viewgeometry(int view, int32_t geometry[6])
+{
+	if (geometry == nullptr || view < 1 || view > m_viewgeometrycount)
+		return 0;
+	memcpy(geometry, m_viewgeometry[view - 1], sizeof(m_viewgeometry[0]));
 	return 1;
 }
 
