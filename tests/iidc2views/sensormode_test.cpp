@@ -104,6 +104,33 @@ TEST(Iidc2SensorMode, UsbIndexOfPhotonNumberResolving)
 	EXPECT_EQ(18, v.sensormode_of_imageformat(7));
 }
 
+TEST(Iidc2SensorMode, PhotonNumberResolvingAsASwitchOfItsOwn)
+{
+	// Image formats area, progressive and photon number resolving (21);
+	// the camera's settings keep the mode as a switch.
+	viewcamera<viewiidc2usb> cam(formats("0 16 21", "value 21\n"), false, "camera.model K30910-52U-50\n");
+	CAMERA_REGPARAM settings;
+	clear_camera_regparam(settings);
+	settings.support_idprop_photonnumberresolving_mode = 1;
+	viewiidc2usb &v = cam.make(0, &settings);
+	ASSERT_EQ(1, cam.open());
+	zelo_property *mode = cam.prop(ZELO_IDPROP_SENSORMODE);
+	EXPECT_FALSE(mode->is_support(18)) << "not a sensor mode then";
+	zelo_property *pnr = cam.prop(ZELO_IDPROP_PHOTONNUMBERRESOLVINGMODE);
+	EXPECT_DOUBLE_EQ(1, mode->get_value(0)) << "format 7 reads as area";
+	ASSERT_TRUE(iidc2viewtest::writable_attr(pnr));
+	EXPECT_DOUBLE_EQ(2, pnr->get_value(0)) << "the camera is in format 7";
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_PHOTONNUMBERRESOLVINGMODE, 1, 0, 0));
+	uint32_t selector = 99;
+	ASSERT_TRUE(cam.sim().get_value("IMAGE FORMAT SELECTOR", selector));
+	EXPECT_EQ(0u, selector);
+	// Progressive readout has no photon number resolving.
+	put(v, ZELO_IDPROP_SENSORMODE, 12);
+	v.update_properties_sensormode(0, 1);
+	EXPECT_EQ(1, pnr->get_supportcount());
+	EXPECT_FALSE(iidc2viewtest::writable_attr(pnr));
+}
+
 TEST(Iidc2SensorMode, ReadoutDirectionOfTwoViews)
 {
 	viewcamera<viewiidc2usb> cam(formats("0 16 17 18", "value 18\n"), false, "camera.model K30910-52U-50\n");

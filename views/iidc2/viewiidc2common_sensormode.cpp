@@ -121,10 +121,15 @@ int viewiidc2common::update_properties_sensormode(int values, int attributes)
 		// The mode the camera is in decides the direction lists below: it
 		// is read before them.
 		unsigned int code = 0;
-		if (m_opening && values && mode != nullptr)
-			mode->set_value(m_iidc2 != nullptr && m_iidc2->getimageformat(code) ? sensormode_of_imageformat(code)
-											     : MODE_AREA,
-					0, 1);
+		if (m_opening && values && mode != nullptr) {
+			// A mode the list does not offer (photon number resolving kept
+			// as a switch of its own) reads as AREA.
+			int now = m_iidc2 != nullptr && m_iidc2->getimageformat(code) ? sensormode_of_imageformat(code)
+										       : MODE_AREA;
+			if (!mode->is_support(now))
+				now = MODE_AREA;
+			mode->set_value(now, 0, 1);
+		}
 		active = is_onecamera_multiview_mode() ? 2 : 1;
 		if (m_opening && m_usbview && mode != nullptr) {
 			_RECTANGLE_INQ inq;
@@ -142,6 +147,21 @@ int viewiidc2common::update_properties_sensormode(int values, int attributes)
 				number->set_attribute2(0x10000000, 0);
 				number->support_range(1, 16, 1);
 			}
+		}
+		// The USB3 cameras that keep photon number resolving as a switch
+		// of their own: off always, on outside progressive readout.
+		zelo_property *pnr = prop(ZELO_IDPROP_PHOTONNUMBERRESOLVINGMODE);
+		unsigned int formats = 0;
+		if (m_usbview && (m_options & 0x20) && pnr != nullptr && _getsupportimageformat(formats) >= 0 &&
+		    (formats & 0x40)) {
+			array_long list;
+			list.append(1);
+			if (!is_sensormode_progressive())
+				list.append(2);
+			pnr->reset_support();
+			pnr->set_attribute(list.count() > 1 ? 0x30000 : 0x10000);
+			pnr->set_attribute_readylocked();
+			pnr->support_modearray(list);
 		}
 		unsigned int mask = 0;
 		if (!(m_usbview && is_sensormode_line()) && _getsupportreadoutdirection(mask) >= 0) {
@@ -211,6 +231,14 @@ int viewiidc2common::update_properties_sensormode(int values, int attributes)
 		if (m_usbview && readable(bundle) && m_iidc2 != nullptr && m_iidc2->getimagesize(x, w, y, h)) {
 			bundle->set_value(h, 0, 1);
 			bundle->set_valuedefault(h);
+		}
+		zelo_property *pnr = prop(ZELO_IDPROP_PHOTONNUMBERRESOLVINGMODE);
+		unsigned int format = 0;
+		if (m_usbview && readable(pnr) && m_iidc2 != nullptr && m_iidc2->getimageformat(format)) {
+			const double on = format == 7 ? 2 : 1;
+			pnr->set_value(on, 0, 1);
+			if (m_opening)
+				pnr->set_userset_lastvalue(on, 1);
 		}
 	}
 	if (copies && direction != nullptr)
