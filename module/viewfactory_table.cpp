@@ -8,6 +8,9 @@
 #if defined(ZELO_HAVE_IIDCVIEWS)
 #include "viewiidcusb.h"
 #endif
+#if defined(ZELO_HAVE_FPSVIEWS)
+#include "viewfps.h"
+#endif
 
 namespace {
 
@@ -25,6 +28,9 @@ viewbase *no_view(const VIEWFACTORY_ARGS &)
 #if !defined(ZELO_HAVE_IIDCVIEWS)
 #define new_viewiidcusb no_view
 #endif
+#if !defined(ZELO_HAVE_FPSVIEWS)
+#define new_viewfps no_view
+#endif
 
 const VIEWFACTORY_ROW viewfactories[] = {
 	{ VIEWFACTORY_IIDC2, "new_viewiidc2", new_viewiidc2 },
@@ -34,7 +40,7 @@ const VIEWFACTORY_ROW viewfactories[] = {
 	{ VIEWFACTORY_IIDCUSB, "new_viewiidcusb", new_viewiidcusb },
 	{ VIEWFACTORY_TAVO, "query_and_new_viewtavo", no_view },
 	{ VIEWFACTORY_FAKETAVO, "new_fake_viewtavo", no_view },
-	{ VIEWFACTORY_FPS, "new_viewfps", no_view },
+	{ VIEWFACTORY_FPS, "new_viewfps", new_viewfps },
 	{ VIEWFACTORY_VEXOR, "new_viewvexor", no_view },
 	{ VIEWFACTORY_QUERYVEXOR, "query_and_new_viewvexor", no_view },
 	{ VIEWFACTORY_VEXOR2, "query_and_new_viewvexor2", no_view },
