@@ -20,7 +20,6 @@
 #include "grabbase3.h"
 #include "property.h"
 #include "syncEvent.h"
-#include "syncTimer.h"
 #include "zeloerr.h"
 
 namespace {
@@ -218,7 +217,9 @@ int viewfps::wait_until_recover_trigger()
 				break;
 			pause(1);
 		} else {
-			timer_recovertrigger->wait(scaled(remain));
+			/* Nothing signals the timer: waiting on it is a sleep, taken
+			 * on the view's clock. */
+			pause(remain);
 			remain = tickcount_for_recover_trigger();
 			if (remain == 0 || (int)(now() - done) > recover)
 				break;

@@ -1,0 +1,172 @@
+/*
+ * The FPS frame gate and the emulated software trigger: which frames reach
+ * the device under internal and software trigger, the wait bound and the
+ * recovery of a trigger, the bounded wait for the first frame at capture
+ * start, the failures of firetrigger, and a bounded stress of triggers
+ * beside a running frame stream.
+ */
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "fpsrig.h"
+#include "zeloapi4.h"
+
+namespace {
+
+using fpstest::rig;
+
+enum : int { SKIP = (int)0x90000002 };
+
+/* One frame as the device sees it: delivered when its end is reported and
+ * its copy kept (its begin is reported only where the gate counts begins). */
+struct framesteps {
+	int begin, end, copy;
+	bool delivered() const { return end == 1 && copy == 1; }
+};
+
+framesteps frame(viewfps &v)
+{
+	framesteps f;
+	f.begin = v.on_vvalidbegin(0);
+	f.end = v.on_vvalidend(0);
+	f.copy = v.process_copied_frame(nullptr);
+	return f;
+}
+
+/* A camera at 10 frames per second (readout 0.1 s), exposures up to 1 s. */
+void open_at_10fps(rig &r)
+{
+	ASSERT_TRUE(r.build());
+	r.shape(64, 32, 2, 1, 1, 1, 12, 10);
+	ASSERT_GE(r.open(), 0);
+	r.grab.busy = 1;
+}
+
+TEST(fpsview_capture, internal_trigger_withholds_the_first_frame)
+{
+	rig r("K91016DK-41");
+	open_at_10fps(r);
+	r.view->capture_ctrl.use_vvalidend = 0;
+	/* captureex returns only after the first frame-valid begin. */
+	std::atomic<int> first{ -1 };
+	std::thread camera([&] {
+		while (r.view->get_capture_ctrl().active == 0)
+			std::this_thread::yield();
+		first = r.view->on_vvalidbegin(0);
+	});
+	EXPECT_GE(r.view->captureex(10), 0);
+	camera.join();
+	EXPECT_EQ(first, 0);
+	EXPECT_EQ(r.view->on_vvalidend(0), SKIP);
+	EXPECT_EQ(r.view->process_copied_frame(nullptr), SKIP);
+	for (int i = 2; i <= 10; i++) {
+		const framesteps f = frame(*r.view);
+		EXPECT_TRUE(f.delivered()) << i;
+		EXPECT_EQ(f.begin, 1) << i;
+	}
+	r.view->close(0);
+}
+
+TEST(fpsview_capture, a_first_frame_that_never_comes_ends_the_capture_start)
+{
+	rig r("K91016DK-41");
+	open_at_10fps(r);
+	r.view->capture_ctrl.use_vvalidend = 0;
+	EXPECT_EQ(r.view->captureex(10), (int)ZELOERR_TIMEOUT);
+	r.view->close(0);
+}
+
+TEST(fpsview_capture, software_trigger_delivers_one_frame_per_trigger)
+{
+	struct trigger_case {
+		int use_vvalidend;
+		int delivered_at; /* frame-valid period after the trigger's arrival */
+	} cases[] = { { 0, 3 }, { 1, 2 } };
+	for (const trigger_case &c : cases) {
+		rig r("K91016DK-41");
+		open_at_10fps(r);
+		ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_EXPOSURETIME, 0.2, 0, 1), 1);
+		ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_TRIGGERSOURCE, 3, 0, 1), 1);
+		r.view->capture_ctrl.use_vvalidend = c.use_vvalidend;
+		ASSERT_GE(r.view->captureex(0), 0);
+		for (int i = 0; i < 5; i++)
+			EXPECT_FALSE(frame(*r.view).delivered()) << "no trigger yet, frame " << i;
+
+		for (int round = 0; round < 2; round++) {
+			std::atomic<int> result{ 0 };
+			std::thread app([&] { result = r.view->firetrigger(0, 0); });
+			while (r.view->swtrigger_pending == 0)
+				std::this_thread::yield();
+			int delivered_at = 0;
+			for (int i = 1; i <= 5 && delivered_at == 0; i++) {
+				if (frame(*r.view).delivered())
+					delivered_at = i;
+			}
+			app.join();
+			EXPECT_EQ(result, 1);
+			EXPECT_EQ(delivered_at, c.delivered_at) << c.use_vvalidend << " round " << round;
+			EXPECT_EQ(r.view->firetrigger_wait_ms.load(), 400.0);
+			EXPECT_EQ(r.view->recovertrigger_ms.load(), 205);
+			for (int i = 0; i < 3; i++)
+				EXPECT_FALSE(frame(*r.view).delivered()) << "after the trigger's frame";
+			r.view->wait_until_recover_trigger();
+			EXPECT_EQ(r.view->tickcount_for_recover_trigger(), 0);
+		}
+		r.view->close(0);
+	}
+}
+
+TEST(fpsview_capture, firetrigger_failures)
+{
+	rig r("K91016DK-41");
+	open_at_10fps(r);
+	ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_TRIGGERSOURCE, 3, 0, 1), 1);
+	ASSERT_GE(r.view->captureex(0), 0);
+	EXPECT_EQ(r.view->firetrigger(0, -1), 1);
+	EXPECT_EQ(r.view->swtrigger_pending, 0);
+	EXPECT_EQ(r.view->firetrigger(0, 1), (int)ZELOERR_INVALIDPARAM);
+
+	r.view->set_clock({ fpstest::tick, fpstest::sleep, 0.01 });
+	EXPECT_EQ(r.view->firetrigger(0, 0), (int)ZELOERR_NOTRIGGER);
+	EXPECT_EQ(r.view->swtrigger_pending, 0);
+	EXPECT_EQ(r.view->tickcount_for_recover_trigger(), 0);
+
+	r.grab.busy = 0;
+	EXPECT_EQ(r.view->firetrigger(0, 0), (int)ZELOERR_NOTBUSY);
+	r.view->close(0);
+}
+
+TEST(fpsview_capture, triggers_beside_a_running_stream)
+{
+	rig r("K91016DK-41");
+	open_at_10fps(r);
+	ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_TRIGGERSOURCE, 3, 0, 1), 1);
+	r.view->set_clock({ fpstest::tick, fpstest::sleep, 0.01 });
+	ASSERT_GE(r.view->captureex(0), 0);
+	std::atomic<bool> stop{ false };
+	std::atomic<int> delivered{ 0 };
+	std::thread camera([&] {
+		while (!stop) {
+			if (frame(*r.view).delivered())
+				delivered++;
+			std::this_thread::yield();
+		}
+	});
+	int fired = 0;
+	for (int i = 0; i < 200; i++) {
+		const int result = r.view->firetrigger(0, 0);
+		EXPECT_TRUE(result == 1 || result == (int)ZELOERR_NOTRIGGER) << result;
+		if (result == 1)
+			fired++;
+		r.view->wait_until_recover_trigger();
+	}
+	stop = true;
+	camera.join();
+	EXPECT_LE(delivered.load(), 200);
+	EXPECT_GT(fired, 0);
+	r.view->close(0);
+}
+
+} // namespace
