@@ -1,0 +1,280 @@
+/*
+ * The FPS property groups: the order of the trigger timing changes, the
+ * trigger source and its ESC letter (a refused ESC changes nothing), the
+ * system-alive status from DGS, the device-buffer checks of a capture, and
+ * the sensor-mode and readout-area writes with their commands and control
+ * lines.
+ */
+#include <gtest/gtest.h>
+
+#include "fpsrig.h"
+#include "zeloapi4.h"
+
+namespace {
+
+using fpstest::rig;
+
+std::vector<std::string> command_texts(const fpscamsim &cam)
+{
+	std::vector<std::string> out;
+	for (const std::string &c : cam.commands()) {
+		if (c.rfind("?CAI", 0) != 0 && c != "?VER")
+			out.push_back(c);
+	}
+	return out;
+}
+
+bool has(const std::vector<std::string> &list, const std::string &s)
+{
+	for (const std::string &x : list) {
+		if (x == s)
+			return true;
+	}
+	return false;
+}
+
+TEST(fpsview_groups, a_shorter_exposure_shortens_the_period_first)
+{
+	rig r("K91016DK-41");
+	ASSERT_TRUE(r.build());
+	r.shape(64, 32, 0, 0, 1, 1, 12, 100);
+	ASSERT_GE(r.open(), 0);
+	ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_EXPOSURETIME, 0.5, 0, 1), 1);
+	EXPECT_DOUBLE_EQ(r.grab.interval, 0.5);
+	EXPECT_DOUBLE_EQ(r.grab.period, 0.25);
+	r.grab.taken();
+	ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_EXPOSURETIME, 0.1, 0, 1), 1);
+	const std::vector<std::string> ops = r.grab.taken();
+	ASSERT_GE(ops.size(), 2u);
+	EXPECT_EQ(ops[0], "period 0.050000");
+	EXPECT_EQ(ops[1], "interval 0.100000");
+	EXPECT_DOUBLE_EQ(r.grab.period, 0.05);
+	/* Below the readout time the exposure is the readout time. */
+	zelo_property *e = r.prop(ZELO_IDPROP_EXPOSURETIME);
+	EXPECT_EQ(r.view->set_propertyvalue_exposure(e, 0.001), 1);
+	EXPECT_NEAR(e->get_value(0), 0.01, 1e-9);
+	r.view->close(0);
+}
+
+TEST(fpsview_groups, the_trigger_source_drives_esc_and_the_grabber)
+{
+	rig r("K82193DK-81_STD");
+	ASSERT_TRUE(r.build());
+	zelo_property *source = nullptr;
+	{
+		/* Without an external port the source list is {1, 3}. */
+		rig n("K82193DK-81_STD");
+		ASSERT_TRUE(n.build());
+		n.info()->have_exttrigger_port = 0;
+		ASSERT_GE(n.open(), 0);
+		source = n.prop(ZELO_IDPROP_TRIGGERSOURCE);
+		EXPECT_EQ(n.view->set_propertyvalue_trigger(source, 2), (int)ZELOERR_INVALIDPARAM);
+		n.view->close(0);
+	}
+	r.info()->have_exttrigger_port = 1;
+	ASSERT_GE(r.open(), 0);
+	source = r.prop(ZELO_IDPROP_TRIGGERSOURCE);
+	r.cam.clear_commands();
+	r.grab.taken();
+	EXPECT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_TRIGGERSOURCE, 2, 0, 1), 1);
+	EXPECT_TRUE(has(command_texts(r.cam), "ESC D"));
+	EXPECT_TRUE(has(r.grab.taken(), "triggermode 1"));
+	EXPECT_EQ(r.view->exttrigger_mode, 1);
+	EXPECT_EQ(r.prop(ZELO_IDPROP_TRIGGERACTIVE)->get_value(0), 3);
+	/* Trigger active follows the source: a write of it changes nothing. */
+	EXPECT_EQ(r.view->set_propertyvalue_trigger(r.prop(ZELO_IDPROP_TRIGGERACTIVE), 3), 1);
+
+	/* A refused ESC leaves the source, the grabber and the view alone. */
+	EXPECT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_TRIGGERSOURCE, 1, 0, 1), 1);
+	r.cam.set_bad_ack("ESC", "ESCD");
+	r.grab.taken();
+	EXPECT_EQ(r.view->set_propertyvalue_trigger(source, 2), (int)ZELOERR_WRONGHANDSHAKE);
+	EXPECT_EQ(source->get_value(0), 1);
+	EXPECT_EQ(r.view->exttrigger_mode, 0);
+	EXPECT_FALSE(has(r.grab.taken(), "triggermode 1"));
+	r.view->close(0);
+}
+
+TEST(fpsview_groups, system_alive_reads_the_camera_status_word)
+{
+	struct alive_case {
+		int dgs;
+		double alive;
+	} cases[] = { { 0, 2 }, { 1, 2 }, { 2, 3 }, { 0xE, 3 } };
+	for (const alive_case &c : cases) {
+		rig r("K91016DK-41");
+		ASSERT_TRUE(r.build());
+		ASSERT_GE(r.open(), 0);
+		r.cam.set_dgs(c.dgs);
+		zelo_property *alive = r.prop(ZELO_IDPROP_SYSTEMALIVE);
+		ASSERT_EQ(r.view->inquire_propertyvalue_system(alive), 1);
+		EXPECT_EQ(alive->get_value(0), c.alive) << c.dgs;
+		r.view->close(0);
+	}
+}
+
+TEST(fpsview_groups, a_device_buffer_capture_is_checked_before_it_starts)
+{
+	rig r("K22374D-57", "1.00", 0x2000000);
+	r.grab.devinfo.word[0] = 8;
+	r.grab.devinfo.word[2] = 1 << 20;
+	ASSERT_TRUE(r.build());
+	ASSERT_GE(r.open(), 0);
+	ASSERT_EQ(r.prop(ZELO_IDPROP_DEVICEBUFFERFRAMECOUNTMAX)->get_value(0), 8);
+	ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_DEVICEBUFFERMODE, 2, 0, 1), 1);
+	ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_TRIGGERSOURCE, 3, 0, 1), 1);
+	int count = 4;
+	EXPECT_EQ(r.view->on_prepare_captureex(count), (int)ZELOERR_MISSPROP_TRIGGERSOURCE);
+	ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_TRIGGERSOURCE, 1, 0, 1), 1);
+	count = 9;
+	EXPECT_EQ(r.view->on_prepare_captureex(count), (int)ZELOERR_NODEVICEBUFFER);
+	count = 0;
+	EXPECT_EQ(r.view->on_prepare_captureex(count), (int)ZELOERR_REQUIREDSNAP);
+	count = 4;
+	r.view->on_prepare_captureex(count);
+	EXPECT_EQ(r.grab.allocated_devicebuffers, 5);
+	EXPECT_TRUE(r.view->is_necessary_attach_to_framebuffer());
+	r.view->close(0);
+}
+
+TEST(fpsview_readout, the_same_sensor_mode_sends_nothing_and_other_lines_are_refused)
+{
+	rig r("K91016DK-41");
+	ASSERT_TRUE(r.build());
+	ASSERT_GE(r.open(), 0);
+	zelo_property *mode = r.prop(ZELO_IDPROP_SENSORMODE);
+	ASSERT_NE(mode, nullptr);
+	r.cam.clear_commands();
+	r.grab.taken();
+	EXPECT_EQ(r.view->set_propertyvalue_sensormode(mode, mode->get_value(0)), 1);
+	EXPECT_TRUE(command_texts(r.cam).empty());
+	EXPECT_TRUE(r.grab.taken().empty());
+	r.view->close(0);
+
+	/* A model of no named type and without SPX needs CC2 type 3 and CC3
+	 * type 6. */
+	rig s("K22374D-42");
+	ASSERT_TRUE(s.build());
+	ASSERT_GE(s.open(), 0);
+	zelo_property *other = s.prop(ZELO_IDPROP_SENSORMODE);
+	other->support_mode(1);
+	other->support_mode(6);
+	other->set_value(1, 0, 1);
+	s.info()->ccinfo->cctype[1] = 4;
+	s.info()->ccinfo->cctype[2] = 6;
+	EXPECT_EQ(s.view->set_propertyvalue_sensormode(other, 6), (int)ZELOERR_NOTSUPPORT);
+	s.info()->ccinfo->cctype[1] = 3;
+	s.info()->ccinfo->cctype[2] = 5;
+	EXPECT_EQ(s.view->set_propertyvalue_sensormode(other, 6), (int)ZELOERR_NOTSUPPORT);
+	s.view->close(0);
+}
+
+TEST(fpsview_readout, subarray_writes_are_checked)
+{
+	rig r("K91016DK-41");
+	ASSERT_TRUE(r.build());
+	ASSERT_GE(r.open(), 0);
+	zelo_property *hpos = r.prop(ZELO_IDPROP_SUBARRAYHPOS), *hsize = r.prop(ZELO_IDPROP_SUBARRAYHSIZE);
+	zelo_property *mode = r.prop(ZELO_IDPROP_SUBARRAYMODE);
+	ASSERT_EQ(r.view->set_propertyvalue_readoutarea(mode, 2), 1);
+	const double before = hpos->get_value(0);
+	const int max = (int)hsize->get_valuemax();
+	const int size = (int)hsize->get_value(0);
+	EXPECT_EQ(r.view->set_propertyvalue_readoutarea(hpos, max - size + hpos->get_valuestep()),
+		  (int)ZELOERR_INVALIDSUBARRAY);
+	EXPECT_EQ(hpos->get_value(0), before);
+	r.grab.busy = 1;
+	EXPECT_EQ(r.view->set_propertyvalue_readoutarea(mode, 1), (int)ZELOERR_BUSY);
+	r.grab.busy = 0;
+	r.view->close(0);
+}
+
+/* Index of the first command that begins with `head`, or -1. */
+int first_of(const std::vector<std::string> &list, const std::string &head)
+{
+	for (size_t i = 0; i < list.size(); i++) {
+		if (list[i].rfind(head, 0) == 0)
+			return (int)i;
+	}
+	return -1;
+}
+
+TEST(fpsview_readout, a_shrinking_window_sends_its_size_first)
+{
+	/* A camera window without the letter N: the subarray goes to the
+	 * camera as FHO/FHW. */
+	rig r("K91016DK-40F");
+	ASSERT_TRUE(r.build());
+	ASSERT_GE(r.open(), 0);
+	ASSERT_TRUE(r.info()->is_enable_camerasubarray());
+	zelo_property *hpos = r.prop(ZELO_IDPROP_SUBARRAYHPOS), *hsize = r.prop(ZELO_IDPROP_SUBARRAYHSIZE);
+	zelo_property *mode = r.prop(ZELO_IDPROP_SUBARRAYMODE);
+	ASSERT_EQ(r.view->set_propertyvalue_readoutarea(hsize, 672), 1);
+	ASSERT_EQ(r.view->set_propertyvalue_readoutarea(hpos, 336), 1);
+	r.cam.clear_commands();
+	ASSERT_EQ(r.view->set_propertyvalue_readoutarea(mode, 2), 1);
+	std::vector<std::string> sent = command_texts(r.cam);
+	EXPECT_EQ(r.cmds().FHW()->get_value(), 672);
+	ASSERT_GE(first_of(sent, "FHO "), 0);
+	EXPECT_LT(first_of(sent, "FHW "), first_of(sent, "FHO ")) << "shrinking";
+	r.cam.clear_commands();
+	ASSERT_EQ(r.view->set_propertyvalue_readoutarea(mode, 1), 1);
+	sent = command_texts(r.cam);
+	EXPECT_EQ(r.cmds().FHW()->get_value(), 1344);
+	ASSERT_GE(first_of(sent, "FHO "), 0);
+	EXPECT_LT(first_of(sent, "FHO "), first_of(sent, "FHW ")) << "growing";
+	EXPECT_EQ(r.cmds().SMD()->get_value(), 'A');
+	r.view->close(0);
+}
+
+TEST(fpsview_readout, a_two_half_window_switches_the_grabber_binning)
+{
+	rig r("K82193DK-81_STD");
+	ASSERT_TRUE(r.build());
+	r.shape(3072, 1536, 0, 0, 1, 1, 12, 10);
+	ASSERT_GE(r.open(), 0);
+	if (!r.info()->is_enable_camerasubarray())
+		GTEST_SKIP() << "the model keeps no camera window";
+	r.info()->ccinfo->cctype[1] = 3; /* CC2 with a control type */
+	ASSERT_EQ(r.view->_submit_long(r.cmds().SPX(), 2), 1);
+	zelo_property *mode = r.prop(ZELO_IDPROP_SUBARRAYMODE);
+	r.cam.clear_commands();
+	ASSERT_EQ(r.view->set_propertyvalue_readoutarea(r.prop(ZELO_IDPROP_SUBARRAYVSIZE), 512), 1);
+	r.grab.taken();
+	ASSERT_EQ(r.view->set_propertyvalue_readoutarea(mode, 2), 1);
+	std::vector<std::string> ops = r.grab.taken();
+	EXPECT_TRUE(has(ops, "binning 1"));
+	std::vector<std::string> sent = command_texts(r.cam);
+	EXPECT_GE(first_of(sent, "FDV "), 0);
+	EXPECT_EQ(r.cmds().SMD()->get_value(), 'W');
+	r.grab.taken();
+	ASSERT_EQ(r.view->set_propertyvalue_readoutarea(mode, 1), 1);
+	EXPECT_TRUE(has(r.grab.taken(), "binning 2"));
+	EXPECT_EQ(r.cmds().SMD()->get_value(), 'N');
+	r.view->close(0);
+}
+
+TEST(fpsview_readout, independent_binning_goes_to_shb_and_svb)
+{
+	rig r("K22374D-70", "1.00", 0x2000000);
+	ASSERT_TRUE(r.build());
+	ASSERT_GE(r.open(), 0);
+	fcmd_long *shb = r.cmds().SHB(), *svb = r.cmds().SVB();
+	shb->support_range(1, 4, 1, 1);
+	svb->support_range(1, 4, 1, 1);
+	r.info()->ccinfo->cctype[1] = 3;
+	if (!r.info()->is_enable_independent_bin())
+		GTEST_SKIP() << "independent binning is off in this mode";
+	zelo_property *bin = r.prop(ZELO_IDPROP_BINNING);
+	bin->support_mode(204);
+	r.cam.clear_commands();
+	r.grab.taken();
+	ASSERT_EQ(r.view->set_propertyvalue_readoutarea(bin, 204), 1);
+	const std::vector<std::string> sent = command_texts(r.cam);
+	EXPECT_TRUE(has(sent, "SHB 2"));
+	EXPECT_TRUE(has(sent, "SVB 4"));
+	EXPECT_TRUE(has(r.grab.taken(), "binning 1"));
+	r.view->close(0);
+}
+
+} // namespace
