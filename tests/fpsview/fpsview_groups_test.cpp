@@ -160,11 +160,11 @@ TEST(fpsview_readout, the_same_sensor_mode_sends_nothing_and_other_lines_are_ref
 	other->support_mode(1);
 	other->support_mode(6);
 	other->set_value(1, 0, 1);
-	s.info()->ccinfo->cctype[1] = 4;
-	s.info()->ccinfo->cctype[2] = 6;
+	s.info()->ccinfo->cctype[2] = 4;
+	s.info()->ccinfo->cctype[3] = 6;
 	EXPECT_EQ(s.view->set_propertyvalue_sensormode(other, 6), (int)ZELOERR_NOTSUPPORT);
-	s.info()->ccinfo->cctype[1] = 3;
-	s.info()->ccinfo->cctype[2] = 5;
+	s.info()->ccinfo->cctype[2] = 3;
+	s.info()->ccinfo->cctype[3] = 5;
 	EXPECT_EQ(s.view->set_propertyvalue_sensormode(other, 6), (int)ZELOERR_NOTSUPPORT);
 	s.view->close(0);
 }
@@ -227,29 +227,28 @@ TEST(fpsview_readout, a_shrinking_window_sends_its_size_first)
 	r.view->close(0);
 }
 
-TEST(fpsview_readout, a_two_half_window_switches_the_grabber_binning)
+TEST(fpsview_readout, a_two_half_window_follows_the_subarray_mode)
 {
+	/* SMD usable and CC2 without a control type: the subarray is the
+	 * camera's two-half window (letter W), off is N at SPX 1. */
 	rig r("K82193DK-81_STD");
 	ASSERT_TRUE(r.build());
 	r.shape(3072, 1536, 0, 0, 1, 1, 12, 10);
 	ASSERT_GE(r.open(), 0);
-	if (!r.info()->is_enable_camerasubarray())
-		GTEST_SKIP() << "the model keeps no camera window";
-	r.info()->ccinfo->cctype[1] = 3; /* CC2 with a control type */
-	ASSERT_EQ(r.view->_submit_long(r.cmds().SPX(), 2), 1);
+	ASSERT_TRUE(r.info()->is_enable_camerasubarray());
 	zelo_property *mode = r.prop(ZELO_IDPROP_SUBARRAYMODE);
 	r.cam.clear_commands();
 	ASSERT_EQ(r.view->set_propertyvalue_readoutarea(r.prop(ZELO_IDPROP_SUBARRAYVSIZE), 512), 1);
-	r.grab.taken();
+	ASSERT_EQ(r.view->set_propertyvalue_readoutarea(r.prop(ZELO_IDPROP_SUBARRAYVPOS), 100), 1);
 	ASSERT_EQ(r.view->set_propertyvalue_readoutarea(mode, 2), 1);
-	std::vector<std::string> ops = r.grab.taken();
-	EXPECT_TRUE(has(ops, "binning 1"));
 	std::vector<std::string> sent = command_texts(r.cam);
-	EXPECT_GE(first_of(sent, "FDV "), 0);
+	ASSERT_GE(first_of(sent, "FDV "), 0);
 	EXPECT_EQ(r.cmds().SMD()->get_value(), 'W');
-	r.grab.taken();
+	int a = 0, b = 0, c = 0, d = 0;
+	ASSERT_EQ(r.view->get_FDV_parameters(100, (int)r.prop(ZELO_IDPROP_SUBARRAYVSIZE)->get_value(0), a, b, c, d), 1);
+	EXPECT_EQ(r.cmds().FDV()->get_value(0), a);
+	EXPECT_EQ(r.cmds().FDV()->get_value(2), c);
 	ASSERT_EQ(r.view->set_propertyvalue_readoutarea(mode, 1), 1);
-	EXPECT_TRUE(has(r.grab.taken(), "binning 2"));
 	EXPECT_EQ(r.cmds().SMD()->get_value(), 'N');
 	r.view->close(0);
 }
@@ -262,7 +261,7 @@ TEST(fpsview_readout, independent_binning_goes_to_shb_and_svb)
 	fcmd_long *shb = r.cmds().SHB(), *svb = r.cmds().SVB();
 	shb->support_range(1, 4, 1, 1);
 	svb->support_range(1, 4, 1, 1);
-	r.info()->ccinfo->cctype[1] = 3;
+	r.info()->ccinfo->cctype[2] = 3;
 	if (!r.info()->is_enable_independent_bin())
 		GTEST_SKIP() << "independent binning is off in this mode";
 	zelo_property *bin = r.prop(ZELO_IDPROP_BINNING);

@@ -182,7 +182,10 @@ int viewfps::initialize_fps(const CAMERA_REGPARAM &settings, const VIEWSTRINGINF
 		if (!run_setup(model, options) || sensorinfo == nullptr)
 			return 0;
 		initialize_sensorinfo_default();
-		if ((options.interface_bits & grabber_kind()) == 0)
+		/* The model's interface bits name the grabber families it runs on.
+		 * A grabber whose kind names neither family (the Phoenix grabber
+		 * states its input types only) cannot refuse a model by them. */
+		if ((grabber_kind() & 0x3000000) != 0 && (options.interface_bits & grabber_kind()) == 0)
 			return 0;
 		m_cameracode = sensorinfo->get_cameratype();
 	} else {

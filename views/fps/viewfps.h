@@ -349,7 +349,10 @@ protected:
 	int submit_window(fcmd_long *offset, fcmd_long *size, int o, int s);
 	/* Drives the grabber binning (CC lines) and keeps it in the sensor information. */
 	int drive_binning(int n);
-	/* CC2 / CC3 targets of a sensor-mode change. */
+	/* Targets of a sensor-mode change for the two control lines the
+	 * sensor information keeps at index 2 (driven through
+	 * set_fps_binning(target + 1)) and index 3 (set_fps_sensormode); -1
+	 * leaves a line alone. */
 	void drive_cclines(int cc2, int cc3);
 	int set_digitizedsize_from_record();
 	int get_status_code();

@@ -54,13 +54,13 @@ int viewfps::drive_binning(int n)
 
 void viewfps::drive_cclines(int cc2, int cc3)
 {
-	if (cc2 >= 0 && sensorinfo->get_ccvalue(1) != cc2) {
+	if (cc2 >= 0 && sensorinfo->get_ccvalue(2) != cc2) {
 		m_grabber->set_fps_binning(cc2 + 1);
-		sensorinfo->set_ccvalue(1, cc2);
+		sensorinfo->set_ccvalue(2, cc2);
 	}
-	if (cc3 >= 0 && sensorinfo->get_ccvalue(2) != cc3) {
+	if (cc3 >= 0 && sensorinfo->get_ccvalue(3) != cc3) {
 		m_grabber->set_fps_sensormode(cc3);
-		sensorinfo->set_ccvalue(2, cc3);
+		sensorinfo->set_ccvalue(3, cc3);
 	}
 }
 
@@ -111,8 +111,8 @@ int viewfps::set_propertyvalue_sensormode(zelo_property *p, double value)
 	const int type = sensorinfo->get_cameratype();
 	const bool spx = usable(c.SPX()) != 0, smd = usable(c.SMD()) != 0;
 	int cc2type = 0, cc3type = 0;
-	sensorinfo->get_cccontroltype(1, cc2type);
-	sensorinfo->get_cccontroltype(2, cc3type);
+	sensorinfo->get_cccontroltype(2, cc2type);
+	sensorinfo->get_cccontroltype(3, cc3type);
 	const int lastbin = (int)(prop(ZELO_IDPROP_BINNING) != nullptr
 					  ? prop(ZELO_IDPROP_BINNING)->get_userset_lastvalue()
 					  : 1);
@@ -244,11 +244,11 @@ int viewfps::set_propertyvalue_sensormode(zelo_property *p, double value)
 			cc3 = 0;
 		} else {
 			int b = lastbin;
-			if (sensorinfo->get_ccvalue(2) != 1) {
-				const int old = sensorinfo->get_ccvalue(2);
-				sensorinfo->set_ccvalue(2, 1);
+			if (sensorinfo->get_ccvalue(3) != 1) {
+				const int old = sensorinfo->get_ccvalue(3);
+				sensorinfo->set_ccvalue(3, 1);
 				const int ok = sensorinfo->is_support_binning(b);
-				sensorinfo->set_ccvalue(2, old);
+				sensorinfo->set_ccvalue(3, old);
 				if (!ok)
 					b = b == 1 ? 2 : 1;
 			}
@@ -377,7 +377,7 @@ int viewfps::set_propertyvalue_readoutarea(zelo_property *p, double value)
 			sensorinfo->get_outputdatainfo(r);
 			const int type = sensorinfo->get_cameratype();
 			int cc2type = 0;
-			sensorinfo->get_cccontroltype(1, cc2type);
+			sensorinfo->get_cccontroltype(2, cc2type);
 			const int spxvalue = usable(c.SPX()) ? c.SPX()->get_value() : 1;
 			if (sensorinfo->is_enable_camerasubarray()) {
 				if (type == 175 || type == 196) {
@@ -439,7 +439,7 @@ int viewfps::set_propertyvalue_readoutarea(zelo_property *p, double value)
 			if (sensorinfo->is_enable_camerasubarray()) {
 				const int type = sensorinfo->get_cameratype();
 				int cc2type = 0;
-				sensorinfo->get_cccontroltype(1, cc2type);
+				sensorinfo->get_cccontroltype(2, cc2type);
 				const bool smd_cc2free = usable(c.SMD()) && cc2type == 0;
 				int letter = 'N';
 				OUTPUTDATAINFO r;
@@ -535,7 +535,7 @@ int viewfps::set_propertyvalue_readoutarea(zelo_property *p, double value)
 			if (hb == 0)
 				hb = vb;
 			int cc2type = 0;
-			sensorinfo->get_cccontroltype(1, cc2type);
+			sensorinfo->get_cccontroltype(2, cc2type);
 			const int type = sensorinfo->get_cameratype();
 			if (usable(c.SMD()) && cc2type == 0) {
 				_submit_long(c.SPX(), v);
@@ -830,7 +830,7 @@ int viewfps::update_properties_readoutarea(int value_changed, int attribute_chan
 		zelo_property *smode = prop(ZELO_IDPROP_SENSORMODE);
 		if (bin != nullptr) {
 			int code = (int)bin->get_value(0);
-			int cc2 = sensorinfo->get_ccvalue(1);
+			int cc2 = sensorinfo->get_ccvalue(2);
 			if (writable(smode) && (int)smode->get_value(0) == 1) {
 				const int type = sensorinfo->get_cameratype();
 				if (sensorinfo->is_enable_independent_bin()) {
