@@ -42,7 +42,7 @@ enum { INJECT_LOST, INJECT_TIMEOUT, INJECT_REFRESH, INJECT_DISCONNECT };
 } // namespace
 
 grabsim::grabsim(qRegistry *reg, int index, const std::string &folder)
-	: m_alive(2), m_delayedidle(0), m_commtimeout(1000), m_onetime(0), m_recovery(1000), m_iidc2(nullptr), m_capturemode(0),
+	: m_serialcam(&m_camera), m_alive(2), m_delayedidle(0), m_commtimeout(1000), m_onetime(0), m_recovery(1000), m_iidc2(nullptr), m_capturemode(0),
 	  m_acquiring(false), m_stop(false), m_confirmed(-1), m_awaited(-1)
 {
 	settings s(reg, index);
@@ -85,6 +85,10 @@ grabsim::grabsim(qRegistry *reg, int index, const std::string &folder)
 		snprintf(key, sizeof(key), "serial.ans.%d", i);
 		m_camera.set_answer(cmd, s.get_text(key));
 	}
+	m_recovery = s.get_long("serial.recoverytime", m_recovery);
+	m_madecamera.reset(make_serialcam(s.get_text("serial.camera"), s, folder));
+	if (m_madecamera)
+		m_serialcam = m_madecamera.get();
 	load_iidc2(reg, index, folder);
 	load_genicam(reg, index, folder);
 	load_identity(reg, index);
@@ -331,6 +335,8 @@ int grabsim::setupcomm(const char *value)
 	if (p.parse_commmode(value) < 1)
 		return graberr::invalidparam;
 	m_camera.set_baud(p.baudrate);
+	if (m_serialcam != &m_camera)
+		m_serialcam->set_baud(p.baudrate);
 	return 1;
 }
 
@@ -364,11 +370,54 @@ int grabsim::sendrecvcomm(const char *command, char *reply, int bytes)
 {
 	if (!command || !reply || bytes < 2)
 		return graberr::invalidparam;
-	std::string a = m_camera.answer(command);
-	int n = (int)a.size() < bytes - 1 ? (int)a.size() : bytes - 1;
-	memcpy(reply, a.data(), n);
+	serialreply answer;
+	std::string scripted;
+	if (m_camera.scripted(command, scripted)) {
+		if (!scripted.empty())
+			answer.pieces.push_back(scripted);
+	} else {
+		answer = m_serialcam->respond(command);
+	}
+	std::lock_guard<std::mutex> g(m_piecelock);
+	m_pieces.clear();
+	if (answer.fault < 0)
+		return answer.fault;
+	for (const std::string &piece : answer.pieces)
+		m_pieces.push_back(piece);
+	return take_piece(reply, bytes);
+}
+
+int grabsim::recvcomm(char *reply, int bytes)
+{
+	if (!reply || bytes < 2)
+		return graberr::invalidparam;
+	std::lock_guard<std::mutex> g(m_piecelock);
+	return take_piece(reply, bytes);
+}
+
+int grabsim::take_piece(char *reply, int bytes)
+{
+	if (m_pieces.empty()) {
+		reply[0] = 0;
+		return 0;
+	}
+	std::string &piece = m_pieces.front();
+	/* What does not fit stays on the line for the next read. */
+	const int n = (int)piece.size() < bytes - 1 ? (int)piece.size() : bytes - 1;
+	memcpy(reply, piece.data(), (size_t)n);
 	reply[n] = 0;
+	if ((size_t)n == piece.size())
+		m_pieces.pop_front();
+	else
+		piece.erase(0, (size_t)n);
 	return n;
+}
+
+int grabsim::cancel_recvcomm()
+{
+	std::lock_guard<std::mutex> g(m_piecelock);
+	m_pieces.clear();
+	return 1;
 }
 
 int grabsim::lock_sendrecv()

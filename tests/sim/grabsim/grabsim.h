@@ -75,6 +75,13 @@
  *   inject.timeout       raise "time-out" before frame k
  *   inject.refresh       raise "refreshing" before frame k
  *   inject.disconnect    raise "camera link lost" before frame k and stop
+ *   serial.camera        the camera at the end of the serial line, a row of
+ *                        grabsim_serialcams (grabsim_serialcam.cpp) that
+ *                        reads its own keys (default: the scripted camera
+ *                        alone); the scripted answers below still come
+ *                        first, so a script can fault any command
+ *   serial.recoverytime  the line's receive recovery time in ms (default
+ *                        1000), slept after an exchange read nothing
  *   serial.busy.count    answer "E100\r" to this many inquiries first
  *   serial.busy.ms       answer "E100\r" for this long after the first one
  *   serial.silent.baud   baud rate at which the camera stays silent
@@ -85,7 +92,9 @@
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -97,6 +106,22 @@
 class genicamsim;
 class iidc2sim;
 class qRegistry;
+namespace grabsimsettings {
+class settings;
+}
+
+// The camera a grabber's settings put at the end of its serial line
+// ("serial.camera"): one row per simulated serial camera family, each
+// reading its own keys from the grabber's settings (relative file paths
+// from `folder`). The table ends with a row whose name is null.
+struct GRABSIM_SERIALCAMROW
+{
+	const char *name;
+	serialcam *(*make)(grabsimsettings::settings &settings, const std::string &folder);
+};
+extern const GRABSIM_SERIALCAMROW grabsim_serialcams[];
+// The camera of the row named `name`; null for an empty or unknown name.
+serialcam *make_serialcam(const std::string &name, grabsimsettings::settings &settings, const std::string &folder);
 
 class grabsim : public grabimpl
 {
@@ -127,7 +152,8 @@ public:
 	int settimeoutcomm(int value) override;
 	int set_onetime_waitrecv(int value) override;
 	int sendrecvcomm(const char *command, char *reply, int bytes) override;
-	int cancel_recvcomm() override { return 1; }
+	int recvcomm(char *reply, int bytes) override;
+	int cancel_recvcomm() override;
 	int lock_sendrecv() override;
 	void unlock_sendrecv() override;
 	int set_recoverytime_for_recvcomm(int value) override;
@@ -138,6 +164,14 @@ public:
 	int iidc2_getregister(uint64_t address, uint32_t *data, uint32_t bytes, int timeout, int flags) override;
 	int iidc2_setregister(uint64_t address, uint32_t *data, uint32_t bytes, int timeout, int flags) override;
 	int iidc_precapture(int value) override;
+
+	// The scripted camera of the serial line, and the camera behind the
+	// scripts (the scripted one when the settings name none).
+	camsim &get_camsim() { return m_camera; }
+	serialcam *get_serialcam() { return m_serialcam; }
+	// Puts a camera of the caller's (not owned; null: the settings' camera
+	// again) behind the scripts.
+	void set_serialcam(serialcam *camera) { m_serialcam = camera ? camera : m_madecamera ? m_madecamera.get() : &m_camera; }
 
 	// The last precapture mode the view handed over.
 	int get_precapture() const { return m_capturemode; }
@@ -154,6 +188,8 @@ public:
 	int gige_writememory(uint64_t address, void *data, int bytes, int flags) override;
 
 private:
+	// The next piece of the answer into reply (under m_piecelock).
+	int take_piece(char *reply, int bytes);
 	void stop_thread();
 	void run(int frames);
 	bool wait_reader(int n, int count);
@@ -170,6 +206,11 @@ private:
 	void fill_footer(int frame);
 
 	camsim m_camera;
+	std::unique_ptr<serialcam> m_madecamera;
+	serialcam *m_serialcam;
+	// Pieces of the last answer the host has not read yet.
+	std::deque<std::string> m_pieces;
+	std::mutex m_piecelock;
 	std::string m_name;
 	std::map<int, std::string> m_idstrings;
 	int m_alive;

@@ -24,33 +24,47 @@ void camsim::set_busy(int count, int ms)
 
 std::string camsim::answer(const std::string &command)
 {
+	std::string reply;
+	if (scripted(command, reply))
+		return reply;
+	std::lock_guard<std::mutex> g(m_lock);
+	if (command == "?CAI T\r" && !m_model.empty())
+		return "CAI T " + m_model + "\r";
+	return m_unknown;
+}
+
+bool camsim::scripted(const std::string &command, std::string &reply)
+{
 	std::lock_guard<std::mutex> g(m_lock);
 	m_last = command;
+	reply.clear();
 	if (m_silentbaud && m_baud == m_silentbaud)
-		return std::string();
+		return true;
 
 	auto it = m_answers.find(command);
-	if (it != m_answers.end())
-		return it->second;
+	if (it != m_answers.end()) {
+		reply = it->second;
+		return true;
+	}
 
 	if (command == "?CAI T\r") {
 		m_inquiries++;
 		if (m_busycount > 0) {
 			m_busycount--;
-			return "E100\r";
+			reply = "E100\r";
+			return true;
 		}
 		if (m_busyms > 0) {
 			int64_t now = (int64_t)qMisc::tickcount64();
 			if (m_busystart < 0)
 				m_busystart = now;
-			if (now - m_busystart < m_busyms)
-				return "E100\r";
+			if (now - m_busystart < m_busyms) {
+				reply = "E100\r";
+				return true;
+			}
 		}
-		if (m_model.empty())
-			return m_unknown;
-		return "CAI T " + m_model + "\r";
 	}
-	return m_unknown;
+	return false;
 }
 
 void camsim::set_ccline(int line, int state)

@@ -29,6 +29,10 @@ public:
 	int get_baud() const { return m_baud; }
 
 	std::string answer(const std::string &command) override;
+	// The answer of the scripts alone (silent baud, busy inquiries, scripted
+	// commands): true with it when one applies, so that another camera can
+	// stand behind the scripts.
+	bool scripted(const std::string &command, std::string &reply);
 	void set_ccline(int line, int state) override;
 	void pulse() override;
 

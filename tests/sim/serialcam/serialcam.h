@@ -2,11 +2,22 @@
 // simulated grabber module's serial line and the Phoenix stand-in's Camera
 // Link serial channel hand it each command and take its reply, tell it the
 // line speed, and pass on writes to the camera control lines. The reply is
-// the camera's whole answer; how it travels (in pieces, late, cut) is the
-// transport's business.
+// the camera's whole answer; a camera that scripts how it travels (in
+// pieces, or a fault of the line instead) answers through respond(), which
+// a transport that can deliver pieces asks instead of answer().
 #pragma once
 
 #include <string>
+#include <vector>
+
+// One answer as the line delivers it: the pieces in order (each read of the
+// host takes the next one; none: silence), or a fault of the line (a
+// negative code the transport's exchange answers) instead.
+struct serialreply
+{
+	int fault = 0;
+	std::vector<std::string> pieces;
+};
 
 class serialcam
 {
@@ -24,6 +35,16 @@ public:
 	// Answers one command (with its line end). Empty: the camera stays
 	// silent.
 	virtual std::string answer(const std::string &command) = 0;
+	// The same answer as the line delivers it; by default answer() in one
+	// piece.
+	virtual serialreply respond(const std::string &command)
+	{
+		serialreply r;
+		std::string a = answer(command);
+		if (!a.empty())
+			r.pieces.push_back(a);
+		return r;
+	}
 	// The host set the line to `baud`.
 	virtual void set_baud(int baud) = 0;
 	// Control line `line` (1 to 4) is now driven as `state`.
