@@ -80,6 +80,11 @@
  *                        reads its own keys (default: the scripted camera
  *                        alone); the scripted answers below still come
  *                        first, so a script can fault any command
+ *   tavo.model, tavo.script.<i>  the TAVO camera's model file and scripts
+ *                        (serial.camera tavo; grabsim_serialcam.cpp)
+ *   grabber.selectormode 1: the grabber reports use in selector mode
+ *   grabber.legacymodule the grabber's answer to get_legacymodulesupport
+ *                        (default 0)
  *   serial.recoverytime  the line's receive recovery time in ms (default
  *                        1000), slept after an exchange read nothing
  *   serial.busy.count    answer "E100\r" to this many inquiries first
@@ -146,6 +151,7 @@ public:
 	int inquiry_grabarea(GRABAREA &value) override;
 	int getstring(int id, char *buffer, int bytes) override;
 	int get_systemalive(int &value) override;
+	int is_used_as_selectormode() override { return m_selectormodeflag; }
 
 	// Serial line.
 	int setupcomm(const char *value) override;
@@ -214,6 +220,7 @@ private:
 	std::string m_name;
 	std::map<int, std::string> m_idstrings;
 	int m_alive;
+	int m_selectormodeflag = 0;
 	// Frames attached by the application: captured into directly.
 	std::vector<void *> m_attached;
 	int m_delayedidle;

@@ -3,8 +3,39 @@
 #include "grabsim.h"
 
 #include "grabsim_settings.h"
+#include "tavosim.h"
+
+namespace {
+
+// A camera of the TAVO line: "tavo.model" names its model file (a path from
+// the settings' folder, or absolute), "tavo.script.<i>" (0..31) adds
+// "<text>=<answer>|<answer>..." scripts. A model file that does not load
+// leaves no camera (the scripted one answers).
+serialcam *make_tavosim(grabsimsettings::settings &settings, const std::string &folder)
+{
+	tavosim *camera = new tavosim;
+	std::string path = settings.get_text("tavo.model");
+	if (!path.empty() && path[0] != '/')
+		path = folder + path;
+	if (!path.empty() && !camera->load(path).empty()) {
+		delete camera;
+		return nullptr;
+	}
+	for (int i = 0; i < 32; i++) {
+		char key[32];
+		snprintf(key, sizeof(key), "tavo.script.%d", i);
+		const std::string script = settings.get_text(key);
+		const size_t eq = script.find('=');
+		if (eq != std::string::npos)
+			camera->add_script(script.substr(0, eq), script.substr(eq + 1));
+	}
+	return camera;
+}
+
+} // namespace
 
 const GRABSIM_SERIALCAMROW grabsim_serialcams[] = {
+	{ "tavo", make_tavosim },
 	{ nullptr, nullptr },
 };
 

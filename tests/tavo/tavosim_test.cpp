@@ -1,0 +1,95 @@
+// The simulated TAVO camera on its own: the text forms it answers, the
+// scripts that replace answers, the bank rule and the transcript.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tavosim.h"
+
+namespace {
+
+std::string whole(const serialreply &r)
+{
+	std::string s;
+	for (const std::string &p : r.pieces)
+		s += p;
+	return s;
+}
+
+TEST(tavosim, answers_the_text_forms_of_the_command_set)
+{
+	tavosim cam;
+	ASSERT_EQ(cam.load(std::string(TAVOSIM_CAMERAS) + "/K5006-01.model"), "");
+	ASSERT_EQ(cam.add_line("range SHT 1,4095"), "");
+	struct row {
+		const char *text;
+		const char *reply;
+	} rows[] = {
+		{ "?CAI T\r", "CAI T K5006-01\r" },
+		{ "?VER\r", "VER 1.00\r" },
+		{ "?AMD\r", "AMD N\r" },
+		{ "AMD E\r", "AMD E\r" },
+		{ "?AMD\r", "AMD E\r" },
+		{ "%SHT\r", "SHT 1,4095\r" },
+		{ "SHT ?\r", "SHT ? 1,4095\r" },
+		{ "SHT 900/R\r", "SHT 900/R\r" },
+		{ "?SHT/R\r", "SHT/R 900\r" },
+		{ "?SHT/G\r", "SHT/G 1052\r" },
+		{ "ADJ ST 5\r", "ADJ ST,5\r" },	// a longer mnemonic echoes with a comma
+		{ "WBL L,4\r", "WBL L,4\r" },
+		{ "?YGW/R\r", "YGW/R 120\r" },	// the bank's gains
+		{ "?YGW/B\r", "YGW/B 90\r" },
+		{ "CAI O X\r", "E1\r" },		// read-only
+		{ "?XYZ\r", "E1\r" },		// unknown
+		{ "INI\r", "INI\r" },
+		{ "CAN\r", "CAN\r" },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.text);
+		EXPECT_EQ(whole(cam.respond(r.text)), r.reply);
+	}
+}
+
+TEST(tavosim, scripts_answer_first_then_the_camera_again)
+{
+	tavosim cam;
+	ASSERT_EQ(cam.load_text("model K30910-22C\nversion 2.99\n"
+				"script ?CAI T=E3|!silent|!fault:83001003|!pieces:CAI^ T K1|!nocr:VER|!long:70\n"),
+		  "");
+	serialreply r = cam.respond("?CAI T\r");
+	EXPECT_EQ(whole(r), "E3\r");
+	r = cam.respond("?CAI T\r");
+	EXPECT_TRUE(r.pieces.empty());
+	EXPECT_EQ(r.fault, 0);
+	r = cam.respond("?CAI T\r");
+	EXPECT_EQ(r.fault, (int)0x83001003);
+	r = cam.respond("?CAI T\r");
+	EXPECT_EQ(r.pieces, (std::vector<std::string>{ "CAI", " T K1\r" }));
+	EXPECT_EQ(whole(cam.respond("?CAI T\r")), "VER");
+	EXPECT_EQ(whole(cam.respond("?CAI T\r")), std::string(70, 'A') + "\r");
+	EXPECT_EQ(whole(cam.respond("?CAI T\r")), "CAI T K30910-22C\r");
+}
+
+TEST(tavosim, baud_ports_and_transcript)
+{
+	tavosim cam;
+	uint64_t tick = 100;
+	cam.set_tickcount([&tick] { return tick++; });
+	ASSERT_EQ(cam.load(std::string(TAVOSIM_CAMERAS) + "/K7495-900.model"), "");
+	ASSERT_EQ(cam.add_line("baud 9600"), "");
+	cam.set_baud(38400);
+	EXPECT_TRUE(cam.respond("?CAI T\r").pieces.empty());
+	cam.set_baud(9600);
+	EXPECT_EQ(whole(cam.respond("?CAI T/2\r")), "CAI T K7495-900/2\r");
+	EXPECT_EQ(whole(cam.respond("AMD N/1\r")), "AMD N/1\r");
+	const std::vector<tavosim::line> t = cam.transcript();
+	ASSERT_EQ(t.size(), 3u);
+	EXPECT_EQ(t[0].baud, 38400);
+	EXPECT_EQ(t[1].text, "?CAI T");
+	EXPECT_EQ(t[1].port, "/2");
+	EXPECT_EQ(t[2].tick, 102u);
+	EXPECT_EQ(cam.texts(), (std::vector<std::string>{ "?CAI T", "?CAI T/2", "AMD N/1" }));
+	EXPECT_NE(cam.load_text("nonsense 1\n"), "");
+}
+
+} // namespace
