@@ -11,6 +11,9 @@
 #if defined(ZELO_HAVE_FPSVIEWS)
 #include "viewfps.h"
 #endif
+#if defined(ZELO_HAVE_TAVOVIEW)
+#include "tavofactories.h"
+#endif
 
 namespace {
 
@@ -31,6 +34,10 @@ viewbase *no_view(const VIEWFACTORY_ARGS &)
 #if !defined(ZELO_HAVE_FPSVIEWS)
 #define new_viewfps no_view
 #endif
+#if !defined(ZELO_HAVE_TAVOVIEW)
+#define new_viewtavo_by_factory no_view
+#define new_fake_viewtavo_by_factory no_view
+#endif
 
 const VIEWFACTORY_ROW viewfactories[] = {
 	{ VIEWFACTORY_IIDC2, "new_viewiidc2", new_viewiidc2 },
@@ -38,8 +45,8 @@ const VIEWFACTORY_ROW viewfactories[] = {
 	{ VIEWFACTORY_IIDC2SELVA, "new_viewiidc2selva", no_view },
 	{ VIEWFACTORY_IIDC2COAX, "new_viewiidc2coax", no_view },
 	{ VIEWFACTORY_IIDCUSB, "new_viewiidcusb", new_viewiidcusb },
-	{ VIEWFACTORY_TAVO, "query_and_new_viewtavo", no_view },
-	{ VIEWFACTORY_FAKETAVO, "new_fake_viewtavo", no_view },
+	{ VIEWFACTORY_TAVO, "query_and_new_viewtavo", new_viewtavo_by_factory },
+	{ VIEWFACTORY_FAKETAVO, "new_fake_viewtavo", new_fake_viewtavo_by_factory },
 	{ VIEWFACTORY_FPS, "new_viewfps", new_viewfps },
 	{ VIEWFACTORY_VEXOR, "new_viewvexor", no_view },
 	{ VIEWFACTORY_QUERYVEXOR, "query_and_new_viewvexor", no_view },

@@ -36,6 +36,10 @@ typedef array<int> array_long;
 /* Serial exchange under the grabber's send/receive lock (see viewgrab_comm). */
 int sendrecvcomm(grabbase3 *grabber, int timeout, char *reply, int replysize, const char *format, ...)
 	__attribute__((format(printf, 5, 6)));
+/* The same for a text of any length up to 4 KiB: text, suffix and a
+ * carriage return go out whole (a longer one is refused unsent). */
+int sendrecvcomm_text(grabbase3 *grabber, int timeout, char *reply, int replysize, const char *text,
+		      const char *suffix);
 int sendrecvcomm_bin(grabbase3 *grabber, char *send, int sendsize, char *recv, int recvbufsize, int &recvsize,
 		     char *delimiter, int timeout);
 

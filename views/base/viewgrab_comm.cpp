@@ -12,6 +12,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <vector>
+
 #include "grabbase3.h"
 #include "qMisc.h"
 #include "zeloerr.h"
@@ -21,6 +23,7 @@ namespace {
 
 enum {
 	COMMAND_BYTES = 256,
+	LONGCOMMAND_BYTES = 4096,	/* a whole text of sendrecvcomm_text, suffix and end included */
 	RECOVERY_LIMIT_MS = 10000,
 	COMMLOG_PORT = -1, /* the log identifier of every grabber bridge */
 	CARRIAGE_RETURN = 13,
@@ -121,6 +124,26 @@ int sendrecvcomm(grabbase3 *grabber, int timeout, char *reply, int replysize, co
 	}
 	exchange x(grabber, timeout);
 	return text_exchange(grabber, reply, replysize, command);
+}
+
+int sendrecvcomm_text(grabbase3 *grabber, int timeout, char *reply, int replysize, const char *text,
+		      const char *suffix)
+{
+	if (grabber == nullptr || reply == nullptr || replysize < 2 || text == nullptr)
+		return ZELOERR_INVALIDPARAM;
+	if (suffix == nullptr)
+		suffix = "";
+	const size_t n = strnlen(text, LONGCOMMAND_BYTES), m = strnlen(suffix, LONGCOMMAND_BYTES);
+	/* The whole text goes out or nothing: one that does not fit is refused. */
+	if (n + m + 2 > LONGCOMMAND_BYTES)
+		return ZELOERR_INVALIDPARAM;
+	std::vector<char> command(n + m + 2);
+	memcpy(command.data(), text, n);
+	memcpy(command.data() + n, suffix, m);
+	command[n + m] = CARRIAGE_RETURN;
+	command[n + m + 1] = '\0';
+	exchange x(grabber, timeout);
+	return text_exchange(grabber, reply, replysize, command.data());
 }
 
 int sendrecvcomm_bin(grabbase3 *grabber, char *send, int sendsize, char *recv, int recvbufsize, int &recvsize,

@@ -339,6 +339,11 @@ public:
 	int32_t tempbuffer_lines{};
 	uint8_t optflags26{};
 	int32_t channel_count{}; // view: colour channels of the per-colour models (its multi-view copies need 0)
+	/* The view's open checks: the ALU type (10: CMOS correction data are
+	 * loaded at open) and the connection-check kind (10: the grabber's
+	 * slave bit means a wrong cable). No setup written so far sets them. */
+	int32_t alu_type{};
+	int32_t connectioncheck_kind{};
 	TAVOCMD_WBLBANK wbl_banks[8]{};
 
 	/* The trigger-mode slots (null: mode not offered); tavocmd_syncslots numbers them. */

@@ -9,7 +9,8 @@ namespace {
 
 // A camera of the TAVO line: "tavo.model" names its model file (a path from
 // the settings' folder, or absolute), "tavo.script.<i>" (0..31) adds
-// "<text>=<answer>|<answer>..." scripts. A model file that does not load
+// "<text>=<answer>|<answer>..." scripts, "tavo.transcript" a file that
+// receives every text ("<baud> <text>" lines). A model file that does not load
 // leaves no camera (the scripted one answers).
 serialcam *make_tavosim(grabsimsettings::settings &settings, const std::string &folder)
 {
@@ -21,6 +22,9 @@ serialcam *make_tavosim(grabsimsettings::settings &settings, const std::string &
 		delete camera;
 		return nullptr;
 	}
+	const std::string log = settings.get_text("tavo.transcript");
+	if (!log.empty())
+		camera->set_logfile(log);
 	for (int i = 0; i < 32; i++) {
 		char key[32];
 		snprintf(key, sizeof(key), "tavo.script.%d", i);

@@ -2,6 +2,7 @@
 // scripted answers.
 #include "tavosim.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include "qMisc.h"
@@ -144,6 +145,13 @@ serialreply tavosim::respond(const std::string &command)
 		text.erase(text.size() - 2);
 	}
 	m_transcript.push_back(line{ text, port, m_baud, m_tick() });
+	if (!m_logfile.empty()) {
+		FILE *f = fopen(m_logfile.c_str(), "a");
+		if (f != nullptr) {
+			fprintf(f, "%d %s%s\n", m_baud, text.c_str(), port.c_str());
+			fclose(f);
+		}
+	}
 	if (m_answerbaud != 0 && m_baud != m_answerbaud)
 		return serialreply();
 

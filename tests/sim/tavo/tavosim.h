@@ -61,6 +61,8 @@ public:
 	// The tick source of the transcript (default: the machine's milliseconds).
 	void set_tickcount(std::function<uint64_t()> tick) { m_tick = tick; }
 
+	// Also appends each text received to this file ("<baud> <text><port>").
+	void set_logfile(const std::string &path) { m_logfile = path; }
 	std::vector<line> transcript() const;
 	// The texts received, with their port suffixes.
 	std::vector<std::string> texts() const;
@@ -86,6 +88,7 @@ private:
 	std::map<std::string, std::deque<std::string>> m_scripts;
 	std::vector<line> m_transcript;
 	std::function<uint64_t()> m_tick;
+	std::string m_logfile;
 	int m_answerbaud;
 	int m_baud;
 	int m_ports;

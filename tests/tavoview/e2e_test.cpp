@@ -1,0 +1,219 @@
+// TAVO cameras end to end through the public header: an installation tree
+// with the front library, the camera module and libgrabsim.so presenting
+// simulated TAVO cameras on its grabbers' serial lines. Discovery asks each
+// line, the TAVO view is made for each camera served, opening a camera
+// runs its bring-up, and the camera's texts land in a transcript file.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <string.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apitree.h"
+#include "zeloapi3.h"
+#include "zeloapi4.h"
+
+namespace {
+
+std::string model_file(const char *name)
+{
+	return std::string(TAVOSIM_CAMERAS) + "/" + name + ".model";
+}
+
+// One simulated grabber: its settings lines (without the "grabber<n>."
+// prefix), the transcript file they name.
+struct line {
+	std::string keys;
+};
+
+class install
+{
+public:
+	explicit install(const std::vector<line> &lines)
+	{
+		tree.addLibrary(ZELOAPI_LIB);
+		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
+		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
+		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
+		std::string settings = "path libgrabsim.so\ngrabsim.count " + std::to_string(lines.size()) +
+				       "\nserial.camera tavo\nserial.recoverytime 0\nframe.width 64\nframe.height 8\n";
+		for (size_t i = 0; i < lines.size(); i++) {
+			const std::string prefix = "grabber" + std::to_string(i) + ".";
+			transcripts.push_back(tree.root() + "/line" + std::to_string(i) + ".txt");
+			settings += prefix + "tavo.transcript " + transcripts.back() + "\n";
+			std::istringstream in(lines[i].keys);
+			std::string key;
+			while (std::getline(in, key))
+				settings += prefix + key + "\n";
+		}
+		tree.writeEtc("modules/grabsim.conf", settings);
+		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+	}
+	~install()
+	{
+		if (lib != nullptr)
+			dlclose(lib);
+	}
+	install(const install &) = delete;
+	install &operator=(const install &) = delete;
+
+	template <typename F>
+	F fn(const char *name)
+	{
+		return reinterpret_cast<F>(dlsym(lib, name));
+	}
+
+	// The texts line i received ("<baud> <text>").
+	std::vector<std::string> texts(size_t i)
+	{
+		std::vector<std::string> out;
+		std::ifstream in(transcripts[i]);
+		std::string l;
+		while (std::getline(in, l))
+			out.push_back(l);
+		return out;
+	}
+
+	zelotest::ApiTree tree{ "tavoe2e" };
+	std::vector<std::string> transcripts;
+	void *lib = nullptr;
+};
+
+#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
+
+int init(install &r)
+{
+	API(r, zeloapi_init);
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	const int err = zeloapi_init(&init);
+	return err < 0 ? err : init.iDeviceCount;
+}
+
+std::string text_of(install &r, HZELO h, int id)
+{
+	API(r, zelodev_getstring);
+	char text[256] = {};
+	ZELODEV_STRING s;
+	memset(&s, 0, sizeof(s));
+	s.size = sizeof(s);
+	s.iString = id;
+	s.text = text;
+	s.textbytes = sizeof(text);
+	return zelodev_getstring(h, &s) == 1 ? std::string(text) : std::string("(none)");
+}
+
+HZELO index_handle(int index)
+{
+	return reinterpret_cast<HZELO>((uintptr_t)index);
+}
+
+HZELO open_camera(install &r, int index)
+{
+	API(r, zelodev_open);
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	open.index = index;
+	return zelodev_open(&open) == 1 ? open.hzelo : nullptr;
+}
+
+int count_of(const std::vector<std::string> &texts, const std::string &text)
+{
+	return (int)std::count(texts.begin(), texts.end(), text);
+}
+
+TEST(TavoEndToEnd, CamerasFoundOpenedAndClosed)
+{
+	install r({
+		{ "tavo.model " + model_file("K30910-22C") + "\ngrabspec.0 2097152" },
+		{ "tavo.model " + model_file("K4199-95-12HR") + "\ngrabspec.0 3" },
+		{ "tavo.model " + model_file("K7495-900") + "\ngrabspec.0 3" },
+	});
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zelodev_close);
+	API(r, zeloapi_uninit);
+
+	ASSERT_EQ(2, init(r));
+	std::vector<std::string> models = { text_of(r, index_handle(0), ZELO_IDSTR_MODEL),
+					    text_of(r, index_handle(1), ZELO_IDSTR_MODEL) };
+	std::sort(models.begin(), models.end());
+	EXPECT_EQ(models, (std::vector<std::string>{ "K30910-22C", "K4199-95-12HR" }));
+
+	// Each camera answered at the speed it talks: the K30910-22C at 38400
+	// baud, the K4199-95-12HR (on a line asked only at 9600) at 9600.
+	EXPECT_GE(count_of(r.texts(0), "38400 ?VER"), 1);
+	EXPECT_EQ(count_of(r.texts(1), "38400 ?VER"), 0);
+	EXPECT_GE(count_of(r.texts(1), "9600 ?VER"), 1);
+
+	for (int i = 0; i < 2; i++) {
+		const std::string model = text_of(r, index_handle(i), ZELO_IDSTR_MODEL);
+		SCOPED_TRACE(model);
+		const size_t lineindex = model == "K30910-22C" ? 0 : 1;
+		const size_t before = r.texts(lineindex).size();
+		HZELO h = open_camera(r, i);
+		ASSERT_NE(nullptr, h);
+		EXPECT_EQ(model, text_of(r, h, ZELO_IDSTR_MODEL));
+		EXPECT_EQ(model == "K30910-22C" ? "2.99" : "1.03.60", text_of(r, h, ZELO_IDSTR_CAMERAVERSION));
+		EXPECT_EQ("Tarnoweli", text_of(r, h, ZELO_IDSTR_VENDOR));
+		// The bring-up sent the model's defaults.
+		const std::vector<std::string> texts = r.texts(lineindex);
+		EXPECT_GT(texts.size(), before + 5);
+		EXPECT_GE(count_of(texts, (lineindex == 0 ? "38400 " : "9600 ") + std::string("AMD N")), 1);
+		if (lineindex == 1) {
+			// The model's legacy record, set and read back in one call.
+			API(r, zelo_extended);
+			int32_t rec[19] = {};
+			rec[0] = 76;
+			rec[1] = (int32_t)0xC00181E1;
+			rec[2] = 0x100 | 0x1;
+			rec[8] = 900;	// SHT at byte 32
+			rec[4] = 'N';	// AMD at byte 16
+			EXPECT_TRUE(zelo_extended(h, 0x203, rec, sizeof(rec)));
+			EXPECT_EQ(rec[3] & 0x101, 0x101);
+			EXPECT_EQ(rec[8], 900);
+			EXPECT_EQ(count_of(r.texts(1), "9600 SHT 900"), 1);
+		}
+		EXPECT_EQ(1, zelodev_close(h));
+	}
+	// The two-port camera was classified and nothing went to its ports.
+	for (const std::string &t : r.texts(2))
+		EXPECT_EQ(t.find('/'), std::string::npos) << t;
+	zeloapi_uninit();
+}
+
+TEST(TavoEndToEnd, TheFakeCameraNeedsNoSerialText)
+{
+	install r({ { "camera.type 10\ntavo.model " + model_file("K30910-22C") + "\ngrabspec.0 268435456" } });
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloapi_uninit);
+	ASSERT_EQ(1, init(r));
+	EXPECT_EQ("FakeCamera", text_of(r, index_handle(0), ZELO_IDSTR_MODEL));
+	EXPECT_EQ("0.00", text_of(r, index_handle(0), ZELO_IDSTR_CAMERAVERSION));
+	EXPECT_TRUE(r.texts(0).empty());
+	zeloapi_uninit();
+}
+
+TEST(TavoEndToEnd, BadRepliesGiveNoCamera)
+{
+	// Garbage, over-long and missing replies: no device, and nothing hangs.
+	install r({
+		{ "tavo.script.0 ?CAI%20T=XQ|XQ|XQ|XQ|XQ|XQ|XQ|XQ\ngrabspec.0 3" },
+		{ "tavo.script.0 ?CAI%20T=!long:500|!long:500|!long:500|!long:500|!long:500|!long:500\ngrabspec.0 3" },
+		{ "serial.silent.baud 9600\ngrabspec.0 3" },
+		{ "tavo.model " + model_file("K30910-22C") + "\ntavo.script.0 ?VER=!nocr:VER|!nocr:VER\ngrabspec.0 3" },
+	});
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloapi_uninit);
+	const int n = init(r);
+	EXPECT_TRUE(n == 0 || n == (int)ZELOERR_NOCAMERA) << std::hex << n;
+	zeloapi_uninit();
+}
+
+} // namespace

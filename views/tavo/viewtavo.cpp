@@ -1,0 +1,346 @@
+/*
+ * The TAVO view's life: construction, destruction, open and close, the
+ * calibration status thread, and the answers of the property groups and
+ * of the frame path that the later parts of the view fill in.
+ */
+#include "viewtavo.h"
+
+#include <new>
+#include <string.h>
+
+#include "camera_regparam.h"
+#include "grabbase3.h"
+#include "qMisc.h"
+#include "syncMutex.h"
+#include "zeloerr.h"
+
+namespace {
+
+enum {
+	ALUTYPE_CMOSCORRECTION = 10,	// the model's ALU type that needs the correction data
+	CONNECTIONCHECK_SLAVE = 10,	// the model checks the grabber's slave bit at open
+	EVENT_EXPOSUREEND = 0x8,
+	CALIB_POLL_MS = 100,
+};
+
+} // namespace
+
+/*
+ * Calibration status thread.
+ */
+
+void qThreadCalibStatusTAVO::on_create()
+{
+	qThread::on_create();
+}
+
+int qThreadCalibStatusTAVO::main()
+{
+	int finished = 0;
+	int last = 0;
+	for (;;) {
+		int status = 0;
+		if (!m_view->get_calibrationstatus(status))
+			return 0;
+		last = status & 0xFF;
+		finished = last != 3 && last != 6;
+		qMisc::sleep(CALIB_POLL_MS);
+		if (is_destroyed() && !finished)
+			return 0;
+		if (finished)
+			break;
+	}
+	m_view->process_correction_finish(last == 1 ? 1 : 0);
+	return 0;
+}
+
+/*
+ * Construction and destruction.
+ */
+
+viewtavo::viewtavo()
+	: regparam(nullptr), suspend_state{ 0, 0 }, capture_flags(0), primarybuffer_count(0), capture_bookkeeping{},
+	  inquire_interval_ms(0), model_flags1(0), readoutspeed_value(0), model_flags2(0), port_mutex(nullptr),
+	  capture_mutex(nullptr), calib_status_thread(nullptr), port_suffix{}, model_name{}, version_text{},
+	  cmos_param(nullptr), cmos_data{}, emulation_filter_inuse(0), emulation_filter{}, softtrig(nullptr),
+	  cmdattr_act(0), m_text_cameraid{}, m_text_bus{}, m_text_driver{}, m_text_busdetail{}, m_text_version{},
+	  m_text_vendor{}
+{
+	regparam = new CAMERA_REGPARAM;
+	clear_camera_regparam(*regparam);
+	regparam->lostframe_margin = 100;
+	m_waitidle = 1;
+	port_mutex = new syncMutex;
+	port_mutex->create();
+	calib_status_thread = new qThreadCalibStatusTAVO(this);
+	cmdattr_act = 0;
+}
+
+viewtavo::~viewtavo()
+{
+	/* The calibration thread calls into the view: it ends before anything
+	 * it may reach is freed. */
+	if (calib_status_thread != nullptr) {
+		calib_status_thread->destroy(0);
+		delete calib_status_thread;
+		calib_status_thread = nullptr;
+	}
+	delete regparam;
+	regparam = nullptr;
+	if (port_mutex != nullptr) {
+		port_mutex->destroy();
+		delete port_mutex;
+		port_mutex = nullptr;
+	}
+	if (capture_mutex != nullptr) {
+		capture_mutex->destroy();
+		delete capture_mutex;
+		capture_mutex = nullptr;
+	}
+}
+
+/*
+ * Open and close.
+ */
+
+int viewtavo::open(callback_fromview *owner)
+{
+	if (tavocmd.CFG.is_supported() && tavocmd.CFG.get_value() == 1)
+		return ZELOERR_RUNAS_FACTORYMODE;
+	if (tavocmd.alu_type == ALUTYPE_CMOSCORRECTION)
+		return ZELOERR_NOTFOUNDCALIBDATA;
+	if (tavocmd.connectioncheck_kind == CONNECTIONCHECK_SLAVE && (m_grabber->get_slave_type() & 0x1))
+		return ZELOERR_INCORRECT_CONNECTION;
+	const int timeout = tavocmd.porttimeout;
+	if (timeout > 0)
+		m_commgrabber->settimeoutcomm(timeout);
+	m_opening = 1;
+	m_groupupdate[0] = m_groupupdate[1] = 0xFFFFFFFF;
+
+	const int r = viewgrab::open(owner);
+	if (r < 0)
+		return r;
+	if (tavocmd.is_linesensor())
+		m_capability_event &= ~(uint32_t)EVENT_EXPOSUREEND;
+	if (regparam->initialize_buffer != 0)
+		m_grabber->set_initialize_buffer(regparam->initialize_buffer);
+	return r;
+}
+
+int viewtavo::close(int how)
+{
+	if (is_opened())
+		send_all_tavocmd_at_finalize();
+	return viewgrab::close(how);
+}
+
+/*
+ * The family's answers to the frame path.
+ */
+
+int viewtavo::get_cameraoutput_type(streamtype &st, int)
+{
+	st = tavocmd.get_streamtype();
+	return 1;
+}
+
+int viewtavo::bufrecord()
+{
+	return ZELOERR_NOTSUPPORT;
+}
+
+int viewtavo::wait_until_recover_trigger()
+{
+	return tavocmd.wait_until_recover_trigger();
+}
+
+double viewtavo::get_estimated_bufferfilled()
+{
+	return 0;
+}
+
+int viewtavo::setvalue_scanspeed(int)
+{
+	return ZELOERR_NOTSUPPORT;
+}
+
+int viewtavo::on_inquire_propertyvalue(zelo_property *, int)
+{
+	return 1;
+}
+
+int viewtavo::get_subarray_areaunit(GRABAREAUNIT &, int &, int &)
+{
+	return ZELOERR_NOTSUPPORT;
+}
+
+int viewtavo::is_enable_bufproctype(int)
+{
+	return 0;
+}
+
+int viewtavo::get_highcontrast_param(int &, double *&, int &, int &)
+{
+	return 0;
+}
+
+int viewtavo::do_rec_bufframe(int)
+{
+	return ZELOERR_NOTSUPPORT;
+}
+
+int viewtavo::on_reset_TG()
+{
+	tavocmd.on_reset_TG();
+	return tavocmd.is_waiting_next_vvalidbegin();
+}
+
+int viewtavo::get_calibrationstatus(int &)
+{
+	return 0;
+}
+
+void viewtavo::process_correction_finish(int)
+{
+}
+
+int viewtavo::wait_backgrounddata_process(cmd_long *)
+{
+	return 1;
+}
+
+int viewtavo::wait_shadingcorrectiondata_process(cmd_long *)
+{
+	return 1;
+}
+
+int viewtavo::set_multiline_region()
+{
+	return _submit_MBS(&tavocmd.MBS);
+}
+
+/*
+ * Commands as properties, and the property groups: the property engine
+ * fills these; until then refreshes change nothing and the setters and
+ * inquiries answer "Not implemented!".
+ */
+
+int viewtavo::get_propattr(const command *)
+{
+	return 0;
+}
+
+int viewtavo::get_propattr(const cmd_long *, int &, int &, int &, int &, int &)
+{
+	return 0;
+}
+
+int viewtavo::get_propattr(const cmd_long *, int &, const array_long *&)
+{
+	return 0;
+}
+
+int viewtavo::get_propvalue(const cmd_long *cmd, int &value)
+{
+	if (cmd == nullptr || !cmd->is_readable())
+		return 0;
+	value = cmd->get_value();
+	return 1;
+}
+
+#define VIEWTAVO_GROUP_UPDATE(group)                                                                                \
+	int viewtavo::update_properties_##group(const TAVO_COMMAND &, int, int)                                    \
+	{                                                                                                           \
+		return 1;                                                                                           \
+	}
+VIEWTAVO_GROUP_UPDATE(sensormode)
+VIEWTAVO_GROUP_UPDATE(trigger)
+VIEWTAVO_GROUP_UPDATE(exposure)
+VIEWTAVO_GROUP_UPDATE(outputtrigger)
+VIEWTAVO_GROUP_UPDATE(masterpulse)
+VIEWTAVO_GROUP_UPDATE(lightmode)
+VIEWTAVO_GROUP_UPDATE(sensitivity)
+VIEWTAVO_GROUP_UPDATE(emgainwarning)
+VIEWTAVO_GROUP_UPDATE(sensorcooler)
+VIEWTAVO_GROUP_UPDATE(mechanicalshutter)
+VIEWTAVO_GROUP_UPDATE(contrastenhance)
+VIEWTAVO_GROUP_UPDATE(colorbalance)
+VIEWTAVO_GROUP_UPDATE(readoutspeed)
+VIEWTAVO_GROUP_UPDATE(outputdatamode)
+VIEWTAVO_GROUP_UPDATE(readoutarea)
+VIEWTAVO_GROUP_UPDATE(alu)
+VIEWTAVO_GROUP_UPDATE(datareduction)
+VIEWTAVO_GROUP_UPDATE(synchronoustiming)
+VIEWTAVO_GROUP_UPDATE(imageinformation)
+VIEWTAVO_GROUP_UPDATE(framebundle)
+VIEWTAVO_GROUP_UPDATE(recordinfo)
+VIEWTAVO_GROUP_UPDATE(system)
+VIEWTAVO_GROUP_UPDATE(triggersource)
+#undef VIEWTAVO_GROUP_UPDATE
+
+#define VIEWTAVO_GROUP_SET(group)                                                                                   \
+	int viewtavo::set_propertyvalue_##group(zelo_property *, double)                                           \
+	{                                                                                                           \
+		return ZELOERR_NOTIMPLEMENT;                                                                        \
+	}
+#define VIEWTAVO_GROUP_SET_ID(group)                                                                                \
+	int viewtavo::set_propertyvalue_##group(zelo_property *, int, double)                                      \
+	{                                                                                                           \
+		return ZELOERR_NOTIMPLEMENT;                                                                        \
+	}
+VIEWTAVO_GROUP_SET_ID(sensormode)
+VIEWTAVO_GROUP_SET(trigger)
+VIEWTAVO_GROUP_SET_ID(exposure)
+VIEWTAVO_GROUP_SET(outputtrigger)
+VIEWTAVO_GROUP_SET(masterpulse)
+VIEWTAVO_GROUP_SET(lightmode)
+VIEWTAVO_GROUP_SET(sensitivity)
+VIEWTAVO_GROUP_SET(emgainwarning)
+VIEWTAVO_GROUP_SET(sensorcooler)
+VIEWTAVO_GROUP_SET(mechanicalshutter)
+VIEWTAVO_GROUP_SET_ID(contrastenhance)
+VIEWTAVO_GROUP_SET(colorbalance)
+VIEWTAVO_GROUP_SET_ID(readoutarea)
+VIEWTAVO_GROUP_SET(readoutspeed)
+VIEWTAVO_GROUP_SET(synchronoustiming)
+VIEWTAVO_GROUP_SET(imageinformation)
+VIEWTAVO_GROUP_SET(framebundle)
+VIEWTAVO_GROUP_SET(system)
+#undef VIEWTAVO_GROUP_SET
+#undef VIEWTAVO_GROUP_SET_ID
+
+#define VIEWTAVO_GROUP_INQUIRE(group)                                                                               \
+	int viewtavo::inquire_propertyvalue_##group(zelo_property *)                                              \
+	{                                                                                                           \
+		return ZELOERR_NOTIMPLEMENT;                                                                        \
+	}
+VIEWTAVO_GROUP_INQUIRE(sensormode)
+VIEWTAVO_GROUP_INQUIRE(trigger)
+VIEWTAVO_GROUP_INQUIRE(exposure)
+VIEWTAVO_GROUP_INQUIRE(outputtrigger)
+VIEWTAVO_GROUP_INQUIRE(lightmode)
+VIEWTAVO_GROUP_INQUIRE(sensitivity)
+VIEWTAVO_GROUP_INQUIRE(emgainwarning)
+VIEWTAVO_GROUP_INQUIRE(sensorcooler)
+VIEWTAVO_GROUP_INQUIRE(mechanicalshutter)
+VIEWTAVO_GROUP_INQUIRE(contrastenhance)
+VIEWTAVO_GROUP_INQUIRE(colorbalance)
+VIEWTAVO_GROUP_INQUIRE(readoutarea)
+VIEWTAVO_GROUP_INQUIRE(readoutspeed)
+VIEWTAVO_GROUP_INQUIRE(masterpulse)
+VIEWTAVO_GROUP_INQUIRE(synchronoustiming)
+VIEWTAVO_GROUP_INQUIRE(outputdatamode)
+VIEWTAVO_GROUP_INQUIRE(imageinformation)
+VIEWTAVO_GROUP_INQUIRE(framebundle)
+#undef VIEWTAVO_GROUP_INQUIRE
+
+int viewtavo::get_framereadouttime(double &seconds)
+{
+	return tavocmd.get_framereadouttime(seconds);
+}
+
+int viewtavo::get_exposuretime_default(double &seconds)
+{
+	seconds = tavocmd.get_exposuretime_default();
+	return 1;
+}

@@ -1,0 +1,315 @@
+/*
+ * The camera view of the TAVO line: one object per opened camera (per port
+ * of a two-port camera). It drives the camera through the text commands of
+ * its embedded command set (TAVO_COMMAND) over the serial line of its
+ * command grabber, and adapts the grabber's frame path of viewgrab.
+ *
+ * Built by the detection (query_and_new_viewtavo, new_fake_viewtavo):
+ * construct, viewgrab::initialize, then initialize_tavo; a failing step
+ * deletes the view. The exchange with the camera (sendrecv), the setups,
+ * queries, submits, stacks and the flush are viewtavo_submit.cpp and
+ * viewtavo_flush.cpp; the bring-up and closing sequences
+ * viewtavo_bringup.cpp; initialisation viewtavo_init.cpp; the legacy
+ * parameter records viewtavo_param.cpp.
+ *
+ * Threads: the application's thread runs everything here; the grabber's
+ * capture thread reaches the command set's frame-event members only.
+ * port_mutex serialises the exchanges of one view.
+ */
+#pragma once
+
+#include <stdint.h>
+
+#include "TAVOCMD.h"
+#include "command.h"
+#include "qThread.h"
+#include "viewgrab.h"
+#include "viewstringinfo.h"
+
+class grabbase3;
+class portbase3;
+class qRegistry;
+class syncMutex;
+class viewtavo;
+struct CAMERA_REGPARAM;
+struct TAVOPARAM_FIELD;
+struct TAVOPARAM_RECORD;
+struct _ZELO_HDR_PARAM;
+
+/* The calibration status thread: polls the camera's calibration status
+ * every 100 ms until it finishes, then tells the view. */
+class qThreadCalibStatusTAVO : public qThread
+{
+public:
+	explicit qThreadCalibStatusTAVO(viewtavo *view) : m_view(view) {}
+
+	int main() override;
+	void on_create() override;
+
+private:
+	viewtavo *m_view;
+};
+
+class viewtavo : public viewgrab
+{
+public:
+	viewtavo();
+	~viewtavo() override;
+
+	/* 1: property attributes and values of commands (the property engine's). */
+	virtual int get_propattr(const command *cmd);
+	virtual int get_propattr(const cmd_long *cmd, int &attr, int &min, int &max, int &step, int &valuedefault);
+	virtual int get_propattr(const cmd_long *cmd, int &attr, const array_long *&values);
+	virtual int get_propvalue(const cmd_long *cmd, int &value);
+
+	/* 2: refreshes of the property groups (values, capabilities). */
+	virtual int update_properties_sensormode(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int update_properties_trigger(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int update_properties_exposure(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int update_properties_outputtrigger(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int update_properties_masterpulse(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int update_properties_lightmode(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int update_properties_sensitivity(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int update_properties_emgainwarning(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int update_properties_sensorcooler(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int update_properties_mechanicalshutter(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int update_properties_contrastenhance(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int update_properties_colorbalance(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int update_properties_readoutspeed(const TAVO_COMMAND &cmd, int values, int capabilities);
+	using viewgrab::update_properties_outputdatamode;
+	virtual int update_properties_outputdatamode(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int update_properties_readoutarea(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int update_properties_alu(const TAVO_COMMAND &cmd, int values, int capabilities);
+	using viewgrab::update_properties_datareduction;
+	virtual int update_properties_datareduction(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int update_properties_synchronoustiming(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int update_properties_imageinformation(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int update_properties_framebundle(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int update_properties_recordinfo(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int update_properties_system(const TAVO_COMMAND &cmd, int values, int capabilities);
+
+	/* 3: setters of the property groups. */
+	virtual int set_propertyvalue_sensormode(zelo_property *prop, int id, double value);
+	virtual int set_propertyvalue_trigger(zelo_property *prop, double value);
+	virtual int set_propertyvalue_exposure(zelo_property *prop, int id, double value);
+	virtual int set_propertyvalue_outputtrigger(zelo_property *prop, double value);
+	virtual int set_propertyvalue_masterpulse(zelo_property *prop, double value);
+	virtual int set_propertyvalue_lightmode(zelo_property *prop, double value);
+	virtual int set_propertyvalue_sensitivity(zelo_property *prop, double value);
+	virtual int set_propertyvalue_emgainwarning(zelo_property *prop, double value);
+	virtual int set_propertyvalue_sensorcooler(zelo_property *prop, double value);
+	virtual int set_propertyvalue_mechanicalshutter(zelo_property *prop, double value);
+	virtual int set_propertyvalue_contrastenhance(zelo_property *prop, int id, double value);
+	virtual int set_propertyvalue_colorbalance(zelo_property *prop, double value);
+	virtual int set_propertyvalue_readoutarea(zelo_property *prop, int id, double value);
+	virtual int set_propertyvalue_readoutspeed(zelo_property *prop, double value);
+	virtual int set_propertyvalue_synchronoustiming(zelo_property *prop, double value);
+	virtual int set_propertyvalue_imageinformation(zelo_property *prop, double value);
+	virtual int set_propertyvalue_framebundle(zelo_property *prop, double value);
+	virtual int set_propertyvalue_system(zelo_property *prop, double value);
+
+	/* 4: inquiries of the property groups. */
+	virtual int inquire_propertyvalue_sensormode(zelo_property *prop);
+	virtual int inquire_propertyvalue_trigger(zelo_property *prop);
+	virtual int inquire_propertyvalue_exposure(zelo_property *prop);
+	virtual int inquire_propertyvalue_outputtrigger(zelo_property *prop);
+	virtual int inquire_propertyvalue_lightmode(zelo_property *prop);
+	virtual int inquire_propertyvalue_sensitivity(zelo_property *prop);
+	virtual int inquire_propertyvalue_emgainwarning(zelo_property *prop);
+	virtual int inquire_propertyvalue_sensorcooler(zelo_property *prop);
+	virtual int inquire_propertyvalue_mechanicalshutter(zelo_property *prop);
+	virtual int inquire_propertyvalue_contrastenhance(zelo_property *prop);
+	virtual int inquire_propertyvalue_colorbalance(zelo_property *prop);
+	virtual int inquire_propertyvalue_readoutarea(zelo_property *prop);
+	virtual int inquire_propertyvalue_readoutspeed(zelo_property *prop);
+	virtual int inquire_propertyvalue_masterpulse(zelo_property *prop);
+	virtual int inquire_propertyvalue_synchronoustiming(zelo_property *prop);
+	virtual int inquire_propertyvalue_outputdatamode(zelo_property *prop);
+	virtual int inquire_propertyvalue_imageinformation(zelo_property *prop);
+	virtual int inquire_propertyvalue_framebundle(zelo_property *prop);
+
+	/* 5: trigger source, timing values and the exchange. */
+	virtual int update_properties_triggersource(const TAVO_COMMAND &cmd, int values, int capabilities);
+	virtual int get_framereadouttime(double &seconds);
+	virtual int get_exposuretime_default(double &seconds);
+	/* One exchange: the text, the port suffix and "\r" out, the reply up to
+	 * "\r" in (at most replysize - 1 characters). 1 or a negative code. */
+	virtual int sendrecv(int timeout, int resets_timing, const char *text, char *reply, int replysize);
+
+	/* Life. */
+	int open(callback_fromview *owner) override;
+	int close(int how) override;
+	int initialize_tavo(const CAMERA_REGPARAM &settings, const VIEWSTRINGINFO &identity, const char *portsuffix);
+	int set_viewoem_mode(int mode) override;
+	int set_initoption(int *options) override;
+	int check_camera_requestversion() override;
+	int setup_default_propertyvalues() override;
+	int update_capabilities() override;
+	int on_reset_TG() override;
+	int setgetparam(_ZELO_HDR_PARAM *block, int bytes, int mode) override;
+
+	/* The family's answers to the frame path (the capture Parts fill them). */
+	int get_cameraoutput_type(streamtype &st, int frameindex) override;
+	int bufrecord() override;
+	int wait_until_recover_trigger() override;
+	double get_estimated_bufferfilled() override;
+	int setvalue_scanspeed(int speed) override;
+	int on_inquire_propertyvalue(zelo_property *prop, int id) override;
+	int get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin) override;
+	int is_enable_bufproctype(int type) override;
+	int get_highcontrast_param(int &size, double *&weights, int &level, int &factor) override;
+	int do_rec_bufframe(int index) override;
+
+	/* Command submission: "1" is success or nothing to do. */
+	int setup_tavocmd_default(VIEWERR &err, command *cmd, int force);
+	int setup_tavocmd_ch_default(VIEWERR &err, command *cmd, int force);
+	int inquire_tavocmd(VIEWERR &err, command *cmd);
+	int _submit_common(VIEWERR &err, command *cmd, const char *text);
+	int _submit_long(cmd_long *cmd, int value);
+	int _submit_char(cmd_char *cmd, int letter, int force);
+	int _submit_real(cmd_real *cmd, double value);
+	int _submit_rgblong(cmd_rgblong *cmd, int a, int b, int c);
+	int _submit_textlist(cmd_textlist *cmd, const char *text);
+	int _submit(cmd_noparam *cmd);
+	int _submit_MBS(cmd_MBS *cmd);
+	int _submit_SDHV(cmd_SDHV *cmd, int a, int b, int c, int d);
+	int _submit_SAR(cmd_SAR *cmd, int x, int y, int width, int height, int binning);
+	int _submit_long2(cmd_long2 *cmd, int a, int b);
+	int _submit_long4(cmd_long4 *cmd, int a, int b, int c, int d);
+	int _submit_DXS(cmd_DXS *cmd, unsigned char *mask);
+	int _submit_LTD(cmd_LTD *cmd, int index, int count, LUTSEGMENT *segments);
+	int _submit_DMX(cmd_DMX *cmd, int index, void *data, int length);
+	void _stack_char(cmd_char *cmd, char letter);
+	void _stack_long(cmd_long *cmd, int value);
+	void _stack_sar(cmd_SAR *cmd, int x, int y, int width, int height, int binning);
+
+	/* Get and set by request bits (the legacy parameter records). */
+	int getex(cmd_long *cmd, int &value, unsigned requested, unsigned &done, unsigned bit, unsigned bit2 = 0);
+	int getex(cmd_real *cmd, double &value, unsigned requested, unsigned &done, unsigned bit);
+	int getex(cmd_time *cmd, double &value, unsigned requested, unsigned &done, unsigned bit, unsigned bit2);
+	int getex(cmd_char *cmd, int &letter, unsigned requested, unsigned &done, unsigned bit);
+	int getex(cmd_text *cmd, char *buffer, int size, unsigned requested, unsigned &done, unsigned bit);
+	int getex(cmd_rgblong *cmd, int &a, int &b, int &c, unsigned requested, unsigned &done, unsigned bit);
+	int getex(cmd_long *c1, cmd_long *c2, cmd_long *c3, int &a, int &b, int &c, unsigned requested,
+		  unsigned &done, unsigned bit);
+	int getex(cmd_SAR *cmd, int &x, int &y, int &width, int &height, int &binning, unsigned requested,
+		  unsigned &done, unsigned bit);
+	int getex(cmd_ADS *cmd, int &value, int &adjust, unsigned requested, unsigned &done, unsigned bit);
+	int setex(cmd_long *cmd, int value, unsigned requested, unsigned &done, unsigned bit);
+	int setex(cmd_char *cmd, int letter, unsigned requested, unsigned &done, unsigned bit);
+	int setex(cmd_SAR *cmd, int x, int y, int width, int height, int binning, unsigned requested,
+		  unsigned &done, unsigned bit);
+	int setex(cmd_ADS *cmd, int value, int adjust, unsigned requested, unsigned &done, unsigned bit);
+	int setex(cmd_long *c1, cmd_long *c2, cmd_long *c3, int a, int b, int c, unsigned requested,
+		  unsigned &done, unsigned bit);
+	int setex(cmd_real *cmd, double value, unsigned requested, unsigned &done, unsigned bit);
+	int setex(cmd_time *cmd, double value, unsigned requested, unsigned &done, unsigned bit, unsigned bit2);
+	int setex(cmd_text *cmd, const char *text, unsigned requested, unsigned &done, unsigned bit);
+	int setex(cmd_noparam *cmd, unsigned requested, unsigned &done, unsigned bit);
+	int setex_subarray_horz(int offset, int width, unsigned requested, unsigned &done, unsigned offsetbit,
+				unsigned widthbit);
+	int setex_subarray_vert(int offset, int height, unsigned requested, unsigned &done, unsigned offsetbit,
+				unsigned heightbit);
+	int set_subarray_sar(int x, int y, int width, int height, int binning);
+	int flush_tavocmd();
+	/* The view rebuilds and submits the multi-line pattern ("MBS"). */
+	virtual int set_multiline_region();
+
+	/* The legacy parameter records (viewtavo_param.cpp). */
+	int refresh_K5006YGW(int all);
+
+	/* Bring-up and closing. */
+	int setup_tavocmdwbl_default(VIEWERR &err, cmd_long *wbl);
+	int send_all_tavocmd_at_initialize();
+	int send_all_tavocmd_at_finalize();
+	/* The camera's background and shading data ready after the bring-up's
+	 * sampling commands; 1, or a negative code. */
+	virtual int wait_backgrounddata_process(cmd_long *cmd);
+	virtual int wait_shadingcorrectiondata_process(cmd_long *cmd);
+
+	/* Calibration (the calibration status thread's calls). */
+	virtual int get_calibrationstatus(int &status);
+	virtual void process_correction_finish(int success);
+
+	/* Read access for the detection and the tests. */
+	TAVO_COMMAND &get_tavocmd() { return tavocmd; }
+	const char *get_port_suffix() const { return port_suffix; }
+	const char *get_model_name() const { return model_name; }
+	int get_inquire_interval() const { return inquire_interval_ms; }
+	void set_inquire_interval(int ms) { inquire_interval_ms = ms; }
+	/* The two property-update masks the accepted texts mark. */
+	uint32_t get_updatemask(int i) const { return m_groupupdate[i & 1]; }
+	const CAMERA_REGPARAM *get_regparam() const { return regparam; }
+	grabbase3 *get_commgrabber() const { return m_commgrabber; }
+	grabbase3 *get_grabber() const { return m_grabber; }
+
+	/* Longest text a submit writes: the longer of a full multi-line pattern
+	 * and a pixel mask, with the port suffix. */
+	int get_submit_textcapacity() const;
+
+protected:
+	/* Marks the command's property groups in the update masks. */
+	void mark_updated(const command *cmd);
+	/* Exchange of one command text with the command's retries and
+	 * time-out; `check` 1: check_response, 0: interpret_response. The
+	 * retry rule: a read or write failure sleeps 100 ms and tries again, a
+	 * refused reply tries again at once, any other failure stops (or
+	 * tries again at once with `retry_other`). 1 or the last code. */
+	int exchange_checked(VIEWERR &err, command *cmd, const char *text, int resets_timing, int check,
+			     int retry_other, int notify);
+	void copy_identity_strings(const VIEWSTRINGINFO &identity);
+	/* One record set (set 1) or read (set 0) by its layout. */
+	void serve_param(const TAVOPARAM_RECORD &record, _ZELO_HDR_PARAM *block, int bytes, int set);
+	void set_param_field(const TAVOPARAM_FIELD &field, uint8_t *record, unsigned requested, unsigned &done);
+	void get_param_field(const TAVOPARAM_FIELD &field, uint8_t *record, unsigned requested, unsigned &done);
+	/* The colour camera's output mode, data bits and exposure steps. */
+	void setparam_K5006_first(uint8_t *record, unsigned requested, unsigned &done);
+
+	TAVO_COMMAND tavocmd;
+	CAMERA_REGPARAM *regparam;
+	int32_t suspend_state[2];
+	uint32_t capture_flags;
+	int32_t primarybuffer_count;
+	int32_t capture_bookkeeping[7];
+	int32_t inquire_interval_ms;
+	int32_t model_flags1;
+	int32_t readoutspeed_value;
+	int32_t model_flags2;
+	syncMutex *port_mutex;
+	syncMutex *capture_mutex;
+	qThreadCalibStatusTAVO *calib_status_thread;
+	char port_suffix[16];
+	char model_name[64];
+	char version_text[16];
+	void *cmos_param;
+	void *cmos_data[2][3];
+	int32_t emulation_filter_inuse;
+	void *emulation_filter[3];
+	void *softtrig;
+	int32_t cmdattr_act;
+
+	/* The identity texts the view shows (m_idstr points at them). */
+	char m_text_cameraid[40];
+	char m_text_bus[32];
+	char m_text_driver[32];
+	char m_text_busdetail[64];
+	char m_text_version[64];
+	char m_text_vendor[32];
+};
+
+/* The detection and the factories (viewtavo_detect.cpp). */
+viewtavo *query_and_new_viewtavo(const char *section, const CAMERA_REGPARAM &settings, grabbase3 *grabber,
+				 grabbase3 *second);
+viewtavo *new_fake_viewtavo(const char *section, const CAMERA_REGPARAM &settings, VIEWSTRINGINFO identity,
+			    grabbase3 *grabber);
+int inquire_cameramodel_tavo(qRegistry &registry, grabbase3 *grabber, VIEWSTRINGINFO &info, const char *port_suffix);
+int get_tavo_regoption(qRegistry &registry, const char *section);
+int is_multigrab_secondport(const char *model);
+int open_port_if_necessary(portbase3 *port, char *model, int index, int options, int flag);
+/* The port-level exchange: at most size - 1 characters up to and with the
+ * carriage return, within the time-out; 1, or 0 when nothing came. */
+int sendrecv(portbase3 *port, int timeout_ms, char *reply, int size, const char *text);
+
+/* Initialisation helpers (viewtavo_init.cpp). */
+int reset_camera_until_coming_to_consciousness(grabbase3 *grabber, const char *portsuffix);
+int is_use_zelo30(const char *model, int reserved, int options);
