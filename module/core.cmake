@@ -34,13 +34,15 @@ target_compile_definitions(zelo_modulecore PRIVATE
 	$<$<TARGET_EXISTS:zelo_iidc2views>:ZELO_HAVE_IIDC2VIEWS>
 	$<$<TARGET_EXISTS:zelo_iidc>:ZELO_HAVE_IIDCVIEWS>
 	$<$<TARGET_EXISTS:zelo_fpsview>:ZELO_HAVE_FPSVIEWS>
-	$<$<TARGET_EXISTS:zelo_tavoview>:ZELO_HAVE_TAVOVIEW>)
+	$<$<TARGET_EXISTS:zelo_tavoview>:ZELO_HAVE_TAVOVIEW>
+	$<$<TARGET_EXISTS:zelo_vexorview>:ZELO_HAVE_VEXORVIEWS>)
 target_link_libraries(zelo_modulecore PUBLIC
 	$<TARGET_NAME_IF_EXISTS:zelo_include>
 	$<TARGET_NAME_IF_EXISTS:zelo_iidc2views>
 	$<TARGET_NAME_IF_EXISTS:zelo_tavoview>
 	$<TARGET_NAME_IF_EXISTS:zelo_iidc>
 	$<TARGET_NAME_IF_EXISTS:zelo_fpsview>
+	$<TARGET_NAME_IF_EXISTS:zelo_vexorview>
 	$<TARGET_NAME_IF_EXISTS:zelo_device>
 	$<TARGET_NAME_IF_EXISTS:zelo_viewbase>
 	$<TARGET_NAME_IF_EXISTS:zelo_grabber>
@@ -62,6 +64,8 @@ zelo_shared_library(zelodig
 		$<TARGET_NAME_IF_EXISTS:zelo_fpsview>
 		$<TARGET_NAME_IF_EXISTS:zelo_fps>
 		$<TARGET_NAME_IF_EXISTS:zelo_tavoview>
+		$<TARGET_NAME_IF_EXISTS:zelo_vexorview>
+		$<TARGET_NAME_IF_EXISTS:zelo_vexor>
 		$<TARGET_NAME_IF_EXISTS:zelo_tavoserial>
 		$<TARGET_NAME_IF_EXISTS:zelo_tavo>
 		$<TARGET_NAME_IF_EXISTS:zelo_timing>

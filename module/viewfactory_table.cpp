@@ -14,6 +14,9 @@
 #if defined(ZELO_HAVE_TAVOVIEW)
 #include "tavofactories.h"
 #endif
+#if defined(ZELO_HAVE_VEXORVIEWS)
+#include "vexorfactories.h"
+#endif
 
 namespace {
 
@@ -38,6 +41,10 @@ viewbase *no_view(const VIEWFACTORY_ARGS &)
 #define new_viewtavo_by_factory no_view
 #define new_fake_viewtavo_by_factory no_view
 #endif
+#if !defined(ZELO_HAVE_VEXORVIEWS)
+#define make_viewvexor no_view
+#define make_query_viewvexor no_view
+#endif
 
 const VIEWFACTORY_ROW viewfactories[] = {
 	{ VIEWFACTORY_IIDC2, "new_viewiidc2", new_viewiidc2 },
@@ -48,8 +55,8 @@ const VIEWFACTORY_ROW viewfactories[] = {
 	{ VIEWFACTORY_TAVO, "query_and_new_viewtavo", new_viewtavo_by_factory },
 	{ VIEWFACTORY_FAKETAVO, "new_fake_viewtavo", new_fake_viewtavo_by_factory },
 	{ VIEWFACTORY_FPS, "new_viewfps", new_viewfps },
-	{ VIEWFACTORY_VEXOR, "new_viewvexor", no_view },
-	{ VIEWFACTORY_QUERYVEXOR, "query_and_new_viewvexor", no_view },
+	{ VIEWFACTORY_VEXOR, "new_viewvexor", make_viewvexor },
+	{ VIEWFACTORY_QUERYVEXOR, "query_and_new_viewvexor", make_query_viewvexor },
 	{ VIEWFACTORY_VEXOR2, "query_and_new_viewvexor2", no_view },
 	{ VIEWFACTORY_VEXOR2USB, "new_viewvexor2usb", no_view },
 	{ VIEWFACTORY_VEXOR2COAX, "new_viewvexor2coax", no_view },

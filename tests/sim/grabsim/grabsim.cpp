@@ -339,6 +339,7 @@ int grabsim::setupcomm(const char *value)
 	m_camera.set_baud(p.baudrate);
 	if (m_serialcam != &m_camera)
 		m_serialcam->set_baud(p.baudrate);
+	m_serialcam->set_line(value);
 	return 1;
 }
 

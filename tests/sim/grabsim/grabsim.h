@@ -79,7 +79,9 @@
  *                        grabsim_serialcams (grabsim_serialcam.cpp) that
  *                        reads its own keys (default: the scripted camera
  *                        alone); the scripted answers below still come
- *                        first, so a script can fault any command
+ *                        first, so a script can fault any command;
+ *                        "vexor": the gen-1 line-scan camera (tests/sim/
+ *                        vexorcam, keys vexor.*)
  *   tavo.model, tavo.script.<i>  the TAVO camera's model file and scripts
  *                        (serial.camera tavo; grabsim_serialcam.cpp)
  *   grabber.selectormode 1: the grabber reports use in selector mode

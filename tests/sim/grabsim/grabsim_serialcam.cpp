@@ -4,6 +4,7 @@
 
 #include "grabsim_settings.h"
 #include "tavosim.h"
+#include "vexorcam.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ serialcam *make_tavosim(grabsimsettings::settings &settings, const std::string &
 
 const GRABSIM_SERIALCAMROW grabsim_serialcams[] = {
 	{ "tavo", make_tavosim },
+	{ "vexor", make_vexorcam },
 	{ nullptr, nullptr },
 };
 

@@ -47,6 +47,10 @@ public:
 	}
 	// The host set the line to `baud`.
 	virtual void set_baud(int baud) = 0;
+	// The host set the line with this text ("384,n,8,1": baud in hundreds,
+	// parity, data bits, stop bits); a camera that minds more than the
+	// speed reads it here.
+	virtual void set_line(const std::string &) {}
 	// Control line `line` (1 to 4) is now driven as `state`.
 	virtual void set_ccline(int line, int state) = 0;
 	// The exposure pulse reached the lines that follow it.

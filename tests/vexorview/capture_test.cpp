@@ -1,0 +1,282 @@
+// The capture hooks over the simulated line and grabber: camera-side
+// corrections started by the capture start and ended by the status thread
+// or the stop, the readiness wait of the preparation on the test clock, the
+// deferred CP, the software trigger's recovery time, the status properties
+// by SR code, and a stop racing the status thread's end of a correction.
+#include "vexorfixture.h"
+
+#include <thread>
+
+#include "qThreadGetStatus.h"
+#include "zeloerr.h"
+
+using namespace vexortest;
+
+namespace {
+
+enum : int {
+	CAPTUREMODE = 0x00380410,
+	DARKCALIBTARGET = 0x003803E0,
+	SUBTRACT = 0x00380210,
+	INTENSITY = 0x004D1110,
+	INPUTTRIGGER = 0x004D1120,
+	CALIBRATION = 0x004D1130,
+	EXPOSURETIME = 0x001F0110,
+};
+
+std::unique_ptr<viewvexor> opened(vexorline &line)
+{
+	std::unique_ptr<viewvexor> view = line.make();
+	if (!view)
+		return view;
+	line.grabber->set_recoverytime_for_recvcomm(0);
+	EXPECT_EQ(1, view->open(&line.device));
+	line.camera.clear_transcript();
+	return view;
+}
+
+// Waits (bounded in rounds, not in time) until the correction has ended
+// and its thread is gone.
+void join_correction(viewvexor &view)
+{
+	for (int i = 0; i < 20000 && view.is_correcting(); i++)
+		std::this_thread::yield();
+	view.status_thread->destroy();
+}
+
+} // namespace
+
+TEST(vexorcapture, dark_correction_runs_in_the_camera_until_the_status_thread_ends_it)
+{
+	struct row {
+		const char *name;
+		int target; // DARKCALIB TARGET, 0 not readable
+		const char *command;
+		int darkcorrect;
+	} rows[] = {
+		{ "target not offered", 0, "DB", 1 },
+		{ "target ALL", 1, "DB", 1 },
+		{ "target ANALOG", 2, "AA", 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		vexorline line;
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		put(*view, CAPTUREMODE, 2);
+		if (r.target)
+			put(*view, DARKCALIBTARGET, r.target);
+		line.camera.script_SR({ 12, 11, 2 });
+		EXPECT_EQ(1, view->captureex(1));
+		EXPECT_FALSE(line.grabber->is_busy());
+		EXPECT_EQ(1, view->on_start_capture(1));
+		join_correction(*view);
+		EXPECT_EQ((std::vector<std::string>{ r.command, "SR", "SR", "SR", "SP" }), line.camera.texts());
+		EXPECT_EQ((std::vector<int>{ 10 }), line.device.events());
+		EXPECT_EQ(2, value(*view, SUBTRACT));
+		EXPECT_EQ(r.darkcorrect, view->darkcorrect_flag);
+		EXPECT_EQ(4, value(*view, INTENSITY));
+		EXPECT_EQ(1, value(*view, INPUTTRIGGER));
+		EXPECT_EQ(1, value(*view, CALIBRATION));
+		EXPECT_EQ((std::vector<int>{ 100, 100 }), line.clock.slept());
+	}
+}
+
+TEST(vexorcapture, stop_during_a_correction_aborts_it_without_a_callback)
+{
+	vexorline line;
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	put(*view, CAPTUREMODE, 2);
+	line.camera.script_SR({ 12 });
+	ASSERT_EQ(1, view->on_start_capture(1));
+	EXPECT_TRUE(view->is_busy());
+	EXPECT_EQ(1, view->on_stop_capture(0));
+	view->status_thread->destroy();
+	EXPECT_FALSE(view->is_busy());
+	EXPECT_EQ(1, line.camera.count("SP"));
+	EXPECT_TRUE(line.device.events().empty());
+	EXPECT_EQ(4, value(*view, INTENSITY));
+	EXPECT_NE(2, value(*view, SUBTRACT));
+}
+
+TEST(vexorcapture, refused_correction_start_tells_why)
+{
+	struct row {
+		int sr;
+		int result;
+		int trigger, calibration;
+	} rows[] = {
+		{ 21, ZELOERR_NOTRIGGER, 2, 3 },
+		{ 3, ZELOERR_TOOFREQUENTTRIGGER, 3, 4 },
+		{ 12, ZELOERR_NOTIMPLEMENT, 1, 2 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.sr);
+		vexorline line;
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		put(*view, CAPTUREMODE, 2);
+		line.camera.set_nak("DB", -1);
+		line.camera.script_SR({ r.sr });
+		EXPECT_EQ(r.result, view->on_start_capture(1));
+		EXPECT_FALSE(view->is_correcting());
+		EXPECT_EQ(r.trigger, value(*view, INPUTTRIGGER));
+		EXPECT_EQ(r.calibration, value(*view, CALIBRATION));
+	}
+}
+
+TEST(vexorcapture, preparation_waits_for_the_camera)
+{
+	struct row {
+		std::vector<int> sr;
+		int result;
+	} rows[] = {
+		{ { 12, 12, 2 }, 1 },
+		{ { 12, 21 }, 1 },
+		{ { 12, 3 }, ZELOERR_TOOFREQUENTTRIGGER },
+		{ { 12 }, ZELOERR_UNREACH },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.result);
+		vexorline line;
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		line.camera.script_SR(r.sr);
+		int count = 1;
+		const int got = view->on_prepare_captureex(count);
+		if (r.result == 1)
+			EXPECT_GE(got, 0);
+		else
+			EXPECT_EQ(r.result, got);
+		std::vector<std::string> texts = line.camera.texts();
+		ASSERT_FALSE(texts.empty());
+		EXPECT_EQ("SP", texts[0]);
+	}
+}
+
+TEST(vexorcapture, deferred_CP_goes_out_once_at_the_next_start)
+{
+	vexorline line;
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	array_long codes;
+	codes.append(0);
+	codes.append(1);
+	view->command.GM->support_range(codes);
+	view->command.GM->set_value(1);
+	view->command.sensor_type = 0x10100011;
+	put(*view, CAPTUREMODE, 1);
+	int count = 1;
+	view->on_prepare_captureex(count);
+	EXPECT_EQ(1, view->start_pending);
+	EXPECT_EQ(0, line.camera.count("CP"));
+	view->on_start_capture(1);
+	view->on_stop_capture(0);
+	view->on_start_capture(1);
+	EXPECT_EQ(1, line.camera.count("CP"));
+	EXPECT_EQ(0, view->start_pending);
+}
+
+TEST(vexorcapture, software_trigger_recovery)
+{
+	vexorline line;
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	ASSERT_TRUE(view->command.GM->is_supported());
+	put(*view, EXPOSURETIME, 0.25);
+	EXPECT_EQ(1, view->firetrigger(1, 0));
+	EXPECT_EQ(1, line.camera.count("FT"));
+	EXPECT_EQ(250, view->trigger_recovery_ms);
+	EXPECT_EQ(1250.0, view->get_estimated_bufferfilled());
+	const int left = view->tickcount_for_recover_trigger();
+	EXPECT_GT(left, 0);
+	EXPECT_LE(left, 250);
+	EXPECT_EQ(1, view->wait_until_recover_trigger());
+	EXPECT_EQ(0, view->trigger_recovery_ms);
+	EXPECT_EQ(0, view->tickcount_for_recover_trigger());
+	EXPECT_EQ(1u, line.clock.slept().size());
+}
+
+TEST(vexorcapture, no_buffer_filled_estimate_without_GM)
+{
+	vexorline line("K5576-01TC");
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	ASSERT_FALSE(view->command.GM->is_supported());
+	EXPECT_EQ(2147487491.0, view->get_estimated_bufferfilled());
+}
+
+TEST(vexorstatus, status_properties_by_code)
+{
+	// Expected values after the code: intensity, input trigger, calibration
+	// (0: left at the 9 put before), with and without a correction running.
+	struct row {
+		int code;
+		int off[3];
+		int on[3];
+	} rows[] = {
+		{ -1, { 9, 9, 9 }, { 9, 9, 9 } },   { 2, { 9, 1, 9 }, { 1, 1, 1 } },  { 3, { 9, 3, 9 }, { 9, 3, 4 } },
+		{ 4, { 9, 9, 9 }, { 9, 9, 5 } },    { 5, { 9, 1, 9 }, { 1, 1, 1 } },  { 10, { 9, 9, 9 }, { 3, 9, 9 } },
+		{ 11, { 9, 9, 9 }, { 1, 9, 9 } },   { 12, { 9, 9, 9 }, { 2, 9, 9 } }, { 13, { 9, 9, 9 }, { 1, 9, 9 } },
+		{ 14, { 9, 9, 9 }, { 9, 9, 9 } },   { 15, { 9, 9, 9 }, { 1, 9, 9 } }, { 16, { 9, 9, 9 }, { 3, 9, 9 } },
+		{ 17, { 9, 9, 9 }, { 1, 9, 9 } },   { 20, { 9, 9, 9 }, { 9, 9, 9 } }, { 21, { 9, 2, 9 }, { 9, 2, 3 } },
+		{ 30, { 9, 9, 9 }, { 9, 9, 6 } },   { 31, { 9, 9, 9 }, { 9, 9, 6 } }, { 32, { 9, 9, 9 }, { 9, 9, 5 } },
+	};
+	vexorline line;
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	put(*view, CAPTUREMODE, 1);
+	for (int correcting = 0; correcting < 2; correcting++) {
+		if (correcting) {
+			line.camera.script_SR({ 12 });
+			view->process_correction_start();
+		}
+		for (const row &r : rows) {
+			SCOPED_TRACE(testing::Message() << "code " << r.code << " correcting " << correcting);
+			for (int id : { INTENSITY, INPUTTRIGGER, CALIBRATION })
+				put(*view, id, 9);
+			view->set_camerastatus(r.code);
+			const int *want = correcting ? r.on : r.off;
+			EXPECT_EQ(want[0], value(*view, INTENSITY));
+			EXPECT_EQ(want[1], value(*view, INPUTTRIGGER));
+			EXPECT_EQ(want[2], value(*view, CALIBRATION));
+		}
+	}
+	view->process_correction_abort();
+	EXPECT_FALSE(view->is_correcting());
+}
+
+TEST(vexorstatus, inquiry_of_a_status_property_asks_SR_live)
+{
+	vexorline line;
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	line.camera.script_SR({ 21 });
+	EXPECT_EQ(1, view->inquire_propertyvalue_camerastatus(prop(*view, INTENSITY)));
+	EXPECT_EQ(1, line.camera.count("SR"));
+	EXPECT_EQ(2, value(*view, INPUTTRIGGER));
+	EXPECT_EQ(ZELOERR_NOTSUPPORT, view->inquire_propertyvalue_camerastatus(prop(*view, EXPOSURETIME)));
+}
+
+TEST(vexorstatus, stop_racing_the_thread_ends_the_correction_once)
+{
+	vexorline line;
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	put(*view, CAPTUREMODE, 2);
+	line.camera.script_SR({ 2 });
+	for (int i = 0; i < 200; i++) {
+		SCOPED_TRACE(i);
+		line.camera.clear_transcript();
+		const size_t before = line.device.events().size();
+		ASSERT_EQ(1, view->on_start_capture(1));
+		view->on_stop_capture(0);
+		view->status_thread->destroy();
+		EXPECT_FALSE(view->is_correcting());
+		EXPECT_EQ(1, line.camera.count("SP"));
+		EXPECT_LE(line.device.events().size() - before, 1u);
+		// The serial lock is free: the next exchange goes through.
+		EXPECT_EQ(1, view->_submit_noparam(view->command.SP));
+	}
+}

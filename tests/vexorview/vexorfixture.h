@@ -1,0 +1,152 @@
+// The gen-1 line-scan view over a simulated camera, in process: the
+// simulated grabber with the gen-1 camera simulator behind its serial line,
+// a test clock, and a device that records the view's callbacks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "apitree.h"
+#include "callback_fromview.h"
+#include "grabsim.h"
+#include "properties.h"
+#include "property.h"
+#include "qRegistry.h"
+#include "qThread.h"
+#include "vexorcam.h"
+#include "viewvexor.h"
+
+namespace vexortest {
+
+// Milliseconds that pass by themselves (a little per reading) and by the
+// sleeps of the view, which are recorded; a sleep of a thread being stopped
+// ends it as the library's sleep does. Starts just before the wrap of the
+// 32-bit count, so every elapsed time crosses it.
+class testclock : public vexorclock
+{
+public:
+	uint32_t tick() override { return now.fetch_add(5) + 5; }
+	void sleep(int ms) override
+	{
+		{
+			std::lock_guard<std::mutex> l(lock);
+			sleeps.push_back(ms);
+		}
+		now.fetch_add((uint32_t)ms);
+		qThread::cancel_point();
+	}
+	std::vector<int> slept()
+	{
+		std::lock_guard<std::mutex> l(lock);
+		return sleeps;
+	}
+	std::atomic<uint32_t> now{ 0xFFFFFF00u };
+
+private:
+	std::mutex lock;
+	std::vector<int> sleeps;
+};
+
+// The device side: records the callback codes (the status thread reports
+// too).
+class recordingdevice : public callback_fromview
+{
+public:
+	void do_callback(int code) override
+	{
+		std::lock_guard<std::mutex> l(lock);
+		codes.push_back(code);
+	}
+	std::vector<int> events()
+	{
+		std::lock_guard<std::mutex> l(lock);
+		return codes;
+	}
+	void *get_transfertarget_single(int) override { return nullptr; }
+	void release_transfertarget_single(void *) override {}
+	void *get_transfertarget(void *, int, void **) override { return nullptr; }
+	int release_transfertarget(void *, void *) override { return 1; }
+	void attach_transfertarget(void *, int) override {}
+	void *get_completed_transfertarget(int &) override { return nullptr; }
+	void lockmutex_transfertarget() override {}
+	void unlockmutex_transfertarget() override {}
+	void make_zelostatus_unreadable() override {}
+	int get_allocframecount() override { return 0; }
+	int get_targetbuffer(int, int, void **) override { return 0; }
+	int get_targetbuffer(int, int, void **, uint32_t &) override { return 0; }
+	void on_zelowait_zeloerr(int) override {}
+	void on_zelowait_framestart() override {}
+	void on_zelowait_frameend() override {}
+	void on_zelowait_cycleend() override {}
+	void on_zelowait_reloadframe() override {}
+	int call_idle_internally(int) override { return 1; }
+	bool check_needs_of_idle() override { return false; }
+
+private:
+	std::mutex lock;
+	std::vector<int> codes;
+};
+
+// A grabber whose serial line ends at a gen-1 camera of `model`.
+struct vexorline
+{
+	zelotest::ApiTree tree{ "vexorview" };
+	std::string conf;
+	std::unique_ptr<qRegistry> settings;
+	std::unique_ptr<grabsim> grabber;
+	vexorcam camera;
+	testclock clock;
+	recordingdevice device;
+
+	explicit vexorline(const std::string &model = "K90950-511", const std::string &extra = "")
+		: camera(model)
+	{
+		conf = tree.writeEtc("modules/grabsim.conf", "serial.recoverytime 0\n" + extra);
+		settings.reset(new qRegistry(conf.c_str(), 0));
+		grabber.reset(new grabsim(settings.get(), 0, tree.etc() + "modules/"));
+		grabber->set_serialcam(&camera);
+	}
+	// A settings section beside the grabber's settings, as the registry
+	// names it.
+	void section(const std::string &name, const std::string &text)
+	{
+		tree.writeEtc("modules/grabsim.conf" + name, text);
+	}
+	// The view as discovery's serial road makes it; null when none.
+	std::unique_ptr<viewvexor> make(int seven_bits = 0)
+	{
+		viewbase *v = query_and_new_viewvexor(conf.c_str(), nullptr, grabber.get(), seven_bits);
+		std::unique_ptr<viewvexor> view(static_cast<viewvexor *>(v));
+		if (view)
+			view->set_clock(&clock);
+		return view;
+	}
+};
+
+inline zelo_property *prop(viewvexor &view, int id)
+{
+	return view.vexor_property(id);
+}
+
+// Makes a property readable with a value, as the groups of the view will.
+inline void put(viewvexor &view, int id, double value, int channel = 0)
+{
+	zelo_property *p = view.vexor_property(id);
+	ASSERT_NE(nullptr, p) << std::hex << id;
+	p->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_EFFECTIVE);
+	p->set_value_notclipped();
+	p->set_value(value, channel, 1);
+}
+
+inline double value(viewvexor &view, int id, int channel = 0)
+{
+	zelo_property *p = view.vexor_property(id);
+	return p != nullptr ? p->get_value(channel) : -12345;
+}
+
+} // namespace vexortest

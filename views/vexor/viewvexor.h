@@ -1,0 +1,264 @@
+/*
+ * viewvexor: the view of the first-generation line-scan X-ray cameras
+ * (VEXOR). A grabber-backed view whose camera is reached only through the
+ * text commands of its command table VEXOR_COMMAND, sent over the grabber's
+ * serial line.
+ *
+ * The class is split by concern:
+ *   viewvexor.cpp           construction, factories, identification,
+ *                           initialisation, report interpreters, capabilities
+ *   viewvexor_exchange.cpp  the command exchange: send, submit, inquire and
+ *                           the stacked commands sent before capture
+ *   viewvexor_capture.cpp   open, capture life cycle, frame hooks, software
+ *                           trigger and its recovery time
+ *   viewvexor_dispatch.cpp  property dispatch to the property groups
+ *   viewvexor_status.cpp    camera status, camera-side corrections and the
+ *                           status polling thread
+ *   viewvexor_gm.cpp        the acquisition mode code of the GM command
+ *
+ * Threads: the application's thread runs everything but the status thread's
+ * poll (get_result_SR, set_camerastatus, process_correction_finish) and the
+ * frame hooks of the grabber's and copy threads. Exactly one of the status
+ * thread's finish and the application's abort ends a correction: both take
+ * the correction flag with one atomic exchange. Serial exchanges are
+ * serialised by the grabber's send/receive lock, one exchange at a time.
+ */
+#pragma once
+
+#include <stdint.h>
+
+#include <atomic>
+
+#include "VEXORCMD.h"
+#include "viewgrab.h"
+#include "viewstringinfo.h"
+
+class qRegistry;
+class qThreadGetStatus;
+class syncTimer;
+class framebuffer;
+struct CAMERA_REGPARAM;
+
+/* Milliseconds and sleeps of the view's waits (readiness, polls, retry
+ * pauses, trigger recovery). Tests hand in their own clock; a sleep of the
+ * status thread must end there when the thread is being stopped, as the
+ * library's sleep does. */
+class vexorclock
+{
+public:
+	virtual ~vexorclock() {}
+	virtual uint32_t tick();
+	virtual void sleep(int ms);
+	/* The library's clock, the view's default. */
+	static vexorclock &library();
+};
+
+/* The last result of an exchange step. */
+struct VEXOR_VIEWERR
+{
+	int32_t code;
+};
+
+/* Camera identification (serial probing or the grabber's strings): 1 when a
+ * gen-1 model was identified. */
+int inquire_cameramodel_vexor(qRegistry &registry, grabbase3 *grabber, VIEWSTRINGINFO &info, const char *suffix,
+			      int seven_bits);
+/* The settings section "CAMERA\<model>\<version>" of an identified camera:
+ * 1, or 0 (dst empty) when either text cannot name a section file. */
+int vexor_camera_section(char *dst, int size, const char *model, const char *version);
+
+/* The property API version new_viewvexor hands to the view's
+ * initialisation, from the settings "enable.property2" and
+ * "disable.property2". */
+int vexor_requested_apiversion(qRegistry &registry);
+
+/* Factories (discovery's rows VIEWFACTORY_VEXOR and VIEWFACTORY_QUERYVEXOR). */
+viewbase *new_viewvexor(const char *regpath, grabbase3 *grabber);
+viewbase *query_and_new_viewvexor(const char *regpath, const CAMERA_REGPARAM *settings, grabbase3 *grabber,
+				  int seven_bits);
+
+class viewvexor : public viewgrab
+{
+public:
+	viewvexor();
+	~viewvexor() override;
+
+	/* Identification and initialisation (viewvexor.cpp). */
+	void set_interfacetype(VEXOR_INTERFACETYPE type) { command.interface_type = type; }
+	int initialize_vexor(const char *regpath, const VIEWSTRINGINFO &info, int apiversion, const char *suffix);
+	int initial_inquire(int modelflags);
+	int check_optiontype(const char *pattern) const;
+	void interpret_XCB(const char *text, int flag);
+	void interpret_XMR(const char *text);
+	void interpret_XMR2(const char *text);
+	void interpret_XNR(const char *text);
+	void interpret_XTL(const char *text, int flag);
+	void interpret_CameraName(const char *name);
+	int get_PixelCount() const { return command.element_count * command.element_pixels; }
+	static int make_modearray(array_long &list, int first, int last, int step);
+	static void translate_attributes(zelo_property *prop, const xcommand *cmd);
+	int update_capabilities() override;
+	int setvalue_scanspeed(int speed) override;
+	void set_clock(vexorclock *clock) { m_clock = clock ? clock : &vexorclock::library(); }
+
+	/* Command exchange (viewvexor_exchange.cpp). */
+	int sendrecv(int timeout, const char *text, char *reply, int size);
+	int _submit_common(VEXOR_VIEWERR &err, xcommand *cmd, const char *text);
+	int _submit_noparam(cmd_xnoparam *cmd);
+	int _submit_long1(cmd_xlong1 *cmd, int v);
+	int _submit_long2(cmd_xlong2 *cmd, int a, int b);
+	int _submit_long3(cmd_xlong3 *cmd, int a, int b, int c);
+	int _submit_long4(cmd_xlong4 *cmd, int a, int b, int c, int d);
+	int _submit_real_1(cmd_xreal_1 *cmd, double x);
+	int _submit_real_3(cmd_xreal_3 *cmd, double x);
+	int _submit_longreal(cmd_xlongreal *cmd, int n, double x);
+	int _submit_rangearray(cmd_xrangearray *cmd, int count, const int32_t *starts, const int32_t *ends);
+	int _submit_CM(cmd_xCM *cmd, int mode, int value);
+	int _submit_LS(cmd_xLS *cmd, int mode, double x);
+	int _submit_ET(cmd_xET *cmd, int mode, double x);
+	int _submit_SS(cmd_xSS *cmd, int mode, double x);
+	int _submit_TP(cmd_xTP *cmd, int a, int b, int c, int d);
+	int _submit_GM(cmd_xGM *cmd, int v);
+	int inquire_vexorcmd(VEXOR_VIEWERR &err, xcommand *cmd);
+	int setgetparam(_ZELO_HDR_PARAM *block, int bytes, int kind) override;
+	int flush_stackedcmd();
+	int flush_XTP_stack();
+	int flush_defectcorrect_stack();
+	int flush_XDF_stack();
+	int flush_imagesize_stack();
+
+	/* Capture life cycle (viewvexor_capture.cpp). */
+	int open(callback_fromview *callback) override;
+	int preparecapture(int mode, int framepercycle) override;
+	int on_prepare_captureex(int &count) override;
+	int captureex(int count) override;
+	int on_start_capture(int frames) override;
+	int on_stop_capture(int flag) override;
+	int attachbuffer(void **frames, int count, int kind) override;
+	int releasebuffer() override;
+	int do_copy_frame(void *dst, int frameindex, int bufferindex, int cycle_last) override;
+	int process_copied_frame(void *frame) override;
+	int on_vvalidend(int index) override;
+	void on_lostframe() override;
+	int is_busy() override;
+	int firetrigger(int type, int param) override;
+	int wait_until_recover_trigger() override;
+	double get_estimated_bufferfilled() override;
+	int is_triggersource_internal() override;
+	int is_triggersource_software() override;
+	int is_oneframe_finish_camera() override;
+	void on_firetrigger();
+	int tickcount_for_recover_trigger();
+	void update_trigger_available();
+	int set_xtriggermode(int mode);
+
+	/* Geometry the frame path needs (the full segment and area model comes
+	 * with the geometry groups). */
+	int get_cameraoutput_type(streamtype &st, int frameindex) override;
+	int get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin) override;
+	int get_grabareaunit(GRABAREAUNIT &unit, int hbin, int vbin) override;
+	int get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &user) override;
+	int reconfirm_support_streamtype(int) override { return 1; }
+	int bufrecord() override { return ZELOERR_CODE_(0x80000F03); }
+	int do_rec_bufframe(int) override { return ZELOERR_CODE_(0x80000F03); }
+	/* 1 when the segment line-offset correction runs on the frames. */
+	int is_zigzag_needed() const { return 0; }
+
+	/* Property dispatch (viewvexor_dispatch.cpp). */
+	int on_update_properties() override;
+	int needs_property_update() override { return 1; }
+	int on_set_propertyvalue(zelo_property *prop, int id, double value) override;
+	int on_query_propertyvalue(zelo_property *prop, double &value, int option) override;
+	int on_inquire_propertyvalue(zelo_property *prop, int id) override;
+	int setup_default_propertyvalues() override;
+
+	/* Camera status and corrections (viewvexor_status.cpp). */
+	int get_result_SR(int force);
+	void set_camerastatus(int code);
+	int inquire_propertyvalue_camerastatus(zelo_property *prop) override;
+	int process_correction_start();
+	void process_correction_finish(int succeeded);
+	void process_correction_abort();
+	int update_properties_camerastatus(const VEXOR_COMMAND &cmd, int update, int init);
+	int set_darkcorrect_flag(int valid);
+	int initialize_camerastatus(int model);
+	/* Whether a camera-side correction runs (the correction flag). */
+	int is_correcting() const { return m_correcting.load() != 0; }
+	/* The status thread's body (qThreadGetStatus::main). */
+	void run_status_poll(qThreadGetStatus *thread);
+
+	/* Acquisition mode code (viewvexor_gm.cpp). */
+	int make_GM_param(int &code);
+	void interpret_GM_value(int &source, int &mode, int &active);
+	void interpret_GM_value(int &sensormode, int &pace, int &source, int &mode, int &active);
+	void interpret_GM_value(int &sensormode, int &pace, int &source, int &mode, int &active, int &enable);
+
+	/* The view's property of an id (array elements: base id + 16 x i). */
+	zelo_property *vexor_property(int id);
+	/* The value of a readable property, else the fallback. */
+	double property_value(int id, double fallback);
+	int is_property_readable(int id);
+	/* Stores a value into a property as the camera reported it. */
+	void store_property(int id, double value, int channel = 0);
+
+	/* Members (names as the rest of the family uses them). */
+	int32_t calibration_required;
+	int32_t darkcorrect_flag;
+	int32_t start_pending;
+	char model_text[128];
+	VEXOR_COMMAND command;
+	qThreadGetStatus *status_thread;
+	char port_suffix[16];
+	int32_t sensor_kind;
+	int32_t model_field3;
+	int32_t output_bits;
+	int32_t pace_linerate_max;
+	int32_t pace_linerate_min;
+	syncTimer *trigger_available;
+	uint32_t last_fire_tick;
+	int32_t trigger_recovery_ms;
+	int32_t estimated_bufferfilled_ms;
+	int32_t alu_pending;
+	int32_t disable_zigzagcorrection;
+	int32_t lineunit_divisor;
+	int32_t exposure_command;
+	framebuffer *zigzag_buffers;
+	int32_t zigzag_framebytes, zigzag_height, zigzag_rowbytes;
+	int32_t zigzag_width;
+	int32_t zigzag_framecount;
+	int32_t zigzag_count;
+	struct segment
+	{
+		int32_t start, length, line_offset;
+	} zigzag_segments[8];
+	struct region
+	{
+		int32_t mask_start, mask_count, calib_start, calib_count;
+	} keep_regions[4];
+	int32_t *zigzag_position;
+
+protected:
+	/* The grabber that carries the serial line. */
+	grabbase3 *comm_grabber() const { return m_commgrabber != nullptr ? m_commgrabber : m_grabber; }
+	/* Restores the user's tap gains in the camera after a failed or stopped
+	 * tap gain calibration. */
+	void restore_tapgains();
+	/* The abort's work once the caller took the correction flag. */
+	void end_correction_abort();
+	/* Taps a correction loop may touch: the camera's count, bounded by the
+	 * property slots and the GL table. */
+	int tap_loop_count(const cmd_xGL *gl) const;
+	/* Sends a command up to three times until one send succeeds. */
+	void send_CP_retry();
+	/* A command is present (supported or ranged). */
+	static int present(const xcommand *cmd) { return cmd != nullptr && cmd->is_present(); }
+
+	std::atomic<int32_t> m_correcting;
+	vexorclock *m_clock;
+	VIEWSTRINGINFO m_info;
+	char m_str_bus[32];
+	char m_str_driver[32];
+	char m_str_cameraid[80];
+	char m_str_model[128];
+	char m_str_version[64];
+};

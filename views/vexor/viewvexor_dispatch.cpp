@@ -1,0 +1,87 @@
+/*
+ * viewvexor: the property dispatch. The view base's property operations
+ * (refresh, set, query, inquire, default set-up) reach the view's property
+ * groups here, in the refresh order the groups rely on. Groups this view
+ * does not serve yet are skipped by the refresh and answer "Unreach error!"
+ * to writes.
+ */
+#include "viewvexor.h"
+
+#include "property.h"
+#include "zeloerr.h"
+
+namespace {
+
+enum : uint32_t {
+	GROUP_SENSORMODE = 0x1,
+	GROUP_TRIGGER = 0x2,
+	GROUP_EXPOSURE = 0x4,
+	GROUP_CONTRASTENHANCE = 0x100,
+	GROUP_READOUTAREA = 0x400,
+	GROUP_ALU = 0x1000,
+	GROUP_SYNCHRONOUSTIMING = 0x10000,
+	GROUP_IMAGEINFORMATION = 0x20000,
+	GROUP_SYSTEM = 0x40000,
+	GROUP_PACECONTROL = 0x80000,
+	GROUP_CAMERASTATUS = 0x100000,
+};
+
+} // namespace
+
+int viewvexor::on_update_properties()
+{
+	viewgrab::on_update_properties();
+	const bool full = m_opening || command.linespeed_submitted;
+	const uint32_t values = full ? 0xFFFFFFFFu : get_groupupdate(0);
+	const uint32_t attributes = full ? 0xFFFFFFFFu : get_groupupdate(1);
+	/* In refresh order: system, alu, camera status, sensor mode, pace
+	 * control, trigger, contrast enhancement, exposure, readout area,
+	 * synchronous timing, image information, record information. */
+	update_properties_camerastatus(command, (values & GROUP_CAMERASTATUS) != 0, (attributes & GROUP_CAMERASTATUS) != 0);
+	update_properties_recordinfo((int)(values & GROUP_IMAGEINFORMATION), (int)(attributes & GROUP_IMAGEINFORMATION));
+	if (attributes & GROUP_TRIGGER)
+		update_capabilities();
+	command.linespeed_submitted = 0;
+	clear_groupupdate(0xFFFFFFFFu);
+	return 1;
+}
+
+int viewvexor::on_set_propertyvalue(zelo_property *prop, int id, double value)
+{
+	if (prop == nullptr)
+		return ZELOERR_INVALIDPROPERTYID;
+	(void)id;
+	(void)value;
+	/* Every settable group writes through its own setter; none is served
+	 * by this view yet. */
+	return ZELOERR_UNREACH;
+}
+
+int viewvexor::on_query_propertyvalue(zelo_property *prop, double &value, int option)
+{
+	return viewgrab::on_query_propertyvalue(prop, value, option);
+}
+
+int viewvexor::on_inquire_propertyvalue(zelo_property *prop, int)
+{
+	if (prop == nullptr)
+		return ZELOERR_UNREACH;
+	switch ((uint32_t)prop->get_group()) {
+	case GROUP_SYSTEM:
+		return inquire_propertyvalue_system(prop);
+	case GROUP_CAMERASTATUS:
+		return inquire_propertyvalue_camerastatus(prop);
+	default:
+		return ZELOERR_UNREACH;
+	}
+}
+
+int viewvexor::setup_default_propertyvalues()
+{
+	update_properties();
+	initialize_camerastatus(0);
+	_submit_TP(command.TP, 0, 0, 0, 0);
+	if (present(command.OM))
+		_submit_long1(command.OM, 0);
+	return viewgrab::setup_default_propertyvalues();
+}
