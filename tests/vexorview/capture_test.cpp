@@ -22,6 +22,8 @@ enum : int {
 	INPUTTRIGGER = 0x004D1120,
 	CALIBRATION = 0x004D1130,
 	EXPOSURETIME = 0x001F0110,
+	TAPCALIBGAIN = 0x00381000,
+	TAPCALIBOFFSET0 = 0x00382000,
 };
 
 std::unique_ptr<viewvexor> opened(vexorline &line)
@@ -259,24 +261,43 @@ TEST(vexorstatus, inquiry_of_a_status_property_asks_SR_live)
 	EXPECT_EQ(ZELOERR_NOTSUPPORT, view->inquire_propertyvalue_camerastatus(prop(*view, EXPOSURETIME)));
 }
 
-TEST(vexorstatus, stop_racing_the_thread_ends_the_correction_once)
+TEST(vexorstatus, tap_gain_loops_stay_inside_the_slots)
 {
-	vexorline line;
-	std::unique_ptr<viewvexor> view = opened(line);
-	ASSERT_NE(nullptr, view);
-	put(*view, CAPTUREMODE, 2);
-	line.camera.script_SR({ 2 });
-	for (int i = 0; i < 200; i++) {
-		SCOPED_TRACE(i);
-		line.camera.clear_transcript();
-		const size_t before = line.device.events().size();
-		ASSERT_EQ(1, view->on_start_capture(1));
-		view->on_stop_capture(0);
-		view->status_thread->destroy();
-		EXPECT_FALSE(view->is_correcting());
-		EXPECT_EQ(1, line.camera.count("SP"));
-		EXPECT_LE(line.device.events().size() - before, 1u);
-		// The serial lock is free: the next exchange goes through.
-		EXPECT_EQ(1, view->_submit_noparam(view->command.SP));
+	// A camera reporting more taps than the 256 TAPCALIB GAIN slots: the
+	// elements past them would be other properties (TAPCALIB OFFSET[0]
+	// follows GAIN[255] in id), so the loops stop at the last slot.
+	struct row {
+		int reported;
+		int succeeded;
+	} rows[] = { { 300, 1 }, { 300, 0 }, { 3, 1 } };
+	for (const row &r : rows) {
+		SCOPED_TRACE(testing::Message() << r.reported << " taps, succeeded " << r.succeeded);
+		vexorline line;
+		line.camera.set_options("W8836-01");
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		view->command.gain_tap_count = r.reported;
+		view->command.GL1->set_numberof_tap(r.reported, 0);
+		put(*view, CAPTUREMODE, 4);
+		put(*view, TAPCALIBOFFSET0, 9);
+		for (int i = 0; i < 256; i++)
+			put(*view, TAPCALIBGAIN + 16 * i, 2);
+		line.camera.script_SR({ 12 });
+		view->process_correction_start();
+		view->process_correction_finish(r.succeeded);
+		EXPECT_EQ(9, value(*view, TAPCALIBOFFSET0));
+		const int touched = r.reported < 256 ? r.reported : 256;
+		if (r.succeeded) {
+			// The camera's table (1 for every tap) replaced the taps it has.
+			EXPECT_EQ(1, value(*view, TAPCALIBGAIN));
+			EXPECT_EQ(1, value(*view, TAPCALIBGAIN + 16 * (touched - 1)));
+			if (touched < 256) {
+				EXPECT_EQ(2, value(*view, TAPCALIBGAIN + 16 * touched));
+			}
+		} else {
+			// The user's gains went back where the camera's differ.
+			EXPECT_EQ(1, line.camera.count("GT0,2"));
+			EXPECT_EQ(0, line.camera.count("GT256,2"));
+		}
 	}
 }

@@ -28,6 +28,7 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "VEXORCMD.h"
 #include "viewgrab.h"
@@ -254,6 +255,10 @@ protected:
 	static int present(const xcommand *cmd) { return cmd != nullptr && cmd->is_present(); }
 
 	std::atomic<int32_t> m_correcting;
+	/* Held while the status properties are written: the status thread and
+	 * the capture stop both write them. Never held across an exchange or
+	 * a wait. */
+	std::mutex m_statuslock;
 	vexorclock *m_clock;
 	VIEWSTRINGINFO m_info;
 	char m_str_bus[32];

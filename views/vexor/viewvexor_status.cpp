@@ -83,6 +83,7 @@ int viewvexor::get_result_SR(int force)
 void viewvexor::set_camerastatus(int code)
 {
 	const SRROW &row = srrow(code);
+	std::lock_guard<std::mutex> hold(m_statuslock);
 	if (is_correcting() && row.intensity > 0)
 		store_property(PROP_INTENSITY, row.intensity);
 	if (row.inputtrigger > 0)
@@ -105,7 +106,10 @@ int viewvexor::inquire_propertyvalue_camerastatus(zelo_property *prop)
 int viewvexor::process_correction_start()
 {
 	m_correcting.store(1);
-	store_property(PROP_CALIBRATION, 2);
+	{
+		std::lock_guard<std::mutex> hold(m_statuslock);
+		store_property(PROP_CALIBRATION, 2);
+	}
 	return get_result_SR(1);
 }
 
@@ -190,6 +194,7 @@ void viewvexor::process_correction_finish(int succeeded)
 	} else if (mode == 4) {
 		restore_tapgains();
 	}
+	std::lock_guard<std::mutex> hold(m_statuslock);
 	store_property(PROP_INTENSITY, 4);
 }
 
@@ -202,7 +207,10 @@ void viewvexor::process_correction_abort()
 
 void viewvexor::end_correction_abort()
 {
-	store_property(PROP_INTENSITY, 4);
+	{
+		std::lock_guard<std::mutex> hold(m_statuslock);
+		store_property(PROP_INTENSITY, 4);
+	}
 	if ((int)property_value(PROP_CAPTUREMODE, 1) == 4)
 		restore_tapgains();
 	status_thread->destroy();
@@ -261,16 +269,17 @@ int viewvexor::update_properties_camerastatus(const VEXOR_COMMAND &cmd, int upda
 		calibration->reset_valuedefault();
 	}
 	if (update) {
+		const bool asked = !m_opening && !is_correcting();
+		const int code = asked ? get_result_SR(0) : 0;
+		std::lock_guard<std::mutex> hold(m_statuslock);
 		if (m_opening) {
 			update_property_value(intensity, 0, 4);
 			update_property_value(trigger, 0, 1);
 			update_property_value(calibration, 0, 2);
 			return 1;
 		}
-		if (!is_correcting()) {
-			const int code = get_result_SR(0);
+		if (asked)
 			update_property_value(trigger, 0, code == 3 ? 3 : code == 21 ? 2 : 1);
-		}
 		if (calibration_required)
 			update_property_value(calibration, 0, 2);
 	}
