@@ -121,3 +121,42 @@ TEST(vexorexchange, stacked_test_pattern_goes_out_once_at_the_flush)
 	EXPECT_EQ((std::vector<std::string>{ "TP1,1,2,4" }), line.camera.texts());
 	EXPECT_EQ(0, view->command.TP->flags2 & XCMD2_STACKED);
 }
+
+TEST(vexorexchange, parameter_block_fields_only_when_requested)
+{
+	vexorline line;
+	std::unique_ptr<viewvexor> view = ready(line);
+	ASSERT_NE(nullptr, view);
+	uint32_t done = 0;
+	int32_t v = -1;
+
+	// Not requested: nothing read, nothing sent, nothing done.
+	EXPECT_EQ(1, view->getex(view->command.BM, v, 0x2, done, 0x1));
+	EXPECT_EQ(1, view->setex(view->command.BM, 1, 0x2, done, 0x1));
+	EXPECT_EQ(-1, v);
+	EXPECT_EQ(0u, done);
+	EXPECT_TRUE(line.camera.texts().empty());
+
+	// Requested: the stored value, and a set that the camera takes.
+	EXPECT_EQ(1, view->setex(view->command.BM, 1, 0x1, done, 0x1));
+	EXPECT_EQ(1u, done);
+	EXPECT_EQ(1, view->getex(view->command.BM, v, 0x4, done, 0x4));
+	EXPECT_EQ(1, v);
+	EXPECT_EQ(5u, done);
+
+	// A refused set leaves its bit out; a status read asks the camera.
+	done = 0;
+	EXPECT_EQ(ZELOERR_INVALIDPARAM, view->setex(view->command.BM, 9, 0x8, done, 0x8));
+	line.camera.script_SR({ 21 });
+	int32_t status = 0;
+	EXPECT_EQ(1, view->getex_SR(view->command.SR, status, 0x10, done, 0x10));
+	EXPECT_EQ(21, status);
+	EXPECT_EQ(0x10u, done);
+	line.camera.set_silent(true);
+	EXPECT_EQ(ZELOERR_FAILREADCAMERA, view->getex_SR(view->command.SR, status, 0x20, done, 0x20));
+	EXPECT_EQ(0x10u, done);
+
+	int32_t pixels = 0;
+	EXPECT_EQ(1, view->getex(pixels, done, 0x10));
+	EXPECT_EQ(view->get_PixelCount(), pixels);
+}

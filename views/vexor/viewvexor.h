@@ -121,6 +121,28 @@ public:
 	int _submit_TP(cmd_xTP *cmd, int a, int b, int c, int d);
 	int _submit_GM(cmd_xGM *cmd, int v);
 	int inquire_vexorcmd(VEXOR_VIEWERR &err, xcommand *cmd);
+	/* Field operations of the old interface's line-scan parameter block:
+	 * each acts only when `bit` is in the request mask (else answers 1)
+	 * and sets it in the done mask when the field was handled. */
+	int getex(const cmd_xlong1 *cmd, int32_t &v, uint32_t request, uint32_t &done, uint32_t bit);
+	int getex(const cmd_xlong2 *cmd, int32_t &a, int32_t &b, uint32_t request, uint32_t &done, uint32_t bit);
+	int getex(const cmd_xlong3 *cmd, int32_t &a, int32_t &b, int32_t &c, uint32_t request, uint32_t &done,
+		  uint32_t bit);
+	int getex(const cmd_xrangearray *cmd, int32_t &count, int32_t *starts, int32_t *ends, uint32_t request,
+		  uint32_t &done, uint32_t bit);
+	int getex_CM(const cmd_xCM *cmd, int32_t &mode, int32_t &value, uint32_t request, uint32_t &done, uint32_t bit);
+	int getex_LS(const cmd_xLS *cmd, int32_t &mode, double &x, uint32_t request, uint32_t &done, uint32_t bit);
+	int getex_SR(cmd_xSR *cmd, int32_t &status, uint32_t request, uint32_t &done, uint32_t bit);
+	/* The view's own fields (bits 0x10, 0x20, 0x40, 0x80000000); the
+	 * caller asks only for requested bits. */
+	int getex(int32_t &value, uint32_t &done, uint32_t bit);
+	int setex(cmd_xnoparam *cmd, uint32_t request, uint32_t &done, uint32_t bit);
+	int setex(cmd_xlong1 *cmd, int v, uint32_t request, uint32_t &done, uint32_t bit);
+	int setex(cmd_xlong2 *cmd, int a, int b, uint32_t request, uint32_t &done, uint32_t bit);
+	int setex(cmd_xlong3 *cmd, int a, int b, int c, uint32_t request, uint32_t &done, uint32_t bit);
+	int setex(cmd_xrangearray *cmd, int count, const int32_t *starts, const int32_t *ends, uint32_t request,
+		  uint32_t &done, uint32_t bit);
+	int setex_CM(cmd_xCM *cmd, int mode, int value, uint32_t request, uint32_t &done, uint32_t bit);
 	int setgetparam(_ZELO_HDR_PARAM *block, int bytes, int kind) override;
 	int flush_stackedcmd();
 	int flush_XTP_stack();

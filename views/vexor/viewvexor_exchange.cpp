@@ -227,6 +227,157 @@ int viewvexor::_submit_GM(cmd_xGM *cmd, int v)
 
 #undef VEXOR_SUBMIT
 
+/* The old interface's line-scan parameter block: field operations. */
+
+namespace {
+
+bool requested(uint32_t request, uint32_t bit)
+{
+	return (request & bit) != 0;
+}
+
+} // namespace
+
+int viewvexor::getex(const cmd_xlong1 *cmd, int32_t &v, uint32_t request, uint32_t &done, uint32_t bit)
+{
+	if (!requested(request, bit))
+		return 1;
+	v = cmd->get_value();
+	done |= bit;
+	return 1;
+}
+
+int viewvexor::getex(const cmd_xlong2 *cmd, int32_t &a, int32_t &b, uint32_t request, uint32_t &done, uint32_t bit)
+{
+	if (!requested(request, bit))
+		return 1;
+	a = cmd->get_value(0);
+	b = cmd->get_value(1);
+	done |= bit;
+	return 1;
+}
+
+int viewvexor::getex(const cmd_xlong3 *cmd, int32_t &a, int32_t &b, int32_t &c, uint32_t request, uint32_t &done,
+		     uint32_t bit)
+{
+	if (!requested(request, bit))
+		return 1;
+	a = cmd->get_value(0);
+	b = cmd->get_value(1);
+	c = cmd->get_value(2);
+	done |= bit;
+	return 1;
+}
+
+int viewvexor::getex(const cmd_xrangearray *cmd, int32_t &count, int32_t *starts, int32_t *ends, uint32_t request,
+		     uint32_t &done, uint32_t bit)
+{
+	if (!requested(request, bit))
+		return 1;
+	count = cmd->get_count();
+	cmd->get_range_value(starts, ends);
+	done |= bit;
+	return 1;
+}
+
+int viewvexor::getex_CM(const cmd_xCM *cmd, int32_t &mode, int32_t &value, uint32_t request, uint32_t &done,
+			uint32_t bit)
+{
+	if (!requested(request, bit))
+		return 1;
+	mode = cmd->get_mode();
+	value = cmd->get_value();
+	done |= bit;
+	return 1;
+}
+
+int viewvexor::getex_LS(const cmd_xLS *cmd, int32_t &mode, double &x, uint32_t request, uint32_t &done, uint32_t bit)
+{
+	if (!requested(request, bit))
+		return 1;
+	mode = cmd->get_mode();
+	x = cmd->get_value();
+	done |= bit;
+	return 1;
+}
+
+int viewvexor::getex_SR(cmd_xSR *cmd, int32_t &status, uint32_t request, uint32_t &done, uint32_t bit)
+{
+	if (!requested(request, bit))
+		return 1;
+	VEXOR_VIEWERR err = { 1 };
+	if (!inquire_vexorcmd(err, cmd))
+		return err.code;
+	status = cmd->get_value();
+	done |= bit;
+	return 1;
+}
+
+int viewvexor::getex(int32_t &value, uint32_t &done, uint32_t bit)
+{
+	switch (bit) {
+	case 0x10:
+		value = get_PixelCount();
+		break;
+	case 0x20:
+		value = sensor_kind;
+		break;
+	case 0x40:
+		value = model_field3;
+		break;
+	case 0x80000000u:
+		value = (int32_t)property_value(0x00400250, 0);
+		break;
+	default:
+		break;
+	}
+	done |= bit;
+	return 1;
+}
+
+#define VEXOR_SETEX(call)                                                                                        \
+	do {                                                                                                     \
+		if (!requested(request, bit))                                                                    \
+			return 1;                                                                                \
+		const int r = (call);                                                                            \
+		if (r >= 0)                                                                                      \
+			done |= bit;                                                                             \
+		return r;                                                                                        \
+	} while (0)
+
+int viewvexor::setex(cmd_xnoparam *cmd, uint32_t request, uint32_t &done, uint32_t bit)
+{
+	VEXOR_SETEX(_submit_noparam(cmd));
+}
+
+int viewvexor::setex(cmd_xlong1 *cmd, int v, uint32_t request, uint32_t &done, uint32_t bit)
+{
+	VEXOR_SETEX(_submit_long1(cmd, v));
+}
+
+int viewvexor::setex(cmd_xlong2 *cmd, int a, int b, uint32_t request, uint32_t &done, uint32_t bit)
+{
+	VEXOR_SETEX(_submit_long2(cmd, a, b));
+}
+
+int viewvexor::setex(cmd_xlong3 *cmd, int a, int b, int c, uint32_t request, uint32_t &done, uint32_t bit)
+{
+	VEXOR_SETEX(_submit_long3(cmd, a, b, c));
+}
+
+int viewvexor::setex(cmd_xrangearray *cmd, int count, const int32_t *starts, const int32_t *ends, uint32_t request,
+		     uint32_t &done, uint32_t bit)
+{
+	VEXOR_SETEX(_submit_rangearray(cmd, count, starts, ends));
+}
+
+int viewvexor::setex_CM(cmd_xCM *cmd, int mode, int value, uint32_t request, uint32_t &done, uint32_t bit)
+{
+	VEXOR_SETEX(_submit_CM(cmd, mode, value));
+}
+
+#undef VEXOR_SETEX
+
 /* The old interface's line-scan parameter block. */
 
 int viewvexor::setgetparam(_ZELO_HDR_PARAM *block, int bytes, int kind)
