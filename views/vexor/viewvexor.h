@@ -60,6 +60,22 @@ struct VEXOR_VIEWERR
 	int32_t code;
 };
 
+/* What an "SR" status code writes into the status properties (-1: the
+ * property is left) and what it does to a running correction (1 ends it
+ * as succeeded, 0 as failed, -1 lets it go on). */
+struct VEXOR_SRROW
+{
+	int32_t code;
+	int32_t inputtrigger;
+	int32_t intensity;   // only while a correction runs
+	int32_t calibration; // only while a correction runs
+	int32_t ending;
+};
+enum { VEXOR_SR_END = -2 };
+/* The codes the view reads, then the row of VEXOR_SR_END, which every
+ * other code is given. */
+extern const VEXOR_SRROW vexor_srtable[];
+
 /* Camera identification (serial probing or the grabber's strings): 1 when a
  * gen-1 model was identified. */
 int inquire_cameramodel_vexor(qRegistry &registry, grabbase3 *grabber, VIEWSTRINGINFO &info, const char *suffix,

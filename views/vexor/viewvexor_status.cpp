@@ -28,42 +28,10 @@ enum : int {
 	RAW_TIMEOUT_MS = 1000,
 };
 
-/* What an "SR" code writes: -1 leaves the property, and whether a running
- * correction ends (1 succeeded, 0 failed, -1 goes on). Rows end with the
- * row of code -2. */
-struct SRROW
+const VEXOR_SRROW &srrow(int code)
 {
-	int32_t code;
-	int32_t inputtrigger;
-	int32_t intensity;   // only while a correction runs
-	int32_t calibration; // only while a correction runs
-	int32_t ending;
-};
-
-const SRROW srtable[] = {
-	{ -1, -1, -1, -1, 0 },
-	{ 2, 1, 1, 1, 1 },
-	{ 3, 3, -1, 4, 1 },
-	{ 4, -1, -1, 5, -1 },
-	{ 5, 1, 1, 1, 1 },
-	{ 10, -1, 3, -1, -1 },
-	{ 11, -1, 1, -1, -1 },
-	{ 12, -1, 2, -1, -1 },
-	{ 13, -1, 1, -1, -1 },
-	{ 15, -1, 1, -1, -1 },
-	{ 16, -1, 3, -1, -1 },
-	{ 17, -1, 1, -1, -1 },
-	{ 21, 2, -1, 3, 0 },
-	{ 30, -1, -1, 6, 0 },
-	{ 31, -1, -1, 6, 0 },
-	{ 32, -1, -1, 5, 0 },
-	{ -2, -1, -1, -1, -1 },
-};
-
-const SRROW &srrow(int code)
-{
-	const SRROW *row = srtable;
-	while (row->code != -2 && row->code != code)
+	const VEXOR_SRROW *row = vexor_srtable;
+	while (row->code != VEXOR_SR_END && row->code != code)
 		row++;
 	return *row;
 }
@@ -82,7 +50,7 @@ int viewvexor::get_result_SR(int force)
 
 void viewvexor::set_camerastatus(int code)
 {
-	const SRROW &row = srrow(code);
+	const VEXOR_SRROW &row = srrow(code);
 	std::lock_guard<std::mutex> hold(m_statuslock);
 	if (is_correcting() && row.intensity > 0)
 		store_property(PROP_INTENSITY, row.intensity);

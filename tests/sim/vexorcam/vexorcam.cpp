@@ -11,34 +11,6 @@ namespace {
 
 const char NAK[] = "\x15";
 
-// One model's reports; rows end with a row whose model is null.
-struct VEXORCAM_MODEL
-{
-	const char *model;
-	const char *version;
-	const char *cb;
-	const char *mr;	// MR (first form) or, with mr2, the second form
-	int mr2;
-	const char *nr;
-	const char *tl;
-	const char *cai_i, *cai_h, *cai_v, *cai_b;
-	int segments;
-};
-
-const VEXORCAM_MODEL models[] = {
-	{ "K90950-511", "3.10", "2", "4,2,1,0.5,31,32,0,0,0,1,0,1279,3,0", 0, "1,0,1279,0", "10.0,1000.0,2.0",
-	  "12", "6144", "64", "1,2", 5 },
-	{ "K90950-501", "3.10", "2", "4,2,1,0.5,31,32,0,0,0,1,0,1279,3,0", 0, "1,0,1279,0", "10.0,1000.0,2.0",
-	  "12", "1536", "64", "1,2", 0 },
-	{ "K52349-501", "3.10", "1", "4,5,1,0.5,31,32,0,0,0,1,0,1023,3,0", 0, "1,0,1023,0", "10.0,1000.0,2.0",
-	  "10", "1024", "32", "1,2,4", 0 },
-	{ "K77048-01", "3.10", "0", "8,2,1,0.5,31,32,31,32,0,0,0,1,0,1023,3,0", 1, "1,0,1023,0", "10.0,1000.0,2.0",
-	  "12", "1024", "1", "", 0 },
-	{ "K5576-01TC", "3.02", "0", "2,4,1,0.5,511,512,0,0,0,1,0,1023,3,0", 0, "0,0", "-5.0,500.0,1.0", "", "", "",
-	  "", 0 },
-	{ nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0 },
-};
-
 // The mnemonic of a command text: "?CAI", or the leading capital letters.
 std::string mnemonic_of(const std::string &text)
 {
@@ -63,7 +35,7 @@ int databits_of(const std::string &line)
 vexorcam::vexorcam(const std::string &model)
 	: m_model(model), m_srnext(0), m_baud(9600), m_silent(false), m_silentbaud(0), m_databits(0), m_naknext(0)
 {
-	for (const VEXORCAM_MODEL *m = models; m->model != nullptr; m++) {
+	for (const VEXORCAM_MODEL *m = vexorcam_models; m->model != nullptr; m++) {
 		if (model != m->model)
 			continue;
 		m_reports["CT"] = m->model;

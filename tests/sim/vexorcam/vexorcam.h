@@ -117,6 +117,23 @@ private:
 	std::string m_logfile;
 };
 
+// One model's reports (the SR script, settings and faults are the
+// camera's own); rows end with a row whose model is null.
+struct VEXORCAM_MODEL
+{
+	const char *model;
+	const char *version;
+	const char *cb;
+	const char *mr;	// MR (first form) or, with mr2, the second form
+	int mr2;
+	const char *nr;
+	const char *tl;
+	const char *cai_i, *cai_h, *cai_v, *cai_b;
+	int segments;
+};
+
+extern const VEXORCAM_MODEL vexorcam_models[];
+
 // The camera a grabber's settings name "vexor": keys "vexor.model",
 // "vexor.options", "vexor.silent.baud", "vexor.databits", "vexor.nak.next",
 // "vexor.sr" (the SR script, codes separated by ","), "vexor.log" (the
