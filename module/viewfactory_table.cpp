@@ -44,6 +44,7 @@ viewbase *no_view(const VIEWFACTORY_ARGS &)
 #if !defined(ZELO_HAVE_VEXORVIEWS)
 #define make_viewvexor no_view
 #define make_query_viewvexor no_view
+#define make_query_viewvexor2 no_view
 #endif
 
 const VIEWFACTORY_ROW viewfactories[] = {
@@ -57,7 +58,7 @@ const VIEWFACTORY_ROW viewfactories[] = {
 	{ VIEWFACTORY_FPS, "new_viewfps", new_viewfps },
 	{ VIEWFACTORY_VEXOR, "new_viewvexor", make_viewvexor },
 	{ VIEWFACTORY_QUERYVEXOR, "query_and_new_viewvexor", make_query_viewvexor },
-	{ VIEWFACTORY_VEXOR2, "query_and_new_viewvexor2", no_view },
+	{ VIEWFACTORY_VEXOR2, "query_and_new_viewvexor2", make_query_viewvexor2 },
 	{ VIEWFACTORY_VEXOR2USB, "new_viewvexor2usb", no_view },
 	{ VIEWFACTORY_VEXOR2COAX, "new_viewvexor2coax", no_view },
 	{ VIEWFACTORY_NONE, nullptr, nullptr },

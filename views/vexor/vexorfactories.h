@@ -9,3 +9,5 @@ struct VIEWFACTORY_ARGS;
 
 viewbase *make_viewvexor(const VIEWFACTORY_ARGS &args);
 viewbase *make_query_viewvexor(const VIEWFACTORY_ARGS &args);
+// The gen-2 camera on the serial line (family 15 of the serial inquiry).
+viewbase *make_query_viewvexor2(const VIEWFACTORY_ARGS &args);

@@ -307,6 +307,11 @@ public:
 	}
 	int32_t get_valuedefault(int i) const { return in(i) ? p[i].valuedefault : 0; }
 	int32_t get_value(int i) const { return in(i) ? p[i].value : 0; }
+	void set_value(int i, int v)
+	{
+		if (in(i))
+			p[i].value = v;
+	}
 	int is_support(int i, int v) const { return in(i) && xcommand2_supports(p[i].min, p[i].max, p[i].step, p[i].supportlist, v); }
 	const array_long *get_support_array(int i) const { return in(i) && p[i].supportlist.count() ? &p[i].supportlist : nullptr; }
 

@@ -4,6 +4,7 @@
 
 #include "grabsim_settings.h"
 #include "tavosim.h"
+#include "vexor2cam.h"
 #include "vexorcam.h"
 
 namespace {
@@ -42,6 +43,7 @@ serialcam *make_tavosim(grabsimsettings::settings &settings, const std::string &
 const GRABSIM_SERIALCAMROW grabsim_serialcams[] = {
 	{ "tavo", make_tavosim },
 	{ "vexor", make_vexorcam },
+	{ "vexor2", make_vexor2cam },
 	{ nullptr, nullptr },
 };
 

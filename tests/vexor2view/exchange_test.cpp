@@ -1,0 +1,108 @@
+// The gen-2 view's command exchange over the simulated camera: the sensor
+// blocks read at start-up, the query cache across the clock's wrap, submits
+// that send nothing when nothing changed, and the defaults sent at open.
+#include "vexor2fixture.h"
+
+#include "zeloerr.h"
+
+using namespace vexor2test;
+
+TEST(vexor2exchange, sensor_block_offsets_start_at_zero)
+{
+	vexor2line line("K59952-461B");
+	line.camera.set_report("PY0", "-3");
+	line.camera.set_report("PY1", "0");
+	line.camera.set_report("PY2", "2");
+	line.camera.set_report("PY3", "0");
+	std::unique_ptr<viewvexor2cmd> view = line.make();
+	ASSERT_NE(nullptr, view);
+	ASSERT_EQ(4, view->sensorblock_count);
+	EXPECT_EQ(1536, view->sensorblock_width);
+	EXPECT_EQ(0, view->sensorblock_layout[0].line_offset);
+	EXPECT_EQ(3, view->sensorblock_layout[1].line_offset);
+	EXPECT_EQ(5, view->sensorblock_layout[2].line_offset);
+}
+
+TEST(vexor2exchange, sensor_counts_outside_the_layout_describe_no_block)
+{
+	for (int n : { 0, -1, 9 }) {
+		SCOPED_TRACE(n);
+		vexor2line line("K59952-321");
+		std::unique_ptr<viewvexor2cmd> view = line.make();
+		ASSERT_NE(nullptr, view);
+		view->command_table.PY->support_range(-10, 10, 1);
+		view->command_table.PY->set_sensorcount(n);
+		line.camera.clear_transcript();
+		EXPECT_EQ(1, view->initial_sensorinfo());
+		EXPECT_EQ(0, view->sensorblock_count);
+		EXPECT_EQ(0, view->sensorblock_width);
+		EXPECT_EQ(0, line.camera.count("PS0"));
+	}
+}
+
+TEST(vexor2exchange, query_cache_spans_the_clock_wrap)
+{
+	vexor2line line("K59952-321");
+	std::unique_ptr<viewvexor2cmd> view = line.make();
+	ASSERT_NE(nullptr, view);
+	xcommand2 *wf = view->command_table.WF;
+	wf->query_cache_ms = 60000;
+	VEXOR_VIEWERR err = { 1 };
+	line.clock.now = 0xFFFFFF00u;
+	line.camera.clear_transcript();
+	EXPECT_EQ(1, view->inquire_vexorcmd(err, wf));
+	EXPECT_EQ(1, view->inquire_vexorcmd(err, wf)); // within 60 s, across the wrap
+	EXPECT_EQ(1, line.camera.count("WF"));
+	line.clock.now += 60000;
+	EXPECT_EQ(1, view->inquire_vexorcmd(err, wf));
+	EXPECT_EQ(2, line.camera.count("WF"));
+}
+
+TEST(vexor2exchange, unchanged_submits_send_nothing)
+{
+	vexor2line line("K59952-321");
+	std::unique_ptr<viewvexor2cmd> view = line.make();
+	ASSERT_NE(nullptr, view);
+	cmd2_xSS *ss = view->command_table.SS;
+	ASSERT_TRUE(viewvexor2cmd::present(ss));
+	ss->set_defaultvalue_to_allparameter();
+	const int mode = ss->get_value_mode();
+	const double speed = ss->get_value_speed();
+	line.camera.clear_transcript();
+	EXPECT_EQ(1, view->_submit_SS(ss, mode, speed));
+	EXPECT_TRUE(line.camera.texts().empty());
+	EXPECT_EQ(ZELOERR_INVALIDPARAM, view->_submit_SS(ss, 12345, speed));
+	EXPECT_TRUE(line.camera.texts().empty());
+}
+
+TEST(vexor2exchange, submit_failure_keeps_the_old_value)
+{
+	vexor2line line("K59952-321");
+	std::unique_ptr<viewvexor2cmd> view = line.make();
+	ASSERT_NE(nullptr, view);
+	cmd2_xlong1 *dv = view->command_table.GI;
+	ASSERT_TRUE(viewvexor2cmd::present(dv));
+	int32_t min = 0, max = 0, step = 0, def = 0;
+	dv->get_support_range(min, max, step, def);
+	const int old = dv->get_value();
+	const int other = old == max ? min : max;
+	line.camera.set_nak("GI", -1);
+	EXPECT_GT(0, view->_submit_long1(dv, other));
+	EXPECT_EQ(old, dv->get_value());
+	line.camera.set_nak("GI", 0);
+	EXPECT_EQ(1, view->_submit_long1(dv, other));
+	EXPECT_EQ(other, dv->get_value());
+}
+
+TEST(vexor2exchange, defaults_at_open_in_order)
+{
+	vexor2line line("K59952-321");
+	std::unique_ptr<viewvexor2cmd> view = line.make();
+	ASSERT_NE(nullptr, view);
+	line.camera.clear_transcript();
+	EXPECT_EQ(1, view->send_cmd_default());
+	std::vector<std::string> all = line.camera.texts();
+	ASSERT_FALSE(all.empty());
+	EXPECT_EQ("QF", all.front());
+	EXPECT_EQ("MT", all.back());
+}

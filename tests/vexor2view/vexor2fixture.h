@@ -1,0 +1,66 @@
+// The gen-2 serial view over a simulated camera, in process: the simulated
+// grabber with the gen-2 camera simulator behind its serial line and the
+// gen-1 view's test clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grabsim.h"
+#include "qRegistry.h"
+#include "vexor2cam.h"
+#include "vexorfixture.h"
+#include "viewvexor2cmd.h"
+
+namespace vexor2test {
+
+// The settings of a grabber that carries a gen-2 camera: the interface bit
+// of its specification and the API level the serial road needs.
+const char LINE[] = "serial.recoverytime 0\ngrabspec.0 256\nenable.property2 310\n";
+
+// A grabber whose serial line ends at a gen-2 camera of `model`.
+struct vexor2line
+{
+	zelotest::ApiTree tree{ "vexor2view" };
+	std::string conf;
+	std::unique_ptr<qRegistry> settings;
+	std::unique_ptr<grabsim> grabber;
+	vexor2cam camera;
+	vexortest::testclock clock;
+
+	explicit vexor2line(const std::string &model = "K59952-321", const std::string &settingstext = LINE,
+			    const std::string &version = "")
+		: camera(model, version)
+	{
+		conf = tree.writeEtc("modules/grabsim.conf", settingstext);
+		settings.reset(new qRegistry(conf.c_str(), 0));
+		grabber.reset(new grabsim(settings.get(), 0, tree.etc() + "modules/"));
+		grabber->set_serialcam(&camera);
+	}
+	void section(const std::string &name, const std::string &text)
+	{
+		tree.writeEtc("modules/grabsim.conf" + name, text);
+	}
+	std::unique_ptr<viewvexor2cmd> make()
+	{
+		viewbase *v = query_and_new_viewvexor2(conf.c_str(), nullptr, grabber.get());
+		std::unique_ptr<viewvexor2cmd> view(static_cast<viewvexor2cmd *>(v));
+		if (view)
+			view->set_clock(&clock);
+		return view;
+	}
+};
+
+// The texts from the first one equal to `from` on (all when absent).
+inline std::vector<std::string> from(const std::vector<std::string> &all, const std::string &first)
+{
+	for (size_t i = 0; i < all.size(); i++)
+		if (all[i] == first)
+			return std::vector<std::string>(all.begin() + (long)i, all.end());
+	return all;
+}
+
+} // namespace vexor2test
