@@ -37,6 +37,20 @@
  *                        no register space
  *   iidc2.translog       file that receives the IIDC2 transfer log, one
  *                        line per transfer
+ *   ssw.words            the camera's setting words as its registers show
+ *                        them (sswregs.h): "aaaa:vvvv,..." in hex; with it
+ *                        the register access at the setting and original
+ *                        model windows reaches these words
+ *   ssw.state            file that keeps the words once changed (a path
+ *                        from the settings' folder, or absolute)
+ *   ssw.unlock           the word register 0 takes to allow writes (none:
+ *                        no write is taken)
+ *   ssw.readonly         words whose writes the camera refuses ("aaaa,...")
+ *   ssw.originalmodel    the original model text of the camera's registers
+ *   ssw.originalmodel.fill  a character that fills that text's 256 bytes to
+ *                        their end (no terminator; default zeros)
+ *   ssw.window           "firebird": the words and the text answer at the
+ *                        FireBird board's windows instead
  *   genicam.camera       GenICam camera description file (tests/sim/genicam/
  *                        cameras/), a relative path taken from the folder of
  *                        this settings file: the grabber answers the GenICam
@@ -109,6 +123,7 @@
 
 #include "camsim.h"
 #include "grabimpl.h"
+#include "sswregs.h"
 
 class genicamsim;
 class iidc2sim;
@@ -204,6 +219,7 @@ private:
 	void write_footer(uint8_t *frame, int64_t bytes, int n);
 	void write_metadata(int n);
 	void load_iidc2(qRegistry *reg, int index, const std::string &folder);
+	void load_ssw(qRegistry *reg, int index, const std::string &folder);
 	void load_genicam(qRegistry *reg, int index, const std::string &folder);
 	// The identification texts and the connection state of the settings
 	// (grabsim_identity.cpp); the text of an id, null when not set.
@@ -241,6 +257,8 @@ private:
 
 	iidc2sim *m_iidc2;
 	std::string m_iidc2error;
+	// The setting words behind the register access (ssw.words), or none.
+	std::unique_ptr<sswregs> m_ssw;
 	genicamsim *m_genicam_camera = nullptr;
 	// Capture mode of iidc_precapture (low byte 1: start command 9, 2:
 	// image-buffer mode) and whether the camera was told to acquire.

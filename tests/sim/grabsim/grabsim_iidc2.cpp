@@ -6,6 +6,8 @@
  */
 #include "grabsim.h"
 
+#include <stdlib.h>
+
 #include "grabsim_settings.h"
 #include "iidc2sim.h"
 
@@ -20,6 +22,7 @@ constexpr uint64_t IMAGE_BUFFER_MODE = 0xFFFFF203007Cull;
 void grabsim::load_iidc2(qRegistry *reg, int index, const std::string &folder)
 {
 	grabsimsettings::settings s(reg, index);
+	load_ssw(reg, index, folder);
 	std::string path = s.get_text("iidc2.camera");
 	if (path.empty())
 		return;
@@ -35,8 +38,39 @@ void grabsim::load_iidc2(qRegistry *reg, int index, const std::string &folder)
 		fprintf(stderr, "grabsim: %s\n", m_iidc2error.c_str());
 }
 
+// The setting words of ssw.words: their windows answer before the camera's
+// register space does.
+void grabsim::load_ssw(qRegistry *reg, int index, const std::string &folder)
+{
+	grabsimsettings::settings s(reg, index);
+	const std::string words = s.get_text("ssw.words");
+	if (words.empty())
+		return;
+	std::string state = s.get_text("ssw.state");
+	if (!state.empty() && state[0] != '/')
+		state = folder + state;
+	const std::string unlock = s.get_text("ssw.unlock");
+	m_ssw.reset(new sswregs);
+	const std::string fill = s.get_text("ssw.originalmodel.fill");
+	if (!m_ssw->load(words, state, !unlock.empty(), (uint32_t)strtoul(unlock.c_str(), nullptr, 0),
+			 s.get_text("ssw.originalmodel"), s.get_text("ssw.window") == "firebird", fill.empty() ? 0 : fill[0]))
+		fprintf(stderr, "grabsim: ssw.words is malformed\n");
+	std::string list = s.get_text("ssw.readonly");
+	for (size_t at = 0; at < list.size();) {
+		const size_t comma = list.find(',', at);
+		const std::string item = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+		if (!item.empty())
+			m_ssw->words().set_readonly((uint16_t)strtoul(item.c_str(), nullptr, 16));
+		if (comma == std::string::npos)
+			break;
+		at = comma + 1;
+	}
+}
+
 int grabsim::iidc2_getregister(uint64_t address, uint32_t *data, uint32_t bytes, int timeout, int flags)
 {
+	if (m_ssw && (flags & 1) && m_ssw->handles(address, bytes))
+		return m_ssw->read(address, data, bytes);
 	if (!m_iidc2)
 		return grabimpl::iidc2_getregister(address, data, bytes, timeout, flags);
 	return m_iidc2->read(address, data, bytes, (uint32_t)flags, timeout);
@@ -44,6 +78,8 @@ int grabsim::iidc2_getregister(uint64_t address, uint32_t *data, uint32_t bytes,
 
 int grabsim::iidc2_setregister(uint64_t address, uint32_t *data, uint32_t bytes, int timeout, int flags)
 {
+	if (m_ssw && (flags & 1) && m_ssw->handles(address, bytes))
+		return m_ssw->write(address, data, bytes);
 	if (!m_iidc2)
 		return grabimpl::iidc2_setregister(address, data, bytes, timeout, flags);
 	return m_iidc2->write(address, data, bytes, (uint32_t)flags, timeout);

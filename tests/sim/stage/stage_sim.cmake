@@ -1,7 +1,7 @@
 # Stages the simulated installation (run by the build; see CMakeLists.txt).
 # In: STAGE, the real files ZELOAPI, ZELODIG and GRABSIM, REGISTRY (the
 # kit's module registry), CAMERAS (the camera files), SOURCE (the source
-# tree).
+# tree), ZELOCONFIG (the configurator) and ZELOCONFIG_KEYS (its setting).
 set(LIBRARIES ${ZELOAPI} ${ZELODIG} ${GRABSIM})
 set(API ${STAGE}/api)
 set(MODULES ${API}/etc/modules)
@@ -62,3 +62,10 @@ endforeach()
 file(WRITE ${MODULES}/grabsim.conf.new "${settings}")
 file(COPY_FILE ${MODULES}/grabsim.conf.new ${MODULES}/grabsim.conf ONLY_IF_DIFFERENT)
 file(REMOVE ${MODULES}/grabsim.conf.new)
+
+# The configurator beside zelosnap (it finds ../api by its run path), and
+# the keys that open the simulated cameras' write access.
+if(ZELOCONFIG)
+	file(COPY ${ZELOCONFIG} DESTINATION ${STAGE}/bin)
+	file(COPY_FILE ${ZELOCONFIG_KEYS} ${API}/etc/zeloconfig.conf ONLY_IF_DIFFERENT)
+endif()

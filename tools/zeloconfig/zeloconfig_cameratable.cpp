@@ -1,0 +1,36 @@
+// The camera table: model prefix and version condition to register-layout
+// identifier. The first matching row wins, so longer prefixes and newer
+// versions come first; the table ends with a row without a name.
+#include "zeloconfig.h"
+
+const CAMERATABLEROW cameratable[] = {
+	{ "K30910-22CU", "3.2", OR_NEWER, REGCAMERAID_K30910_22CUv320 },
+	{ "K30910-22CU", "2.5", OR_NEWER, REGCAMERAID_K30910_22CUv250 },
+	{ "K30910-22CU", nullptr, 0, REGCAMERAID_K30910_22CU },
+	{ "K30910-22C", "3.2", OR_NEWER, REGCAMERAID_K30910_22Cv320 },
+	{ "K30910-22C", "2.5", OR_NEWER, REGCAMERAID_K30910_22Cv250 },
+	{ "K30910-22C", nullptr, 0, REGCAMERAID_K30910_22C },
+	{ "K30910-42U40", nullptr, 0, REGCAMERAID_K30910_42U40 },
+	{ "K30910-42U", "2.3", OR_NEWER, REGCAMERAID_K30910_42Uv230 },
+	{ "K30910-42U", "2.0", OR_NEWER, REGCAMERAID_K30910_42Uv200 },
+	{ "K30910-42U", nullptr, 0, REGCAMERAID_K30910_42U },
+	{ "K17816-20CU", "4.0", THAN_OLDER, REGCAMERAID_K68257_20UP },
+	{ "K17816-20CU", nullptr, 0, REGCAMERAID_K17816_20CU },
+	{ "K68257-20UP", nullptr, 0, REGCAMERAID_K68257_20UP },
+	{ "K90645-20UP", nullptr, 0, REGCAMERAID_K90645_20UP },
+	{ "K74866-20UP", "1.03", OR_NEWER, REGCAMERAID_K74866_20UPv103 },
+	{ "K74866-20UP", nullptr, 0, REGCAMERAID_K74866_20UP },
+	{ "K74866-22UP", nullptr, 0, REGCAMERAID_K74866_22UP },
+	{ "K50050-20P", nullptr, 0, REGCAMERAID_K50050_20P },
+	{ "K29266-20UP", nullptr, 0, REGCAMERAID_K29266_20UP },
+	{ "K30910-52U", nullptr, 0, REGCAMERAID_K30910_52U },
+	{ "K30910-62U", nullptr, 0, REGCAMERAID_K30910_62U },
+	{ "K17816-20C", "4.0", THAN_OLDER, REGCAMERAID_K68257_20UP },
+	{ "K17816-20C", nullptr, 0, REGCAMERAID_K17816_20C },
+	{ "K31248-50U", nullptr, 0, REGCAMERAID_K31248_50U },
+	{ "K78608-50U", nullptr, 0, REGCAMERAID_K78608_50U },
+	{ "K95143-50U", nullptr, 0, REGCAMERAID_K95143_50U },
+	{ "K50289-C01", "1.11", OR_NEWER, REGCAMERAID_K50289_C01v111 },
+	{ "K50289-C01", nullptr, 0, REGCAMERAID_K50289_C01 },
+	{ nullptr, nullptr, 0, REGCAMERAID_UNKNOWN },
+};
