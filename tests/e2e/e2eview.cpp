@@ -50,6 +50,14 @@ int e2eview::initialize(grabbase3 *grabber, grabbase3 *second)
 	const int r = viewgrab::initialize(grabber, second);
 	if (r <= 0)
 		return r;
+	// The camera's identity as the grabber knows it (what a family view
+	// reads from its camera).
+	const int ids[4][2] = { { ZELO_IDSTR_BUS, IDSTR_BUS }, { ZELO_IDSTR_CAMERAID, IDSTR_CAMERAID },
+				{ ZELO_IDSTR_MODEL, IDSTR_MODEL }, { ZELO_IDSTR_CAMERAVERSION, IDSTR_CAMERAVERSION } };
+	for (int i = 0; i < 4; i++) {
+		if (grabber->getstring(ids[i][0], m_ids[i], (int)sizeof(m_ids[i])) > 0)
+			m_idstr[ids[i][1]] = m_ids[i];
+	}
 	if (m_width <= 0 || m_height <= 0) {
 		GRABAREA area = {};
 		grabber->inquiry_grabarea(area);

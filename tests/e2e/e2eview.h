@@ -44,6 +44,9 @@ public:
 	int do_rec_bufframe(int index) override;
 
 private:
+	// The grabber's identification texts the view reports: bus, camera
+	// id, model and version.
+	char m_ids[4][128] = {};
 	int m_width;
 	int m_height;
 	int m_markers;

@@ -118,11 +118,11 @@ std::string run_program(const std::string &program, const std::string &input, co
 }
 
 installation::installation(const std::string &tag, const std::string &grabber, const std::string &grabbername,
-			   const std::string &grabberconf)
+			   const std::string &grabberconf, const std::string &module)
 	: tree(tag), conf(grabberconf)
 {
 	tree.addLibrary(ZELOAPI_LIB);
-	const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
+	const std::string zelodig = tree.addLibrary(module);
 	tree.addLibraryAs(grabber, grabbername);
 	tree.writeEtc("modules/zelodig.conf", "path\t" + fs::path(zelodig).filename().string() + "\n");
 	tree.writeEtc("modules/" + conf, "path " + grabbername + "\n");

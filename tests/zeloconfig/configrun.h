@@ -19,10 +19,11 @@ extern const char KEYS[];
 class installation
 {
 public:
-	// A tree with libzeloapi, libzelodig and the grabber module `grabber`
+	// A tree with libzeloapi, a camera module (the shipped one unless
+	// given) and the grabber module `grabber`
 	// copied as `grabbername` with the registry file `grabberconf`.
 	installation(const std::string &tag, const std::string &grabber, const std::string &grabbername,
-		     const std::string &grabberconf);
+		     const std::string &grabberconf, const std::string &module = ZELODIG_LIB);
 
 	// The grabber module's settings (etc/modules/<conf>).
 	void set_grabber(const std::string &settings);

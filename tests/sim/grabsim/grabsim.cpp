@@ -94,6 +94,7 @@ grabsim::grabsim(qRegistry *reg, int index, const std::string &folder)
 	load_iidc2(reg, index, folder);
 	load_genicam(reg, index, folder);
 	load_identity(reg, index);
+	load_eeprom(reg, index, folder);
 }
 
 grabsim::~grabsim()
@@ -376,6 +377,10 @@ int grabsim::sendrecvcomm(const char *command, char *reply, int bytes)
 	serialreply answer;
 	std::string scripted;
 	if (m_camera.scripted(command, scripted)) {
+		if (!scripted.empty())
+			answer.pieces.push_back(scripted);
+	} else if (m_eeprom && m_eeprom->answer_eeprom(command, scripted)) {
+		/* The EEPROM commands of the adjust mode, in front of any camera. */
 		if (!scripted.empty())
 			answer.pieces.push_back(scripted);
 	} else {

@@ -51,6 +51,14 @@
  *                        their end (no terminator; default zeros)
  *   ssw.window           "firebird": the words and the text answer at the
  *                        FireBird board's windows instead
+ *   eeprom.words         the serial camera's EEPROM words (eepromcam.h,
+ *                        "aaaa:vvvv,..." in hex): with it the EEPROM
+ *                        commands are answered before the camera's others
+ *   eeprom.state         file that keeps them once changed
+ *   eeprom.open, eeprom.openreply, eeprom.enable, eeprom.close  the
+ *                        adjust-mode commands and the reply that opens it
+ *   eeprom.readonly      words whose writes the camera ignores ("aaaa,...")
+ *   eeprom.readreply     raw answers to reads of words ("aaaa=text,...")
  *   genicam.camera       GenICam camera description file (tests/sim/genicam/
  *                        cameras/), a relative path taken from the folder of
  *                        this settings file: the grabber answers the GenICam
@@ -122,6 +130,7 @@
 #include <vector>
 
 #include "camsim.h"
+#include "eepromcam.h"
 #include "grabimpl.h"
 #include "sswregs.h"
 
@@ -220,6 +229,7 @@ private:
 	void write_metadata(int n);
 	void load_iidc2(qRegistry *reg, int index, const std::string &folder);
 	void load_ssw(qRegistry *reg, int index, const std::string &folder);
+	void load_eeprom(qRegistry *reg, int index, const std::string &folder);
 	void load_genicam(qRegistry *reg, int index, const std::string &folder);
 	// The identification texts and the connection state of the settings
 	// (grabsim_identity.cpp); the text of an id, null when not set.
@@ -257,8 +267,10 @@ private:
 
 	iidc2sim *m_iidc2;
 	std::string m_iidc2error;
-	// The setting words behind the register access (ssw.words), or none.
+	// The setting words behind the register access (ssw.words) and the
+	// serial camera's EEPROM (eeprom.words), or none.
 	std::unique_ptr<sswregs> m_ssw;
+	std::unique_ptr<eepromcam> m_eeprom;
 	genicamsim *m_genicam_camera = nullptr;
 	// Capture mode of iidc_precapture (low byte 1: start command 9, 2:
 	// image-buffer mode) and whether the camera was told to acquire.

@@ -81,6 +81,11 @@ bool eepromcam::eeprom_answer(const std::string &text, std::string &reply)
 			reply = "E2";
 			return true;
 		}
+		auto raw = m_readreplies.find(address);
+		if (raw != m_readreplies.end()) {
+			reply = raw->second;
+			return true;
+		}
 		char word[8];
 		snprintf(word, sizeof(word), "%04X", m_words.get(address));
 		reply = text + " " + word;
@@ -99,14 +104,29 @@ bool eepromcam::eeprom_answer(const std::string &text, std::string &reply)
 	return true;
 }
 
-std::string eepromcam::answer(const std::string &command)
+void eepromcam::set_readreply(uint16_t address, const std::string &reply)
+{
+	std::lock_guard<std::mutex> g(m_lock);
+	m_readreplies[address] = reply;
+}
+
+bool eepromcam::answer_eeprom(const std::string &command, std::string &reply)
 {
 	std::string text = command;
 	while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
 		text.pop_back();
+	if (!eeprom_answer(text, reply))
+		return false;
+	if (!reply.empty())
+		reply += "\r";
+	return true;
+}
+
+std::string eepromcam::answer(const std::string &command)
+{
 	std::string reply;
-	if (eeprom_answer(text, reply))
-		return reply.empty() ? reply : reply + "\r";
+	if (answer_eeprom(command, reply))
+		return reply;
 	return m_inner ? m_inner->answer(command) : std::string();
 }
 

@@ -8,9 +8,10 @@
 // text goes on to the camera behind it (a model's full command set), so
 // this can sit in front of any simulated serial camera. Outside the adjust
 // mode the EEPROM commands answer "E1"; a word marked read-only answers a
-// write with silence.
+// write with silence, and a read can be given a raw answer of its own.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +32,13 @@ public:
 	bool is_adjusting() const;
 
 	std::string answer(const std::string &command) override;
+	// The EEPROM's answer to a command (with its CR); false when the
+	// command is not the EEPROM's, for a transport that asks another
+	// camera then.
+	bool answer_eeprom(const std::string &command, std::string &reply);
+	// The raw answer to reads of one word instead of the word (a camera's
+	// garbled or short reply).
+	void set_readreply(uint16_t address, const std::string &reply);
 	void set_baud(int baud) override;
 	void set_ccline(int line, int state) override;
 	void pulse() override;
@@ -43,6 +51,7 @@ private:
 	softdipsw m_words;
 	mutable std::mutex m_lock;
 	std::string m_open, m_openreply, m_enable, m_close;
+	std::map<uint16_t, std::string> m_readreplies;
 	// 0 closed, 1 opened (enable expected), 2 adjusting.
 	int m_state = 0;
 };
