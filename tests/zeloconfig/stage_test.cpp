@@ -39,15 +39,30 @@ protected:
 	zelotest::ApiTree tree{ "zeloconfig-stage" };
 };
 
+// The answer that picks the camera listed as `line` ("" when the tool
+// lists only one and asks for none).
+std::string pick(const std::string &listing, const std::string &line)
+{
+	if (listing.find("Select Camera Index(0:Exit) > ") == std::string::npos)
+		return std::string();
+	const size_t at = listing.find(line);
+	if (at == std::string::npos)
+		return "0\n";
+	const size_t start = listing.rfind('\n', at) + 1;
+	return listing.substr(start, at - start) + "\n";
+}
+
 TEST_F(StagedConfigurator, ListsItsCamerasAndKeepsAChange)
 {
 	const std::string first = run("0\n\n");
-	EXPECT_NE(std::string::npos, first.find("\t" "K17816-20CU (S/N 000777)\n")) << first;
+	const std::string k17816 = ":\t" "K17816-20CU (S/N 000777)\n";
+	EXPECT_NE(std::string::npos, first.find(k17816)) << first;
 
-	const std::string changed = run("2\n2\n\n");
+	const std::string camera = pick(first, k17816);
+	const std::string changed = run(camera + "2\n2\n\n");
 	EXPECT_NE(std::string::npos, changed.find("2.Back Panel LED:\tON\n")) << changed;
 	EXPECT_NE(std::string::npos, changed.find("Changed value. Please restart camera.\n")) << changed;
-	const std::string again = run("0\n\n");
+	const std::string again = run(camera + "0\n\n");
 	EXPECT_NE(std::string::npos, again.find("2.Back Panel LED:\tOFF\n")) << again;
 }
 
