@@ -725,6 +725,8 @@ public:
 	int calc_darkoffset_from_propvalue(int value);
 	int calc_propvalue_from_shadingtarget(int target);
 	int calc_shadingtarget_from_propvalue(int value);
+	/* The clock of the command waits (tests give their own). */
+	void set_calibclock(uint32_t (*tick)(), void (*pause)(int)) { calib_tick = tick; calib_sleep = pause; }
 
 	/*
 	 * ALU, capture mode, output data mode and frame bundle
@@ -775,6 +777,17 @@ public:
 	int exposure_to_frameinterval(double exposure, double &interval);
 
 protected:
+	/* Polls register `address` every 100 ms until none of `mask` is set
+	 * (the read's result) or more than `limit` ms passed (time-out). */
+	int wait_for_command(uint32_t address, uint32_t mask, uint32_t limit);
+	uint32_t calib_now();
+	void calib_pause(int ms);
+	/* The camera sends 8 bits per sample (offsets then count in 16s). */
+	int is_output_8bit();
+	/* The property is inhibited (its writes only change the model). */
+	int is_inhibited(int id);
+	uint32_t (*calib_tick)() = nullptr;
+	void (*calib_sleep)(int) = nullptr;
 	/* Property access by id on the working properties. */
 	zelo_property *prop(int id) { return work_property(id); }
 	/* Element n of the array property whose first element is `firstid`;

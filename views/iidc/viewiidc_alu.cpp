@@ -51,14 +51,19 @@ int viewiidc::is_support_luvari_alu()
 	return opt_luvari_alu;
 }
 
-int viewiidc::get_support_imageop(int &)
+int viewiidc::get_support_imageop(int &bits)
 {
-	return 0;
+	bits = (dark_supported ? 0x10 : 0) | (shading_supported ? 0x20 : 0);
+	return 1;
 }
 
-int viewiidc::get_value_imageop(int &)
+int viewiidc::get_value_imageop(int &v)
 {
-	return 0;
+	if (!imageop_supported)
+		return 0;
+	static const int codes[] = { 1, 4, 8, 2 };
+	v = imageop_off || imageop_code < 0 || imageop_code > 3 ? 1 : codes[imageop_code];
+	return 1;
 }
 
 int viewiidc::is_enable_dsp()

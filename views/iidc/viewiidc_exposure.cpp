@@ -709,6 +709,21 @@ int viewiidc::on_vvalidbegin(int index)
 
 int viewiidc::on_vvalidend(int index)
 {
+	// The frame that ends a calibration's sampling: once the camera has
+	// done the command the device holds the frame event back until the
+	// delayed step has stored the data.
+	if (m_calib_state == 0x20000002 && wait_to_complete_darkdata_command() >= 0) {
+		req_dark_start = 0;
+		if (m_calib_state == 0x20000002)
+			m_calib_state = 0x20000010;
+		return (int)0x90000001u;
+	}
+	if (m_calib_state == 0x40000002 && wait_to_complete_shadingdata_command() >= 0) {
+		req_shading_start = 0;
+		if (m_calib_state == 0x40000002)
+			m_calib_state = 0x40000010;
+		return (int)0x90000001u;
+	}
 	return viewgrab::on_vvalidend(index);
 }
 

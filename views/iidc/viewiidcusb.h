@@ -180,6 +180,7 @@ public:
 	int update_properties_alu(int values, int attributes);
 	int update_properties_synchronoustiming(int values, int attributes);
 	int update_properties_alu__vxqfocus(int values, int attributes);
+	int update_properties_alu__calibration(int values, int attributes);
 	int set_propertyvalue_alu__vxqfocus(zelo_property *p, double v);
 	int reflect_imageinformation();
 

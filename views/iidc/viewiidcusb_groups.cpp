@@ -275,6 +275,16 @@ int viewiidcusb::update_properties_alu(int values, int attributes)
 	}
 	if (!dark_supported && !shading_supported && !vxq_supported)
 		return 1;
+	if (m_opening) {
+		// The camera says what its calibrations can do; a word without
+		// any of those bits leaves what the model setup chose.
+		uint32_t word = 0;
+		if (dark_supported && m_grabber->iidc_regread(0x1190, word) >= 0 && word > 0x7FFFFFF)
+			dark_caps = (int32_t)(word & 0xF8000000u);
+		word = 0;
+		if (shading_supported && m_grabber->iidc_regread(0x1198, word) >= 0 && word > 0x7FFFFFF)
+			shading_caps = (int32_t)(word & 0xF8000000u);
+	}
 
 	zelo_property *capture = prop(ZELO_IDPROP_CAPTUREMODE);
 	zelo_property *status = prop(ZELO_IDPROP_CAMERASTATUSCALIBRATION);
@@ -314,8 +324,151 @@ int viewiidcusb::update_properties_alu(int values, int attributes)
 	}
 	if (readable(status))
 		status->set_effective(readable_is(ZELO_IDPROP_CAPTUREMODE, 2) || readable_is(ZELO_IDPROP_CAPTUREMODE, 3));
+	update_properties_alu__calibration(values, attributes);
 	if (vxq_supported)
 		return update_properties_alu__vxqfocus(values, attributes);
+	return 1;
+}
+
+/*
+ * The dark and shading calibration properties over the calibration model.
+ */
+
+namespace {
+
+/* A list-valued property from an accessor's list (writable per `area`). */
+void listprop(zelo_property *p, int attr, const array_long *list, bool area)
+{
+	if (p == nullptr || list == nullptr)
+		return;
+	p->reset_support();
+	p->support_modearray(*list);
+	p->set_attribute(attr);
+	if (!area)
+		p->remove_attribute(ZPROP_ATTR_WRITABLE);
+}
+
+/* A ranged property from an accessor's range. */
+void rangeprop(zelo_property *p, int attr, int min, int max, int step, int def, bool area)
+{
+	if (p == nullptr)
+		return;
+	p->reset_support();
+	p->support_longrange(min, max, step);
+	p->set_attribute(attr);
+	p->set_valuedefault(def);
+	if (!area)
+		p->remove_attribute(ZPROP_ATTR_WRITABLE);
+}
+
+/* On/off or a mode pair, writable only when both are offered. */
+void modeprop(zelo_property *p, int second, int modes, bool area)
+{
+	if (p == nullptr)
+		return;
+	const int list[] = { 1, second };
+	p->reset_support();
+	p->support_modearray(list, modes == 3 ? 2 : 1);
+	p->set_attribute(modes == 3 && area ? 0x30000 : 0x10000);
+}
+
+} // namespace
+
+int viewiidcusb::update_properties_alu__calibration(int values, int attributes)
+{
+	int support = 0;
+	get_support_imageop(support);
+	const bool area = is_tavo_sensormode_area() != 0;
+	const bool macro = readable_is(ZELO_IDPROP_SENSORMODE, 15) != 0;
+	zelo_property *subtract = prop(ZELO_IDPROP_SUBTRACT), *offset = prop(ZELO_IDPROP_SUBTRACTOFFSET),
+		      *page = prop(ZELO_IDPROP_SUBTRACTIMAGEMEMORY), *samples = prop(ZELO_IDPROP_DARKCALIBSAMPLES),
+		      *store = prop(ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY);
+	zelo_property *shading = prop(ZELO_IDPROP_SHADINGCORRECTION), *spage = prop(ZELO_IDPROP_SHADINGDATAMEMORY),
+		      *method = prop(ZELO_IDPROP_SHADINGCALIBMETHOD), *target = prop(ZELO_IDPROP_SHADINGCALIBTARGET),
+		      *ssamples = prop(ZELO_IDPROP_SHADINGCALIBSAMPLES),
+		      *sstore = prop(ZELO_IDPROP_STORESHADINGDATATOMEMORY);
+	int attr = 0, min = 0, max = 0, step = 0, def = 0, modes = 0, v = 0;
+	const array_long *list = nullptr;
+
+	if (attributes && (support & 0x10)) {
+		if (get_support_tavo_bgc(modes))
+			modeprop(subtract, 2, modes, area);
+		if (get_propattr_tavo_bgp(attr, list))
+			listprop(page, attr, list, area);
+		if (get_propattr_tavo_bgo(attr, min, max, step, def))
+			rangeprop(offset, attr, min, max, step, def, area);
+		if (dark_datapresent == 1 ? get_propattr_tavo_bgn(attr, list) != 0 : false)
+			listprop(samples, attr, list, area);
+		else if (get_propattr_tavo_bgn(attr, min, max, step, def))
+			rangeprop(samples, attr, min, max, step, def, area);
+		if (get_propattr_tavo_bgd(attr, list))
+			listprop(store, attr, list, area);
+	}
+	if (attributes && (support & 0x20)) {
+		if (get_support_tavo_shc(modes))
+			modeprop(shading, 2, modes, area);
+		if (get_propattr_tavo_shp(attr, list))
+			listprop(spage, attr, list, area);
+		if (is_support_tavo_shc_method())
+			modeprop(method, 3, 3, area);
+		if (get_propattr_tavo_shc_target(attr, min, max, step, def))
+			rangeprop(target, attr, min, max, step, def, area);
+		if (shading_datapresent == 1 ? get_propattr_tavo_shn(attr, list) != 0 : false)
+			listprop(ssamples, attr, list, area);
+		else if (get_propattr_tavo_shn(attr, min, max, step, def))
+			rangeprop(ssamples, attr, min, max, step, def, area);
+		if (get_propattr_tavo_shd(attr, list))
+			listprop(sstore, attr, list, area);
+	}
+
+	if (values) {
+		if (m_opening) {
+			if (readable(page) && get_propvalue_tavo_bgp(v))
+				page->set_value(v, 0, 1);
+			if (readable(spage) && get_propvalue_tavo_shp(v))
+				spage->set_value(v, 0, 1);
+		}
+		if (readable(subtract))
+			subtract->set_value(area && get_propvalue_tavo_bgc(v) ? v : 1, 0, 1);
+		if (readable(shading))
+			shading->set_value(area && get_propvalue_tavo_shc(v) ? v : 1, 0, 1);
+		if (readable(offset) && get_propvalue_tavo_bgo(v))
+			offset->set_value(v, 0, 1);
+		if (readable(samples) && get_propvalue_tavo_bgn(v))
+			samples->set_value(v, 0, 1);
+		if (readable(method) && get_propvalue_tavo_shc_method(v))
+			method->set_value(v, 0, 1);
+		if (readable(target) && get_propvalue_tavo_shc_target(v))
+			target->set_value(v, 0, 1);
+		if (readable(ssamples) && get_propvalue_tavo_shn(v))
+			ssamples->set_value(v, 0, 1);
+	}
+
+	// Effectiveness follows the switches and the sensor mode.
+	const bool darkon = readable_is(ZELO_IDPROP_SUBTRACT, 2) != 0;
+	zelo_property *all[] = { subtract, page, offset, samples, store, shading, spage, method, target, ssamples, sstore };
+	for (zelo_property *p : all) {
+		if (!readable(p))
+			continue;
+		if (macro) {
+			p->set_inhibit(1);
+			p->set_effective(0);
+		} else if (attributes) {
+			p->set_inhibit(0);
+		}
+	}
+	if (!macro) {
+		if (readable(offset))
+			offset->set_effective(area && darkon);
+		if (readable(samples))
+			samples->set_effective(area && darkon);
+		if (readable(store))
+			store->set_effective(area && m_dark_calib_done);
+		if (readable(sstore))
+			sstore->set_effective(area && m_shading_calib_done);
+		if (readable(target))
+			target->set_effective(readable_is(ZELO_IDPROP_SHADINGCALIBMETHOD, 3));
+	}
 	return 1;
 }
 

@@ -59,7 +59,8 @@ uint32_t bytes_per_pixel(uint32_t coding)
 } // namespace
 
 iidcsim::iidcsim(const iidcsim_config &config)
-	: m_config(config), m_statedelay(config.statedelay_ms), m_freerunning(config.freerunning)
+	: m_config(config), m_statedelay(config.statedelay_ms), m_freerunning(config.freerunning),
+	  m_commandframes(config.datacommand_frames)
 {
 	seed();
 }
@@ -319,6 +320,16 @@ uint32_t iidcsim::read_word(uint32_t address)
 	// The readiness bit some cameras show once they capture.
 	if (address == CSR + 0x11A0)
 		return m_state == CAPTURING ? (v | 2u) : (v & ~2u);
+	if (address == CSR + 0x1190)
+		return (v & 0x07FFFFFFu) | m_config.darkcaps;
+	if (address == CSR + 0x1198)
+		return (v & 0x07FFFFFFu) | m_config.shadingcaps;
+	if ((address == CSR + 0x1194 || address == CSR + 0x119C) && m_commandat.count(address)) {
+		const int64_t since = m_next - m_commandat[address];
+		if (m_commandframes >= 0 && since >= m_commandframes)
+			return v & ~0x80808080u;
+		return v;
+	}
 	if (busy != m_busy.end()) {
 		if (busy->second > 0) {
 			busy->second--;
@@ -380,6 +391,8 @@ void iidcsim::write_word(uint32_t address, uint32_t value)
 		// Written while the capture starts: the capture runs with it.
 		m_focusatstart = value;
 	}
+	if (address == CSR + 0x1194 || address == CSR + 0x119C)
+		m_commandat[address] = m_next;
 	if (address >= block(0) && address < block(32) && (address & 0xFF) == 0x7C) {
 		m_regs[address] = m_valueerror;
 		return;
@@ -600,6 +613,12 @@ void iidcsim::fail_redetection(int n)
 {
 	std::lock_guard<std::mutex> g(m_lock);
 	m_failredetect = n;
+}
+
+void iidcsim::set_datacommand_frames(int frames)
+{
+	std::lock_guard<std::mutex> g(m_lock);
+	m_commandframes = frames;
 }
 
 void iidcsim::set_footer_size(uint32_t bytes)

@@ -15,7 +15,8 @@
 // the current video mode 0x604, the feature registers, the trigger registers
 // 0x530/0x830, the timing block behind 0x73C, the readiness bit of 0x11A0
 // (bit 1 while capturing), per-model vendor registers,
-// the temperature status 0x482C and the category directory at 0x1600,
+// the data commands 0x1194/0x119C (command bits set until a number of
+// frames went by), the temperature status 0x482C and the category directory at 0x1600,
 // the split view of the two-view sensors (sensor-mode support through
 // 0x3100, the views' registers 0x3104-0x311C, frames of both views), the
 // byte order switch 0x630 (16-bit samples big-endian until switched, when
@@ -72,6 +73,13 @@ struct iidcsim_config
 	// Output-trigger connectors (0: none): each has polarity control,
 	// every source and kind, a delay of 0..1 s and a period of 0.2 ms..1 s.
 	int strobes = 0;
+	// The data commands of 0x1194 (dark) and 0x119C (shading): their
+	// command bits (31, 23, 15, 7) read back set until this many frames
+	// were sent after the write; 0 done at once, -1 never.
+	int datacommand_frames = 0;
+	// What 0x1190 (dark) and 0x1198 (shading) answer in bits 27-31 (the
+	// calibrations the camera offers); the rest reads back as written.
+	uint32_t darkcaps = 0, shadingcaps = 0;
 	// Registers of the model's own (address -> value), set after the others.
 	std::map<uint32_t, uint32_t> registers;
 };
@@ -121,6 +129,7 @@ public:
 	void set_value_setting_error(uint32_t bits); // bits 23-22 after a value setting
 	void fail_redetection(int n);		// the next n resets lose the device
 	void set_footer_size(uint32_t bytes);	// what the stream sends, whatever 0x3000 says
+	void set_datacommand_frames(int frames); // see iidcsim_config
 
 	// What the camera saw.
 	struct transfer
@@ -199,5 +208,7 @@ private:
 	int m_failredetect = 0;
 	bool m_redetected = true;
 	int64_t m_footeroverride = -1;
+	int m_commandframes;
+	std::map<uint32_t, int64_t> m_commandat; // data-command register -> frames sent at its write
 	std::vector<transfer> m_log;
 };
