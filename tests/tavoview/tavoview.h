@@ -52,7 +52,7 @@ struct camera
 
 	// `model` names a file of tests/sim/tavo/cameras/ (or is empty: no
 	// model file); `keys` adds settings of the grabber.
-	// grabspec0 is the grabber's first specification word: the grabber
+	// grabspec0 is the first word of the grabber's GRABSPEC record: the grabber
 	// kinds (the default serves every model of the camera files; its low
 	// bits make a line that the detection asks only at 9600 baud).
 	explicit camera(const std::string &model, const std::string &keys = std::string(), unsigned grabspec0 = 0x202403)

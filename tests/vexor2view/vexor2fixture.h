@@ -18,7 +18,7 @@
 namespace vexor2test {
 
 // The settings of a grabber that carries a gen-2 camera: the interface bit
-// of its specification and the API level the serial road needs.
+// of its GRABSPEC record and the API level the serial road needs.
 const char LINE[] = "serial.recoverytime 0\ngrabspec.0 256\nenable.property2 310\n";
 
 // A grabber whose serial line ends at a gen-2 camera of `model`.
