@@ -2,13 +2,14 @@
 // lines and frames.
 #include "fpscamsim.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "qMisc.h"
 
 fpscamsim::fpscamsim()
 	: m_type("Tarnoweli FPS"), m_name("FPS"), m_model(""), m_version("1.00"), m_serial("000123"), m_device(""),
-	  m_silent(0), m_delay(0), m_pieces(0), m_baud(0), m_cc{ 0, 0, 0, 0 }
+	  m_faultafter(0), m_faultcount(0), m_silent(0), m_delay(0), m_pieces(0), m_baud(0), m_cc{ 0, 0, 0, 0 }
 {
 }
 
@@ -45,6 +46,16 @@ void fpscamsim::set_bad_ack(const std::string &mnemonic, const std::string &repl
 	locked([&] { m_badack[mnemonic] = reply; });
 }
 
+void fpscamsim::set_fault(const std::string &prefix, int after, const std::string &reply, int count)
+{
+	locked([&] {
+		m_faultprefix = prefix;
+		m_faultafter = after;
+		m_faultreply = reply;
+		m_faultcount = count;
+	});
+}
+
 std::vector<std::string> fpscamsim::commands() const
 {
 	std::lock_guard<std::mutex> hold(m_lock);
@@ -78,13 +89,32 @@ std::string fpscamsim::answer(const std::string &command)
 	{
 		std::lock_guard<std::mutex> hold(m_lock);
 		m_commands.push_back(text);
+		if (!m_logfile.empty()) {
+			FILE *f = fopen(m_logfile.c_str(), "a");
+			if (f != nullptr) {
+				fprintf(f, "%s\n", text.c_str());
+				fclose(f);
+			}
+		}
 		delay = m_delay;
 		if (m_silent != 0) {
 			if (m_silent > 0)
 				m_silent--;
 			return std::string();
 		}
-		if (text == "?CAI T")
+		bool faulty = false;
+		if (m_faultcount != 0 && !m_faultprefix.empty() && text.compare(0, m_faultprefix.size(), m_faultprefix) == 0) {
+			if (m_faultafter > 0) {
+				m_faultafter--;
+			} else {
+				faulty = true;
+				if (m_faultcount > 0)
+					m_faultcount--;
+			}
+		}
+		if (faulty)
+			reply = m_faultreply;
+		else if (text == "?CAI T")
 			reply = "CAI T " + m_type;
 		else if (text == "?CAI M")
 			reply = "CAI M " + m_name + "," + m_model;
@@ -111,6 +141,21 @@ std::string fpscamsim::answer(const std::string &command)
 	if (delay > 0)
 		qMisc::sleep(delay);
 	return reply.empty() ? reply : reply + "\r";
+}
+
+serialreply fpscamsim::respond(const std::string &command)
+{
+	serialreply r;
+	const std::string whole = answer(command);
+	const size_t piece = (size_t)get_pieces();
+	if (piece == 0) {
+		if (!whole.empty())
+			r.pieces.push_back(whole);
+		return r;
+	}
+	for (size_t at = 0; at < whole.size(); at += piece)
+		r.pieces.push_back(whole.substr(at, piece));
+	return r;
 }
 
 const fpscam_mode *fpscamsim::current_mode() const

@@ -8,10 +8,15 @@
 //
 // Faults: silence (for a number of commands, or always), a delay before
 // each answer, answers cut into pieces (the transport reads them one at a
-// time), and a scripted wrong acknowledgement per mnemonic ("SMDA").
+// time), a scripted wrong acknowledgement per mnemonic ("SMDA"), and one
+// fault for the commands beginning with a text after a number of them were
+// answered (a wrong, over-long or missing answer).
 //
 // The model data are the test's: nothing here is taken from the view's
-// model tables.
+// model tables. libgrabsim.so puts the camera behind its scripts when its
+// settings say "serial.camera fps" (keys under make_fpscam); unit tests
+// hand it to an in-process grabber, and the Phoenix stand-in attaches it to
+// a Camera Link channel.
 #pragma once
 
 #include <stdint.h>
@@ -22,6 +27,10 @@
 #include <vector>
 
 #include "serialcam.h"
+
+namespace grabsimsettings {
+class settings;
+}
 
 // One output mode of the camera, chosen by the CC2 and CC3 line states.
 struct fpscam_mode {
@@ -56,9 +65,18 @@ public:
 	void set_pieces(int bytes) { locked([&] { m_pieces = bytes; }); }
 	int get_pieces() const;
 	void set_bad_ack(const std::string &mnemonic, const std::string &reply);
+	// The commands beginning with `prefix`, after the first `after` of them
+	// were answered as usual, get `reply` instead (empty: silence): `count`
+	// of them (-1 all), then the camera answers again.
+	void set_fault(const std::string &prefix, int after, const std::string &reply, int count = 1);
+	// Every command is appended to this file, one line each.
+	void set_logfile(const std::string &path) { locked([&] { m_logfile = path; }); }
 
 	// serialcam.
 	std::string answer(const std::string &command) override;
+	// The answer in pieces of set_pieces() bytes, for a transport that
+	// reads them one at a time.
+	serialreply respond(const std::string &command) override;
 	void set_baud(int baud) override { locked([&] { m_baud = baud; }); }
 	void set_ccline(int line, int state) override;
 	void pulse() override {}
@@ -88,8 +106,22 @@ private:
 	std::string m_type, m_name, m_model, m_version, m_serial, m_device;
 	std::map<std::string, std::string> m_values;
 	std::map<std::string, std::string> m_badack;
+	std::string m_faultprefix, m_faultreply, m_logfile;
+	int m_faultafter, m_faultcount;
 	std::vector<fpscam_mode> m_modes;
 	std::vector<std::string> m_commands;
 	int m_silent, m_delay, m_pieces, m_baud;
 	int m_cc[4];
 };
+
+// The camera of libgrabsim.so's settings: "fps.type" (the "?CAI T" text,
+// "Tarnoweli FPS" by default), "fps.name" and "fps.model" (the two parts of
+// "?CAI M"), "fps.version", "fps.serial", "fps.device" (the "?CAI D" text;
+// none by default), "fps.commands" (the command set with starting values,
+// "SMD=N,FHO=0,..."), "fps.dgs", "fps.silent" (commands left unanswered,
+// -1 all), "fps.delay" (ms), "fps.pieces" (bytes per piece), "fps.badack.<i>"
+// (0..15, "MNE=reply"), "fps.fault.command" with "fps.fault.after",
+// "fps.fault.count" (1 by default, -1 all) and either "fps.fault.reply" (a
+// wrong answer), "fps.fault.length" (an over-long answer of that many
+// bytes) or neither (silence), and "fps.log" (the transcript file).
+serialcam *make_fpscam(grabsimsettings::settings &settings, const std::string &folder);

@@ -2,6 +2,7 @@
 // camera family, each reading the keys its camera needs.
 #include "grabsim.h"
 
+#include "fpscamsim.h"
 #include "grabsim_settings.h"
 #include "tavosim.h"
 #include "vexor2cam.h"
@@ -44,6 +45,7 @@ const GRABSIM_SERIALCAMROW grabsim_serialcams[] = {
 	{ "tavo", make_tavosim },
 	{ "vexor", make_vexorcam },
 	{ "vexor2", make_vexor2cam },
+	{ "fps", make_fpscam },
 	{ nullptr, nullptr },
 };
 

@@ -1,0 +1,265 @@
+// The FPS camera end to end through the public header over libgrabsim.so:
+// an installation tree with the front library, the camera module and
+// libgrabsim.so, whose grabber carries the simulated FPS camera on its
+// serial line (no control lines, no frames of the camera's). Discovery
+// finds the camera by the serial inquiry or by camera type 3; the device
+// strings and the open's command sequence; wrong, over-long, piecewise and
+// missing answers at identification and in an exchange give codes or no
+// device once every try met them (a single fault is tried again), and
+// nothing hangs.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <string.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apitree.h"
+#include "zeloapi4.h"
+
+namespace {
+
+// The camera of these runs: a K24579CK-40 knowing the whole command set.
+const char kCamera[] = "fps.name FPSCAM\n"
+		       "fps.model K24579CK-40\n"
+		       "fps.version 1.00\n"
+		       "fps.serial 4711\n"
+		       "fps.commands SMD=0,FHO=0,FHW=0,FVO=0,FVW=0,SVO=0,SHB=0,SVB=0,SPX=0,"
+		       "CEG=0,ACT=0,AMD=0,ESC=0,DGS=0,FDH=0,FDV=0,TMP=0\n";
+
+class install
+{
+public:
+	// `camera` adds to or replaces the camera's keys (the first of a key
+	// counts).
+	explicit install(const std::string &camera)
+	{
+		tree.addLibrary(ZELOAPI_LIB);
+		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
+		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
+		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
+		log = tree.root() + "/fps.log";
+		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\n"
+						      "serial.recoverytime 0\n"
+						      "serial.camera fps\n"
+						      "fps.log " + log + "\n" + camera + kCamera);
+		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+	}
+	~install()
+	{
+		if (lib != nullptr) {
+			fn<decltype(&::zeloapi_uninit)>("zeloapi_uninit")();
+			dlclose(lib);
+		}
+	}
+	install(const install &) = delete;
+	install &operator=(const install &) = delete;
+
+	template <typename F>
+	F fn(const char *name)
+	{
+		return reinterpret_cast<F>(dlsym(lib, name));
+	}
+	// The commands the camera saw, in order.
+	std::vector<std::string> commands() const
+	{
+		std::vector<std::string> out;
+		std::istringstream in(zelotest::readFile(log));
+		std::string line;
+		while (std::getline(in, line))
+			out.push_back(line);
+		return out;
+	}
+	// The set commands the camera saw from the `from`-th command on.
+	std::vector<std::string> sets(size_t from) const
+	{
+		std::vector<std::string> out;
+		const std::vector<std::string> all = commands();
+		for (size_t i = from; i < all.size(); i++) {
+			if (!all[i].empty() && all[i][0] != '?')
+				out.push_back(all[i]);
+		}
+		return out;
+	}
+
+	zelotest::ApiTree tree{ "fpse2e" };
+	std::string log;
+	void *lib = nullptr;
+};
+
+#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
+
+// Initialises the front: its result, and the device count on success.
+int init(install &r, int &devices)
+{
+	API(r, zeloapi_init);
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	const int err = zeloapi_init(&init);
+	devices = err == 1 ? init.iDeviceCount : 0;
+	return err;
+}
+
+// Opens device 0: the open's result, the handle in `h`.
+int open_first(install &r, HZELO &h)
+{
+	API(r, zelodev_open);
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	const int err = zelodev_open(&open);
+	h = open.hzelo;
+	return err;
+}
+
+std::string text_of(install &r, HZELO h, int id)
+{
+	API(r, zelodev_getstring);
+	char text[256] = {};
+	ZELODEV_STRING s;
+	memset(&s, 0, sizeof(s));
+	s.size = sizeof(s);
+	s.iString = id;
+	s.text = text;
+	s.textbytes = sizeof(text);
+	return zelodev_getstring(h, &s) == 1 ? std::string(text) : std::string("(none)");
+}
+
+} // namespace
+
+TEST(fpse2e, discovery_open_strings_and_close)
+{
+	struct row {
+		const char *name;
+		const char *camera;
+		const char *first; // the first command discovery sends
+	} rows[] = {
+		{ "serial inquiry", "camera.type 0\n", "?CAI T" },
+		{ "camera type 3", "camera.type 3\n", "?CAI T" },
+		{ "camera type 3, answers in one-byte pieces", "camera.type 3\nfps.pieces 1\n", "?CAI T" },
+	};
+	for (const row &c : rows) {
+		SCOPED_TRACE(c.name);
+		install r(c.camera);
+		ASSERT_NE(nullptr, r.lib) << dlerror();
+		int devices = 0;
+		ASSERT_EQ(1, init(r, devices));
+		ASSERT_EQ(1, devices);
+		const std::vector<std::string> found = r.commands();
+		ASSERT_FALSE(found.empty());
+		EXPECT_EQ(c.first, found[0]);
+
+		HZELO h = nullptr;
+		ASSERT_EQ(1, open_first(r, h));
+		EXPECT_EQ("FPSCAM", text_of(r, h, ZELO_IDSTR_MODEL));
+		EXPECT_EQ("1.00", text_of(r, h, ZELO_IDSTR_CAMERAVERSION));
+		EXPECT_EQ("S/N: 4711", text_of(r, h, ZELO_IDSTR_CAMERAID));
+		/* This model's only command is its panoramic band. */
+		EXPECT_EQ((std::vector<std::string>{ "SVO 858" }), r.sets(found.size()));
+
+		API(r, zeloprop_setvalue);
+		const size_t opened = r.commands().size();
+		EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SENSORMODEPANORAMICSTARTV, 100));
+		EXPECT_EQ((std::vector<std::string>{ "SVO 100" }), r.sets(opened));
+
+		API(r, zelodev_close);
+		EXPECT_EQ(1, zelodev_close(h));
+	}
+}
+
+TEST(fpse2e, identification_answers_decide_the_device)
+{
+	struct row {
+		const char *name;
+		const char *camera;
+		int devices;
+	} rows[] = {
+		{ "another maker's type text", "fps.type Other%20Camera\n", 0 },
+		{ "wrong type answers", "fps.fault.command ?CAI%20T\nfps.fault.count -1\nfps.fault.reply CAX%20T%20Tarnoweli%20FPS\n", 0 },
+		{ "over-long type answers", "fps.fault.command ?CAI%20T\nfps.fault.count -1\nfps.fault.length 300\n", 0 },
+		{ "missing type answers", "fps.fault.command ?CAI%20T\nfps.fault.count -1\n", 0 },
+		{ "a silent camera", "fps.silent -1\n", 0 },
+		/* Discovery takes one read of the port: an answer in pieces is
+		 * not the camera's type answer. */
+		{ "type answers in one-byte pieces", "fps.pieces 1\n", 0 },
+		/* Discovery asks again after an answer that is not the type. */
+		{ "one wrong type answer", "fps.fault.command ?CAI%20T\nfps.fault.reply CAX%20T%20Tarnoweli%20FPS\n", 1 },
+		{ "one over-long type answer", "fps.fault.command ?CAI%20T\nfps.fault.length 300\n", 1 },
+		{ "one missing type answer", "fps.fault.command ?CAI%20T\n", 1 },
+		{ "over-long model answers", "fps.fault.command ?CAI%20M\nfps.fault.count -1\nfps.fault.length 300\n", 0 },
+		{ "missing model answers", "fps.fault.command ?CAI%20M\nfps.fault.count -1\n", 0 },
+		{ "an unknown model asking for no version", "fps.model K00000-00\nfps.device 1.0.0\n", 0 },
+		{ "a model for another grabber kind", "fps.model K22374D-57\ngrabspec.0 16777216\n", 0 },
+		{ "an over-long serial answer", "fps.fault.command ?CAI%20N\nfps.fault.count -1\nfps.fault.length 300\n", 1 },
+	};
+	for (const row &c : rows) {
+		SCOPED_TRACE(c.name);
+		install r(c.camera);
+		ASSERT_NE(nullptr, r.lib) << dlerror();
+		int devices = 0;
+		const int err = init(r, devices);
+		EXPECT_EQ(c.devices, devices);
+		EXPECT_EQ(c.devices == 0 ? (int)ZELOERR_NOCAMERA : 1, err);
+		EXPECT_FALSE(r.commands().empty());
+	}
+}
+
+TEST(fpse2e, an_unknown_model_asking_for_a_newer_runtime_opens_with_its_code)
+{
+	install r("fps.model K00000-00\nfps.device 1.2.999999\n");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	int devices = 0;
+	ASSERT_EQ(1, init(r, devices));
+	ASSERT_EQ(1, devices);
+	HZELO h = nullptr;
+	EXPECT_EQ((int)ZELOERR_NEWRUNTIMEREQUIRED, open_first(r, h));
+}
+
+TEST(fpse2e, exchange_faults_give_codes)
+{
+	struct row {
+		const char *name;
+		const char *camera;
+		int result;
+		size_t tries;
+	} rows[] = {
+		/* Each of the view's three tries meets the fault. */
+		{ "wrong acknowledgements", "fps.fault.count 3\nfps.fault.reply SVO100\n", (int)ZELOERR_WRONGHANDSHAKE, 3 },
+		{ "over-long acknowledgements", "fps.fault.count 3\nfps.fault.length 300\n", (int)ZELOERR_WRONGHANDSHAKE, 3 },
+		{ "missing acknowledgements", "fps.fault.count 3\n", (int)ZELOERR_FAILREADCAMERA, 3 },
+		/* One fault: the next try is answered. */
+		{ "one wrong acknowledgement", "fps.fault.reply SVO100\n", 1, 2 },
+		{ "one over-long acknowledgement", "fps.fault.length 300\n", 1, 2 },
+		{ "one missing acknowledgement", "", 1, 2 },
+		{ "one-byte pieces", "fps.fault.reply SVO%20100\nfps.pieces 1\n", 1, 1 },
+	};
+	for (const row &c : rows) {
+		SCOPED_TRACE(c.name);
+		/* The open's "SVO 858" goes through; the next SVO meets the fault. */
+		install r(std::string("camera.type 3\nfps.fault.command SVO\nfps.fault.after 1\n") + c.camera);
+		API(r, zeloprop_setvalue);
+		API(r, zeloprop_getvalue);
+		ASSERT_NE(nullptr, r.lib) << dlerror();
+		int devices = 0;
+		ASSERT_EQ(1, init(r, devices));
+		HZELO h = nullptr;
+		ASSERT_EQ(1, open_first(r, h));
+		const size_t opened = r.commands().size();
+		EXPECT_EQ(c.result, zeloprop_setvalue(h, ZELO_IDPROP_SENSORMODEPANORAMICSTARTV, 100));
+		/* Three tries at most, each the same command. */
+		const std::vector<std::string> tries = r.sets(opened);
+		EXPECT_EQ(c.tries, tries.size());
+		for (const std::string &t : tries)
+			EXPECT_EQ("SVO 100", t);
+		/* The view stays usable: the camera answers the next one. */
+		EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SENSORMODEPANORAMICSTARTV, 200));
+		double v = 0;
+		EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SENSORMODEPANORAMICSTARTV, &v));
+		EXPECT_EQ(200, v);
+		API(r, zelodev_close);
+		EXPECT_EQ(1, zelodev_close(h));
+	}
+}
