@@ -1,7 +1,9 @@
 // zeloconfig out of the box: a copy of the simulated installation
 // build/stage-sim/ as it is staged, its bin/zeloconfig run with no
 // arguments. It lists each staged camera, and a setting changed on each
-// camera of the configurator's classes is seen by the next run.
+// camera of the configurator's classes (the K17816-20CU's register words,
+// the K30910-22C's EEPROM words behind the TAVO simulator) is seen by the
+// next run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,14 +58,37 @@ TEST_F(StagedConfigurator, ListsItsCamerasAndKeepsAChange)
 {
 	const std::string first = run("0\n\n");
 	const std::string k17816 = ":\t" "K17816-20CU (S/N 000777)\n";
+	const std::string k30910 = ":\t" "K30910-22C (S/N 000123)\n";
 	EXPECT_NE(std::string::npos, first.find(k17816)) << first;
+	EXPECT_NE(std::string::npos, first.find(k30910)) << first;
 
+	/* The IIDC2 class: a register word. */
 	const std::string camera = pick(first, k17816);
 	const std::string changed = run(camera + "2\n2\n\n");
 	EXPECT_NE(std::string::npos, changed.find("2.Back Panel LED:\tON\n")) << changed;
 	EXPECT_NE(std::string::npos, changed.find("Changed value. Please restart camera.\n")) << changed;
 	const std::string again = run(camera + "0\n\n");
 	EXPECT_NE(std::string::npos, again.find("2.Back Panel LED:\tOFF\n")) << again;
+
+	/* The command class: an EEPROM word of the TAVO camera, v3.2 with the
+	 * heater and word 2 in use. */
+	const std::string tavo = pick(first, k30910);
+	const std::string listed = run(tavo + "0\n\n");
+	EXPECT_NE(std::string::npos, listed.find("--- K30910-22C (S/N 000123) Ver:3.2 ---\n"
+						 "1.Cooler Type:\tAir(Rapid)\n2.Back Panel LED:\tON\n"
+						 "3.Exposure Time Range:\tNormal\n4.Water Cooling Target:\t-20\n"
+						 "5.Temperature Read:\tOFF\n6.V2 Compatibility Mode:\tON\n"
+						 "7.Hot Pixel Correction Level:\tStandard\n"))
+		<< listed;
+	const std::string water = run(tavo + "1\n2\n\n");
+	EXPECT_NE(std::string::npos, water.find("--- Cooler Type ---\n1.Air\n2.Water\n")) << water;
+	EXPECT_NE(std::string::npos, water.find("Changed value. Please restart camera.\n")) << water;
+	const std::string kept = run(tavo + "1\n2\n\n");
+	EXPECT_NE(std::string::npos, kept.find("1.Cooler Type:\tWater\n")) << kept;
+	EXPECT_NE(std::string::npos, kept.find("2.Water(*)\n")) << kept;
+	EXPECT_NE(std::string::npos, kept.find("Current Setting.\n")) << kept;
+	/* The other camera's change stands beside it. */
+	EXPECT_NE(std::string::npos, run(camera + "0\n\n").find("2.Back Panel LED:\tOFF\n"));
 }
 
 } // namespace

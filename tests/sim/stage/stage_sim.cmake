@@ -49,7 +49,10 @@ foreach(camera ${cameras})
 		if(line MATCHES "^([^ \t]+)[ \t]+(.*)$")
 			set(key ${CMAKE_MATCH_1})
 			set(value ${CMAKE_MATCH_2})
-			if(key MATCHES "\\.camera$")
+			# A description file: a ".camera" or ".model" key whose value
+			# is a path of the source tree ("serial.camera tavo" names a
+			# simulator, no file).
+			if(key MATCHES "\\.(camera|model)$" AND value MATCHES "/")
 				get_filename_component(description ${value} NAME)
 				file(COPY ${SOURCE}/${value} DESTINATION ${MODULES}/cameras)
 				set(value cameras/${description})
