@@ -35,6 +35,13 @@
  *                 cxp.iidc2 FILE        IIDC2 camera description, relative
  *                                       to the board set file's folder
  *                 cxp.iidc2address A    (0x10000000 with a camera, else 0)
+ *                 ssw.words, ssw.state, ssw.unlock, ssw.originalmodel,
+ *                 ssw.originalmodel.fill   the camera's setting words as
+ *                                       the simulated grabber module's
+ *                                       (state file relative to the board
+ *                                       set file's folder), at 0xEE000000
+ *                                       and 0xE2002010 as a FireBird board
+ *                                       maps them
  *                 frame.period MS       between frames (default 5; 0 as
  *                                       fast as possible; -1 only frames
  *                                       asked for with phxsim_emit)

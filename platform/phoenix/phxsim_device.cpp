@@ -3,7 +3,9 @@
 // (values big-endian on the wire, the device texts as bytes), the camera's
 // acquisition start and stop registers, and from the bootstrap's
 // iidc2Address on the IIDC2 camera model, whose words travel big-endian too
-// while its text registers pass as they are.
+// while its text registers pass as they are; before all of them the
+// camera's setting words in the window the FireBird board maps them to,
+// their words big-endian on the wire as well.
 #include <string.h>
 
 #include "iidc2sim.h"
@@ -92,6 +94,19 @@ void swap_words(channel &c, uint32_t address, uint8_t *bytes, uint32_t count)
 	}
 }
 
+// Turns every whole word of `bytes` around (host order <-> the wire's).
+void swap_all(uint8_t *bytes, uint32_t count)
+{
+	for (uint32_t i = 0; i + 4 <= count; i += 4) {
+		uint8_t t = bytes[i];
+		bytes[i] = bytes[i + 3];
+		bytes[i + 3] = t;
+		t = bytes[i + 1];
+		bytes[i + 1] = bytes[i + 2];
+		bytes[i + 2] = t;
+	}
+}
+
 } // namespace
 
 void device_setup(channel &c)
@@ -120,6 +135,15 @@ etStat control_read(channel &c, uint32_t address, uint8_t *buffer, uint32_t &cou
 		return PHX_OK;
 	if ((uint64_t)address + count > 0x100000000ull)
 		return PHX_ERROR_CXP_INVALID_CONTROL;
+	if (c.ssw && c.ssw->handles(address, count)) {
+		const int32_t r = c.ssw->read(address, buffer, count);
+		if (r < 0) {
+			count = 0;
+			return from_camera(r);
+		}
+		swap_all(buffer, count);
+		return PHX_OK;
+	}
 	if (in_iidc2(c, address)) {
 		const int32_t r = c.iidc2->read(address - c.iidc2address, buffer, count, 0);
 		if (r < 0) {
@@ -159,6 +183,14 @@ etStat control_write(channel &c, uint32_t address, const uint8_t *buffer, uint32
 		return PHX_OK;
 	if ((uint64_t)address + count > 0x100000000ull)
 		return PHX_ERROR_CXP_INVALID_CONTROL;
+	if (c.ssw && c.ssw->handles(address, count)) {
+		std::vector<uint8_t> bytes(buffer, buffer + count);
+		swap_all(bytes.data(), count);
+		const int32_t r = c.ssw->write(address, bytes.data(), count);
+		if (r < 0)
+			count = 0;
+		return from_camera(r);
+	}
 	if (in_iidc2(c, address)) {
 		std::vector<uint8_t> bytes(buffer, buffer + count);
 		swap_words(c, address, bytes.data(), count);

@@ -156,6 +156,11 @@ struct parser {
 			camera();
 			return true;
 		}
+		if (key.compare(0, 4, "ssw.") == 0) {
+			ssw[key.substr(4)] = value;
+			c->cxp = true;
+			return true;
+		}
 		if (key == "cxp.iidc2") {
 			const std::string path = !value.empty() && value[0] == '/' ? value : folder + value;
 			c->iidc2.reset(new iidc2sim);
@@ -223,6 +228,37 @@ struct parser {
 		return true;
 	}
 
+	// The setting-word keys of the channel being read, by the name after
+	// "ssw.": words, state (the state file, relative to the folder),
+	// unlock, originalmodel, originalmodel.fill.
+	std::map<std::string, std::string> ssw;
+
+	bool flush_ssw()
+	{
+		if (!c || ssw.empty())
+			return true;
+		std::map<std::string, std::string> keys;
+		keys.swap(ssw);
+		for (const auto &k : keys) {
+			if (k.first != "words" && k.first != "state" && k.first != "unlock" && k.first != "originalmodel" &&
+			    k.first != "originalmodel.fill")
+				return fail("unknown channel key ssw." + k.first);
+		}
+		std::string state = keys["state"];
+		if (!state.empty() && state[0] != '/')
+			state = folder + state;
+		const std::string &unlock = keys["unlock"];
+		uint64_t word = 0;
+		if (!unlock.empty() && !number(unlock, word))
+			return fail("a number is needed for ssw.unlock");
+		const std::string &fill = keys["originalmodel.fill"];
+		c->ssw.reset(new sswregs);
+		if (!c->ssw->load(keys["words"], state, !unlock.empty(), (uint32_t)word, keys["originalmodel"], true,
+				  fill.empty() ? 0 : fill[0]))
+			return fail("ssw.words is malformed");
+		return true;
+	}
+
 	// Scripted commands of the channel being read: index to command and
 	// answer; the busy settings.
 	std::map<std::string, std::pair<std::string, std::string>> pending;
@@ -267,6 +303,8 @@ struct parser {
 			}
 			value = unescape(value);
 			if (key == "board") {
+				if (!flush_ssw())
+					return false;
 				flush_camera();
 				finish_channel();
 				uint64_t n = 0;
@@ -282,6 +320,8 @@ struct parser {
 			if (!b)
 				return fail("\"" + key + "\" before the first board");
 			if (key == "channel") {
+				if (!flush_ssw())
+					return false;
 				flush_camera();
 				finish_channel();
 				uint64_t n = 0;
@@ -300,6 +340,8 @@ struct parser {
 			if (!(c ? channel_key(key, value) : board_key(key, value)))
 				return false;
 		}
+		if (!flush_ssw())
+			return false;
 		flush_camera();
 		finish_channel();
 		return true;

@@ -20,6 +20,7 @@
 
 #include "phxapi.h"
 #include "phxsim.h"
+#include "sswregs.h"
 
 class camsim;
 class iidc2sim;
@@ -74,6 +75,9 @@ struct channel {
 	std::map<uint32_t, uint32_t> textsize;
 	std::unique_ptr<iidc2sim> iidc2;
 	uint32_t iidc2address = 0;
+	// The camera's setting words, in the window the FireBird board maps
+	// them to (0xEE000000, the original model text at 0xE2002010).
+	std::unique_ptr<sswregs> ssw;
 	uint32_t acqstart = 0x6000;
 	uint32_t acqstop = 0x6004;
 	int acqwrites[2] = { 0, 0 };

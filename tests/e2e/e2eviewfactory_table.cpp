@@ -7,8 +7,9 @@
 // (which the shipped discovery never makes), the IIDC camera on USB of
 // the tests ("K14003-E2E", a model the IIDC table knows) the view that
 // tells its grabber sequence from snap; a USB3 Vision camera
-// (type 18, whose models choose the IIDC2 rows) and a CoaXPress camera
-// (type 16, whose CoaXPress view is not built yet) get the test view too;
+// (type 18, whose models choose the IIDC2 rows) gets the test view too, a
+// CoaXPress camera (type 16, whose CoaXPress view is not built yet) the
+// test view with direct I/O to the grabber's register port;
 // so does a camera found on a serial line whose model begins with "E2E",
 // in the frame size it answers to "?SIZE" ("SIZE <width> <height>"); every
 // other family answers no view, as in the deliverable before the family
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "e2ebundleview.h"
+#include "e2ecoaxview.h"
 #include "e2edataview.h"
 #include "e2eiidcview.h"
 #include "e2erecview.h"
@@ -64,6 +66,16 @@ viewbase *new_e2eview(const VIEWFACTORY_ARGS &args)
 	return view;
 }
 
+viewbase *new_e2ecoaxview(const VIEWFACTORY_ARGS &args)
+{
+	e2ecoaxview *view = new e2ecoaxview();
+	if (view->initialize(args.grabber, args.port) <= 0) {
+		delete view;
+		return nullptr;
+	}
+	return view;
+}
+
 // One exchange with the camera; its answer without the carriage return.
 std::string ask(grabbase3 *g, const char *command)
 {
@@ -99,7 +111,7 @@ const VIEWFACTORY_ROW viewfactories[] = {
 	{ VIEWFACTORY_IIDC2, "new_viewiidc2", new_e2eview },
 	{ VIEWFACTORY_IIDC2USB, "new_viewiidc2usb", new_e2eview },
 	{ VIEWFACTORY_IIDC2SELVA, "new_viewiidc2selva", no_view },
-	{ VIEWFACTORY_IIDC2COAX, "new_viewiidc2coax", new_e2eview },
+	{ VIEWFACTORY_IIDC2COAX, "new_viewiidc2coax", new_e2ecoaxview },
 	{ VIEWFACTORY_IIDCUSB, "new_viewiidcusb", new_e2eview },
 	{ VIEWFACTORY_TAVO, "query_and_new_viewtavo", new_e2eview_serial },
 	{ VIEWFACTORY_FAKETAVO, "new_fake_viewtavo", no_view },
