@@ -78,33 +78,32 @@ etStat from_camera(int32_t r)
 	return r == (int32_t)0x83002000 ? PHX_ERROR_CXP_INVALID_CONTROL : PHX_ERROR_REFUSED;
 }
 
+// Turns one word around (host order <-> the wire's).
+void turn_word(uint8_t *w)
+{
+	uint8_t t = w[0];
+	w[0] = w[3];
+	w[3] = t;
+	t = w[1];
+	w[1] = w[2];
+	w[2] = t;
+}
+
 // Turns each whole word of `bytes` that is not camera text around.
 void swap_words(channel &c, uint32_t address, uint8_t *bytes, uint32_t count)
 {
 	const uint64_t absolute = c.iidc2->get_registerbase() + (address - c.iidc2address);
 	for (uint32_t i = 0; i + 4 <= count; i += 4) {
-		if (c.iidc2->is_text(absolute + i))
-			continue;
-		uint8_t t = bytes[i];
-		bytes[i] = bytes[i + 3];
-		bytes[i + 3] = t;
-		t = bytes[i + 1];
-		bytes[i + 1] = bytes[i + 2];
-		bytes[i + 2] = t;
+		if (!c.iidc2->is_text(absolute + i))
+			turn_word(bytes + i);
 	}
 }
 
-// Turns every whole word of `bytes` around (host order <-> the wire's).
+// Turns every whole word of `bytes` around.
 void swap_all(uint8_t *bytes, uint32_t count)
 {
-	for (uint32_t i = 0; i + 4 <= count; i += 4) {
-		uint8_t t = bytes[i];
-		bytes[i] = bytes[i + 3];
-		bytes[i + 3] = t;
-		t = bytes[i + 1];
-		bytes[i + 1] = bytes[i + 2];
-		bytes[i + 2] = t;
-	}
+	for (uint32_t i = 0; i + 4 <= count; i += 4)
+		turn_word(bytes + i);
 }
 
 } // namespace
