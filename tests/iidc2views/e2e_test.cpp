@@ -44,6 +44,11 @@ struct grabbermodule {
 	const char *k17816id;
 	// Takes the simulated cameras away again (null: nothing to do).
 	void (*teardown)();
+	// Byte `offset` of the camera's frame number `frame`.
+	uint8_t (*pattern)(int64_t frame, int64_t offset);
+	// The number of camera `camera`'s next frame (0 the K17816-20CU, 1 the
+	// compatible camera); null: every capture counts from 0.
+	int64_t (*nextframe)(int camera);
 };
 
 #ifndef GRABUSB_LIBRARY
@@ -61,6 +66,11 @@ std::string grabsim_settings(const std::string &k17816, const std::string &compa
 	       "grabber1.camera.model TARNOWELI%20ZELO%20Compatible\n"
 	       "grabber1.iidc2.camera " + compatible + "\n"
 	       "grabber1.iidc2.translog " + log1 + "\n";
+}
+
+uint8_t grabsim_bytes(int64_t frame, int64_t offset)
+{
+	return grabsim_pattern((int)frame, offset);
 }
 #else
 // The USB3 Vision cameras on the USB fixture, each with its description
@@ -103,13 +113,20 @@ void grabusb_teardown()
 {
 	usbcameras().clear();
 }
+
+// A USB3 Vision camera counts its frames from its start, across captures.
+int64_t usbcamera_nextframe(int camera)
+{
+	return camera < (int)usbcameras().size() ? usbcameras()[camera]->frames_sent() : 0;
+}
 #endif
 
 const grabbermodule grabbermodules[] = {
 #ifdef GRABUSB_LIBRARY
-	{ "grabusb", GRABUSB_LIBRARY, grabusb_settings, "S/N: 000777", grabusb_teardown },
+	{ "grabusb", GRABUSB_LIBRARY, grabusb_settings, "S/N: 000777", grabusb_teardown, u3v_pattern,
+	  usbcamera_nextframe },
 #else
-	{ "grabsim", GRABSIM_LIBRARY, grabsim_settings, "S/N 000777", nullptr },
+	{ "grabsim", GRABSIM_LIBRARY, grabsim_settings, "S/N 000777", nullptr, grabsim_bytes, nullptr },
 #endif
 };
 
@@ -124,7 +141,7 @@ public:
 	// `k17816` overrides the K17816-20CU's description (a text),
 	// `compatible` the compatible camera's.
 	install(const grabbermodule &g, const std::string &k17816 = "", const std::string &compatible = "")
-	    : teardown(g.teardown)
+	    : module(g), teardown(g.teardown)
 	{
 		tree.addLibrary(ZELOAPI_LIB);
 		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
@@ -159,6 +176,7 @@ public:
 		return reinterpret_cast<F>(dlsym(lib, name));
 	}
 
+	const grabbermodule &module;
 	zelotest::ApiTree tree{ "iidc2e2e" };
 	std::string log0, log1;
 	void *lib = nullptr;
@@ -466,17 +484,17 @@ TEST_P(Iidc2EndToEnd, CaptureStampsFramesFromTheirFooters)
 }
 #endif
 
-#ifndef GRABUSB_LIBRARY
-// One capture of `frames` frames: each frame locked has the size the
-// IMAGE properties give; with `pattern` its bytes are the simulated
-// grabber's for the frame (a bundle of n frames locks as its first frame,
-// the others behind it). The stamps of the frames in `stamps`.
+// One capture of `frames` frames from camera `camera` (0 the K17816-20CU, 1
+// the compatible camera): each frame locked has the size the IMAGE
+// properties give; with `pattern` its bytes are the simulated camera's for
+// the frame (a bundle of n frames locks as its first frame, the others
+// behind it). The stamps of the frames in `stamps`.
 struct stamp {
 	int framestamp;
 	uint32_t sec, usec;
 };
 
-void capture(install &r, HZELO h, int frames, bool pattern, std::vector<stamp> *stamps = nullptr)
+void capture(install &r, HZELO h, int frames, bool pattern, std::vector<stamp> *stamps = nullptr, int camera = 0)
 {
 	API(r, zeloprop_getvalue);
 	API(r, zelobuf_alloc);
@@ -493,6 +511,7 @@ void capture(install &r, HZELO h, int frames, bool pattern, std::vector<stamp> *
 	wopen.size = sizeof(wopen);
 	wopen.hzelo = h;
 	ASSERT_EQ(1, zelowait_open(&wopen));
+	const int64_t first = r.module.nextframe != nullptr ? r.module.nextframe(camera) : 0;
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 	int happened = 0;
 	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
@@ -532,7 +551,7 @@ void capture(install &r, HZELO h, int frames, bool pattern, std::vector<stamp> *
 			long long wrong = 0;
 			const long long bytes = (long long)frame.rowbytes * frame.height * n;
 			for (long long k = 0; k < bytes; k++)
-				wrong += p[k] != grabsim_pattern(f, k);
+				wrong += p[k] != r.module.pattern(first + f, k);
 			EXPECT_EQ(0, wrong) << "frame " << f;
 		}
 		if (stamps != nullptr)
@@ -576,13 +595,27 @@ TEST_P(Iidc2EndToEnd, GeometryChangesBetweenCaptures)
 	const std::string log = zelotest::readFile(r.log0);
 	EXPECT_NE(std::string::npos, log.find("w IMAGE SIZE")) << "the rectangle goes to the camera";
 
-	// Binning 2 halves the band.
+	// Binning 2 halves the band; the camera, which took the whole sensor
+	// again with the new binning, is given the band in binned pixels.
+	const size_t beforebinning = log.size();
 	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_BINNING, 2));
 	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEWIDTH, &value));
 	EXPECT_DOUBLE_EQ(256, value);
 	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEHEIGHT, &value));
 	EXPECT_DOUBLE_EQ(128, value);
+	const std::string binned = zelotest::readFile(r.log0).substr(beforebinning);
+	EXPECT_NE(std::string::npos, binned.find("w IMAGE SIZE+56 4 =0x100")) << binned;
+	EXPECT_NE(std::string::npos, binned.find("w IMAGE SIZE+64 4 =0x80")) << binned;
 	capture(r, h, 2, true);
+
+	// The whole sensor binned.
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYMODE, 1));
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEWIDTH, &value));
+	EXPECT_DOUBLE_EQ(1024, value);
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEHEIGHT, &value));
+	EXPECT_DOUBLE_EQ(1024, value);
+	capture(r, h, 1, true);
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYMODE, 2));
 
 	// A sub-array past the sensor is refused and changes nothing.
 	EXPECT_EQ((int)ZELOERR_INVALIDSUBARRAY, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYHPOS, 1600));
@@ -757,7 +790,6 @@ TEST_P(Iidc2EndToEnd, RegionThenExtraction)
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
 }
-#endif
 
 INSTANTIATE_TEST_SUITE_P(GrabberModules, Iidc2EndToEnd, testing::ValuesIn(grabbermodules),
 			 [](const testing::TestParamInfo<grabbermodule> &info) { return std::string(info.param.name); });

@@ -416,6 +416,9 @@ protected:
 	// Readout area helpers: a sub-array write to the camera (single or two
 	// views), the rows sharing a binning, the property roll-back value.
 	int write_subarray(zelo_property *p, int id, double value);
+	// The single-area rectangle of the SUBARRAY properties to the camera
+	// when it differs from the camera's.
+	int write_camerarectangle();
 	void store_binning_in_records(double value);
 	void refresh_selectedlines();
 	// Host-cropping minimum units (horizontal, vertical; 0 none).

@@ -808,6 +808,11 @@ int viewiidc2common::write_subarray(zelo_property *p, int id, double value)
 		return r;
 	if (m_viewcopies)
 		return set_propertyvalue_readoutmultiarea(p, id, value);
+	return write_camerarectangle();
+}
+
+int viewiidc2common::write_camerarectangle()
+{
 	int x = 0, y = 0, w = 0, h = 0;
 	if (!property2subarrayparam(x, y, w, h))
 		return ZELOERR_INVALIDSUBARRAY;
@@ -868,6 +873,19 @@ int viewiidc2common::set_propertyvalue_readoutarea(zelo_property *p, int id, dou
 		if (m_iidc2 == nullptr || !m_iidc2->setbinning((unsigned)h, (unsigned)v)) {
 			r = mapped_error(ZELOERR_INVALIDPARAM);
 			break;
+		}
+		// The camera counts its rectangle in binned pixels and may have
+		// reset it to the whole sensor: the sub-array goes to it again
+		// in the new binning, or the frames would not be the area the
+		// view sizes them by.
+		if (!(m_viewcopies && is_onecamera_multiview_mode())) {
+			r = write_camerarectangle();
+			if (r < 0) {
+				int oh = 1, ov = 1;
+				decode_binning(old, oh, ov);
+				m_iidc2->setbinning((unsigned)oh, (unsigned)ov);
+				break;
+			}
 		}
 		store_binning_in_records(value);
 		if (m_usbview && is_darova_earlyfirmware())

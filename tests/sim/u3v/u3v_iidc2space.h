@@ -2,7 +2,8 @@
 // taken from the IIDC2 camera model: an IIDC2 camera description file (or
 // text) of tests/sim/iidc2/cameras/ loaded into an iidc2sim, whose register
 // base the camera's bootstrap then names as its IIDC2 base. A failed access
-// answers GenCP's invalid-parameter status.
+// answers GenCP's invalid-parameter status. The camera's image registers
+// size the stream.
 #pragma once
 
 #include <string>
@@ -21,6 +22,10 @@ public:
 
 	uint16_t read(uint64_t offset, uint8_t *data, uint32_t bytes) override;
 	uint16_t write(uint64_t offset, const uint8_t *data, uint32_t bytes) override;
+	// One image is the IMAGE SIZE rectangle in the pixel format PIXEL
+	// CODING and PIXEL SIZE give (two pixels in three bytes packed), a
+	// payload FRAME BUNDLE NUMBER of them while FRAME BUNDLE MODE is on.
+	bool streamgeometry(u3v_streamgeometry &g) override;
 
 	// A camera configuration whose IIDC2 base is this space's register base.
 	u3vcam_config config(u3vcam_config base = u3vcam_config()) const;

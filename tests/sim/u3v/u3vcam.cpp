@@ -100,6 +100,16 @@ void u3vcam::seed_registers()
 	put(c.sbrm + 0x04, c.capability, 8);
 	put(c.sbrm + 0x20, c.sirm, 8);
 	put(c.sbrm + 0x38, c.iidc2base, 8);
+	seed_streamregisters();
+}
+
+void u3vcam::seed_streamregisters()
+{
+	auto put = [this](uint64_t address, uint64_t value, int bytes) {
+		for (int i = 0; i < bytes; i++)
+			m_memory[address + i] = (uint8_t)(value >> (8 * i));
+	};
+	const u3vcam_config &c = m_config;
 	const uint32_t payload = payloadbytes();
 	put(c.sirm + 0x00, 0, 4);
 	put(c.sirm + 0x08, payload, 8);
@@ -111,6 +121,18 @@ void u3vcam::seed_registers()
 	put(c.sirm + 0x24, c.finaltransfer1, 4);
 	put(c.sirm + 0x28, c.finaltransfer2, 4);
 	put(c.sirm + 0x2C, c.trailerbytes, 4);
+}
+
+void u3vcam::follow_geometry()
+{
+	u3v_streamgeometry g;
+	if (!m_space || !m_space->streamgeometry(g))
+		return;
+	if (g.imagebytes == m_config.imagebytes && g.framespertransfer == m_config.framespertransfer)
+		return;
+	m_config.imagebytes = g.imagebytes;
+	m_config.framespertransfer = g.framespertransfer;
+	seed_streamregisters();
 }
 
 void u3vcam::ack_status(uint16_t status, int count)
@@ -198,6 +220,11 @@ uint32_t u3vcam::sicontrol() const
 	return m_si;
 }
 
+bool u3vcam::in_space(uint64_t address) const
+{
+	return address >= m_config.iidc2base && address < m_config.iidc2base + 0x10000000ull;
+}
+
 bool u3vcam::is_streaming() const
 {
 	return (m_si & 1) && (m_acquiring || m_ibm == 1);
@@ -261,8 +288,14 @@ uint16_t u3vcam::read_register(uint64_t address, uint8_t *data, uint32_t bytes)
 	auto st = m_statusat.find(address);
 	if (st != m_statusat.end() && st->second)
 		return st->second;
-	if (address >= m_config.iidc2base && address < m_config.iidc2base + 0x10000000ull)
+	// The stream's state words answer from the stream even where they lie
+	// in the IIDC2 register space (its absolute addresses).
+	const bool state = address == REG_FRAMEBUFFERSTATUS || address == REG_TRANSFERREADY || address == REG_HEADERSIZE;
+	if (!state && in_space(address))
 		return m_space->read(address - m_config.iidc2base, data, bytes);
+	// The stream's sizes are those of the image the registers set now.
+	if (address >= m_config.sirm && address < m_config.sirm + 0x30)
+		follow_geometry();
 	uint32_t dynamic = 0;
 	bool own = true;
 	if (address == REG_FRAMEBUFFERSTATUS) {
@@ -300,8 +333,15 @@ uint16_t u3vcam::write_register(uint64_t address, const uint8_t *data, uint32_t 
 	auto st = m_statusat.find(address);
 	if (st != m_statusat.end() && st->second)
 		return st->second;
-	if (address >= m_config.iidc2base && address < m_config.iidc2base + 0x10000000ull)
-		return m_space->write(address - m_config.iidc2base, data, bytes);
+	// The acquisition registers of an IIDC2 camera lie in its register
+	// space: the camera takes the write there and, when it accepts it,
+	// runs the stream by it.
+	const bool acquisition = address == REG_ACQUISITIONCOMMAND || address == REG_IMAGEBUFFERMODE;
+	if (in_space(address)) {
+		const uint16_t status = m_space->write(address - m_config.iidc2base, data, bytes);
+		if (status != 0 || !acquisition)
+			return status;
+	}
 	uint32_t v = 0;
 	memcpy(&v, data, bytes < 4 ? bytes : 4);
 	if (address == REG_ACQUISITIONCOMMAND) {
@@ -314,6 +354,8 @@ uint16_t u3vcam::write_register(uint64_t address, const uint8_t *data, uint32_t 
 			m_start = std::chrono::steady_clock::now();
 		}
 	} else if (address == m_config.sirm + 0x04) {
+		if ((v & 1) && !(m_si & 1))
+			follow_geometry();
 		m_si = v;
 		if (!(v & 1)) {
 			m_transfers.clear();

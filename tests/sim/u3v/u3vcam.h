@@ -5,7 +5,10 @@
 // register block behind the IIDC2 base (a register space the test may
 // replace), and the stream on IN 0x83: payloads with an optional vendor
 // header, images, and frame-index footers in either form, each payload
-// ending in a short or empty packet. Faults can be injected: acknowledge
+// ending in a short or empty packet. The images are sized by the
+// configuration, or by the register space when it describes them (an IIDC2
+// camera's image rectangle, pixel format and frame bundle), read again
+// whenever the grabber reads the streaming registers or enables the stream. Faults can be injected: acknowledge
 // statuses, lost or short acknowledges, user-data blocks, totals the buffers
 // cannot hold, repeated frames after a stream recovery.
 #pragma once
@@ -20,6 +23,13 @@
 
 #include "usbsim.h"
 
+// The images of one payload as a camera's own registers set them.
+struct u3v_streamgeometry
+{
+	uint32_t imagebytes = 0;
+	uint32_t framespertransfer = 1;
+};
+
 // Registers behind the IIDC2 base, addressed by offset from it. Each access
 // answers a GenCP status (0 success).
 class u3v_registerspace
@@ -28,6 +38,9 @@ public:
 	virtual ~u3v_registerspace() {}
 	virtual uint16_t read(uint64_t offset, uint8_t *data, uint32_t bytes) = 0;
 	virtual uint16_t write(uint64_t offset, const uint8_t *data, uint32_t bytes) = 0;
+	// The payload's images the registers give now; false when the space
+	// does not size the stream (the configuration's sizes hold).
+	virtual bool streamgeometry(u3v_streamgeometry &) { return false; }
 };
 
 // A plain store: bytes read back as written, 0 where nothing was written.
@@ -122,7 +135,12 @@ private:
 	int64_t available();
 	std::vector<std::vector<uint8_t>> payload(int64_t frame) const;
 	void seed_registers();
+	void seed_streamregisters();
+	// Takes the payload's images from the register space, as a camera
+	// whose image registers size its stream.
+	void follow_geometry();
 	bool is_streaming() const;
+	bool in_space(uint64_t address) const;
 
 	u3vcam_config m_config;
 	std::unique_ptr<u3v_registerspace> m_space;
