@@ -242,4 +242,30 @@ TEST(Iidc2ImageInformation, StampProducers)
 	}
 }
 
+// The stream type the camera sends: the IIDC2 base camera sends its
+// packed 12-bit pixels as a plain mono kind, and the USB3 camera that
+// counts rows from the other edge has its frames turned over.
+template <class VIEW>
+uint32_t outputword(const std::string &text, const std::string &model, uint32_t coding, uint32_t size)
+{
+	viewcamera<VIEW> cam(text, false, "camera.model " + model + "\n");
+	EXPECT_TRUE(cam.sim().set_value("PIXEL CODING", coding));
+	EXPECT_TRUE(cam.sim().set_value("PIXEL SIZE", size));
+	VIEW &v = cam.make();
+	EXPECT_EQ(1, cam.open());
+	streamtype st;
+	EXPECT_EQ(1, v.get_cameraoutput_type(st, -1));
+	return (uint32_t)st.value;
+}
+
+TEST(Iidc2ImageInformation, CameraOutputType)
+{
+	const std::string base = "TARNOWELI%20IIDC2%20Based%20Camera";
+	EXPECT_EQ(0x320Cu, outputword<viewiidc2>(k17816("0 2", "12 16"), "K17816-20CU", 2, 12));
+	EXPECT_EQ(0x020Cu, outputword<viewiidc2>(k17816("0 2", "12 16"), base, 2, 12));
+	EXPECT_EQ(0x310u, outputword<viewiidc2>(k17816("0 2", "12 16"), base, 0, 16));
+	EXPECT_EQ(0x2000310u, outputword<viewiidc2usb>(description("k21037-10.cam"), "K21037-10", 0, 16));
+	EXPECT_EQ(0x310u, outputword<viewiidc2usb>(description("k68257-22up.cam"), "K68257-22UP", 0, 16));
+}
+
 } // namespace

@@ -341,8 +341,15 @@ TEST(Iidc2ReadoutArea, SplitViewReadsBothViewsOneSize)
 	// views than the two still gets two records.
 	put(v, ZELO_IDPROP_NUMBEROFVIEW, 5);
 	v.update_properties_imageinformation(1, 0);
+	// Each view's area lies at its own place in the 300 columns read for
+	// it: view 1 from column 100 of 1700..1999, view 2 from column 50.
 	int32_t g[6] = {};
+	ASSERT_EQ(1, v.get_viewgeometry(1, g));
+	EXPECT_EQ(100, g[0]);
+	EXPECT_EQ(200, g[2]);
 	ASSERT_EQ(1, v.get_viewgeometry(2, g));
+	EXPECT_EQ(50, g[0]);
+	EXPECT_EQ(0, g[1]);
 	EXPECT_EQ(200, g[2]);
 	EXPECT_EQ(100, g[3]);
 	EXPECT_EQ(400, g[4]);

@@ -67,6 +67,7 @@ public:
 	int is_readoutspeed_keptbyview() override;
 	// The K30910-52U-50 reads full width only, its band centred.
 	int is_centredband_model() const override { return (m_viewswitches & 0x4) ? 1 : 0; }
+	int is_monooutput() const override { return (m_modelswitches & 0x1) ? 1 : 0; }
 
 	/* Property engine (viewiidc2_defaults.cpp). */
 	int on_set_propertyvalue(zelo_property *p, int id, double value) override;

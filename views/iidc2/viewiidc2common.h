@@ -262,6 +262,9 @@ public:
 	virtual int is_verticalmirror() const { return 0; }
 	virtual int is_darova_earlyfirmware() const { return 0; }
 	virtual int is_centredband_model() const { return 0; }
+	// The model sends plain mono frames whatever its pixel format says
+	// (the IIDC2 base camera of the generic view).
+	virtual int is_monooutput() const { return 0; }
 	// The image-format switch: re-applies the settings kept for the sensor
 	// mode (the generic view's form; the abstract view has its own).
 	virtual int update_imageformat();

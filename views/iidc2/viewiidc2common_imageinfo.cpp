@@ -35,6 +35,13 @@ int viewiidc2common::get_cameraoutput_type(streamtype &st, int)
 	}
 	if (is_framebundlemode_on())
 		word |= 0x70000000u;
+	if (is_monooutput())
+		word &= ~0xFC80u;
+	// A USB3 camera that counts its rows from the other edge sends its
+	// frames upside down: the copies turn them over (the orientation
+	// code's flip; no USB3 camera reads its columns the other way).
+	if (m_usbview && is_verticalmirror())
+		word |= 2u << 24;
 	st = streamtype((streamtype_value)word);
 	st.packedoutput = m_datatype == 4 ? 1 : 0;
 	if (m_usbview && is_necessary_bidirection_imageprocess())
@@ -366,8 +373,18 @@ int viewiidc2common::set_dimension_param(const streamtype &st, const GRABAREA &a
 			if (views > 2)
 				views = 2;
 			const int row = stream_linebytes(st, width);
+			GRABAREAUNIT unit;
+			const bool units = get_grabareaunit(unit, 0, 0) > 0;
 			for (int k = 0; k < views; k++) {
-				const int32_t record[6] = { user.left, user.top, width, height, row, row * height };
+				// Each view's area lies where its own offsets put it in
+				// the rectangle the camera reads for that view.
+				GRABAREA camera, own;
+				int left = user.left, top = user.top;
+				if (units && get_grabmultiarea(unit, camera, own, k + 1) > 0) {
+					left = own.left;
+					top = own.top;
+				}
+				const int32_t record[6] = { left, top, width, height, row, row * height };
 				memcpy(m_viewgeometry[k], record, sizeof(record));
 			}
 			m_viewgeometrycount = views > 0 ? views : 0;
