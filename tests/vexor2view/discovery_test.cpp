@@ -92,19 +92,22 @@ TEST(vexor2initialise, start_up_inquiries_per_variant)
 		const char *name;
 		const char *model;
 		const char *wf;
-		std::vector<std::string> head; // from "RW" or "CT" (after discovery's)
+		std::vector<std::string> head; // from "RW" or "SP" (after discovery's)
 		const char *cameraid;
+		int status; // SP and IT of the start-up status
 	} rows[] = {
 		{ "variant 0x1: RW 1, WF 0: not protected", "K49235-501", "0",
-		  { "RW", "WF", "CT", "RR", "NS", "?CAI T", "?CAI I", "?CAI H", "?CAI V", "?CAI B", "?CAI N", "?VER" },
-		  "S/N: 250042" },
+		  { "RW", "WF", "SP", "IT", "CT", "RR", "NS", "?CAI T", "?CAI I", "?CAI H", "?CAI V", "?CAI B", "?CAI N",
+		    "?VER" },
+		  "S/N: 250042", 1 },
 		{ "variant 0x1 with protection tripped", "K49235-501", "2",
-		  { "RW", "WF", "?CAI T", "?CAI N", "?VER", "NS" }, "S/N: 00000" },
+		  { "RW", "WF", "?CAI T", "?CAI N", "?VER", "NS" }, "S/N: 00000", 0 },
 		{ "variant 0x2: ?CAI N", "K4369-JQ98803", "0",
-		  { "CT", "RR", "NS", "?CAI T", "?CAI I", "?CAI H", "?CAI V", "?CAI B", "?CAI N", "?VER" },
-		  "S/N: 250042" },
+		  { "SP", "IT", "CT", "RR", "NS", "?CAI T", "?CAI I", "?CAI H", "?CAI V", "?CAI B", "?CAI N", "?VER" },
+		  "S/N: 250042", 1 },
 		{ "variant 0: no ?CAI N", "K59952-321", "0",
-		  { "CT", "RR", "NS", "?CAI T", "?CAI I", "?CAI H", "?CAI V", "?CAI B", "?VER" }, "S/N: 250042" },
+		  { "SP", "IT", "CT", "RR", "NS", "?CAI T", "?CAI I", "?CAI H", "?CAI V", "?CAI B", "?VER" },
+		  "S/N: 250042", 1 },
 	};
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.name);
@@ -121,8 +124,8 @@ TEST(vexor2initialise, start_up_inquiries_per_variant)
 		char id[80] = {};
 		EXPECT_GT(view->getstring(0x04000102, id, sizeof id), 0);
 		EXPECT_STREQ(r.cameraid, id);
-		EXPECT_EQ(0, line.camera.count("SP"));
-		EXPECT_EQ(0, line.camera.count("IT"));
+		EXPECT_EQ(r.status, line.camera.count("SP"));
+		EXPECT_EQ(r.status, line.camera.count("IT"));
 	}
 }
 

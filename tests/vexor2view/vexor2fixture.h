@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "grabsim.h"
+#include "property.h"
 #include "qRegistry.h"
 #include "vexor2cam.h"
 #include "vexorfixture.h"
@@ -30,6 +31,7 @@ struct vexor2line
 	std::unique_ptr<grabsim> grabber;
 	vexor2cam camera;
 	vexortest::testclock clock;
+	vexortest::recordingdevice device;
 
 	explicit vexor2line(const std::string &model = "K59952-321", const std::string &settingstext = LINE,
 			    const std::string &version = "")
@@ -52,7 +54,33 @@ struct vexor2line
 			view->set_clock(&clock);
 		return view;
 	}
+	// The view opened with the recording device, its transcript cleared.
+	std::unique_ptr<viewvexor2cmd> opened()
+	{
+		std::unique_ptr<viewvexor2cmd> view = make();
+		if (!view)
+			return view;
+		EXPECT_EQ(1, view->open(&device));
+		camera.clear_transcript();
+		return view;
+	}
 };
+
+// Makes a property readable with a value, as the groups of the view will.
+inline void put(viewvexor2cmd &view, int id, double value)
+{
+	zelo_property *p = view.vexor2_property(id);
+	ASSERT_NE(nullptr, p) << std::hex << id;
+	p->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_EFFECTIVE);
+	p->set_value_notclipped();
+	p->set_value(value, 0, 1);
+}
+
+inline double value(viewvexor2cmd &view, int id)
+{
+	zelo_property *p = view.vexor2_property(id);
+	return p != nullptr ? p->get_value(0) : -12345;
+}
 
 // The texts from the first one equal to `from` on (all when absent).
 inline std::vector<std::string> from(const std::vector<std::string> &all, const std::string &first)

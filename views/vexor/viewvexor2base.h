@@ -1,12 +1,20 @@
 /*
  * viewvexor2base: what the gen-2 line-scan views share whatever carries
  * their commands: the order of initialisation through the slots a concrete
- * view fills, the busy word of a running calibration and the clock of the
- * view's waits and caches.
+ * view fills, the dispatch of property writes, queries, inquiries and
+ * refreshes to one operation per property group, the capture path chosen by
+ * CAPTURE MODE, the busy word of a running calibration with the thread that
+ * polls its end, and the clock of the view's waits and caches.
+ *
+ *   viewvexor2base.cpp           construction, initialisation, capture
+ *                                choice, capabilities, the polling loop
+ *   viewvexor2base_dispatch.cpp  the group dispatch and the refresh order
  *
  * The busy word: exactly one of the calibration's end (the status poll) and
  * the capture stop ends a calibration; each takes the word with one atomic
- * exchange and only the taker does the ending's work.
+ * exchange and only the taker does the ending's work. The polling thread
+ * takes no lock of the view: it marks the groups to refresh and leaves the
+ * refresh to the next update pass of the application's thread.
  */
 #pragma once
 
@@ -19,6 +27,52 @@
 #include "viewvexor.h"
 
 struct CAMERA_REGPARAM;
+class qThread;
+class qThreadCalibStatus;
+
+/* Property groups of the gen-2 views (the group bit of the property table). */
+enum : uint32_t
+{
+	VEXOR2_GROUP_SENSORMODE = 0x1,
+	VEXOR2_GROUP_TRIGGER = 0x2,
+	VEXOR2_GROUP_EXPOSURE = 0x4,
+	VEXOR2_GROUP_SENSORCOOLER = 0x80,
+	VEXOR2_GROUP_CONTRASTENHANCE = 0x100,
+	VEXOR2_GROUP_READOUTAREA = 0x400,
+	VEXOR2_GROUP_ALU = 0x1000,
+	VEXOR2_GROUP_OUTPUTDATAMODE = 0x2000,
+	VEXOR2_GROUP_SYNCHRONOUSTIMING = 0x10000,
+	VEXOR2_GROUP_IMAGEINFORMATION = 0x20000,
+	VEXOR2_GROUP_SYSTEM = 0x40000,
+	VEXOR2_GROUP_CAMERASTATUS = 0x100000,
+	VEXOR2_GROUP_MULTILINEDELAY = 0x20000000,
+};
+
+/* Property ids the gen-2 views read and write. */
+enum : int
+{
+	VEXOR2_PROP_TRIGGERSOURCE = 0x00100110,
+	VEXOR2_PROP_TRIGGERACTIVE = 0x00100120,
+	VEXOR2_PROP_TRIGGERENABLEACTIVE = 0x00100410,
+	VEXOR2_PROP_EXPOSURETIME = 0x001F0110,
+	VEXOR2_PROP_SUBTRACT = 0x00380210,
+	VEXOR2_PROP_CAPTUREMODE = 0x00380410,
+	VEXOR2_PROP_READOUTDIRECTION = 0x00400130,
+	VEXOR2_PROP_SENSORMODE = 0x00400210,
+	VEXOR2_PROP_LINEBUNDLEHEIGHT = 0x00400250,
+	VEXOR2_PROP_OUTPUTDATASAMPLINGCALIB = 0x00400630,
+	VEXOR2_PROP_BINNING = 0x00401110,
+	VEXOR2_PROP_BINNINGINDEPENDENT = 0x00401120,
+	VEXOR2_PROP_BINNINGHORZ = 0x00401130,
+	VEXOR2_PROP_BINNINGVERT = 0x00401140,
+	VEXOR2_PROP_FRAMERATE = 0x00403810,
+	VEXOR2_PROP_FRAMEINTERVAL = 0x00403820,
+	VEXOR2_PROP_LINERATE = 0x00403830,
+	VEXOR2_PROP_LINESPEED = 0x00403840,
+	VEXOR2_PROP_LINEINTERVAL = 0x00403850,
+	VEXOR2_PROP_INTENSITY = 0x004D1110,
+	VEXOR2_PROP_INPUTTRIGGER = 0x004D1120,
+};
 
 class viewvexor2base : public viewgrab
 {
@@ -40,26 +94,97 @@ public:
 	virtual int initial_sensorinfo() = 0;
 	virtual int set_parameter_at_initialize() { return 1; }
 
+	/* Group refreshes, in the slot order; a group the view does not serve
+	 * yet refreshes nothing. */
+	virtual int update_properties_system(int, int) { return 1; }
+	virtual int update_properties_sensormode(int, int) { return 1; }
+	virtual int update_properties_exposure(int, int) { return 1; }
+	virtual int update_properties_trigger(int, int) { return 1; }
+	virtual int update_properties_sensorcooler(int, int) { return 1; }
+	virtual int update_properties_contrastenhance(int, int) { return 1; }
+	virtual int update_properties_readoutarea(int, int) { return 1; }
+	virtual int update_properties_alu(int, int) { return 1; }
+	virtual int update_properties_synchronoustiming(int, int) { return 1; }
+	virtual int update_properties_imageinformation(int, int) { return 1; }
+	virtual int update_properties_camerastatus(int, int) { return 1; }
+	virtual int update_properties_multilinesensorlinedelay(int, int) { return 1; }
+
+	/* Group writes; a group the view does not serve yet answers "Unreach
+	 * error!". */
+	using viewgrab::set_propertyvalue_alu;
+	virtual int set_propertyvalue_sensormode(zelo_property *, double) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int set_propertyvalue_trigger(zelo_property *, double) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int set_propertyvalue_exposure(zelo_property *, int, double) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int set_propertyvalue_sensorcooler(zelo_property *, double) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int set_propertyvalue_contrastenhance(zelo_property *, int, double) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int set_propertyvalue_readoutarea(zelo_property *, int, double) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int set_propertyvalue_alu(zelo_property *, int, double) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int set_propertyvalue_synchronoustiming(zelo_property *, double) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int set_propertyvalue_imageinformation(zelo_property *, double) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int set_propertyvalue_system(zelo_property *, double) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int set_propertyvalue_multilinesensorlinedelay(zelo_property *, double) { return ZELOERR_CODE_(0x80000F01); }
+	virtual int inquire_propertyvalue_sensorcooler(zelo_property *) { return ZELOERR_CODE_(0x80000F03); }
+
+	/* Value queries of the timing properties. */
+	virtual int on_query_propertyvalue_exposuretime(double &, int) { return ZELOERR_CODE_(0x80000F03); }
+	virtual int on_query_propertyvalue_internallinerate(double &, int) { return ZELOERR_CODE_(0x80000F03); }
+	virtual int on_query_propertyvalue_internallinespeed(double &, int) { return ZELOERR_CODE_(0x80000F03); }
+
+	/* The calibration a camera runs: 1 finished, -1 failed, 0 running;
+	 * and its one ending. */
+	virtual int get_calibration_status() = 0;
+	virtual void finish_correction_processing(int ok) = 0;
+
 	/* The busy word of a calibration. */
 	void begin_calibration() { m_calibrating.store(1); }
 	/* 1 for the one caller that ends the running calibration. */
 	int take_calibration() { return m_calibrating.exchange(0) != 0; }
-	int is_busy() override { return m_calibrating.load() != 0; }
+	int is_calibrating() const { return m_calibrating.load() != 0; }
+	int is_busy() override;
 
-	/* What every gen-2 view answers alike until its groups say more. */
-	int wait_until_recover_trigger() override { return 1; }
+	/* Overrides of the view base. */
+	int open(callback_fromview *callback) override;
+	int captureex(int frames) override;
+	int wait_until_recover_trigger() override { return ZELOERR_CODE_(0x80000F02); }
 	double get_estimated_bufferfilled() override { return 0; }
-	int setvalue_scanspeed(int) override { return 1; }
-	int update_capabilities() override { return 1; }
-	int on_inquire_propertyvalue(zelo_property *, int) override;
+	int setvalue_scanspeed(int) override { return ZELOERR_CODE_(0x80000F02); }
+	int update_capabilities() override;
 	int get_subarray_areaunit(GRABAREAUNIT &, int &, int &) override;
+	int setup_default_propertyvalues() override;
+
+	/* Dispatch (viewvexor2base_dispatch.cpp). */
+	int on_update_properties() override;
+	int needs_property_update() override;
+	int on_set_propertyvalue(zelo_property *prop, int option, double value) override;
+	int on_query_propertyvalue(zelo_property *prop, double &value, int option) override;
+	int on_inquire_propertyvalue(zelo_property *prop, int option) override;
+
+	/* The polling thread's body: asks for the calibration's status every
+	 * 100 ms until it ends, then ends it. */
+	void run_calibstatus_poll(qThread *thread);
+	qThreadCalibStatus *calibstatus_thread;
+	int32_t was_opened;
 
 	void set_clock(vexorclock *clock) { m_clock = clock ? clock : &vexorclock::library(); }
 	vexorclock &clock() const { return *m_clock; }
 
 	const VIEWSTRINGINFO &identity() const { return m_info; }
 
+	/* The view's property of an id; its value when readable, else the
+	 * fallback; a value stored as the camera reported it. */
+	zelo_property *vexor2_property(int id) { return work_property(id); }
+	int is_property_readable(int id);
+	double property_value(int id, double fallback);
+	void store_property(int id, double value);
+	/* Both pending words. */
+	void mark_pending(uint32_t groups) { mark_groupupdate(groups); }
+	/* The full-update flag: set from open until the defaults are recorded. */
+	int is_full_update() const { return m_opening != 0; }
+
 protected:
+	/* Ends the polling thread (cooperatively) and waits for it. */
+	void stop_calibstatus_thread();
+
 	std::atomic<int32_t> m_calibrating;
 	vexorclock *m_clock;
 	VIEWSTRINGINFO m_info;

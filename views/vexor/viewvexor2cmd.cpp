@@ -166,13 +166,16 @@ viewbase *query_and_new_viewvexor2(const char *regpath, const CAMERA_REGPARAM *p
 
 viewvexor2cmd::viewvexor2cmd()
 	: cmd_suffix(), command_table(), temperature_protected(0), sensorblock_count(0), sensorblock_width(0),
-	  sensorblock_height(0), sensorblock_layout(), pending_value_groups(0), pending_attr_groups(0), model_text(),
-	  m_str_bus(), m_str_driver(), m_str_cameraid(), m_str_model(), m_str_version()
+	  sensorblock_height(0), sensorblock_layout(), model_text(),
+	  m_str_bus(), m_str_driver(), m_str_cameraid(), m_str_model(), m_str_version(), m_lastSR(-1)
 {
 }
 
 viewvexor2cmd::~viewvexor2cmd()
 {
+	/* The polling thread calls into this view: it ends before the view's
+	 * own parts go. */
+	stop_calibstatus_thread();
 }
 
 /* Initialisation slots. */
@@ -284,13 +287,15 @@ int viewvexor2cmd::initial_sensorinfo()
 			rowbytes = (t.horzpixelcount / 2) * 3;
 		else
 			rowbytes = bytes * t.horzpixelcount;
+		/* A grabber that does not limit the line counts leaves the model's
+		 * own: none of them would be a line count of 0. */
 		GRABLINEUNIT unit = { t.frameheight_min, t.frameheight_max, t.frameheight_step, rowbytes };
-		if (!m_grabber->inquiry_grablineunit(unit))
-			unit.min = unit.max = unit.step = 0;
-		t.frameheight_min = unit.min;
-		t.frameheight_step = unit.step;
-		if (unit.max < t.frameheight_max)
-			t.frameheight_max = unit.max;
+		if (m_grabber->inquiry_grablineunit(unit)) {
+			t.frameheight_min = unit.min;
+			t.frameheight_step = unit.step;
+			if (unit.max < t.frameheight_max)
+				t.frameheight_max = unit.max;
+		}
 		int footer = 0;
 		getvalue_zelofooter_byteperframe(footer, 0);
 		if (footer > 0 && rowbytes > 0)

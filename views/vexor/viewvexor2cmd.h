@@ -7,6 +7,12 @@
  *                               initialisation slots
  *   viewvexor2cmd_exchange.cpp  query with its cache, default settings,
  *                               submits and the defaults sent at open
+ *   viewvexor2cmd_status.cpp    the SR status, the camera-status group and
+ *                               the one ending of a calibration
+ *   viewvexor2cmd_capture.cpp   what the camera is told around a capture
+ *   viewvexor2cmd_timing.cpp    the exposure and synchronous-timing groups
+ *                               and the value queries of their properties
+ *   viewvexor2cmd_sensormode.cpp the sensor-mode group, GM, DC and binning
  *
  * Exchanges are serialised by the grabber's send/receive lock, one command
  * and its reply at a time; the command objects are not locked.
@@ -14,6 +20,8 @@
 #pragma once
 
 #include <stdint.h>
+
+#include <atomic>
 
 #include "VEXORCMD2.h"
 #include "viewvexor2base.h"
@@ -67,6 +75,74 @@ public:
 	void set_value_of_initialized_cmd();
 	int send_cmd_default();
 
+	int _submit_TP(cmd2_xTP *cmd, int a, int b, int c, int d);
+	int _submit_LD(cmd2_xLD *cmd, int x0, int x1);
+	int initialize_camera_setting() { return ZELOERR_CODE_(0x80000F02); }
+	int set_parameter_before_open();
+	int get_sensor_horz_pixelcount() const { return command_table.horzpixelcount; }
+	int get_sensor_vert_pixelcount() const { return command_table.vertpixelcount; }
+	int get_binning(int &hbin, int &vbin) override;
+	int setup_default_propertyvalues() override;
+
+	/* Status and calibration (viewvexor2cmd_status.cpp). */
+	int get_SR_value(int force);
+	int get_calibration_status() override;
+	void finish_correction_processing(int ok) override;
+	int initialize_camerastatus() override;
+	int check_camera_status() override;
+	int update_properties_camerastatus(int values, int attributes) override;
+	int inquire_propertyvalue_camerastatus(zelo_property *prop) override;
+	int get_calibration_enableflag(int &first, int &second, int direction);
+	int get_calibration_usedflag(int &first, int &second, int direction);
+	bool is_support_calibration_current_sensormode();
+	/* Marks a present command's reply stale: its next read asks again. */
+	static void mark_stale(xcommand2 *cmd);
+	static int is_stale(const xcommand2 *cmd) { return (cmd->flags & CMD2_VIEWMARK) != 0; }
+
+	/* Capture (viewvexor2cmd_capture.cpp). */
+	int captureex(int frames) override;
+	int on_start_capture(int arg) override;
+	int on_stop_capture(int arg) override;
+	int process_before_captureend() override;
+	/* The K4369 code path of a group. */
+	bool is_use_tempprocess(int group) const;
+	/* The top byte of the grabber specification's first word. */
+	int grabber_kind() const;
+	bool is_cp_before_grab() const;
+	bool is_cp_after_grab() const;
+	bool is_force_internal() const;
+	void switch_to_internal_linetrigger();
+
+	/* Exposure and synchronous timing (viewvexor2cmd_timing.cpp). */
+	int set_propertyvalue_exposure(zelo_property *prop, int option, double value) override;
+	int temp_set_propertyvalue_exposure(zelo_property *prop, int option, double value);
+	int update_properties_exposure(int values, int attributes) override;
+	int set_propertyvalue_synchronoustiming(zelo_property *prop, double value) override;
+	int temp_set_propertyvalue_synchronoustiming(zelo_property *prop, double value);
+	int update_properties_synchronoustiming(int values, int attributes) override;
+	int on_query_propertyvalue_exposuretime(double &value, int option) override;
+	int on_query_propertyvalue_internallinerate(double &value, int option) override;
+	int on_query_propertyvalue_internallinespeed(double &value, int option) override;
+	int _on_query_propertyvalue_internallineinterval(double &, int, int) { return ZELOERR_CODE_(0x80000F03); }
+	bool exposuretime_to_fb(double seconds, int &count) const;
+	bool exposuretime_to_ae(double seconds, double &hz) const;
+	bool exposuretime_to_ss(double seconds, double &hz) const;
+	bool exposuretime_to_te(double seconds, double &hz) const;
+	bool linespeed_to_ss(double mps, double &hz) const;
+	/* The line delay of a multi-line sensor follows the exposure; its group
+	 * comes with the cooler and line-delay properties. */
+	void update_LD_value() {}
+
+	/* Sensor mode and binning (viewvexor2cmd_sensormode.cpp). */
+	int update_properties_sensormode(int values, int attributes) override;
+	int set_propertyvalue_sensormode(zelo_property *prop, double value) override;
+	int send_GM(int code);
+	int send_DC(int code);
+	int send_binning_cmd(int binning);
+	int send_binning_cmd(int horizontal, int vertical);
+	void reset_commandvalue_by_modechange();
+	void reset_commandvalue_by_modechange_K4369();
+
 	/* A command is present: readable or writable. */
 	static int present(const xcommand2 *cmd) { return cmd != nullptr && cmd->is_supported(); }
 
@@ -83,9 +159,6 @@ public:
 	int32_t sensorblock_width;
 	int32_t sensorblock_height;
 	sensorblock sensorblock_layout[SENSORBLOCKS];
-	/* Groups to refresh after default settings. */
-	int32_t pending_value_groups;
-	int32_t pending_attr_groups;
 	char model_text[128];
 
 protected:
@@ -98,4 +171,21 @@ protected:
 	char m_str_cameraid[80];
 	char m_str_model[128];
 	char m_str_version[64];
+	/* The number of the last SR reply: the polling thread reads SR while a
+	 * calibration runs, the application's thread takes its last number. */
+	std::atomic<int32_t> m_lastSR;
+
+private:
+	int _update_properties_exposure(int values, int attributes);
+	int _temp_update_properties_exposure(int values, int attributes);
+	int _update_properties_synchronoustiming(int values, int attributes);
+	int _temp_update_properties_synchronoustiming(int values, int attributes);
+	int _update_properties_sensormode(int values, int attributes);
+	int _temp_update_properties_sensormode(int values, int attributes);
+	int temp_set_propertyvalue_sensormode(zelo_property *prop, double value);
+	/* The rounding of the three value queries by their option. */
+	int query_by_option(int (VEXOR2_COMMAND::*query)(double &, int) const, double &value, int option,
+			    int direction, bool exposure) const;
+	/* Binning back from the user's last values after area mode. */
+	int restore_binning();
 };

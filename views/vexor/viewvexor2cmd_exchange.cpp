@@ -112,8 +112,8 @@ int viewvexor2cmd::setup_vexor2cmd_default(VEXOR_VIEWERR &err, xcommand2 *cmd, i
 	if (!done)
 		return 0;
 	if (cmd->is_writable() || (cmd->flags & CMD2_VOLATILE)) {
-		pending_value_groups |= cmd->groups_value;
-		pending_attr_groups |= cmd->groups_attr;
+		m_groupupdate[0] |= (uint32_t)cmd->groups_value;
+		m_groupupdate[1] |= (uint32_t)cmd->groups_attr;
 	}
 	return 1;
 }
@@ -324,4 +324,61 @@ int viewvexor2cmd::send_cmd_default()
 			return err.code < 0 ? err.code : 0;
 	}
 	return err.code;
+}
+
+int viewvexor2cmd::_submit_TP(cmd2_xTP *cmd, int a, int b, int c, int d)
+{
+	if (!cmd->is_support(0, a) || !cmd->is_support(1, b) || !cmd->is_support(2, c) || !cmd->is_support_data(c, d))
+		return ZELOERR_INVALIDPARAM;
+	/* Always sent: the camera may have changed the pattern by itself. */
+	char text[QUERY_BYTES];
+	const int n = cmd->get_submit_text(text, sizeof text, a, b, c, d);
+	if (n < 0)
+		return n;
+	VEXOR_VIEWERR err = { 1 };
+	if (_submit_common(err, cmd, text))
+		cmd->set_values(a, b, c, d);
+	return err.code;
+}
+
+int viewvexor2cmd::_submit_LD(cmd2_xLD *cmd, int x0, int x1)
+{
+	if (!cmd->is_support_unitcount(x0))
+		return ZELOERR_INVALIDPARAM;
+	if (!cmd->check_submit(x0, x1))
+		return 1;
+	char text[QUERY_BYTES];
+	const int n = cmd->get_submit_text(text, sizeof text, x0, x1);
+	if (n < 0)
+		return n;
+	VEXOR_VIEWERR err = { 1 };
+	if (_submit_common(err, cmd, text))
+		cmd->set_values(x0, x1);
+	return err.code;
+}
+
+int viewvexor2cmd::set_parameter_before_open()
+{
+	m_sensor_width = command_table.horzpixelcount;
+	m_sensor_height = command_table.vertpixelcount;
+	return 1;
+}
+
+int viewvexor2cmd::get_binning(int &hbin, int &vbin)
+{
+	command_table.get_binning(hbin, vbin);
+	return 1;
+}
+
+int viewvexor2cmd::setup_default_propertyvalues()
+{
+	if (was_opened) {
+		initialize_camerastatus();
+		command_table.frameheight = command_table.vertpixelcount;
+	}
+	set_value_of_initialized_cmd();
+	const int r = send_cmd_default();
+	if (r < 0)
+		return r;
+	return viewvexor2base::setup_default_propertyvalues();
 }

@@ -42,10 +42,13 @@ vexor2cam::vexor2cam(const std::string &model, const std::string &version)
 		m_reports["WF"] = "0";
 		m_reports["MT"] = "35,38,31";
 		m_reports["QF"] = "1,1";
-		m_reports["QH"] = "0";
+		m_reports["QH0"] = "0";
+		m_reports["QH1"] = "0";
+		m_reports["BJ0"] = "OK";
+		m_reports["BJ1"] = "OK";
 		m_reports["BJ"] = "OK";
 		m_reports["RG"] = "0";
-		m_reports["QR"] = "0";
+		m_reports["QR"] = "0,10"; // RO and UI
 		m_reports["AQ"] = "0";
 		m_reports["GN"] = "1";
 		for (int i = 0; i < m->blocks; i++) {

@@ -1,0 +1,24 @@
+/*
+ * Polling thread of a gen-2 camera-side calibration: asks the view for the
+ * calibration's status every 100 ms while a dark or shading calibration
+ * runs and has the view end it. Started anew for each calibration; destroy
+ * ends it cooperatively at its next wait, and it holds no lock of the view.
+ */
+#pragma once
+
+#include "qThread.h"
+
+class viewvexor2base;
+
+class qThreadCalibStatus : public qThread
+{
+public:
+	explicit qThreadCalibStatus(viewvexor2base *view);
+	~qThreadCalibStatus() override;
+
+	void on_create() override;
+	int main() override;
+
+private:
+	viewvexor2base *m_view; // not owned
+};
