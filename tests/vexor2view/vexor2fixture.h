@@ -19,8 +19,10 @@
 namespace vexor2test {
 
 // The settings of a grabber that carries a gen-2 camera: the interface bit
-// of its GRABSPEC record and the API level the serial road needs.
-const char LINE[] = "serial.recoverytime 0\ngrabspec.0 256\nenable.property2 310\n";
+// of its GRABSPEC record, the API level the serial road needs and frames
+// as wide and as high as the cameras' lines.
+const char LINE[] = "serial.recoverytime 0\ngrabspec.0 256\nenable.property2 310\n"
+		    "frame.width 16384\nframe.height 4096\n";
 
 // A grabber whose serial line ends at a gen-2 camera of `model`.
 struct vexor2line

@@ -8,6 +8,7 @@
 
 #include <string.h>
 
+#include "properties.h"
 #include "property.h"
 #include "qThreadCalibStatus.h"
 #include "zeloerr.h"
@@ -30,7 +31,8 @@ const struct {
 } // namespace
 
 viewvexor2base::viewvexor2base()
-	: calibstatus_thread(nullptr), was_opened(0), m_calibrating(0), m_clock(&vexorclock::library()), m_info()
+	: sensorblock_count(0), sensorblock_width(0), sensorblock_height(0), sensorblock_layout(),
+	  calibstatus_thread(nullptr), was_opened(0), m_calibrating(0), m_clock(&vexorclock::library()), m_info()
 {
 	m_grab_options |= 0x02;
 	calibstatus_thread = new qThreadCalibStatus(this);
@@ -156,6 +158,38 @@ void viewvexor2base::run_calibstatus_poll(qThread *thread)
 }
 
 /* Properties. */
+
+namespace {
+
+/* The slot of a property id, array elements included; -1 when none. */
+int slot_of_id(int id)
+{
+	const PROPERTYDEF *d = find_propertydef(id);
+	if (d != nullptr && d->id == (id & ~0xF))
+		return d->slot;
+	for (const PROPERTYARRAYDEF *a = propertyarrays; a->format != nullptr; a++) {
+		if (a->step <= 0 || id < a->firstid)
+			continue;
+		const int i = (id - a->firstid) / a->step;
+		if (i < a->count && a->firstid + i * a->step == id)
+			return a->firstslot + i;
+	}
+	return d != nullptr ? d->slot : -1;
+}
+
+} // namespace
+
+zelo_property *viewvexor2base::vexor2_property(int id)
+{
+	const int slot = slot_of_id(id);
+	return slot >= 0 && slot < VIEWBASE_PROPERTYSLOTS ? m_workprop[slot] : nullptr;
+}
+
+zelo_property *viewvexor2base::vexor2_baseproperty(int id)
+{
+	const int slot = slot_of_id(id);
+	return slot >= 0 && slot < VIEWBASE_PROPERTYSLOTS ? m_baseprop[slot] : nullptr;
+}
 
 int viewvexor2base::is_property_readable(int id)
 {

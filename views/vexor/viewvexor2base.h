@@ -22,6 +22,7 @@
 
 #include <atomic>
 
+#include "cameraaddress.h"
 #include "viewgrab.h"
 #include "viewstringinfo.h"
 #include "viewvexor.h"
@@ -105,7 +106,7 @@ public:
 	virtual int update_properties_readoutarea(int, int) { return 1; }
 	virtual int update_properties_alu(int, int) { return 1; }
 	virtual int update_properties_synchronoustiming(int, int) { return 1; }
-	virtual int update_properties_imageinformation(int, int) { return 1; }
+	virtual int update_properties_imageinformation(int values, int attributes);
 	virtual int update_properties_camerastatus(int, int) { return 1; }
 	virtual int update_properties_multilinesensorlinedelay(int, int) { return 1; }
 
@@ -134,6 +135,31 @@ public:
 	 * and its one ending. */
 	virtual int get_calibration_status() = 0;
 	virtual void finish_correction_processing(int ok) = 0;
+
+	/* The camera's output area and sensor (the concrete view's). */
+	virtual int get_output_cameraaddress(CAMERAADDRESS &) const { return 0; }
+	virtual int get_output_cameraaddressunit(CAMERAADDRESSUNIT &, int) const { return 0; }
+	virtual int get_sensor_horz_pixelcount() const { return 0; }
+	virtual int get_sensor_vert_pixelcount() const { return 0; }
+	virtual bool is_camera_support_orientation(int) const { return false; }
+	virtual bool is_camera_support_subarray() const { return false; }
+
+	/* Frame geometry and image blocks (viewvexor2base_geometry.cpp). */
+	int get_grabareaunit(GRABAREAUNIT &unit, int hbin, int vbin) override;
+	int get_grabarea(const GRABAREAUNIT &unit, GRABAREA &buffer, GRABAREA &image) override;
+	int set_subarray_horz(int hpos, int hsize);
+	int set_subarray_vert(int vpos, int vsize);
+	bool is_sensormode_wholelines();
+
+	struct sensorblock
+	{
+		int32_t start, length, line_offset, overlap_left;
+	};
+	enum { SENSORBLOCKS = 8 };
+	int32_t sensorblock_count;
+	int32_t sensorblock_width;
+	int32_t sensorblock_height;
+	sensorblock sensorblock_layout[SENSORBLOCKS];
 
 	/* The busy word of a calibration. */
 	void begin_calibration() { m_calibrating.store(1); }
@@ -172,7 +198,9 @@ public:
 
 	/* The view's property of an id; its value when readable, else the
 	 * fallback; a value stored as the camera reported it. */
-	zelo_property *vexor2_property(int id) { return work_property(id); }
+	zelo_property *vexor2_property(int id);
+	/* The property object as first created (the base table). */
+	zelo_property *vexor2_baseproperty(int id);
 	int is_property_readable(int id);
 	double property_value(int id, double fallback);
 	void store_property(int id, double value);

@@ -165,8 +165,7 @@ viewbase *query_and_new_viewvexor2(const char *regpath, const CAMERA_REGPARAM *p
 /* Construction. */
 
 viewvexor2cmd::viewvexor2cmd()
-	: cmd_suffix(), command_table(), temperature_protected(0), sensorblock_count(0), sensorblock_width(0),
-	  sensorblock_height(0), sensorblock_layout(), model_text(),
+	: cmd_suffix(), command_table(), temperature_protected(0), model_text(),
 	  m_str_bus(), m_str_driver(), m_str_cameraid(), m_str_model(), m_str_version(), m_lastSR(-1)
 {
 }
@@ -364,5 +363,33 @@ int viewvexor2cmd::set_viewoem_mode(int mode)
 int viewvexor2cmd::get_cameraoutput_type(streamtype &st, int)
 {
 	st = command_table.get_streamtype();
+	/* 12-bit output goes packed when the grabber's link carries more than
+	 * the camera's pixel rate but not twice it. */
+	const uint32_t kind = (uint32_t)st.value;
+	const uint32_t geometry = kind & 0xFF0000;
+	const uint32_t layout = kind & 0x300;
+	if ((geometry == 0x200000 || geometry == 0x240000 || geometry == 0x280000 || geometry == 0x2C0000) &&
+	    (layout == 0x200 || (layout == 0 && (kind & 0x7F) == 12))) {
+		const double r = command_table.maxpixelrate;
+		const double g = 0.8 * (double)(uint32_t)m_grabspec.word[9];
+		if (r > 0 && r < g && g < 2 * r)
+			st.value = (streamtype_value)((kind & ~0xFF80u) | 0x3000);
+	}
 	return 1;
+}
+
+int viewvexor2cmd::get_output_cameraaddress(CAMERAADDRESS &address) const
+{
+	return command_table.get_output_cameraaddress(address);
+}
+
+int viewvexor2cmd::get_output_cameraaddressunit(CAMERAADDRESSUNIT &unit, int vertunit) const
+{
+	command_table.get_output_cameraaddressunit(unit, vertunit);
+	return 1;
+}
+
+bool viewvexor2cmd::is_camera_support_orientation(int orientation) const
+{
+	return orientation == 2 && present(command_table.DV);
 }

@@ -79,8 +79,19 @@ public:
 	int _submit_LD(cmd2_xLD *cmd, int x0, int x1);
 	int initialize_camera_setting() { return ZELOERR_CODE_(0x80000F02); }
 	int set_parameter_before_open();
-	int get_sensor_horz_pixelcount() const { return command_table.horzpixelcount; }
-	int get_sensor_vert_pixelcount() const { return command_table.vertpixelcount; }
+	int get_sensor_horz_pixelcount() const override { return command_table.horzpixelcount; }
+	int get_sensor_vert_pixelcount() const override { return command_table.vertpixelcount; }
+	int get_output_cameraaddress(CAMERAADDRESS &address) const override;
+	int get_output_cameraaddressunit(CAMERAADDRESSUNIT &unit, int vertunit) const override;
+	bool is_camera_support_orientation(int orientation) const override;
+
+	/* Image information and output data mode (viewvexor2cmd_image.cpp). */
+	int update_properties_imageinformation(int values, int attributes) override;
+	int set_propertyvalue_imageinformation(zelo_property *, double) override { return ZELOERR_CODE_(0x80000F03); }
+	int _update_properties_imagesize(int values, int attributes);
+	int update_properties_outputdatamode(int values, int attributes) override;
+	int update_properties_outputdatamode_orientation_rotation(int values, int attributes) override;
+	int set_propertyvalue_outputdatamode(zelo_property *prop, double value) override;
 	int get_binning(int &hbin, int &vbin) override;
 	int setup_default_propertyvalues() override;
 
@@ -146,19 +157,9 @@ public:
 	/* A command is present: readable or writable. */
 	static int present(const xcommand2 *cmd) { return cmd != nullptr && cmd->is_supported(); }
 
-	struct sensorblock
-	{
-		int32_t start, length, line_offset, output;
-	};
-	enum { SENSORBLOCKS = 8 };
-
 	char cmd_suffix[16];
 	VEXOR2_COMMAND command_table;
 	int32_t temperature_protected;
-	int32_t sensorblock_count;
-	int32_t sensorblock_width;
-	int32_t sensorblock_height;
-	sensorblock sensorblock_layout[SENSORBLOCKS];
 	char model_text[128];
 
 protected:
