@@ -2,6 +2,8 @@
 // it accepts, its SR script, faults and transcript.
 #include "vexor2cam.h"
 
+#include <stdio.h>
+
 #include "grabsim_settings.h"
 
 namespace {
@@ -94,6 +96,13 @@ serialreply vexor2cam::respond(const std::string &command)
 	if (!text.empty() && text.back() == '\r')
 		text.pop_back();
 	m_transcript.push_back(text);
+	if (!m_logfile.empty()) {
+		FILE *f = fopen(m_logfile.c_str(), "a");
+		if (f != nullptr) {
+			fprintf(f, "%s\n", text.c_str());
+			fclose(f);
+		}
+	}
 
 	serialreply out;
 	if (m_silent)
@@ -175,6 +184,8 @@ std::string vexor2cam::setting(const std::string &mnemonic) const
 
 serialcam *make_vexor2cam(grabsimsettings::settings &settings, const std::string &)
 {
-	return new vexor2cam(settings.get_text("vexor2.model", "K59952-321"),
-			     settings.get_text("vexor2.version"));
+	vexor2cam *camera =
+		new vexor2cam(settings.get_text("vexor2.model", "K59952-321"), settings.get_text("vexor2.version"));
+	camera->set_logfile(settings.get_text("vexor2.log"));
+	return camera;
 }

@@ -50,6 +50,9 @@ public:
 	// 300 characters and then "\r" for this inquiry.
 	void set_overlong(const std::string &query) { locked([&] { m_overlong[query] = true; }); }
 
+	// Every text heard is also appended to this file, one a line.
+	void set_logfile(const std::string &path) { locked([&] { m_logfile = path; }); }
+
 	std::vector<std::string> texts() const;
 	void clear_transcript();
 	int count(const std::string &text) const;
@@ -76,6 +79,7 @@ private:
 	std::map<std::string, int> m_nak;
 	std::map<std::string, bool> m_overlong;
 	std::vector<std::string> m_transcript;
+	std::string m_logfile;
 };
 
 // One model's inquiry replies; rows end with a row whose model is null.
@@ -91,5 +95,5 @@ struct VEXOR2CAM_MODEL
 extern const VEXOR2CAM_MODEL vexor2cam_models[];
 
 // The camera a grabber's settings name "vexor2": keys "vexor2.model",
-// "vexor2.version".
+// "vexor2.version", "vexor2.log" (the file of the texts it hears).
 serialcam *make_vexor2cam(grabsimsettings::settings &settings, const std::string &folder);

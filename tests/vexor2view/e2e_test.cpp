@@ -1,0 +1,237 @@
+// The gen-2 serial view end to end through the public header: an
+// installation tree with the front library, the camera module and
+// libgrabsim.so, whose grabber carries the gen-2 camera simulator on its
+// serial line. Discovery finds the camera by its answer to "?CAI T"; the
+// device strings, the open's defaults transcript, exposure and line-rate
+// writes, frames in TDI and in area mode checked byte by byte, and close
+// and uninit leaving nothing behind.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <string.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apitree.h"
+#include "grabsim_pattern.h"
+#include "zeloapi4.h"
+
+namespace {
+
+class install
+{
+public:
+	explicit install(const std::string &grabber)
+	{
+		tree.addLibrary(ZELOAPI_LIB);
+		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
+		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
+		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
+		log = tree.root() + "/vexor2.log";
+		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\n"
+						      "serial.recoverytime 0\n"
+						      "serial.camera vexor2\n"
+						      "grabspec.0 256\n"
+						      "enable.property2 310\n"
+						      "frame.width 16384\n"
+						      "frame.height 4096\n"
+						      "vexor2.log " + log + "\n" + grabber);
+		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+	}
+	~install()
+	{
+		if (lib != nullptr)
+			dlclose(lib);
+	}
+	install(const install &) = delete;
+	install &operator=(const install &) = delete;
+
+	template <typename F>
+	F fn(const char *name)
+	{
+		return reinterpret_cast<F>(dlsym(lib, name));
+	}
+	// The texts the camera heard, in order.
+	std::vector<std::string> commands() const
+	{
+		std::vector<std::string> out;
+		std::istringstream in(zelotest::readFile(log));
+		std::string line;
+		while (std::getline(in, line))
+			out.push_back(line);
+		return out;
+	}
+
+	zelotest::ApiTree tree{ "vexor2e2e" };
+	std::string log;
+	void *lib = nullptr;
+};
+
+#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
+
+std::string text_of(install &r, HZELO h, int id)
+{
+	API(r, zelodev_getstring);
+	char text[256] = {};
+	ZELODEV_STRING s;
+	memset(&s, 0, sizeof(s));
+	s.size = sizeof(s);
+	s.iString = id;
+	s.text = text;
+	s.textbytes = sizeof(text);
+	return zelodev_getstring(h, &s) == 1 ? std::string(text) : std::string("(none)");
+}
+
+} // namespace
+
+TEST(vexor2e2e, discovery_open_timing_and_close)
+{
+	install r("camera.type 0\n");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloapi_init);
+	API(r, zeloapi_uninit);
+	API(r, zelodev_open);
+	API(r, zelodev_close);
+	API(r, zeloprop_getvalue);
+	API(r, zeloprop_setvalue);
+
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	ASSERT_EQ(1, zeloapi_init(&init));
+	ASSERT_EQ(1, init.iDeviceCount);
+	std::vector<std::string> all = r.commands();
+	ASSERT_FALSE(all.empty());
+	EXPECT_EQ("?CAI T", all[0]);
+	const size_t discovered = all.size();
+
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	open.index = 0;
+	ASSERT_EQ(1, zelodev_open(&open));
+	HZELO h = open.hzelo;
+	EXPECT_EQ("K59952-321", text_of(r, h, ZELO_IDSTR_MODEL));
+	EXPECT_EQ("S/N: 250042", text_of(r, h, ZELO_IDSTR_CAMERAID));
+	EXPECT_EQ("Tarnoweli", text_of(r, h, ZELO_IDSTR_VENDOR));
+
+	// The defaults at open.
+	all = r.commands();
+	std::vector<std::string> opened(all.begin() + (long)discovered, all.end());
+	EXPECT_EQ((std::vector<std::string>{ "QF", "RG", "WF", "MT" }), opened);
+
+	// Lines per frame and image sizes follow the model.
+	double v = 0;
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEWIDTH, &v));
+	EXPECT_EQ(4608, v);
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEHEIGHT, &v));
+	EXPECT_EQ(150, v);
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SENSORMODE, &v));
+	EXPECT_EQ(4, v);
+
+	// An exposure and a line rate go to the camera as SS.
+	const size_t before = r.commands().size();
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_EXPOSURETIME, 0.015));
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_EXPOSURETIME, &v));
+	EXPECT_NEAR(0.015, v, 1e-9);
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_INTERNALLINERATE, 5000));
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_INTERNALLINERATE, &v));
+	EXPECT_EQ(5000, v);
+	all = r.commands();
+	EXPECT_EQ((std::vector<std::string>{ "SS10000.0", "SS5000.0" }),
+		  std::vector<std::string>(all.begin() + (long)before, all.end()));
+
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+TEST(vexor2e2e, frames_in_TDI_and_in_area_mode)
+{
+	install r("camera.type 0\n");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloapi_init);
+	API(r, zeloapi_uninit);
+	API(r, zelodev_open);
+	API(r, zelodev_close);
+	API(r, zeloprop_setvalue);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelobuf_lockframe);
+	API(r, zelowait_open);
+	API(r, zelowait_close);
+	API(r, zelowait_start);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	ASSERT_EQ(1, zeloapi_init(&init));
+	ASSERT_EQ(1, init.iDeviceCount);
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	ASSERT_EQ(1, zelodev_open(&open));
+	HZELO h = open.hzelo;
+
+	struct mode {
+		int sensormode;
+		int width, height;
+		const char *gm;
+	} modes[] = {
+		{ 4, 4608, 150, nullptr },
+		{ 1, 4608, 150, "GM8" },
+	};
+	for (const mode &m : modes) {
+		SCOPED_TRACE(m.sensormode);
+		const size_t before = r.commands().size();
+		ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SENSORMODE, m.sensormode));
+		if (m.gm != nullptr) {
+			std::vector<std::string> all = r.commands();
+			EXPECT_EQ((std::vector<std::string>{ m.gm }),
+				  std::vector<std::string>(all.begin() + (long)before, all.end()));
+		}
+		const int frames = 3;
+		ASSERT_EQ(1, zelobuf_alloc(h, frames));
+		ZELOWAIT_OPEN wopen;
+		memset(&wopen, 0, sizeof(wopen));
+		wopen.size = sizeof(wopen);
+		wopen.hzelo = h;
+		ASSERT_EQ(1, zelowait_open(&wopen));
+		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+		int happened = 0;
+		for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
+			ZELOWAIT_START start;
+			memset(&start, 0, sizeof(start));
+			start.size = sizeof(start);
+			start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
+			start.timeout = 5000;
+			ASSERT_EQ(1, zelowait_start(wopen.hwait, &start));
+			happened = start.eventhappened;
+		}
+		ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
+		for (int f = 0; f < frames; f++) {
+			ZELOBUF_FRAME frame;
+			memset(&frame, 0, sizeof(frame));
+			frame.size = sizeof(frame);
+			frame.iFrame = f;
+			ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << f;
+			ASSERT_NE(nullptr, frame.buf);
+			EXPECT_EQ(m.width, frame.width);
+			EXPECT_EQ(m.height, frame.height);
+			EXPECT_EQ(2 * m.width, frame.rowbytes);
+			const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
+			long long wrong = 0;
+			for (long long k = 0; k < (long long)frame.rowbytes * frame.height; k++)
+				wrong += p[k] != grabsim_pattern(f, k);
+			EXPECT_EQ(0, wrong) << "frame " << f;
+		}
+		EXPECT_EQ(1, zelocap_stop(h));
+		EXPECT_EQ(1, zelowait_close(wopen.hwait));
+		EXPECT_EQ(1, zelobuf_release(h, 0));
+	}
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
