@@ -106,3 +106,58 @@ TEST(vexor2exchange, defaults_at_open_in_order)
 	EXPECT_EQ("QF", all.front());
 	EXPECT_EQ("MT", all.back());
 }
+
+TEST(vexor2exchange, bad_replies_leave_the_fields_alone)
+{
+	// Garbage or over-long replies at start-up: the view comes, the
+	// commands keep what they had; nothing is read past a buffer.
+	struct row {
+		const char *name;
+		const char *query;
+		const char *reply; // null: over-long
+		int offset1;       // block 1's line offset
+	} rows[] = {
+		{ "?CAI T garbage", "?CAI T", "\x01\x02", 2 },
+		{ "?CAI T over-long", "?CAI T", nullptr, 2 },
+		{ "?VER over-long", "?VER", nullptr, 2 },
+		{ "PY garbage", "PY1", "zz", 0 },
+		{ "PY over-long", "PY1", nullptr, 0 },
+		{ "FC garbage", "FC8", "x,y", 2 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		vexor2line line("K59952-461B");
+		if (r.reply != nullptr)
+			line.camera.set_report(r.query, r.reply);
+		else
+			line.camera.set_overlong(r.query);
+		std::unique_ptr<viewvexor2cmd> view = line.make();
+		ASSERT_NE(nullptr, view);
+		char model[128] = {};
+		EXPECT_GT(view->getstring(0x04000104, model, sizeof model), 0);
+		EXPECT_STREQ("K59952-461B", model);
+		EXPECT_EQ(4, view->sensorblock_count);
+		EXPECT_EQ(r.offset1, view->sensorblock_layout[1].line_offset);
+	}
+}
+
+TEST(vexor2exchange, a_garbled_QF_keeps_the_calibration_flags)
+{
+	vexor2line line("K59952-321");
+	std::unique_ptr<viewvexor2cmd> view = line.opened();
+	ASSERT_NE(nullptr, view);
+	line.camera.set_report("QF", "3,2");
+	viewvexor2cmd::mark_stale(view->command_table.QF);
+	int a = 0, b = 0;
+	ASSERT_EQ(1, view->get_calibration_enableflag(a, b, 1));
+	EXPECT_EQ(1, a);
+	EXPECT_EQ(1, b);
+	for (const char *garbage : { "7", "", "zz,zz" }) {
+		SCOPED_TRACE(garbage);
+		line.camera.set_report("QF", garbage);
+		viewvexor2cmd::mark_stale(view->command_table.QF);
+		ASSERT_EQ(1, view->get_calibration_enableflag(a, b, 1));
+		EXPECT_EQ(1, a);
+		EXPECT_EQ(1, b);
+	}
+}

@@ -225,9 +225,12 @@ int viewvexor2cmd::initial_inquire(int variant)
 
 int viewvexor2cmd::initial_setup(const char *model, const char *version, CAMERAMODEL model_number, int variant)
 {
+	/* The model text is the "?CAI T" reply; a camera that did not give one
+	 * keeps the text it was identified by. */
 	copy_text(model_text, sizeof model_text, command_table.CAI_T->get_text());
-	const int r = command_table.initial_setup(model_text[0] != '\0' ? model_text : model, version, model_number,
-						  variant);
+	if (model_text[0] == '\0')
+		copy_text(model_text, sizeof model_text, model);
+	const int r = command_table.initial_setup(model_text, version, model_number, variant);
 	grabbase3 *grabber = m_grabber;
 	grabber->trust_datavalid_signal(1);
 	GRABSPEC spec;
