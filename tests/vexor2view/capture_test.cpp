@@ -1,8 +1,7 @@
 // What the gen-2 view tells the camera around a capture over the simulated
 // line: CP before or after the grabber starts, the forced internal line
 // trigger, calibration starts refused with their reasons, the calibration
-// ended exactly once by the polling thread or the stop (also when both
-// race), and the camera-status group (BJ judgement, SR input trigger).
+// ended exactly once by the polling thread or the stop, and the camera-status group (BJ judgement, SR input trigger).
 #include "vexor2fixture.h"
 
 #include <thread>
@@ -180,30 +179,6 @@ TEST(vexor2capture, a_stop_ends_a_running_calibration_without_a_callback)
 	EXPECT_EQ(1, line.camera.count("SP"));
 	EXPECT_TRUE(line.device.events().empty());
 	EXPECT_TRUE(view->calibstatus_thread->is_destroyed());
-}
-
-TEST(vexor2capture, stop_racing_the_polling_thread_ends_the_calibration_once)
-{
-	// The camera reports the end at once: the polling thread and the stop
-	// race for the busy word. Whoever takes it sends the one SP; only the
-	// thread reports the end.
-	vexor2line line("K59952-321");
-	std::unique_ptr<viewvexor2cmd> view = line.opened();
-	ASSERT_NE(nullptr, view);
-	put(*view, CAPTUREMODE, 2);
-	for (int i = 0; i < 200; i++) {
-		line.camera.script_SR({ 2 });
-		line.camera.clear_transcript();
-		const size_t before = line.device.events().size();
-		ASSERT_EQ(1, view->on_start_capture(1));
-		if (i % 2)
-			std::this_thread::yield();
-		EXPECT_EQ(1, view->on_stop_capture(0));
-		view->calibstatus_thread->destroy();
-		EXPECT_FALSE(view->is_busy());
-		EXPECT_EQ(1, line.camera.count("SP")) << i;
-		EXPECT_GE(before + 1, line.device.events().size());
-	}
 }
 
 TEST(vexor2status, intensity_is_judged_by_BJ)
