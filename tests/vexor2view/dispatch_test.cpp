@@ -137,3 +137,17 @@ TEST(vexor2dispatch, old_interface_capabilities)
 	EXPECT_EQ(1u, view->m_capability_bitstype);
 	EXPECT_EQ(0x120000u, view->m_capability_functions[0] & 0x120000); // TDI offered
 }
+
+TEST(vexor2dispatch, LUT_capabilities_with_LG)
+{
+	for (const char *version : { "0.01.00", "0.02.00" }) {
+		SCOPED_TRACE(version);
+		vexor2line line("K4369-JQ98803", LINE, version);
+		std::unique_ptr<viewvexor2cmd> view = line.opened();
+		ASSERT_NE(nullptr, view);
+		const bool lg = std::string(version) != "0.01.00";
+		view->update_capabilities();
+		EXPECT_EQ(lg ? 1u : 0u, view->m_capability_lut_type & 1);
+		EXPECT_EQ(lg ? 2 : 0, view->getvalue_capability_lut_linearpointmax());
+	}
+}

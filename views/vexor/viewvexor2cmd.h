@@ -93,6 +93,10 @@ public:
 	int update_properties_outputdatamode_orientation_rotation(int values, int attributes) override;
 	int set_propertyvalue_outputdatamode(zelo_property *prop, double value) override;
 	int get_binning(int &hbin, int &vbin) override;
+	int update_capabilities() override;
+	int getvalue_capability_lut_linearpointmax() override { return present(command_table.LG) ? 2 : 0; }
+	/* The serial view has no live inquiry of the ALU group. */
+	int inquire_propertyvalue_alu(zelo_property *) override { return ZELOERR_CODE_(0x80000F03); }
 	int setup_default_propertyvalues() override;
 
 	/* Status and calibration (viewvexor2cmd_status.cpp). */

@@ -382,3 +382,21 @@ int viewvexor2cmd::setup_default_propertyvalues()
 		return r;
 	return viewvexor2base::setup_default_propertyvalues();
 }
+
+int viewvexor2cmd::update_capabilities()
+{
+	viewvexor2base::update_capabilities();
+	if (!present(command_table.LG))
+		return 1;
+	m_capability_lut_type |= 1;
+	zelo_property *mode = vexor2_property(0x00380510); // INTENSITY LUT MODE
+	const uint32_t attr = mode != nullptr ? mode->get_attribute() : 0;
+	if (attr & 0x1000) {
+		m_capability_lut_type |= 0x3000001;
+	} else if (attr & 0x2000) {
+		m_capability_lut_type |= 0x1000001;
+		if (is_enable_luttype_accessbusy())
+			m_capability_lut_type |= 0x2000000;
+	}
+	return 1;
+}
