@@ -32,7 +32,8 @@ const struct {
 
 viewvexor2base::viewvexor2base()
 	: sensorblock_count(0), sensorblock_width(0), sensorblock_height(0), sensorblock_layout(),
-	  calibstatus_thread(nullptr), was_opened(0), m_calibrating(0), m_clock(&vexorclock::library()), m_info()
+	  calibstatus_thread(nullptr), was_opened(0), m_calibrating(0), m_pending_from_poll(0),
+	  m_clock(&vexorclock::library()), m_info()
 {
 	m_grab_options |= 0x02;
 	calibstatus_thread = new qThreadCalibStatus(this);

@@ -206,6 +206,9 @@ public:
 	void store_property(int id, double value);
 	/* Both pending words. */
 	void mark_pending(uint32_t groups) { mark_groupupdate(groups); }
+	/* The same from the polling thread: kept apart until the next update
+	 * pass of the application's thread takes them over. */
+	void mark_pending_from_poll(uint32_t groups) { m_pending_from_poll.fetch_or(groups); }
 	/* The full-update flag: set from open until the defaults are recorded. */
 	int is_full_update() const { return m_opening != 0; }
 
@@ -214,6 +217,7 @@ protected:
 	void stop_calibstatus_thread();
 
 	std::atomic<int32_t> m_calibrating;
+	std::atomic<uint32_t> m_pending_from_poll;
 	vexorclock *m_clock;
 	VIEWSTRINGINFO m_info;
 };

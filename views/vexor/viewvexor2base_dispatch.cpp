@@ -12,6 +12,9 @@
 int viewvexor2base::on_update_properties()
 {
 	viewgrab::on_update_properties();
+	const uint32_t polled = m_pending_from_poll.exchange(0);
+	if (polled != 0)
+		mark_groupupdate(polled);
 	uint32_t values = 0xFFFFFFFFu, attributes = 0xFFFFFFFFu;
 	if (!is_full_update()) {
 		values = get_groupupdate(0);
@@ -43,7 +46,8 @@ int viewvexor2base::on_update_properties()
 
 int viewvexor2base::needs_property_update()
 {
-	if (is_full_update() || get_groupupdate(0) != 0 || get_groupupdate(1) != 0)
+	if (is_full_update() || get_groupupdate(0) != 0 || get_groupupdate(1) != 0 ||
+	    m_pending_from_poll.load() != 0)
 		return 1;
 	return viewgrab::needs_property_update();
 }

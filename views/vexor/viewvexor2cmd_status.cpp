@@ -78,7 +78,7 @@ void viewvexor2cmd::finish_correction_processing(int)
 	/* The refresh runs in the next update pass of the application's
 	 * thread: this one may be the polling thread, which takes no lock of
 	 * the view. */
-	mark_pending(VEXOR2_GROUP_ALU | VEXOR2_GROUP_CAMERASTATUS);
+	mark_pending_from_poll(VEXOR2_GROUP_ALU | VEXOR2_GROUP_CAMERASTATUS);
 	if (m_callback != nullptr)
 		m_callback->do_callback(10);
 }
