@@ -243,6 +243,23 @@ int viewiidc2::on_open()
 	return 1;
 }
 
+uint32_t viewiidc2::get_triggerswitches() const
+{
+	uint32_t s = 0;
+	if (m_viewswitches & 0x1)
+		s |= TRIGGERSWITCH_SOFTWARESTART;
+	if (m_viewswitches & 0x4)
+		s |= TRIGGERSWITCH_FIXEDCAPS;
+	if (m_viewswitches & 0x8)
+		s |= TRIGGERSWITCH_NOLEVEL;
+	if (m_modelswitches & 0x4)
+		s |= TRIGGERSWITCH_MASTERPULSE;
+	// This model's master pulse cannot run faster than its frames.
+	if (strcmp(m_model, "K78608-51U") == 0)
+		s |= TRIGGERSWITCH_FRAMEPULSE;
+	return s;
+}
+
 int viewiidc2::is_readoutspeed_keptbyview()
 {
 	return (m_firmwareswitches & 0x2) && is_sensormode_kindof_lightsheet() ? 1 : 0;

@@ -48,6 +48,11 @@ public:
 	uint8_t get_firmwareswitches() const { return m_firmwareswitches; }
 	int32_t get_extractionlines() const { return m_extractionlines; }
 
+	/* Trigger switches from the view and model switches. */
+	uint32_t get_triggerswitches() const override;
+	void clear_softwarestart_emulation() override { m_viewswitches &= (uint8_t)~0x1; }
+	double get_masterpulse_default() const override { return m_masterpulseinterval; }
+
 	/* Open and capture. */
 	int open(callback_fromview *callback) override;
 	int on_open() override;
@@ -95,6 +100,8 @@ public:
 	int get_invalidexposureperiod(double &seconds) override;
 	int get_exposuretiming();
 	int get_exposuretiming_range();
+	int get_exposuretiming_set() override { return get_exposuretiming_range(); }
+	int get_exposuretiming_code() override { return get_exposuretiming(); }
 
 private:
 	viewiidc2(const viewiidc2 &) = delete;

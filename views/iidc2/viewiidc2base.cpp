@@ -249,6 +249,11 @@ double viewiidc2base::get_estimated_bufferfilled()
  * Sensor modes.
  */
 
+uint32_t viewiidc2base::get_triggerswitches() const
+{
+	return (uint32_t)TRIGGERSWITCH_MASTERPULSE | ((m_options & 0x2) ? (uint32_t)TRIGGERSWITCH_SOFTWARESTART : 0u);
+}
+
 int viewiidc2base::get_sensormodeindex(double mode)
 {
 	if (mode <= 0)

@@ -69,6 +69,12 @@ public:
 	int reflect_propertyvalue_exposuretime() override;
 	double get_estimated_bufferfilled() override;
 
+	/* Trigger: the code write of the views that keep the software
+	 * trigger on TRIGGER SOURCE 125 (the USB3 view has its own). */
+	int set_triggermode_to_iidc2reg(int source, int mode, int active) override;
+	uint32_t get_triggerswitches() const override;
+	void clear_softwarestart_emulation() override { m_options &= ~0x2u; }
+
 	/* Capture hooks. */
 	int preparecapture(int mode, int frames) override;
 	int idle() override;

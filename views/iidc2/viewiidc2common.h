@@ -41,6 +41,31 @@ static_assert(sizeof(STAMPINFO) == 20, "STAMPINFO is 20 bytes");
 struct CAMERA_REGPARAM;
 struct _RECTANGLE_INQ;
 
+// One meaning of a trigger parameter code: the TRIGGER SOURCE, TRIGGER
+// MODE and TRIGGER ACTIVE values it stands for (0: the user's last value).
+struct FGTRIGGERMAP {
+	int32_t code;
+	int32_t source;
+	int32_t mode;
+	int32_t active;
+};
+static_assert(sizeof(FGTRIGGERMAP) == 16, "FGTRIGGERMAP is 16 bytes");
+
+// Row 0 is code 1; the all-zero row ends the table.
+extern const FGTRIGGERMAP fgtrigger_map[];
+// The row of a code: row 0 for code 1, the final zero row for an unknown
+// code.
+const FGTRIGGERMAP &fgtrigger_row(unsigned int code);
+
+// Trigger switches of a view.
+enum : uint32_t {
+	TRIGGERSWITCH_SOFTWARESTART = 0x1, // internal trigger as a software START
+	TRIGGERSWITCH_FIXEDCAPS = 0x2, // fixed trigger capabilities
+	TRIGGERSWITCH_NOLEVEL = 0x4, // no level trigger
+	TRIGGERSWITCH_MASTERPULSE = 0x8, // MASTER PULSE offered as a source
+	TRIGGERSWITCH_FRAMEPULSE = 0x10, // master pulse no shorter than a frame
+};
+
 class viewiidc2common : public viewgrab
 {
 public:
@@ -163,7 +188,7 @@ public:
 	virtual int get_exposuretime_range(double &min, double &max, double &step, double &def);
 	virtual int reflect_propertyvalue_exposuretime();
 	virtual int reflect_propertyvalue_lineinterval();
-	virtual int update_lightsheet_perhsync_triggerdelay(zelo_property *p, int value);
+	virtual int update_lightsheet_perhsync_triggerdelay(zelo_property *p, double value);
 	virtual int on_query_propertyvalue_internallinerate(double &value, int option);
 	virtual int on_query_propertyvalue_internallineinterval(double &value, int option);
 	virtual int on_query_propertyvalue_internalframerate(double &value, int option);
@@ -354,6 +379,63 @@ public:
 	int get_auxdata(char *buffer, int buffersize, int index, int &bytes);
 	int devgetdata_auxdata(void *rec, int bytes) override;
 
+	/* Trigger (viewiidc2common_trigger.cpp, the refresh in
+	 * viewiidc2common_triggerrefresh.cpp). */
+	// 1 when the camera takes the pair of TRIGGER SOURCE and TRIGGER MODE.
+	virtual int is_support_triggermode(int source, int mode);
+	// The camera's trigger parameter code; the emulated internal trigger
+	// reads as code 1 while TRIGGER SOURCE shows INTERNAL.
+	virtual int get_triggermode_from_iidc2reg(unsigned int &code);
+	virtual int is_triggertimes_effective();
+	virtual int _getsupportacquiretriggermode(unsigned int &mask);
+	virtual int _getsupporttriggerdelay(double &min, double &max, double &step, double &def);
+	virtual int _getsupporttriggertimes(double &min, double &max, double &step, double &def);
+	virtual int _getsupportexternalsynchronousspeed(unsigned int &mask);
+	// The software trigger: waits until the camera took it, at most the
+	// time-out of get_firetrigger_timeout.
+	int firetrigger(int type, int param) override;
+	int is_necessary_prepare_lostframe_timer_before_firetrigger() override { return 1; }
+	// The buffer-filled estimate in whole milliseconds (0: the register
+	// map's own bound).
+	int get_firetrigger_timeout();
+	// The trigger switches of the view (TRIGGERSWITCH_*).
+	virtual uint32_t get_triggerswitches() const { return 0; }
+	virtual void clear_softwarestart_emulation() {}
+	// TRIGGER SOURCE stays as it is during capture (USB3 camera types).
+	virtual int is_triggersource_locked() const { return 0; }
+	// The last TRIGGER DELAY written on the application's request.
+	double get_storedtriggerdelay() const { return m_storedtriggerdelay; }
+
+	/* Sequential trigger and presets (viewiidc2common_sequential.cpp). */
+	virtual int update_properties_presetfeature(int values, int attributes, int maxcount);
+	virtual int setget_propertyvalue_presetfeature(zelo_property *p, double &value);
+
+	/* Output trigger (viewiidc2common_outputtrigger.cpp). */
+	virtual int _getnumberof_outputtrigerconnector(unsigned int &n);
+	virtual int _getsupportoutputtriggersource(unsigned int &mask, unsigned int timer);
+	virtual int _getsupportoutputtriggerkind(unsigned int &mask, unsigned int connector);
+	virtual int _getsupportoutputtriggerbasesensor(unsigned int &mask, unsigned int connector);
+	virtual int _getsupportoutputtriggerdelay(double &min, double &max, double &step, double &def, unsigned int timer);
+	virtual int _getsupportoutputtriggerperiod(double &min, double &max, double &step, double &def, unsigned int timer);
+	virtual int _getsupportoutputprehsync_delaynumber(double &min, double &max, double &step, double &def);
+	virtual int _getsupportoutputprehsync_pulsenumber(double &min, double &max, double &step, double &def);
+	// The default OUTPUT TRIGGER BASE SENSOR of a connector.
+	int get_default_basesensor(int connector);
+
+	/* Master pulse (viewiidc2common_masterpulse.cpp). */
+	// The smallest MASTER PULSE INTERVAL the view allows now.
+	double get_minimum_masterpulseinterval();
+	// The interval the default-value setup wrote (0: the range's default).
+	virtual double get_masterpulse_default() const { return 0; }
+
+	/* Synchronous timing (viewiidc2common_synctiming.cpp). */
+	virtual int is_support_kindof_lightsheet();
+	virtual int _set_horizontallinenumber(double n);
+	// The generic view's exposure timing: its supported set (bits 0x1,
+	// 0x2, 0x4, 0x8) and present code (0: none).
+	virtual int get_exposuretiming_set() { return 0; }
+	virtual int get_exposuretiming_code() { return 0; }
+
 protected:
 	/* Property helpers: the work property of an id and its state. */
 	zelo_property *prop(int id) { return work_property(id); }
@@ -394,6 +476,22 @@ protected:
 	// them through the camera's last error, the generic view answers the
 	// default.
 	virtual int mapped_error(int code) { return code; }
+
+	// The trigger writes: TRIGGER DELAY, and the properties that make the
+	// trigger setting (source, mode, active, internal trigger handling).
+	int set_triggerdelay(zelo_property *p, double value);
+	int set_triggersetting(zelo_property *p, double value);
+	// Words 7 to 9 of the image-format records: source and mode in all,
+	// active in the records of the present kind of sensor mode.
+	void store_trigger_in_records(int source, int mode, double active);
+	// The trigger refresh after the source, mode and active lists: the
+	// other properties' support, TRIGGER DELAY's range, the values.
+	void update_triggersupport_more();
+	void update_triggerdelay_support(int source, int mode);
+	void update_triggervalues_more();
+	// The preset feature element of `id` in `array` (0 gain, 1 exposure
+	// time, 2 trigger delay); -1 when `p` is none of them.
+	int presetfeature_index(const zelo_property *p, int &array);
 
 	// The write dispatch by group the generic and the USB3 view share,
 	// under the view's property-update lock.
@@ -456,6 +554,10 @@ protected:
 	uint32_t m_footerbytes;
 	uint32_t m_headersize;
 	int32_t m_externalsyncnumber;
+	// The last TRIGGER DELAY written on the application's request.
+	double m_storedtriggerdelay;
+	// MASTER PULSE INTERVAL's smallest value as the camera's range gave it.
+	double m_masterpulseminimum;
 
 	// Set at open when the camera runs in factory mode and the OEM mode
 	// allows it: properties, capabilities and defaults stay empty.

@@ -325,13 +325,6 @@ int viewiidc2common::_getsupporthighdynamicrangemode(unsigned int &mask)
 	return 1;
 }
 
-int viewiidc2common::_getsupporttriggerparam(unsigned int &mask)
-{
-	if (m_iidc2 == nullptr || !m_iidc2->getsupporttriggerparam(mask))
-		return mapped_error(ZELOERR_NOTSUPPORT);
-	return 1;
-}
-
 int viewiidc2common::_is_support_extractionmode()
 {
 	return m_iidc2 != nullptr && m_iidc2->is_support_extractionmode() ? 1 : 0;

@@ -595,11 +595,6 @@ int viewiidc2common::reflect_propertyvalue_lineinterval()
 	return 1;
 }
 
-int viewiidc2common::update_lightsheet_perhsync_triggerdelay(zelo_property *, int)
-{
-	return 1;
-}
-
 int viewiidc2common::on_query_propertyvalue_internallinerate(double &, int)
 {
 	return ZELOERR_NOTIMPLEMENT;

@@ -182,16 +182,6 @@ int viewiidc2common::get_frame_lineinterval_range(double &min, double &max, doub
 	return 1;
 }
 
-int viewiidc2common::is_horizontallinenumber_writable()
-{
-	return 0;
-}
-
-int viewiidc2common::_getsupporthorizontallinenumber(double &, double &, double &, double &)
-{
-	return ZELOERR_NOTIMPLEMENT;
-}
-
 /*
  * Timing information properties.
  */

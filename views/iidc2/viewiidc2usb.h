@@ -60,6 +60,13 @@ public:
 	int32_t get_extrawidth() const { return m_extrawidth; }
 	uint32_t get_softdipswitch() const { return m_softdipswitch; }
 
+	/* Trigger: the code write as the generic view makes it. */
+	int set_triggermode_to_iidc2reg(int source, int mode, int active) override
+	{
+		return viewiidc2common::set_triggermode_to_iidc2reg(source, mode, active);
+	}
+	int is_triggersource_locked() const override { return m_triggersourcelocked; }
+
 	/* Open and capture. */
 	int open(callback_fromview *callback) override;
 	int on_open() override;

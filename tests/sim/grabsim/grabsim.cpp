@@ -207,7 +207,7 @@ void grabsim::run(int frames)
 	}
 	const int64_t bytes = m_attached.empty() ? m_framebuffer->get_framebytes() : m_framebytes;
 	for (int n = 0; frames <= 0 || n < frames; n++) {
-		if (!wait_reader(n, (int)targets.size()))
+		if (!wait_reader(n, (int)targets.size()) || !wait_iidc2_trigger())
 			return;
 		int k = n + 1;
 		if (m_inject[INJECT_LOST] == k)

@@ -34,7 +34,11 @@
  *   iidc2.camera         IIDC2 camera description file (tests/sim/iidc2/
  *                        cameras/), a relative path taken from the folder
  *                        of this settings file; without it the grabber has
- *                        no register space
+ *                        no register space; the camera's trigger
+ *                        setting paces the frames: one per software
+ *                        trigger it took, all after a software START,
+ *                        one per MASTER PULSE INTERVAL while MASTER PULSE
+ *                        CONTROL is on, none on an external trigger
  *   iidc2.translog       file that receives the IIDC2 transfer log, one
  *                        line per transfer
  *   ssw.words            the camera's setting words as its registers show
@@ -238,6 +242,9 @@ private:
 	void acquisition_start();
 	void acquisition_stop();
 	void fill_footer(int frame);
+	// Waits until the IIDC2 camera's trigger setting lets its next frame
+	// come (at once without a camera); false when the capture stops.
+	bool wait_iidc2_trigger();
 
 	camsim m_camera;
 	std::unique_ptr<serialcam> m_madecamera;
@@ -276,6 +283,9 @@ private:
 	// image-buffer mode) and whether the camera was told to acquire.
 	int m_capturemode;
 	bool m_acquiring;
+	// Software triggers of the camera that delivered a frame (or came
+	// before the start), read only by the capture start and thread.
+	uint64_t m_triggersused = 0;
 
 	std::thread m_thread;
 	std::mutex m_runlock;

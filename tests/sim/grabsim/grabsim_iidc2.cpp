@@ -104,6 +104,45 @@ void grabsim::acquisition_start()
 	else
 		m_iidc2->write(ACQUISITION_COMMAND, &command, 4, 1);
 	m_acquiring = true;
+	// Software triggers taken before the start deliver nothing.
+	m_triggersused = m_iidc2->get_framegate().triggers;
+}
+
+bool grabsim::wait_iidc2_trigger()
+{
+	if (!m_iidc2)
+		return true;
+	for (;;) {
+		const iidc2sim::framegate gate = m_iidc2->get_framegate();
+		std::chrono::milliseconds pause(1);
+		switch (gate.kind) {
+		case iidc2sim::GATE_PERTRIGGER:
+			if (gate.triggers > m_triggersused) {
+				m_triggersused++;
+				return true;
+			}
+			break;
+		case iidc2sim::GATE_AFTERSTART:
+			if (gate.triggers > m_triggersused)
+				return true;
+			break;
+		case iidc2sim::GATE_MASTERPULSE: {
+			// One frame a pulse; a pulse shorter than a millisecond
+			// comes at the next one.
+			const double ms = gate.interval * 1000;
+			pause = std::chrono::milliseconds(ms >= 1 && ms < 60000 ? (long)ms : 1);
+			std::unique_lock<std::mutex> l(m_runlock);
+			return !m_wake.wait_for(l, pause, [this] { return m_stop; });
+		}
+		case iidc2sim::GATE_EXTERNAL:
+			break;
+		default:
+			return true;
+		}
+		std::unique_lock<std::mutex> l(m_runlock);
+		if (m_wake.wait_for(l, pause, [this] { return m_stop; }))
+			return false;
+	}
 }
 
 void grabsim::acquisition_stop()

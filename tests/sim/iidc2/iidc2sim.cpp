@@ -85,6 +85,7 @@ void iidc2sim::model::clear()
 	footerattribute = 0;
 	framesincetime = 0;
 	framesinceframe = 0;
+	triggers = 0;
 }
 
 simreg *iidc2sim::model::find(const std::string &name) const
@@ -176,6 +177,10 @@ void complete(model &m, simreg &r)
 {
 	r.inflight = false;
 	put32(m.storage(r), 28, r.result);
+	// The camera took the software trigger: the grabber may send its
+	// frame.
+	if (!strcmp(r.def->name, "SOFTWARE TRIGGER"))
+		m.triggers++;
 }
 
 // A read that reaches a command register's value word: one more read, or
@@ -517,6 +522,32 @@ uint64_t iidc2sim::get_registerbase() const
 {
 	std::lock_guard<std::mutex> g(m->lock);
 	return m->base;
+}
+
+iidc2sim::framegate iidc2sim::get_framegate() const
+{
+	std::lock_guard<std::mutex> g(m->lock);
+	framegate gate = { GATE_FREE, 0, m->triggers };
+	auto value = [this](const char *name) -> uint32_t {
+		const simreg *r = m->find(name);
+		return r ? m->word(*r, m->value_offset(*r)) : 0;
+	};
+	if (value("TRIGGER MODE") != 1)
+		return gate;
+	const uint32_t source = value("TRIGGER SOURCE");
+	if (source == 64 || source == 125) {
+		gate.kind = value("TRIGGER SEQUENCE") == 126 ? GATE_AFTERSTART : GATE_PERTRIGGER;
+	} else if (source == 127 && value("MASTER PULSE CONTROL") == 1) {
+		gate.kind = GATE_MASTERPULSE;
+		const simreg *r = m->find("MASTER PULSE INTERVAL");
+		if (r != nullptr) {
+			const int32_t num = (int32_t)m->word(*r, 12), den = (int32_t)m->word(*r, 16);
+			gate.interval = den != 0 ? (double)(int32_t)m->word(*r, 28) * num / den : 0;
+		}
+	} else {
+		gate.kind = GATE_EXTERNAL;
+	}
+	return gate;
 }
 
 uint64_t iidc2sim::address_of(const std::string &name) const

@@ -91,6 +91,20 @@ public:
 	// resets. Writes at most `bytes` bytes.
 	void make_footer(void *record, uint32_t bytes);
 
+	// What the camera's trigger setting lets it send now: frames at its
+	// own pace, one frame per software trigger taken, frames at its pace
+	// once a software START trigger was taken, frames at the master pulse
+	// interval, or none until an external trigger (which never comes).
+	enum { GATE_FREE = 0, GATE_PERTRIGGER = 1, GATE_AFTERSTART = 2, GATE_MASTERPULSE = 3, GATE_EXTERNAL = 4 };
+	struct framegate {
+		int kind;
+		// Master pulse interval in seconds.
+		double interval;
+		// Software triggers the camera took since it was built.
+		uint64_t triggers;
+	};
+	framegate get_framegate() const;
+
 	struct model;
 
 private:

@@ -116,6 +116,8 @@ struct iidc2sim::model {
 	uint32_t footerattribute = 0;
 	uint64_t framesincetime = 0;
 	uint64_t framesinceframe = 0;
+	// SOFTWARE TRIGGER writes the camera completed.
+	uint64_t triggers = 0;
 
 	void clear();
 	simreg *find(const std::string &name) const;
