@@ -405,6 +405,22 @@ public:
 	virtual int is_triggersource_locked() const { return 0; }
 	// The last TRIGGER DELAY written on the application's request.
 	double get_storedtriggerdelay() const { return m_storedtriggerdelay; }
+	// The trigger writes: TRIGGER DELAY, and the properties that make the
+	// trigger setting (source, mode, active, internal trigger handling).
+	int set_triggerdelay(zelo_property *p, double value);
+	int set_triggersetting(zelo_property *p, double value);
+	// Words 7 to 9 of the image-format records: source and mode in all,
+	// active in the records of the present kind of sensor mode.
+	void store_trigger_in_records(int source, int mode, double active);
+	// The trigger refresh after the source, mode and active lists: the
+	// other properties' support, TRIGGER DELAY's range, the values.
+	void update_triggersupport_more();
+	void update_triggerdelay_support(int source, int mode);
+	void update_triggervalues_more();
+	// The preset feature element of `id` in `array` (0 gain, 1 exposure
+	// time, 2 trigger delay); -1 when `p` is none of them.
+	int presetfeature_index(const zelo_property *p, int &array);
+
 
 	/* Sequential trigger and presets (viewiidc2common_sequential.cpp). */
 	virtual int update_properties_presetfeature(int values, int attributes, int maxcount);
@@ -476,22 +492,6 @@ protected:
 	// them through the camera's last error, the generic view answers the
 	// default.
 	virtual int mapped_error(int code) { return code; }
-
-	// The trigger writes: TRIGGER DELAY, and the properties that make the
-	// trigger setting (source, mode, active, internal trigger handling).
-	int set_triggerdelay(zelo_property *p, double value);
-	int set_triggersetting(zelo_property *p, double value);
-	// Words 7 to 9 of the image-format records: source and mode in all,
-	// active in the records of the present kind of sensor mode.
-	void store_trigger_in_records(int source, int mode, double active);
-	// The trigger refresh after the source, mode and active lists: the
-	// other properties' support, TRIGGER DELAY's range, the values.
-	void update_triggersupport_more();
-	void update_triggerdelay_support(int source, int mode);
-	void update_triggervalues_more();
-	// The preset feature element of `id` in `array` (0 gain, 1 exposure
-	// time, 2 trigger delay); -1 when `p` is none of them.
-	int presetfeature_index(const zelo_property *p, int &array);
 
 	// The write dispatch by group the generic and the USB3 view share,
 	// under the view's property-update lock.
