@@ -1,0 +1,243 @@
+// The master pulse and synchronous timing groups of the IIDC2 views: the
+// smallest master pulse interval of a model whose pulses follow its frames,
+// the light-sheet frame interval as idle lines before the next horizontal
+// sync, the line interval in clock ticks, and the clear answers where a
+// divisor would be 0.
+#include "iidc2view.h"
+
+#include <math.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "zeloapi4.h"
+
+namespace {
+
+using iidc2viewtest::put;
+using iidc2viewtest::readable_attr;
+using iidc2viewtest::viewcamera;
+
+std::string description(const char *file)
+{
+	std::ifstream in(iidc2test::camera_file(file));
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+std::string replaced(std::string text, const std::string &from, const std::string &to)
+{
+	const size_t at = text.find(from);
+	EXPECT_NE(std::string::npos, at) << from;
+	if (at != std::string::npos)
+		text.replace(at, from.size(), to);
+	return text;
+}
+
+const char masterpulse[] = "register MASTER PULSE CONTROL\nvalues 0 1\n"
+			   "register MASTER PULSE MODE\nvalues 0 1 2\n"
+			   "register MASTER PULSE INTERVAL\nscale 1 1000\nrange 1 1000\nvalue 100\n";
+
+/*
+ * Master pulse.
+ */
+
+TEST(Iidc2MasterPulse, WithoutTheSourceTheGroupIsLeftAlone)
+{
+	const std::string text = replaced(description("k17816-20cu.cam"), "register TRIGGER SOURCE\nvalues 0 64 127",
+					  "register TRIGGER SOURCE\nvalues 0 64") +
+				 masterpulse;
+	viewcamera<viewiidc2> cam(text, false, "camera.model K17816-20CU\n");
+	cam.make();
+	ASSERT_EQ(1, cam.open());
+	EXPECT_FALSE(cam.prop(ZELO_IDPROP_TRIGGERSOURCE)->is_support(4));
+	EXPECT_FALSE(readable_attr(cam.prop(ZELO_IDPROP_MASTERPULSEMODE)));
+	EXPECT_FALSE(readable_attr(cam.prop(ZELO_IDPROP_MASTERPULSEINTERVAL)));
+}
+
+TEST(Iidc2MasterPulse, IntervalNoShorterThanAFrame)
+{
+	// Frames of 10.0004 ms, pulse steps of 1 ms.
+	const std::string text = replaced(description("k78608-51u.cam"),
+					  "register ACQUISITION FRAME INTERVAL\nscale 1 1000000\nrange 10000 10000000\nvalue 20000",
+					  "register ACQUISITION FRAME INTERVAL\nscale 1 10000000\nrange 100000 100000000\n"
+					  "value 100004") +
+				 "register TRIGGER MODE\nvalues 0 1\nregister TRIGGER SEQUENCE\nvalues 0 127\n"
+				 "register TRIGGER SOURCE\nvalues 0 64 127\n" +
+				 masterpulse;
+	viewcamera<viewiidc2> cam(text, false, "camera.model K78608-51U\n");
+	viewiidc2 &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	zelo_property *interval = cam.prop(ZELO_IDPROP_MASTERPULSEINTERVAL);
+	ASSERT_TRUE(iidc2viewtest::writable_attr(interval));
+	EXPECT_NEAR(0.001, v.get_minimum_masterpulseinterval(), 1e-12) << "not on master pulse";
+
+	put(v, ZELO_IDPROP_TRIGGERSOURCE, 4);
+	EXPECT_NEAR(0.011, v.get_minimum_masterpulseinterval(), 1e-12);
+	ASSERT_EQ(1, v.set_propertyvalue_masterpulse(interval, 0.005));
+	uint32_t raw = 0;
+	ASSERT_TRUE(cam.sim().get_value("MASTER PULSE INTERVAL", raw));
+	EXPECT_EQ(11u, raw);
+	EXPECT_DOUBLE_EQ(0.005, interval->get_userset_lastvalue());
+	// The same interval again: nothing to write.
+	cam.clearlog();
+	EXPECT_EQ(1, v.set_propertyvalue_masterpulse_interval(0.011));
+	EXPECT_TRUE(cam.writes().empty());
+	v.update_properties_masterpulse(0, 1);
+	EXPECT_NEAR(0.011, interval->get_valuemin(), 1e-12);
+}
+
+/*
+ * Synchronous timing.
+ */
+
+// A generic view whose sensor readout time and line interval the test
+// sets.
+class timingview : public viewiidc2
+{
+public:
+	double readout = 0, line = 10e-6;
+	int get_sensor_readouttime(double &seconds) override
+	{
+		seconds = readout;
+		return 1;
+	}
+	int get_frame_lineinterval(double &seconds) override
+	{
+		seconds = line;
+		return 1;
+	}
+	int get_acutalframereadouttime(double &) override { return 0; }
+};
+
+std::string lightsheetcamera(const char *delayrange)
+{
+	return description("k17816-20cu.cam") + "register OUTPUT PREHSYNC DELAY NUMBER\nrange " + delayrange +
+	       "\nregister OUTPUT PREHSYNC PULSE NUMBER\nrange 0 100\n"
+	       "register HORIZONTAL LINE NUMBER\nrange 100 5000\nvalue 1000\n";
+}
+
+struct delaycase {
+	const char *name;
+	const char *delayrange;
+	int source;
+	double interval, triggerdelay;
+	uint32_t lines;
+};
+
+class Iidc2PreHsyncDelay : public testing::TestWithParam<delaycase>
+{
+};
+
+TEST_P(Iidc2PreHsyncDelay, LinesBeforeTheNextSync)
+{
+	const delaycase &c = GetParam();
+	viewcamera<timingview> cam(lightsheetcamera(c.delayrange), false, "camera.model K17816-20CU\n");
+	timingview &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	// PROGRESSIVE; L 10 us; the frame itself 3 ms: a line, 2 ms of
+	// exposure and 0.99 ms of readout.
+	put(v, ZELO_IDPROP_SENSORMODE, 12);
+	put(v, ZELO_IDPROP_TRIGGERSOURCE, c.source);
+	put(v, ZELO_IDPROP_TRIGGERMODE, 1);
+	put(v, ZELO_IDPROP_EXPOSURETIME, 0.002);
+	put(v, ZELO_IDPROP_TRIGGERDELAY, c.triggerdelay);
+	put(v, ZELO_IDPROP_OUTPUTTRIGGERPREHSYNCCOUNT, 0);
+	v.readout = 0.00099;
+	ASSERT_EQ(1, v.update_lightsheet_perhsync_triggerdelay(cam.prop(ZELO_IDPROP_INTERNALFRAMEINTERVAL), c.interval));
+	uint32_t raw = 0;
+	ASSERT_TRUE(cam.sim().get_value("OUTPUT PREHSYNC DELAY NUMBER", raw));
+	EXPECT_EQ(c.lines, raw);
+	ASSERT_TRUE(cam.sim().get_value("OUTPUT PREHSYNC PULSE NUMBER", raw));
+	EXPECT_EQ(0u, raw);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Iidc2PreHsyncDelay,
+			 testing::Values(delaycase{ "FreeRunWaitsTwoMilliseconds", "0 10000", 1, 0.005, 0, 200 },
+					 delaycase{ "ShorterThanTheFrame", "5 10000", 1, 0.002, 0, 5 },
+					 delaycase{ "ExternalWithItsDelay", "5 10000", 2, 0.005, 0.001, 105 },
+					 delaycase{ "SoftwareWithoutWait", "5 10000", 3, 0.005, 0.001, 5 },
+					 delaycase{ "LoweredToTheMaximum", "0 150", 1, 0.005, 0, 150 }),
+			 [](const testing::TestParamInfo<delaycase> &info) { return std::string(info.param.name); });
+
+TEST(Iidc2SyncTiming, ZeroDivisorsGiveClearCodes)
+{
+	viewcamera<timingview> cam(lightsheetcamera("0 10000"), false, "camera.model K17816-20CU\n");
+	timingview &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	// Outside the light-sheet modes there is no idle-line frame interval.
+	zelo_property *interval = cam.prop(ZELO_IDPROP_INTERNALFRAMEINTERVAL);
+	EXPECT_EQ((int32_t)0x80000F01, v.update_lightsheet_perhsync_triggerdelay(interval, 0.005));
+
+	put(v, ZELO_IDPROP_SENSORMODE, 12);
+	put(v, ZELO_IDPROP_TRIGGERSOURCE, 1);
+	v.line = 0;
+	cam.clearlog();
+	EXPECT_EQ((int32_t)0x80000808, v.update_lightsheet_perhsync_triggerdelay(interval, 0.005));
+	EXPECT_TRUE(cam.writes().empty());
+
+	// A rate of 0 has no interval.
+	zelo_property *rate = cam.prop(ZELO_IDPROP_INTERNALFRAMERATE);
+	rate->set_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+	rate->support_range(0, 100, 0);
+	EXPECT_EQ((int32_t)0x80000808, v.set_propertyvalue_synchronoustiming(rate, 0));
+	// The values refresh with an interval of 0 shows a rate of 0.
+	v.update_properties_synchronoustiming(1, 1);
+	EXPECT_FALSE(isnan(rate->get_value(0)) || isinf(rate->get_value(0)));
+}
+
+TEST(Iidc2SyncTiming, FrameIntervalOutsideLightSheetIsUnreachable)
+{
+	viewcamera<timingview> cam(lightsheetcamera("0 10000"), false, "camera.model K17816-20CU\n");
+	timingview &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	zelo_property *interval = cam.prop(ZELO_IDPROP_INTERNALFRAMEINTERVAL);
+	interval->set_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+	interval->support_range(0.001, 1, 0);
+	cam.clearlog();
+	EXPECT_EQ((int32_t)0x80000F01, v.set_propertyvalue_synchronoustiming(interval, 0.005));
+	EXPECT_TRUE(cam.writes().empty());
+}
+
+template <class V>
+void line_interval_case(viewcamera<V> &cam, V &v, double asked, uint32_t raw, double shown)
+{
+	zelo_property *line = cam.prop(ZELO_IDPROP_INTERNALLINEINTERVAL);
+	line->set_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+	line->support_range(1e-6, 1e-3, 0);
+	ASSERT_EQ(1, v.set_propertyvalue_synchronoustiming(line, asked)) << asked;
+	uint32_t value = 0;
+	ASSERT_TRUE(cam.sim().get_value("HORIZONTAL LINE NUMBER", value));
+	EXPECT_EQ(raw, value) << asked;
+	EXPECT_NEAR(shown, line->get_value(0), 1e-15) << asked;
+}
+
+TEST(Iidc2SyncTiming, LineIntervalInClockTicks)
+{
+	// The K17816's line period counts at 100 MHz.
+	viewcamera<viewiidc2> cam(lightsheetcamera("0 10000"), false, "camera.model K17816-20CU\n");
+	viewiidc2 &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	double clock = 0;
+	ASSERT_EQ(1, v.get_baseclock(clock));
+	ASSERT_EQ(1e8, clock);
+	line_interval_case(cam, v, 10.3e-6, 1030, 10.3e-6);
+	line_interval_case(cam, v, 10.301e-6, 1031, 10.31e-6);
+}
+
+TEST(Iidc2SyncTiming, UsbLineIntervalLessTheOffset)
+{
+	viewcamera<viewiidc2usb> cam(lightsheetcamera("0 10000") +
+					     "register HORIZONTAL LINE NUMBER OFFSET\nrange 0 100\nvalue 30\nreadonly\n",
+				     false, "camera.model K17816-20CU\n");
+	viewiidc2usb &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	double min = 0, max = 0, step = 0, def = 0;
+	ASSERT_EQ(1, v._getsupporthorizontallinenumber(min, max, step, def));
+	EXPECT_EQ(130, min);
+	EXPECT_EQ(5030, max);
+	line_interval_case(cam, v, 10.3e-6, 1000, 10.3e-6);
+}
+
+} // namespace
