@@ -19,33 +19,42 @@ namespace {
 
 // The K17816-20CU with sequential presets, master pulse and the pre-HSYNC
 // numbers of the light-sheet modes.
-std::string camera_text()
+void replace(std::string &text, const std::string &from, const std::string &to)
+{
+	const size_t at = text.find(from);
+	EXPECT_NE(std::string::npos, at) << from;
+	if (at != std::string::npos)
+		text.replace(at, from.size(), to);
+}
+
+std::string camera_text(const std::string &extra, const std::string &formats)
 {
 	std::string text = zelotest::readFile(std::string(IIDC2SIM_CAMERAS) + "/k17816-20cu.cam");
-	const std::string sequences = "register TRIGGER SEQUENCE\nvalues 0 1 126 127";
-	const size_t at = text.find(sequences);
-	EXPECT_NE(std::string::npos, at);
-	if (at != std::string::npos)
-		text.replace(at, sequences.size(), "register TRIGGER SEQUENCE\nvalues 0 1 124 126 127");
+	replace(text, "register TRIGGER SEQUENCE\nvalues 0 1 126 127", "register TRIGGER SEQUENCE\nvalues 0 1 124 126 127");
+	replace(text, "register IMAGE FORMAT SELECTOR\nvalues 0\n", "register IMAGE FORMAT SELECTOR\nvalues " + formats + "\n");
 	return text +
 	       "\nregister SEQUENTIAL NUMBER OF PRESET\nrange 1 8\nvalue 3\n"
 	       "register SEQUENTIAL START INDEX\nrange 0 7\n"
 	       "register ARRAY OF EXPOSURE TIME\ncount 8\nscale 1 1000000\nrange 10 1000000\n"
 	       "register MASTER PULSE CONTROL\nvalues 0 1\n"
 	       "register MASTER PULSE MODE\nvalues 0 1 2\n"
-	       "register MASTER PULSE INTERVAL\nscale 1 1000000\nrange 1000 1000000\nvalue 5000\n";
+	       "register MASTER PULSE INTERVAL\nscale 1 1000000\nrange 1000 1000000\nvalue 5000\n" +
+	       extra;
 }
 
 class install
 {
 public:
-	explicit install(const std::string &extra = "")
+	// `extra` further grabber settings, `cameraextra` further camera
+	// registers, `formats` the IMAGE FORMAT SELECTOR values.
+	explicit install(const std::string &extra = "", const std::string &cameraextra = "",
+			 const std::string &formats = "0")
 	{
 		tree.addLibrary(ZELOAPI_LIB);
 		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
 		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
 		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
-		const std::string camera = tree.writeEtc("cameras/k17816.cam", camera_text());
+		const std::string camera = tree.writeEtc("cameras/k17816.cam", camera_text(cameraextra, formats));
 		log = tree.root() + "/k17816.log";
 		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\n"
 						      "camera.type 18\n"
@@ -98,7 +107,8 @@ public:
 class session
 {
 public:
-	explicit session(install &r, int frames) : r(r)
+	// `frames` 0: no buffer (the data stream properties stay writable).
+	explicit session(install &r, int frames) : r(r), buffered(frames > 0)
 	{
 		API(r, zeloapi_init);
 		API(r, zelodev_open);
@@ -114,7 +124,9 @@ public:
 		open.size = sizeof(open);
 		EXPECT_EQ(1, zelodev_open(&open));
 		h = open.hzelo;
-		EXPECT_EQ(1, zelobuf_alloc(h, frames));
+		if (buffered) {
+			EXPECT_EQ(1, zelobuf_alloc(h, frames));
+		}
 		ZELOWAIT_OPEN wopen;
 		memset(&wopen, 0, sizeof(wopen));
 		wopen.size = sizeof(wopen);
@@ -129,7 +141,9 @@ public:
 		API(r, zelodev_close);
 		API(r, zeloapi_uninit);
 		EXPECT_EQ(1, zelowait_close(hwait));
-		EXPECT_EQ(1, zelobuf_release(h, 0));
+		if (buffered) {
+			EXPECT_EQ(1, zelobuf_release(h, 0));
+		}
 		EXPECT_EQ(1, zelodev_close(h));
 		EXPECT_EQ(1, zeloapi_uninit());
 	}
@@ -158,6 +172,7 @@ public:
 	}
 
 	install &r;
+	const bool buffered;
 	HZELO h = nullptr;
 	HZELOWAIT hwait = nullptr;
 };
@@ -261,6 +276,35 @@ TEST(Iidc2TriggerEndToEnd, SequentialRunOverPresets)
 	}
 	EXPECT_EQ(3, s.framecount());
 	EXPECT_EQ(1, zelocap_stop(s.h));
+}
+
+TEST(Iidc2TriggerEndToEnd, ProgressiveFrameIntervalAsIdleLines)
+{
+	// Image formats area and progressive; the pre-HSYNC numbers and the
+	// line number of the light-sheet modes.
+	install r("",
+		  "register OUTPUT PREHSYNC DELAY NUMBER\nrange 0 100000\n"
+		  "register OUTPUT PREHSYNC PULSE NUMBER\nrange 0 100\n"
+		  "register HORIZONTAL LINE NUMBER\nrange 100 5000\nvalue 977\n",
+		  "0 16");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloprop_setvalue);
+	API(r, zeloprop_getattr);
+	session s(r, 0);
+	ASSERT_NE(nullptr, s.h);
+	ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_SENSORMODE, 12));
+	ZELOPROP_ATTR attr;
+	memset(&attr, 0, sizeof(attr));
+	attr.size = sizeof(attr);
+	attr.iProp = ZELO_IDPROP_INTERNALFRAMEINTERVAL;
+	ASSERT_GT(zeloprop_getattr(s.h, &attr), 0);
+	ASSERT_TRUE(attr.attribute & ZELOPROP_ATTR_WRITABLE) << std::hex << attr.attribute;
+	const double asked = attr.valuemin + (attr.valuemax - attr.valuemin) / 2;
+	ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_INTERNALFRAMEINTERVAL, asked));
+	const std::vector<std::string> delay = r.logged("w OUTPUT PREHSYNC DELAY NUMBER+28");
+	ASSERT_FALSE(delay.empty());
+	EXPECT_EQ(std::string::npos, delay.back().find("=0x0 ")) << delay.back();
+	EXPECT_FALSE(r.logged("w OUTPUT PREHSYNC PULSE NUMBER+28").empty());
 }
 
 } // namespace

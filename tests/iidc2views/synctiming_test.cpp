@@ -86,6 +86,9 @@ TEST(Iidc2MasterPulse, IntervalNoShorterThanAFrame)
 	EXPECT_TRUE(cam.writes().empty());
 	v.update_properties_masterpulse(0, 1);
 	EXPECT_NEAR(0.011, interval->get_valuemin(), 1e-12);
+	// Without a step the frame interval itself, never a division by 0.
+	interval->set_valuestep(0);
+	EXPECT_NEAR(0.0100004, v.get_minimum_masterpulseinterval(), 1e-12);
 }
 
 /*
