@@ -358,6 +358,31 @@ TEST(Iidc2Trigger, SoftwareTriggerBoundByTheEstimate)
  * Refresh.
  */
 
+TEST(Iidc2TriggerRefresh, EveryCodeReadsBackAsItsRow)
+{
+	viewcamera<viewiidc2> cam(triggercamera("0 1 124 126 127"), false, "camera.model K17816-20CU\n");
+	viewiidc2 &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	zelo_property *source = cam.prop(ZELO_IDPROP_TRIGGERSOURCE);
+	zelo_property *mode = cam.prop(ZELO_IDPROP_TRIGGERMODE);
+	zelo_property *active = cam.prop(ZELO_IDPROP_TRIGGERACTIVE);
+	int rows = 0;
+	for (const FGTRIGGERMAP *row = fgtrigger_map; row->code != 0; row++, rows++) {
+		ASSERT_TRUE(v.get_iidc2()->settriggerparam((unsigned int)row->code)) << row->code;
+		// The users' last values stand for the columns without a value.
+		source->set_userset_lastvalue(1, 1);
+		mode->set_userset_lastvalue(1, 1);
+		active->set_userset_lastvalue(1, 1);
+		v.update_properties_trigger(1, 1);
+		EXPECT_EQ(row->source, source->get_value(0)) << row->code;
+		EXPECT_EQ(row->mode ? row->mode : 1, mode->get_value(0)) << row->code;
+		EXPECT_EQ(row->active ? row->active : 1, active->get_value(0)) << row->code;
+		EXPECT_EQ(row, &fgtrigger_row((unsigned int)row->code));
+	}
+	EXPECT_EQ(11, rows);
+	EXPECT_EQ(0, fgtrigger_row(32).code) << "no row: the final zero row";
+}
+
 TEST(Iidc2TriggerRefresh, ListsFollowTheCode)
 {
 	viewcamera<viewiidc2> cam(triggercamera("0 1 124 126 127"), false, "camera.model K17816-20CU\n");

@@ -431,8 +431,10 @@ public:
 	virtual int _getsupportoutputtriggersource(unsigned int &mask, unsigned int timer);
 	virtual int _getsupportoutputtriggerkind(unsigned int &mask, unsigned int connector);
 	virtual int _getsupportoutputtriggerbasesensor(unsigned int &mask, unsigned int connector);
-	virtual int _getsupportoutputtriggerdelay(double &min, double &max, double &step, double &def, unsigned int timer);
-	virtual int _getsupportoutputtriggerperiod(double &min, double &max, double &step, double &def, unsigned int timer);
+	virtual int _getsupportoutputtriggerdelay(double &min, double &max, double &step, double &def,
+						  unsigned int timer);
+	virtual int _getsupportoutputtriggerperiod(double &min, double &max, double &step, double &def,
+						   unsigned int timer);
 	virtual int _getsupportoutputprehsync_delaynumber(double &min, double &max, double &step, double &def);
 	virtual int _getsupportoutputprehsync_pulsenumber(double &min, double &max, double &step, double &def);
 	// The default OUTPUT TRIGGER BASE SENSOR of a connector.

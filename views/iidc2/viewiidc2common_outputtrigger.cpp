@@ -358,7 +358,8 @@ int viewiidc2common::update_properties_outputtrigger(int values, int attributes)
 		prehsync->set_valuedefault(def);
 		prehsync->set_effective(lightsheet);
 	}
-	if (values && lightsheet && readable(prehsync) && m_iidc2 != nullptr && m_iidc2->getoutputprehsync_pulsenumber(v))
+	if (values && lightsheet && readable(prehsync) && m_iidc2 != nullptr &&
+	    m_iidc2->getoutputprehsync_pulsenumber(v))
 		prehsync->set_value(v, 0, 1);
 	return 1;
 }

@@ -178,16 +178,16 @@ int viewiidc2common::update_properties_presetfeature(int values, int attributes,
 				p->set_attribute2(0, 0xC000000);
 				p->set_attribute2((int)((base->get_attribute2() & ~0xC000000u) | mark), 0);
 				p->reset_support();
-				if (k == 0) {
+				const double min = base->get_valuemin(), max = base->get_valuemax();
+				const double step = base->get_valuestep();
+				// Gain presets are table values in direct gain mode,
+				// register counts otherwise.
+				if (k == 0)
 					p->change_valuetype(direct ? 3 : 2);
-					if (direct)
-						p->support_range(base->get_valuemin(), base->get_valuemax(), base->get_valuestep());
-					else
-						p->support_longrange((int)base->get_valuemin(), (int)base->get_valuemax(),
-								     (int)base->get_valuestep());
-				} else {
-					p->support_range(base->get_valuemin(), base->get_valuemax(), base->get_valuestep());
-				}
+				if (k == 0 && !direct)
+					p->support_longrange((int)min, (int)max, (int)step);
+				else
+					p->support_range(min, max, step);
 				p->set_valuedefault(base->get_valuedefault());
 				p->set_effective(sequential);
 			}

@@ -169,6 +169,11 @@ int viewiidc2common::update_properties_synchronoustiming(int values, int attribu
 	zelo_property *speed = prop(ZELO_IDPROP_INTERNALLINESPEED);
 	zelo_property *lineinterval = prop(ZELO_IDPROP_INTERNALLINEINTERVAL);
 	double p = value_of(ZELO_IDPROP_IMAGEDETECTORPIXELHEIGHT) * 1e-6;
+	double hd = 0, vd = 0;
+	// While the view opens the detector's own figure: the property may
+	// not be read yet.
+	if (m_opening && attributes && m_iidc2 != nullptr && m_iidc2->getimagedetectorsize(hd, vd))
+		p = vd * 1e-6;
 
 	if (attributes) {
 		zelo_property *plain[] = { readout, cyclic, blanking, mininterval };
@@ -228,14 +233,12 @@ int viewiidc2common::update_properties_synchronoustiming(int values, int attribu
 			}
 			double lmin = 0, lmax = 0, lstep = 0;
 			if (get_frame_lineinterval_range(lmin, lmax, lstep)) {
-				if (m_opening) {
-					double hmin = 0, hmax = 0, hstep = 0, hdef = 0;
-					if (lineinterval != nullptr && _getsupporthorizontallinenumber(hmin, hmax, hstep, hdef) >= 0) {
-						lineinterval->set_attribute(0x14000);
-						double hd = 0, vd = 0;
-						if (speed != nullptr && m_iidc2 != nullptr && m_iidc2->getimagedetectorsize(hd, vd))
-							speed->set_attribute(0x14000);
-					}
+				double hmin = 0, hmax = 0, hstep = 0, hdef = 0;
+				if (m_opening && lineinterval != nullptr &&
+				    _getsupporthorizontallinenumber(hmin, hmax, hstep, hdef) >= 0) {
+					lineinterval->set_attribute(0x14000);
+					if (speed != nullptr && m_iidc2 != nullptr && m_iidc2->getimagedetectorsize(hd, vd))
+						speed->set_attribute(0x14000);
 				}
 				const bool lw = m_usbview ? is_horizontallinenumber_writable() != 0 : lightsheet;
 				if (readable(speed)) {
@@ -252,7 +255,9 @@ int viewiidc2common::update_properties_synchronoustiming(int values, int attribu
 					lineinterval->support_range(lmin, lmax, lstep);
 				}
 				if (readable(speed) && lmin > 0 && lmax > 0) {
-					const double s = lstep > 0 && lmax - lstep > 0 ? (1 / (lmax - lstep) - 1 / lmax) * p : 0;
+					double s = 0;
+					if (lstep > 0 && lmax - lstep > 0)
+						s = (1 / (lmax - lstep) - 1 / lmax) * p;
 					speed->support_range(p / lmax, p / lmin, s);
 				}
 			}

@@ -1,12 +1,12 @@
-// The trigger group of the IIDC2 register views: the meanings of the
-// camera's trigger parameter codes, the support test of a trigger setting,
-// writing the three application settings (source, mode, active) as one
+// The trigger group of the IIDC2 register views: the support test of a
+// trigger setting, writing the three application settings (source, mode, active) as one
 // code and reading it back, the support queries with the generic view's
 // model switches, the software trigger, the inquiry of TRIGGER SOURCE and
 // the writes of every property of the group. The abstract view's own form
 // of the code write serves the views built on it that keep the software
 // trigger on TRIGGER SOURCE 125. The refresh is
-// viewiidc2common_triggerrefresh.cpp.
+// viewiidc2common_triggerrefresh.cpp, the codes' meanings
+// viewiidc2common_triggermap.cpp.
 #include "viewiidc2base.h"
 
 #include <math.h>
@@ -14,31 +14,6 @@
 #include "myIIDC2.h"
 #include "property.h"
 #include "zeloerr.h"
-
-const FGTRIGGERMAP fgtrigger_map[] = {
-	{ 1, 1, 0, 0 },	  // internal
-	{ 2, 2, 1, 1 },	  // external, normal, edge
-	{ 3, 2, 1, 2 },	  // external, normal, level
-	{ 4, 2, 1, 3 },	  // external, normal, synchronous readout
-	{ 5, 2, 6, 0 },	  // external start
-	{ 7, 2, 9, 1 },	  // external sequential
-	{ 16, 3, 1, 1 },  // software, normal
-	{ 17, 3, 6, 0 },  // software start
-	{ 18, 3, 9, 1 },  // software sequential
-	{ 256, 4, 1, 1 }, // master pulse
-	{ 257, 4, 1, 3 }, // master pulse, synchronous readout
-	{ 0, 0, 0, 0 },
-};
-
-const FGTRIGGERMAP &fgtrigger_row(unsigned int code)
-{
-	if (code == 1)
-		return fgtrigger_map[0];
-	const FGTRIGGERMAP *row = fgtrigger_map + 1;
-	while (row->code != 0 && (unsigned int)row->code != code)
-		row++;
-	return *row;
-}
 
 namespace {
 
@@ -438,8 +413,8 @@ int viewiidc2common::set_triggerdelay(zelo_property *p, double value)
 	}
 	double d = 0, n = 0, m = 0, max = 0, step = 0, def = 0, line = 0;
 	if (m_iidc2 != nullptr && m_iidc2->getoutputprehsync_delaynumber(d) &&
-	    m_iidc2->getoutputprehsync_pulsenumber(n) && m_iidc2->getsupportoutputprehsync_delaynumber(m, max, step, def) &&
-	    get_frame_lineinterval(line))
+	    m_iidc2->getoutputprehsync_pulsenumber(n) &&
+	    m_iidc2->getsupportoutputprehsync_delaynumber(m, max, step, def) && get_frame_lineinterval(line))
 		p->set_value((d - (m > n ? m : n)) * line);
 	mark_both(0x10000);
 	m_storedtriggerdelay = value;
