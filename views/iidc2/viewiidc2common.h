@@ -15,6 +15,11 @@
 // viewiidc2common_footer.cpp (footer records and stamps),
 // viewiidc2common_system.cpp (system, readout speed),
 // viewiidc2common_bundle.cpp (frame bundle), viewiidc2common_auxdata.cpp,
+// viewiidc2common_trigger.cpp, _triggerrefresh.cpp and _triggermap.cpp
+// (trigger), viewiidc2common_outputtrigger.cpp,
+// viewiidc2common_sequential.cpp (sequential trigger and presets),
+// viewiidc2common_masterpulse.cpp, viewiidc2common_synctiming.cpp
+// (synchronous timing and the light-sheet pre-HSYNC delay),
 // and viewiidc2common_groups.cpp (the groups whose views are still to come,
 // with the whole-sensor frame geometry that capture needs meanwhile).
 #pragma once
