@@ -284,7 +284,7 @@ viewvexor::viewvexor()
 	  estimated_bufferfilled_ms(0), alu_pending(0), disable_zigzagcorrection(0), lineunit_divisor(2),
 	  exposure_command(0), zigzag_buffers(nullptr), zigzag_framebytes(0), zigzag_height(0), zigzag_rowbytes(0),
 	  zigzag_width(0), zigzag_framecount(-1), zigzag_count(0), zigzag_segments(), keep_regions(),
-	  zigzag_position(nullptr), m_correcting(0), m_clock(&vexorclock::library()), m_info(), m_str_bus(),
+	  zigzag_position(nullptr), zigzag_position_count(0), m_correcting(0), m_clock(&vexorclock::library()), m_info(), m_str_bus(),
 	  m_str_driver(), m_str_cameraid(), m_str_model(), m_str_version()
 {
 	status_thread = new qThreadGetStatus(this);
@@ -880,42 +880,4 @@ void viewvexor::store_property(int id, double value, int channel)
 	zelo_property *p = vexor_property(id);
 	if (p != nullptr)
 		update_property_value(p, channel, value);
-}
-
-/* Geometry of the frames as the camera sends them. */
-
-int viewvexor::get_cameraoutput_type(streamtype &st, int)
-{
-	const int bits = output_bits > 0 ? output_bits : 8;
-	st = streamtype((streamtype_value)(bits > 8 ? 16 : 8));
-	return 1;
-}
-
-int viewvexor::get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin)
-{
-	unit = GRABAREAUNIT();
-	hbin = vbin = 1;
-	const int width = command.sensor_width > 0 ? command.sensor_width : get_PixelCount();
-	unit.hpos_step = unit.vpos_step = 1;
-	unit.hsize_min = unit.hsize_max = width;
-	unit.hsize_step = 1;
-	unit.vsize_min = command.vsize_min > 0 ? command.vsize_min : 1;
-	unit.vsize_max = command.vsize_max > 0 ? command.vsize_max : 1;
-	unit.vsize_step = command.vsize_step > 0 ? command.vsize_step : 1;
-	return 1;
-}
-
-int viewvexor::get_grabareaunit(GRABAREAUNIT &unit, int, int)
-{
-	return m_grabber->inquiry_grabareaunit(unit);
-}
-
-int viewvexor::get_grabarea(const GRABAREAUNIT &, GRABAREA &raw, GRABAREA &user)
-{
-	raw = GRABAREA();
-	raw.width = command.sensor_width > 0 ? command.sensor_width : get_PixelCount();
-	raw.height = command.vsize_default > 0 ? command.vsize_default : 1;
-	get_cameraoutput_type(raw.st, 0);
-	user = raw;
-	return 1;
 }

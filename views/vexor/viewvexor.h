@@ -191,17 +191,73 @@ public:
 	void update_trigger_available();
 	int set_xtriggermode(int mode);
 
-	/* Geometry the frame path needs (the full segment and area model comes
-	 * with the geometry groups). */
+	/* Frame geometry and segment correction (viewvexor_geometry.cpp). */
 	int get_cameraoutput_type(streamtype &st, int frameindex) override;
+	int setvalue_datatype(int datatype) override;
 	int get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin) override;
+	int get_subarray_areaunit_channel(int channel, GRABAREAUNIT &unit, int &hbin, int &vbin) override;
 	int get_grabareaunit(GRABAREAUNIT &unit, int hbin, int vbin) override;
 	int get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &user) override;
 	int reconfirm_support_streamtype(int) override { return 1; }
 	int bufrecord() override { return ZELOERR_CODE_(0x80000F03); }
 	int do_rec_bufframe(int) override { return ZELOERR_CODE_(0x80000F03); }
-	/* 1 when the segment line-offset correction runs on the frames. */
-	int is_zigzag_needed() const { return 0; }
+	/* The binning the camera runs: BG's values (horizontal doubled by OM
+	 * 1 to 6), else 2 by OM alone; never below 1. */
+	void get_current_binning(int &h, int &v) const;
+	/* SENSOR MODE while it is readable, else the view's stored mode. */
+	int sensormode();
+	/* GM present with bit 0x8. */
+	int is_areamode() const;
+	/* The second MR, the 3-value GT or the 4-value BS: two energy channels. */
+	int is_dualenergy() const;
+	int get_device_vsize();
+	int is_support_zigzagcorrect() const;
+	int is_zigzagcorrect_necessary();
+	/* The segment table from PS, PL, PY and the position table. */
+	void build_zigzag_tables();
+	void build_zigzag_position(int width);
+	int set_zigzaginfo_to_grab(int enable);
+	/* 0 for the first frame after the capture start (dropped), else 1. */
+	int process_zigzag_correct(void *frame);
+
+	/* Exposure and pace control (viewvexor_exposure.cpp). Exposure
+	 * command types: 1 ET, 2 SS, 3 LS. */
+	int set_exposuretime(int type, int mode, double value);
+	int set_propertyvalue_exposure(zelo_property *prop, double value);
+	int get_exposuretime(double &value);
+	int exposuretime_to_fb(double seconds, int &count);
+	int update_ExposureValue(int flag);
+	int update_ExposureCommandRange();
+	/* The camera's trigger mode the trigger properties ask for. */
+	int camera_triggermode_by_props();
+	/* Sensor lines over vertical binning in TDI (integer quotient), else 1. */
+	int get_tdi_factor();
+	int set_propertyvalue_pacecontrol(zelo_property *prop, double value);
+	int pace_entrycount();
+	int get_DF_total_line();
+	int get_IL_total_line(int &lines);
+	/* 1, or the failure of the IL send. */
+	int set_IL_value_by_prop();
+	void make_DF_param(double seconds, int &ticks);
+	void calc_pacecontrol_exposure(double &seconds);
+	int get_PaceContorlBufferSize();
+
+	/* Readout area and regions (viewvexor_readoutarea.cpp). */
+	int set_propertyvalue_readoutarea(zelo_property *prop, double value);
+	int set_binning_tail();
+	int set_subarray_horz(int hpos, int hsize);
+	int set_subarray_vert(int, int) { return 1; }
+	int change_pixelpos_to_correctedpos(int pixelpos, int count, int &pos, int &size);
+	int change_correctedpos_to_pixelpos(int pos, int size, int &pixelpos, int &count);
+	void keep_calibregion(int index, int pos, int count, int corrected);
+	void keep_maskregion(int index, int pos, int count, int corrected);
+	int get_keep_calibregion(int index, int &pos, int &count, int corrected);
+	int get_keep_maskregion(int index, int &pos, int &count, int corrected);
+	/* The two energy channels of a sub-array (h, n): (h1, n1), (h2, n2). */
+	void split_dualenergy(int hpos, int hsize, int &h1, int &n1, int &h2, int &n2) const;
+	int set_correct_region();
+	/* Marks groups pending in the value mask only. */
+	void mark_valueupdate(uint32_t bits) { m_groupupdate[0] |= bits; }
 
 	/* Property dispatch (viewvexor_dispatch.cpp). */
 	int on_update_properties() override;
@@ -275,6 +331,7 @@ public:
 		int32_t mask_start, mask_count, calib_start, calib_count;
 	} keep_regions[4];
 	int32_t *zigzag_position;
+	int32_t zigzag_position_count;
 
 protected:
 	/* The grabber that carries the serial line. */
@@ -289,6 +346,7 @@ protected:
 	int tap_loop_count(const cmd_xGL *gl) const;
 	/* Sends a command up to three times until one send succeeds. */
 	void send_CP_retry();
+	void keep_region(int index, int q, int n, int corrected, bool calib);
 	/* A command is present (supported or ranged). */
 	static int present(const xcommand *cmd) { return cmd != nullptr && cmd->is_present(); }
 

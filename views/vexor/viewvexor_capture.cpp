@@ -52,6 +52,11 @@ int viewvexor::open(callback_fromview *callback)
 		return r;
 	const int polarity = (int)get_safe_propertyvalue(vexor_property(PROP_TRIGGERPOLARITY), 1);
 	m_grabber->set_triggerpolarity(polarity == 1 ? 0 : 1);
+	if (is_support_zigzagcorrect()) {
+		build_zigzag_tables();
+		if (!disable_zigzagcorrection)
+			set_zigzaginfo_to_grab(1);
+	}
 	return r;
 }
 
@@ -153,7 +158,7 @@ int viewvexor::captureex(int count)
 
 int viewvexor::on_start_capture(int frames)
 {
-	if (is_zigzag_needed())
+	if (is_zigzagcorrect_necessary())
 		zigzag_framecount = -1;
 	if (start_pending == 1) {
 		start_pending = 0;
@@ -232,7 +237,9 @@ int viewvexor::attachbuffer(void **frames, int count, int kind)
 	const int r = viewgrab::attachbuffer(frames, count, kind);
 	if (r < 0)
 		return r;
-	if (is_zigzag_needed()) {
+	if (is_support_zigzagcorrect())
+		set_zigzaginfo_to_grab(is_zigzagcorrect_necessary());
+	if (is_zigzagcorrect_necessary()) {
 		zigzag_framebytes = (int)property_value(PROP_IMAGEFRAMEBYTES, 0);
 		zigzag_height = (int)property_value(PROP_IMAGEHEIGHT, 0);
 		zigzag_rowbytes = (int)property_value(PROP_IMAGEROWBYTES, 0);
@@ -244,7 +251,7 @@ int viewvexor::attachbuffer(void **frames, int count, int kind)
 int viewvexor::releasebuffer()
 {
 	const int r = viewgrab::releasebuffer();
-	if (is_zigzag_needed())
+	if (is_zigzagcorrect_necessary())
 		zigzag_buffers->free();
 	return r;
 }
@@ -273,6 +280,8 @@ int viewvexor::do_copy_frame(void *dst, int frameindex, int bufferindex, int cyc
 
 int viewvexor::process_copied_frame(void *frame)
 {
+	if (is_zigzagcorrect_necessary() && process_zigzag_correct(frame) == 0)
+		return ZELOERR_CODE_(0x90000002);
 	return viewgrab::process_copied_frame(frame);
 }
 

@@ -3,7 +3,7 @@
  * (refresh, set, query, inquire, default set-up) reach the view's property
  * groups here, in the refresh order the groups rely on. Groups this view
  * does not serve yet are skipped by the refresh and answer "Unreach error!"
- * to writes.
+ * to writes; exposure, pace control and readout area take writes.
  */
 #include "viewvexor.h"
 
@@ -51,10 +51,17 @@ int viewvexor::on_set_propertyvalue(zelo_property *prop, int id, double value)
 	if (prop == nullptr)
 		return ZELOERR_INVALIDPROPERTYID;
 	(void)id;
-	(void)value;
-	/* Every settable group writes through its own setter; none is served
-	 * by this view yet. */
-	return ZELOERR_UNREACH;
+	/* Every settable group writes through its own setter. */
+	switch ((uint32_t)prop->get_group()) {
+	case GROUP_EXPOSURE:
+		return set_propertyvalue_exposure(prop, value);
+	case GROUP_READOUTAREA:
+		return set_propertyvalue_readoutarea(prop, value);
+	case GROUP_PACECONTROL:
+		return set_propertyvalue_pacecontrol(prop, value);
+	default:
+		return ZELOERR_UNREACH;
+	}
 }
 
 int viewvexor::on_query_propertyvalue(zelo_property *prop, double &value, int option)

@@ -639,6 +639,12 @@ public:
 	int get_support_range(int32_t &min, int32_t &max, int32_t &step) const;
 	/* The value read for a segment, -1 when none. */
 	int32_t get_value(int i) const;
+	/* Records a segment's value as if the camera had reported it. */
+	void set_value(int i, int v)
+	{
+		if (i >= 0 && i < SEGMENTS)
+			values[i] = v, readflags[i] = 1;
+	}
 	int is_support(int v) const;
 
 private:

@@ -1,0 +1,344 @@
+// Property groups of the gen-1 view over the simulated camera: readout area
+// (binning by BG, the sub-array check, the dual-energy split, the regions
+// the capture sends) and exposure with pace control (ET and its TDI factor,
+// FB counts, IL with its failures, the pace arithmetic).
+#include "vexorfixture.h"
+
+#include "zeloerr.h"
+
+using namespace vexortest;
+
+namespace {
+
+enum : int {
+	CAPTUREMODE = 0x00380410,
+	EXPOSURETIME = 0x001F0110,
+	TRIGGERFIRSTEXPOSURE = 0x001F0200,
+	TRIGGERSOURCE = 0x00100110,
+	SENSORMODE = 0x00400210,
+	LINEBUNDLEHEIGHT = 0x00400250,
+	BINNING = 0x00401110,
+	SUBARRAYHPOS = 0x00402110,
+	SUBARRAYHSIZE = 0x00402120,
+	SUBARRAYMODE = 0x00402150,
+	CALIBREGIONMODE = 0x00402410,
+	CALIBREGIONCOUNT = 0x00402420,
+	MASKREGIONMODE = 0x00402510,
+	MASKREGIONCOUNT = 0x00402520,
+	CALIBREGIONHPOS = 0x004B0000,
+	CALIBREGIONHSIZE = 0x004B1000,
+	MASKREGIONHPOS = 0x004C0000,
+	MASKREGIONHSIZE = 0x004C1000,
+	PACECONTROLMODE = 0x004A0110,
+	NUMBEROFPACECONTROL = 0x004A0120,
+	PACECONTROLLINECOUNT = 0x004A1000,
+	PACECONTROLLINEINTERVAL = 0x004A2000,
+};
+
+std::unique_ptr<viewvexor> opened(vexorline &line)
+{
+	std::unique_ptr<viewvexor> view = line.make();
+	if (!view)
+		return view;
+	line.grabber->set_recoverytime_for_recvcomm(0);
+	EXPECT_EQ(1, view->open(&line.device));
+	line.camera.clear_transcript();
+	return view;
+}
+
+// Makes a property writable with a value and the values it offers.
+void writable(viewvexor &view, int id, double value, std::vector<int> modes)
+{
+	put(view, id, value);
+	zelo_property *p = prop(view, id);
+	p->add_attribute(ZPROP_ATTR_WRITABLE);
+	p->reset_support();
+	for (int m : modes)
+		p->support_mode(m);
+}
+
+} // namespace
+
+TEST(vexorreadout, binning_goes_to_the_camera_and_a_refusal_keeps_the_old_value)
+{
+	struct row {
+		const char *name;
+		bool nak;
+		int result;
+		int value;
+		const char *bg;
+	} rows[] = {
+		{ "accepted", false, 1, 2, "2,2" },
+		{ "refused", true, ZELOERR_WRONGHANDSHAKE, 1, "" },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		vexorline line;
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		view->command.BG->support_range(0, 1, 2, 1);
+		view->command.BG->support_range(1, 1, 2, 1);
+		view->command.BG->set_value2(1, 1);
+		writable(*view, BINNING, 1, { 1, 2 });
+		if (r.nak)
+			line.camera.set_nak("BG", -1);
+		EXPECT_EQ(r.result, view->set_propertyvalue_readoutarea(prop(*view, BINNING), 2));
+		EXPECT_EQ(r.value, value(*view, BINNING));
+		EXPECT_EQ(r.bg, line.camera.setting("BG"));
+		int h = 0, v = 0;
+		view->get_current_binning(h, v);
+		EXPECT_EQ(r.value, h);
+	}
+}
+
+TEST(vexorreadout, sub_array_mode_checks_the_sensor_width)
+{
+	vexorline line;
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	const int width = view->command.sensor_width;
+	struct row {
+		int hpos, hsize, result, mode;
+	} rows[] = {
+		{ 100, width - 100, 1, 2 },
+		{ 101, width - 100, ZELOERR_INVALIDSUBARRAY, 1 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.hpos);
+		put(*view, SUBARRAYHPOS, r.hpos);
+		put(*view, SUBARRAYHSIZE, r.hsize);
+		writable(*view, SUBARRAYMODE, 1, { 1, 2 });
+		EXPECT_EQ(r.result, view->set_propertyvalue_readoutarea(prop(*view, SUBARRAYMODE), 2));
+		EXPECT_EQ(r.mode, value(*view, SUBARRAYMODE));
+	}
+	EXPECT_TRUE(line.camera.texts().empty());
+}
+
+TEST(vexorreadout, dual_energy_split_of_a_sub_array)
+{
+	vexorline line;
+	std::unique_ptr<viewvexor> view = line.make();
+	ASSERT_NE(nullptr, view);
+	view->command.sensor_width = 2048;
+	view->command.channel_count = 2;
+	struct row {
+		int hpos, hsize, h1, n1, h2, n2;
+	} rows[] = {
+		{ 1000, 100, 1000, 24, 0, 76 },
+		{ 0, 1024, 0, 1024, 0, 0 },
+		{ 1100, 2000, 0, 0, 76, 1024 },
+		{ 0, 2048, 0, 1024, 0, 1024 },
+	};
+	for (const row &r : rows) {
+		int h1, n1, h2, n2;
+		view->split_dualenergy(r.hpos, r.hsize, h1, n1, h2, n2);
+		EXPECT_EQ((std::vector<int>{ r.h1, r.n1, r.h2, r.n2 }), (std::vector<int>{ h1, n1, h2, n2 })) << r.hpos;
+	}
+}
+
+TEST(vexorreadout, capture_region_goes_out_by_capture_mode)
+{
+	struct row {
+		const char *name;
+		int capturemode;
+		int bg;
+		int count;	 // regions asked for
+		int indexmax; // the sending command's index maximum
+		const char *mnemonic;
+		const char *sent;
+	} rows[] = {
+		{ "dark calibration, binning 1", 2, 1, 2, 4, "OE", "1,0,511" },
+		{ "dark calibration, BG 2", 2, 2, 2, 4, "OE", "1,0,255" },
+		{ "shading calibration", 3, 1, 2, 4, "ES", "1,0,511" },
+		{ "mask, four regions, room for one", 1, 1, 4, 1, "ME", "1,0,511" },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		vexorline line;
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		view->command.BG->set_supported();
+		view->command.BG->support_range(0, 1, 2, 1);
+		view->command.BG->set_value2(r.bg, r.bg);
+		cmd_xrangearray *cmds[] = { view->command.ME, view->command.OE, view->command.ES };
+		for (cmd_xrangearray *c : cmds) {
+			c->set_supported();
+			c->support_index_range(0, r.indexmax, 1);
+			c->support_position_range(0, 4095, 1);
+		}
+		put(*view, CAPTUREMODE, r.capturemode);
+		const bool mask = r.capturemode == 1;
+		put(*view, mask ? MASKREGIONMODE : CALIBREGIONMODE, 2);
+		put(*view, mask ? MASKREGIONCOUNT : CALIBREGIONCOUNT, r.count);
+		const int hpos = mask ? MASKREGIONHPOS : CALIBREGIONHPOS, hsize = mask ? MASKREGIONHSIZE : CALIBREGIONHSIZE;
+		for (int i = 0; i < r.count; i++) {
+			put(*view, hpos + 16 * i, i == 0 ? 0 : 1024 * i);
+			put(*view, hsize + 16 * i, i == 0 ? 512 : i == 1 ? 0 : 64);
+		}
+		EXPECT_EQ(1, view->set_correct_region());
+		EXPECT_EQ(r.sent, line.camera.setting(r.mnemonic));
+	}
+}
+
+TEST(vexorreadout, calibration_region_off_sends_the_whole_range_and_mask_off_none)
+{
+	vexorline line;
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	view->command.BG->set_value2(1, 1);
+	for (cmd_xrangearray *c : { view->command.ME, view->command.OE }) {
+		c->set_supported();
+		c->support_index_range(0, 4, 1);
+		c->support_position_range(0, 2047, 1);
+	}
+	put(*view, CAPTUREMODE, 2);
+	put(*view, CALIBREGIONMODE, 1);
+	EXPECT_EQ(1, view->set_correct_region());
+	EXPECT_EQ("1,0,2047", line.camera.setting("OE"));
+	// Room for no range: the range list goes out empty.
+	view->command.OE->support_index_range(0, 0, 1);
+	EXPECT_EQ(1, view->set_correct_region());
+	EXPECT_EQ("0,0,0", line.camera.setting("OE"));
+	put(*view, CAPTUREMODE, 4);
+	EXPECT_EQ(1, view->set_correct_region());
+	put(*view, CAPTUREMODE, 7);
+	EXPECT_EQ(ZELOERR_UNREACH, view->set_correct_region());
+}
+
+TEST(vexorexposure, exposure_time_goes_out_as_the_line_time)
+{
+	struct row {
+		const char *name;
+		int sensormode;
+		const char *cai_v;
+		int binning;
+		double exposure;
+		const char *sent;
+		double readback;
+	} rows[] = {
+		{ "line", 3, "64", 1, 0.0005, "0.500", 0.0005 },
+		{ "TDI 128 lines at binning 2", 4, "128", 2, 0.0128, "0.200", 0.0128 },
+		{ "TDI 110 lines at binning 4 round-trips", 4, "110", 4, 0.0027, "0.100", 0.0027 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		vexorline line;
+		line.camera.set_report("CAI V", r.cai_v);
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		view->command.BG->set_value2(r.binning, r.binning);
+		view->command.line_timing = VEXOR_LINETIMING{};
+		view->command.line_timing_alt = VEXOR_LINETIMING{};
+		view->command.exposure_max = 1;
+		view->command.ET->support_range(1e-6, 1, 1e-6);
+		put(*view, SENSORMODE, r.sensormode);
+		put(*view, TRIGGERSOURCE, 1);
+		writable(*view, EXPOSURETIME, 0, {});
+		prop(*view, EXPOSURETIME)->support_range(0, 10, 1e-6);
+		EXPECT_EQ(1, view->set_propertyvalue_exposure(prop(*view, EXPOSURETIME), r.exposure));
+		EXPECT_EQ(r.sent, line.camera.setting("ET"));
+		EXPECT_NEAR(r.readback, value(*view, EXPOSURETIME), 1e-9);
+		EXPECT_EQ(1, view->exposure_command);
+		EXPECT_EQ(0, view->darkcorrect_flag);
+
+		// The same line time in the same trigger mode sends nothing and
+		// keeps the dark correction valid.
+		view->darkcorrect_flag = 1;
+		line.camera.clear_transcript();
+		EXPECT_EQ(1, view->set_exposuretime(1, view->command.ET->get_mode(), view->command.ET->get_value()));
+		EXPECT_TRUE(line.camera.texts().empty());
+		EXPECT_EQ(1, view->darkcorrect_flag);
+	}
+}
+
+TEST(vexorexposure, frame_blanking_count_by_pixel_clock)
+{
+	vexorline line;
+	std::unique_ptr<viewvexor> view = line.make();
+	ASSERT_NE(nullptr, view);
+	view->command.FB->set_supported();
+	view->command.FB->support_range(1, 1000, 1);
+	struct row {
+		double clock;
+		double seconds;
+		int count;
+	} rows[] = { { 2.5e6, 1, 8 }, { 4e6, 1, 16 }, { 4e6, 0.01, 1 }, { 4e6, 1000, 1000 } };
+	for (const row &r : rows) {
+		view->command.pixel_clock = r.clock;
+		int count = 0;
+		EXPECT_EQ(1, view->exposuretime_to_fb(r.seconds, count));
+		EXPECT_EQ(r.count, count) << r.clock << " " << r.seconds;
+	}
+	view->command.FB->clear_supported();
+	int count = 0;
+	EXPECT_EQ(0, view->exposuretime_to_fb(1, count));
+}
+
+TEST(vexorpace, pace_arithmetic_caps_at_the_DF_maximum)
+{
+	vexorline line;
+	std::unique_ptr<viewvexor> view = line.make();
+	ASSERT_NE(nullptr, view);
+	view->command.DF->support_range(1, 100, 8000, 1);
+	line.camera.set_report("CAI V", "0");
+	put(*view, NUMBEROFPACECONTROL, 3);
+	const double intervals[] = { 0.001, 0.002, 0.004 };
+	for (int i = 0; i < 3; i++) {
+		put(*view, PACECONTROLLINECOUNT + 16 * i, 5000);
+		put(*view, PACECONTROLLINEINTERVAL + 16 * i, intervals[i]);
+	}
+	EXPECT_EQ(8000, view->get_DF_total_line());
+	double seconds = 0;
+	view->calc_pacecontrol_exposure(seconds);
+	const int vsize = view->get_device_vsize();
+	EXPECT_NEAR(5000 * 0.001 + 3000 * 0.002 + vsize * 0.001, seconds, 1e-9);
+	int ticks = 0;
+	view->command.pixel_clock = 2.5e6;
+	view->make_DF_param(0.001, ticks);
+	EXPECT_EQ(2500, ticks);
+}
+
+TEST(vexorpace, IL_failure_reaches_the_caller)
+{
+	struct row {
+		const char *name;
+		bool nak;
+		int result;
+	} rows[] = { { "accepted", false, 1 }, { "refused", true, ZELOERR_WRONGHANDSHAKE } };
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		vexorline line;
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		view->command.IL->set_supported();
+		view->command.IL->support_range(0, 0, 1, 1);
+		view->command.IL->support_range(1, 1, 7000, 1);
+		put(*view, PACECONTROLMODE, 3);
+		put(*view, NUMBEROFPACECONTROL, 2);
+		put(*view, PACECONTROLLINECOUNT, 100);
+		put(*view, PACECONTROLLINECOUNT + 16, 200);
+		if (r.nak)
+			line.camera.set_nak("IL", -1);
+		EXPECT_EQ(r.result, view->set_IL_value_by_prop());
+		EXPECT_EQ(r.nak ? "" : "0,300", line.camera.setting("IL"));
+	}
+}
+
+TEST(vexorpace, pace_off_in_area_mode_sends_GM_10)
+{
+	vexorline line("K90950-501");
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	view->command.GM->set_value(0);
+	put(*view, SENSORMODE, 1);
+	put(*view, TRIGGERSOURCE, 1);
+	writable(*view, PACECONTROLMODE, 3, { 1, 3 });
+	EXPECT_EQ(1, view->set_propertyvalue_pacecontrol(prop(*view, PACECONTROLMODE), 1));
+	EXPECT_EQ("10", line.camera.setting("GM"));
+	EXPECT_EQ(1, value(*view, PACECONTROLMODE));
+
+	// A refused GM restores the mode.
+	line.camera.set_nak("GM", -1);
+	EXPECT_GT(0, view->set_propertyvalue_pacecontrol(prop(*view, PACECONTROLMODE), 3));
+	EXPECT_EQ(1, value(*view, PACECONTROLMODE));
+}
