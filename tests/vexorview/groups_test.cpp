@@ -12,6 +12,7 @@ namespace {
 
 enum : int {
 	CAPTUREMODE = 0x00380410,
+	OUTPUTDATAOPERATION = 0x00400440,
 	EXPOSURETIME = 0x001F0110,
 	TRIGGERFIRSTEXPOSURE = 0x001F0200,
 	TRIGGERSOURCE = 0x00100110,
@@ -144,13 +145,17 @@ TEST(vexorreadout, capture_region_goes_out_by_capture_mode)
 		int bg;
 		int count;	 // regions asked for
 		int indexmax; // the sending command's index maximum
+		int aligned;  // OUTPUT DATA OPERATION
 		const char *mnemonic;
 		const char *sent;
 	} rows[] = {
-		{ "dark calibration, binning 1", 2, 1, 2, 4, "OE", "1,0,511" },
-		{ "dark calibration, BG 2", 2, 2, 2, 4, "OE", "1,0,255" },
-		{ "shading calibration", 3, 1, 2, 4, "ES", "1,0,511" },
-		{ "mask, four regions, room for one", 1, 1, 4, 1, "ME", "1,0,511" },
+		{ "dark calibration, binning 1", 2, 1, 2, 4, 1, "OE", "1,0,511" },
+		{ "dark calibration, BG 2", 2, 2, 2, 4, 1, "OE", "1,0,255" },
+		{ "shading calibration", 3, 1, 2, 4, 1, "ES", "1,0,511" },
+		{ "mask, four regions, room for one", 1, 1, 4, 1, 1, "ME", "1,0,511" },
+		// Corrected positions 0..511 span the first two 256-pixel segments,
+		// camera pixels 0..255 and 1792..2047.
+		{ "aligned output, camera pixels", 2, 1, 2, 4, 2, "OE", "1,0,2047" },
 	};
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.name);
@@ -166,6 +171,7 @@ TEST(vexorreadout, capture_region_goes_out_by_capture_mode)
 			c->support_index_range(0, r.indexmax, 1);
 			c->support_position_range(0, 4095, 1);
 		}
+		put(*view, OUTPUTDATAOPERATION, r.aligned);
 		put(*view, CAPTUREMODE, r.capturemode);
 		const bool mask = r.capturemode == 1;
 		put(*view, mask ? MASKREGIONMODE : CALIBREGIONMODE, 2);
@@ -191,6 +197,7 @@ TEST(vexorreadout, calibration_region_off_sends_the_whole_range_and_mask_off_non
 		c->support_index_range(0, 4, 1);
 		c->support_position_range(0, 2047, 1);
 	}
+	put(*view, OUTPUTDATAOPERATION, 1);
 	put(*view, CAPTUREMODE, 2);
 	put(*view, CALIBREGIONMODE, 1);
 	EXPECT_EQ(1, view->set_correct_region());

@@ -278,7 +278,7 @@ viewbase *query_and_new_viewvexor(const char *regpath, const CAMERA_REGPARAM *se
 /* Construction. */
 
 viewvexor::viewvexor()
-	: calibration_required(0), darkcorrect_flag(0), start_pending(0), model_text(), command(),
+	: calibration_required(0), correction_running(0), darkcorrect_flag(0), start_pending(0), model_text(), command(),
 	  status_thread(nullptr), port_suffix(), sensor_kind(0), model_field3(0), output_bits(0), pace_linerate_max(0),
 	  pace_linerate_min(0), trigger_available(nullptr), last_fire_tick(0), trigger_recovery_ms(0),
 	  estimated_bufferfilled_ms(0), alu_pending(0), disable_zigzagcorrection(0), lineunit_divisor(2),

@@ -256,6 +256,24 @@ public:
 	/* The two energy channels of a sub-array (h, n): (h1, n1), (h2, n2). */
 	void split_dualenergy(int hpos, int hsize, int &h1, int &n1, int &h2, int &n2) const;
 	int set_correct_region();
+	void update_properties_readoutarea(const VEXOR_COMMAND &cmd, int values, int attributes);
+	/* The binning factors offered: 1, and on a line-rate camera those of
+	 * the CAI binning word unless the output is aligned. */
+	void binning_factors(array_long &list, int aligned) const;
+	/* Image information (viewvexor_imageinfo.cpp): the full-update flag
+	 * in force, 0 without a grab area. */
+	int update_properties_imageinformation(const VEXOR_COMMAND &cmd, int values, int attributes);
+	int get_pixelSize(double &size) const;
+	void infoproperty(int id, int attribute, double min, double max, double step);
+
+	/* Processing and contrast (viewvexor_alu.cpp); channel 0 writes both
+	 * channels of a two-channel property. */
+	int update_properties_alu(const VEXOR_COMMAND &cmd, int values, int attributes);
+	using viewgrab::set_propertyvalue_alu;
+	int set_propertyvalue_alu(zelo_property *prop, int channel, double value);
+	int set_propertyvalue_contrastenhance(zelo_property *prop, int channel, double value);
+	void mark_defect_pending();
+
 	/* Marks groups pending in the value mask only. */
 	void mark_valueupdate(uint32_t bits) { m_groupupdate[0] |= bits; }
 
@@ -298,6 +316,9 @@ public:
 
 	/* Members (names as the rest of the family uses them). */
 	int32_t calibration_required;
+	/* 1 after switching SUBTRACT or SHADING CORRECTION off started a
+	 * camera-side correction. */
+	int32_t correction_running;
 	int32_t darkcorrect_flag;
 	int32_t start_pending;
 	char model_text[128];

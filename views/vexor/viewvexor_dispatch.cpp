@@ -37,7 +37,11 @@ int viewvexor::on_update_properties()
 	/* In refresh order: system, alu, camera status, sensor mode, pace
 	 * control, trigger, contrast enhancement, exposure, readout area,
 	 * synchronous timing, image information, record information. */
+	update_properties_alu(command, (int)(values & GROUP_ALU), (int)(attributes & GROUP_ALU));
 	update_properties_camerastatus(command, (values & GROUP_CAMERASTATUS) != 0, (attributes & GROUP_CAMERASTATUS) != 0);
+	update_properties_readoutarea(command, (int)(values & GROUP_READOUTAREA), (int)(attributes & GROUP_READOUTAREA));
+	update_properties_imageinformation(command, (int)(values & GROUP_IMAGEINFORMATION),
+					   (int)(attributes & GROUP_IMAGEINFORMATION));
 	update_properties_recordinfo((int)(values & GROUP_IMAGEINFORMATION), (int)(attributes & GROUP_IMAGEINFORMATION));
 	if (attributes & GROUP_TRIGGER)
 		update_capabilities();
@@ -50,9 +54,13 @@ int viewvexor::on_set_propertyvalue(zelo_property *prop, int id, double value)
 {
 	if (prop == nullptr)
 		return ZELOERR_INVALIDPROPERTYID;
-	(void)id;
+	const int channel = id & 0xF;
 	/* Every settable group writes through its own setter. */
 	switch ((uint32_t)prop->get_group()) {
+	case GROUP_ALU:
+		return set_propertyvalue_alu(prop, channel, value);
+	case GROUP_CONTRASTENHANCE:
+		return set_propertyvalue_contrastenhance(prop, channel, value);
 	case GROUP_EXPOSURE:
 		return set_propertyvalue_exposure(prop, value);
 	case GROUP_READOUTAREA:

@@ -37,6 +37,7 @@ enum : int {
 	PROP_CALIBREGIONHSIZE = 0x004B1000,
 	PROP_MASKREGIONHPOS = 0x004C0000,
 	PROP_MASKREGIONHSIZE = 0x004C1000,
+	PROP_OUTPUTDATAOPERATION = 0x00400440,
 	KEPT_REGIONS = 4,
 	GROUP_EXPOSURE = 0x4,
 	GROUP_READOUTAREA = 0x400,
@@ -339,4 +340,234 @@ int viewvexor::set_correct_region()
 		count = 1;
 	}
 	return _submit_rangearray(cmd, count, starts.data(), ends.data());
+}
+
+/* The group refresh. */
+
+void viewvexor::binning_factors(array_long &list, int aligned) const
+{
+	list = array_long();
+	list.append(1);
+	if (aligned || !command.is_lineratefamily())
+		return;
+	const int mask = command.CAI->get_binning_mask();
+	for (int f = 2; f <= 16; f *= 2)
+		if (mask & f)
+			list.append(f);
+}
+
+void viewvexor::update_properties_readoutarea(const VEXOR_COMMAND &cmd, int values, int attributes)
+{
+	const int full = m_opening;
+	const bool zigzag = is_zigzagcorrect_necessary() != 0;
+	const bool aligned = is_property_readable(PROP_OUTPUTDATAOPERATION) &&
+			     (int)property_value(PROP_OUTPUTDATAOPERATION, 0) == 2 && !(cmd.option_flags & 0x1);
+	if (attributes) {
+		array_long factors;
+		binning_factors(factors, aligned);
+		bool binning_writable = false;
+		if (zelo_property *b = vexor_property(PROP_BINNING)) {
+			b->reset_support();
+			if (factors.count() == 1) {
+				b->set_attribute(0x210000);
+				b->support_mode(1);
+			} else {
+				b->set_attribute(0x230000);
+				b->set_attribute_readylocked();
+				b->support_modearray(factors);
+				binning_writable = true;
+			}
+			b->set_effective(!is_areamode());
+		}
+		if (cmd.is_lineratefamily() && (binning_writable || aligned) && !cmd.BG->same_values) {
+			const int ids[] = { PROP_BINNINGINDEPENDENT, PROP_BINNINGHORZ, PROP_BINNINGVERT };
+			for (int id : ids) {
+				zelo_property *p = vexor_property(id);
+				if (p == nullptr)
+					continue;
+				p->reset_support();
+				if (factors.count() > 1) {
+					p->set_attribute(0x230000);
+					if (id == PROP_BINNINGINDEPENDENT) {
+						p->support_mode(1);
+						p->support_mode(2);
+					} else {
+						p->support_modearray(factors);
+					}
+				} else {
+					p->set_attribute(0x210000);
+					p->support_mode(1);
+				}
+				p->set_attribute_readylocked();
+				p->set_effective(!is_areamode());
+			}
+		}
+		if (present(cmd.OM)) {
+			if (zelo_property *p = vexor_property(PROP_DIGITALBINNINGHORZ)) {
+				p->set_attribute(0x230000);
+				p->set_attribute_readylocked();
+				p->support_range(1, 2, 1);
+				p->set_valuedefault(1);
+			}
+			if (zelo_property *p = vexor_property(PROP_DIGITALBINNINGMEHOD)) {
+				p->set_attribute(0x230000);
+				p->set_attribute_readylocked();
+				p->reset_support();
+				for (int m = 1; m <= 6; m++)
+					p->support_mode(m);
+				p->set_effective((int)property_value(PROP_DIGITALBINNINGHORZ, 1) == 2);
+			}
+		}
+		const int subarray[] = { PROP_SUBARRAYHPOS, PROP_SUBARRAYHSIZE, PROP_SUBARRAYVPOS, PROP_SUBARRAYVSIZE,
+					 PROP_SUBARRAYMODE };
+		if (full) {
+			for (int id : subarray) {
+				zelo_property *p = vexor_property(id);
+				if (p == nullptr)
+					continue;
+				if (zigzag) {
+					p->set_attribute(0x210000);
+				} else {
+					p->set_attribute(0x230000);
+					p->set_attribute_readylocked();
+				}
+				if (id == PROP_SUBARRAYMODE) {
+					p->reset_support();
+					p->support_mode(1);
+					if (!zigzag)
+						p->support_mode(2);
+				}
+			}
+		}
+		GRABAREAUNIT u;
+		int h = 0, v = 0;
+		get_subarray_areaunit(u, h, v);
+		const struct {
+			int id;
+			int min, max, step;
+			double def;
+		} ranges[] = {
+			{ PROP_SUBARRAYHPOS, u.hpos_min, u.hpos_max, u.hpos_step, (double)u.hpos_min },
+			{ PROP_SUBARRAYVPOS, u.vpos_min, u.vpos_max, u.vpos_step, (double)u.vpos_min },
+			{ PROP_SUBARRAYHSIZE, u.hsize_min, u.hsize_max, u.hsize_step, (double)u.hsize_max },
+			{ PROP_SUBARRAYVSIZE, u.vsize_min, u.vsize_max, u.vsize_step, (double)u.vsize_max },
+		};
+		for (const auto &r : ranges) {
+			if (zelo_property *p = vexor_property(r.id)) {
+				p->support_range(r.min, r.max, r.step > 0 ? r.step : 1);
+				p->set_valuedefault(r.def);
+			}
+		}
+		if (!zigzag) {
+			const bool on = !full && (int)property_value(PROP_SUBARRAYMODE, 1) == 2;
+			for (int id : { PROP_SUBARRAYHPOS, PROP_SUBARRAYHSIZE })
+				if (zelo_property *p = vexor_property(id))
+					p->set_effective(on);
+			for (int id : { PROP_SUBARRAYVPOS, PROP_SUBARRAYVSIZE })
+				if (zelo_property *p = vexor_property(id))
+					p->set_effective(on && is_areamode());
+		}
+
+		int32_t imin = 0, imax = 0, istep = 1, pmin = 0, pmax = 0, pstep = 1;
+		cmd.ES->get_support_index_range(imin, imax, istep);
+		cmd.ES->get_support_position_range(pmin, pmax, pstep);
+		if (zigzag)
+			pmin = 0, pmax = zigzag_width - 1;
+		int32_t lo, hi, st;
+		const int s = cmd.BG->is_supported() && cmd.BG->get_support_range(0, lo, hi, st) && hi > 0 ? hi : 1;
+		const struct {
+			int mode, count, hpos, hsize;
+		} sets[] = { { PROP_CALIBREGIONMODE, PROP_CALIBREGIONCOUNT, PROP_CALIBREGIONHPOS, PROP_CALIBREGIONHSIZE },
+			     { PROP_MASKREGIONMODE, PROP_MASKREGIONCOUNT, PROP_MASKREGIONHPOS, PROP_MASKREGIONHSIZE } };
+		for (const auto &set : sets) {
+			zelo_property *mode = vexor_property(set.mode);
+			if (mode != nullptr) {
+				mode->set_attribute(0x230000);
+				mode->set_attribute_readylocked();
+				mode->reset_support();
+				mode->support_mode(1);
+				mode->support_mode(2);
+			}
+			const bool on = !full && (int)property_value(set.mode, 1) == 2;
+			zelo_property *count = vexor_property(set.count);
+			if (count != nullptr) {
+				count->set_attribute(0x230000);
+				count->set_attribute2(0x10000000, 0);
+				count->set_attribute_readylocked();
+				count->support_range(imin, imax, istep > 0 ? istep : 1);
+				count->set_valuedefault(1);
+				count->set_effective(on);
+			}
+			const int n = (int)property_value(set.count, 0);
+			for (int i = 0; i < KEPT_REGIONS; i++) {
+				const int second = i == 0 ? 0x8000000 : 0x4000000;
+				zelo_property *hpos = vexor_property(set.hpos + 16 * i);
+				zelo_property *hsize = vexor_property(set.hsize + 16 * i);
+				if (hpos != nullptr) {
+					hpos->set_attribute(0x230000);
+					hpos->set_attribute2(second, 0);
+					hpos->set_attribute_readylocked();
+					hpos->support_range(pmin, pmax + 1 - s, s);
+					hpos->set_valuedefault(pmin);
+					hpos->set_effective(on && i < n);
+				}
+				if (hsize != nullptr) {
+					hsize->set_attribute(0x230000);
+					hsize->set_attribute2(second, 0);
+					hsize->set_attribute_readylocked();
+					hsize->support_range(0, pmax + 1, s);
+					hsize->set_valuedefault(set.mode == PROP_CALIBREGIONMODE && i == 0 ? pmax + 1 : 0);
+					hsize->set_effective(on && i < n);
+				}
+			}
+		}
+	}
+
+	if (values) {
+		if (full) {
+			store_property(PROP_SUBARRAYMODE, 1);
+			if (present(cmd.OM)) {
+				store_property(PROP_DIGITALBINNINGHORZ, 1);
+				store_property(PROP_DIGITALBINNINGMEHOD, 1);
+			}
+			for (int id : { PROP_CALIBREGIONMODE, PROP_MASKREGIONMODE, PROP_CALIBREGIONCOUNT, PROP_MASKREGIONCOUNT })
+				store_property(id, 1);
+			int32_t lo = 0, hi = -1;
+			cmd.ES->get_range_value(0, lo, hi);
+			int whole = hi - lo + 1;
+			if (zigzag && whole > 0 && zigzag_width < whole)
+				whole = zigzag_width;
+			for (int i = 0; i < KEPT_REGIONS; i++) {
+				store_property(PROP_CALIBREGIONHPOS + 16 * i, 0);
+				store_property(PROP_MASKREGIONHPOS + 16 * i, 0);
+				store_property(PROP_CALIBREGIONHSIZE + 16 * i, i == 0 ? whole : 0);
+				store_property(PROP_MASKREGIONHSIZE + 16 * i, 0);
+			}
+			if (is_support_zigzagcorrect()) {
+				for (int i = 0; i < KEPT_REGIONS; i++) {
+					keep_calibregion(i, 0, i == 0 ? hi - lo + 1 : 0, 0);
+					keep_maskregion(i, 0, 0, 0);
+				}
+			}
+			store_property(PROP_BINNING, 1);
+			CAMERAADDRESS a;
+			if (cmd.get_output_cameraaddress(a)) {
+				store_property(PROP_SUBARRAYHPOS, a.hoffset);
+				store_property(PROP_SUBARRAYVPOS, a.voffset);
+				store_property(PROP_SUBARRAYHSIZE, a.width);
+				store_property(PROP_SUBARRAYVSIZE, a.height);
+			}
+		} else if (is_support_zigzagcorrect()) {
+			const int corrected = is_zigzagcorrect_necessary();
+			for (int i = 0; i < KEPT_REGIONS; i++) {
+				int pos, count;
+				get_keep_calibregion(i, pos, count, corrected);
+				store_property(PROP_CALIBREGIONHPOS + 16 * i, pos);
+				store_property(PROP_CALIBREGIONHSIZE + 16 * i, count);
+				get_keep_maskregion(i, pos, count, corrected);
+				store_property(PROP_MASKREGIONHPOS + 16 * i, pos);
+				store_property(PROP_MASKREGIONHSIZE + 16 * i, count);
+			}
+		}
+	}
 }
