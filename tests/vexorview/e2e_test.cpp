@@ -4,7 +4,9 @@
 // serial line. Discovery finds the camera by camera type 2 (seven data
 // bits), camera type 5 (the grabber names the camera) and the serial
 // inquiry; the device strings, the open's default-settings transcript, a
-// live status inquiry, and close and uninit leaving nothing behind.
+// live status inquiry, and close and uninit leaving nothing behind; capture
+// of a staggered TDI sensor with aligned output, pixels checked against the
+// scene the simulated grabber's line pattern shows.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "apitree.h"
+#include "grabsim_pattern.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -147,4 +150,116 @@ TEST(vexore2e, discovery_open_status_and_close)
 		EXPECT_EQ(1, zelodev_close(h));
 		EXPECT_EQ(1, zeloapi_uninit());
 	}
+}
+
+namespace {
+
+// The grabber of a K90950-511: a staggered sensor of four 256-pixel
+// segments 1536 pixels apart, each two lines later than the one before, as
+// the simulated camera reports them (PS, PL, PY).
+const char *const STAGGERED = "camera.type 0\n"
+			      "frame.width 8192\nframe.height 4096\nframe.period 1\n"
+			      "frame.pattern line\nframe.pattern.pitch 1536\n"
+			      "frame.pattern.segments 0,256,0;256,256,2;512,256,4;768,256,6\n";
+
+} // namespace
+
+TEST(vexore2e, tdi_capture_with_aligned_output_shows_the_scene_line_by_line)
+{
+	install r(STAGGERED);
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloapi_init);
+	API(r, zeloapi_uninit);
+	API(r, zelodev_open);
+	API(r, zelodev_close);
+	API(r, zeloprop_getvalue);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelobuf_lockframe);
+	API(r, zelowait_open);
+	API(r, zelowait_close);
+	API(r, zelowait_start);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	API(r, zelocap_transferinfo);
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	ASSERT_EQ(1, zeloapi_init(&init));
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	ASSERT_EQ(1, zelodev_open(&open));
+	HZELO h = open.hzelo;
+
+	double operation = 0, width = 0, height = 0, rowbytes = 0;
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_OUTPUTDATAOPERATION, &operation));
+	EXPECT_EQ(2, operation);
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEWIDTH, &width));
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEHEIGHT, &height));
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEROWBYTES, &rowbytes));
+	EXPECT_EQ(1024, width);
+	const int pixelbytes = (int)rowbytes / 1024;
+	ASSERT_TRUE(pixelbytes == 1 || pixelbytes == 2) << rowbytes;
+	ASSERT_GT(height, 8);
+
+	// A line camera runs in sequence: the capture goes on until a few
+	// frames arrived, into a ring of buffers.
+	const int buffers = 16, wanted = 4;
+	ASSERT_EQ(1, zelobuf_alloc(h, buffers));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&wopen));
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
+	ZELOCAP_TRANSFERINFO info;
+	memset(&info, 0, sizeof(info));
+	info.size = sizeof(info);
+	for (int i = 0; i < 50 && info.nFrameCount < wanted; i++) {
+		ZELOWAIT_START start;
+		memset(&start, 0, sizeof(start));
+		start.size = sizeof(start);
+		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY;
+		start.timeout = 5000;
+		if (zelowait_start(wopen.hwait, &start) != 1)
+			break;
+		ASSERT_EQ(1, zelocap_transferinfo(h, &info));
+	}
+	EXPECT_EQ(1, zelocap_stop(h));
+	ASSERT_EQ(1, zelocap_transferinfo(h, &info));
+	ASSERT_GE(info.nFrameCount, wanted);
+
+	// The first raw frame only feeds the correction: delivered frame k is
+	// raw frame k + 1 corrected, scene lines k x height on, every segment
+	// in step.
+	const int h_ = (int)height;
+	const int count = info.nFrameCount;
+	for (int b = 0; b < buffers && b < count; b++) {
+		// The newest frame that went into buffer b.
+		const int k = (count - 1) - (((count - 1) - b) % buffers + buffers) % buffers;
+		ZELOBUF_FRAME frame;
+		memset(&frame, 0, sizeof(frame));
+		frame.size = sizeof(frame);
+		frame.iFrame = b;
+		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << b;
+		ASSERT_NE(nullptr, frame.buf);
+		ASSERT_EQ((int)width, frame.width);
+		ASSERT_EQ(h_, frame.height);
+		const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
+		long long wrong = 0;
+		for (int y = 0; y < h_; y++)
+			for (int x = 0; x < frame.width; x++) {
+				const uint8_t *px = p + (long long)y * frame.rowbytes + pixelbytes * x;
+				const uint16_t v = (uint16_t)(pixelbytes == 2 ? px[0] | px[1] << 8 : px[0]);
+				const uint16_t expect = grabsim_linepattern((long long)k * h_ + y, x);
+				wrong += v != (pixelbytes == 2 ? expect : (expect & 0xFF));
+			}
+		EXPECT_EQ(0, wrong) << "frame " << k;
+		EXPECT_EQ(k, frame.framestamp);
+	}
+	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
 }

@@ -47,16 +47,17 @@ int viewvexor::open(callback_fromview *callback)
 {
 	m_grabber->settimeoutcomm(command.comm_timeout_ms);
 	m_opening = 1;
+	/* The default setup that the open runs sizes the frames by the
+	 * segments. */
+	if (is_support_zigzagcorrect())
+		build_zigzag_tables();
 	const int r = viewgrab::open(callback);
 	if (r < 0)
 		return r;
 	const int polarity = (int)get_safe_propertyvalue(vexor_property(PROP_TRIGGERPOLARITY), 1);
 	m_grabber->set_triggerpolarity(polarity == 1 ? 0 : 1);
-	if (is_support_zigzagcorrect()) {
-		build_zigzag_tables();
-		if (!disable_zigzagcorrection)
-			set_zigzaginfo_to_grab(1);
-	}
+	if (is_support_zigzagcorrect() && !disable_zigzagcorrection)
+		set_zigzaginfo_to_grab(1);
 	return r;
 }
 

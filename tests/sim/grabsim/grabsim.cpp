@@ -67,6 +67,21 @@ grabsim::grabsim(qRegistry *reg, int index, const std::string &folder)
 	m_stamptime = s.get_long("stamp.time", 0);
 	m_stampframe = s.get_long("stamp.frame", 0);
 	m_footer = s.get_long("frame.footer", 0);
+	m_linepattern = s.get_text("frame.pattern") == "line";
+	m_segments.pitch = s.get_long("frame.pattern.pitch", 0);
+	/* "start,length,offset" per segment, segments apart by ';'. */
+	const std::string segments = s.get_text("frame.pattern.segments");
+	for (size_t at = 0; at < segments.size() && m_segments.count < 8;) {
+		int start = 0, length = 0, offset = 0;
+		if (sscanf(segments.c_str() + at, "%d,%d,%d", &start, &length, &offset) == 3) {
+			m_segments.start[m_segments.count] = start;
+			m_segments.length[m_segments.count] = length;
+			m_segments.offset[m_segments.count] = offset;
+			m_segments.count++;
+		}
+		const size_t next = segments.find(';', at);
+		at = next == std::string::npos ? segments.size() : next + 1;
+	}
 	m_inject[INJECT_LOST] = s.get_long("inject.lostframe", 0);
 	m_inject[INJECT_TIMEOUT] = s.get_long("inject.timeout", 0);
 	m_inject[INJECT_REFRESH] = s.get_long("inject.refresh", 0);
@@ -225,7 +240,10 @@ void grabsim::run(int frames)
 		uint8_t *f = static_cast<uint8_t *>(targets[n % targets.size()]);
 		if (f) {
 			GRABSIM_DMA_BEGIN();
-			grabsim_fill(f, bytes, n);
+			if (m_linepattern)
+				fill_lines(f, bytes, n);
+			else
+				grabsim_fill(f, bytes, n);
 			if (m_footer)
 				write_footer(f, bytes, n);
 			GRABSIM_DMA_END();
@@ -236,6 +254,25 @@ void grabsim::run(int frames)
 		if (m_iidc2 && m_footers && m_footercount > 0)
 			on_vvalid_end();
 		on_buffer_ready(n);
+	}
+}
+
+// The line pattern, pixel by pixel: slower than the byte pattern, so only
+// the tests that check pixels by position choose it.
+void grabsim::fill_lines(uint8_t *frame, int64_t bytes, int n)
+{
+	const int pixelbytes = m_streamtype.bits() > 8 ? 2 : 1;
+	const int64_t rowbytes = m_rawrowbytes > 0 ? m_rawrowbytes : (int64_t)m_width * pixelbytes;
+	for (int y = 0; y < m_height; y++) {
+		for (int x = 0; x < m_width; x++) {
+			const int64_t at = y * rowbytes + (int64_t)x * pixelbytes;
+			if (at + pixelbytes > bytes)
+				return;
+			const uint16_t v = grabsim_linepixel(m_segments, n, m_height, y, x);
+			frame[at] = (uint8_t)v;
+			if (pixelbytes == 2)
+				frame[at + 1] = (uint8_t)(v >> 8);
+		}
 	}
 }
 

@@ -97,6 +97,12 @@
  *                        frames that room): little-endian words 0000 FFFF
  *                        0000 FFFF, a microsecond counter (n + 1) x 1000001,
  *                        frame stamp n, extra word 0x4242
+ *   frame.pattern        "line": pixels of the line pattern of
+ *                        grabsim_pattern.h (scene line, image column) in
+ *                        place of the byte pattern
+ *   frame.pattern.pitch  with the line pattern, a staggered sensor: segment
+ *   frame.pattern.segments  i at i x pitch, "start,length,offset;..." per
+ *                        segment, each segment's rows late by its offset
  *   inject.lostframe     raise "frame lost" before frame k (1-based; 0 never)
  *   inject.timeout       raise "time-out" before frame k
  *   inject.refresh       raise "refreshing" before frame k
@@ -135,6 +141,7 @@
 
 #include "camsim.h"
 #include "eepromcam.h"
+#include "grabsim_pattern.h"
 #include "grabimpl.h"
 #include "sswregs.h"
 
@@ -230,6 +237,8 @@ private:
 	void run(int frames);
 	bool wait_reader(int n, int count);
 	void write_footer(uint8_t *frame, int64_t bytes, int n);
+	// The line pattern of grabsim_pattern.h into a capture frame.
+	void fill_lines(uint8_t *frame, int64_t bytes, int n);
 	void write_metadata(int n);
 	void load_iidc2(qRegistry *reg, int index, const std::string &folder);
 	void load_ssw(qRegistry *reg, int index, const std::string &folder);
@@ -266,6 +275,8 @@ private:
 	int m_stamptime;
 	int m_stampframe;
 	int m_footer;
+	bool m_linepattern = false;
+	grabsim_segments m_segments;
 	int m_inject[4];
 	int m_commtimeout;
 	int m_onetime;
