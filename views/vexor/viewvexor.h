@@ -274,6 +274,17 @@ public:
 	int set_propertyvalue_contrastenhance(zelo_property *prop, int channel, double value);
 	void mark_defect_pending();
 
+	/* System group and parameter block (viewvexor_system.cpp). */
+	int update_properties_system(const VEXOR_COMMAND &cmd, int update, int init);
+	int set_propertyvalue_system(zelo_property *prop, double value);
+	int inquire_propertyvalue_system(zelo_property *prop) override;
+	/* Polarity and pattern code of a TEST PATTERN KIND value; 0 for others. */
+	static int break_testpatternkind(int kind, int &polarity, int &pattern);
+	/* The detector pixel in micrometres (0 for an unknown index). */
+	int get_pixelsize_um() const;
+	void getparam_Vexor(_ZELO_HDR_PARAM *block, int size);
+	void setparam_Vexor(_ZELO_HDR_PARAM *block, int size);
+
 	/* Marks groups pending in the value mask only. */
 	void mark_valueupdate(uint32_t bits) { m_groupupdate[0] |= bits; }
 

@@ -37,6 +37,7 @@ int viewvexor::on_update_properties()
 	/* In refresh order: system, alu, camera status, sensor mode, pace
 	 * control, trigger, contrast enhancement, exposure, readout area,
 	 * synchronous timing, image information, record information. */
+	update_properties_system(command, (int)(values & GROUP_SYSTEM), (int)(attributes & GROUP_SYSTEM));
 	update_properties_alu(command, (int)(values & GROUP_ALU), (int)(attributes & GROUP_ALU));
 	update_properties_camerastatus(command, (values & GROUP_CAMERASTATUS) != 0, (attributes & GROUP_CAMERASTATUS) != 0);
 	update_properties_readoutarea(command, (int)(values & GROUP_READOUTAREA), (int)(attributes & GROUP_READOUTAREA));
@@ -61,6 +62,8 @@ int viewvexor::on_set_propertyvalue(zelo_property *prop, int id, double value)
 		return set_propertyvalue_alu(prop, channel, value);
 	case GROUP_CONTRASTENHANCE:
 		return set_propertyvalue_contrastenhance(prop, channel, value);
+	case GROUP_SYSTEM:
+		return set_propertyvalue_system(prop, value);
 	case GROUP_EXPOSURE:
 		return set_propertyvalue_exposure(prop, value);
 	case GROUP_READOUTAREA:

@@ -43,8 +43,9 @@ bool line_fault(int r)
 	return r == ZELOERR_FAILREADCAMERA || r == ZELOERR_FAILWRITECAMERA;
 }
 
-/* Polarity and pattern code of a TEST PATTERN KIND value; 0 for others. */
-int break_testpatternkind(int kind, int &polarity, int &pattern)
+} // namespace
+
+int viewvexor::break_testpatternkind(int kind, int &polarity, int &pattern)
 {
 	static const int codes[] = { 3, 0, 1, 2, 8 };
 	if (kind < 2 || kind > 11)
@@ -53,8 +54,6 @@ int break_testpatternkind(int kind, int &polarity, int &pattern)
 	pattern = codes[(kind - 2) / 2];
 	return 1;
 }
-
-} // namespace
 
 int viewvexor::sendrecv(int timeout, const char *text, char *reply, int size)
 {
@@ -382,9 +381,14 @@ int viewvexor::setex_CM(cmd_xCM *cmd, int mode, int value, uint32_t request, uin
 
 int viewvexor::setgetparam(_ZELO_HDR_PARAM *block, int bytes, int kind)
 {
-	if (block != nullptr && bytes >= 16 && ((const int32_t *)block)[1] == PARAM_QUENDRAL) {
-		/* The block's fields belong to the system properties; until they
-		 * are served the done mask stays empty. */
+	int32_t id = 0;
+	if (block != nullptr && bytes >= 8)
+		memcpy(&id, reinterpret_cast<const char *>(block) + 4, sizeof id);
+	if (id == PARAM_QUENDRAL) {
+		if (kind == 1)
+			setparam_Vexor(block, bytes);
+		else if (kind == 2)
+			getparam_Vexor(block, bytes);
 		return 1;
 	}
 	return viewgrab::setgetparam(block, bytes, kind);
