@@ -285,6 +285,15 @@ public:
 	void getparam_Vexor(_ZELO_HDR_PARAM *block, int size);
 	void setparam_Vexor(_ZELO_HDR_PARAM *block, int size);
 
+	/* Sensor mode, trigger and synchronous timing (viewvexor_trigger.cpp). */
+	int set_propertyvalue_sensormode(zelo_property *prop, double value);
+	int set_propertyvalue_trigger(zelo_property *prop, double value);
+	int set_propertyvalue_synchronoustiming(zelo_property *prop, double value);
+	int get_triggernumber_forfirstimage(int &count) override;
+	int get_triggernumber_fornextimage(int &count) override;
+	/* Line rate and speed, frame interval and rate from the commands. */
+	int update_synchronoustiming_values();
+
 	/* Marks groups pending in the value mask only. */
 	void mark_valueupdate(uint32_t bits) { m_groupupdate[0] |= bits; }
 

@@ -41,6 +41,8 @@ int viewvexor::on_update_properties()
 	update_properties_alu(command, (int)(values & GROUP_ALU), (int)(attributes & GROUP_ALU));
 	update_properties_camerastatus(command, (values & GROUP_CAMERASTATUS) != 0, (attributes & GROUP_CAMERASTATUS) != 0);
 	update_properties_readoutarea(command, (int)(values & GROUP_READOUTAREA), (int)(attributes & GROUP_READOUTAREA));
+	if (values & (GROUP_SYNCHRONOUSTIMING | GROUP_EXPOSURE))
+		update_synchronoustiming_values();
 	update_properties_imageinformation(command, (int)(values & GROUP_IMAGEINFORMATION),
 					   (int)(attributes & GROUP_IMAGEINFORMATION));
 	update_properties_recordinfo((int)(values & GROUP_IMAGEINFORMATION), (int)(attributes & GROUP_IMAGEINFORMATION));
@@ -64,6 +66,12 @@ int viewvexor::on_set_propertyvalue(zelo_property *prop, int id, double value)
 		return set_propertyvalue_contrastenhance(prop, channel, value);
 	case GROUP_SYSTEM:
 		return set_propertyvalue_system(prop, value);
+	case GROUP_SENSORMODE:
+		return set_propertyvalue_sensormode(prop, value);
+	case GROUP_TRIGGER:
+		return set_propertyvalue_trigger(prop, value);
+	case GROUP_SYNCHRONOUSTIMING:
+		return set_propertyvalue_synchronoustiming(prop, value);
 	case GROUP_EXPOSURE:
 		return set_propertyvalue_exposure(prop, value);
 	case GROUP_READOUTAREA:

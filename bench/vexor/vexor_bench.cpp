@@ -1,0 +1,107 @@
+// The segment line-offset correction of the gen-1 view against a yardstick
+// measured in the same run: "vs_memcpy" is the time of one corrected frame
+// over one memcpy of the same frame (16-bit pixels). The correction keeps a
+// copy of the raw frame and rebuilds the output from two raw frames, so it
+// costs about two frame copies; the goal is at most 3.
+#include <benchmark/benchmark.h>
+
+#include <string.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framebuffer.h"
+#include "vexorfixture.h"
+
+namespace {
+
+// Arguments: pixels per row, lines, segments.
+void BM_MemcpyFrame(benchmark::State &state)
+{
+	const size_t bytes = (size_t)state.range(0) * state.range(1) * 2;
+	std::vector<uint8_t> from(bytes, 0x5A), to(bytes, 0);
+	for (auto _ : state) {
+		memcpy(to.data(), from.data(), bytes);
+		benchmark::ClobberMemory();
+	}
+	state.SetItemsProcessed((int64_t)state.iterations());
+}
+
+void BM_ZigzagCorrect(benchmark::State &state)
+{
+	const int width = (int)state.range(0), lines = (int)state.range(1), segments = (int)state.range(2);
+	vexortest::vexorline line;
+	std::unique_ptr<viewvexor> view = line.make();
+	if (!view) {
+		state.SkipWithError("no view");
+		return;
+	}
+	view->command.BG->set_value2(1, 1);
+	view->command.OM->clear_supported();
+	view->output_bits = 12;
+	view->zigzag_count = segments;
+	for (int i = 0; i < segments; i++)
+		view->zigzag_segments[i] = { 0, width / segments, 2 * i };
+	view->zigzag_rowbytes = width * 2;
+	view->zigzag_height = lines;
+	view->zigzag_framebytes = width * lines * 2;
+	if (view->zigzag_buffers->alloc(view->zigzag_framebytes, 2, 1, 0, 1) <= 0) {
+		state.SkipWithError("no raw frame buffers");
+		return;
+	}
+	view->zigzag_framecount = 0;
+	std::vector<uint8_t> frame((size_t)view->zigzag_framebytes, 0x5A);
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(view->process_zigzag_correct(frame.data()));
+		benchmark::ClobberMemory();
+	}
+	view->zigzag_buffers->free();
+	state.SetItemsProcessed((int64_t)state.iterations());
+}
+
+// Adds the ratio to the memcpy of the same frame size, measured before.
+class ratio_reporter : public benchmark::ConsoleReporter
+{
+public:
+	ratio_reporter() : ConsoleReporter(OO_Tabular) {}
+	void ReportRuns(const std::vector<Run> &runs) override
+	{
+		std::vector<Run> out = runs;
+		for (Run &run : out) {
+			if (run.run_type != Run::RT_Iteration || run.error_occurred)
+				continue;
+			const auto items = run.counters.find("items_per_second");
+			if (items == run.counters.end() || items->second.value <= 0)
+				continue;
+			const double perframe = 1.0 / items->second.value;
+			const std::string &name = run.run_name.function_name;
+			const std::string args = run.run_name.args;
+			// The frame size is the first two arguments.
+			const std::string size = args.substr(0, args.find('/', args.find('/') + 1));
+			if (name == "BM_MemcpyFrame")
+				m_memcpy[size] = perframe;
+			else if (name == "BM_ZigzagCorrect" && m_memcpy.count(size))
+				run.counters["vs_memcpy"] = benchmark::Counter(perframe / m_memcpy[size]);
+		}
+		ConsoleReporter::ReportRuns(out);
+	}
+
+private:
+	std::map<std::string, double> m_memcpy;
+};
+
+} // namespace
+
+BENCHMARK(BM_MemcpyFrame)->Args({ 6144, 1000, 0 })->Args({ 6144, 128, 0 })->UseRealTime();
+BENCHMARK(BM_ZigzagCorrect)->Args({ 6144, 1000, 4 })->Args({ 6144, 128, 8 })->UseRealTime();
+
+int main(int argc, char **argv)
+{
+	benchmark::Initialize(&argc, argv);
+	ratio_reporter reporter;
+	benchmark::RunSpecifiedBenchmarks(&reporter);
+	benchmark::Shutdown();
+	return 0;
+}

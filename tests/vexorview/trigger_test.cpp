@@ -1,0 +1,161 @@
+// Sensor mode, trigger and synchronous timing of the gen-1 view over the
+// simulated camera: the camera trigger mode a trigger setting asks for,
+// TRIGGER TIMES outside an external trigger, area mode forcing its source,
+// GM failures restoring the value, line speed through LS and the frame
+// interval from the bundle height and line rate.
+#include "vexorfixture.h"
+
+#include "zeloerr.h"
+
+using namespace vexortest;
+
+namespace {
+
+enum : int {
+	SENSORMODE = 0x00400210,
+	LINEBUNDLEHEIGHT = 0x00400250,
+	TRIGGERSOURCE = 0x00100110,
+	TRIGGERACTIVE = 0x00100120,
+	TRIGGERMODE = 0x00100210,
+	TRIGGERPOLARITY = 0x00100220,
+	TRIGGERCONNECTOR = 0x00100230,
+	TRIGGERTIMES = 0x00100240,
+	PACECONTROLMODE = 0x004A0110,
+	FRAMERATE = 0x00403810,
+	FRAMEINTERVAL = 0x00403820,
+	LINERATE = 0x00403830,
+	LINESPEED = 0x00403840,
+};
+
+std::unique_ptr<viewvexor> opened(vexorline &line)
+{
+	std::unique_ptr<viewvexor> view = line.make();
+	if (!view)
+		return view;
+	line.grabber->set_recoverytime_for_recvcomm(0);
+	EXPECT_EQ(1, view->open(&line.device));
+	line.camera.clear_transcript();
+	return view;
+}
+
+void writable(viewvexor &view, int id, double value, std::vector<int> modes)
+{
+	put(view, id, value);
+	zelo_property *p = prop(view, id);
+	p->add_attribute(ZPROP_ATTR_WRITABLE);
+	p->reset_support();
+	for (int m : modes)
+		p->support_mode(m);
+}
+
+} // namespace
+
+TEST(vexortrigger, external_edge_in_line_mode_sends_SS_in_mode_1)
+{
+	vexorline line("K52349-501");
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	view->command.GM->clear_supported();
+	put(*view, SENSORMODE, 3);
+	put(*view, TRIGGERMODE, 1);
+	put(*view, TRIGGERACTIVE, 1);
+	writable(*view, TRIGGERSOURCE, 1, { 1, 2 });
+	ASSERT_EQ(0, view->command.get_vexor_triggermode());
+	EXPECT_EQ(1, view->set_propertyvalue_trigger(prop(*view, TRIGGERSOURCE), 2));
+	// Mode 1 rides on the sign of the line rate.
+	const std::vector<std::string> texts = line.camera.texts();
+	ASSERT_FALSE(texts.empty());
+	EXPECT_EQ(0u, texts[0].rfind("SS-", 0)) << texts[0];
+	EXPECT_EQ(2, value(*view, TRIGGERSOURCE));
+}
+
+TEST(vexortrigger, trigger_times_polarity_and_connector)
+{
+	vexorline line;
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	view->command.DT->support_range(1, 8, 1);
+	put(*view, TRIGGERSOURCE, 1);
+	put(*view, TRIGGERMODE, 1);
+	writable(*view, TRIGGERTIMES, 2, { 1, 2, 4 });
+	EXPECT_EQ(ZELOERR_INVALIDVALUE, view->set_propertyvalue_trigger(prop(*view, TRIGGERTIMES), 4));
+	EXPECT_EQ(1, view->set_propertyvalue_trigger(prop(*view, TRIGGERTIMES), 1));
+	EXPECT_EQ("1", line.camera.setting("DT"));
+	put(*view, TRIGGERSOURCE, 2);
+	EXPECT_EQ(1, view->set_propertyvalue_trigger(prop(*view, TRIGGERTIMES), 4));
+	EXPECT_EQ("4", line.camera.setting("DT"));
+	for (int id : { TRIGGERPOLARITY, TRIGGERCONNECTOR }) {
+		writable(*view, id, 1, { 1, 2 });
+		EXPECT_EQ(ZELOERR_NOTIMPLEMENT, view->set_propertyvalue_trigger(prop(*view, id), 2)) << std::hex << id;
+	}
+}
+
+TEST(vexortrigger, area_mode_forces_its_trigger_source)
+{
+	struct row {
+		const char *model;
+		bool pace; // the model's pace control
+		int source;
+		const char *gm;
+	} rows[] = { { "K90950-501", true, 3, "10" }, { "K90950-511", false, 1, "8" } };
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.model);
+		vexorline line(r.model);
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		put(*view, SENSORMODE, 1);
+		if (r.pace)
+			put(*view, PACECONTROLMODE, 1);
+		put(*view, TRIGGERMODE, 1);
+		writable(*view, TRIGGERACTIVE, 1, { 1, 3 });
+		put(*view, TRIGGERSOURCE, 2);
+		EXPECT_EQ(1, view->set_propertyvalue_trigger(prop(*view, TRIGGERACTIVE), 3));
+		EXPECT_EQ(r.source, value(*view, TRIGGERSOURCE));
+		EXPECT_EQ(r.gm, line.camera.setting("GM"));
+	}
+}
+
+TEST(vexortrigger, a_refused_GM_restores_the_value)
+{
+	vexorline line("K90950-501");
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	view->command.GM->set_value(0);
+	put(*view, PACECONTROLMODE, 1);
+	put(*view, TRIGGERACTIVE, 1);
+	put(*view, TRIGGERMODE, 1);
+	writable(*view, SENSORMODE, 4, { 1, 4 });
+	writable(*view, TRIGGERSOURCE, 1, { 1, 2 });
+	line.camera.set_nak("GM", -1);
+	EXPECT_GT(0, view->set_propertyvalue_sensormode(prop(*view, SENSORMODE), 1));
+	EXPECT_EQ(4, value(*view, SENSORMODE));
+	EXPECT_GT(0, view->set_propertyvalue_trigger(prop(*view, TRIGGERSOURCE), 2));
+	EXPECT_EQ(1, value(*view, TRIGGERSOURCE));
+	EXPECT_EQ(0, view->command.GM->get_value());
+
+	line.camera.set_nak("GM", 0);
+	EXPECT_EQ(1, view->set_propertyvalue_sensormode(prop(*view, SENSORMODE), 1));
+	EXPECT_EQ("10", line.camera.setting("GM"));
+}
+
+TEST(vexortiming, line_speed_and_frame_interval)
+{
+	vexorline line("K52349-501");
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	view->command.LS->support_range(1, 100, 0.001);
+	writable(*view, LINESPEED, 0, {});
+	prop(*view, LINESPEED)->support_range(0.01, 2, 0.001);
+	EXPECT_EQ(1, view->set_propertyvalue_synchronoustiming(prop(*view, LINESPEED), 0.25));
+	EXPECT_EQ("15.000", line.camera.setting("LS"));
+	EXPECT_DOUBLE_EQ(0.25, value(*view, LINESPEED));
+	EXPECT_EQ(3, view->exposure_command);
+	EXPECT_EQ(ZELOERR_INVALIDPARAM, view->set_propertyvalue_synchronoustiming(prop(*view, LINESPEED), 0));
+
+	put(*view, LINEBUNDLEHEIGHT, 1000);
+	view->command.SS->set_value(500);
+	view->update_synchronoustiming_values();
+	EXPECT_DOUBLE_EQ(2, value(*view, FRAMEINTERVAL));
+	EXPECT_DOUBLE_EQ(0.5, value(*view, FRAMERATE));
+	EXPECT_DOUBLE_EQ(500, value(*view, LINERATE));
+}
