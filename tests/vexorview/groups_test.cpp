@@ -349,3 +349,35 @@ TEST(vexorpace, pace_off_in_area_mode_sends_GM_10)
 	EXPECT_GT(0, view->set_propertyvalue_pacecontrol(prop(*view, PACECONTROLMODE), 3));
 	EXPECT_EQ(1, value(*view, PACECONTROLMODE));
 }
+
+TEST(vexorexposure, value_queries_step_on_the_camera_grid)
+{
+	vexorline line;
+	std::unique_ptr<viewvexor> view = line.make();
+	ASSERT_NE(nullptr, view);
+	view->command.GM->set_value(0);
+	put(*view, SENSORMODE, 3);
+	view->command.ET->support_range(0.0001, 0.01, 0.000001);
+	double v = 0.01;
+	EXPECT_EQ(1, view->on_query_propertyvalue_exposuretime(v, (int)0xFF000000u));
+	EXPECT_NEAR(0.01 - 0.000001, v, 1e-12);
+	v = 0.01;
+	EXPECT_EQ(ZELOERR_OUTOFRANGE, view->on_query_propertyvalue_exposuretime(v, 0x01000000));
+
+	view->command.SS->support_range(100, 1000, 10);
+	struct row {
+		double in;
+		int option;
+		double out;
+	} rows[] = {
+		{ 123, (int)0x80000000u, 120 }, { 127, (int)0x80000000u, 130 }, { 125, (int)0x80000000u, 130 },
+		{ 995, (int)0x80000000u, 1000 }, { 50, 0, 100 }, { 123, 0, 123 }, { 121, (int)0x81000000u, 130 },
+	};
+	for (const row &r : rows) {
+		double x = r.in;
+		EXPECT_EQ(1, view->query_rate(x, r.option, false)) << r.in;
+		EXPECT_NEAR(r.out, x, 1e-3) << r.in << " option " << std::hex << r.option;
+	}
+	double x = 1000;
+	EXPECT_EQ(ZELOERR_OUTOFRANGE, view->query_rate(x, 0x01000000, false));
+}

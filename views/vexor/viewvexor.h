@@ -232,6 +232,9 @@ public:
 	int camera_triggermode_by_props();
 	/* Sensor lines over vertical binning in TDI (integer quotient), else 1. */
 	int get_tdi_factor();
+	int on_query_propertyvalue_exposuretime(double &value, int option);
+	/* The line rate (or line speed) query over the SS (LS) range. */
+	int query_rate(double &value, int option, bool speed);
 	int set_propertyvalue_pacecontrol(zelo_property *prop, double value);
 	int pace_entrycount();
 	int get_DF_total_line();

@@ -85,7 +85,16 @@ int viewvexor::on_set_propertyvalue(zelo_property *prop, int id, double value)
 
 int viewvexor::on_query_propertyvalue(zelo_property *prop, double &value, int option)
 {
-	return viewgrab::on_query_propertyvalue(prop, value, option);
+	switch (prop != nullptr ? prop->get_id() : 0) {
+	case 0x001F0110: // EXPOSURE TIME
+		return on_query_propertyvalue_exposuretime(value, option);
+	case 0x00403830: // INTERNAL LINE RATE
+		return query_rate(value, option, false);
+	case 0x00403840: // INTERNAL LINE SPEED
+		return query_rate(value, option, true);
+	default:
+		return viewgrab::on_query_propertyvalue(prop, value, option);
+	}
 }
 
 int viewvexor::on_inquire_propertyvalue(zelo_property *prop, int)

@@ -318,3 +318,101 @@ int viewvexor::set_propertyvalue_pacecontrol(zelo_property *prop, double value)
 	mark_groupupdate(GROUP_PACECONTROL | GROUP_IMAGEINFORMATION | GROUP_READOUTAREA | GROUP_TRIGGER);
 	return 1;
 }
+
+/* Value queries: option 0 rounds up to the camera's grid, 0x80000000 and
+ * 0x81000000 take a neighbouring step, and a signed top byte steps that
+ * many values up or down. */
+
+namespace {
+
+enum : uint32_t {
+	QUERY_NEAREST = 0x80000000u,
+	QUERY_NEARESTUP = 0x81000000u,
+};
+
+} // namespace
+
+int viewvexor::on_query_propertyvalue_exposuretime(double &value, int option)
+{
+	double min, max, step;
+	if (!command.get_exposuretime_range(min, max, step))
+		return ZELOERR_INVALIDVALUE;
+	const double f = get_tdi_factor();
+	min *= f, max *= f, step *= f;
+	const double c = value < min ? min : value > max ? max : value;
+	double g = c / f;
+	const uint32_t top = (uint32_t)option & 0xFF000000u;
+	if (top == 0) {
+		if (!command.query_exposuretime(g, 0))
+			return ZELOERR_INVALIDVALUE;
+		value = f * g;
+		return 1;
+	}
+	if (top == QUERY_NEAREST || top == QUERY_NEARESTUP) {
+		double up = g, down = g;
+		const bool hasup = command.query_exposuretime(up, 0);
+		const bool hasdown = command.query_exposuretime(down, -1);
+		if (!hasup && !hasdown)
+			return ZELOERR_INVALIDVALUE;
+		double choice;
+		if (!hasdown)
+			choice = up;
+		else if (!hasup)
+			choice = down;
+		else if (top == QUERY_NEAREST)
+			choice = up - g <= g - down ? up : down;
+		else
+			choice = g - down > down * 3 * 1.1920928955078125e-7 ? up : down;
+		value = f * choice;
+		return 1;
+	}
+	const int direction = (int8_t)(top >> 24);
+	if (direction > 0 && step > 0 && (int64_t)(max / step) == (int64_t)(c / step))
+		return ZELOERR_OUTOFRANGE;
+	if (!command.query_exposuretime(g, value < min ? 0 : direction))
+		return ZELOERR_OUTOFRANGE;
+	value = f * g;
+	return 1;
+}
+
+int viewvexor::query_rate(double &value, int option, bool speed)
+{
+	double min, max, step;
+	if (speed)
+		command.get_linespeed_range(min, max, step);
+	else
+		command.get_linerate_range(min, max, step);
+	const uint32_t top = (uint32_t)option & 0xFF000000u;
+	if (top == QUERY_NEARESTUP) {
+		const float v = (float)value, fmin = (float)min, fmax = (float)max, fstep = (float)step;
+		value = v <= fmin ? fmin : v >= fmax ? fmax : fmin + ceilf((v - fmin) / fstep) * fstep;
+		return 1;
+	}
+	if (value < min) {
+		value = min;
+		return 1;
+	}
+	if (value > max) {
+		value = max;
+		return 1;
+	}
+	if (top == 0)
+		return 1;
+	if (top == QUERY_NEAREST) {
+		if (step <= 0)
+			return 1;
+		const double up = min + ceil((value - min) / step) * step;
+		if (up >= max) {
+			value = max;
+			return 1;
+		}
+		const double down = up - step;
+		value = up - value <= value - down ? up : down;
+		return 1;
+	}
+	const int direction = (int8_t)(top >> 24);
+	if (direction > 0 && step > 0 && (int64_t)(value / step) == (int64_t)(max / step))
+		return ZELOERR_OUTOFRANGE;
+	const bool ok = speed ? command.query_linespeed(value, direction) : command.query_linerate(value, direction);
+	return ok ? 1 : ZELOERR_OUTOFRANGE;
+}
