@@ -12,12 +12,14 @@
 #include <dlfcn.h>
 #include <string.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "apitree.h"
 #include "grabsim_pattern.h"
+#include "zeloapi3.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -260,6 +262,125 @@ TEST(vexore2e, tdi_capture_with_aligned_output_shows_the_scene_line_by_line)
 	}
 	EXPECT_EQ(1, zelowait_close(wopen.hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+namespace {
+
+// The commands the camera saw from `from` on.
+std::vector<std::string> commands_from(install &r, size_t from)
+{
+	std::vector<std::string> all = r.commands();
+	return from < all.size() ? std::vector<std::string>(all.begin() + (long)from, all.end())
+				 : std::vector<std::string>();
+}
+
+HZELO open_first(install &r)
+{
+	API(r, zeloapi_init);
+	API(r, zelodev_open);
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	if (zeloapi_init(&init) != 1 || init.iDeviceCount < 1)
+		return nullptr;
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	return zelodev_open(&open) == 1 ? open.hzelo : nullptr;
+}
+
+} // namespace
+
+TEST(vexore2e, dark_calibration_capture_runs_in_the_camera_and_ends_the_wait)
+{
+	install r("camera.type 0\nframe.width 8192\nframe.height 4096\n");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloapi_uninit);
+	API(r, zelodev_close);
+	API(r, zeloprop_getvalue);
+	API(r, zeloprop_setvalue);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelowait_open);
+	API(r, zelowait_close);
+	API(r, zelowait_start);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	HZELO h = open_first(r);
+	ASSERT_NE(nullptr, h);
+	double subtract = 0;
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SUBTRACT, &subtract));
+	EXPECT_EQ(1, subtract);
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, 2));
+	ASSERT_EQ(1, zelobuf_alloc(h, 1));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&wopen));
+	const size_t before = r.commands().size();
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	ZELOWAIT_START start;
+	memset(&start, 0, sizeof(start));
+	start.size = sizeof(start);
+	start.eventmask = ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED;
+	start.timeout = 5000;
+	EXPECT_EQ(1, zelowait_start(wopen.hwait, &start));
+	EXPECT_NE(0, start.eventhappened);
+
+	// DB starts the calibration; the status thread polls SR until the
+	// camera reports it done.
+	const std::vector<std::string> sent = commands_from(r, before);
+	const auto db = std::find(sent.begin(), sent.end(), "DB");
+	ASSERT_NE(sent.end(), db);
+	EXPECT_NE(sent.end(), std::find(db, sent.end(), "SR"));
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SUBTRACT, &subtract));
+	EXPECT_EQ(2, subtract);
+	zelocap_stop(h);
+	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+TEST(vexore2e, parameter_block_through_the_old_interface)
+{
+	install r("camera.type 0\n");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloapi_uninit);
+	API(r, zelodev_close);
+	API(r, zelo_extended);
+	HZELO h = open_first(r);
+	ASSERT_NE(nullptr, h);
+
+	// Write: the action bits DB, BA, DB in their order.
+	uint8_t block[136] = {};
+	const int32_t head[3] = { 136, (int32_t)0xC00281EC, 0x4000000 | 0x8000000 | 0x10000000 };
+	memcpy(block, head, sizeof head);
+	const size_t before = r.commands().size();
+	EXPECT_NE(0, zelo_extended(h, 0x201, block, sizeof block));
+	EXPECT_EQ((std::vector<std::string>{ "DB", "BA", "DB" }), commands_from(r, before));
+	uint32_t done = 0;
+	memcpy(&done, block + 12, 4);
+	EXPECT_EQ(0x4000000u | 0x8000000u | 0x10000000u, done);
+
+	// Read: the pixel count and a fresh status.
+	uint8_t read[136] = {};
+	const int32_t rhead[3] = { 136, (int32_t)0xC00281EC, (int32_t)(0x10 | 0x40000000u) };
+	memcpy(read, rhead, sizeof rhead);
+	const size_t mid = r.commands().size();
+	EXPECT_NE(0, zelo_extended(h, 0x202, read, sizeof read));
+	EXPECT_EQ((std::vector<std::string>{ "SR" }), commands_from(r, mid));
+	int32_t pixels = 0, status = -1;
+	memcpy(&pixels, read + 16, 4);
+	memcpy(&status, read + 120, 4);
+	memcpy(&done, read + 12, 4);
+	EXPECT_EQ(6144, pixels);
+	EXPECT_EQ(2, status);
+	EXPECT_EQ(0x10u | 0x40000000u, done);
+
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
 }
