@@ -139,7 +139,9 @@ TEST(vexore2e, discovery_open_status_and_close)
 
 		std::vector<std::string> all = r.commands();
 		const std::vector<std::string> opened(all.begin() + (long)discovered, all.end());
-		EXPECT_EQ((std::vector<std::string>{ "SR", "SP", "TL", "IT", "TP0,0,0,0" }), opened);
+		// The default setup's exposure and timing refreshes read the line
+		// timing (TL) of a camera that reports it.
+		EXPECT_EQ((std::vector<std::string>{ "TL", "TL", "SR", "SP", "TL", "IT", "TP0,0,0,0" }), opened);
 
 		double v = 0;
 		ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_CAMERASTATUSINSTENSITY, &v));

@@ -153,7 +153,13 @@ TEST(vexortiming, line_speed_and_frame_interval)
 	EXPECT_EQ(ZELOERR_INVALIDPARAM, view->set_propertyvalue_synchronoustiming(prop(*view, LINESPEED), 0));
 
 	put(*view, LINEBUNDLEHEIGHT, 1000);
+	prop(*view, LINEBUNDLEHEIGHT)->support_range(1, 4096, 1);
+	view->command.SS->support_range(1, 10000, 0.001);
 	view->command.SS->set_value(500);
+	// The in-process grabber sets no line unit: the ranges the refresh
+	// gave these are empty, so they are read unclipped.
+	for (int id : { FRAMEINTERVAL, FRAMERATE, LINERATE })
+		put(*view, id, 0);
 	view->update_synchronoustiming_values();
 	EXPECT_DOUBLE_EQ(2, value(*view, FRAMEINTERVAL));
 	EXPECT_DOUBLE_EQ(0.5, value(*view, FRAMERATE));

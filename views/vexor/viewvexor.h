@@ -236,6 +236,9 @@ public:
 	/* The line rate (or line speed) query over the SS (LS) range. */
 	int query_rate(double &value, int option, bool speed);
 	int set_propertyvalue_pacecontrol(zelo_property *prop, double value);
+	int is_exposuretime_effective();
+	int update_properties_exposure(const VEXOR_COMMAND &cmd, int update, int init);
+	int update_properties_pacecontrol(const VEXOR_COMMAND &cmd, int update, int init);
 	int pace_entrycount();
 	int get_DF_total_line();
 	int get_IL_total_line(int &lines);
@@ -276,6 +279,7 @@ public:
 	int set_propertyvalue_alu(zelo_property *prop, int channel, double value);
 	int set_propertyvalue_contrastenhance(zelo_property *prop, int channel, double value);
 	void mark_defect_pending();
+	int update_properties_contrastenhance(const VEXOR_COMMAND &cmd, int values, int attributes);
 
 	/* System group and parameter block (viewvexor_system.cpp). */
 	int update_properties_system(const VEXOR_COMMAND &cmd, int update, int init);
@@ -294,6 +298,12 @@ public:
 	int set_propertyvalue_synchronoustiming(zelo_property *prop, double value);
 	int get_triggernumber_forfirstimage(int &count) override;
 	int get_triggernumber_fornextimage(int &count) override;
+	int update_properties_sensormode(const VEXOR_COMMAND &cmd, int update, int init);
+	int update_properties_trigger(const VEXOR_COMMAND &cmd, int update, int init);
+	/* The trigger properties offered and set from the derived state of GM
+	 * (or of the camera trigger mode). */
+	int update_properties_triggersource(const VEXOR_COMMAND &cmd, int update, int init);
+	int update_properties_synchronoustiming(const VEXOR_COMMAND &cmd, int update, int init);
 	/* Line rate and speed, frame interval and rate from the commands. */
 	int update_synchronoustiming_values();
 

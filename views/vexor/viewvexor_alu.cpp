@@ -391,3 +391,82 @@ int viewvexor::set_propertyvalue_contrastenhance(zelo_property *prop, int channe
 	update_property_value(prop, 0, value);
 	return 1;
 }
+
+int viewvexor::update_properties_contrastenhance(const VEXOR_COMMAND &cmd, int values, int attributes)
+{
+	int32_t lo, hi, st;
+	auto modes = [](zelo_property *p, int lo, int hi, int st) {
+		p->reset_support();
+		for (int v = lo; v <= hi; v += st > 0 ? st : 1)
+			p->support_mode(v);
+	};
+	const bool ga = present(cmd.GA2) || present(cmd.GA3);
+	if (attributes) {
+		if (ga) {
+			if (zelo_property *p = vexor_property(PROP_TAPGAINCALIBMETHOD)) {
+				p->set_attribute(0x230000);
+				p->set_attribute_readylocked();
+				modes(p, 1, 3, 1);
+			}
+			const bool two = present(cmd.GA2);
+			if (zelo_property *p = vexor_property(PROP_TAPCALIBBASEDATAMEMORY)) {
+				p->set_attribute(0x230000);
+				p->set_attribute_readylocked();
+				if (two ? cmd.GA2->get_support_range(0, lo, hi, st) : cmd.GA3->get_support_range(0, lo, hi, st))
+					modes(p, lo, hi, st);
+			}
+		}
+		if (present(cmd.GW) && cmd.GW->get_support_range(lo, hi, st)) {
+			if (zelo_property *p = vexor_property(PROP_STORETAPCALIBDATA)) {
+				p->set_attribute(0x230000);
+				p->set_attribute2(0x1, 0);
+				p->set_attribute_readylocked();
+				modes(p, lo, hi, st);
+			}
+		}
+		if (present(cmd.AI) && cmd.AI->get_support_range(lo, hi, st)) {
+			if (zelo_property *p = vexor_property(PROP_TAPCALIBDATAMEMORY)) {
+				p->set_attribute(0x220000);
+				p->set_attribute_readylocked();
+				modes(p, lo, hi, st);
+			}
+		}
+		xcommand *gt = present(cmd.GT2) ? (xcommand *)cmd.GT2 : present(cmd.GT3) ? (xcommand *)cmd.GT3 : nullptr;
+		if (gt != nullptr) {
+			const bool two = gt == cmd.GT2;
+			if (zelo_property *p = vexor_property(PROP_NUMBEROFTAPCALIB)) {
+				p->set_attribute(0x10000);
+				p->set_attribute2(0x10000000, 0);
+				p->set_attribute_readylocked();
+				if (two ? cmd.GT2->get_support_range(0, lo, hi, st) : cmd.GT3->get_support_range(0, lo, hi, st))
+					p->support_longrange(lo, hi, st > 0 ? st : 1);
+			}
+			/* The camera's tap count, never past the 256 gain slots. */
+			const int taps = cmd.gain_tap_count < ARRAY_SLOTS ? cmd.gain_tap_count : ARRAY_SLOTS;
+			const bool range = two ? cmd.GT2->get_support_range(1, lo, hi, st) != 0
+					       : cmd.GT3->get_support_range(1, lo, hi, st) != 0;
+			for (int i = 0; i < taps; i++) {
+				zelo_property *p = vexor_property(PROP_TAPCALIBGAIN + 16 * i);
+				if (p == nullptr)
+					continue;
+				p->set_attribute(0x230000);
+				p->set_attribute2(i == 0 ? 0x8000000 : 0x4000000, 0);
+				p->set_attribute_readylocked();
+				if (range)
+					p->support_longrange(lo, hi, st > 0 ? st : 1);
+			}
+		}
+	}
+	if (values && m_opening) {
+		if (ga) {
+			const bool two = present(cmd.GA2);
+			store_property(PROP_TAPGAINCALIBMETHOD, (two ? cmd.GA2->get_value(1) : cmd.GA3->get_value(2)) + 1);
+			store_property(PROP_TAPCALIBBASEDATAMEMORY, two ? cmd.GA2->get_value(0) : cmd.GA3->get_value(0));
+		}
+		if (present(cmd.GW))
+			store_property(PROP_STORETAPCALIBDATA, cmd.GW->get_value());
+		if (present(cmd.AI))
+			store_property(PROP_TAPCALIBDATAMEMORY, cmd.AI->get_value());
+	}
+	return 1;
+}

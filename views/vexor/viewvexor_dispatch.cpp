@@ -37,13 +37,21 @@ int viewvexor::on_update_properties()
 	/* In refresh order: system, alu, camera status, sensor mode, pace
 	 * control, trigger, contrast enhancement, exposure, readout area,
 	 * synchronous timing, image information, record information. */
-	update_properties_system(command, (int)(values & GROUP_SYSTEM), (int)(attributes & GROUP_SYSTEM));
-	update_properties_alu(command, (int)(values & GROUP_ALU), (int)(attributes & GROUP_ALU));
-	update_properties_camerastatus(command, (values & GROUP_CAMERASTATUS) != 0, (attributes & GROUP_CAMERASTATUS) != 0);
-	update_properties_readoutarea(command, (int)(values & GROUP_READOUTAREA), (int)(attributes & GROUP_READOUTAREA));
-	if (values & (GROUP_SYNCHRONOUSTIMING | GROUP_EXPOSURE))
-		update_synchronoustiming_values();
-	update_properties_imageinformation(command, (int)(values & GROUP_IMAGEINFORMATION),
+	const VEXOR_COMMAND &c = command;
+	update_properties_system(c, (int)(values & GROUP_SYSTEM), (int)(attributes & GROUP_SYSTEM));
+	update_properties_alu(c, (int)(values & GROUP_ALU), (int)(attributes & GROUP_ALU));
+	update_properties_camerastatus(c, (values & GROUP_CAMERASTATUS) != 0, (attributes & GROUP_CAMERASTATUS) != 0);
+	update_properties_sensormode(c, (int)(values & GROUP_SENSORMODE), (int)(attributes & GROUP_SENSORMODE));
+	update_properties_pacecontrol(c, (int)(values & GROUP_PACECONTROL), (int)(attributes & GROUP_PACECONTROL));
+	update_properties_trigger(c, (int)(values & GROUP_TRIGGER), (int)(attributes & GROUP_TRIGGER));
+	update_properties_contrastenhance(c, (int)(values & GROUP_CONTRASTENHANCE),
+					  (int)(attributes & GROUP_CONTRASTENHANCE));
+	update_properties_exposure(c, (int)(values & GROUP_EXPOSURE), (int)(attributes & GROUP_EXPOSURE));
+	update_properties_readoutarea(c, (int)(values & GROUP_READOUTAREA), (int)(attributes & GROUP_READOUTAREA));
+	/* The synchronous timing follows the exposure too. */
+	const uint32_t timing = GROUP_SYNCHRONOUSTIMING | GROUP_EXPOSURE;
+	update_properties_synchronoustiming(c, (int)(values & timing), (int)(attributes & timing));
+	update_properties_imageinformation(c, (int)(values & GROUP_IMAGEINFORMATION),
 					   (int)(attributes & GROUP_IMAGEINFORMATION));
 	update_properties_recordinfo((int)(values & GROUP_IMAGEINFORMATION), (int)(attributes & GROUP_IMAGEINFORMATION));
 	if (attributes & GROUP_TRIGGER)

@@ -28,6 +28,7 @@ enum : int {
 	PROP_NUMBEROFPACECONTROL = 0x004A0120,
 	PROP_PACECONTROLLINECOUNT = 0x004A1000,
 	PROP_PACECONTROLLINEINTERVAL = 0x004A2000,
+	SENSORTYPE_LINERATE_PACE = 0x10100011,
 	/* The array slots of the pace profile. */
 	PACE_SLOTS = 256,
 	GROUP_SENSORMODE = 0x1,
@@ -415,4 +416,136 @@ int viewvexor::query_rate(double &value, int option, bool speed)
 		return ZELOERR_OUTOFRANGE;
 	const bool ok = speed ? command.query_linespeed(value, direction) : command.query_linerate(value, direction);
 	return ok ? 1 : ZELOERR_OUTOFRANGE;
+}
+
+/* Group refreshes. */
+
+int viewvexor::is_exposuretime_effective()
+{
+	if (is_property_readable(PROP_PACECONTROLMODE) && property_value(PROP_PACECONTROLMODE, 1) > 1)
+		return 0;
+	const int active = (int)property_value(PROP_TRIGGERACTIVE, 1);
+	if ((int)property_value(PROP_TRIGGERSOURCE, 1) == 2 && (int)property_value(PROP_TRIGGERMODE, 1) == 1 &&
+	    (active == 2 || active == 3))
+		return 0;
+	return 1;
+}
+
+int viewvexor::update_properties_exposure(const VEXOR_COMMAND &cmd, int update, int init)
+{
+	zelo_property *p = vexor_property(PROP_EXPOSURETIME);
+	if (p == nullptr)
+		return 1;
+	const double f = get_tdi_factor();
+	if (init) {
+		double min, max, step, def;
+		if (m_opening) {
+			p->set_attribute(0x830000);
+			if (!cmd.ET->get_support_range(min, max, step))
+				return ZELOERR_INVALIDSUBARRAY;
+			def = cmd.ET->get_defaultvalue();
+			if (cmd.sensor_type == SENSORTYPE_LINERATE_PACE) {
+				int32_t lo, hi, st;
+				if (!cmd.IL->get_support_range(0, lo, hi, st))
+					return ZELOERR_WRONGPROPERTYVALUE;
+				if (zelo_property *t = vexor_property(PROP_TRIGGERFIRSTEXPOSURE)) {
+					t->set_attribute(0x230000);
+					t->set_attribute_readylocked();
+					t->reset_support();
+					t->support_mode(1);
+					t->support_mode(2);
+					t->set_valuedefault(1);
+					update_property_value(t, 0, 1);
+				}
+			}
+		} else {
+			command.get_exposuretime_range(min, max, step, def);
+		}
+		p->support_range(min * f, max * f, step * f);
+		p->set_valuedefault(def * f);
+		p->set_effective(is_exposuretime_effective());
+	}
+	if (update) {
+		if (cmd.line_timing_valid)
+			update_ExposureValue(0);
+		double e = 0;
+		get_exposuretime(e);
+		update_property_value(p, 0, e);
+	}
+	return 1;
+}
+
+int viewvexor::update_properties_pacecontrol(const VEXOR_COMMAND &cmd, int update, int init)
+{
+	if (cmd.sensor_type != SENSORTYPE_LINERATE_PACE)
+		return 1;
+	if (init) {
+		zelo_property *mode = vexor_property(PROP_PACECONTROLMODE);
+		if (m_opening) {
+			if (mode != nullptr) {
+				mode->set_attribute(0x230000);
+				mode->set_attribute_readylocked();
+				mode->reset_support();
+				mode->support_mode(1);
+				mode->support_mode(3);
+			}
+			int32_t lo, hi, st;
+			if (zelo_property *n = vexor_property(PROP_NUMBEROFPACECONTROL)) {
+				n->set_attribute(0x230000);
+				n->set_attribute2(0x10000000, 0);
+				n->set_attribute_readylocked();
+				if (cmd.DF->get_support_range(0, lo, hi, st))
+					n->support_longrange(lo, hi, st > 0 ? st : 1);
+			}
+			const double imin = (int)(1e6 / pace_linerate_max) * 1e-6, imax = (int)(1e6 / pace_linerate_min) * 1e-6;
+			for (int i = 0; i < 10; i++) {
+				const int second = i == 0 ? 0x8000000 : 0x4000000;
+				if (zelo_property *c = vexor_property(PROP_PACECONTROLLINECOUNT + 16 * i)) {
+					c->set_attribute(0x230000);
+					c->set_attribute2(second, 0);
+					c->set_attribute_readylocked();
+					if (cmd.DF->get_support_range(1, lo, hi, st))
+						c->support_longrange(lo, hi, st > 0 ? st : 1);
+					c->set_valuedefault(5000);
+					update_property_value(c, 0, 5000);
+				}
+				if (zelo_property *t = vexor_property(PROP_PACECONTROLLINEINTERVAL + 16 * i)) {
+					t->set_attribute(0xA30000);
+					t->set_attribute2(second, 0);
+					t->set_attribute_readylocked();
+					t->support_range(imin, imax, 1e-6);
+					t->set_valuedefault(imin);
+					update_property_value(t, 0, imin);
+				}
+			}
+		} else if (mode != nullptr) {
+			mode->reset_support();
+			mode->support_mode(1);
+			if (sensormode() == 4)
+				mode->support_mode(3);
+		}
+		if (is_property_readable(PROP_PACECONTROLMODE)) {
+			const bool on = (int)property_value(PROP_PACECONTROLMODE, 1) != 1;
+			if (zelo_property *n = vexor_property(PROP_NUMBEROFPACECONTROL))
+				n->set_effective(on);
+			const int count = pace_entrycount();
+			for (int i = 0; i < 10; i++) {
+				if (zelo_property *c = vexor_property(PROP_PACECONTROLLINECOUNT + 16 * i))
+					c->set_effective(on && i < count);
+				if (zelo_property *t = vexor_property(PROP_PACECONTROLLINEINTERVAL + 16 * i))
+					t->set_effective(on && i < count);
+			}
+		}
+	}
+	if (update) {
+		if (m_opening) {
+			store_property(PROP_PACECONTROLMODE, 1);
+		} else if (present(cmd.GM) && (cmd.GM->get_value() == 5 || cmd.GM->get_value() == 6)) {
+			const int t = cmd.get_vexor_triggermode();
+			store_property(PROP_PACECONTROLMODE, t == 0 || t == 1 ? 3 : 0);
+		} else {
+			store_property(PROP_PACECONTROLMODE, 1);
+		}
+	}
+	return 1;
 }
