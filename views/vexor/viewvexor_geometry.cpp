@@ -473,51 +473,71 @@ int viewvexor::set_zigzaginfo_to_grab(int enable)
 int viewvexor::process_zigzag_correct(void *frame)
 {
 	void **buffers = nullptr;
-	int count = 0;
-	if (frame == nullptr || zigzag_buffers->get_framearray(buffers, count) == 0 || count < 2 || zigzag_framebytes <= 0)
+	int buffercount = 0;
+	if (frame == nullptr || zigzag_buffers->get_framearray(buffers, buffercount) == 0 || buffercount < 2 ||
+	    zigzag_framebytes <= 0)
 		return 1;
 	const int k = zigzag_framecount;
 	uint8_t *current = static_cast<uint8_t *>(buffers[(k + 1) & 1]);
 	const uint8_t *previous = static_cast<const uint8_t *>(buffers[k & 1]);
-	memcpy(current, frame, (size_t)zigzag_framebytes);
 	zigzag_framecount = k + 1;
-	if (zigzag_framecount == 0)
-		return 0;
+	const int64_t rowbytes = zigzag_rowbytes;
+	if (zigzag_framecount == 0 || rowbytes <= 0) {
+		memcpy(current, frame, (size_t)zigzag_framebytes);
+		return zigzag_framecount == 0 ? 0 : 1;
+	}
 
 	int h, v;
 	get_current_binning(h, v);
 	streamtype st;
 	get_cameraoutput_type(st, 0);
 	const int pixelbytes = (st.bits() + 7) / 8;
-	const int64_t rowbytes = zigzag_rowbytes;
 	/* The rows the frame really holds, whatever the camera's counts say. */
-	int height = zigzag_height;
-	if (rowbytes <= 0)
-		return 1;
+	int height = zigzag_height < 0 ? 0 : zigzag_height;
 	if ((int64_t)height * rowbytes > zigzag_framebytes)
 		height = (int)(zigzag_framebytes / rowbytes);
-	uint8_t *out = static_cast<uint8_t *>(frame);
+	/* Each segment's columns, offset and line offset, cut to what the
+	 * frame holds: a segment past the row or a line offset past the frame
+	 * never reaches outside it. */
+	struct part {
+		int64_t o, n;
+		int d;
+	} parts[8];
+	int count = 0;
 	int64_t x = 0;
-	for (int i = 0; i < zigzag_count; i++) {
+	for (int i = 0; i < zigzag_count && i < 8; i++) {
 		const int64_t w = zigzag_segments[i].length / h;
 		int d = zigzag_segments[i].line_offset / v;
-		int64_t o = x * pixelbytes;
+		const int64_t o = x * pixelbytes;
 		int64_t n = w * pixelbytes;
 		x += w;
-		/* A segment past the row or a line offset past the frame is cut
-		 * to what the frame holds. */
 		if (o >= rowbytes)
 			break;
 		if (o + n > rowbytes)
 			n = rowbytes - o;
-		if (d < 0)
-			d = 0;
-		if (d > height)
-			d = height;
-		for (int y = 0; y < height - d; y++)
-			memcpy(out + y * rowbytes + o, previous + (int64_t)(y + d) * rowbytes + o, (size_t)n);
-		for (int y = 0; y < d; y++)
-			memcpy(out + (int64_t)(height - d + y) * rowbytes + o, current + y * rowbytes + o, (size_t)n);
+		if (n <= 0)
+			continue;
+		parts[count++] = { o, n, d < 0 ? 0 : d > height ? height : d };
 	}
+	/* Row by row in one pass, so the frame, its kept copy and the previous
+	 * raw frame stream in order: raw line y is kept first, then output
+	 * line y of a segment is raw line y + d, from the previous raw frame
+	 * while that lies inside it, else from the first lines of the current
+	 * one (kept already, as d is at most the height). */
+	uint8_t *out = static_cast<uint8_t *>(frame);
+	for (int y = 0; y < height; y++) {
+		uint8_t *row = out + (int64_t)y * rowbytes;
+		memcpy(current + (int64_t)y * rowbytes, row, (size_t)rowbytes);
+		for (int i = 0; i < count; i++) {
+			const int src = y + parts[i].d;
+			const uint8_t *from = src < height ? previous + (int64_t)src * rowbytes
+							   : current + (int64_t)(src - height) * rowbytes;
+			memcpy(row + parts[i].o, from + parts[i].o, (size_t)parts[i].n);
+		}
+	}
+	/* Bytes behind the last whole row are kept as they came. */
+	const int64_t rest = zigzag_framebytes - (int64_t)height * rowbytes;
+	if (rest > 0)
+		memcpy(current + (int64_t)height * rowbytes, out + (int64_t)height * rowbytes, (size_t)rest);
 	return 1;
 }
