@@ -386,3 +386,84 @@ TEST(vexore2e, parameter_block_through_the_old_interface)
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
 }
+
+TEST(vexore2e, line_camera_with_a_sub_array_delivers_its_columns)
+{
+	install r("camera.type 0\nvexor.model K77048-01\nframe.width 8192\nframe.height 4096\nframe.period 1\n"
+		  "frame.pattern line\n");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloapi_uninit);
+	API(r, zelodev_close);
+	API(r, zeloprop_getvalue);
+	API(r, zeloprop_setvalue);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelobuf_lockframe);
+	API(r, zelowait_open);
+	API(r, zelowait_close);
+	API(r, zelowait_start);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	HZELO h = open_first(r);
+	ASSERT_NE(nullptr, h);
+	double mode = 0;
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SENSORMODE, &mode));
+	EXPECT_EQ(3, mode);
+	const int hpos = 128, hsize = 256;
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYHPOS, hpos));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYHSIZE, hsize));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYMODE, 2));
+	double width = 0, height = 0, rowbytes = 0;
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEWIDTH, &width));
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEHEIGHT, &height));
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEROWBYTES, &rowbytes));
+	EXPECT_EQ(hsize, width);
+	const int pixelbytes = (int)rowbytes / hsize;
+	ASSERT_TRUE(pixelbytes == 1 || pixelbytes == 2) << rowbytes;
+
+	const int frames = 2;
+	ASSERT_EQ(1, zelobuf_alloc(h, frames));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&wopen));
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	int happened = 0;
+	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
+		ZELOWAIT_START start;
+		memset(&start, 0, sizeof(start));
+		start.size = sizeof(start);
+		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
+		start.timeout = 5000;
+		if (zelowait_start(wopen.hwait, &start) != 1)
+			break;
+		happened = start.eventhappened;
+	}
+	EXPECT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
+	const int h_ = (int)height;
+	for (int f = 0; f < frames && (happened & ZELOWAIT_CAPEVENT_CYCLEEND); f++) {
+		ZELOBUF_FRAME frame;
+		memset(&frame, 0, sizeof(frame));
+		frame.size = sizeof(frame);
+		frame.iFrame = f;
+		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << f;
+		ASSERT_EQ(hsize, frame.width);
+		ASSERT_EQ(h_, frame.height);
+		const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
+		long long wrong = 0;
+		for (int y = 0; y < h_; y++)
+			for (int x = 0; x < frame.width; x++) {
+				const uint8_t *px = p + (long long)y * frame.rowbytes + pixelbytes * x;
+				const uint16_t v = (uint16_t)(pixelbytes == 2 ? px[0] | px[1] << 8 : px[0]);
+				const uint16_t expect = grabsim_linepattern((long long)f * h_ + y, hpos + x);
+				wrong += v != (pixelbytes == 2 ? expect : (expect & 0xFF));
+			}
+		EXPECT_EQ(0, wrong) << "frame " << f;
+	}
+	zelocap_stop(h);
+	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}

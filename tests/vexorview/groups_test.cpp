@@ -381,3 +381,18 @@ TEST(vexorexposure, value_queries_step_on_the_camera_grid)
 	double x = 1000;
 	EXPECT_EQ(ZELOERR_OUTOFRANGE, view->query_rate(x, 0x01000000, false));
 }
+
+TEST(vexorpace, a_refused_IL_fails_the_pace_write)
+{
+	vexorline line("K90950-501");
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	put(*view, PACECONTROLMODE, 3);
+	put(*view, PACECONTROLLINECOUNT, 100);
+	writable(*view, NUMBEROFPACECONTROL, 1, { 1, 2, 3 });
+	line.camera.set_nak("IL", -1);
+	EXPECT_GT(0, view->set_propertyvalue_pacecontrol(prop(*view, NUMBEROFPACECONTROL), 2));
+	line.camera.set_nak("IL", 0);
+	EXPECT_EQ(1, view->set_propertyvalue_pacecontrol(prop(*view, NUMBEROFPACECONTROL), 1));
+	EXPECT_EQ("0,100", line.camera.setting("IL"));
+}

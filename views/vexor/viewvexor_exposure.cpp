@@ -148,8 +148,13 @@ int viewvexor::set_propertyvalue_exposure(zelo_property *prop, double value)
 	if (!prop->is_support(value))
 		return ZELOERR_INVALIDPARAM;
 	if (id == PROP_TRIGGERFIRSTEXPOSURE) {
+		const double previous = prop->get_value(0);
 		update_property_value(prop, 0, value);
-		set_IL_value_by_prop();
+		const int r = set_IL_value_by_prop();
+		if (r < 0) {
+			update_property_value(prop, 0, previous);
+			return r;
+		}
 		m_groupupdate[1] |= GROUP_SENSORMODE;
 		mark_valueupdate(GROUP_IMAGEINFORMATION | GROUP_SYNCHRONOUSTIMING);
 		return 1;
@@ -310,14 +315,16 @@ int viewvexor::set_propertyvalue_pacecontrol(zelo_property *prop, double value)
 			update_property_value(prop, 0, previous);
 			return r;
 		}
-		set_IL_value_by_prop();
+		r = set_IL_value_by_prop();
 	} else if (id == PROP_NUMBEROFPACECONTROL || entry) {
 		update_property_value(prop, 0, value);
 		command.DF->flags2 |= XCMD2_STACKED;
-		set_IL_value_by_prop();
+		r = set_IL_value_by_prop();
 	}
 	mark_groupupdate(GROUP_PACECONTROL | GROUP_IMAGEINFORMATION | GROUP_READOUTAREA | GROUP_TRIGGER);
-	return 1;
+	/* The setting stays recorded; a refused IL line count reaches the
+	 * caller. */
+	return r < 0 ? r : 1;
 }
 
 /* Value queries: option 0 rounds up to the camera's grid, 0x80000000 and

@@ -268,7 +268,8 @@ void grabsim::fill_lines(uint8_t *frame, int64_t bytes, int n)
 			const int64_t at = y * rowbytes + (int64_t)x * pixelbytes;
 			if (at + pixelbytes > bytes)
 				return;
-			const uint16_t v = grabsim_linepixel(m_segments, n, m_height, y, x);
+			/* The acquired area starts at the camera's column m_left. */
+			const uint16_t v = grabsim_linepixel(m_segments, n, m_height, y, m_left + x);
 			frame[at] = (uint8_t)v;
 			if (pixelbytes == 2)
 				frame[at + 1] = (uint8_t)(v >> 8);
