@@ -344,6 +344,37 @@ public:
 	 * slave bit means a wrong cable). No setup written so far sets them. */
 	int32_t alu_type{};
 	int32_t connectioncheck_kind{};
+
+	/* What the view's initialisation and bring-up read of the model and
+	 * write from the camera settings and the grabber. No setup written so
+	 * far sets the model's parts; they stay 0 (nothing to do). */
+	uint8_t calibfile_flags{};        // 0x2: the ALU type 10 camera has calibration files
+	uint8_t streamprobe_flags{};      // 0x2, 0x4: which grabber stream types the view probes
+	uint8_t emulation_options{};      // 0x1 internal emulation allowed, 0x2 trigger interval from the line clock
+	uint8_t grabber_options{};        // 0x1 CC3 set on the grabber, 0x2 exposure-end event, 0x4 CC2 pulse at start
+	uint8_t output_options{};         // 0x10, 0x20, 0x40 output bits, 0x80 the sensitivity table (models 58-63)
+	int32_t size_from_grabber{};      // 1: the sensor size is the grabber's "Width" and "Height"
+	int32_t clock_divisor{};          // CLK counts per pixel clock
+	int32_t clockcheck_off{};         // model 97: the pixel clock is not checked against the grabber
+	int32_t grabline[3]{};            // lines per grab: first, count, step (count 0: none)
+	double pixelclock{};              // Hz, from CLK
+	double lineclock{};               // Hz, of the line-clock trigger interval
+	int32_t grabber_lacks_option{};   // model 115: the grabber lacks its option bit 0x10 of byte 2
+	int32_t internal_emulation{};     // "internal.emulation", kept only where the model allows it
+	int32_t internal_emulation_on{};  // the internal-trigger emulation mode in effect
+	int32_t lineclock_interval{};     // the trigger interval follows the line clock
+	int32_t use_timestamp{};          // "use.timestamp", model 90 only
+	int32_t output_mirror{};          // the model's mirror bit, inverted by "output.mirror"
+	int32_t writable_internalframerate{};
+	int32_t disable_camera_subarray{};
+	int32_t lightsheet_direction_on_area{};
+	int32_t highcontrast_filtertype{};
+	int32_t extra_primary_buffer{};
+	int32_t extraction_limitation{};  // the model limits data extraction ...
+	int32_t extraction_minlines{};    // ... to at least this many lines
+	int32_t softwarestart{};          // model 97: "trigger.softwarestart" 0x100
+	char esc_external_letter{};       // "trigger.source.external"
+	char esc_software_letter{};       // "trigger.source.software"
 	TAVOCMD_WBLBANK wbl_banks[8]{};
 
 	/* The trigger-mode slots (null: mode not offered); tavocmd_syncslots numbers them. */

@@ -10,6 +10,7 @@
 
 #include "camera_regparam.h"
 #include "grabbase3.h"
+#include "property.h"
 #include "qMisc.h"
 #include "syncMutex.h"
 #include "zeloerr.h"
@@ -62,8 +63,10 @@ viewtavo::viewtavo()
 	: regparam(nullptr), suspend_state{ 0, 0 }, capture_flags(0), primarybuffer_count(0), capture_bookkeeping{},
 	  inquire_interval_ms(0), model_flags1(0), readoutspeed_value(0), model_flags2(0), port_mutex(nullptr),
 	  capture_mutex(nullptr), calib_status_thread(nullptr), port_suffix{}, model_name{}, version_text{},
-	  cmos_param(nullptr), cmos_data{}, emulation_filter_inuse(0), emulation_filter{}, softtrig(nullptr),
-	  cmdattr_act(0), m_text_cameraid{}, m_text_bus{}, m_text_driver{}, m_text_busdetail{}, m_text_version{},
+	  cmos_param(nullptr), cmos_data{}, emulation_filter_inuse(0), emulation_filter{}, emulation_filter_size{},
+	  softtrig(nullptr), cmdattr_act(0), grabber_coaxpress(0), frameskip(0), stream_flags(0),
+	  digitalbinning_support(0), driftbinning_offset(0), binning_resets_subarray(0), recording_unsupported(0),
+	  singlesnap_as_softtrigger(0), cmos_switches{}, m_text_cameraid{}, m_text_bus{}, m_text_driver{}, m_text_busdetail{}, m_text_version{},
 	  m_text_vendor{}
 {
 	regparam = new CAMERA_REGPARAM;
@@ -97,6 +100,7 @@ viewtavo::~viewtavo()
 		delete capture_mutex;
 		capture_mutex = nullptr;
 	}
+	uninit_calibration_data();
 }
 
 /*
@@ -107,7 +111,7 @@ int viewtavo::open(callback_fromview *owner)
 {
 	if (tavocmd.CFG.is_supported() && tavocmd.CFG.get_value() == 1)
 		return ZELOERR_RUNAS_FACTORYMODE;
-	if (tavocmd.alu_type == ALUTYPE_CMOSCORRECTION)
+	if (tavocmd.alu_type == ALUTYPE_CMOSCORRECTION && !init_calibration_data())
 		return ZELOERR_NOTFOUNDCALIBDATA;
 	if (tavocmd.connectioncheck_kind == CONNECTIONCHECK_SLAVE && (m_grabber->get_slave_type() & 0x1))
 		return ZELOERR_INCORRECT_CONNECTION;
@@ -116,14 +120,24 @@ int viewtavo::open(callback_fromview *owner)
 		m_commgrabber->settimeoutcomm(timeout);
 	m_opening = 1;
 	m_groupupdate[0] = m_groupupdate[1] = 0xFFFFFFFF;
+	singlesnap_as_softtrigger = tavocmd.is_softtrigger_as_internal();
 
 	const int r = viewgrab::open(owner);
-	if (r < 0)
+	if (r < 0) {
+		if (tavocmd.alu_type == ALUTYPE_CMOSCORRECTION)
+			uninit_calibration_data();
 		return r;
+	}
 	if (tavocmd.is_linesensor())
 		m_capability_event &= ~(uint32_t)EVENT_EXPOSUREEND;
 	if (regparam->initialize_buffer != 0)
 		m_grabber->set_initialize_buffer(regparam->initialize_buffer);
+	/* The grabber's input follows the camera's trigger polarity (1 is
+	 * the grabber's own). */
+	const double polarity = get_safe_propertyvalue(work_property(ZELO_IDPROP_TRIGGERPOLARITY), 1);
+	m_grabber->set_triggerpolarity(polarity != 1 ? 1 : 0);
+	if (tavocmd.emulation_filter())
+		init_emulation_filter();
 	return r;
 }
 
@@ -131,6 +145,8 @@ int viewtavo::close(int how)
 {
 	if (is_opened())
 		send_all_tavocmd_at_finalize();
+	if (tavocmd.alu_type == ALUTYPE_CMOSCORRECTION)
+		uninit_calibration_data();
 	return viewgrab::close(how);
 }
 

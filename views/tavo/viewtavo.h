@@ -218,6 +218,17 @@ public:
 	/* The legacy parameter records (viewtavo_param.cpp). */
 	int refresh_K5006YGW(int all);
 
+	/* Host-side correction data of the ALU type 10 cameras and the
+	 * high-contrast emulation's kernels (viewtavo_calib.cpp). */
+	int init_calibration_data();
+	int uninit_calibration_data();
+	void init_emulation_filter();
+	int get_emulation_filter(int slot, const double *&kernel, int &size) const;
+
+	/* The internal-trigger emulation mode (bit 0 of the argument). */
+	int get_internalemulation_mode() const { return tavocmd.internal_emulation_on; }
+	void set_internalemulation_mode(int on) { tavocmd.internal_emulation_on = on & 1; }
+
 	/* Bring-up and closing. */
 	int setup_tavocmdwbl_default(VIEWERR &err, cmd_long *wbl);
 	int send_all_tavocmd_at_initialize();
@@ -240,6 +251,19 @@ public:
 	/* The two property-update masks the accepted texts mark. */
 	uint32_t get_updatemask(int i) const { return m_groupupdate[i & 1]; }
 	const CAMERA_REGPARAM *get_regparam() const { return regparam; }
+	/* What initialisation and open kept, for the tests. */
+	int get_cmdattr_act() const { return cmdattr_act; }
+	int get_stream_flags() const { return stream_flags; }
+	int get_digitalbinning_support() const { return digitalbinning_support; }
+	int get_driftbinning_offset() const { return driftbinning_offset; }
+	int get_binning_resets_subarray() const { return binning_resets_subarray; }
+	int get_recording_unsupported() const { return recording_unsupported; }
+	int get_singlesnap_as_softtrigger() const { return singlesnap_as_softtrigger; }
+	int get_capture_flags() const { return (int)capture_flags; }
+	int get_model_flags2() const { return model_flags2; }
+	int get_outputdatamode() const { return m_outputdatamode; }
+	int get_storedsensormode() const { return m_storedsensormode; }
+	int get_cmos_switch(int i) const { return cmos_switches[i % 3]; }
 	grabbase3 *get_commgrabber() const { return m_commgrabber; }
 	grabbase3 *get_grabber() const { return m_grabber; }
 
@@ -258,6 +282,22 @@ protected:
 	int exchange_checked(VIEWERR &err, command *cmd, const char *text, int resets_timing, int check,
 			     int retry_other, int notify);
 	void copy_identity_strings(const VIEWSTRINGINFO &identity);
+	/* The steps of initialize_tavo (viewtavo_init.cpp). */
+	void apply_settings(const CAMERA_REGPARAM &settings);
+	void read_grabber_spec();
+	int check_clock();
+	int read_grabber_feature(const char *name);
+	int accepted_streamtype(int32_t type, int nonnegative);
+	void probe_streamtypes();
+	int probe_colorsupport();
+	void adjust_model(const CAMERA_REGPARAM &settings);
+	void adjust_big_sensor_models(const CAMERA_REGPARAM &settings);
+	void adjust_by_cai_b();
+	void set_trigger_defaults(const CAMERA_REGPARAM &settings);
+	void setup_grablines();
+	void setup_trigger_paths();
+	void apply_cmdline(const char *cmdline);
+	void set_output_orientation(int rotate);
 	/* One record set (set 1) or read (set 0) by its layout. */
 	void serve_param(const TAVOPARAM_RECORD &record, _ZELO_HDR_PARAM *block, int bytes, int set);
 	void set_param_field(const TAVOPARAM_FIELD &field, uint8_t *record, unsigned requested, unsigned &done);
@@ -284,9 +324,23 @@ protected:
 	void *cmos_param;
 	void *cmos_data[2][3];
 	int32_t emulation_filter_inuse;
-	void *emulation_filter[3];
+	/* The high-contrast emulation's two kernels (slot A 3 x 3, slot B
+	 * 5 x 5): constant tables, null and 0 until init_emulation_filter. */
+	const double *emulation_filter[2];
+	int32_t emulation_filter_size[2];
 	void *softtrig;
 	int32_t cmdattr_act;
+
+	/* What initialisation keeps of the grabber and the settings. */
+	int32_t grabber_coaxpress;     // the grabber's interface kind is 0x01
+	int32_t frameskip;
+	int32_t stream_flags;          // 0x1 0x24000C, 0x2 16 bits only, 0x4 0x8208 only, 0x8 0x900x
+	int32_t digitalbinning_support;
+	int32_t driftbinning_offset;
+	int32_t binning_resets_subarray;
+	int32_t recording_unsupported;
+	int32_t singlesnap_as_softtrigger; // copied at open from the model state
+	int32_t cmos_switches[3];      // dark subtraction, gain table, defect correction
 
 	/* The identity texts the view shows (m_idstr points at them). */
 	char m_text_cameraid[40];

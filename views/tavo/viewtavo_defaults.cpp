@@ -16,6 +16,9 @@ namespace {
 
 enum {
 	CC2_PULSE_MS = 100,
+	GRABBEROPT_CC2_PULSE = 0x4,	// the model wants a CC2 pulse once it is brought up
+	TRIGGERMODE_EMULATION = 0x20,
+	TRIGGERMODE_NORMAL = 1,
 	SENSORMODE_MASK = 0x93,
 };
 
@@ -60,18 +63,35 @@ int viewtavo::setup_default_propertyvalues()
 	m_commgrabber->finish_sending_initialize_commands();
 	tavocmd.timeoutmode = timeoutmode;
 
+	if (tavocmd.grabber_options & GRABBEROPT_CC2_PULSE) {
+		m_grabber->set_cc2_on_grabber(1);
+		tavocmd.clocksource->sleep(CC2_PULSE_MS);
+		m_grabber->set_cc2_on_grabber(0);
+	}
 	if (tavocmd.ESP.is_supported())
 		tavocmd.reset_syncread_systemblank();
 	streamtype st;
-	if (get_cameraoutput_type(st, 0) > 0)
+	if (get_cameraoutput_type(st, 0) > 0) {
+		if (is_delayed_unpack_12bitpack())
+			st.packedoutput = 1;
 		m_grabber->set_streamtype(st);
+	}
 	update_properties();
+	if (tavocmd.lineclock_interval && tavocmd.lineclock > 0) {
+		const double interval = 1.0 / tavocmd.lineclock;
+		m_grabber->set_triggerinterval(interval);
+		tavocmd.set_triggerinterval(interval);
+	}
 	if (tavocmd.triggerperiod > 0) {
 		m_grabber->set_triggerperiod(tavocmd.triggerperiod);
 		tavocmd.set_triggerperiod(tavocmd.triggerperiod);
 	}
 
 	const int r = viewbase::setup_default_propertyvalues();
+	if (r > 0 && get_internalemulation_mode()) {
+		setvalue_triggermode(TRIGGERMODE_EMULATION);
+		setvalue_triggermode(TRIGGERMODE_NORMAL);
+	}
 
 	const int k = tavocmd.readoutspeed_scheme;
 	if (k == 3 || k == 7 || k == 8 || k == 9) {

@@ -15,6 +15,8 @@
 #include "camera_regparam.h"
 #include "grabbase3.h"
 #include "misctext.h"
+#include "property.h"
+#include "qArgumentA.h"
 #include "syncMutex.h"
 #include "zeloerr.h"
 #include "zeloinitoption.h"
@@ -30,6 +32,37 @@ enum {
 	ZELO_IDSTR_CAMERAID_ = 0x04000102,
 	ZELO_IDSTR_DRIVERVERSION_ = 0x04000106,
 	ZELO_IDSTR_BUS_DETAIL_ = 0x04000109,
+	INTERFACE_COAXPRESS = 0x01,	// top byte of the grabber's first word
+	GRABSPEC_MAXCLOCK = 8,		// the grabber's maximum pixel clock (0: any)
+	GRABSPEC_MINWIDTH = 10,		// the grabber's minimum line width per tap, pixels
+	GRABSPEC2_INTERLOCK = 0x40,	// the grabber can interlock its primary buffers
+	CAPTURE_INTERLOCK = 0x8,	// capture_flags: the primary buffers interlock
+	CAPTURE_LUVARI_V2 = 0x4,
+	EMULATION_ALLOWED = 0x1,
+	EMULATION_LINECLOCK = 0x2,
+	GRABBEROPT_CC3 = 0x1,
+	GRABBEROPT_EXPOSUREEND = 0x2,
+	OPTION_NO_LOSTFRAME_TIMER = 0x02,
+	HLN_UNLIMITED = 26600000,
+	OEM_PROPERTYLEVEL = 300,	// the level the OEM modes open their properties at
+	DIGITALBINNING_OEM = 0x1F0001,	// the OEM mode's digital binnings (vertical 1-16, horizontal 1)
+	FEATURE_GET = 0x200,		// the feature record's read mode
+	FEATURE_INT32 = 0x30 << 16,	// ... of a 32-bit value
+};
+
+/* The grabber's feature record (_GRAB_FEATURE) for one named value. */
+struct GRABFEATURE_RECORD {
+	uint32_t control;
+	uint32_t reserved;
+	const char *name;
+	int32_t value;
+};
+
+/* Models that deliver their image as the sensor reads it (no mirroring by
+ * the view), in test order. */
+const char *const mirrorless_models[] = {
+	"K50289*", "K17021*", "K30910-22C*", "K30910-33C*", "K30910-34C*", "K5006-*", "K4957-69", "K4957-7A",
+	"K60487-34*", "K72455-01", "K17816-*", "K78561-01*", "K53110-*", "K92531-*", "K41876-*", nullptr,
 };
 
 /* The identity inquiries by the detection's model flags, in their order. */
@@ -194,16 +227,16 @@ void viewtavo::copy_identity_strings(const VIEWSTRINGINFO &identity)
 	initialize_cameraspec_from_modelname();
 }
 
-int viewtavo::initialize_tavo(const CAMERA_REGPARAM &settings, const VIEWSTRINGINFO &identity,
-			      const char *portsuffix)
+void viewtavo::apply_settings(const CAMERA_REGPARAM &settings)
 {
-	/* Settings of the camera that are not the model's. */
 	*regparam = settings;
 	if (settings.property_apilevel > 0)
 		tavocmd.support_apiver = settings.property_apilevel;
+	tavocmd.internal_emulation = settings.internal_emulation;
 	if (settings.primary_buffer_direct)
-		capture_flags |= 0x8;
+		capture_flags |= CAPTURE_INTERLOCK;
 	primarybuffer_count = settings.primary_buffer_count;
+	tavocmd.use_timestamp = settings.use_timestamp;
 	auto bit = [](uint8_t &byte, uint8_t mask, int on) {
 		byte = on ? (uint8_t)(byte | mask) : (uint8_t)(byte & ~mask);
 	};
@@ -217,12 +250,338 @@ int viewtavo::initialize_tavo(const CAMERA_REGPARAM &settings, const VIEWSTRINGI
 	uint8_t area_idle = tavocmd.optflags20.load();
 	bit(area_idle, 0x02, settings.force_internal_on_area_idle);
 	tavocmd.optflags20.store(area_idle);
+	tavocmd.lightsheet_direction_on_area = settings.control_lightsheet_direction_on_area;
+	tavocmd.highcontrast_filtertype = settings.emulate_highcontrastmode_filtertype;
+	tavocmd.extra_primary_buffer = settings.force_extra_primary_buffer;
+	tavocmd.writable_internalframerate = settings.writable_internalframerate;
+	tavocmd.disable_camera_subarray = settings.disable_camera_subarray;
 	if (settings.force_control_sensorcoolerfan[0] != '\0') {
 		char fan[sizeof(settings.force_control_sensorcoolerfan) + 1] = {};
 		memcpy(fan, settings.force_control_sensorcoolerfan, sizeof(settings.force_control_sensorcoolerfan));
 		tavocmd.fansetting = strcasecmp(fan, "OFF") == 0 ? 1 : strcasecmp(fan, "ON") == 0 ? 2 : 0;
 	}
 	m_overflow_is_lost = settings.fifooverflow_signal;
+	if (settings.disable_lostframe_timer)
+		m_option |= OPTION_NO_LOSTFRAME_TIMER;
+}
+
+void viewtavo::read_grabber_spec()
+{
+	memset(&m_grabspec, 0, sizeof(m_grabspec));
+	m_grabber->get_grabspec(&m_grabspec, sizeof(m_grabspec));
+	if ((m_grabspec.word[0] >> 24) == INTERFACE_COAXPRESS) {
+		grabber_coaxpress = 1;
+		GENICAMFEATURE_VALUE feature = {};
+		feature.size = sizeof(feature);
+		snprintf((char *)feature.data, sizeof(feature.data), "%s", "CmdAttr_ACT");
+		if (m_grabber->get_genicamfeature_value(feature) > 0) {
+			int32_t value = 0;
+			memcpy(&value, feature.data, sizeof(value));
+			cmdattr_act = value;
+		}
+	}
+	tavocmd.grabspec_value1 = (int32_t)m_grabspec.word[GRABSPEC_MAXCLOCK];
+	tavocmd.grabspec_value2 = (int32_t)m_grabspec.word[GRABSPEC_MINWIDTH];
+	frameskip = 0;
+}
+
+int viewtavo::check_clock()
+{
+	if (!tavocmd.CLK.is_supported())
+		return 1;
+	const int clk = tavocmd.CLK.get_value();
+	const int maxclock = tavocmd.grabspec_value1;
+	if (maxclock > 0 && maxclock < clk)
+		return 0;
+	if (clk > 0) {
+		const int divisor = tavocmd.clock_divisor;
+		const int divided = divisor > 0 ? clk / divisor : 0;
+		tavocmd.pixelclock = divided != 0 ? divided : clk;
+	}
+	if (tavocmd.cameramodel == 97 && !tavocmd.clockcheck_off && maxclock > 0 && tavocmd.pixelclock > maxclock)
+		return 0;
+	return 1;
+}
+
+int viewtavo::read_grabber_feature(const char *name)
+{
+	GRABFEATURE_RECORD record = {};
+	record.control = FEATURE_GET | FEATURE_INT32;
+	record.name = name;
+	_GRAB_FEATURE feature = {};
+	static_assert(sizeof(record) <= sizeof(feature), "the feature record fits");
+	memcpy(&feature, &record, sizeof(record));
+	if (m_grabber->setget_feature(feature) <= 0)
+		return 0;
+	memcpy(&record, &feature, sizeof(record));
+	return record.value;
+}
+
+int viewtavo::accepted_streamtype(int32_t type, int nonnegative)
+{
+	const int r = m_grabber->support_streamtype(streamtype((streamtype_value)type));
+	return nonnegative ? r >= 0 : r != 0;
+}
+
+void viewtavo::probe_streamtypes()
+{
+	const uint8_t probes = tavocmd.streamprobe_flags;
+	if ((probes & 0x2) && accepted_streamtype(0x24000C, 1))
+		stream_flags |= 0x1;
+	if (probes & 0x4) {
+		for (int32_t type : { 0x9008, 0x900A, 0x900C }) {
+			if (accepted_streamtype(type, 1)) {
+				stream_flags |= 0x8;
+				break;
+			}
+		}
+		if (!accepted_streamtype(0x8008, 1) && accepted_streamtype(0x8208, 1))
+			stream_flags |= 0x4;
+	} else if (!accepted_streamtype(8, 1) && accepted_streamtype(16, 1)) {
+		stream_flags |= 0x2;
+	}
+}
+
+int viewtavo::probe_colorsupport()
+{
+	int bits = 0;
+	if (accepted_streamtype(0x800C, 1))
+		bits |= 0x10000;
+	if (accepted_streamtype(0x900C, 1))
+		bits |= 0x20000;
+	if (!accepted_streamtype(0x8008, 1)) {
+		if (accepted_streamtype(0x8208, 1))
+			bits |= 0x80000;
+		if (bits == 0)
+			return 0;
+	} else {
+		bits |= 0x40000;
+		if (accepted_streamtype(0x8208, 1))
+			bits |= 0x80000;
+	}
+	tavocmd.set_cmdcolorsupport(bits);
+	return 1;
+}
+
+void viewtavo::adjust_model(const CAMERA_REGPARAM &settings)
+{
+	const int code = tavocmd.cameramodel;
+	/* The settings carry no LUVARI v2 emulation key: the models' own
+	 * output bits decide. */
+	const int luvari_v2 = 0;
+	int legacy = 1;
+	if (code == 37 && !probe_colorsupport())
+		legacy = 0;
+	for (const LEGACYROW *row = legacyrows; legacy && row->first != 0; row++) {
+		if (code < row->first || code > row->last)
+			continue;
+		if (row->ids[0] != 0)
+			support_extended_param(row->ids[0], row->ids[1], row->ids[2], row->ids[3], 0);
+		if (row->binning_resets_subarray)
+			binning_resets_subarray = 1;
+	}
+	if (code == 37 && !legacy)
+		binning_resets_subarray = 1;
+	if ((code >= 10 && code <= 17) || code == 25) {
+		capture_mutex = new syncMutex;
+		capture_mutex->create();
+	}
+
+	switch (code) {
+	case 57:
+		if (luvari_v2)
+			capture_flags |= CAPTURE_LUVARI_V2;
+		/* fall through */
+	case 58:
+	case 59:
+	case 60:
+	case 62:
+	case 63: {
+		const int emulation = luvari_v2;
+		const uint8_t o = tavocmd.output_options;
+		if (emulation)
+			model_flags2 |= 0x1 | 0x2 | 0x4 | 0x8;
+		else
+			model_flags2 |= ((o & 0x10) ? 0x1 : 0) | ((o & 0x20) ? 0x2 : 0) | ((o & 0x40) ? 0x4 : 0) | 0x8;
+		break;
+	}
+	case 79:
+	case 85:
+	case 86:
+	case 87:
+	case 88:
+	case 89:
+	case 91:
+	case 92:
+	case 93:
+	case 94:
+	case 95:
+	case 96:
+	case 117:
+	case 118:
+	case 119:
+		m_storedsensormode = 4;
+		break;
+	case 84:
+		m_attachbuffer_support = 1;
+		m_delayed_idle_ms = 10;
+		/* fall through */
+	case 82:
+	case 83:
+		model_flags2 |= 0x10;
+		/* fall through */
+	case 80:
+		m_storedsensormode = 4;
+		_submit_char(&tavocmd.ATP, 'N', 0);
+		_submit_char(&tavocmd.ATP, 'P', 0);
+		break;
+	case 97:
+		model_flags2 |= 0x8;
+		if (settings.trigger_softwarestart & 0x100)
+			tavocmd.softwarestart = 1;
+		break;
+	case 99:
+	case 101:
+	case 115:
+		if (tavocmd.AMD.is_support('W') && !tavocmd.AMD.is_support('N') && !(tavocmd.splitviewflags & 0x08))
+			m_storedsensormode = 14;
+		if ((tavocmd.splitviewflags & 0x02) && (tavocmd.splitviewflags & 0x08))
+			tavocmd.enable_splitview_emulation(1);
+		break;
+	case 103:
+		if (settings.mosaic_control != 2)
+			tavocmd.set_cmdcolorsupport(tavocmd.SSP.is_same('H') ? 2 : 1);
+		break;
+	case 108:
+		driftbinning_offset = settings.driftbinning_offset;
+		break;
+	case 121:
+		m_storedsensormode = 3;
+		break;
+	case 134:
+		m_storedsensormode = 3;
+		m_grabber->gige_setup_pipelineevent(1);
+		break;
+	default:
+		break;
+	}
+}
+
+void viewtavo::adjust_big_sensor_models(const CAMERA_REGPARAM &settings)
+{
+	const int code = tavocmd.cameramodel;
+	if (code != 99 && code != 101 && code != 102 && code != 115)
+		return;
+	if (!settings.disable_shortest_exposure)
+		tavocmd.set_exposuretime_clip(0);
+	if (settings.force_enable_framebundle)
+		tavocmd.force_enable_framebundle();
+	if (settings.unlimited_camerafunction && tavocmd.HLN.is_supported()) {
+		int32_t min = 0, max = 0, step = 0;
+		tavocmd.HLN.get_support_range(min, max, step);
+		if (max < HLN_UNLIMITED)
+			tavocmd.HLN.support_range(min, HLN_UNLIMITED, step, tavocmd.HLN.get_valuedefault());
+	}
+	digitalbinning_support = settings.support_digital_binning;
+	if (settings.force_disable_extraction_limitation) {
+		tavocmd.extraction_limitation = 0;
+		tavocmd.extraction_minlines = 0;
+	}
+	if (code != 115)
+		model_flags1 |= 0x1;
+}
+
+void viewtavo::set_trigger_defaults(const CAMERA_REGPARAM &settings)
+{
+	cmd_char &esc = tavocmd.ESC;
+	const char external = settings.trigger_source_external[0];
+	if (external != '\0' && esc.is_settable() && esc.is_support(external)) {
+		esc.set_valuedefault(external);
+		tavocmd.esc_external_letter = external;
+	}
+	const char software = settings.trigger_source_software[0];
+	if (software != '\0' && esc.is_settable() && esc.is_support(software) &&
+	    m_grabber->is_support_triggerperiod() >= 0)
+		tavocmd.esc_software_letter = software;
+}
+
+void viewtavo::setup_grablines()
+{
+	int32_t *g = tavocmd.grabline;
+	if (g[1] == 0)
+		return;
+	streamtype st;
+	get_cameraoutput_type(st, 0);
+	const int rowbytes = st.get_output_rowbytes(tavocmd.sensorwidth);
+	GRABLINEUNIT unit = { g[0], g[1], g[2], rowbytes };
+	if (rowbytes > 0 && m_grabber->inquiry_grablineunit(unit) > 0) {
+		g[0] = unit.min;
+		g[1] = unit.max;
+		g[2] = unit.step;
+	} else {
+		g[0] = g[1] = g[2] = 0;
+		return;
+	}
+	int footerbytes = 0, footerlines = 0;
+	get_append_footerinfo(footerbytes, footerlines);
+	if (footerbytes > 0 && rowbytes > 0)
+		g[1] -= (footerbytes + rowbytes - 1) / rowbytes * g[2];
+}
+
+void viewtavo::setup_trigger_paths()
+{
+	if (!m_grabber->is_support_triggerperiod())
+		tavocmd.optflags2 &= (uint8_t)~OPTFLAGS2_CYCLIC_TRIGGER;
+	if (!(tavocmd.emulation_options & EMULATION_ALLOWED))
+		tavocmd.internal_emulation = 0;
+	if (tavocmd.emulation_options & EMULATION_LINECLOCK)
+		tavocmd.lineclock_interval = 1;
+	if (tavocmd.grabber_options & GRABBEROPT_CC3)
+		m_grabber->set_cc3_on_grabber(0x10002);
+	if (tavocmd.grabber_options & GRABBEROPT_EXPOSUREEND)
+		m_exposureend_events = 1;
+}
+
+void viewtavo::apply_cmdline(const char *cmdline)
+{
+	if (cmdline == nullptr || cmdline[0] == '\0')
+		return;
+	char text[sizeof(regparam->cmdline) + 1] = {};
+	memcpy(text, cmdline, strnlen(cmdline, sizeof(regparam->cmdline)));
+	qArgumentA args;
+	args.add_source(text);
+	const char *mode = args.get("PRIMARY BUFFER COUNT MODE");
+	if (mode != nullptr && strcasecmp(mode, "INTERLOCK") == 0 && (m_grabspec.word[2] & GRABSPEC2_INTERLOCK))
+		capture_flags |= CAPTURE_INTERLOCK;
+}
+
+void viewtavo::set_output_orientation(int rotate)
+{
+	int mode = 4;
+	if (strcmp(model_name, "K30910-34C-01") == 0) {
+		mode = 3;
+	} else {
+		for (int i = 0; mirrorless_models[i] != nullptr; i++) {
+			if (viewbase_match_modelpattern(mirrorless_models[i], model_name)) {
+				mode = 0;
+				break;
+			}
+		}
+		if (grabber_coaxpress)
+			mode = 0;
+	}
+	if (rotate < 0)
+		mode = 0;
+	else if (m_commgrabber != m_grabber || rotate != 0)
+		mode = 4;
+	m_outputdatamode = mode;
+}
+
+int viewtavo::initialize_tavo(const CAMERA_REGPARAM &settings, const VIEWSTRINGINFO &identity,
+			      const char *portsuffix)
+{
+	apply_settings(settings);
+	read_grabber_spec();
 
 	copy_text(port_suffix, sizeof(port_suffix), portsuffix);
 	if (identity.orgmodel[0] != '\0') {
@@ -268,16 +627,33 @@ int viewtavo::initialize_tavo(const CAMERA_REGPARAM &settings, const VIEWSTRINGI
 	char version[sizeof(identity.version) + 1] = {};
 	memcpy(version, identity.version, sizeof(identity.version));
 	tavocmd.initial_setup(model, version, identity.cameramodel, identity.viewflags);
+	if (tavocmd.cameramodel == 115)
+		tavocmd.grabber_lacks_option = !(((m_grabspec.word[0] >> 16) & 0xFF) & 0x10);
+	if (settings.output_mirror)
+		tavocmd.output_mirror ^= 1;
 	if (tavocmd.get_support_apiver() > 0 && settings.property_apilevel < tavocmd.get_support_apiver())
 		set_propertyapilevel(tavocmd.get_support_apiver());
 	if (tavocmd.tdi_exit_trigger_flush())
 		m_grabber->set_interfacetrigger(1);
 
 	const int code = tavocmd.cameramodel;
-	if ((code == 99 || code == 101 || code == 102))
-		model_flags1 |= 0x1;
-	if (code != 90 && tavocmd.LIX.is_supported())
-		tavocmd.LIX.support("O");
+	/* Models 88 to 90 and 92 give 8 bits only where the grabber takes both
+	 * of their 8-bit streams. */
+	if (((code >= 88 && code <= 90) || code == 92) && tavocmd.ADS.is_support(8)) {
+		if (!accepted_streamtype(0x280008, 0) || !accepted_streamtype(0x40280008, 0)) {
+			tavocmd.ADS.reset_support();
+			tavocmd.ADS.support_mode(12, 0);
+		}
+	}
+	adjust_big_sensor_models(settings);
+	if (code != 90) {
+		tavocmd.use_timestamp = 0;
+		if (tavocmd.LIX.is_supported()) {
+			tavocmd.LIX.reset_support();
+			tavocmd.LIX.support("O");
+			tavocmd.LIX.set_valuedefault('O');
+		}
+	}
 
 	/* The grabber must be of a kind the model runs on. */
 	int mask = tavocmd.grabber_mask;
@@ -288,18 +664,13 @@ int viewtavo::initialize_tavo(const CAMERA_REGPARAM &settings, const VIEWSTRINGI
 	else if ((mask & (int)m_grabspec.word[0]) == 0)
 		return 0;
 	m_grabber->use_grabspec_as((GRABSPEC_INTERFACE)mask);
+	if (!check_clock())
+		return 0;
+	if (tavocmd.size_from_grabber)
+		tavocmd.setup_dimension(read_grabber_feature("Width"), read_grabber_feature("Height"));
 
-	/* Per-model legacy records and locks. */
-	for (const LEGACYROW *row = legacyrows; row->first != 0; row++) {
-		if (code < row->first || code > row->last)
-			continue;
-		if (row->ids[0] != 0)
-			support_extended_param(row->ids[0], row->ids[1], row->ids[2], row->ids[3], 0);
-	}
-	if ((code >= 10 && code <= 17) || code == 25) {
-		capture_mutex = new syncMutex;
-		capture_mutex->create();
-	}
+	adjust_model(settings);
+	probe_streamtypes();
 
 	/* The model name and the values the identity needs. */
 	const cmd_text *name = tavocmd.CAI_T_1.is_supported() && tavocmd.CAI_T_1.get_text() != nullptr &&
@@ -318,13 +689,51 @@ int viewtavo::initialize_tavo(const CAMERA_REGPARAM &settings, const VIEWSTRINGI
 			inquire_tavocmd(err, &tavocmd.SSP);
 		if (tavocmd.CAI_I.is_supported())
 			inquire_tavocmd(err, &tavocmd.CAI_I);
-		if (tavocmd.CAI_B.is_supported())
-			inquire_tavocmd(err, &tavocmd.CAI_B);
+		if (tavocmd.CAI_B.is_supported() && inquire_tavocmd(err, &tavocmd.CAI_B))
+			adjust_by_cai_b();
 	}
 	copy_identity_strings(identity);
+	set_trigger_defaults(settings);
+	setup_grablines();
+	setup_trigger_paths();
+	apply_cmdline(settings.cmdline);
 
 	m_cameracode = code;
+	m_sensor_width = tavocmd.sensorwidth;
+	m_sensor_height = tavocmd.sensorheight;
+	set_output_orientation(settings.enable_rotate);
+	recording_unsupported = not_support_recording_cameramodel(model_name);
 	return 1;
+}
+
+void viewtavo::adjust_by_cai_b()
+{
+	const int code = tavocmd.cameramodel;
+	const array_long *values = tavocmd.CAI_B.get_support_array();
+	if (code == 57) {
+		tavocmd.SPX.reset_support();
+		tavocmd.SPX.support_mode(1, 2, 4, 0);
+		return;
+	}
+	if (values == nullptr)
+		return;
+	if (code == 58 || code == 59 || code == 63) {
+		bool has8 = false;
+		for (int i = 0; i < values->count(); i++)
+			has8 = has8 || (*values)[i] == 8;
+		if (!has8)
+			return;
+		const char *suffix = code == 58 ? " with W76699-01" : code == 59 ? " with W76699-02" : " with W76699-03";
+		if (strlen(model_name) + strlen(suffix) < sizeof(model_name))
+			strcat(model_name, suffix);
+		tavocmd.SPX.reset_support();
+		tavocmd.SPX.support_modearray(values);
+		return;
+	}
+	if (code == 71 || code == 73) {
+		tavocmd.SPX.reset_support();
+		tavocmd.SPX.support_modearray(values);
+	}
 }
 
 /*
@@ -348,11 +757,32 @@ int viewtavo::set_initoption(int *)
 
 int viewtavo::set_viewoem_mode(int mode)
 {
+	/* The OEM modes open properties that ordinary callers see only from
+	 * a later interface level. */
+	const int levelled = (mode & 0x4 ? 1 : 0) | (mode & 0x8 ? 2 : 0);
+	const struct {
+		int mask;
+		int id;
+	} opened[] = {
+		{ 1, ZELO_IDPROP_TIMINGINTEGOUT },
+		{ 2, ZELO_IDPROP_OEMCUTOFFIMAGEWIDTH },
+		{ 2, ZELO_IDPROP_OEMCUTOFFIMAGEHEIGHT },
+		{ 0, 0 },
+	};
+	for (int i = 0; mode >= 0 && opened[i].mask != 0; i++) {
+		zelo_property *p = work_property(opened[i].id);
+		if ((levelled & opened[i].mask) && p != nullptr)
+			p->initialize(p->get_name(), p->get_group(), p->get_id(), OEM_PROPERTYLEVEL,
+				      (int)p->get_attribute(), p->get_unit(), p->get_valuetexts());
+	}
 	if (mode < 0) {
 		inquire_interval_ms = 200;
 		tavocmd.setup_OEM_default(1);
 	}
-	if ((mode & 0x100) && tavocmd.cameramodel == 99 && tavocmd.framebundle_scheme == 0)
-		tavocmd.force_enable_framebundle();
+	if ((mode & 0x100) && tavocmd.cameramodel == 99) {
+		digitalbinning_support += DIGITALBINNING_OEM;
+		if (tavocmd.framebundle_scheme == 0)
+			tavocmd.force_enable_framebundle();
+	}
 	return 1;
 }
