@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <string.h>
 #include <vector>
 
 #include "apitree.h"
@@ -26,19 +30,105 @@ inline std::string model_file(const std::string &name)
 	return std::string(TAVOSIM_CAMERAS) + "/" + name + ".model";
 }
 
-// The simulated grabber with hooks the tests look at.
+// The grabber's feature record as the view fills it for a named value.
+struct featurerecord {
+	uint32_t control;
+	uint32_t reserved;
+	const char *name;
+	int32_t value;
+};
+
+// The simulated grabber with hooks the tests look at: what it is told and
+// what it answers beside the simulated grabber's own.
 class testgrabber : public grabsim
 {
 public:
 	using grabsim::grabsim;
 	int opens = 0;
 	int slavetype = 0;
+	std::set<int32_t> refused_streamtypes;	// support_streamtype answers `refusal` for these
+	int refusal = -1;			// a grabber's refusal (0 or an error code)
+	std::vector<int32_t> asked_streamtypes;
+	std::map<std::string, int32_t> features;	// setget_feature answers (absent: refused)
+	int genicam_act = -1;			// "CmdAttr_ACT"; negative: refused
+	std::string genicam_asked;
+	GRABLINEUNIT lineanswer = { 0, 0, 0, 0 };	// inquiry_grablineunit answers when max > 0
+	GRABLINEUNIT lineasked = { 0, 0, 0, 0 };
+	int triggerperiod_support = 1;
+	std::vector<std::string> calls;		// the settings the view gave, in order
 	int open() override
 	{
 		opens++;
 		return grabsim::open();
 	}
 	int get_slave_type() override { return slavetype; }
+	int support_streamtype(streamtype st) override
+	{
+		asked_streamtypes.push_back(st.value);
+		return refused_streamtypes.count(st.value) ? refusal : 1;
+	}
+	int setget_feature(_GRAB_FEATURE &value) override
+	{
+		featurerecord r;
+		memcpy(&r, &value, sizeof(r));
+		auto it = features.find(r.name != nullptr ? r.name : "");
+		if (it == features.end())
+			return -1;
+		r.value = it->second;
+		memcpy(&value, &r, sizeof(r));
+		return 1;
+	}
+	int get_genicamfeature_value(GENICAMFEATURE_VALUE &value) override
+	{
+		genicam_asked.assign((const char *)value.data, strnlen((const char *)value.data, sizeof(value.data)));
+		if (genicam_act < 0)
+			return -1;
+		memcpy(value.data, &genicam_act, sizeof(genicam_act));
+		return 1;
+	}
+	int inquiry_grablineunit(GRABLINEUNIT &value) override
+	{
+		lineasked = value;
+		if (lineanswer.max <= 0)
+			return 0;
+		value.min = lineanswer.min;
+		value.max = lineanswer.max;
+		value.step = lineanswer.step;
+		return 1;
+	}
+	int is_support_triggerperiod() override { return triggerperiod_support; }
+	void note(const std::string &text) { calls.push_back(text); }
+	int set_cc2_on_grabber(int v) override { note("cc2 " + std::to_string(v)); return 1; }
+	int set_cc3_on_grabber(int v) override { note("cc3 " + std::to_string(v)); return 1; }
+	int set_triggerpolarity(int v) override { note("polarity " + std::to_string(v)); return 1; }
+	int set_triggerinterval(double v) override { note("interval " + std::to_string(v)); return 1; }
+	int set_interfacetrigger(int v) override { note("interfacetrigger " + std::to_string(v)); return 1; }
+	int gige_setup_pipelineevent(int v) override { note("pipelineevent " + std::to_string(v)); return 1; }
+	int suspend_capture(int v) override
+	{
+		note("suspend " + std::to_string(v));
+		return grabsim::suspend_capture(v);
+	}
+	int resume_capture() override
+	{
+		note("resume");
+		return grabsim::resume_capture();
+	}
+};
+
+// A view whose busy state the test sets and whose trigger-mode settings it
+// records.
+class probeview : public viewtavo
+{
+public:
+	int busy = 0;
+	std::vector<int> triggermodes;
+	int is_busy() override { return busy; }
+	int setvalue_triggermode(int mode) override
+	{
+		triggermodes.push_back(mode);
+		return 1;
+	}
 };
 
 struct camera
@@ -87,7 +177,11 @@ struct camera
 
 	// A view bound to the grabber without detection, for a model and
 	// version of the model table.
-	std::unique_ptr<viewtavo> make(const char *model, const char *version, int viewflags_or = 0)
+	// `prepare` runs on the new view before its initialisation (the model
+	// state a setup of a later family would give).
+	std::unique_ptr<viewtavo> make(const char *model, const char *version, int viewflags_or = 0,
+				       const std::function<void(viewtavo &)> &prepare = nullptr,
+				       viewtavo *fresh = nullptr)
 	{
 		VIEWSTRINGINFO info = {};
 		snprintf(info.model, sizeof(info.model), "%s", model);
@@ -98,13 +192,16 @@ struct camera
 			return nullptr;
 		info.cameramodel = code;
 		info.viewflags = flags | viewflags_or;
-		return make(info);
+		return make(info, prepare, fresh);
 	}
 
-	std::unique_ptr<viewtavo> make(const VIEWSTRINGINFO &info)
+	std::unique_ptr<viewtavo> make(const VIEWSTRINGINFO &info, const std::function<void(viewtavo &)> &prepare = nullptr,
+				       viewtavo *fresh = nullptr)
 	{
-		std::unique_ptr<viewtavo> view(new viewtavo);
+		std::unique_ptr<viewtavo> view(fresh != nullptr ? fresh : new viewtavo);
 		view->get_tavocmd().set_clock(&clock);
+		if (prepare)
+			prepare(*view);
 		if (!view->initialize(grabber.get(), nullptr) || !view->initialize_tavo(regparam, info, nullptr))
 			return nullptr;
 		return view;

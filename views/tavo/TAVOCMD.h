@@ -361,7 +361,6 @@ public:
 	double lineclock{};               // Hz, of the line-clock trigger interval
 	int32_t grabber_lacks_option{};   // model 115: the grabber lacks its option bit 0x10 of byte 2
 	int32_t internal_emulation{};     // "internal.emulation", kept only where the model allows it
-	int32_t internal_emulation_on{};  // the internal-trigger emulation mode in effect
 	int32_t lineclock_interval{};     // the trigger interval follows the line clock
 	int32_t use_timestamp{};          // "use.timestamp", model 90 only
 	int32_t output_mirror{};          // the model's mirror bit, inverted by "output.mirror"

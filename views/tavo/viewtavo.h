@@ -225,9 +225,10 @@ public:
 	void init_emulation_filter();
 	int get_emulation_filter(int slot, const double *&kernel, int &size) const;
 
-	/* The internal-trigger emulation mode (bit 0 of the argument). */
-	int get_internalemulation_mode() const { return tavocmd.internal_emulation_on; }
-	void set_internalemulation_mode(int on) { tavocmd.internal_emulation_on = on & 1; }
+	/* The internal-trigger emulation mode ("internal.emulation" where the
+	 * model allows it; bit 0 of the argument). */
+	int get_internalemulation_mode() const { return tavocmd.internal_emulation; }
+	void set_internalemulation_mode(int on) { tavocmd.internal_emulation = on & 1; }
 
 	/* Bring-up and closing. */
 	int setup_tavocmdwbl_default(VIEWERR &err, cmd_long *wbl);
@@ -264,6 +265,8 @@ public:
 	int get_outputdatamode() const { return m_outputdatamode; }
 	int get_storedsensormode() const { return m_storedsensormode; }
 	int get_cmos_switch(int i) const { return cmos_switches[i % 3]; }
+	/* The interface level a property is offered from; 0 when the view has none. */
+	int get_property_level(int id);
 	grabbase3 *get_commgrabber() const { return m_commgrabber; }
 	grabbase3 *get_grabber() const { return m_grabber; }
 

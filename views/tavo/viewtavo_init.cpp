@@ -287,16 +287,16 @@ void viewtavo::read_grabber_spec()
 
 int viewtavo::check_clock()
 {
-	if (!tavocmd.CLK.is_supported())
-		return 1;
-	const int clk = tavocmd.CLK.get_value();
 	const int maxclock = tavocmd.grabspec_value1;
-	if (maxclock > 0 && maxclock < clk)
-		return 0;
-	if (clk > 0) {
-		const int divisor = tavocmd.clock_divisor;
-		const int divided = divisor > 0 ? clk / divisor : 0;
-		tavocmd.pixelclock = divided != 0 ? divided : clk;
+	if (tavocmd.CLK.is_supported()) {
+		const int clk = tavocmd.CLK.get_value();
+		if (maxclock > 0 && maxclock < clk)
+			return 0;
+		if (clk > 0) {
+			const int divisor = tavocmd.clock_divisor;
+			const int divided = divisor > 0 ? clk / divisor : 0;
+			tavocmd.pixelclock = divided != 0 ? divided : clk;
+		}
 	}
 	if (tavocmd.cameramodel == 97 && !tavocmd.clockcheck_off && maxclock > 0 && tavocmd.pixelclock > maxclock)
 		return 0;
@@ -319,8 +319,11 @@ int viewtavo::read_grabber_feature(const char *name)
 
 int viewtavo::accepted_streamtype(int32_t type, int nonnegative)
 {
+	/* The probes take 0 as accepted; the 8-bit check of models 88 to 92
+	 * wants a positive answer (a grabber refuses with 0 or an error
+	 * code, which must not count as support). */
 	const int r = m_grabber->support_streamtype(streamtype((streamtype_value)type));
-	return nonnegative ? r >= 0 : r != 0;
+	return nonnegative ? r >= 0 : r > 0;
 }
 
 void viewtavo::probe_streamtypes()
@@ -753,6 +756,12 @@ int viewtavo::check_camera_requestversion()
 int viewtavo::set_initoption(int *)
 {
 	return 1;
+}
+
+int viewtavo::get_property_level(int id)
+{
+	zelo_property *p = work_property(id);
+	return p != nullptr ? p->get_apiversion() : 0;
 }
 
 int viewtavo::set_viewoem_mode(int mode)
