@@ -34,14 +34,15 @@ struct line {
 class install
 {
 public:
-	explicit install(const std::vector<line> &lines)
+	// `root` holds settings of every camera (the module section's own keys).
+	explicit install(const std::vector<line> &lines, const std::string &root = std::string())
 	{
 		tree.addLibrary(ZELOAPI_LIB);
 		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
 		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
 		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
 		std::string settings = "path libgrabsim.so\ngrabsim.count " + std::to_string(lines.size()) +
-				       "\nserial.camera tavo\nserial.recoverytime 0\nframe.width 64\nframe.height 8\n";
+				       "\nserial.camera tavo\nserial.recoverytime 0\nframe.width 64\nframe.height 8\n" + root;
 		for (size_t i = 0; i < lines.size(); i++) {
 			const std::string prefix = "grabber" + std::to_string(i) + ".";
 			transcripts.push_back(tree.root() + "/line" + std::to_string(i) + ".txt");
@@ -186,6 +187,28 @@ TEST(TavoEndToEnd, CamerasFoundOpenedAndClosed)
 	for (const std::string &t : r.texts(2))
 		EXPECT_EQ(t.find('/'), std::string::npos) << t;
 	zeloapi_uninit();
+}
+
+TEST(TavoEndToEnd, TheExternalTriggerSourceIsTheBringUpsDefault)
+{
+	// The installation names the external trigger connector: the bring-up
+	// sends it as ESC's default instead of the model's own.
+	for (const char *source : { "", "Input" }) {
+		SCOPED_TRACE(source);
+		install r({ { "tavo.model " + model_file("K30910-22C") + "\ngrabspec.0 2097152" } },
+			  source[0] != '\0' ? std::string("trigger.source.external ") + source + "\n" : std::string());
+		ASSERT_NE(nullptr, r.lib) << dlerror();
+		API(r, zelodev_close);
+		API(r, zeloapi_uninit);
+		ASSERT_EQ(1, init(r));
+		HZELO h = open_camera(r, 0);
+		ASSERT_NE(nullptr, h);
+		const std::vector<std::string> texts = r.texts(0);
+		EXPECT_EQ(count_of(texts, "38400 ESC I"), source[0] != '\0' ? 1 : 0);
+		EXPECT_EQ(count_of(texts, "38400 ESC B"), source[0] != '\0' ? 0 : 1);
+		EXPECT_EQ(1, zelodev_close(h));
+		zeloapi_uninit();
+	}
 }
 
 TEST(TavoEndToEnd, TheFakeCameraNeedsNoSerialText)
