@@ -219,6 +219,36 @@ TEST(tavoinit, big_sensor_settings)
 	EXPECT_EQ(plain->get_digitalbinning_support(), 0);
 }
 
+TEST(tavoinit, time_stamps_only_for_model_90)
+{
+	// "use.timestamp" stays only with model 90; every other model's LIX
+	// takes 'O' alone.
+	struct row {
+		const char *model;
+		int stamps;
+		bool lix_f;
+	} rows[] = {
+		{ "K50289-701", 0, false },	// model 91
+		{ "K50289-516", 1, true },	// model 90
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.model);
+		camera c(K4199);
+		c.regparam.use_timestamp = 1;
+		std::unique_ptr<viewtavo> view = c.make(r.model, "1.10", 0, [](viewtavo &v) {
+			v.get_tavocmd().LIX.support("FO");
+		});
+		ASSERT_TRUE(view);
+		const cmd_char &lix = view->get_tavocmd().LIX;
+		EXPECT_EQ(view->get_tavocmd().use_timestamp, r.stamps);
+		EXPECT_TRUE(lix.is_support('O'));
+		EXPECT_EQ(lix.is_support('F') != 0, r.lix_f);
+		if (!r.lix_f) {
+			EXPECT_EQ(lix.get_valuedefault(), 'O');
+		}
+	}
+}
+
 TEST(tavoinit, trigger_source_defaults)
 {
 	struct row {
