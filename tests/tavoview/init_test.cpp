@@ -249,6 +249,26 @@ TEST(tavoinit, time_stamps_only_for_model_90)
 	}
 }
 
+TEST(tavoinit, model_115_notes_the_grabbers_option)
+{
+	// Model 115 (K17816) notes a grabber without option bit 0x10 of its
+	// kind word's third byte; it keeps the digital binnings of the settings.
+	struct row {
+		unsigned grabspec0;
+		int lacks;
+	} rows[] = { { 0x202403, 1 }, { 0x302403, 0 } };
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.grabspec0);
+		camera c(K4199, "", r.grabspec0);
+		c.regparam.support_digital_binning = 0x10001;
+		std::unique_ptr<viewtavo> view = c.make("K17816-20C", "4.10");
+		ASSERT_TRUE(view);
+		EXPECT_EQ(view->get_tavocmd().cameramodel, 115);
+		EXPECT_EQ(view->get_tavocmd().grabber_lacks_option, r.lacks);
+		EXPECT_EQ(view->get_digitalbinning_support(), 0x10001);
+	}
+}
+
 TEST(tavoinit, trigger_source_defaults)
 {
 	struct row {
