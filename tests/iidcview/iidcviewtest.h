@@ -137,6 +137,28 @@ public:
 	IIDCLOG_SET1(iidc_setimagecorrect)
 	IIDCLOG_GET1(iidc_getsupportsensorcooler)
 	IIDCLOG_GET1(get_numberof_tdistage)
+	IIDCLOG_GET1(iidc_getsensorcoolerswitch)
+	IIDCLOG_SET1(iidc_setsensorcoolerswitch)
+	IIDCLOG_GET1(iidc_getsensorcoolerfan)
+	IIDCLOG_SET1(iidc_setsensorcoolerfan)
+	IIDCLOG_GET1(iidc_getsensorcoolerstatus)
+	IIDCLOG_GET1(iidc_getcoolingmethod)
+	IIDCLOG_GET1(iidc_getsupportdynamicrangemode)
+	IIDCLOG_GET1(iidc_getdynamicrangemode)
+	IIDCLOG_SET1(iidc_setdynamicrangemode)
+	IIDCLOG_SET1(iidc_setmechanicalshutter)
+	IIDCLOG_GET1(iidc_emgainwarning_statussupport)
+	IIDCLOG_GET1(iidc_get_emgainwarning_status)
+	IIDCLOG_GET1(iidc_get_emgainwarning_maxlevel)
+	IIDCLOG_SET1(iidc_set_emgainwarning_level)
+	IIDCLOG_GET1(iidc_get_emgainwarning_alarm)
+	IIDCLOG_SET1(iidc_set_emgainwarning_alarm)
+	IIDCLOG_GET1(iidc_get_emgainprotect_maxframes)
+	IIDCLOG_SET1(iidc_set_emgainprotect_frames)
+	IIDCLOG_GET1(iidc_getsupport_realemgain)
+	IIDCLOG_SET1(iidc_clear_timestamp)
+	IIDCLOG_SET1(iidc_clear_framestamp)
+	IIDCLOG_SET1(iidc_setcapturemode)
 #undef IIDCLOG_GET1
 #undef IIDCLOG_SET1
 
@@ -455,6 +477,11 @@ public:
 	int datatype() const { return m_datatype; }
 	int32_t calib_state() const { return m_calib_state; }
 	const double *directgainlist() const { return m_directgainlist; }
+	void set_directgain(const double *map, int count)
+	{
+		m_directgainlist = map;
+		m_directgaincount = count;
+	}
 	int directgaincount() const { return m_directgaincount; }
 	void set_calib_state(int32_t state) { m_calib_state = state; }
 	const VIEW_DIMENSION &dimension() const { return m_dimension; }

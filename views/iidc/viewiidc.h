@@ -289,6 +289,7 @@ struct viewiidc_data
 	 */
 	int16_t lut_register_present;
 	int32_t footer_kind;
+	int32_t backfocus_capable;			/* the camera has back-focus calibration */
 
 	/*
 	 * Back-focus calibration.

@@ -676,19 +676,18 @@ int viewiidc::get_delayed_frametime(double &t)
 	return 1;
 }
 
+/* Stamps the module takes itself are taken at VVALID begin (8); the
+ * grabber's or the camera's at VVALID end (1). */
 int viewiidc::get_timestamp_timing(int &timing)
 {
-	return viewgrab::get_timestamp_timing(timing);
+	timing = readable_is(ZELO_IDPROP_TIMESTAMPPRODUCER, 2) ? 8 : 1;
+	return 1;
 }
 
 int viewiidc::get_timestamp_type(int &type)
 {
-	return viewgrab::get_timestamp_type(type);
-}
-
-int viewiidc::setvalue_scanspeed(int)
-{
-	return ZELOERR_UNREACH;
+	type = readable_is(ZELO_IDPROP_TIMESTAMPPRODUCER, 2) ? 1 : 3;
+	return 1;
 }
 
 int viewiidc::getvalue_frameinterval(double &t)
@@ -729,7 +728,12 @@ int viewiidc::on_vvalidend(int index)
 
 int viewiidc::reset_stamp()
 {
-	return viewgrab::reset_stamp();
+	// Stamps kept by the camera start again from 0 with the capture.
+	if (!readable_is(ZELO_IDPROP_TIMESTAMPPRODUCER, 2)) {
+		m_grabber->iidc_clear_timestamp(0);
+		m_grabber->iidc_clear_framestamp(0);
+	}
+	return 1;
 }
 
 void viewiidc::on_blocked_vvalidbegin()
