@@ -449,12 +449,12 @@ int viewiidc::update_properties_framebundle(int values, int attributes)
 	const int s = f + h * r;
 	if (attributes) {
 		const bool on = is_framebundle_effective() != 0;
+		mode->set_attribute(on ? 0x230000 : 0x210000);
+		mode->set_attribute_readylocked();
 		mode->reset_support();
 		mode->support_mode(1);
 		if (on)
 			mode->support_mode(2);
-		mode->set_attribute(on ? 0x230000 : 0x210000);
-		mode->set_attribute_readylocked();
 		double min = 0, max = 0, step = 0, def = 0;
 		if (m_grabber->get_zeloprop_attr(ZELO_IDPROP_FRAMEBUNDLENUMBER, min, max, step, def) < 0) {
 			min = max = def = 2;

@@ -220,9 +220,9 @@ int viewiidc::update_properties_emgainwarning(int, int)
 			list.append(2);
 		if (s & 0x4)
 			list.append(3);
+		status->set_attribute(0x90000);
 		status->reset_support();
 		status->support_modearray(list);
-		status->set_attribute(0x90000);
 	}
 	int m = 0;
 	zelo_property *level = prop(ZELO_IDPROP_EMGAINWARNINGLEVEL);
@@ -236,10 +236,10 @@ int viewiidc::update_properties_emgainwarning(int, int)
 	int a = 0;
 	zelo_property *alarm = prop(ZELO_IDPROP_EMGAINWARNINGALARM);
 	if (alarm != nullptr && m_grabber->iidc_get_emgainwarning_alarm(a) >= 0) {
+		alarm->set_attribute(0x30000);
 		alarm->reset_support();
 		alarm->support_mode(1);
 		alarm->support_mode(2);
-		alarm->set_attribute(0x30000);
 		alarm->set_value(1, 0, 1);
 	}
 	int n = 0;
@@ -250,10 +250,10 @@ int viewiidc::update_properties_emgainwarning(int, int)
 		frames->support_longrange(1, n, 1);
 		frames->set_valuedefault(1);
 		frames->set_value(1, 0, 1);
+		mode->set_attribute(0x30000);
 		mode->reset_support();
 		mode->support_mode(1);
 		mode->support_mode(2);
-		mode->set_attribute(0x30000);
 		m_grabber->iidc_set_emgainprotect_frames(0);
 		mode->set_value(1, 0, 1);
 	}
@@ -791,10 +791,10 @@ int viewiidc::update_properties_contrastenhance_gain(int attributes, int values)
 	}
 	if (opt_direct_gain && m_opening && direct != nullptr) {
 		if (attributes) {
+			direct->set_attribute(0x30000);
 			direct->reset_support();
 			direct->support_mode(1);
 			direct->support_mode(2);
-			direct->set_attribute(0x30000);
 		}
 		if (values)
 			direct->set_value(1, 0, 1);

@@ -173,6 +173,10 @@ public:
 	int iidc_getsequentialtrigger_regvalue(zelo_property *p, unsigned &raw);
 	int iidc_setsequentialtrigger_regvalue(zelo_property *p, unsigned raw);
 	int update_properties_presetfeature(int values, int attributes, int n);
+	int update_properties_sequentialtrigger(int values, int attributes);
+	int get_stamptype() override;
+	/* Frames per bundle as the grabber runs it (1 outside the bundle mode). */
+	int bundled_frames();
 	/* The groups the USB view refreshes its own way (they hide the IIDC
 	 * view's; only its refresh order calls them). */
 	int update_properties_exposure(int values, int attributes);
@@ -203,6 +207,7 @@ public:
 	syncTimer *recover_event;
 	int32_t lastfire_tick;
 	int32_t appendfooter_offset;
+	int32_t stampkind = 0;	/* 3 once footer slots hold the camera's stamps */
 	_timinginfo *timing;
 
 protected:

@@ -79,13 +79,7 @@ int viewiidcusb::on_vvalidend(int index)
 		return r;
 	if (get_stamptype() != 3 || footercount <= 0)
 		return 1;
-	int frames = 1;
-	int mode = 0;
-	if (m_grabber->iidc_getframebundlemode(mode) >= 0 && mode != 1) {
-		double n = 0;
-		if (m_grabber->get_zeloprop_value(ZELO_IDPROP_FRAMEBUNDLENUMBER, n) >= 0 && n >= 1 && n < 0x7FFFFFFF)
-			frames = (int)n;
-	}
+	const int frames = bundled_frames();
 	for (int i = 0; i < frames; i++) {
 		const int slot = footerindex % footercount;
 		STAMPINFO s = {};
@@ -109,6 +103,11 @@ int viewiidcusb::set_updated_childframeinfo(int index, void *info)
 	int count = 0;
 	if (m_grabber->get_zeloprop_value(ZELO_IDPROP_FRAMEBUNDLENUMBER, n) >= 0 && n >= 0 && n <= 0x7FFFFFFF)
 		count = (int)n;
+	// The grabber wrote one record per frame of the bundle the buffers
+	// were made for: a larger number reads no further than those.
+	const int perbundle = get_framesperbuffer();
+	if (count > perbundle)
+		count = perbundle;
 	const childframe *records = static_cast<const childframe *>(info);
 	for (int i = 0; i < count; i++) {
 		if (m_timestamp != nullptr)
@@ -117,7 +116,6 @@ int viewiidcusb::set_updated_childframeinfo(int index, void *info)
 			m_stamp_frame[(footerindex + i) % m_slot_count] =
 				records[i].stamp1 | ((int32_t)records[i].stamp2 << 16);
 	}
-	const int perbundle = get_framesperbuffer();
 	for (int i = 0; i < perbundle; i++) {
 		const int slot = (int)(((int64_t)i + (int64_t)index * perbundle) % (m_slot_count > 0 ? m_slot_count : 1));
 		ZELO_TIMESTAMP ts = {};

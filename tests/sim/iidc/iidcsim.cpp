@@ -210,6 +210,29 @@ std::vector<uint8_t> iidcsim::footer(int64_t frame, uint32_t bytes)
 	return f;
 }
 
+std::vector<uint8_t> iidcsim::footer(int64_t frame, uint32_t bytes, int layout)
+{
+	std::vector<uint8_t> f = footer(frame, bytes);
+	if (bytes < 20 || (layout != 1 && layout != 3))
+		return f;
+	const uint32_t us = stamp_microseconds(frame);
+	const uint16_t words[3] = { (uint16_t)(us & 0xFFFF), stamp_frame(frame), 0x5A5A };
+	if (layout == 3) {
+		const uint16_t le[4] = { words[0], (uint16_t)(us >> 16), words[1], words[2] };
+		for (int i = 0; i < 4; i++) {
+			f[12 + 2 * i] = (uint8_t)(le[i] & 0xFF);
+			f[13 + 2 * i] = (uint8_t)(le[i] >> 8);
+		}
+	} else {
+		const uint16_t be[4] = { (uint16_t)(us >> 16), words[0], words[1], words[2] };
+		for (int i = 0; i < 4; i++) {
+			f[8 + 2 * i] = (uint8_t)(be[i] >> 8);
+			f[9 + 2 * i] = (uint8_t)(be[i] & 0xFF);
+		}
+	}
+	return f;
+}
+
 int iidcsim::current_mode() const
 {
 	auto it = m_regs.find(CSR + 0x604);
@@ -413,7 +436,7 @@ void iidcsim::send_frame(int64_t frame)
 		const int64_t n = frame * bundle + k;
 		for (uint32_t i = 0; i < image; i++)
 			t.push_back(pattern(n, i ^ swap));
-		const std::vector<uint8_t> f = footer(n, foot);
+		const std::vector<uint8_t> f = footer(n, foot, m_config.footerlayout);
 		t.insert(t.end(), f.begin(), f.end());
 	}
 	m_last = t;

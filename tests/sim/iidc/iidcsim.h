@@ -82,6 +82,13 @@ struct iidcsim_config
 	uint32_t darkcaps = 0, shadingcaps = 0;
 	// Registers of the model's own (address -> value), set after the others.
 	std::map<uint32_t, uint32_t> registers;
+	// Stamps in each frame's footer: 0 none; 3 the K30910-50U-52 layout
+	// (microsecond counter little-endian in halves at bytes 12 and 14,
+	// frame stamp at 16, second word at 18); 1 the other layout (counter
+	// big-endian at 8, frame stamp big-endian at 12, second word at 14).
+	// The counter counts 33333 us per frame from 1000, the frame stamp from
+	// 1, the second word is 0x5A5A.
+	int footerlayout = 0;
 };
 
 class iidcsim
@@ -160,6 +167,13 @@ public:
 	// The footer of frame `frame`: its number (32 bits), 0xF00DF00D, then
 	// the pattern; `bytes` long.
 	static std::vector<uint8_t> footer(int64_t frame, uint32_t bytes);
+	// The same footer with the stamps of a layout over it (see
+	// iidcsim_config::footerlayout).
+	static std::vector<uint8_t> footer(int64_t frame, uint32_t bytes, int layout);
+	// The microsecond counter and frame stamp the footer of frame
+	// `frame` carries.
+	static uint32_t stamp_microseconds(int64_t frame) { return 1000u + 33333u * (uint32_t)frame; }
+	static uint16_t stamp_frame(int64_t frame) { return (uint16_t)(frame + 1); }
 
 	// Format 7 block of mode i.
 	static uint32_t block(int mode) { return 0xF0F08000u + 0x100u * (uint32_t)mode; }
