@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -285,6 +286,13 @@ public:
 			return f;
 		{
 			std::lock_guard<std::mutex> g(m_lock);
+			if (stage.on && (id == 0x804010 || id == 0x804020)) {
+				min = stage.min;
+				max = stage.max;
+				step = 1;
+				def = stage.min;
+				return 1;
+			}
 			auto it = m_propattrs.find(id);
 			if (it != m_propattrs.end()) {
 				min = it->second.min;
@@ -303,6 +311,20 @@ public:
 			return f < 0 ? f : (value = scripted, 1);
 		{
 			std::lock_guard<std::mutex> g(m_lock);
+			if (stage.on && id == 0x804020) {
+				// Each reading is a step of fake time: the stage moves
+				// toward its target at its speed.
+				static const double per[] = { 0, 2, 5, 25 };
+				const double d = per[stage.speed >= 1 && stage.speed <= 3 ? stage.speed : 3];
+				stage.pos = stage.pos < stage.target ? std::min(stage.target, stage.pos + d)
+								     : std::max(stage.target, stage.pos - d);
+				value = stage.pos;
+				return 1;
+			}
+			if (stage.on && id == 0x804010) {
+				value = stage.target;
+				return 1;
+			}
 			auto it = m_propvalues.find(id);
 			if (it != m_propvalues.end()) {
 				value = it->second;
@@ -317,6 +339,14 @@ public:
 			return f;
 		{
 			std::lock_guard<std::mutex> g(m_lock);
+			if (stage.on && id == 0x804010) {
+				stage.target = value;
+				return 1;
+			}
+			if (stage.on && id == 0x804040) {
+				stage.speed = (int)value;
+				return 1;
+			}
 			auto it = m_propvalues.find(id);
 			if (it != m_propvalues.end()) {
 				it->second = value;
@@ -404,6 +434,22 @@ private:
 		return 0;
 	}
 
+public:
+	// A back-focus stage behind the grabber's stage ids (0x804010 target,
+	// 0x804020 current, 0x804040 speed 1-3), moving toward its target by
+	// 2, 5 or 25 units at each reading of its position.
+	struct stagemodel {
+		bool on = false;
+		double min = 0, max = 1000, pos = 0, target = 0;
+		int speed = 3;
+	} stage;
+	double stage_position()
+	{
+		std::lock_guard<std::mutex> g(m_lock);
+		return stage.pos;
+	}
+
+private:
 	struct failure {
 		int code;
 		int count;

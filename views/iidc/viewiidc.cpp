@@ -55,6 +55,8 @@ viewiidc::viewiidc() : viewgrab(), viewiidc_data()
 
 viewiidc::~viewiidc()
 {
+	// The worker reads the frame store: it ends first.
+	delete_backfocus_worker();
 	delete[] darkoffset_table;
 	darkoffset_table = nullptr;
 	if (vvalid_event != nullptr) {

@@ -29,6 +29,7 @@
 #include "array.h"
 #include "viewgrab.h"
 
+class qThreadCalc;
 class syncEvent;
 struct CAMERA_REGPARAM;
 
@@ -756,6 +757,28 @@ public:
 	 */
 	int captureex_setup_backfocuscalib();
 	int restore_original_setting();
+	/* 1 good, 31 too bright, 32 too dark, 35 unsupported coding. */
+	int backfocuscalib_check_intensityrange(const void *frame, double ratio);
+	/* The focus metric of a frame of the run's geometry (-1 unsupported). */
+	double backfocuscalib_process(const void *frame);
+	void do_backfocuscalib_calculate();
+	void backfocuscalib_forward_begin();
+	void backfocuscalib_forward_finish(int first);
+	void backfocuscalib_backward_finish();
+	int is_backfocuscalib_finish_calculate();
+	int backfocuscalib_set_stage_speed(int speed);
+	int backfocuscalib_set_stage_position(int pos);
+	int backfocuscalib_check_stage_currentpos();
+	int backfocuscalib_get_stage_pos(int &pos);
+	int backfocuscalib_setup_stagecalib_range();
+	int track_stagepos_forward();
+	int track_stagepos_backward();
+	/* One step of the run for a copied frame. */
+	int process_backfocus_frame(const void *frame);
+	int backfocus_store_frame(const void *frame);
+	/* The worker, made and started when there is none (null on failure). */
+	qThreadCalc *backfocus_worker();
+	void delete_backfocus_worker();
 	int update_properties_stage(int values, int attributes);
 	int set_propertyvalue_stage(zelo_property *p, double v);
 	int inquire_propertyvalue_stage(zelo_property *p);

@@ -294,6 +294,6 @@ int viewiidc::process_copied_frame(void *frame)
 {
 	if (capturemode_kind == 0)
 		return viewgrab::process_copied_frame(frame);
-	// A back-focus calibration runs on the frames (filled by its step).
-	return ZELOERR_UNREACH;
+	// A back-focus calibration runs on the frames instead.
+	return process_backfocus_frame(frame);
 }

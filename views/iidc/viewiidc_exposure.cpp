@@ -708,6 +708,12 @@ int viewiidc::on_vvalidbegin(int index)
 
 int viewiidc::on_vvalidend(int index)
 {
+	// A back-focus run's frames report no frame start.
+	if (capturemode_kind != 0) {
+		if (vvalid_event != nullptr)
+			vvalid_event->setevent();
+		return 2;
+	}
 	// The frame that ends a calibration's sampling: once the camera has
 	// done the command the device holds the frame event back until the
 	// delayed step has stored the data.

@@ -75,7 +75,8 @@ int viewiidcusb::on_prepare_captureex(int &count)
 int viewiidcusb::on_vvalidend(int index)
 {
 	const int r = viewiidc::on_vvalidend(index);
-	if (r < 0)
+	// A calibration's frame (delayed event, no frame start) carries no stamps.
+	if (r != 1)
 		return r;
 	if (get_stamptype() != 3 || footercount <= 0)
 		return 1;
