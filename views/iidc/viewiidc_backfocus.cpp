@@ -55,25 +55,48 @@ const int RECORDS = 100;
 /* Readings at the target before the stage counts as arrived, minus one. */
 const int SETTLE_READINGS = 10;
 
+/* Pixels per block of the inner loops: a fixed count the compiler turns
+ * into vector instructions. */
+const int BLOCK = 32;
+
 /* The samples of one pixel kind. */
 template <typename T>
 int check_intensity(const uint8_t *frame, int width, int height, int rowbytes, int threshold, double ratio)
 {
 	int saturated = 0;
 	unsigned peak = 0;
+	// The threshold lies inside the sample range (bits per channel never
+	// exceed the sample's).
 	const unsigned t = (unsigned)(threshold > 0 ? threshold : 0);
+	const T tt = t > (unsigned)(T)~(T)0 ? (T)~(T)0 : (T)t;
 	for (int y = 0; y < height; y++) {
 		const T *row = reinterpret_cast<const T *>(frame + (size_t)y * (size_t)rowbytes);
-		int rowsaturated = 0;
-		for (int x = 0; x < width; x++) {
-			const unsigned v = row[x];
-			// Branch-free: the peak only of the unsaturated pixels.
-			const unsigned below = v < t;
-			rowsaturated += (int)!below;
-			const unsigned candidate = below ? v : 0;
-			peak = candidate > peak ? candidate : peak;
+		unsigned rowsaturated = 0;
+		T rowpeak = 0;
+		int x = 0;
+		for (; x + BLOCK <= width; x += BLOCK) {
+			// Branch-free: the peak of the unsaturated pixels and the
+			// count of the others.
+			T blockpeak = 0, count = 0;
+			for (int i = 0; i < BLOCK; i++) {
+				const T v = row[x + i];
+				const T sat = (T)(v >= tt);
+				const T candidate = (T)(v & (T)(sat - 1));
+				blockpeak = candidate > blockpeak ? candidate : blockpeak;
+				count = (T)(count + sat);
+			}
+			rowpeak = blockpeak > rowpeak ? blockpeak : rowpeak;
+			rowsaturated += count;
 		}
-		saturated += rowsaturated;
+		for (; x < width; x++) {
+			const T v = row[x];
+			if (v >= tt)
+				rowsaturated++;
+			else if (v > rowpeak)
+				rowpeak = v;
+		}
+		peak = rowpeak > peak ? rowpeak : peak;
+		saturated += (int)rowsaturated;
 		if (saturated >= width)
 			return INTENSITY_TOOBRIGHT;
 	}
@@ -81,26 +104,43 @@ int check_intensity(const uint8_t *frame, int width, int height, int rowbytes, i
 }
 
 template <typename T>
+uint32_t absdiff(const T *a, const T *b, int n)
+{
+	uint32_t sum = 0;
+	int i = 0;
+	for (; i + BLOCK <= n; i += BLOCK) {
+		uint32_t block = 0;
+		for (int k = 0; k < BLOCK; k++)
+			block += (uint32_t)abs((int)a[i + k] - (int)b[i + k]);
+		sum += block;
+	}
+	for (; i < n; i++)
+		sum += (uint32_t)abs((int)a[i] - (int)b[i]);
+	return sum;
+}
+
+template <typename T>
 double edge_metric(const uint8_t *frame, int width, int height, int rowbytes)
 {
 	const int nh = width / 8 - 20, nv = height / 8 - 15;
+	if (nh < 0 || nv < 0)
+		return 0;
 	const int x0 = (width - 8 * nh) / 2, y0 = (height - 8 * nv) / 2;
-	auto at = [&](int x, int y) -> int { return reinterpret_cast<const T *>(frame + (size_t)y * rowbytes)[x]; };
+	const int x1 = x0 + 8 * nh, y1 = y0 + 8 * nv;
 	uint64_t sum = 0;
-	if (nh >= 0 && nv >= 0) {
-		for (int j = 0; j <= nv; j++) {
-			const int y = y0 + 8 * j;
-			const T *row = reinterpret_cast<const T *>(frame + (size_t)y * rowbytes);
-			for (int x = x0; x <= x0 + 8 * nh; x++)
-				sum += (uint64_t)abs((int)row[x - 2] - (int)row[x]);
-		}
-		for (int k = 0; k <= nh; k++) {
-			const int x = x0 + 8 * k;
-			for (int y = y0; y <= y0 + 8 * nv; y++)
-				sum += (uint64_t)abs(at(x, y - 2) - at(x, y));
-		}
+	// Row by row, so that the sampled columns are read in memory order
+	// too: on every eighth row the whole window's row against itself two
+	// pixels on, on each row the eighth columns against the row two above.
+	for (int y = y0; y <= y1; y++) {
+		const T *row = reinterpret_cast<const T *>(frame + (size_t)y * rowbytes);
+		const T *above = reinterpret_cast<const T *>(frame + (size_t)(y - 2) * rowbytes);
+		uint32_t part = 0;
+		if ((y - y0) % 8 == 0)
+			part += absdiff(row + x0 - 2, row + x0, x1 - x0 + 1);
+		for (int x = x0; x <= x1; x += 8)
+			part += (uint32_t)abs((int)above[x] - (int)row[x]);
+		sum += part;
 	}
-	(void)at;
 	return (double)sum;
 }
 
