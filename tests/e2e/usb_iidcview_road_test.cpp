@@ -7,7 +7,9 @@
 // the image information reports. An InGaAs camera with a bad defect-column
 // list does not open. Open writes the camera's defaults; on the software
 // trigger each fire gives one frame; the exposure and an output-trigger
-// kind reach the camera's registers.
+// kind reach the camera's registers. A K30910-50U-52 takes its presets and
+// captures into attached buffers with room for its footers; a K57813-01
+// runs its dark capture.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "apitree.h"
 #include "iidccam.h"
@@ -341,6 +344,148 @@ TEST_F(UsbIidcViewRoad, BadDefectListFailsTheOpen)
 	EXPECT_EQ(ZELOERR_NOTFOUNDCALIBDATA, open_device(r, h));
 	EXPECT_EQ(1, zeloapi_uninit());
 	// umockdev notices a closed file a moment after the close.
+	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
+		usleep(1000);
+	EXPECT_EQ(0, cam.open_clients());
+}
+
+// A K30910-50U-52 takes its preset count and a preset's exposure through
+// 0x5000 and 0x5100 on, and captures into attached application buffers
+// sized for the footer appended after each image.
+TEST_F(UsbIidcViewRoad, PresetsAndAppendedFootersOfTheK30910_50U_52)
+{
+	iidcsim_config c;
+	c.model = "K30910-50U-52";
+	c.serial = "E2V3";
+	c.bcddevice = 0x1100; // firmware 1.10
+	c.width = 64;
+	c.height = 16;
+	c.footerlayout = 3;
+	c.registers[CSR + 0x5000] = 0x80000000u; // sequential trigger present
+	c.registers[CSR + 0x5004] = 8u << 8;	  // up to 8 presets
+	iidccam cam(c);
+	cam.plug();
+	road r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloprop_setvalue);
+	API(r, zelobuf_attach);
+	API(r, zelobuf_release);
+	API(r, zelowait_open);
+	API(r, zelowait_close);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	API(r, zelodev_close);
+	API(r, zeloapi_uninit);
+	ASSERT_EQ(1, init_and_count(r));
+	HZELO h = nullptr;
+	ASSERT_EQ(1, open_device(r, h));
+	iidcsim &camera = cam.camera();
+
+	// Presets: the count into bits 8-15 of 0x5000, preset 2's exposure as
+	// its single-precision pattern after the 8 gains.
+	EXPECT_EQ(1, (int)value(r, h, 0x00900010)); // one preset in use after opening
+	ASSERT_EQ(1, zeloprop_setvalue(h, 0x00900010, 4));
+	EXPECT_EQ(4u, (camera.get(CSR + 0x5000) >> 8) & 0xFF);
+	ASSERT_EQ(1, zeloprop_setvalue(h, 0x00902000 + 16 * 2, 0.0125));
+	EXPECT_EQ(0x3C4CCCCDu, camera.get(CSR + 0x5100 + 4 * (8 + 2)));
+
+	const int framebytes = (int)value(r, h, ZELO_IDPROP_BUFFERFRAMEBYTES);
+	ASSERT_GT(framebytes, 0);
+	const int frames = 4;
+	std::vector<std::vector<uint8_t>> memory(frames, std::vector<uint8_t>((size_t)framebytes));
+	void *buffers[frames];
+	for (int i = 0; i < frames; i++)
+		buffers[i] = memory[(size_t)i].data();
+	ZELOBUF_ATTACH attach;
+	memset(&attach, 0, sizeof(attach));
+	attach.size = sizeof(attach);
+	attach.buffer = buffers;
+	attach.buffercount = frames;
+	ASSERT_EQ(1, zelobuf_attach(h, &attach));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&wopen));
+	const int64_t before = camera.frames_sent();
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	int cycle = 0;
+	for (int i = 0; i < 20 && !(cycle & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
+		cycle = wait_for(r, wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
+		ASSERT_GE(cycle, 0);
+	}
+	EXPECT_TRUE(cycle & ZELOWAIT_CAPEVENT_CYCLEEND);
+	// Each buffer holds the image and room for the frame's footer.
+	EXPECT_EQ(2048 + 32, framebytes);
+	EXPECT_GE(camera.frames_sent() - before, frames);
+	EXPECT_EQ(1, zelocap_stop(h));
+	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
+		usleep(1000);
+	EXPECT_EQ(0, cam.open_clients());
+}
+
+// A K57813-01 (firmware 1.01) offers the dark calibration capture; its
+// capture starts the camera's sampling through 0x1194 with the command bit
+// and the sample count.
+TEST_F(UsbIidcViewRoad, DarkCaptureOfTheK57813_01)
+{
+	iidcsim_config c;
+	c.model = "K57813-01";
+	c.serial = "E2V4";
+	c.bcddevice = 0x1010; // firmware 1.01
+	c.width = 64;
+	c.height = 16;
+	c.datacommand_frames = 1;
+	c.darkcaps = 0xB8000000u; // start, pages, store and samples
+	iidccam cam(c);
+	cam.plug();
+	road r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloprop_setvalue);
+	API(r, zeloprop_queryvalue);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelowait_open);
+	API(r, zelowait_close);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	API(r, zelodev_close);
+	API(r, zeloapi_uninit);
+	ASSERT_EQ(1, init_and_count(r));
+	HZELO h = nullptr;
+	ASSERT_EQ(1, open_device(r, h));
+	iidcsim &camera = cam.camera();
+
+	double mode = 2;
+	ASSERT_EQ(1, zeloprop_queryvalue(h, ZELO_IDPROP_CAPTUREMODE, &mode, 0)) << "CAPTURE MODE offers 2";
+	EXPECT_EQ(2, mode);
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, 2));
+	const int samples = (int)value(r, h, ZELO_IDPROP_DARKCALIBSAMPLES);
+	ASSERT_EQ(1, zelobuf_alloc(h, 2));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&wopen));
+	camera.clear_log();
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	wait_for(r, wopen.hwait, ZELOWAIT_CAPEVENT_CYCLEEND, 3000);
+	const std::vector<uint32_t> commands = camera.writes_to(CSR + 0x1194);
+	ASSERT_FALSE(commands.empty());
+	EXPECT_NE(0u, commands[0] & 0x80000000u) << std::hex << commands[0];
+	int log2 = 0;
+	while (samples > 0 && (1 << log2) < samples)
+		log2++;
+	EXPECT_EQ((uint32_t)log2, (commands[0] >> 24) & 0x7F) << std::hex << commands[0];
+	zelocap_stop(h);
+	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
 	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
 		usleep(1000);
 	EXPECT_EQ(0, cam.open_clients());

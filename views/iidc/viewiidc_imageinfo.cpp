@@ -88,7 +88,10 @@ int viewiidc::update_properties_imageinformation(int values, int attributes)
 	// otherwise it only counts in the buffer.
 	int f = 0;
 	bool follows = false;
-	if (readable(footerformat) && footerformat->get_value(0) == 3) {
+	// A model whose frames carry the camera's footer shows format 3 from
+	// its first refresh on (the format is made readable below).
+	const bool appended = readable(footerformat) ? footerformat->get_value(0) == 3 : footer_kind == 3;
+	if (appended) {
 		int a = 0, b = 0;
 		if (get_append_footerinfo(a, b))
 			f = a;
