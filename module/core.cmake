@@ -35,13 +35,15 @@ target_compile_definitions(zelo_modulecore PRIVATE
 	$<$<TARGET_EXISTS:zelo_iidc>:ZELO_HAVE_IIDCVIEWS>
 	$<$<TARGET_EXISTS:zelo_fpsview>:ZELO_HAVE_FPSVIEWS>
 	$<$<TARGET_EXISTS:zelo_tavoview>:ZELO_HAVE_TAVOVIEW>
-	$<$<TARGET_EXISTS:zelo_vexorview>:ZELO_HAVE_VEXORVIEWS>)
+	$<$<TARGET_EXISTS:zelo_vexorview>:ZELO_HAVE_VEXORVIEWS>
+	$<$<TARGET_EXISTS:zelo_vexor2regviews>:ZELO_HAVE_VEXOR2REGVIEWS>)
 target_link_libraries(zelo_modulecore PUBLIC
 	$<TARGET_NAME_IF_EXISTS:zelo_include>
 	$<TARGET_NAME_IF_EXISTS:zelo_iidc2views>
 	$<TARGET_NAME_IF_EXISTS:zelo_tavoview>
 	$<TARGET_NAME_IF_EXISTS:zelo_iidc>
 	$<TARGET_NAME_IF_EXISTS:zelo_fpsview>
+	$<TARGET_NAME_IF_EXISTS:zelo_vexor2regviews>
 	$<TARGET_NAME_IF_EXISTS:zelo_vexorview>
 	$<TARGET_NAME_IF_EXISTS:zelo_device>
 	$<TARGET_NAME_IF_EXISTS:zelo_viewbase>
@@ -55,7 +57,9 @@ target_link_libraries(zelo_modulecore PUBLIC
 # The camera module: exports zeloproc only.
 zelo_shared_library(zelodig
 	SOURCES ${ZELO_MODULECORE_DIR}/dllmain.cpp
+		$<$<TARGET_EXISTS:zelo_vexor2regviews>:${CMAKE_SOURCE_DIR}/views/vexor2reg/vexor2type_entry.cpp>
 	LIBS zelo_modulecore
+		$<TARGET_NAME_IF_EXISTS:zelo_vexor2regviews>
 		$<TARGET_NAME_IF_EXISTS:zelo_device>
 		$<TARGET_NAME_IF_EXISTS:zelo_viewbase>
 		$<TARGET_NAME_IF_EXISTS:zelo_iidc2views>
@@ -75,4 +79,4 @@ zelo_shared_library(zelodig
 		zelo_streamtype
 		zelo_utilities
 		zelo_errtext
-	EXPORTS zeloproc)
+	EXPORTS zeloproc get_vexor2type)

@@ -17,6 +17,9 @@
 #if defined(ZELO_HAVE_VEXORVIEWS)
 #include "vexorfactories.h"
 #endif
+#if defined(ZELO_HAVE_VEXOR2REGVIEWS)
+#include "vexor2regfactories.h"
+#endif
 
 namespace {
 
@@ -46,6 +49,9 @@ viewbase *no_view(const VIEWFACTORY_ARGS &)
 #define make_query_viewvexor no_view
 #define make_query_viewvexor2 no_view
 #endif
+#if !defined(ZELO_HAVE_VEXOR2REGVIEWS)
+#define new_viewvexor2usb no_view
+#endif
 
 const VIEWFACTORY_ROW viewfactories[] = {
 	{ VIEWFACTORY_IIDC2, "new_viewiidc2", new_viewiidc2 },
@@ -59,7 +65,7 @@ const VIEWFACTORY_ROW viewfactories[] = {
 	{ VIEWFACTORY_VEXOR, "new_viewvexor", make_viewvexor },
 	{ VIEWFACTORY_QUERYVEXOR, "query_and_new_viewvexor", make_query_viewvexor },
 	{ VIEWFACTORY_VEXOR2, "query_and_new_viewvexor2", make_query_viewvexor2 },
-	{ VIEWFACTORY_VEXOR2USB, "new_viewvexor2usb", no_view },
+	{ VIEWFACTORY_VEXOR2USB, "new_viewvexor2usb", new_viewvexor2usb },
 	{ VIEWFACTORY_VEXOR2COAX, "new_viewvexor2coax", no_view },
 	{ VIEWFACTORY_NONE, nullptr, nullptr },
 };

@@ -1,0 +1,149 @@
+/*
+ * viewvexor2usb: the gen-2 line-scan view of the VEXOR USB3 cameras, every
+ * setting a register of the camera's IIDC2 map.
+ *
+ *   viewvexor2usb.cpp          factory, initialisation, open checks
+ *   viewvexor2usb_capture.cpp  precapture word, acquisition command, idle,
+ *                              stream type
+ *   viewvexor2usb_footer.cpp   footer records and the stamps they carry
+ *   viewvexor2usb_directio.cpp direct register access and the old 1394
+ *                              register blocks
+ *
+ * The footer array is made and freed on the application's thread (buffer
+ * attach and release) and read on the grabber's capture thread; its
+ * counter is reset only at capture preparation, before the capture thread
+ * runs.
+ */
+#pragma once
+
+#include <stdint.h>
+
+#include "vexor2regfactories.h"
+#include "viewvexor2iidc2.h"
+
+struct _ZELO_HDR_PARAM;
+
+/* A camera frame footer decoded. */
+struct VEXOR2STAMPINFO
+{
+	uint32_t timecounter; // microseconds
+	uint16_t framestamp;
+	uint16_t secondstamp;
+};
+
+/* Decodes one footer record of `bytes` bytes in the layout IMAGE FOOTER
+ * FORMAT `format` selects (3: little-endian at 12..19, else big-endian at
+ * 8..15). 0 and `info` untouched when the record is too short to hold it. */
+int vexor2_decodefooter(const uint8_t *record, int bytes, int format, VEXOR2STAMPINFO &info);
+
+/* The precapture option word of a capture of `frames` frames (-1 none)
+ * under the two model flag sets. */
+int32_t vexor2usb_precaptureword(int frames, uint32_t flags, uint32_t flags2);
+
+class viewvexor2usb : public viewvexor2iidc2
+{
+public:
+	viewvexor2usb();
+	~viewvexor2usb() override;
+
+	/* Largest footer record the view keeps per frame; a camera asking for
+	 * more gets no footer stamps. */
+	enum { FOOTER_BYTES_MAX = 4096 };
+
+	/* Initialisation (viewvexor2usb.cpp). */
+	int preinitialize(int variant) override;
+	int initial_inquire(int variant) override;
+	int initial_setup(const char *model, const char *version, CAMERAMODEL model_number, int variant) override;
+	int initial_string() override;
+	int initial_sensorinfo() override { return 1; }
+	int set_parameter_at_initialize() override;
+	int is_camera_support_dualenergy() const { return m_gainchannels > 1; }
+
+	/* Open. */
+	int check_camera_status() override { return 1; }
+	int check_camera_requestversion() override;
+	virtual int check_zelo_limitedversion();
+	virtual int set_parameter_before_open();
+	int open(callback_fromview *callback) override;
+
+	/* Capture (viewvexor2usb_capture.cpp). */
+	int on_prepare_captureex(int &frames) override;
+	int on_start_capture(int frames) override;
+	int idle() override;
+	int get_cameraoutput_type(streamtype &st, int frameindex) override;
+
+	/* Footers (viewvexor2usb_footer.cpp). */
+	int attachbuffer(void **frames, int count, int option) override;
+	int releasebuffer() override;
+	int attach_footerarray(int count);
+	int release_footerarray();
+	int get_footerbytes();
+	int get_iidcusb3_stampinfo(VEXOR2STAMPINFO &info, int index);
+	int is_footertype_array() override { return 1; }
+	void *get_footer_pointer(int index) override;
+	int on_vvalidend(int index) override;
+	int reset_stamp() override;
+
+	/* Direct IO (viewvexor2usb_directio.cpp). */
+	int getvalue_capability_directio_size(int &a, int &b, int &c) override;
+	int is_support_directio_highoffset() override;
+	int devsetdata_directio(void *rec, int bytes) override;
+	int devgetdata_directio(void *rec, int bytes) override;
+	int setgetparam(_ZELO_HDR_PARAM *block, int bytes, int mode) override;
+	/* The base's capability words, then the direct-IO type this view offers. */
+	int update_capabilities() override;
+
+	/* What the tests and the other groups read. */
+	uint32_t get_modelflags() const { return m_flags; }
+	uint32_t get_modelflags2() const { return m_flags2; }
+	int32_t get_unitfloor() const { return m_unitfloor; }
+	int32_t get_gainchannels() const { return m_gainchannels; }
+	int get_contrastgains(const double *&table) const { table = m_contrastgains; return m_contrastcount; }
+	int get_multilineheights(const double *&table) const { table = m_multiline; return m_multilinecount; }
+	const double *get_testpatternoption(int kind) const;
+	int32_t get_precaptureword() const { return m_precapture; }
+	int get_footercount() const { return m_footercount; }
+	int get_footercounter() const { return m_footercounter; }
+	void set_footerbytes(int bytes) { m_footerbytes = bytes; }
+
+private:
+	viewvexor2usb(const viewvexor2usb &) = delete;
+	viewvexor2usb &operator=(const viewvexor2usb &) = delete;
+
+	/* A register string into `text` (bounded, terminated); false when the
+	 * camera does not answer. */
+	bool read_devstring(unsigned int id, char *text, int bytes);
+	/* Decodes the next footer into the stamp slots and advances. */
+	void stamp_nextfooter();
+
+	enum { IDTEXT = 64 };
+	char m_bus[IDTEXT], m_busdetail[IDTEXT], m_busmanufacturer[IDTEXT], m_vendor[IDTEXT], m_model[IDTEXT];
+	char m_cameraversion[IDTEXT], m_driverversion[IDTEXT], m_requiredversion[IDTEXT], m_originalmodel[IDTEXT];
+	char m_cameraid[32];
+
+	uint32_t m_flags, m_flags2;
+	int32_t m_gainchannels;
+	int32_t m_pixelformat;
+	int32_t m_unitfloor;
+	uint32_t m_footerinq;
+	int32_t m_headerbytes;
+	int32_t m_footerbytes;
+	int32_t m_precapture;
+	int32_t m_openedonce;
+
+	const double *m_contrastgains;
+	int32_t m_contrastcount;
+	const double *m_rtgcintervals;
+	int32_t m_rtgccount;
+	const double *m_multiline;
+	int32_t m_multilinecount;
+	double (*m_testpattern)[4];
+	const char *const *m_limitedversions;
+
+	/* Footer array: n records of F bytes in one block. */
+	uint8_t *m_footerblock;
+	void **m_footerpointers;
+	int32_t m_footercount;
+	int32_t m_footerrecordbytes;
+	int32_t m_footercounter;
+};
