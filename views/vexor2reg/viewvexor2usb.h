@@ -8,6 +8,7 @@
  *   viewvexor2usb_footer.cpp   footer records and the stamps they carry
  *   viewvexor2usb_directio.cpp direct register access and the old 1394
  *                              register blocks
+ *   viewvexor2usb_trigger.cpp  the trigger code written
  *
  * The footer array is made and freed on the application's thread (buffer
  * attach and release) and read on the grabber's capture thread; its
@@ -92,6 +93,11 @@ public:
 	int setgetparam(_ZELO_HDR_PARAM *block, int bytes, int mode) override;
 	/* The base's capability words, then the direct-IO type this view offers. */
 	int update_capabilities() override;
+
+	/* Trigger (viewvexor2usb_trigger.cpp): writes the code of the user's
+	 * last TRIGGER SOURCE, TRIGGER MODE and TRIGGER ACTIVE; 1 or
+	 * 0x80000808. */
+	int set_triggermode_to_iidc2reg();
 
 	/* What the tests and the other groups read. */
 	uint32_t get_modelflags() const { return m_flags; }
