@@ -60,6 +60,10 @@ public:
 	int set_parameter_at_initialize() override;
 	int is_camera_support_dualenergy() const { return m_gainchannels > 1; }
 
+	/* Camera-side calibration: none runs before its captures exist. */
+	int get_calibration_status() override { return 0; }
+	void finish_correction_processing(int) override {}
+
 	/* Open. */
 	int check_camera_status() override { return 1; }
 	int check_camera_requestversion() override;
