@@ -80,8 +80,8 @@ Discovery discover(const std::string &keys, const std::string &more = "", int de
 
 TEST(Discovery, CameraTypesMadeAtOnce)
 {
-	// The IIDC2 views, the USB IIDC view and the TAVO view (its fake camera)
-	// are built: their cameras become devices.
+	// The IIDC2 views, the USB IIDC view, the USB register view of the
+	// line-scan cameras and the TAVO view (its fake camera) are built: their cameras become devices.
 	struct Case {
 		const char *keys;
 		const char *factory;
@@ -94,7 +94,7 @@ TEST(Discovery, CameraTypesMadeAtOnce)
 		{ "camera.type 16\ncamera.model K30910-52U-50\n", "view factory new_viewiidc2coax", 0 },
 		{ "camera.type 18\ncamera.model K30910-52U-50\n", "view factory new_viewiidc2 ", 1 },
 		{ "camera.type 18\ncamera.model K90584-01\n", "view factory new_viewiidc2selva", 0 },
-		{ "camera.type 18\ncamera.model K49895-01\n", "view factory new_viewvexor2usb", 0 },
+		{ "camera.type 18\ncamera.model K49895-01\n", "view factory new_viewvexor2usb", 1 },
 		{ "camera.type 18\ncamera.model K12345-01\n", "view factory new_viewiidc2usb", 1 },
 		{ "camera.type 10\n", "view factory new_fake_viewtavo identity \"FakeCamera\" \"0.00\" 139", 1 },
 		{ "camera.type 2\n", "view factory query_and_new_viewvexor flag 1", 0 },
