@@ -10,30 +10,37 @@ qThreadCalc::~qThreadCalc()
 	destroy();
 }
 
+bool qThreadCalc::claim()
+{
+	int32_t idle = 0;
+	if (!busy.compare_exchange_strong(idle, 1, std::memory_order_acq_rel))
+		return false;
+	done.store(0, std::memory_order_release);
+	return true;
+}
+
 void qThreadCalc::signal0()
 {
-	if (busy.load(std::memory_order_acquire))
-		return;
-	done.store(0, std::memory_order_release);
 	signal(0);
 }
 
 int qThreadCalc::on_signal(int n)
 {
-	if (busy.load(std::memory_order_acquire))
-		return 1;
 	switch (n) {
 	case 1:
-		m_view->track_stagepos_forward();
+		if (!busy.load(std::memory_order_acquire))
+			m_view->track_stagepos_forward();
 		break;
 	case 2:
-		m_view->track_stagepos_backward();
+		if (!busy.load(std::memory_order_acquire))
+			m_view->track_stagepos_backward();
 		break;
 	default:
-		busy.store(1, std::memory_order_release);
+		// Claimed by the request: done first, so a claim that follows the
+		// release is never answered by this calculation's flag.
 		m_view->do_backfocuscalib_calculate();
-		busy.store(0, std::memory_order_release);
 		done.store(1, std::memory_order_release);
+		busy.store(0, std::memory_order_release);
 		break;
 	}
 	return 1;

@@ -1,7 +1,9 @@
 // The back-focus calibration's worker: scores the frames of a sweep and
 // measures the stage's backlash on its own thread while the view's copy
-// path goes on. A request made while it is busy is dropped; the view reads
-// the done flag before it touches the records again. Ended cooperatively by
+// path goes on. A request claims the worker before the view writes what the
+// calculation reads, and one made while a calculation is pending or running
+// is dropped; the view reads the done flag before it touches the records
+// again. Ended cooperatively by
 // its destructor.
 #pragma once
 
@@ -17,7 +19,10 @@ public:
 	explicit qThreadCalc(viewiidc *view);
 	~qThreadCalc() override;
 
-	// Asks for a calculation unless one runs (signal 0).
+	// Claims the worker for a calculation: false while one is pending or
+	// running. After a claim the caller sets up the request, then posts it.
+	bool claim();
+	// Posts the claimed calculation (signal 0).
 	void signal0();
 	int is_busy() const { return busy.load(std::memory_order_acquire); }
 	int is_done() const { return done.load(std::memory_order_acquire); }
@@ -27,8 +32,9 @@ protected:
 
 private:
 	viewiidc *m_view;
-	// Shared with the copy path: the request clears done, the end of the
-	// calculation sets it after the results are written.
+	// Shared with the copy path: a claim sets busy and clears done; the end
+	// of the calculation sets done after the results are written, then
+	// frees the worker.
 	std::atomic<int32_t> busy{ 0 };
 	std::atomic<int32_t> done{ 0 };
 };

@@ -279,20 +279,33 @@ qThreadCalc *viewiidc::backfocus_worker()
 	return static_cast<qThreadCalc *>(bfc_worker);
 }
 
+// The phase is written only once the worker is claimed: a request made
+// while a calculation is pending or running is dropped and leaves the phase
+// that calculation reads alone.
 void viewiidc::backfocuscalib_forward_finish(int first)
 {
-	bfc_phase = first ? 0 : 1;
 	qThreadCalc *w = backfocus_worker();
-	if (w != nullptr)
-		w->signal0();
+	if (w == nullptr) {
+		bfc_phase = first ? 0 : 1;
+		return;
+	}
+	if (!w->claim())
+		return;
+	bfc_phase = first ? 0 : 1;
+	w->signal0();
 }
 
 void viewiidc::backfocuscalib_backward_finish()
 {
-	bfc_phase = 2;
 	qThreadCalc *w = backfocus_worker();
-	if (w != nullptr)
-		w->signal0();
+	if (w == nullptr) {
+		bfc_phase = 2;
+		return;
+	}
+	if (!w->claim())
+		return;
+	bfc_phase = 2;
+	w->signal0();
 }
 
 int viewiidc::is_backfocuscalib_finish_calculate()
