@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,26 @@ inline bool contains(const std::vector<std::string> &lines, const std::string &t
 			return true;
 	}
 	return false;
+}
+
+// The whole text of the camera description `file`.
+inline std::string description(const char *file)
+{
+	std::ifstream in(iidc2test::camera_file(file));
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+// `text` with the first `from` replaced by `to`; a missing `from` fails the
+// test, so a description that changed under a case does not pass silently.
+inline std::string replaced(std::string text, const std::string &from, const std::string &to)
+{
+	const size_t at = text.find(from);
+	EXPECT_NE(std::string::npos, at) << from;
+	if (at != std::string::npos)
+		text.replace(at, from.size(), to);
+	return text;
 }
 
 } // namespace iidc2viewtest

@@ -13,28 +13,13 @@
 
 namespace {
 
+using iidc2viewtest::description;
+using iidc2viewtest::replaced;
 using iidc2viewtest::put;
 using iidc2viewtest::viewcamera;
 using iidc2viewtest::writes_to;
 
-std::string description(const char *file)
-{
-	std::ifstream in(iidc2test::camera_file(file));
-	std::stringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
-
 // `text` with its first `from` replaced by `to`.
-std::string replaced(std::string text, const std::string &from, const std::string &to)
-{
-	const size_t at = text.find(from);
-	EXPECT_NE(std::string::npos, at) << from;
-	if (at != std::string::npos)
-		text.replace(at, from.size(), to);
-	return text;
-}
-
 // The K17816-20CU's sensor as another rectangle (support words in camera
 // order, then the rectangle).
 std::string k17816(const std::string &rectinq, const std::string &rect)

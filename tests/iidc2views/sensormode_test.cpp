@@ -12,26 +12,11 @@
 
 namespace {
 
+using iidc2viewtest::description;
+using iidc2viewtest::replaced;
 using iidc2viewtest::put;
 using iidc2viewtest::viewcamera;
 using iidc2viewtest::writes_to;
-
-std::string description(const char *file)
-{
-	std::ifstream in(iidc2test::camera_file(file));
-	std::stringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
-
-std::string replaced(std::string text, const std::string &from, const std::string &to)
-{
-	const size_t at = text.find(from);
-	EXPECT_NE(std::string::npos, at) << from;
-	if (at != std::string::npos)
-		text.replace(at, from.size(), to);
-	return text;
-}
 
 // The K30910-52U-50 with these IMAGE FORMAT SELECTOR values (0 area, 16
 // progressive, 17 dual light sheet, 18 split view, 22 selected lines).

@@ -14,26 +14,11 @@
 
 namespace {
 
+using iidc2viewtest::description;
+using iidc2viewtest::replaced;
 using iidc2viewtest::put;
 using iidc2viewtest::readable_attr;
 using iidc2viewtest::viewcamera;
-
-std::string description(const char *file)
-{
-	std::ifstream in(iidc2test::camera_file(file));
-	std::stringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
-
-std::string replaced(std::string text, const std::string &from, const std::string &to)
-{
-	const size_t at = text.find(from);
-	EXPECT_NE(std::string::npos, at) << from;
-	if (at != std::string::npos)
-		text.replace(at, from.size(), to);
-	return text;
-}
 
 const char masterpulse[] = "register MASTER PULSE CONTROL\nvalues 0 1\n"
 			   "register MASTER PULSE MODE\nvalues 0 1 2\n"

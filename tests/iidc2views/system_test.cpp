@@ -15,6 +15,7 @@
 
 namespace {
 
+using iidc2viewtest::description;
 using iidc2viewtest::put;
 using iidc2viewtest::recordingdevice;
 using iidc2viewtest::viewcamera;
@@ -31,14 +32,6 @@ TEST(Iidc2System, AliveReadsOfflineWhenTheGrabberCannotTell)
 		EXPECT_EQ(1, v.on_inquire_propertyvalue(p, ZELO_IDPROP_SYSTEMALIVE));
 		EXPECT_EQ(alive == 0 ? 1.0 : 2.0, p->get_value(0)) << alive;
 	}
-}
-
-std::string description(const char *file)
-{
-	std::ifstream in(iidc2test::camera_file(file));
-	std::stringstream text;
-	text << in.rdbuf();
-	return text.str();
 }
 
 struct conversioncase {

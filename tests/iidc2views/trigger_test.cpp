@@ -13,28 +13,13 @@
 
 namespace {
 
+using iidc2viewtest::description;
+using iidc2viewtest::replaced;
 using iidc2viewtest::contains;
 using iidc2viewtest::effective_attr;
 using iidc2viewtest::put;
 using iidc2viewtest::viewcamera;
 using iidc2viewtest::writable_attr;
-
-std::string description(const char *file)
-{
-	std::ifstream in(iidc2test::camera_file(file));
-	std::stringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
-
-std::string replaced(std::string text, const std::string &from, const std::string &to)
-{
-	const size_t at = text.find(from);
-	EXPECT_NE(std::string::npos, at) << from;
-	if (at != std::string::npos)
-		text.replace(at, from.size(), to);
-	return text;
-}
 
 // The K17816-20CU with TRIGGER SEQUENCE and TRIGGER SOURCE taking these
 // values, and further registers.

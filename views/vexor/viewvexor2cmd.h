@@ -121,7 +121,7 @@ public:
 	int process_before_captureend() override;
 	/* The K4369 code path of a group. */
 	bool is_use_tempprocess(int group) const;
-	/* The top byte of the grabber specification's first word. */
+	/* The top byte of the grabber kind record's first word. */
 	int grabber_kind() const;
 	bool is_cp_before_grab() const;
 	bool is_cp_after_grab() const;

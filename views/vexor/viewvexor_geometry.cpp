@@ -28,7 +28,7 @@ enum : int {
 	PROP_SUBARRAYVSIZE = 0x00402140,
 	PROP_SUBARRAYMODE = 0x00402150,
 	SENSORTYPE_LINERATE_PACE = 0x10100011,
-	/* The grabber specification's word holding the width granule (byte 44). */
+	/* The grabber kind record's word holding the width granule (byte 44). */
 	GRABSPEC_WIDTHGRANULE = 11,
 };
 
