@@ -228,4 +228,45 @@ TEST(Iidc2SyncTiming, UsbLineIntervalLessTheOffset)
 	line_interval_case(cam, v, 10.3e-6, 1000, 10.3e-6);
 }
 
+TEST(Iidc2SyncTiming, PreHsyncCountWritesBothNumbersInLightSheet)
+{
+	// The output trigger group needs a connector.
+	viewcamera<timingview> cam(lightsheetcamera("0 10000") + "register IO LINE SELECTOR\nvalues 0 1\n", false,
+				   "camera.model K17816-20CU\n");
+	timingview &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	zelo_property *count = cam.prop(ZELO_IDPROP_OUTPUTTRIGGERPREHSYNCCOUNT);
+	ASSERT_TRUE(iidc2viewtest::writable_attr(count));
+	EXPECT_EQ((int32_t)0x80000808, v.set_propertyvalue_outputtrigger(count, 0, 20000)) << "past the delay numbers";
+
+	// Outside the light-sheet modes only the value changes.
+	cam.clearlog();
+	ASSERT_EQ(1, v.set_propertyvalue_outputtrigger(count, 0, 7));
+	EXPECT_TRUE(cam.writes().empty());
+	EXPECT_DOUBLE_EQ(7, count->get_value(0));
+
+	// PROGRESSIVE, external with 1 ms of delay: 100 lines of 10 us after
+	// the 5 pulses.
+	put(v, ZELO_IDPROP_SENSORMODE, 12);
+	put(v, ZELO_IDPROP_TRIGGERSOURCE, 2);
+	put(v, ZELO_IDPROP_TRIGGERMODE, 1);
+	put(v, ZELO_IDPROP_TRIGGERDELAY, 0.001);
+	ASSERT_EQ(1, v.set_propertyvalue_outputtrigger(count, 0, 5));
+	uint32_t raw = 0;
+	ASSERT_TRUE(cam.sim().get_value("OUTPUT PREHSYNC PULSE NUMBER", raw));
+	EXPECT_EQ(5u, raw);
+	ASSERT_TRUE(cam.sim().get_value("OUTPUT PREHSYNC DELAY NUMBER", raw));
+	EXPECT_EQ(105u, raw);
+	EXPECT_DOUBLE_EQ(5, count->get_value(0));
+
+	// Numbers that cannot be counted: the old count stays, nothing written.
+	v.line = 0;
+	cam.clearlog();
+	EXPECT_EQ((int32_t)0x80000808, v.set_propertyvalue_outputtrigger(count, 0, 9));
+	EXPECT_TRUE(cam.writes().empty());
+	EXPECT_DOUBLE_EQ(5, count->get_value(0));
+	ASSERT_TRUE(cam.sim().get_value("OUTPUT PREHSYNC PULSE NUMBER", raw));
+	EXPECT_EQ(5u, raw);
+}
+
 } // namespace

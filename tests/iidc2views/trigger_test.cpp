@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "zeloapi4.h"
 
@@ -469,6 +470,87 @@ TEST(Iidc2TriggerRefresh, GlobalExposureNeedsGlobalReset)
 	cam.make();
 	ASSERT_EQ(1, cam.open());
 	EXPECT_EQ(0, cam.prop(ZELO_IDPROP_TRIGGERGLOBALEXPOSURE)->get_supportcount());
+}
+
+/*
+ * Internal trigger handling of the line sensor mode.
+ */
+
+// The K30910-52U-50 reading lines (IMAGE FORMAT 5), with a line interval of
+// 20 us in 5 us..1 ms.
+std::string linecamera()
+{
+	return replaced(description("k30910-52u.cam"), "register IMAGE FORMAT SELECTOR\nvalues 0 16 17 65\ndefault 0\n",
+			"register IMAGE FORMAT SELECTOR\nvalues 0 19\nvalue 19\n") +
+	       "\nregister ACQUISITION LINE INTERVAL\nscale 1 1000000\nrange 5 1000\nvalue 20\n";
+}
+
+TEST(Iidc2TriggerHandling, UsbLineModeBurstsThroughTheLineInterval)
+{
+	viewcamera<viewiidc2usb> cam(linecamera(), false, "camera.model K30910-52U-50\n");
+	viewiidc2usb &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	ASSERT_EQ(1, v.is_sensormode_line());
+	zelo_property *handling = cam.prop(ZELO_IDPROP_INTERNALTRIGGERHANDLING);
+	ASSERT_TRUE(writable_attr(handling));
+	std::vector<int> offered(handling->get_supportlist(), handling->get_supportlist() + handling->get_supportcount());
+	EXPECT_EQ((std::vector<int>{ 1, 4 }), offered) << "SHORTER EXPOSURE TIME and BURST MODE";
+	EXPECT_DOUBLE_EQ(4, handling->get_valuedefault());
+	EXPECT_DOUBLE_EQ(4, handling->get_value(0)) << "no user's value yet";
+	EXPECT_TRUE(effective_attr(handling)) << "internal trigger";
+
+	// In burst mode EXPOSURE TIME is the line interval.
+	zelo_property *exposure = cam.prop(ZELO_IDPROP_EXPOSURETIME);
+	EXPECT_NEAR(5e-6, exposure->get_valuemin(), 1e-12);
+	EXPECT_NEAR(0.001, exposure->get_valuemax(), 1e-12);
+	EXPECT_NEAR(20e-6, exposure->get_value(0), 1e-12);
+	cam.clearlog();
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_EXPOSURETIME, 0.0001, 0, 1));
+	uint32_t raw = 0;
+	ASSERT_TRUE(cam.sim().get_value("ACQUISITION LINE INTERVAL", raw));
+	EXPECT_EQ(100u, raw);
+	EXPECT_FALSE(contains(cam.writes(), "EXPOSURE TIME+28")) << "the exposure register untouched";
+
+	// SHORTER EXPOSURE TIME switches the exposure control on, and EXPOSURE
+	// TIME writes the exposure again; BURST MODE switches it off.
+	cam.clearlog();
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_INTERNALTRIGGERHANDLING, 1, 0, 1));
+	EXPECT_TRUE(contains(cam.writes(), "EXPOSURE TIME+8 =0x1"));
+	v.update_properties();
+	EXPECT_DOUBLE_EQ(1, handling->get_value(0)) << "the user's value";
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_EXPOSURETIME, 0.0002, 0, 1));
+	ASSERT_TRUE(cam.sim().get_value("EXPOSURE TIME", raw));
+	EXPECT_EQ(200u, raw);
+	ASSERT_TRUE(cam.sim().get_value("ACQUISITION LINE INTERVAL", raw));
+	EXPECT_EQ(100u, raw) << "the line interval untouched";
+	cam.clearlog();
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_INTERNALTRIGGERHANDLING, 4, 0, 1));
+	EXPECT_TRUE(contains(cam.writes(), "EXPOSURE TIME+8 =0x0"));
+}
+
+TEST(Iidc2TriggerHandling, OnlyTheUsbViewReadsLines)
+{
+	// The generic view reads format 5 as area: no handling to offer.
+	viewcamera<viewiidc2> cam(linecamera(), false, "camera.model K30910-52U-50\n");
+	viewiidc2 &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	EXPECT_EQ(0, v.is_sensormode_line());
+	EXPECT_FALSE(iidc2viewtest::readable_attr(cam.prop(ZELO_IDPROP_INTERNALTRIGGERHANDLING)));
+	EXPECT_NEAR(10, cam.prop(ZELO_IDPROP_EXPOSURETIME)->get_valuemax(), 1e-9) << "the exposure's own range";
+}
+
+TEST(Iidc2TriggerHandling, UsbLineModeWithoutExposureControlOffersNothing)
+{
+	viewcamera<viewiidc2usb> cam(replaced(linecamera(), "default 10000\ncontrol 1\n", "default 10000\n"), false,
+				     "camera.model K30910-52U-50\n");
+	viewiidc2usb &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	EXPECT_FALSE(iidc2viewtest::readable_attr(cam.prop(ZELO_IDPROP_INTERNALTRIGGERHANDLING)));
+	// Without BURST MODE EXPOSURE TIME writes the exposure.
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_EXPOSURETIME, 0.0002, 0, 1));
+	uint32_t raw = 0;
+	ASSERT_TRUE(cam.sim().get_value("EXPOSURE TIME", raw));
+	EXPECT_EQ(200u, raw);
 }
 
 } // namespace
