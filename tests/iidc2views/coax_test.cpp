@@ -1,0 +1,505 @@
+// The CoaXPress IIDC2 view over a simulated camera on a CoaXPress grabber:
+// the factory's link check, the identity and the restrictions of the
+// camera types, the recovery the grabber's abilities decide, open with the
+// connection configuration, the limits of the link and the grabber's
+// answers, and the footer in its three pixel layouts with the frame-order
+// check and the recovery it starts.
+#include "iidc2view.h"
+
+#include <algorithm>
+
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apitree.h"
+#include "camera_regparam.h"
+#include "grabsim.h"
+#include "iidc2factories.h"
+#include "qMisc.h"
+#include "qRegistry.h"
+#include "viewfactory.h"
+#include "viewiidc2coax.h"
+#include "zeloapi4.h"
+
+namespace {
+
+using iidc2viewtest::contains;
+using iidc2viewtest::description;
+using iidc2viewtest::put;
+using iidc2viewtest::recordingdevice;
+using iidc2viewtest::replaced;
+
+// The simulated grabber with the CoaXPress answers a test sets, logging the
+// recovery calls in order.
+class coaxgrabber : public grabsim
+{
+public:
+	using grabsim::grabsim;
+	int notify = 0, restart = 0, firmware = 0, packed = 1, crc = 0;
+	std::vector<std::string> calls;
+
+	int is_support_notify_coaxmissorder() override { return notify; }
+	int is_support_recover_coaxmissorder_by_restart() override { return restart; }
+	int is_necessary_firmwareupdate() override { return firmware; }
+	int is_support_packeddata(int) override { return packed; }
+	int is_happen_crcerror() override
+	{
+		const int c = crc;
+		crc = 0; // one report per error
+		return c;
+	}
+	int stop_to_recover() override { return call("stop_to_recover"); }
+	int restart_to_recover() override { return call("restart_to_recover"); }
+	int set_protectiontime_for_recovery(int ms) override
+	{
+		return call("set_protectiontime_for_recovery " + std::to_string(ms));
+	}
+	int set_ignore_cxp_acktimeout(int ms) override { return call("set_ignore_cxp_acktimeout " + std::to_string(ms)); }
+	int set_ignoreframeevent(int) override { return 1; }
+
+private:
+	int call(const std::string &what)
+	{
+		calls.push_back(what);
+		return 1;
+	}
+};
+
+// A view whose packed 12-bit support and emulated data stream the test
+// decides.
+class testview : public viewiidc2coax
+{
+public:
+	int packed = 0;
+	int is_support_pixeltype_packedmono12() override { return packed; }
+	void emulate_datastream() { m_grab_options2 |= 0x08; }
+};
+
+// The K30910-52U-50's registers in the CoaXPress word order, with the link
+// words (one connection, as the camera's default) at their absolute
+// addresses.
+std::string coaxdescription(const std::string &link = "area.word 0x4014 0x10000\narea.word 0x4018 0x10000\n")
+{
+	return description("k30910-52u.cam") + "\nwordorder coaxpress\n" + link;
+}
+
+class coaxcamera
+{
+public:
+	// `grabber` adds settings of the simulated grabber after the model.
+	explicit coaxcamera(const std::string &text = coaxdescription(), const std::string &model = "K50050-22",
+			    const std::string &version = "1.20", const std::string &grabber = "grabspec.0 268435456\n" /* CoaXPress */)
+		: tree("iidc2coax")
+	{
+		const std::string desc = tree.writeEtc("cameras/test.cam", text);
+		const std::string conf =
+			tree.writeEtc("modules/grabsim.conf", "camera.type 16\niidc2.camera " + desc + "\ncamera.model " +
+								      model + "\ncamera.version " + version + "\n" + grabber);
+		registry.reset(new qRegistry(conf.c_str(), 0));
+		sim.reset(new coaxgrabber(registry.get(), 0, tree.etc() + "modules/"));
+		EXPECT_EQ(sim->get_iidc2error(), "");
+		clear_camera_regparam(settings);
+	}
+
+	// Initialises the view as the factory does; its answer.
+	int make()
+	{
+		view.reset(new testview);
+		EXPECT_EQ(1, view->initialize(sim.get(), nullptr));
+		return view->initialize_iidc2coax(settings);
+	}
+
+	int open()
+	{
+		int r = view->check_camera_status();
+		if (r < 0)
+			return r;
+		r = view->check_camera_requestversion();
+		if (r < 0)
+			return r;
+		r = view->open(&device);
+		if (r < 0)
+			return r;
+		view->on_open();
+		return r;
+	}
+
+	iidc2sim &camera() { return *sim->get_iidc2sim(); }
+	std::vector<std::string> writes()
+	{
+		std::vector<std::string> out;
+		for (const iidc2sim::transfer &t : camera().get_log()) {
+			if (t.direction != 'w')
+				continue;
+			char v[32];
+			snprintf(v, sizeof(v), " =0x%X", t.value);
+			out.push_back(t.where + v);
+		}
+		return out;
+	}
+
+	zelotest::ApiTree tree;
+	std::unique_ptr<qRegistry> registry;
+	std::unique_ptr<coaxgrabber> sim;
+	CAMERA_REGPARAM settings;
+	recordingdevice device;
+	std::unique_ptr<testview> view;
+};
+
+/*
+ * Factory and initialisation.
+ */
+
+TEST(Iidc2Coax, FactoryNeedsACoaxPressLink)
+{
+	coaxcamera plain(coaxdescription(), "K50050-22", "1.20", "grabspec.0 0\n");
+	VIEWFACTORY_ARGS args = {};
+	args.grabber = plain.sim.get();
+	EXPECT_EQ(nullptr, new_viewiidc2coax(args));
+
+	coaxcamera linked;
+	args.grabber = linked.sim.get();
+	std::unique_ptr<viewbase> view(new_viewiidc2coax(args));
+	ASSERT_NE(nullptr, view);
+	EXPECT_EQ(124, static_cast<viewiidc2coax *>(view.get())->get_cameratype());
+}
+
+TEST(Iidc2Coax, UnknownCameraOnlyWhenEnabled)
+{
+	coaxcamera cam(coaxdescription(), "K99999-10");
+	EXPECT_EQ(0, cam.make());
+	EXPECT_EQ(nullptr, cam.view->get_iidc2()) << "no register map";
+	cam.settings.enable_unknown_iidc2camera = 1;
+	EXPECT_EQ(1, cam.make());
+	EXPECT_NE(nullptr, cam.view->get_iidc2());
+}
+
+TEST(Iidc2Coax, ReplacementModelOfTheSoftDipSwitch)
+{
+	const struct {
+		const char *model;
+		uint32_t dip;
+		const char *shown;
+	} cases[] = {
+		{ "K68257-22UP", 0x8000, "K17816-20C" },
+		{ "K68257-22UP-A12", 0x8000, "K17816-20C-A12" },
+		{ "K68257-22UP-A12", 0x4000, "K68257-22UP-A12" },
+	};
+	for (const auto &c : cases) {
+		coaxcamera cam(replaced(coaxdescription(), "implemented 0xFF\nvalue 0x5",
+					"implemented 0xFFFF\nvalue " + std::to_string(c.dip)),
+			       c.model);
+		ASSERT_EQ(1, cam.make()) << c.model;
+		char text[64] = {};
+		ASSERT_GE(cam.view->getstring(ZELO_IDSTR_MODEL, text, sizeof(text)), 0);
+		EXPECT_STREQ(c.shown, text) << c.model;
+		EXPECT_EQ(c.dip == 0x8000, (cam.view->get_featurerestrictions() & COAXHIDE_TWOSPEEDS) != 0);
+	}
+}
+
+TEST(Iidc2Coax, EarlyFirmwareHidesFeaturesAndCoarsensTheSubarray)
+{
+	const struct {
+		const char *version;
+		int oem;
+		bool hidden;
+		int hunit, vunit;
+	} cases[] = {
+		{ "0.90", 0, true, 128, 4 },
+		{ "0.90", 1, false, 128, 4 }, // the OEM flag lifts the hiding, not the units
+		{ "1.20", 0, false, 0, 0 },
+	};
+	for (const auto &c : cases) {
+		coaxcamera cam(coaxdescription() + "register HIGH DYNAMIC RANGE MODE\nvalues 0 1\n", "K50050-22", c.version);
+		cam.settings.oemflag = c.oem;
+		ASSERT_EQ(1, cam.make()) << c.version;
+		viewiidc2coax &v = *cam.view;
+		unsigned int mask = 0;
+		EXPECT_EQ(c.hidden, v._getsupporthighdynamicrangemode(mask) < 0) << c.version << " " << c.oem;
+		EXPECT_EQ(c.hidden, (v.get_featurerestrictions() & (COAXHIDE_LUT | COAXHIDE_FAN | COAXHIDE_CONVERSIONFACTOR)) ==
+					    (COAXHIDE_LUT | COAXHIDE_FAN | COAXHIDE_CONVERSIONFACTOR));
+		EXPECT_EQ(c.hunit, v.get_subarrayunit(0)) << c.version;
+		EXPECT_EQ(c.vunit, v.get_subarrayunit(1)) << c.version;
+	}
+}
+
+TEST(Iidc2Coax, RecoveryByWhatTheGrabberAndCameraCan)
+{
+	const struct {
+		int notify, restart;
+		bool devicereset;
+		uint8_t flags;
+	} cases[] = {
+		{ 1, 1, true, 0 },
+		{ 0, 1, true, COAXFLAG_RECOVER_RESTART },
+		{ 0, 0, true, COAXFLAG_RECOVER_RESTART | COAXFLAG_RECOVER_DEVICERESET },
+		{ 0, 0, false, 0 },
+	};
+	for (const auto &c : cases) {
+		coaxcamera cam(c.devicereset ? coaxdescription()
+					     : replaced(coaxdescription(), "values 0 1 127", "values 0 1"));
+		cam.sim->notify = c.notify;
+		cam.sim->restart = c.restart;
+		ASSERT_EQ(1, cam.make());
+		EXPECT_EQ(c.flags, cam.view->get_coaxflags() & (COAXFLAG_RECOVER_RESTART | COAXFLAG_RECOVER_DEVICERESET))
+			<< c.notify << c.restart << c.devicereset;
+	}
+}
+
+/*
+ * Open.
+ */
+
+TEST(Iidc2Coax, OpenChecksTheLinkAndTheGrabber)
+{
+	const uint32_t mismatch = 0x83001011;
+	const struct {
+		const char *name;
+		std::string text;
+		int firmware, packed;
+		int32_t result;
+		int32_t budget;
+	} cases[] = {
+		{ "one connection", coaxdescription(), 0, 1, 1, 0x3F00000 },
+		{ "two connections", coaxdescription("area.word 0x4014 0x20000\narea.word 0x4018 0x20000\n"), 0, 1, 1,
+		  0x3F00000 },
+		{ "four connections", coaxdescription("area.word 0x4014 0x40000\narea.word 0x4018 0x40000\n"), 0, 1, 1,
+		  0x27600000 },
+		{ "not the default", coaxdescription("area.word 0x4014 0x10000\narea.word 0x4018 0x40000\n"), 0, 1,
+		  (int32_t)mismatch, 0x3F00000 },
+		{ "default unreadable", coaxdescription("area.word 0x4014 0x10000\n"), 0, 1, (int32_t)mismatch, 0x3F00000 },
+		{ "factory mode", replaced(coaxdescription(), "register CONFIGRATION STATUS\nreadonly",
+					   "register CONFIGRATION STATUS\nvalue 1\nreadonly"),
+		  0, 1, (int32_t)0x84002004, 0x3F00000 },
+		{ "firmware update", coaxdescription(), 1, 1, (int32_t)0x80001002, 0x3F00000 },
+		{ "packed refused for firmware", coaxdescription(), 0, (int32_t)0x80001002, (int32_t)0x80001002, 0x3F00000 },
+		{ "packed refused", coaxdescription(), 0, (int32_t)0x80000808, (int32_t)0x80000F01, 0x3F00000 },
+	};
+	for (const auto &c : cases) {
+		coaxcamera cam(c.text);
+		cam.sim->firmware = c.firmware;
+		cam.sim->packed = c.packed;
+		ASSERT_EQ(1, cam.make()) << c.name;
+		EXPECT_EQ(c.result, cam.open()) << c.name;
+		EXPECT_EQ(c.budget, cam.view->get_attachbudget()) << c.name;
+	}
+}
+
+TEST(Iidc2Coax, SecondOpenResetsTheControlsFirst)
+{
+	coaxcamera cam;
+	ASSERT_EQ(1, cam.make());
+	cam.camera().clear_log();
+	ASSERT_EQ(1, cam.open());
+	EXPECT_FALSE(contains(cam.writes(), "+8 =0x4")) << "first open";
+	cam.view->close(0);
+	cam.camera().clear_log();
+	ASSERT_EQ(1, cam.open());
+	EXPECT_TRUE(contains(cam.writes(), "+8 =0x4")) << "second open";
+}
+
+TEST(Iidc2Coax, FooterModeAndRestrictedSpeedAtOpen)
+{
+	const struct {
+		int disable;
+		uint32_t speed, kept;
+		uint32_t footer;
+	} cases[] = {
+		{ 0, 2, 2, 1 }, // the alternative speed (top 3 - step 1) stays; footer on
+		{ 1, 3, 3, 0 }, // the top speed stays; footer off
+		{ 0, 1, 3, 1 }, // a third speed becomes the top
+	};
+	for (const auto &c : cases) {
+		coaxcamera cam(replaced(coaxdescription(), "implemented 0xFF\nvalue 0x5", "implemented 0xFFFF\nvalue 0x8000"),
+			       "K68257-22UP");
+		cam.settings.disable_imagingdevice_footer = c.disable;
+		ASSERT_EQ(1, cam.make());
+		EXPECT_EQ(3u, cam.view->get_readoutspeed_top());
+		EXPECT_EQ(2u, cam.view->get_readoutspeed_alternative());
+		// The model defaults as open applies them before the property
+		// defaults (whose readout speed group comes with the sensor groups).
+		// (The register map's bring-up set the camera default first.)
+		ASSERT_TRUE(cam.camera().set_value("READOUT SPEED", c.speed));
+		EXPECT_EQ(1, cam.view->additional_defaultsetting());
+		uint32_t raw = 0;
+		ASSERT_TRUE(cam.camera().get_value("READOUT SPEED", raw));
+		EXPECT_EQ(c.kept, raw) << c.speed;
+		ASSERT_TRUE(cam.camera().set_value("FOOTER MODE", 1 - c.footer));
+		ASSERT_EQ(1, cam.open());
+		ASSERT_TRUE(cam.camera().get_value("FOOTER MODE", raw));
+		EXPECT_EQ(c.footer, raw) << c.disable;
+	}
+}
+
+/*
+ * Footers and the frame order.
+ */
+
+struct layoutcase {
+	const char *name;
+	int bits;
+	bool packed;
+	std::vector<uint8_t> bytes; // from byte 0
+	std::vector<uint16_t> words; // W0.. as the layout reads them
+};
+
+class Iidc2CoaxFooter : public testing::TestWithParam<layoutcase>
+{
+};
+
+TEST_P(Iidc2CoaxFooter, WordsOfThePixelLayout)
+{
+	const layoutcase &c = GetParam();
+	std::vector<uint8_t> footer(32, 0);
+	std::copy(c.bytes.begin(), c.bytes.end(), footer.begin());
+	uint16_t w[16];
+	coax_footerwords(footer.data(), 32, c.bits, c.packed, w);
+	for (size_t i = 0; i < c.words.size(); i++)
+		EXPECT_EQ(c.words[i], w[i]) << "W" << i;
+	EXPECT_EQ(0, c.packed ? w[15] : 0) << "packed W15";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Layouts, Iidc2CoaxFooter,
+	testing::Values(layoutcase{ "EightBitHighByteFirst", 8, false, { 0x12, 0x34, 0x56, 0x78 }, { 0x1234, 0x5678 } },
+			layoutcase{ "SixteenBitLowByteFirst", 16, false, { 0x34, 0x12, 0x78, 0x56 }, { 0x1234, 0x5678 } },
+			layoutcase{ "TwelveBitUnpacked", 12, false, { 0x34, 0x12 }, { 0x1234 } },
+			// Pixels 0x321 and 0x654, then 0xABC and 0xDEF: their
+			// nibbles four to a word.
+			layoutcase{ "PackedTwelveBit", 12, true, { 0x21, 0x43, 0x65, 0xBC, 0xFA, 0xDE },
+				    { 0x3216, 0x54AB, 0xCDEF } }),
+	[](const testing::TestParamInfo<layoutcase> &info) { return std::string(info.param.name); });
+
+TEST(Iidc2CoaxFooterRecord, StampsOfTheWords)
+{
+	coaxcamera cam;
+	ASSERT_EQ(1, cam.make());
+	ASSERT_EQ(1, cam.open());
+	testview &v = *cam.view;
+	// 8-bit: bytes 8..11 = 12 34 56 78 are the microsecond counter; 16-bit
+	// needs them as 34 12 78 56.
+	const struct {
+		int bits;
+		uint8_t counter[4];
+	} cases[] = { { 8, { 0x12, 0x34, 0x56, 0x78 } }, { 16, { 0x34, 0x12, 0x78, 0x56 } } };
+	for (const auto &c : cases) {
+		put(v, ZELO_IDPROP_BITPERCHANNEL, c.bits);
+		uint8_t footer[32] = {};
+		memcpy(footer + 8, c.counter, 4);
+		footer[14] = footer[15] = 0x11; // W7: the frame counter
+		footer[12] = footer[13] = 0x22; // W6
+		footer[24] = footer[25] = footer[26] = footer[27] = 0x33; // W12, W13: the camera stamp
+		STAMPINFO info = {};
+		ASSERT_EQ(1, v.get_coax_footerinfo(info, footer, 32));
+		EXPECT_EQ(0x12345678u, info.timecounter) << c.bits;
+		EXPECT_EQ(0x1111, info.framestamp);
+		EXPECT_EQ(0x2222, info.camerastamp);
+		EXPECT_EQ(0x33333333u, info.imageattribute);
+	}
+}
+
+// One footer of each kind through the order check, against the window a
+// device-reset recovery opened.
+TEST(Iidc2CoaxOrder, MarkersCrcErrorsAndTheProtectionWindow)
+{
+	coaxcamera cam;
+	ASSERT_EQ(1, cam.make());
+	ASSERT_EQ(1, cam.open());
+	testview &v = *cam.view;
+	ASSERT_EQ(COAXFLAG_RECOVER_RESTART | COAXFLAG_RECOVER_DEVICERESET,
+		  v.get_coaxflags() & (COAXFLAG_RECOVER_RESTART | COAXFLAG_RECOVER_DEVICERESET));
+	put(v, ZELO_IDPROP_BITPERCHANNEL, 16);
+	const uint8_t marker[32] = { 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF };
+	const uint8_t regular[32] = { 1, 2, 3, 4 };
+	STAMPINFO info;
+
+	// A CRC error outside a window marks the order broken; the next frame
+	// recovers: stop, reset with reconfiguration, the window, restart, and
+	// the lost frame reported.
+	cam.sim->crc = 1;
+	v.get_coax_footerinfo(info, regular, 32);
+	EXPECT_EQ(1, v.is_missorder_detected());
+	cam.camera().clear_log();
+	cam.sim->calls.clear();
+	size_t events = cam.device.events().size();
+	v.decode_footers(0, regular, 1, 32, 32);
+	EXPECT_EQ(0, v.is_missorder_detected());
+	const std::vector<std::string> recovery = { "stop_to_recover", "set_protectiontime_for_recovery 2000",
+						    "restart_to_recover" };
+	EXPECT_EQ(recovery, cam.sim->calls);
+	EXPECT_TRUE(contains(cam.writes(), "DEVICE RESET+28 =0x7F"));
+	EXPECT_EQ(2000u, v.get_recovery_protection_left());
+	ASSERT_EQ(events + 1, cam.device.events().size());
+	EXPECT_EQ(28, cam.device.events().back());
+
+	// Inside the window a CRC error does not count; a marker closes it and
+	// tells the grabber.
+	cam.sim->calls.clear();
+	cam.sim->crc = 1;
+	v.get_coax_footerinfo(info, regular, 32);
+	EXPECT_EQ(0, v.is_missorder_detected());
+	cam.sim->crc = 0;
+	v.get_coax_footerinfo(info, marker, 32);
+	EXPECT_EQ(0, v.is_missorder_detected());
+	EXPECT_EQ(0u, v.get_recovery_protection_left());
+	EXPECT_EQ((std::vector<std::string>{ "set_protectiontime_for_recovery 0" }), cam.sim->calls);
+
+	// A regular footer 2001 ms after a recovery marks the order broken and
+	// closes the window without telling the grabber; the next frame
+	// recovers again.
+	v.recover_from_missorder();
+	v.set_recovery_start_tick(qMisc::tickcount(0) - 2001);
+	cam.sim->calls.clear();
+	v.get_coax_footerinfo(info, regular, 32);
+	EXPECT_EQ(1, v.is_missorder_detected());
+	EXPECT_EQ(0u, v.get_recovery_protection_left());
+	EXPECT_TRUE(cam.sim->calls.empty());
+	events = cam.device.events().size();
+	v.decode_footers(0, regular, 1, 32, 32);
+	EXPECT_EQ(recovery, cam.sim->calls);
+	ASSERT_EQ(events + 1, cam.device.events().size());
+	EXPECT_EQ(28, cam.device.events().back());
+}
+
+TEST(Iidc2CoaxOrder, EmulatedStreamGivesZeroStamps)
+{
+	coaxcamera cam;
+	ASSERT_EQ(1, cam.make());
+	ASSERT_EQ(1, cam.open());
+	cam.view->emulate_datastream();
+	const uint8_t regular[32] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
+	STAMPINFO info;
+	memset(&info, 0xAB, sizeof(info));
+	cam.sim->crc = 1;
+	ASSERT_EQ(1, cam.view->get_coax_footerinfo(info, regular, 32));
+	const STAMPINFO zero = {};
+	EXPECT_EQ(0, memcmp(&zero, &info, sizeof(info)));
+	EXPECT_EQ(0, cam.view->is_missorder_detected());
+}
+
+TEST(Iidc2CoaxOrder, ReadsStayInsideTheFooterAndTheBuffer)
+{
+	coaxcamera cam;
+	ASSERT_EQ(1, cam.make());
+	ASSERT_EQ(1, cam.open());
+	testview &v = *cam.view;
+	put(v, ZELO_IDPROP_BITPERCHANNEL, 8);
+	// An 8-byte footer in a buffer of exactly 8 bytes: the counter's bytes
+	// (8..11) are not in it and read 0.
+	std::unique_ptr<uint8_t[]> small(new uint8_t[8]);
+	memset(small.get(), 0xEE, 8);
+	STAMPINFO info = {};
+	ASSERT_EQ(1, v.get_coax_footerinfo(info, small.get(), 8));
+	EXPECT_EQ(0u, info.timecounter);
+	// Two 32-byte footers announced, 40 bytes there: the second is read
+	// only as far as the buffer goes (ASan watches).
+	std::unique_ptr<uint8_t[]> two(new uint8_t[40]);
+	memset(two.get(), 0, 40);
+	v.decode_footers(0, two.get(), 2, 32, 40);
+	v.decode_footers(0, two.get(), 2, 64, 40);
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+// The CoaXPress IIDC2 view end to end through the public header: an
+// installation with the front library, the camera module and libgrabsim.so
+// presenting a K50050-22 (firmware 1.20) behind a CoaXPress grabber (camera
+// type 16 with the link bit of its grabber kind record): discovery makes
+// the view, open reads the link's connection configuration and refuses a
+// link outside the camera's default, and a capture starts and stops the
+// camera's acquisition by its own command.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "apitree.h"
+#include "zeloapi4.h"
+
+namespace {
+
+// The K17816-20CU's registers in the CoaXPress word order, 16-bit pixels
+// only (the simulated grabber takes no packed 12-bit data), the link words
+// at their absolute addresses.
+std::string camera_text(uint32_t connection, uint32_t connectiondefault)
+{
+	std::string text = zelotest::readFile(std::string(IIDC2SIM_CAMERAS) + "/k17816-20cu.cam");
+	const std::string sizes = "register PIXEL SIZE\nvalues 12 16";
+	const size_t at = text.find(sizes);
+	EXPECT_NE(std::string::npos, at);
+	if (at != std::string::npos)
+		text.replace(at, sizes.size(), "register PIXEL SIZE\nvalues 16");
+	return text +
+	       "\nwordorder coaxpress\narea 0x4014 8 LINK\narea.word 0x4014 " + std::to_string(connection) +
+	       "\narea.word 0x4018 " + std::to_string(connectiondefault) + "\n";
+}
+
+class install
+{
+public:
+	explicit install(uint32_t connection = 0x10000, uint32_t connectiondefault = 0x10000)
+	{
+		tree.addLibrary(ZELOAPI_LIB);
+		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
+		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
+		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
+		const std::string camera =
+			tree.writeEtc("cameras/k50050.cam", camera_text(connection, connectiondefault));
+		log = tree.root() + "/k50050.log";
+		// grabspec.0 268435456: the grabber sits on a CoaXPress link.
+		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\n"
+						      "camera.type 16\ngrabspec.0 268435456\n"
+						      "frame.width 64\nframe.height 8\nframe.period 1\n"
+						      "camera.model K50050-22\ncamera.version 1.20\n"
+						      "iidc2.camera " +
+								      camera + "\niidc2.translog " + log + "\n");
+		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+	}
+	~install()
+	{
+		if (lib != nullptr)
+			dlclose(lib);
+	}
+	install(const install &) = delete;
+	install &operator=(const install &) = delete;
+
+	template <typename F>
+	F fn(const char *name)
+	{
+		return reinterpret_cast<F>(dlsym(lib, name));
+	}
+
+	// The lines of the camera's transfer log that contain `text`.
+	std::vector<std::string> logged(const std::string &text)
+	{
+		std::vector<std::string> out;
+		const std::string all = zelotest::readFile(log);
+		size_t at = 0;
+		while (at < all.size()) {
+			size_t end = all.find('\n', at);
+			if (end == std::string::npos)
+				end = all.size();
+			const std::string line = all.substr(at, end - at);
+			if (line.find(text) != std::string::npos)
+				out.push_back(line);
+			at = end + 1;
+		}
+		return out;
+	}
+
+	// The number of log lines that are exactly `line` (the view's own
+	// transfers: the grabber's carry its flags after them).
+	size_t count(const std::string &line)
+	{
+		size_t n = 0;
+		for (const std::string &l : logged(line))
+			n += l == line;
+		return n;
+	}
+
+	zelotest::ApiTree tree{ "iidc2coax" };
+	std::string log;
+	void *lib = nullptr;
+};
+
+#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
+
+std::string text_of(install &r, HZELO h, int id)
+{
+	API(r, zelodev_getstring);
+	char text[256] = {};
+	ZELODEV_STRING s;
+	memset(&s, 0, sizeof(s));
+	s.size = sizeof(s);
+	s.iString = id;
+	s.text = text;
+	s.textbytes = sizeof(text);
+	return zelodev_getstring(h, &s) == 1 ? std::string(text) : std::string("(none)");
+}
+
+// Uninitialises the front at the end, also after a failed assertion.
+struct front {
+	explicit front(install &r) : r(r) {}
+	~front()
+	{
+		API(r, zeloapi_uninit);
+		if (zeloapi_uninit != nullptr)
+			zeloapi_uninit();
+	}
+	install &r;
+};
+
+TEST(Iidc2CoaxEndToEnd, OpensOnTheDefaultLinkAndCaptures)
+{
+	install r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	front f(r);
+	API(r, zeloapi_init);
+	API(r, zelodev_open);
+	API(r, zelodev_close);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	API(r, zelowait_open);
+	API(r, zelowait_start);
+	API(r, zelowait_close);
+
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	ASSERT_EQ(1, zeloapi_init(&init));
+	ASSERT_EQ(1, init.iDeviceCount);
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	ASSERT_EQ(1, zelodev_open(&open));
+	HZELO h = open.hzelo;
+	EXPECT_EQ("K50050-22", text_of(r, h, ZELO_IDSTR_MODEL));
+	EXPECT_FALSE(r.logged("r LINK").empty()) << "the connection configuration read";
+
+	ASSERT_EQ(1, zelobuf_alloc(h, 4));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&wopen));
+	// The view's start (code 8) and stop (code 2, register value 1).
+	const char START[] = "w ACQUISITION COMMAND+28 4 =0x8", STOP[] = "w ACQUISITION COMMAND+28 4 =0x1";
+	const size_t starts = r.count(START), stops = r.count(STOP);
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
+	for (int i = 0; i < 3; i++) {
+		ZELOWAIT_START start;
+		memset(&start, 0, sizeof(start));
+		start.size = sizeof(start);
+		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY;
+		start.timeout = 10000;
+		ASSERT_EQ(1, zelowait_start(wopen.hwait, &start)) << i;
+	}
+	EXPECT_EQ(1, zelocap_stop(h));
+	EXPECT_EQ(starts + 1, r.count(START)) << "the view's start";
+
+	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_GT(r.count(STOP), stops) << "the view's stop at idle";
+}
+
+TEST(Iidc2CoaxEndToEnd, RefusesALinkOutsideTheDefault)
+{
+	install r(0x10000, 0x40000);
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	front f(r);
+	API(r, zeloapi_init);
+	API(r, zelodev_open);
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	ASSERT_EQ(1, zeloapi_init(&init));
+	ASSERT_EQ(1, init.iDeviceCount);
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	EXPECT_EQ((int)ZELOERR_MISMATCH_CONFIGURATION, (int)zelodev_open(&open));
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+// The CoaXPress IIDC2 view: the view of the IIDC2 register cameras behind a
+// CoaXPress frame grabber board. Over the abstract view it talks to the
+// camera in the link's word order, opens only while the link runs in the
+// camera's default connection configuration, applies the settings of the
+// CoaXPress camera types (123 to 131), refreshes its groups in its own
+// order, and takes the frames' stamps from the imaging-device footer in the
+// last (or first) row of each frame, recovering the link when frames come
+// out of order.
+//
+// Sources: viewiidc2coax.cpp (factory, life cycle, initialisation, open,
+// defaults and the refresh order), viewiidc2coax_capture.cpp (capture
+// steps, buffer decisions, footers and the recovery).
+#pragma once
+
+#include <stdint.h>
+
+#include <atomic>
+
+#include "viewiidc2base.h"
+
+struct CAMERA_REGPARAM;
+class syncTimer;
+
+// Absolute link addresses of the connection configuration (flags 1 of the
+// register access: not offset by the IIDC2 register base).
+constexpr uint64_t COAX_CONNECTIONCONFIG = 0x4014;
+constexpr uint64_t COAX_CONNECTIONCONFIGDEFAULT = 0x4018;
+
+// Bits of the view's CoaXPress flags.
+enum : uint8_t {
+	COAXFLAG_EXTRAPRIMARYBUFFER = 0x01,
+	COAXFLAG_GRABBERBUNDLE = 0x02,
+	COAXFLAG_GRABBERBUNDLE_ON = 0x04,
+	COAXFLAG_RECOVER_RESTART = 0x08,
+	COAXFLAG_RECOVER_DEVICERESET = 0x10,
+};
+
+// Bits of the features a camera type restricts.
+enum : uint8_t {
+	COAXHIDE_FOOTER = 0x01, // the imaging-device footer switched off
+	COAXHIDE_HDR = 0x02,
+	COAXHIDE_LUT = 0x04,
+	COAXHIDE_FAN = 0x08,
+	COAXHIDE_CONVERSIONFACTOR = 0x10,
+	COAXHIDE_HDRPIXELFORMAT = 0x20,
+	COAXHIDE_HDRINTERLOCK = 0x40,
+	COAXHIDE_TWOSPEEDS = 0x80,
+};
+
+// W0..W15 of a footer of `bytes` bytes in the layout of the pixel format
+// (`bits` per channel, `packed` 12-bit); at most 32 bytes are read, words
+// the footer does not hold read 0.
+void coax_footerwords(const uint8_t *footer, int bytes, int bits, bool packed, uint16_t w[16]);
+
+class viewiidc2coax : public viewiidc2base
+{
+public:
+	viewiidc2coax();
+	~viewiidc2coax() override;
+
+	/* Initialisation and open (viewiidc2coax.cpp). */
+	int initialize_iidc2coax(const CAMERA_REGPARAM &settings);
+	int set_parameter_at_initialize();
+	int additional_defaultsetting();
+	// The link's ConnectionConfig word; 0 without a grabber or when it
+	// cannot be read.
+	uint32_t get_bootstrap_connectionconfig() const;
+	// 1 when ConnectionConfig equals ConnectionConfigDefault, 0 otherwise or
+	// when either cannot be read.
+	int is_connectionconfig_default() const;
+	int open(callback_fromview *callback) override;
+	int getvalue_capability_directio_size(int &a, int &b, int &unit) override;
+	int on_update_properties() override;
+	int setup_default_propertyvalues() override;
+	int on_set_propertyvalue(zelo_property *p, int id, double value) override;
+	int get_calibration_status() override { return 0; }
+	int finish_correction_processing(int) override { return 1; }
+	int get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin) override;
+	// Features the early K50050 firmware hides: not supported while hidden.
+	int _getsupporthighdynamicrangemode(unsigned int &mask) override;
+	int _getsupportintensitylutmode(unsigned int &mask) override;
+	int _is_support_intensitylutmode() override;
+	int _getsupportcoolerfan(unsigned int &mask) override;
+	int _is_support_conversionfactor() override;
+	int _is_support_conversionfactor2() override;
+
+	/* What initialisation and open decided. */
+	uint8_t get_coaxflags() const { return m_coaxflags; }
+	uint8_t get_featurerestrictions() const { return m_restrictions; }
+	uint8_t get_coaxoptions() const { return m_coaxoptions; }
+	int32_t get_wait_trigger_recovery() const { return m_waittriggerrecovery; }
+	uint32_t get_readoutspeed_top() const { return m_readoutspeedtop; }
+	uint32_t get_readoutspeed_alternative() const { return m_readoutspeedalt; }
+	int32_t get_attachbudget() const { return m_attach_bytes_budget; }
+	// Sub-array unit overrides (0: the camera's).
+	int32_t get_subarrayunit(int vertical) const { return m_subarrayunit[vertical ? 1 : 0]; }
+	int32_t get_linebundle_height(int which) const { return m_linebundle[which]; }
+	int32_t get_footerbuffer_bytes() const { return m_footerbufferbytes; }
+
+	/* Capture path (viewiidc2coax_capture.cpp). */
+	int preparecapture(int mode, int frames) override;
+	int attachbuffer(void **frames, int count, int option) override;
+	int idle() override;
+	int on_prepare_captureex(int &count) override;
+	int on_start_capture(int frames) override;
+	int on_stop_capture(int flag) override;
+	int get_timestamp_timing(int &timing) override;
+	int is_support_pixeltype_packedmono12() override;
+	int is_use_packed_12bitdata();
+	int is_enable_grabber_framebundle() const { return (m_coaxflags & COAXFLAG_GRABBERBUNDLE) ? 1 : 0; }
+	int is_extra_primary_buffer() override { return (m_coaxflags & COAXFLAG_EXTRAPRIMARYBUFFER) ? 1 : 0; }
+	int get_firstwrite_bufferoffset() override { return 0; }
+	int is_enable_recording_alignment() override;
+
+	/* Footers and the recovery. */
+	int get_extract_footerinfo(void *&buffer, int &bytes, int &offset) override;
+	// Decodes a footer of `bytes` bytes (at most 32 are read; words the
+	// footer does not hold read 0) and checks the frame order.
+	int get_coax_footerinfo(STAMPINFO &out, const void *footer, int bytes);
+	int do_confirm_footerinfo(int frame) override;
+	int do_copy_imagingdevicemeta(int frame, void *footers) override;
+	void recover_from_missorder();
+	// Decodes `count` footers `stride` bytes apart from `first` (with
+	// `available` bytes there) into the stamp rings of buffer `frame`;
+	// then recovers when the order broke.
+	void decode_footers(int frame, const uint8_t *first, int count, long long stride, long long available);
+	int is_missorder_detected() const { return m_missorder.load(); }
+	uint32_t get_recovery_protection_left() const { return m_protectionleft.load(); }
+	// The recovery's start tick; tests move it back to end the window.
+	void set_recovery_start_tick(uint32_t tick) { m_recoverystart.store(tick); }
+
+private:
+	viewiidc2coax(const viewiidc2coax &) = delete;
+	viewiidc2coax &operator=(const viewiidc2coax &) = delete;
+
+	// The settings of the camera types this view treats specially.
+	void apply_cameratype_settings();
+	// The frames one grabber buffer holds (FRAMEBUNDLE NUMBER in bundle
+	// mode, else 1).
+	int framesperbuffer();
+	// The footer row: the first in PROGRESSIVE read backward, else the last.
+	bool footer_in_first_row();
+
+	int32_t m_timestamptiming;
+	uint8_t *m_footerbuffer;
+	int32_t m_footerbufferbytes;
+	// Shared by the frame path that decodes the footers and capture start.
+	std::atomic<int32_t> m_missorder;
+	int32_t m_waittriggerrecovery;
+	syncTimer *m_triggeravailable;
+	uint32_t m_exposureendtick;
+	uint32_t m_triggerrecovertick;
+	uint32_t m_connectionconfig;
+	uint8_t m_coaxflags;
+	int32_t m_protectionms;
+	std::atomic<uint32_t> m_recoverystart;
+	std::atomic<uint32_t> m_protectionleft;
+	uint8_t m_restrictions;
+	uint32_t m_readoutspeedtop;
+	uint32_t m_readoutspeedalt;
+	uint8_t m_coaxoptions;
+	// SENSOR MODE LINE BUNDLE HEIGHT: minimum, maximum, step, default,
+	// present value.
+	int32_t m_linebundle[5];
+	int32_t m_subarrayunit[2];
+	char m_replacedmodel[64];
+	// Set by the initialisation when HORIZONTAL LINE NUMBER follows its
+	// register in every mode (firmware 1.51).
+	int32_t m_horizontallinenumber_free;
+};
