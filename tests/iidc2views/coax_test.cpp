@@ -76,6 +76,7 @@ public:
 	int packed = 0;
 	int is_support_pixeltype_packedmono12() override { return packed; }
 	void emulate_datastream() { m_grab_options2 |= 0x08; }
+	uint32_t precapture() const { return m_precapturemode; }
 };
 
 // The K30910-52U-50's registers in the CoaXPress word order, with the link
@@ -500,6 +501,72 @@ TEST(Iidc2CoaxOrder, ReadsStayInsideTheFooterAndTheBuffer)
 	memset(two.get(), 0, 40);
 	v.decode_footers(0, two.get(), 2, 32, 40);
 	v.decode_footers(0, two.get(), 2, 64, 40);
+}
+
+/*
+ * The output stream.
+ */
+
+TEST(Iidc2CoaxStream, TypeWordOfThePixelFormatAndTheModes)
+{
+	coaxcamera cam;
+	ASSERT_EQ(1, cam.make());
+	ASSERT_EQ(1, cam.open());
+	testview &v = *cam.view;
+	const struct {
+		unsigned int format;
+		uint32_t word;
+	} cases[] = { { 1, 0x8 }, { 2, 0xC }, { 3, 0x320C }, { 4, 0x310 } };
+	streamtype st;
+	int checked = 0;
+	for (const auto &c : cases) {
+		if (!v.get_iidc2()->setpixelformat(c.format))
+			continue; // a format the camera lacks
+		checked++;
+		ASSERT_EQ(1, v.get_cameraoutput_type(st, 0));
+		EXPECT_EQ(c.word, (uint32_t)st.value) << c.format;
+	}
+	EXPECT_GE(checked, 3);
+	ASSERT_TRUE(v.get_iidc2()->setpixelformat(4));
+	// Frame bundles; PROGRESSIVE read backward reverses the readout.
+	put(v, ZELO_IDPROP_FRAMEBUNDLEMODE, 2);
+	ASSERT_EQ(1, v.get_cameraoutput_type(st, 0));
+	EXPECT_EQ(0x70000310u, (uint32_t)st.value);
+	put(v, ZELO_IDPROP_FRAMEBUNDLEMODE, 1);
+	ASSERT_TRUE(v.get_iidc2()->setimageformat(2));
+	put(v, ZELO_IDPROP_READOUTDIRECTION, 2);
+	ASSERT_EQ(1, v.get_cameraoutput_type(st, 0));
+	EXPECT_EQ(0x310u, (uint32_t)st.value & 0xFFFF);
+	EXPECT_EQ(0x02000000u, (uint32_t)st.value & 0x02000000u);
+}
+
+TEST(Iidc2CoaxStream, FrameCountOfTheBundles)
+{
+	const struct {
+		int frames, bundle;
+		uint32_t count, mode;
+	} cases[] = {
+		{ 10, 4, 40, 0x101 }, // a frame count: the start command 9
+		{ 10, 200, 0, 0x100 }, // 2000 frames refused: continuous, command 8
+		{ -1, 1, 0, 0 },
+	};
+	for (const auto &c : cases) {
+		coaxcamera cam;
+		ASSERT_EQ(1, cam.make());
+		ASSERT_EQ(1, cam.open());
+		testview &v = *cam.view;
+		put(v, ZELO_IDPROP_FRAMEBUNDLEMODE, c.bundle > 1 ? 2 : 1);
+		put(v, ZELO_IDPROP_FRAMEBUNDLENUMBER, c.bundle);
+		cam.camera().clear_log();
+		int frames = c.frames;
+		v.on_prepare_captureex(frames);
+		EXPECT_EQ(c.mode, v.precapture()) << c.frames << " x " << c.bundle;
+		uint32_t raw = 0;
+		if (c.count != 0) {
+			ASSERT_TRUE(cam.camera().get_value("ACQUISITION FRAME COUNT", raw));
+			EXPECT_EQ(c.count, raw);
+		}
+	}
 }
 
 } // namespace

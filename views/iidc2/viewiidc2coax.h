@@ -105,6 +105,10 @@ public:
 	int on_start_capture(int frames) override;
 	int on_stop_capture(int flag) override;
 	int get_timestamp_timing(int &timing) override;
+	// The camera's output stream: bits and container of its pixel format,
+	// the line-bundle and frame-bundle kinds, the reverse readout of
+	// PROGRESSIVE read backward.
+	int get_cameraoutput_type(streamtype &st, int frameindex) override;
 	int is_support_pixeltype_packedmono12() override;
 	int is_use_packed_12bitdata();
 	int is_enable_grabber_framebundle() const { return (m_coaxflags & COAXFLAG_GRABBERBUNDLE) ? 1 : 0; }

@@ -177,6 +177,58 @@ int viewiidc2coax::get_timestamp_timing(int &timing)
  * Buffer and format decisions.
  */
 
+int viewiidc2coax::get_cameraoutput_type(streamtype &st, int)
+{
+	// The pixel format code: from the properties while capturing (no
+	// register access on the frame path), else from the camera; -1 unknown.
+	int code = -1;
+	if (viewgrab::is_busy()) {
+		const int bits = (int)value_of(ZELO_IDPROP_BITPERCHANNEL, 0);
+		if (!value_is(ZELO_IDPROP_COLORTYPE, 1))
+			code = 0;
+		else if (bits == 8)
+			code = 1;
+		else if (bits == 12)
+			code = is_support_pixeltype_packedmono12() ? 3 : 2;
+	} else {
+		unsigned int format = 0;
+		if (m_iidc2 != nullptr && m_iidc2->getpixelformat(format))
+			code = (int)format;
+	}
+	unsigned int imageformat = 1;
+	if (m_iidc2 == nullptr || !m_iidc2->getimageformat(imageformat))
+		imageformat = 1;
+	uint32_t word;
+	switch (code) {
+	case 0:
+		word = 0;
+		break;
+	case 1:
+		word = 0x8;
+		break;
+	case 2:
+		word = 0xC;
+		break;
+	case 3:
+		word = 0x320C;
+		break;
+	default:
+		word = 0x310;
+		break;
+	}
+	if (imageformat == 6 && word != 0)
+		word |= 0x40000000u;
+	if (is_framebundlemode_on())
+		word |= 0x70000000u;
+	if (imageformat == 2 && value_is(ZELO_IDPROP_READOUTDIRECTION, READOUTDIRECTION_BACKWARD))
+		word |= 0x02000000u;
+	streamtype out((streamtype_value)word);
+	out.packedoutput = m_datatype == 4 ? 1 : 0;
+	out.readoutbidirection = is_necessary_bidirection_imageprocess() ? 1 : 0;
+	st = _process_orientation_rotation_streamtype(out);
+	return 1;
+}
+
 int viewiidc2coax::is_support_pixeltype_packedmono12()
 {
 	unsigned int formats = m_pixelformats;
