@@ -92,6 +92,60 @@ TEST(vexorreadout, binning_goes_to_the_camera_and_a_refusal_keeps_the_old_value)
 	}
 }
 
+// Digital binning goes to the camera by OM: 0 while off, the method (1 to 6)
+// while on; the method alone is sent only while digital binning is on. A
+// refusal keeps the property at the camera's value and the horizontal factor
+// with it.
+TEST(vexorreadout, digital_binning_goes_to_the_camera_by_OM)
+{
+	enum : int { DIGITALBINNINGMEHOD = 0x00402160, DIGITALBINNINGHORZ = 0x00402170 };
+	struct row {
+		const char *name;
+		int horz, method; // before the write; OM holds the matching value
+		int id;		  // the property written
+		double value;
+		bool nak, writable;
+		int result;
+		const char *om; // what OM last took ("" none)
+		int horz_after, method_after, hbin;
+	} rows[] = {
+		{ "on, with the method", 1, 3, DIGITALBINNINGHORZ, 2, false, true, 1, "3", 2, 3, 2 },
+		{ "off", 2, 3, DIGITALBINNINGHORZ, 1, false, true, 1, "0", 1, 3, 1 },
+		{ "method while on", 2, 1, DIGITALBINNINGMEHOD, 5, false, true, 1, "5", 2, 5, 2 },
+		{ "method while off is only kept", 1, 1, DIGITALBINNINGMEHOD, 5, false, true, 1, "", 1, 5, 1 },
+		{ "unchanged sends nothing", 2, 4, DIGITALBINNINGHORZ, 2, false, true, 1, "", 2, 4, 2 },
+		{ "refused on", 1, 3, DIGITALBINNINGHORZ, 2, true, true, ZELOERR_WRONGHANDSHAKE, "", 1, 3, 1 },
+		{ "refused method", 2, 1, DIGITALBINNINGMEHOD, 6, true, true, ZELOERR_WRONGHANDSHAKE, "", 2, 1, 2 },
+		{ "refused off", 2, 3, DIGITALBINNINGHORZ, 1, true, true, ZELOERR_WRONGHANDSHAKE, "", 2, 3, 2 },
+		{ "outside the range", 1, 1, DIGITALBINNINGHORZ, 3, false, true, ZELOERR_INVALIDPARAM, "", 1, 1, 1 },
+		{ "not writable", 1, 1, DIGITALBINNINGHORZ, 2, false, false, ZELOERR_NOTWRITABLE, "", 1, 1, 1 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		vexorline line;
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		view->command.BG->set_supported();
+		view->command.BG->set_value2(1, 1);
+		view->command.OM->set_supported();
+		view->command.OM->support_range(0, 6, 1);
+		view->command.OM->set_value(r.horz == 2 ? r.method : 0);
+		writable(*view, DIGITALBINNINGHORZ, r.horz, { 1, 2 });
+		writable(*view, DIGITALBINNINGMEHOD, r.method, { 1, 2, 3, 4, 5, 6 });
+		if (!r.writable)
+			prop(*view, r.id)->remove_attribute(ZPROP_ATTR_WRITABLE);
+		if (r.nak)
+			line.camera.set_nak("OM", -1);
+		EXPECT_EQ(r.result, view->set_propertyvalue_readoutarea(prop(*view, r.id), r.value));
+		EXPECT_EQ(r.om, line.camera.setting("OM"));
+		EXPECT_EQ(r.horz_after, value(*view, DIGITALBINNINGHORZ));
+		EXPECT_EQ(r.method_after, value(*view, DIGITALBINNINGMEHOD));
+		int h = 0, v = 0;
+		view->get_current_binning(h, v);
+		EXPECT_EQ(r.hbin, h);
+	}
+}
+
 TEST(vexorreadout, sub_array_mode_checks_the_sensor_width)
 {
 	vexorline line;
@@ -135,6 +189,84 @@ TEST(vexorreadout, dual_energy_split_of_a_sub_array)
 		view->split_dualenergy(r.hpos, r.hsize, h1, n1, h2, n2);
 		EXPECT_EQ((std::vector<int>{ r.h1, r.n1, r.h2, r.n2 }), (std::vector<int>{ h1, n1, h2, n2 })) << r.hpos;
 	}
+}
+
+// A dual-energy camera (K77048-01: 1024 pixels, two energy channels of 512)
+// reports each channel's part of the sub-array, and each channel's image
+// width and where its pixels start in a row (12-bit output, two bytes a
+// pixel); the channels are derived, never written.
+TEST(vexorreadout, dual_energy_channels_follow_the_sub_array)
+{
+	enum : int { IMAGEWIDTH = 0x00420210, IMAGETOPOFFSETBYTES = 0x00420250, SENSORMODE = 0x00400210 };
+	struct row {
+		const char *name;
+		int hpos, hsize, mode;
+		int h1, n1, h2, n2;
+		int width1, width2, offset2;
+	} rows[] = {
+		{ "whole sensor", 0, 1024, 1, 0, 512, 0, 512, 512, 512, 1024 },
+		{ "inside the first channel", 128, 256, 2, 128, 256, 0, 0, 256, 0, 512 },
+		{ "across the middle", 500, 100, 2, 500, 12, 0, 88, 12, 88, 24 },
+		{ "inside the second channel", 600, 200, 2, 0, 0, 88, 200, 0, 200, 0 },
+		{ "across the middle, sub-array off", 500, 100, 1, 500, 12, 0, 88, 512, 512, 1024 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		vexorline line("K77048-01", "frame.width 8192\nframe.height 4096\n");
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		ASSERT_TRUE(view->is_dualenergy());
+		// The line geometry the image information needs.
+		view->command.vsize_min = view->command.vsize_step = 1;
+		view->command.vsize_max = 4096;
+		view->command.vsize_default = 16;
+		view->command.BG->set_value2(1, 1);
+		view->output_bits = 12;
+		put(*view, OUTPUTDATAOPERATION, 1);
+		put(*view, SENSORMODE, 3);
+		put(*view, LINEBUNDLEHEIGHT, 16);
+		put(*view, SUBARRAYHPOS, r.hpos);
+		put(*view, SUBARRAYHSIZE, r.hsize);
+		put(*view, SUBARRAYMODE, r.mode);
+		prop(*view, SUBARRAYHPOS)->set_effective(r.mode == 2);
+		prop(*view, SUBARRAYHSIZE)->set_effective(r.mode == 2);
+		view->update_properties_readoutarea(view->command, 1, 1);
+		view->update_properties_imageinformation(view->command, 1, 1);
+		auto channel = [&](int id, int k) {
+			zelo_property *c = view->channel_property(id, k);
+			EXPECT_NE(nullptr, c) << std::hex << id << " channel " << k;
+			return c != nullptr ? (int)c->get_value(0) : -1;
+		};
+		EXPECT_EQ((std::vector<int>{ r.h1, r.n1, r.h2, r.n2 }),
+			  (std::vector<int>{ channel(SUBARRAYHPOS, 1), channel(SUBARRAYHSIZE, 1), channel(SUBARRAYHPOS, 2),
+					     channel(SUBARRAYHSIZE, 2) }));
+		EXPECT_EQ((std::vector<int>{ r.width1, r.width2, 0, r.offset2 }),
+			  (std::vector<int>{ channel(IMAGEWIDTH, 1), channel(IMAGEWIDTH, 2), channel(IMAGETOPOFFSETBYTES, 1),
+					     channel(IMAGETOPOFFSETBYTES, 2) }));
+		for (int id : { (int)SUBARRAYHPOS, (int)SUBARRAYHSIZE, (int)IMAGEWIDTH, (int)IMAGETOPOFFSETBYTES }) {
+			for (int k = 1; k <= 2; k++) {
+				zelo_property *c = view->channel_property(id, k);
+				ASSERT_NE(nullptr, c);
+				EXPECT_FALSE(c->get_attribute() & ZPROP_ATTR_WRITABLE) << std::hex << id << " " << k;
+			}
+		}
+
+		// A channel's sub-array is not written, nor the whole one through it.
+		prop(*view, SUBARRAYHPOS)->add_attribute(ZPROP_ATTR_WRITABLE);
+		EXPECT_EQ(ZELOERR_NOTWRITABLE, view->on_set_propertyvalue(prop(*view, SUBARRAYHPOS), SUBARRAYHPOS + 1, 64));
+		EXPECT_EQ(r.hpos, value(*view, SUBARRAYHPOS));
+	}
+}
+
+// A camera of one channel keeps its sub-array whole.
+TEST(vexorreadout, single_energy_camera_has_no_channel_copies)
+{
+	vexorline line;
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	EXPECT_FALSE(view->is_dualenergy());
+	for (int id : { (int)SUBARRAYHPOS, (int)SUBARRAYHSIZE, 0x00420210, 0x00420250 })
+		EXPECT_EQ(nullptr, view->channel_property(id, 1)) << std::hex << id;
 }
 
 TEST(vexorreadout, capture_region_goes_out_by_capture_mode)

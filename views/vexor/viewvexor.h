@@ -261,6 +261,13 @@ public:
 	int get_keep_maskregion(int index, int &pos, int &count, int corrected);
 	/* The two energy channels of a sub-array (h, n): (h1, n1), (h2, n2). */
 	void split_dualenergy(int hpos, int hsize, int &h1, int &n1, int &h2, int &n2) const;
+	/* Channel `channel` (from 1) of a property kept per energy channel,
+	 * null while it has no channel copies. */
+	zelo_property *channel_property(int id, int channel);
+	/* Makes `id` a property of `channels` channels with read-only copies
+	 * per channel (the copies made when `remake` or when there are none). */
+	void separate_channels(int id, int channels, bool remake);
+	void store_channel(int id, int channel, double value);
 	int set_correct_region();
 	void update_properties_readoutarea(const VEXOR_COMMAND &cmd, int values, int attributes);
 	/* The binning factors offered: 1, and on a line-rate camera those of

@@ -83,6 +83,9 @@ int viewvexor::on_set_propertyvalue(zelo_property *prop, int id, double value)
 	case GROUP_EXPOSURE:
 		return set_propertyvalue_exposure(prop, value);
 	case GROUP_READOUTAREA:
+		/* An energy channel's sub-array is derived from the whole one. */
+		if (channel > 0 && channel_property(prop->get_id(), channel) != nullptr)
+			return ZELOERR_NOTWRITABLE;
 		return set_propertyvalue_readoutarea(prop, value);
 	case GROUP_PACECONTROL:
 		return set_propertyvalue_pacecontrol(prop, value);

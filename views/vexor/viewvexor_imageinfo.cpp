@@ -34,6 +34,8 @@ enum : int {
 	PROP_IMAGEBLOCKYPOS = 0x004E3000,
 	PROP_IMAGEBLOCKXSIZE = 0x004E4000,
 	PROP_IMAGEBLOCKYSIZE = 0x004E5000,
+	PROP_SUBARRAYMODE = 0x00402150,
+	PROP_SUBARRAYHSIZE = 0x00402120,
 	PROP_TIMESTAMPPRODUCER = 0x00410A10,
 	PROP_FRAMESTAMPPRODUCER = 0x00410A20,
 	ATTR_INFO = 0x14000,
@@ -123,6 +125,19 @@ int viewvexor::update_properties_imageinformation(const VEXOR_COMMAND &cmd, int 
 			infoproperty(PROP_IMAGETOPOFFSETBYTES, ATTR_INFO, 0, 0, 1);
 			infoproperty(PROP_BUFFERTOPOFFSETBYTES, ATTR_INFO, 0, 0, 1);
 		}
+		if (is_dualenergy() && cmd.channel_count > 0) {
+			/* Each energy channel's width and where its pixels start in
+			 * a row. */
+			separate_channels(PROP_IMAGEWIDTH, cmd.channel_count, full != 0);
+			separate_channels(PROP_IMAGETOPOFFSETBYTES, cmd.channel_count, full != 0);
+			const int cw = hmax / cmd.channel_count;
+			for (int k = 1; k <= cmd.channel_count; k++) {
+				if (zelo_property *c = channel_property(PROP_IMAGEWIDTH, k))
+					c->support_range(0, cw, 1);
+				if (zelo_property *c = channel_property(PROP_IMAGETOPOFFSETBYTES, k))
+					c->support_range(0, (double)cw * p, 1);
+			}
+		}
 		if (zelo_property *b = vexor_property(PROP_BITPERCHANNEL)) {
 			translate_attributes(b, cmd.CB);
 			b->set_attribute(ATTR_READONLY);
@@ -205,6 +220,21 @@ int viewvexor::update_properties_imageinformation(const VEXOR_COMMAND &cmd, int 
 		store_property(PROP_BITPERCHANNEL, bits);
 		if (cmd.channel_count > 0)
 			store_property(PROP_NUMBEROFCHANNEL, cmd.channel_count);
+		if (is_dualenergy() && cmd.channel_count > 0) {
+			const int n = cmd.channel_count;
+			const bool sub = (int)property_value(PROP_SUBARRAYMODE, 1) == 2;
+			double offset = 0;
+			for (int k = 1; k <= n; k++) {
+				double width = (double)(w / n);
+				if (sub) {
+					zelo_property *hsize = channel_property(PROP_SUBARRAYHSIZE, k);
+					width = hsize != nullptr ? (double)((int)hsize->get_value(0) / f) : 0;
+				}
+				store_channel(PROP_IMAGEWIDTH, k, width);
+				store_channel(PROP_IMAGETOPOFFSETBYTES, k, offset);
+				offset += width * p;
+			}
+		}
 		if (is_support_zigzagcorrect()) {
 			const bool aligned = is_zigzagcorrect_necessary() != 0;
 			if (full)

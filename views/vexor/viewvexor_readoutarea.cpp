@@ -175,6 +175,52 @@ void viewvexor::split_dualenergy(int hpos, int hsize, int &h1, int &n1, int &h2,
 	}
 }
 
+zelo_property *viewvexor::channel_property(int id, int channel)
+{
+	zelo_property *p = vexor_property(id);
+	if (p == nullptr || channel < 1)
+		return nullptr;
+	int c = channel;
+	zelo_property *copy = get_targetproperty(p, c);
+	return copy != p ? copy : nullptr;
+}
+
+void viewvexor::separate_channels(int id, int channels, bool remake)
+{
+	zelo_property *p = vexor_property(id);
+	if (p == nullptr)
+		return;
+	/* The copies are made from the property before it takes its
+	 * channels, so each copy holds one value of its own. */
+	if (remake || channel_property(id, 1) == nullptr) {
+		if (!initialize_separatedchannelproperty(p, 2))
+			return;
+		for (int k = 1; k <= 2; k++) {
+			zelo_property *copy = channel_property(id, k);
+			if (copy == nullptr)
+				continue;
+			/* A channel only reports what the view derives for it; an
+			 * empty channel reads 0, below the range's step. */
+			copy->remove_attribute(ZPROP_ATTR_WRITABLE);
+			copy->set_value_notclipped();
+		}
+	}
+	p->set_attribute2(0x40000, 0);
+	p->support_channel(channels);
+}
+
+void viewvexor::store_channel(int id, int channel, double value)
+{
+	zelo_property *copy = channel_property(id, channel);
+	if (copy == nullptr)
+		return;
+	update_property_value(copy, 0, value);
+	/* The property's own channel value follows, for readers of the
+	 * channel array. */
+	if (zelo_property *p = vexor_property(id))
+		update_property_value(p, channel, value);
+}
+
 int viewvexor::set_subarray_horz(int hpos, int hsize)
 {
 	store_property(PROP_SUBARRAYHPOS, hpos);
@@ -240,10 +286,12 @@ int viewvexor::set_propertyvalue_readoutarea(zelo_property *prop, double value)
 		    property_value(PROP_SUBARRAYHPOS, 0) + property_value(PROP_SUBARRAYHSIZE, 0) > command.sensor_width)
 			r = ZELOERR_INVALIDSUBARRAY;
 	} else if (id == PROP_DIGITALBINNINGHORZ) {
-		_submit_long1(command.OM, (int)value == 2 ? (int)property_value(PROP_DIGITALBINNINGMEHOD, 1) : 0);
+		/* As with BG: a refused OM leaves the camera, and so the
+		 * horizontal factor, as it was; the property stays with them. */
+		r = _submit_long1(command.OM, (int)value == 2 ? (int)property_value(PROP_DIGITALBINNINGMEHOD, 1) : 0);
 	} else if (id == PROP_DIGITALBINNINGMEHOD) {
 		if ((int)property_value(PROP_DIGITALBINNINGHORZ, 1) == 2)
-			_submit_long1(command.OM, (int)value);
+			r = _submit_long1(command.OM, (int)value);
 	} else if (is_support_zigzagcorrect()) {
 		const int corrected = is_zigzagcorrect_necessary();
 		int i;
@@ -438,6 +486,10 @@ void viewvexor::update_properties_readoutarea(const VEXOR_COMMAND &cmd, int valu
 						p->support_mode(2);
 				}
 			}
+			if (is_dualenergy()) {
+				separate_channels(PROP_SUBARRAYHPOS, 2, false);
+				separate_channels(PROP_SUBARRAYHSIZE, 2, false);
+			}
 		}
 		GRABAREAUNIT u;
 		int h = 0, v = 0;
@@ -458,11 +510,27 @@ void viewvexor::update_properties_readoutarea(const VEXOR_COMMAND &cmd, int valu
 				p->set_valuedefault(r.def);
 			}
 		}
+		if (is_dualenergy()) {
+			for (int k = 1; k <= cmd.channel_count; k++) {
+				GRABAREAUNIT cu;
+				int ch = 0, cv = 0;
+				if (get_subarray_areaunit_channel(k, cu, ch, cv) < 0)
+					continue;
+				if (zelo_property *p = channel_property(PROP_SUBARRAYHPOS, k))
+					p->support_range(cu.hpos_min, cu.hpos_max, cu.hpos_step > 0 ? cu.hpos_step : 1);
+				if (zelo_property *p = channel_property(PROP_SUBARRAYHSIZE, k))
+					p->support_range(cu.hsize_min, cu.hsize_max, cu.hsize_step > 0 ? cu.hsize_step : 1);
+			}
+		}
 		if (!zigzag) {
 			const bool on = !full && (int)property_value(PROP_SUBARRAYMODE, 1) == 2;
-			for (int id : { PROP_SUBARRAYHPOS, PROP_SUBARRAYHSIZE })
+			for (int id : { PROP_SUBARRAYHPOS, PROP_SUBARRAYHSIZE }) {
 				if (zelo_property *p = vexor_property(id))
 					p->set_effective(on);
+				for (int k = 1; k <= 2; k++)
+					if (zelo_property *p = channel_property(id, k))
+						p->set_effective(on);
+			}
 			for (int id : { PROP_SUBARRAYVPOS, PROP_SUBARRAYVSIZE })
 				if (zelo_property *p = vexor_property(id))
 					p->set_effective(on && is_areamode());
@@ -568,6 +636,15 @@ void viewvexor::update_properties_readoutarea(const VEXOR_COMMAND &cmd, int valu
 				store_property(PROP_MASKREGIONHPOS + 16 * i, pos);
 				store_property(PROP_MASKREGIONHSIZE + 16 * i, count);
 			}
+		}
+		if (is_dualenergy()) {
+			int h1, n1, h2, n2;
+			split_dualenergy((int)property_value(PROP_SUBARRAYHPOS, 0), (int)property_value(PROP_SUBARRAYHSIZE, 0),
+					 h1, n1, h2, n2);
+			store_channel(PROP_SUBARRAYHPOS, 1, h1);
+			store_channel(PROP_SUBARRAYHSIZE, 1, n1);
+			store_channel(PROP_SUBARRAYHPOS, 2, h2);
+			store_channel(PROP_SUBARRAYHSIZE, 2, n2);
 		}
 	}
 }
