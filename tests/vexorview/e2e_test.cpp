@@ -166,6 +166,24 @@ const char *const STAGGERED = "camera.type 0\n"
 			      "frame.pattern line\nframe.pattern.pitch 1536\n"
 			      "frame.pattern.segments 0,256,0;256,256,2;512,256,4;768,256,6\n";
 
+// Pixels of a delivered frame that differ from scene lines k x height on,
+// every segment in step.
+long long wrong_pixels(const ZELOBUF_FRAME &frame, int k, int pixelbytes)
+{
+	const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
+	if (p == nullptr)
+		return -1;
+	long long wrong = 0;
+	for (int y = 0; y < frame.height; y++)
+		for (int x = 0; x < frame.width; x++) {
+			const uint8_t *px = p + (long long)y * frame.rowbytes + pixelbytes * x;
+			const uint16_t v = (uint16_t)(pixelbytes == 2 ? px[0] | px[1] << 8 : px[0]);
+			const uint16_t expect = grabsim_linepattern((long long)k * frame.height + y, x);
+			wrong += v != (pixelbytes == 2 ? expect : (expect & 0xFF));
+		}
+	return wrong;
+}
+
 } // namespace
 
 TEST(vexore2e, tdi_capture_with_aligned_output_shows_the_scene_line_by_line)
@@ -250,20 +268,99 @@ TEST(vexore2e, tdi_capture_with_aligned_output_shows_the_scene_line_by_line)
 		ASSERT_NE(nullptr, frame.buf);
 		ASSERT_EQ((int)width, frame.width);
 		ASSERT_EQ(h_, frame.height);
-		const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
-		long long wrong = 0;
-		for (int y = 0; y < h_; y++)
-			for (int x = 0; x < frame.width; x++) {
-				const uint8_t *px = p + (long long)y * frame.rowbytes + pixelbytes * x;
-				const uint16_t v = (uint16_t)(pixelbytes == 2 ? px[0] | px[1] << 8 : px[0]);
-				const uint16_t expect = grabsim_linepattern((long long)k * h_ + y, x);
-				wrong += v != (pixelbytes == 2 ? expect : (expect & 0xFF));
-			}
-		EXPECT_EQ(0, wrong) << "frame " << k;
+		EXPECT_EQ(0, wrong_pixels(frame, k, pixelbytes)) << "frame " << k;
 		EXPECT_EQ(k, frame.framestamp);
 	}
 	EXPECT_EQ(1, zelowait_close(wopen.hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+TEST(vexore2e, snap_with_segment_correction_delivers_every_frame_and_ends)
+{
+	install r(STAGGERED);
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloapi_init);
+	API(r, zeloapi_uninit);
+	API(r, zelodev_open);
+	API(r, zelodev_close);
+	API(r, zeloprop_getvalue);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelobuf_lockframe);
+	API(r, zelowait_open);
+	API(r, zelowait_close);
+	API(r, zelowait_start);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	API(r, zelocap_status);
+	API(r, zelocap_transferinfo);
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	ASSERT_EQ(1, zeloapi_init(&init));
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	ASSERT_EQ(1, zelodev_open(&open));
+	HZELO h = open.hzelo;
+	double operation = 0, rowbytes = 0;
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_OUTPUTDATAOPERATION, &operation));
+	ASSERT_EQ(2, operation);
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEROWBYTES, &rowbytes));
+	const int pixelbytes = (int)rowbytes / 1024;
+
+	// The first raw frame only feeds the correction: the snap still
+	// delivers one frame per buffer, reports its cycle end and stops.
+	for (int frames : { 1, 3 }) {
+		SCOPED_TRACE(frames);
+		ASSERT_EQ(1, zelobuf_alloc(h, frames));
+		ZELOWAIT_OPEN wopen;
+		memset(&wopen, 0, sizeof(wopen));
+		wopen.size = sizeof(wopen);
+		wopen.hzelo = h;
+		ASSERT_EQ(1, zelowait_open(&wopen));
+		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+		int happened = 0;
+		for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
+			ZELOWAIT_START start;
+			memset(&start, 0, sizeof(start));
+			start.size = sizeof(start);
+			start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
+			start.timeout = 5000;
+			if (zelowait_start(wopen.hwait, &start) != 1)
+				break;
+			happened = start.eventhappened;
+		}
+		EXPECT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
+		ZELOWAIT_START stopped;
+		memset(&stopped, 0, sizeof(stopped));
+		stopped.size = sizeof(stopped);
+		stopped.eventmask = ZELOWAIT_CAPEVENT_STOPPED;
+		stopped.timeout = 5000;
+		EXPECT_EQ(1, zelowait_start(wopen.hwait, &stopped));
+		int32_t status = 0;
+		EXPECT_EQ(1, zelocap_status(h, &status));
+		EXPECT_NE(ZELOCAP_STATUS_BUSY, status);
+		ZELOCAP_TRANSFERINFO info;
+		memset(&info, 0, sizeof(info));
+		info.size = sizeof(info);
+		ASSERT_EQ(1, zelocap_transferinfo(h, &info));
+		EXPECT_EQ(frames, info.nFrameCount);
+		for (int k = 0; k < frames; k++) {
+			ZELOBUF_FRAME frame;
+			memset(&frame, 0, sizeof(frame));
+			frame.size = sizeof(frame);
+			frame.iFrame = k;
+			ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << k;
+			EXPECT_EQ(0, wrong_pixels(frame, k, pixelbytes)) << "frame " << k;
+			EXPECT_EQ(k, frame.framestamp);
+		}
+		zelocap_stop(h);
+		EXPECT_EQ(1, zelowait_close(wopen.hwait));
+		EXPECT_EQ(1, zelobuf_release(h, 0));
+	}
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
 }
@@ -420,6 +517,28 @@ TEST(vexore2e, line_camera_with_a_sub_array_delivers_its_columns)
 	EXPECT_EQ(hsize, width);
 	const int pixelbytes = (int)rowbytes / hsize;
 	ASSERT_TRUE(pixelbytes == 1 || pixelbytes == 2) << rowbytes;
+
+	// The camera has two energy channels of 512 pixels: the sub-array lies
+	// in the first, each channel reports its part, its width and where its
+	// pixels start in a row; a channel is not written.
+	const struct {
+		int id;
+		double expect;
+	} channels[] = {
+		{ ZELO_IDPROP_SUBARRAYHPOS + 1, hpos },	{ ZELO_IDPROP_SUBARRAYHSIZE + 1, hsize },
+		{ ZELO_IDPROP_SUBARRAYHPOS + 2, 0 },	{ ZELO_IDPROP_SUBARRAYHSIZE + 2, 0 },
+		{ ZELO_IDPROP_IMAGEWIDTH + 1, hsize },	{ ZELO_IDPROP_IMAGEWIDTH + 2, 0 },
+		{ ZELO_IDPROP_IMAGETOPOFFSETBYTES + 1, 0 }, { ZELO_IDPROP_IMAGETOPOFFSETBYTES + 2, (double)(hsize * pixelbytes) },
+	};
+	for (const auto &c : channels) {
+		double v = -1;
+		EXPECT_EQ(1, zeloprop_getvalue(h, c.id, &v)) << std::hex << c.id;
+		EXPECT_EQ(c.expect, v) << std::hex << c.id;
+	}
+	EXPECT_EQ(ZELOERR_NOTWRITABLE, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYHPOS + 1, 0));
+	double whole = 0;
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SUBARRAYHPOS, &whole));
+	EXPECT_EQ(hpos, whole);
 
 	const int frames = 2;
 	ASSERT_EQ(1, zelobuf_alloc(h, frames));

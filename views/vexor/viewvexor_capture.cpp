@@ -146,6 +146,12 @@ int viewvexor::captureex(int count)
 {
 	switch ((int)property_value(PROP_CAPTUREMODE, 1)) {
 	case 1:
+		/* With the segment correction the first raw frame only feeds the
+		 * next one's correction and is dropped: a snap of n frames takes
+		 * one more from the grabber, so that n are delivered. The copy
+		 * path counts delivered frames, and ends the snap at the n-th. */
+		if (count > 0 && count < 0x7FFFFFFF && is_zigzagcorrect_necessary())
+			return viewgrab::captureex(count + 1);
 		return viewgrab::captureex(count);
 	case 2:
 	case 3:
