@@ -1,8 +1,11 @@
 // The segment line-offset correction of the gen-1 view against a yardstick
 // measured in the same run: "vs_memcpy" is the time of one corrected frame
-// over one memcpy of the same frame (16-bit pixels). The correction keeps a
-// copy of the raw frame and rebuilds the output from two raw frames, so it
-// costs about two frame copies; the goal is at most 3.
+// over one memcpy of the same frame (16-bit pixels); the goal is at most 3.
+// Two roads: BM_ZigzagCorrect has the raw frame in the application's frame,
+// so the correction keeps a copy of it and rebuilds the output from two raw
+// frames (about two copies' work); BM_ZigzagCorrectKept has it where the
+// capture road puts it, copied by the grabber into the kept buffer, so the
+// correction writes the output once (about one copy's work).
 #include <benchmark/benchmark.h>
 
 #include <string.h>
@@ -29,7 +32,7 @@ void BM_MemcpyFrame(benchmark::State &state)
 	state.SetItemsProcessed((int64_t)state.iterations());
 }
 
-void BM_ZigzagCorrect(benchmark::State &state)
+void zigzag_correct(benchmark::State &state, bool kept)
 {
 	const int width = (int)state.range(0), lines = (int)state.range(1), segments = (int)state.range(2);
 	vexortest::vexorline line;
@@ -54,11 +57,24 @@ void BM_ZigzagCorrect(benchmark::State &state)
 	view->zigzag_framecount = 0;
 	std::vector<uint8_t> frame((size_t)view->zigzag_framebytes, 0x5A);
 	for (auto _ : state) {
+		/* The grabber's copy is the same on both roads; only where it
+		 * lands differs. */
+		view->zigzag_rawready = kept ? 1 : 0;
 		benchmark::DoNotOptimize(view->process_zigzag_correct(frame.data()));
 		benchmark::ClobberMemory();
 	}
 	view->zigzag_buffers->free();
 	state.SetItemsProcessed((int64_t)state.iterations());
+}
+
+void BM_ZigzagCorrect(benchmark::State &state)
+{
+	zigzag_correct(state, false);
+}
+
+void BM_ZigzagCorrectKept(benchmark::State &state)
+{
+	zigzag_correct(state, true);
 }
 
 // Adds the ratio to the memcpy of the same frame size, measured before.
@@ -82,7 +98,7 @@ public:
 			const std::string size = args.substr(0, args.find('/', args.find('/') + 1));
 			if (name == "BM_MemcpyFrame")
 				m_memcpy[size] = perframe;
-			else if (name == "BM_ZigzagCorrect" && m_memcpy.count(size))
+			else if ((name == "BM_ZigzagCorrect" || name == "BM_ZigzagCorrectKept") && m_memcpy.count(size))
 				run.counters["vs_memcpy"] = benchmark::Counter(perframe / m_memcpy[size]);
 		}
 		ConsoleReporter::ReportRuns(out);
@@ -96,6 +112,7 @@ private:
 
 BENCHMARK(BM_MemcpyFrame)->Args({ 6144, 1000, 0 })->Args({ 6144, 128, 0 })->UseRealTime();
 BENCHMARK(BM_ZigzagCorrect)->Args({ 6144, 1000, 4 })->Args({ 6144, 128, 8 })->UseRealTime();
+BENCHMARK(BM_ZigzagCorrectKept)->Args({ 6144, 1000, 4 })->Args({ 6144, 128, 8 })->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -6,6 +6,7 @@
 #include "vexorfixture.h"
 
 #include <stdint.h>
+#include <string.h>
 
 #include "framebuffer.h"
 #include "zeloerr.h"
@@ -233,9 +234,15 @@ TEST(vexorgeometry, line_offset_correction_rebuilds_each_frame_from_two_raw_fram
 		{ "offset above the frame height", { { 6, 10 }, { 6, 1 } }, 6 },
 		{ "segments wider than the row", { { 8, 1 }, { 9, 3 } }, 6 },
 		{ "height above the frame", { { 6, 2 }, { 6, 4 } }, 50 },
+		{ "segments narrower than the row", { { 4, 1 }, { 3, 2 } }, 6 },
 	};
+	// Two roads: the raw frame arrives in the application's frame, or the
+	// grabber copied it into the buffer the correction keeps it in and the
+	// application's frame holds anything before the correction writes it.
+	for (const bool kept : { false, true })
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.name);
+		SCOPED_TRACE(kept ? "copied into the kept buffer" : "copied into the frame");
 		vexorline line;
 		std::unique_ptr<viewvexor> view = line.make();
 		ASSERT_NE(nullptr, view);
@@ -252,10 +259,23 @@ TEST(vexorgeometry, line_offset_correction_rebuilds_each_frame_from_two_raw_fram
 		ASSERT_GT(view->zigzag_buffers->alloc(view->zigzag_framebytes, 2, 1, 0, 1), 0);
 		view->zigzag_framecount = -1;
 
-		std::vector<uint16_t> f = g.frame(0);
+		std::vector<uint16_t> f;
+		auto arrive = [&](int n) {
+			const std::vector<uint16_t> raw = g.frame(n);
+			if (!kept) {
+				f = raw;
+				return;
+			}
+			void *to = view->zigzag_rawtarget(view->zigzag_rowbytes, g.height);
+			ASSERT_NE(nullptr, to);
+			memcpy(to, raw.data(), raw.size() * 2);
+			view->zigzag_rawready = 1;
+			f.assign(raw.size(), 0xDEAD);
+		};
+		arrive(0);
 		EXPECT_EQ(0, view->process_zigzag_correct(f.data()));
 		for (int n = 1; n <= 4; n++) {
-			f = g.frame(n);
+			arrive(n);
 			ASSERT_EQ(1, view->process_zigzag_correct(f.data()));
 			ASSERT_EQ(reference(g, n, r.segments), f) << "frame " << n;
 		}
@@ -264,6 +284,35 @@ TEST(vexorgeometry, line_offset_correction_rebuilds_each_frame_from_two_raw_fram
 		}
 		view->zigzag_buffers->free();
 	}
+}
+
+// The grabber copies a raw frame into the kept buffer only when its rows are
+// the rows the correction reads and all of them fit.
+TEST(vexorgeometry, raw_frame_goes_to_the_kept_buffer_only_when_it_fits)
+{
+	vexorline line;
+	std::unique_ptr<viewvexor> view = line.make();
+	ASSERT_NE(nullptr, view);
+	view->zigzag_rowbytes = 24;
+	view->zigzag_framebytes = 24 * 6;
+	struct row {
+		const char *name;
+		int64_t rowbytes, rows;
+		bool taken;
+	} rows[] = {
+		{ "same rows", 24, 6, true },
+		{ "fewer rows", 24, 5, true },
+		{ "one row more", 24, 7, false },
+		{ "other row bytes", 32, 4, false },
+		{ "no rows bytes", 0, 6, false },
+	};
+	EXPECT_EQ(nullptr, view->zigzag_rawtarget(24, 6)); // no kept buffers yet
+	ASSERT_GT(view->zigzag_buffers->alloc(view->zigzag_framebytes, 2, 1, 0, 1), 0);
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		EXPECT_EQ(r.taken, view->zigzag_rawtarget(r.rowbytes, r.rows) != nullptr);
+	}
+	view->zigzag_buffers->free();
 }
 
 TEST(vexorgeometry, copied_frame_hook_drops_the_first_corrected_frame)

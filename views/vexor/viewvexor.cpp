@@ -283,7 +283,7 @@ viewvexor::viewvexor()
 	  pace_linerate_min(0), trigger_available(nullptr), last_fire_tick(0), trigger_recovery_ms(0),
 	  estimated_bufferfilled_ms(0), alu_pending(0), disable_zigzagcorrection(0), lineunit_divisor(2),
 	  exposure_command(0), zigzag_buffers(nullptr), zigzag_framebytes(0), zigzag_height(0), zigzag_rowbytes(0),
-	  zigzag_width(0), zigzag_framecount(-1), zigzag_count(0), zigzag_segments(), keep_regions(),
+	  zigzag_width(0), zigzag_framecount(-1), zigzag_rawready(0), zigzag_count(0), zigzag_segments(), keep_regions(),
 	  zigzag_position(nullptr), zigzag_position_count(0), m_correcting(0), m_clock(&vexorclock::library()), m_info(), m_str_bus(),
 	  m_str_driver(), m_str_cameraid(), m_str_model(), m_str_version()
 {

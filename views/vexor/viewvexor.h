@@ -219,6 +219,9 @@ public:
 	int set_zigzaginfo_to_grab(int enable);
 	/* 0 for the first frame after the capture start (dropped), else 1. */
 	int process_zigzag_correct(void *frame);
+	/* The kept buffer the next raw frame goes to, when the copy area
+	 * fits it; null otherwise. */
+	void *zigzag_rawtarget(int64_t rowbytes, int64_t rows);
 
 	/* Exposure and pace control (viewvexor_exposure.cpp). Exposure
 	 * command types: 1 ET, 2 SS, 3 LS. */
@@ -382,6 +385,10 @@ public:
 	int32_t zigzag_framebytes, zigzag_height, zigzag_rowbytes;
 	int32_t zigzag_width;
 	int32_t zigzag_framecount;
+	/* 1 while the raw frame the next correction takes was copied by the
+	 * grabber straight into its kept buffer (not into the application's
+	 * frame); the correction then builds the output in one pass. */
+	int32_t zigzag_rawready;
 	int32_t zigzag_count;
 	struct segment
 	{

@@ -273,7 +273,22 @@ void viewvexor::send_CP_retry()
 
 int viewvexor::do_copy_frame(void *dst, int frameindex, int bufferindex, int cycle_last)
 {
-	const int r = viewgrab::do_copy_frame(dst, frameindex, bufferindex, cycle_last);
+	/* With the segment correction the raw frame goes into the buffer the
+	 * correction keeps it in, and the correction writes the application's
+	 * frame once from the kept raw frames, instead of the frame being
+	 * copied here, kept by a second copy and rewritten by a third. Not
+	 * with footers: their bytes belong behind the application's frame. */
+	void *target = dst;
+	int a = 0, b = 0;
+	void *info = nullptr;
+	zigzag_rawready = 0;
+	if (is_zigzagcorrect_necessary() && !get_append_footerinfo(a, b) && !get_extract_footerinfo(info, a, b)) {
+		if (void *raw = zigzag_rawtarget(m_copy_rowbytes, m_copy_height))
+			target = raw;
+	}
+	const int r = viewgrab::do_copy_frame(target, frameindex, bufferindex, cycle_last);
+	if (r >= 0 && target != dst)
+		zigzag_rawready = 1;
 	if (cycle_last == 0) {
 		if (command.sensor_type == SENSORTYPE_LINERATE_PACE && m_grabber->get_cameratype() == 5) {
 			m_grabber->suspend_capture(0);

@@ -470,8 +470,24 @@ int viewvexor::set_zigzaginfo_to_grab(int enable)
 	return 1;
 }
 
+void *viewvexor::zigzag_rawtarget(int64_t rowbytes, int64_t rows)
+{
+	void **buffers = nullptr;
+	int buffercount = 0;
+	if (zigzag_buffers->get_framearray(buffers, buffercount) == 0 || buffercount < 2 || zigzag_framebytes <= 0)
+		return nullptr;
+	/* The grabber writes rows of the copy's row bytes: they must be the
+	 * rows the correction reads, all inside the kept frame. */
+	if (rowbytes != zigzag_rowbytes || rowbytes <= 0 || rows < 0 || rows * rowbytes > zigzag_framebytes)
+		return nullptr;
+	return buffers[(zigzag_framecount + 1) & 1];
+}
+
 int viewvexor::process_zigzag_correct(void *frame)
 {
+	/* Taken for this frame only, whatever the answer. */
+	const bool kept = zigzag_rawready != 0;
+	zigzag_rawready = 0;
 	void **buffers = nullptr;
 	int buffercount = 0;
 	if (frame == nullptr || zigzag_buffers->get_framearray(buffers, buffercount) == 0 || buffercount < 2 ||
@@ -483,7 +499,10 @@ int viewvexor::process_zigzag_correct(void *frame)
 	zigzag_framecount = k + 1;
 	const int64_t rowbytes = zigzag_rowbytes;
 	if (zigzag_framecount == 0 || rowbytes <= 0) {
-		memcpy(current, frame, (size_t)zigzag_framebytes);
+		/* A frame copied into its kept buffer is already kept (and the
+		 * copy only goes there with rows to correct). */
+		if (!kept)
+			memcpy(current, frame, (size_t)zigzag_framebytes);
 		return zigzag_framecount == 0 ? 0 : 1;
 	}
 
@@ -520,14 +539,23 @@ int viewvexor::process_zigzag_correct(void *frame)
 		parts[count++] = { o, n, d < 0 ? 0 : d > height ? height : d };
 	}
 	/* Row by row in one pass, so the frame, its kept copy and the previous
-	 * raw frame stream in order: raw line y is kept first, then output
-	 * line y of a segment is raw line y + d, from the previous raw frame
-	 * while that lies inside it, else from the first lines of the current
-	 * one (kept already, as d is at most the height). */
+	 * raw frame stream in order: raw line y is kept first (unless the
+	 * grabber copied the frame into its kept buffer), then output line y
+	 * of a segment is raw line y + d, from the previous raw frame while
+	 * that lies inside it, else from the first lines of the current one
+	 * (kept already, as d is at most the height). The segments lie side
+	 * by side from column 0; the bytes of a row behind the last one are
+	 * the raw row's. */
+	const int64_t covered = count > 0 ? parts[count - 1].o + parts[count - 1].n : 0;
 	uint8_t *out = static_cast<uint8_t *>(frame);
 	for (int y = 0; y < height; y++) {
 		uint8_t *row = out + (int64_t)y * rowbytes;
-		memcpy(current + (int64_t)y * rowbytes, row, (size_t)rowbytes);
+		if (kept) {
+			if (covered < rowbytes)
+				memcpy(row + covered, current + (int64_t)y * rowbytes + covered, (size_t)(rowbytes - covered));
+		} else {
+			memcpy(current + (int64_t)y * rowbytes, row, (size_t)rowbytes);
+		}
 		for (int i = 0; i < count; i++) {
 			const int src = y + parts[i].d;
 			const uint8_t *from = src < height ? previous + (int64_t)src * rowbytes
@@ -535,9 +563,13 @@ int viewvexor::process_zigzag_correct(void *frame)
 			memcpy(row + parts[i].o, from + parts[i].o, (size_t)parts[i].n);
 		}
 	}
-	/* Bytes behind the last whole row are kept as they came. */
+	/* Bytes behind the last whole row are those of the raw frame. */
 	const int64_t rest = zigzag_framebytes - (int64_t)height * rowbytes;
-	if (rest > 0)
-		memcpy(current + (int64_t)height * rowbytes, out + (int64_t)height * rowbytes, (size_t)rest);
+	if (rest > 0) {
+		if (kept)
+			memcpy(out + (int64_t)height * rowbytes, current + (int64_t)height * rowbytes, (size_t)rest);
+		else
+			memcpy(current + (int64_t)height * rowbytes, out + (int64_t)height * rowbytes, (size_t)rest);
+	}
 	return 1;
 }
