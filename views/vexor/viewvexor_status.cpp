@@ -129,8 +129,6 @@ void viewvexor::process_correction_finish(int succeeded)
 	 * or the capture stop. */
 	if (!m_correcting.exchange(0))
 		return;
-	if (m_callback != nullptr)
-		m_callback->do_callback(10);
 	const int mode = (int)property_value(PROP_CAPTUREMODE, 1);
 	if (succeeded) {
 		VEXOR_VIEWERR err = { 1 };
@@ -162,8 +160,15 @@ void viewvexor::process_correction_finish(int succeeded)
 	} else if (mode == 4) {
 		restore_tapgains();
 	}
-	std::lock_guard<std::mutex> hold(m_statuslock);
-	store_property(PROP_INTENSITY, 4);
+	{
+		std::lock_guard<std::mutex> hold(m_statuslock);
+		store_property(PROP_INTENSITY, 4);
+	}
+	/* The capture end is reported once the results are stored: an
+	 * application woken by it reads SUBTRACT (or SHADING CORRECTION, or
+	 * the tap gains) as the correction left them. */
+	if (m_callback != nullptr)
+		m_callback->do_callback(10);
 }
 
 void viewvexor::process_correction_abort()
