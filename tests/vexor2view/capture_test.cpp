@@ -4,6 +4,8 @@
 // ended exactly once by the polling thread or the stop, and the camera-status group (BJ judgement, SR input trigger).
 #include "vexor2fixture.h"
 
+#include <algorithm>
+
 #include <thread>
 
 #include "qThreadCalibStatus.h"
@@ -41,11 +43,13 @@ TEST(vexor2capture, CP_goes_before_or_after_the_grab)
 		const char *name;
 		const char *settings;
 		int gm;
-		std::vector<std::string> before, after; // texts at captureex, at on_start_capture
+		// Texts at captureex, at on_start_capture; after CP the refresh of
+		// the correction group asks QF again.
+		std::vector<std::string> before, after;
 	} rows[] = {
-		{ "GM 18: before", LINE, 18, { "CP" }, {} },
-		{ "GM 8 on a GigE grabber: before", GIGE, 8, { "SS1000.0", "CP" }, {} },
-		{ "GM 8 on another grabber: after", LINE, 8, {}, { "SS1000.0", "CP" } },
+		{ "GM 18: before", LINE, 18, { "CP", "QF" }, {} },
+		{ "GM 8 on a GigE grabber: before", GIGE, 8, { "SS1000.0", "CP", "QF" }, {} },
+		{ "GM 8 on another grabber: after", LINE, 8, {}, { "SS1000.0", "CP", "QF" } },
 		{ "GM 0: none", LINE, 0, {}, {} },
 	};
 	for (const row &r : rows) {
@@ -81,7 +85,7 @@ TEST(vexor2capture, forced_internal_trigger_goes_back_at_the_stop)
 		view->vexor2_property(TRIGGERSOURCE)->set_userset_lastvalue(usersource, 1);
 		EXPECT_EQ(1, view->on_start_capture(1));
 		EXPECT_EQ(1, view->on_stop_capture(0));
-		std::vector<std::string> expect = { "SS1000.0", "CP", "SP" };
+		std::vector<std::string> expect = { "SS1000.0", "CP", "QF", "SP" };
 		if (usersource != 1)
 			expect.push_back("SS0.0");
 		EXPECT_EQ(expect, line.camera.texts());
@@ -154,7 +158,12 @@ TEST(vexor2capture, the_polling_thread_ends_a_calibration_once)
 		for (size_t i = 0; i < r.sr.size(); i++)
 			expect.push_back("SR");
 		expect.push_back("SP");
-		EXPECT_EQ(expect, line.camera.texts());
+		// A refresh that runs after the end reads the data the calibration
+		// left (QF); whether the start's own refresh comes late enough for
+		// that depends on the polling thread.
+		std::vector<std::string> sent = line.camera.texts();
+		sent.erase(std::remove(sent.begin(), sent.end(), "QF"), sent.end());
+		EXPECT_EQ(expect, sent);
 		EXPECT_EQ((std::vector<int>{ 10 }), line.device.events());
 		// The stop after the end sends nothing more and reports nothing.
 		EXPECT_EQ(1, view->on_stop_capture(0));

@@ -3,13 +3,15 @@
 // libgrabsim.so, whose grabber carries the gen-2 camera simulator on its
 // serial line. Discovery finds the camera by its answer to "?CAI T"; the
 // device strings, the open's defaults transcript, exposure and line-rate
-// writes, frames in TDI and in area mode checked byte by byte, and close
-// and uninit leaving nothing behind.
+// writes, frames in TDI and in area mode checked byte by byte, a dark and
+// then a shading calibration ended by the capture-end event, and close and
+// uninit leaving nothing behind.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <string.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -232,6 +234,105 @@ TEST(vexor2e2e, frames_in_TDI_and_in_area_mode)
 		EXPECT_EQ(1, zelowait_close(wopen.hwait));
 		EXPECT_EQ(1, zelobuf_release(h, 0));
 	}
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+namespace {
+
+// One calibration capture in capture mode `mode`: the texts the camera
+// heard from the start to the end event.
+std::vector<std::string> calibrate(install &r, HZELO h, int mode)
+{
+	API(r, zeloprop_setvalue);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelowait_open);
+	API(r, zelowait_close);
+	API(r, zelowait_start);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	std::vector<std::string> sent;
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, mode));
+	EXPECT_EQ(1, zelobuf_alloc(h, 1));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	EXPECT_EQ(1, zelowait_open(&wopen));
+	const size_t before = r.commands().size();
+	EXPECT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	ZELOWAIT_START start;
+	memset(&start, 0, sizeof(start));
+	start.size = sizeof(start);
+	start.eventmask = ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED;
+	start.timeout = 5000;
+	EXPECT_EQ(1, zelowait_start(wopen.hwait, &start));
+	EXPECT_NE(0, start.eventhappened);
+	const std::vector<std::string> all = r.commands();
+	sent.assign(all.begin() + (long)before, all.end());
+	zelocap_stop(h);
+	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, 1));
+	return sent;
+}
+
+} // namespace
+
+TEST(vexor2e2e, dark_then_shading_calibration)
+{
+	install r("camera.type 0\nvexor2.data 0\n");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloapi_init);
+	API(r, zeloapi_uninit);
+	API(r, zelodev_open);
+	API(r, zelodev_close);
+	API(r, zeloprop_getvalue);
+	API(r, zeloprop_setvalue);
+
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	ASSERT_EQ(1, zeloapi_init(&init));
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	ASSERT_EQ(1, zelodev_open(&open));
+	HZELO h = open.hzelo;
+
+	// No correction data yet: no shading calibration, no shading.
+	double v = 0;
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SUBTRACT, &v));
+	EXPECT_EQ(1, v);
+	EXPECT_GT(0, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, 3));
+	EXPECT_GT(0, zeloprop_setvalue(h, ZELO_IDPROP_SHADINGCORRECTION, 2));
+
+	// The dark calibration: DB, the polled SR, and dark data in use.
+	std::vector<std::string> sent = calibrate(r, h, 2);
+	auto db = std::find(sent.begin(), sent.end(), "DB");
+	ASSERT_NE(sent.end(), db);
+	EXPECT_NE(sent.end(), std::find(db, sent.end(), "SR"));
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SUBTRACT, &v));
+	EXPECT_EQ(2, v);
+
+	// Now the shading calibration is offered: BA, and shading in use.
+	sent = calibrate(r, h, 3);
+	auto ba = std::find(sent.begin(), sent.end(), "BA");
+	ASSERT_NE(sent.end(), ba);
+	EXPECT_NE(sent.end(), std::find(ba, sent.end(), "SR"));
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SHADINGCORRECTION, &v));
+	EXPECT_EQ(2, v);
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SUBTRACTDATASTATUS, &v));
+	EXPECT_EQ(4, v); // both directions
+
+	// Shading goes off by CI; the refresh asks QF for the data again.
+	const size_t before = r.commands().size();
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SHADINGCORRECTION, 1));
+	const std::vector<std::string> all = r.commands();
+	EXPECT_EQ((std::vector<std::string>{ "CI", "QF" }),
+		  std::vector<std::string>(all.begin() + (long)before, all.end()));
+
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
 }

@@ -17,6 +17,8 @@ enum : int {
 	SUBARRAYMODE = 0x00402150,
 	ORIENTATION = 0x00400420,
 	PRIMARYBUFFERMODE = 0x00FF1010,
+	IMAGEWIDTH = 0x00420210,
+	IMAGETOPOFFSETBYTES = 0x00420250,
 	IMAGEROWBYTES = 0x00420230,
 	IMAGEFRAMEBYTES = 0x00420240,
 	BUFFERROWBYTES = 0x00420330,
@@ -154,6 +156,61 @@ TEST(vexor2geometry, image_and_buffer_sizes)
 		EXPECT_EQ(r.imagerow * 150, value(*view, IMAGEFRAMEBYTES));
 		EXPECT_EQ(r.bufferrow, value(*view, BUFFERROWBYTES));
 	}
+}
+
+namespace {
+
+// A channel's copy of a property (channel 1 or 2).
+double channelvalue(viewvexor2cmd &view, int id, int channel)
+{
+	zelo_property *p = view.vexor2_property(id);
+	zelo_property *copy = view.get_targetproperty(p, channel);
+	return copy != p ? copy->get_value(0) : -12345;
+}
+
+} // namespace
+
+TEST(vexor2geometry, dual_energy_channels_share_the_row)
+{
+	const struct {
+		const char *name;
+		bool subarray;
+		int hsize[2];
+		int width[2], offset[2];
+	} cases[] = {
+		{ "whole row", false, { 0, 0 }, { 2048, 2048 }, { 0, 4096 } },
+		{ "sub-array per channel", true, { 2000, 52 }, { 2000, 52 }, { 0, 4000 } },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		vexor2line line("K27160-30-50A");
+		std::unique_ptr<viewvexor2cmd> view = line.opened();
+		ASSERT_NE(nullptr, view);
+		ASSERT_TRUE(view->command_table.is_dualenergy());
+		ASSERT_EQ(4096, value(*view, IMAGEWIDTH));
+		zelo_property *width = view->vexor2_property(IMAGEWIDTH);
+		EXPECT_EQ(2, width->get_maxchannel());
+		if (c.subarray) {
+			put(*view, SUBARRAYMODE, 2);
+			put(*view, SUBARRAYHSIZE, c.hsize[0] + c.hsize[1]);
+			zelo_property *hsize = view->vexor2_property(SUBARRAYHSIZE);
+			view->initialize_separatedchannelproperty(hsize, 2);
+			for (int i = 0; i < 2; i++) {
+				int ch = i + 1;
+				view->get_targetproperty(hsize, ch)->set_value(c.hsize[i], 0, 1);
+			}
+		}
+		view->_update_properties_imagesize(1, 0);
+		for (int i = 0; i < 2; i++) {
+			EXPECT_EQ(c.width[i], channelvalue(*view, IMAGEWIDTH, i + 1)) << i;
+			EXPECT_EQ(c.offset[i], channelvalue(*view, IMAGETOPOFFSETBYTES, i + 1)) << i;
+		}
+	}
+	// A single-energy camera has no channel copies.
+	vexor2line line("K59952-321");
+	std::unique_ptr<viewvexor2cmd> view = line.opened();
+	ASSERT_NE(nullptr, view);
+	EXPECT_EQ(-12345, channelvalue(*view, IMAGEWIDTH, 1));
 }
 
 TEST(vexor2output, orientation_goes_by_DV)

@@ -13,6 +13,10 @@
  *   viewvexor2cmd_timing.cpp    the exposure and synchronous-timing groups
  *                               and the value queries of their properties
  *   viewvexor2cmd_sensormode.cpp the sensor-mode group, GM, DC and binning
+ *   viewvexor2cmd_cooler.cpp    the cooler and the line-delay groups
+ *   viewvexor2cmd_trigger.cpp   the trigger group
+ *   viewvexor2cmd_alu.cpp       dark and shading correction
+ *   viewvexor2cmd_system.cpp    test patterns, alive and pixel size
  *
  * Exchanges are serialised by the grabber's send/receive lock, one command
  * and its reply at a time; the command objects are not locked.
@@ -41,6 +45,10 @@ int vexor2_requested_apiversion(qRegistry &registry);
  * ("CT", "RR"), with the "fake." overrides of its settings section; 1 when
  * the gen-2 model table knows it (identity filled). */
 int inquire_cameramodel_vexor2(qRegistry &registry, grabbase3 *grabber, int apiversion, VIEWSTRINGINFO &info);
+
+/* min, min + step, ... up to max into an emptied list; 0 (list empty) when
+ * max < min or step < 1. */
+int make_modearraylong(array_long &list, int min, int max, int step);
 
 class viewvexor2cmd : public viewvexor2base
 {
@@ -89,6 +97,9 @@ public:
 	int update_properties_imageinformation(int values, int attributes) override;
 	int set_propertyvalue_imageinformation(zelo_property *, double) override { return ZELOERR_CODE_(0x80000F03); }
 	int _update_properties_imagesize(int values, int attributes);
+	/* The widths and row offsets of a dual-energy camera's channels, for an
+	 * image w pixels wide of p bytes a pixel. */
+	void store_channelwidths(int w, int p);
 	int update_properties_outputdatamode(int values, int attributes) override;
 	int update_properties_outputdatamode_orientation_rotation(int values, int attributes) override;
 	int set_propertyvalue_outputdatamode(zelo_property *prop, double value) override;
@@ -144,9 +155,42 @@ public:
 	bool exposuretime_to_ss(double seconds, double &hz) const;
 	bool exposuretime_to_te(double seconds, double &hz) const;
 	bool linespeed_to_ss(double mps, double &hz) const;
-	/* The line delay of a multi-line sensor follows the exposure; its group
-	 * comes with the cooler and line-delay properties. */
-	void update_LD_value() {}
+	/* Dark and shading correction (viewvexor2cmd_alu.cpp). */
+	using viewvexor2base::set_propertyvalue_alu;
+	int update_properties_alu(int values, int attributes) override;
+	int set_propertyvalue_alu(zelo_property *prop, int option, double value) override;
+	/* Area mode as the group sees it: GM present and 8. */
+	bool is_areamode_alu() const;
+	/* Dark and shading data for the current readout direction (0 without QF). */
+	void get_dataflags(int &dark, int &shading);
+	/* After a CL of `kind` (1 dark, 2 shading): the data it left, and CM
+	 * again on the models that keep their target in it. */
+	int load_check(int kind);
+
+	/* System: test patterns, alive, pixel size (viewvexor2cmd_system.cpp). */
+	int update_properties_system(int values, int attributes) override;
+	int set_propertyvalue_system(zelo_property *prop, double value) override;
+	int inquire_propertyvalue_system(zelo_property *prop) override;
+	/* TEST PATTERN KIND's value as TP's polarity and kind code; 1, or 0 for
+	 * a value no pattern has (outputs untouched). */
+	static int interpret_testpattern_kind(int value, int &polarity, int &kind);
+	/* The way back: the value of TP's kind code and polarity. */
+	static int testpattern_value(int kind, int polarity);
+
+	/* Trigger (viewvexor2cmd_trigger.cpp). */
+	int update_properties_trigger(int values, int attributes) override;
+	int set_propertyvalue_trigger(zelo_property *prop, double value) override;
+
+	/* Cooler and line delay (viewvexor2cmd_cooler.cpp). */
+	int set_propertyvalue_sensorcooler(zelo_property *prop, double value) override;
+	int update_properties_sensorcooler(int values, int attributes) override;
+	int inquire_propertyvalue_sensorcooler(zelo_property *prop) override;
+	bool is_enable_temperature_protect_mode() const;
+	int set_propertyvalue_multilinesensorlinedelay(zelo_property *prop, double value) override;
+	int update_properties_multilinesensorlinedelay(int values, int attributes) override;
+	/* Brings the line delay back into the range the line timing allows,
+	 * after the timing, trigger, mode or binning changed. */
+	void update_LD_value();
 
 	/* Sensor mode and binning (viewvexor2cmd_sensormode.cpp). */
 	int update_properties_sensormode(int values, int attributes) override;
@@ -181,6 +225,15 @@ protected:
 	std::atomic<int32_t> m_lastSR;
 
 private:
+	/* The offered and current trigger of either variant (k4369: the
+	 * K4369 one). */
+	void update_properties_triggersource(int values, int attributes, bool k4369);
+	int _update_properties_alu(int values, int attributes);
+	int _update_properties_system(int values, int attributes, bool k4369);
+	int _update_properties_sensorcooler(int values, int attributes);
+	int _update_properties_multilinesensorlinedelay(int values, int attributes);
+	/* The numbers of a three-temperature reply into their properties. */
+	void store_temperatures(const char *text, int size);
 	int _update_properties_exposure(int values, int attributes);
 	int _temp_update_properties_exposure(int values, int attributes);
 	int _update_properties_synchronoustiming(int values, int attributes);

@@ -44,8 +44,10 @@ int viewvexor2cmd::inquire_vexorcmd(VEXOR_VIEWERR &err, xcommand2 *cmd)
 	char text[QUERY_BYTES];
 	if (cmd == nullptr || cmd->get_query_text(text, sizeof text) <= 0)
 		return 0;
-	/* Unsigned difference: the tick count wraps. */
-	if (cmd->query_cache_ms > 0 && (uint32_t)(m_clock->tick() - cmd->last_query_tick) < (uint32_t)cmd->query_cache_ms)
+	/* Unsigned difference: the tick count wraps. A command never answered
+	 * has no time to compare with, whatever its tick field holds. */
+	if (cmd->query_cache_ms > 0 && (cmd->initflags & CMD2_QUERIED) &&
+	    (uint32_t)(m_clock->tick() - cmd->last_query_tick) < (uint32_t)cmd->query_cache_ms)
 		return 1;
 	for (int attempt = 0; attempt < cmd->attempts; attempt++) {
 		char reply[QUERY_BYTES];
@@ -62,6 +64,7 @@ int viewvexor2cmd::inquire_vexorcmd(VEXOR_VIEWERR &err, xcommand2 *cmd)
 		err.code = cmd->interpret_response(reply, (int)strlen(reply));
 		if (err.code >= 0) {
 			cmd->last_query_tick = m_clock->tick();
+			cmd->initflags |= CMD2_QUERIED;
 			return 1;
 		}
 	}
@@ -111,6 +114,11 @@ int viewvexor2cmd::setup_vexor2cmd_default(VEXOR_VIEWERR &err, xcommand2 *cmd, i
 	}
 	if (!done)
 		return 0;
+	if (!(target->is_writable() && !(target->flags & CMD2_VOLATILE))) {
+		/* A read counts for the query's cache. */
+		target->last_query_tick = m_clock->tick();
+		target->initflags |= CMD2_QUERIED;
+	}
 	if (cmd->is_writable() || (cmd->flags & CMD2_VOLATILE)) {
 		m_groupupdate[0] |= (uint32_t)cmd->groups_value;
 		m_groupupdate[1] |= (uint32_t)cmd->groups_attr;
@@ -343,8 +351,8 @@ int viewvexor2cmd::_submit_TP(cmd2_xTP *cmd, int a, int b, int c, int d)
 
 int viewvexor2cmd::_submit_LD(cmd2_xLD *cmd, int x0, int x1)
 {
-	if (!cmd->is_support_unitcount(x0))
-		return ZELOERR_INVALIDPARAM;
+	if (!cmd->is_support_unitcount(x0) || (x1 != 0 && x1 != 1))
+		return ZELOERR_WRONGPROPERTYVALUE;
 	if (!cmd->check_submit(x0, x1))
 		return 1;
 	char text[QUERY_BYTES];

@@ -30,6 +30,10 @@ enum : int {
 	PROP_BUFFERFRAMEBYTES = 0x00420340,
 	PROP_BUFFERTOPOFFSETBYTES = 0x00420350,
 	PROP_BUFFERPIXELTYPE = 0x00420360,
+	PROP_SUBARRAYHSIZE = 0x00402120,
+	PROP_SUBARRAYMODE = 0x00402150,
+	SUBARRAY_ON = 2,
+	ATTR2_CHANNELS = 0x40000,
 	PROP_ORIENTATION = 0x00400420,
 	ATTR_READONLY = 0x210000,
 	ATTR_SIZE = 0x14000,
@@ -130,6 +134,31 @@ int viewvexor2cmd::_update_properties_imagesize(int values, int attributes)
 			set_size(vexor2_property(PROP_IMAGETOPOFFSETBYTES), 0, dual ? (double)W * p : 0, p);
 			set_size(vexor2_property(PROP_BUFFERTOPOFFSETBYTES), 0, 0, 0);
 		}
+		if (dual) {
+			/* Each energy channel has its own width and its place in the
+			 * row: one copy of each property per channel. */
+			const int n = command_table.channelcount;
+			zelo_property *width = vexor2_property(PROP_IMAGEWIDTH);
+			zelo_property *offset = vexor2_property(PROP_IMAGETOPOFFSETBYTES);
+			for (zelo_property *q : { width, offset }) {
+				if (q == nullptr)
+					continue;
+				q->set_attribute2(ATTR2_CHANNELS, 0);
+				q->support_channel(n);
+				if (is_full_update())
+					initialize_separatedchannelproperty(q, 2);
+			}
+			for (int c = 1; c <= n && width != nullptr && offset != nullptr; c++) {
+				int ch = c;
+				zelo_property *w = get_targetproperty(width, ch);
+				if (w != width)
+					w->support_range(0, W / n, 1);
+				ch = c;
+				zelo_property *o = get_targetproperty(offset, ch);
+				if (o != offset)
+					o->support_range(0, (double)(W / n) * p, 1);
+			}
+		}
 		zelo_property *pixeltype = vexor2_property(PROP_BUFFERPIXELTYPE);
 		if (pixeltype != nullptr) {
 			pixeltype->set_attribute(ATTR_SIZE);
@@ -155,6 +184,8 @@ int viewvexor2cmd::_update_properties_imagesize(int values, int attributes)
 		set_to(vexor2_property(PROP_FRAMEFRAMEBYTES), (double)r * h);
 		if (is_full_update())
 			set_to(vexor2_property(PROP_IMAGETOPOFFSETBYTES), 0);
+		if (dual)
+			store_channelwidths(w, p);
 		const int bw = buffer.width, bh = buffer.height;
 		if (is_support_primaryattachbuffer() || is_support_localprimarybuffer()) {
 			const uint32_t geometry = (kind >> 16) & 0xFF;
@@ -188,6 +219,37 @@ int viewvexor2cmd::_update_properties_imagesize(int values, int attributes)
 	if (is_full_update())
 		m_bitstype = 1;
 	return is_full_update();
+}
+
+void viewvexor2cmd::store_channelwidths(int w, int p)
+{
+	const int n = command_table.channelcount;
+	zelo_property *width = vexor2_property(PROP_IMAGEWIDTH);
+	zelo_property *offset = vexor2_property(PROP_IMAGETOPOFFSETBYTES);
+	zelo_property *hsize = vexor2_property(PROP_SUBARRAYHSIZE);
+	if (width == nullptr || offset == nullptr || n <= 0)
+		return;
+	const bool subarray = property_value(PROP_SUBARRAYMODE, 1) == SUBARRAY_ON && hsize != nullptr;
+	int hbin = 1, vbin = 1;
+	get_binning(hbin, vbin);
+	if (hbin < 1)
+		hbin = 1;
+	double before = 0;
+	for (int c = 1; c <= n; c++) {
+		int ch = c;
+		zelo_property *cw = get_targetproperty(width, ch);
+		if (cw == width)
+			break; // no channel copies (yet)
+		int cwidth = w / n;
+		if (subarray) {
+			ch = c;
+			cwidth = (int)get_targetproperty(hsize, ch)->get_value(0) / hbin;
+		}
+		cw->set_value(cwidth, 0, 1);
+		ch = c;
+		get_targetproperty(offset, ch)->set_value(before, 0, 1);
+		before += (double)cwidth * p;
+	}
 }
 
 int viewvexor2cmd::update_properties_outputdatamode(int values, int attributes)

@@ -560,13 +560,15 @@ int viewvexor2cmd::temp_set_propertyvalue_sensormode(zelo_property *prop, double
 				zelo_property *intensity = vexor2_property(PROP_OUTPUTINTENSITY);
 				if (intensity != nullptr && (intensity->get_attribute() & ZPROP_ATTR_READABLE) &&
 				    intensity->is_support(2)) {
-					/* The pattern kind splits into the two codes of TP with the
-					 * system group; until then the kind goes as the first code. */
+					/* The user's pattern again: its kind value as TP's
+					 * polarity and kind code. */
 					zelo_property *kind = vexor2_property(PROP_TESTPATTERNKIND);
 					zelo_property *option = vexor2_property(PROP_TESTPATTERNOPTION);
-					const int k = kind != nullptr ? (int)kind->get_userset_lastvalue() : 0;
+					int polarity = t.TP->get_polarity_value(), code = t.TP->get_kind_value();
+					if (kind != nullptr)
+						interpret_testpattern_kind((int)kind->get_userset_lastvalue(), polarity, code);
 					t.TP->sendflags |= CMD2_RESENDONCE;
-					r = _submit_TP(t.TP, intensity->get_userset_lastvalue() == 2 ? 1 : 0, 0, k,
+					r = _submit_TP(t.TP, intensity->get_userset_lastvalue() == 2 ? 1 : 0, polarity, code,
 						       option != nullptr ? (int)option->get_userset_lastvalue() : 0);
 				}
 			}

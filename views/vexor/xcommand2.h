@@ -54,6 +54,7 @@ enum : uint8_t
 enum : int32_t
 {
 	CMD2_INITIALISED = 0x1,
+	CMD2_QUERIED = 0x2, // last_query_tick holds the time of a reply
 };
 
 /* A span of sensor pixels by start and width, and by first and last pixel. */
@@ -533,6 +534,7 @@ public:
 	int check_submit(int target, int level) const;
 	int get_submit_text(char *buffer, int size, int target, int level) const;
 	int get_target() const { return target; }
+	int get_targetdefault() const { return targetdefault; }
 	int get_userlevel() const { return userlevel; }
 	const array_long &get_targetlist() const { return targetlist; }
 
@@ -779,6 +781,7 @@ public:
 	void support_range_unitcount(int min, int max, int step, int valuedefault);
 	int get_support_range_unitcount(int32_t &min, int32_t &max, int32_t &step, int32_t &valuedefault) const;
 	void set_valuedefault_dir(int d);
+	int get_valuedefault_dir() const { return directiondefault; }
 	void set_values(int count, int direction);
 	int get_unitcount() const { return unitcount; }
 	int get_direction() const { return direction; }

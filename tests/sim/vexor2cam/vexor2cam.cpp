@@ -24,7 +24,7 @@ std::string mnemonic_of(const std::string &text)
 } // namespace
 
 vexor2cam::vexor2cam(const std::string &model, const std::string &version)
-	: m_srnext(0), m_running_sr(false), m_silent(false), m_naknext(0)
+	: m_data(1), m_srnext(0), m_running_sr(false), m_silent(false), m_naknext(0)
 {
 	for (const VEXOR2CAM_MODEL *m = vexor2cam_models; m->model != nullptr; m++) {
 		if (model != m->model)
@@ -43,7 +43,6 @@ vexor2cam::vexor2cam(const std::string &model, const std::string &version)
 		m_reports["RW"] = std::to_string(m->rw);
 		m_reports["WF"] = "0";
 		m_reports["MT"] = "35,38,31";
-		m_reports["QF"] = "1,1";
 		m_reports["QH0"] = "0";
 		m_reports["QH1"] = "0";
 		m_reports["BJ0"] = "OK";
@@ -139,8 +138,22 @@ std::string vexor2cam::reply_locked(const std::string &text)
 	if (mnemonic == "DB" || mnemonic == "BA") {
 		m_running_sr = true;
 		m_srnext = 0;
+		m_data |= mnemonic == "DB" ? 1 : 2;
 		return text;
 	}
+	if ((mnemonic == "CL" || mnemonic == "CS") && text.size() > 2) {
+		int memory = -1, kind = 0;
+		if (sscanf(text.c_str() + 2, "%d,%d", &memory, &kind) == 2 && (kind == 1 || kind == 2)) {
+			if (mnemonic == "CL")
+				m_data = (m_data & ~kind) | (m_memories[memory] & kind);
+			else
+				m_memories[memory] = (m_memories[memory] & ~kind) | (m_data & kind);
+		}
+		m_settings[mnemonic] = text.substr(2);
+		return text;
+	}
+	if (text == "QF" && !m_reports.count("QF"))
+		return std::to_string(m_data) + "," + std::to_string(m_data);
 	auto r = m_reports.find(text);
 	if (r != m_reports.end())
 		return r->second;
@@ -152,6 +165,12 @@ std::string vexor2cam::reply_locked(const std::string &text)
 	if (!mnemonic.empty() && m_settings.count(mnemonic))
 		return m_settings[mnemonic];
 	return text;
+}
+
+int vexor2cam::data() const
+{
+	std::lock_guard<std::mutex> g(m_lock);
+	return m_data;
 }
 
 std::vector<std::string> vexor2cam::texts() const
@@ -187,5 +206,6 @@ serialcam *make_vexor2cam(grabsimsettings::settings &settings, const std::string
 	vexor2cam *camera =
 		new vexor2cam(settings.get_text("vexor2.model", "K59952-321"), settings.get_text("vexor2.version"));
 	camera->set_logfile(settings.get_text("vexor2.log"));
+	camera->set_data(settings.get_long("vexor2.data", 1));
 	return camera;
 }

@@ -6,6 +6,12 @@
 // AQ), accepts any other command with values and remembers them, and runs
 // a scripted SR sequence after DB or BA. It counts every text it hears.
 //
+// Correction data: DB leaves dark data and BA shading data in use, CL m,k
+// puts memory m's data of kind k (1 dark, 2 shading) in use (none when the
+// memory holds none), CS m,k stores what is in use into memory m, and QF
+// reports the data in use for both readout directions (1 dark, 2 shading,
+// 3 both) unless a test replaced its reply.
+//
 // Faults a test can script, as on the gen-1 camera: silence, NAK for the
 // next k commands or k times for one mnemonic, an over-long or a replaced
 // reply for one inquiry.
@@ -43,6 +49,12 @@ public:
 	// SR answers these codes in turn after DB or BA; the last one repeats.
 	void script_SR(const std::vector<int> &codes);
 
+	// The correction data in use (bits 1 dark, 2 shading; 1 at the start)
+	// and what a memory holds.
+	void set_data(int bits) { locked([&] { m_data = bits; }); }
+	void set_memory(int memory, int bits) { locked([&] { m_memories[memory] = bits; }); }
+	int data() const;
+
 	void set_silent(bool silent) { locked([&] { m_silent = silent; }); }
 	void set_nak_next(int k) { locked([&] { m_naknext = k; }); }
 	// NAK for `mnemonic` k times (-1: always).
@@ -71,6 +83,8 @@ private:
 	mutable std::mutex m_lock;
 	std::map<std::string, std::string> m_reports;
 	std::map<std::string, std::string> m_settings;
+	int m_data;
+	std::map<int, int> m_memories;
 	std::vector<int> m_sr;
 	size_t m_srnext;
 	bool m_running_sr;
@@ -95,5 +109,6 @@ struct VEXOR2CAM_MODEL
 extern const VEXOR2CAM_MODEL vexor2cam_models[];
 
 // The camera a grabber's settings name "vexor2": keys "vexor2.model",
-// "vexor2.version", "vexor2.log" (the file of the texts it hears).
+// "vexor2.version", "vexor2.log" (the file of the texts it hears),
+// "vexor2.data" (the correction data in use at the start).
 serialcam *make_vexor2cam(grabsimsettings::settings &settings, const std::string &folder);
