@@ -4,8 +4,10 @@
 // serial line. Discovery finds the camera by its answer to "?CAI T"; the
 // device strings, the open's defaults transcript, exposure and line-rate
 // writes, frames in TDI and in area mode checked byte by byte, a dark and
-// then a shading calibration ended by the capture-end event, and close and
-// uninit leaving nothing behind.
+// then a shading calibration ended by the capture-end event, a K4369 LUT
+// through zelodev_setdata while the camera builds it, temperatures read
+// from the camera at most once per cache period, and close and uninit
+// leaving nothing behind.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -332,6 +334,66 @@ TEST(vexor2e2e, dark_then_shading_calibration)
 	const std::vector<std::string> all = r.commands();
 	EXPECT_EQ((std::vector<std::string>{ "CI", "QF" }),
 		  std::vector<std::string>(all.begin() + (long)before, all.end()));
+
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+TEST(vexor2e2e, a_LUT_through_setdata_waits_for_the_camera)
+{
+	install r("camera.type 0\nvexor2.model K4369-JQ98803\nvexor2.version 0.02.00\nvexor2.lgbusy 3\n");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloapi_init);
+	API(r, zeloapi_uninit);
+	API(r, zelodev_open);
+	API(r, zelodev_close);
+	API(r, zelodev_setdata);
+	API(r, zeloprop_getvalue);
+	API(r, zeloprop_setvalue);
+
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	ASSERT_EQ(1, zeloapi_init(&init));
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	ASSERT_EQ(1, zelodev_open(&open));
+	HZELO h = open.hzelo;
+	EXPECT_EQ("K4369-JQ98803", text_of(r, h, ZELO_IDSTR_MODEL));
+
+	int32_t points[4] = { 100, 0, 16000, 16383 };
+	ZELODATA_LUT lut;
+	memset(&lut, 0, sizeof(lut));
+	lut.hdr.size = sizeof(lut);
+	lut.hdr.iKind = ZELODATA_KIND__LUT;
+	lut.luttype = 1;
+	lut.data = points;
+	lut.datasize = sizeof(points);
+	size_t before = r.commands().size();
+	EXPECT_EQ(1, zelodev_setdata(h, &lut.hdr));
+	std::vector<std::string> all = r.commands();
+	EXPECT_EQ((std::vector<std::string>{ "LG100,16000,0,16383,1.0", "SR", "SR", "SR", "SR" }),
+		  std::vector<std::string>(all.begin() + (long)before, all.end()));
+
+	// The gamma goes with the table just set.
+	before = all.size();
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_INTENSITYLUTMODE, 2));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_INTENSITYGAMMA, 2.5));
+	all = r.commands();
+	const std::vector<std::string> sent(all.begin() + (long)before, all.end());
+	EXPECT_NE(sent.end(), std::find(sent.begin(), sent.end(), "LT1"));
+	EXPECT_NE(sent.end(), std::find(sent.begin(), sent.end(), "LG100,16000,0,16383,2.5"));
+
+	// Temperatures: the open read MT; reads within the cache period ask
+	// the camera nothing.
+	before = r.commands().size();
+	double v = 0;
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SENSORTEMPERATURE, &v));
+	EXPECT_EQ(35, v);
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SENSORTEMPERATURE, &v));
+	all = r.commands();
+	EXPECT_EQ(0, std::count(all.begin() + (long)before, all.end(), std::string("MT")));
 
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());

@@ -16,6 +16,9 @@
  *   viewvexor2cmd_cooler.cpp    the cooler and the line-delay groups
  *   viewvexor2cmd_trigger.cpp   the trigger group
  *   viewvexor2cmd_alu.cpp       dark and shading correction
+ *   viewvexor2cmd_alu_k4369.cpp the same on the K4369 models
+ *   viewvexor2cmd_lut.cpp       the intensity look-up table and gamma
+ *   viewvexor2cmd_contrast.cpp  contrast gain and real-time gain correction
  *   viewvexor2cmd_system.cpp    test patterns, alive and pixel size
  *
  * Exchanges are serialised by the grabber's send/receive lock, one command
@@ -166,6 +169,24 @@ public:
 	/* After a CL of `kind` (1 dark, 2 shading): the data it left, and CM
 	 * again on the models that keep their target in it. */
 	int load_check(int kind);
+	/* The writes of the regular models; the K4369 variant uses them for
+	 * what it does the same way. */
+	int set_propertyvalue_alu_regular(zelo_property *prop, int option, double value);
+	/* The K4369 variant (viewvexor2cmd_alu_k4369.cpp). */
+	int temp_set_propertyvalue_alu(zelo_property *prop, int option, double value);
+	/* Dark and shading correction in use for the current direction (QH). */
+	int get_inuseflags(int &dark, int &shading);
+	/* SUBTRACT and SHADING CALIB DATA STATUS from QF. */
+	void store_datastatus();
+
+	/* Intensity LUT and gamma (viewvexor2cmd_lut.cpp). */
+	int set_propertyvalue_alu_intensitylut(zelo_property *prop, int value) override;
+	int set_propertyvalue_alu_intensity_gamma(double gamma) override;
+	int devsetdata_lut(void *rec, int bytes) override;
+	/* Sends the table, then waits while the camera builds it (SR 40). */
+	int set_and_wait_lutparam_setting(int inmin, int inmax, int outmin, int outmax, double gamma);
+	int _submit_LG(cmd2_xLG *lg, int inmin, int inmax, int outmin, int outmax, double gamma);
+	void update_properties_lut(int values, int attributes);
 
 	/* System: test patterns, alive, pixel size (viewvexor2cmd_system.cpp). */
 	int update_properties_system(int values, int attributes) override;
@@ -176,6 +197,13 @@ public:
 	static int interpret_testpattern_kind(int value, int &polarity, int &kind);
 	/* The way back: the value of TP's kind code and polarity. */
 	static int testpattern_value(int kind, int polarity);
+
+	/* Contrast and real-time gain correction (viewvexor2cmd_contrast.cpp). */
+	int update_properties_contrastenhance(int values, int attributes) override;
+	int set_propertyvalue_contrastenhance(zelo_property *prop, int option, double value) override;
+	/* The correction regions in use (n of them); the text carries all four
+	 * slots. */
+	int _submit_UE(cmd2_xUE *ue, const LINE_REGION *regions, int n);
 
 	/* Trigger (viewvexor2cmd_trigger.cpp). */
 	int update_properties_trigger(int values, int attributes) override;
@@ -229,6 +257,8 @@ private:
 	 * K4369 one). */
 	void update_properties_triggersource(int values, int attributes, bool k4369);
 	int _update_properties_alu(int values, int attributes);
+	int _update_properties_contrastenhance(int values, int attributes);
+	int _temp_update_properties_alu(int values, int attributes);
 	int _update_properties_system(int values, int attributes, bool k4369);
 	int _update_properties_sensorcooler(int values, int attributes);
 	int _update_properties_multilinesensorlinedelay(int values, int attributes);

@@ -98,9 +98,34 @@ void viewvexor2cmd::get_dataflags(int &dark, int &shading)
 
 int viewvexor2cmd::update_properties_alu(int values, int attributes)
 {
-	/* The K4369 variant comes with its memory lists; until then its models
-	 * take the regular one. */
+	if (is_use_tempprocess(VEXOR2_GROUP_ALU))
+		return _temp_update_properties_alu(values, attributes);
 	return _update_properties_alu(values, attributes);
+}
+
+void viewvexor2cmd::store_datastatus()
+{
+	const VEXOR2_COMMAND &t = command_table;
+	zelo_property *substatus = vexor2_property(PROP_SUBTRACTSTATUS);
+	zelo_property *shstatus = vexor2_property(PROP_SHADINGSTATUS);
+	if (!readable(substatus))
+		return;
+	int dark = 0, shade = 0;
+	if (t.QF->twostatus) {
+		int fd = 0, fs = 0, bd = 0, bs = 0;
+		get_calibration_enableflag(fd, fs, 1);
+		get_calibration_enableflag(bd, bs, 2);
+		dark = data_status(fd, bd);
+		shade = data_status(fs, bs);
+	} else {
+		int fd = 0, fs = 0;
+		get_calibration_enableflag(fd, fs, 1);
+		dark = fd ? STATUS_FORWARD : STATUS_NONE;
+		shade = fs ? STATUS_FORWARD : STATUS_NONE;
+	}
+	update_property_value(substatus, 0, dark);
+	if (readable(shstatus))
+		update_property_value(shstatus, 0, shade);
 }
 
 int viewvexor2cmd::_update_properties_alu(int values, int attributes)
@@ -331,24 +356,7 @@ int viewvexor2cmd::_update_properties_alu(int values, int attributes)
 		}
 		if (readable(shading))
 			update_property_value(shading, 0, s && !area ? ON : OFF);
-		if (readable(substatus)) {
-			int dark = 0, shade = 0;
-			if (t.QF->twostatus) {
-				int fd = 0, fs = 0, bd = 0, bs = 0;
-				get_calibration_enableflag(fd, fs, 1);
-				get_calibration_enableflag(bd, bs, 2);
-				dark = data_status(fd, bd);
-				shade = data_status(fs, bs);
-			} else {
-				int fd = 0, fs = 0;
-				get_calibration_enableflag(fd, fs, 1);
-				dark = fd ? STATUS_FORWARD : STATUS_NONE;
-				shade = fs ? STATUS_FORWARD : STATUS_NONE;
-			}
-			update_property_value(substatus, 0, dark);
-			if (readable(shstatus))
-				update_property_value(shstatus, 0, shade);
-		}
+		store_datastatus();
 		if (full && present(t.GI))
 			update_property_value(gap, 0, t.GI->get_value() == 1 ? ON : OFF);
 	}
@@ -378,6 +386,13 @@ int viewvexor2cmd::load_check(int kind)
 }
 
 int viewvexor2cmd::set_propertyvalue_alu(zelo_property *prop, int option, double value)
+{
+	if (is_use_tempprocess(VEXOR2_GROUP_ALU))
+		return temp_set_propertyvalue_alu(prop, option, value);
+	return set_propertyvalue_alu_regular(prop, option, value);
+}
+
+int viewvexor2cmd::set_propertyvalue_alu_regular(zelo_property *prop, int option, double value)
 {
 	if (!(prop->get_attribute() & ZPROP_ATTR_WRITABLE))
 		return ZELOERR_NOTWRITABLE;

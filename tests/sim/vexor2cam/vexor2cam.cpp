@@ -3,6 +3,7 @@
 #include "vexor2cam.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "grabsim_settings.h"
 
@@ -24,7 +25,7 @@ std::string mnemonic_of(const std::string &text)
 } // namespace
 
 vexor2cam::vexor2cam(const std::string &model, const std::string &version)
-	: m_data(1), m_srnext(0), m_running_sr(false), m_silent(false), m_naknext(0)
+	: m_data(1), m_lgbusy(0), m_lgleft(0), m_srnext(0), m_running_sr(false), m_silent(false), m_naknext(0)
 {
 	for (const VEXOR2CAM_MODEL *m = vexor2cam_models; m->model != nullptr; m++) {
 		if (model != m->model)
@@ -59,8 +60,6 @@ vexor2cam::vexor2cam(const std::string &model, const std::string &version)
 			m_reports["PY" + n] = std::to_string(i * 2);
 			m_reports["PO" + n] = std::to_string(i);
 		}
-		for (int i = 0; i <= 8; i++)
-			m_reports["FC" + std::to_string(i)] = "0";
 	}
 	m_sr.push_back(2);
 }
@@ -128,6 +127,11 @@ std::string vexor2cam::reply_locked(const std::string &text)
 {
 	const std::string mnemonic = mnemonic_of(text);
 	if (mnemonic == "SR") {
+		if (m_lgleft != 0) {
+			if (m_lgleft > 0)
+				m_lgleft--;
+			return "40";
+		}
 		if (!m_running_sr)
 			return std::to_string(m_sr.back());
 		const int code = m_sr[m_srnext];
@@ -150,6 +154,22 @@ std::string vexor2cam::reply_locked(const std::string &text)
 				m_memories[memory] = (m_memories[memory] & ~kind) | (m_data & kind);
 		}
 		m_settings[mnemonic] = text.substr(2);
+		return text;
+	}
+	if (mnemonic == "FC" && text.size() > 2 && !m_reports.count(text)) {
+		// One memory's data, or all sixteen for the index past the last.
+		const int k = atoi(text.c_str() + 2);
+		if (k != 16)
+			return std::to_string(m_memories[k] & 3);
+		std::string all;
+		for (int i = 0; i < 16; i++)
+			all += (i ? "," : "") + std::to_string(m_memories[i] & 3);
+		return all;
+	}
+	if (mnemonic == "LG" && text.size() > 2) {
+		// A new table: SR reads 40 for the next m_lgbusy status reads.
+		m_lgleft = m_lgbusy;
+		m_settings["LG"] = text.substr(2);
 		return text;
 	}
 	if (text == "QF" && !m_reports.count("QF"))
@@ -207,5 +227,6 @@ serialcam *make_vexor2cam(grabsimsettings::settings &settings, const std::string
 		new vexor2cam(settings.get_text("vexor2.model", "K59952-321"), settings.get_text("vexor2.version"));
 	camera->set_logfile(settings.get_text("vexor2.log"));
 	camera->set_data(settings.get_long("vexor2.data", 1));
+	camera->set_lgbusy(settings.get_long("vexor2.lgbusy", 0));
 	return camera;
 }

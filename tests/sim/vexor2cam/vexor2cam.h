@@ -10,7 +10,8 @@
 // puts memory m's data of kind k (1 dark, 2 shading) in use (none when the
 // memory holds none), CS m,k stores what is in use into memory m, and QF
 // reports the data in use for both readout directions (1 dark, 2 shading,
-// 3 both) unless a test replaced its reply.
+// 3 both) unless a test replaced its reply; FC reports what the memories
+// hold. After an LG table SR reads 40 for a scripted number of reads.
 //
 // Faults a test can script, as on the gen-1 camera: silence, NAK for the
 // next k commands or k times for one mnemonic, an over-long or a replaced
@@ -54,6 +55,9 @@ public:
 	void set_data(int bits) { locked([&] { m_data = bits; }); }
 	void set_memory(int memory, int bits) { locked([&] { m_memories[memory] = bits; }); }
 	int data() const;
+	// After an LG table SR reads 40 (building) this many times (-1: for
+	// good).
+	void set_lgbusy(int reads) { locked([&] { m_lgbusy = reads; }); }
 
 	void set_silent(bool silent) { locked([&] { m_silent = silent; }); }
 	void set_nak_next(int k) { locked([&] { m_naknext = k; }); }
@@ -84,6 +88,7 @@ private:
 	std::map<std::string, std::string> m_reports;
 	std::map<std::string, std::string> m_settings;
 	int m_data;
+	int m_lgbusy, m_lgleft;
 	std::map<int, int> m_memories;
 	std::vector<int> m_sr;
 	size_t m_srnext;
@@ -110,5 +115,6 @@ extern const VEXOR2CAM_MODEL vexor2cam_models[];
 
 // The camera a grabber's settings name "vexor2": keys "vexor2.model",
 // "vexor2.version", "vexor2.log" (the file of the texts it hears),
-// "vexor2.data" (the correction data in use at the start).
+// "vexor2.data" (the correction data in use at the start), "vexor2.lgbusy"
+// (SR reads 40 this many times after an LG table).
 serialcam *make_vexor2cam(grabsimsettings::settings &settings, const std::string &folder);
