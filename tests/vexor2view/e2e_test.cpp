@@ -5,7 +5,8 @@
 // device strings, the open's defaults transcript, exposure and line-rate
 // writes, frames in TDI and in area mode checked byte by byte, a dark and
 // then a shading calibration ended by the capture-end event, a K4369 LUT
-// through zelodev_setdata while the camera builds it, temperatures read
+// through zelodev_setdata while the camera builds it, calibration regions
+// through their array ids, temperatures read
 // from the camera at most once per cache period, and close and uninit
 // leaving nothing behind.
 #include <gtest/gtest.h>
@@ -339,7 +340,7 @@ TEST(vexor2e2e, dark_then_shading_calibration)
 	EXPECT_EQ(1, zeloapi_uninit());
 }
 
-TEST(vexor2e2e, a_LUT_through_setdata_waits_for_the_camera)
+TEST(vexor2e2e, K4369_LUT_regions_and_temperatures)
 {
 	install r("camera.type 0\nvexor2.model K4369-JQ98803\nvexor2.version 0.02.00\nvexor2.lgbusy 3\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
@@ -371,6 +372,7 @@ TEST(vexor2e2e, a_LUT_through_setdata_waits_for_the_camera)
 	lut.data = points;
 	lut.datasize = sizeof(points);
 	size_t before = r.commands().size();
+	double v = 0;
 	EXPECT_EQ(1, zelodev_setdata(h, &lut.hdr));
 	std::vector<std::string> all = r.commands();
 	EXPECT_EQ((std::vector<std::string>{ "LG100,16000,0,16383,1.0", "SR", "SR", "SR", "SR" }),
@@ -385,10 +387,21 @@ TEST(vexor2e2e, a_LUT_through_setdata_waits_for_the_camera)
 	EXPECT_NE(sent.end(), std::find(sent.begin(), sent.end(), "LT1"));
 	EXPECT_NE(sent.end(), std::find(sent.begin(), sent.end(), "LG100,16000,0,16383,2.5"));
 
+	// Calibration regions through their array ids go to OE and ES.
+	before = r.commands().size();
+	ASSERT_EQ(1, zeloprop_setvalue(h, 0x00402410, 2));              // CALIBRATE REGION MODE ON
+	ASSERT_EQ(1, zeloprop_setvalue(h, 0x004B1000, 50));             // HSIZE[0]
+	ASSERT_EQ(1, zeloprop_setvalue(h, 0x004B0000, 100));            // HPOS[0]
+	EXPECT_GT(0, zeloprop_setvalue(h, 0x004B0000, 1950));           // past the sensor
+	ASSERT_EQ(1, zeloprop_getvalue(h, 0x004B0000, &v));
+	EXPECT_EQ(100, v);
+	all = r.commands();
+	EXPECT_EQ((std::vector<std::string>{ "OE1,0,49", "ES1,0,49", "OE1,100,149", "ES1,100,149" }),
+		  std::vector<std::string>(all.begin() + (long)before, all.end()));
+
 	// Temperatures: the open read MT; reads within the cache period ask
 	// the camera nothing.
 	before = r.commands().size();
-	double v = 0;
 	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SENSORTEMPERATURE, &v));
 	EXPECT_EQ(35, v);
 	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SENSORTEMPERATURE, &v));

@@ -143,6 +143,9 @@ public:
 	virtual int get_sensor_vert_pixelcount() const { return 0; }
 	virtual bool is_camera_support_orientation(int) const { return false; }
 	virtual bool is_camera_support_subarray() const { return false; }
+	/* Sends the regions of the coming calibration capture; 1 where the
+	 * camera has none. */
+	virtual int set_region_param() { return 1; }
 
 	/* Frame geometry and image blocks (viewvexor2base_geometry.cpp). */
 	int get_grabareaunit(GRABAREAUNIT &unit, int hbin, int vbin) override;

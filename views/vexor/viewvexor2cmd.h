@@ -19,6 +19,7 @@
  *   viewvexor2cmd_alu_k4369.cpp the same on the K4369 models
  *   viewvexor2cmd_lut.cpp       the intensity look-up table and gamma
  *   viewvexor2cmd_contrast.cpp  contrast gain and real-time gain correction
+ *   viewvexor2cmd_readoutarea.cpp binning, sub-array, calibration regions
  *   viewvexor2cmd_system.cpp    test patterns, alive and pixel size
  *
  * Exchanges are serialised by the grabber's send/receive lock, one command
@@ -90,6 +91,9 @@ public:
 	int _submit_LD(cmd2_xLD *cmd, int x0, int x1);
 	int initialize_camera_setting() { return ZELOERR_CODE_(0x80000F02); }
 	int set_parameter_before_open();
+	/* The sensor size goes to the view base first: sub-array checks at any
+	 * later write measure against it. */
+	int open(callback_fromview *callback) override;
 	int get_sensor_horz_pixelcount() const override { return command_table.horzpixelcount; }
 	int get_sensor_vert_pixelcount() const override { return command_table.vertpixelcount; }
 	int get_output_cameraaddress(CAMERAADDRESS &address) const override;
@@ -205,6 +209,20 @@ public:
 	 * slots. */
 	int _submit_UE(cmd2_xUE *ue, const LINE_REGION *regions, int n);
 
+	/* Readout area and calibration regions (viewvexor2cmd_readoutarea.cpp). */
+	int update_properties_readoutarea(int values, int attributes) override;
+	int set_propertyvalue_readoutarea(zelo_property *prop, int option, double value) override;
+	bool is_areamode() const;
+	/* The grid of sub-array positions and sizes (binning 0, 0: the
+	 * camera's), of the whole sensor or of one energy channel. */
+	int get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin) override;
+	int get_subarray_areaunit_channel(int channel, GRABAREAUNIT &unit, int &hbin, int &vbin);
+	/* The calibration regions to OE and ES; those of the coming calibration
+	 * capture to its one command. */
+	int process_calibregion_param();
+	int set_region_param() override;
+	int _submit_xregionarray(cmd2_xregionarray *command, int count, const LINE_REGIONPOS *regions);
+
 	/* Trigger (viewvexor2cmd_trigger.cpp). */
 	int update_properties_trigger(int values, int attributes) override;
 	int set_propertyvalue_trigger(zelo_property *prop, double value) override;
@@ -257,6 +275,15 @@ private:
 	 * K4369 one). */
 	void update_properties_triggersource(int values, int attributes, bool k4369);
 	int _update_properties_alu(int values, int attributes);
+	int _update_properties_readoutarea(int values, int attributes, bool k4369);
+	int subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin, bool channel);
+	/* The sub-array's part in each energy channel. */
+	void split_subarray();
+	void update_calibregion_attributes(bool full);
+	/* The regions of the properties (one full-width region while they are
+	 * off); ordered: each must start after the one before. 1, 0 for none,
+	 * or the refusal. */
+	int calibregions(LINE_REGIONPOS *regions, int &count, bool ordered);
 	int _update_properties_contrastenhance(int values, int attributes);
 	int _temp_update_properties_alu(int values, int attributes);
 	int _update_properties_system(int values, int attributes, bool k4369);

@@ -97,7 +97,11 @@ int viewvexor2cmd::on_start_capture(int arg)
 			return result;
 		return viewgrab::on_start_capture(arg);
 	}
-	/* A calibration's start: the answer of CP is not used. */
+	/* A calibration's start: the answer of CP is not used; the regions to
+	 * calibrate go first. */
+	const int regions = set_region_param();
+	if (regions < 0)
+		return regions;
 	result = _submit_noparam(mode == 2 ? command_table.DB : command_table.BA);
 	if (result >= 0) {
 		begin_calibration();

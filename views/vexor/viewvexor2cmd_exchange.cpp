@@ -372,6 +372,14 @@ int viewvexor2cmd::set_parameter_before_open()
 	return 1;
 }
 
+int viewvexor2cmd::open(callback_fromview *callback)
+{
+	const int r = set_parameter_before_open();
+	if (r < 0)
+		return r;
+	return viewvexor2base::open(callback);
+}
+
 int viewvexor2cmd::get_binning(int &hbin, int &vbin)
 {
 	command_table.get_binning(hbin, vbin);
