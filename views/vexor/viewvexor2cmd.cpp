@@ -166,7 +166,7 @@ viewbase *query_and_new_viewvexor2(const char *regpath, const CAMERA_REGPARAM *p
 
 viewvexor2cmd::viewvexor2cmd()
 	: cmd_suffix(), command_table(), temperature_protected(0), model_text(),
-	  m_str_bus(), m_str_driver(), m_str_cameraid(), m_str_model(), m_str_version(), m_lastSR(-1)
+	  m_str_bus(), m_str_driver(), m_str_cameraid(), m_str_model(), m_str_version(), m_lastSR(-1), m_qfstale_from_poll(0)
 {
 }
 

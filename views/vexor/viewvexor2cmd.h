@@ -269,6 +269,10 @@ protected:
 	/* The number of the last SR reply: the polling thread reads SR while a
 	 * calibration runs, the application's thread takes its last number. */
 	std::atomic<int32_t> m_lastSR;
+	/* Set by the polling thread when a calibration ended: the next read of
+	 * the data flags asks QF again. The thread leaves the QF object itself
+	 * to the application's thread, which reads it in every refresh. */
+	std::atomic<int32_t> m_qfstale_from_poll;
 
 private:
 	/* The offered and current trigger of either variant (k4369: the

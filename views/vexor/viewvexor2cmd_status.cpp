@@ -73,8 +73,7 @@ void viewvexor2cmd::finish_correction_processing(int)
 		return;
 	}
 	_submit_noparam(command_table.SP);
-	if (!is_stale(command_table.QF))
-		mark_stale(command_table.QF);
+	m_qfstale_from_poll.store(1);
 	/* The refresh runs in the next update pass of the application's
 	 * thread: this one may be the polling thread, which takes no lock of
 	 * the view. */
@@ -194,6 +193,8 @@ int viewvexor2cmd::get_calibration_enableflag(int &first, int &second, int direc
 	VEXOR2_COMMAND &t = command_table;
 	if (!t.QF->is_readable())
 		return 0;
+	if (m_qfstale_from_poll.exchange(0))
+		mark_stale(t.QF);
 	if (t.QF->twostatus) {
 		if (!present(t.TD))
 			direction = 1;
