@@ -52,7 +52,7 @@ viewbase *new_viewvexor2usb(const VIEWFACTORY_ARGS &args)
 viewvexor2usb::viewvexor2usb()
 	: m_bus(), m_busdetail(), m_busmanufacturer(), m_vendor(), m_model(), m_cameraversion(), m_driverversion(),
 	  m_requiredversion(), m_originalmodel(), m_cameraid(), m_flags(0), m_flags2(0), m_gainchannels(0),
-	  m_pixelformat(0), m_unitfloor(0), m_footerinq(0), m_headerbytes(0), m_footerbytes(0), m_precapture(0),
+	  m_pixelformat(0), m_pixelformatmask(0), m_unitfloor(0), m_footerinq(0), m_headerbytes(0), m_footerbytes(0), m_precapture(0),
 	  m_openedonce(0), m_contrastgains(nullptr), m_contrastcount(0), m_rtgcintervals(nullptr), m_rtgccount(0),
 	  m_multiline(nullptr), m_multilinecount(0), m_testpattern(nullptr), m_limitedversions(nullptr),
 	  m_footerblock(nullptr), m_footerpointers(nullptr), m_footercount(0), m_footerrecordbytes(0),
@@ -265,6 +265,12 @@ int viewvexor2usb::set_parameter_before_open()
 	if (m_iidc2->getsupportfooterinq(word))
 		m_footerinq = word;
 	get_footerbytes();
+	// The camera's image format is the sensor mode the initial update
+	// works in (a LINE camera would otherwise start as AREA).
+	unsigned int format = 1;
+	if (!m_iidc2->getimageformat(format))
+		format = 1;
+	m_storedsensormode = vexor2_sensormode_of_imageformat(format);
 	return 1;
 }
 

@@ -8,7 +8,14 @@
  *   viewvexor2usb_footer.cpp   footer records and the stamps they carry
  *   viewvexor2usb_directio.cpp direct register access and the old 1394
  *                              register blocks
- *   viewvexor2usb_trigger.cpp  the trigger code written
+ *   viewvexor2usb_trigger.cpp  the trigger code written, the trigger
+ *                              group's refresh and write
+ *   viewvexor2usb_readoutarea.cpp  binning, sub-array, area units, the
+ *                              old interface's capability words
+ *   viewvexor2usb_grabarea.cpp the capture areas handed to the grabber
+ *   viewvexor2usb_imageinfo.cpp the image information group
+ *   viewvexor2usb_sensormode.cpp the sensor-mode group
+ *   viewvexor2usb_outputdata.cpp the output orientation
  *
  * The footer array is made and freed on the application's thread (buffer
  * attach and release) and read on the grabber's capture thread; its
@@ -36,6 +43,9 @@ struct VEXOR2STAMPINFO
  * FORMAT `format` selects (3: little-endian at 12..19, else big-endian at
  * 8..15). 0 and `info` untouched when the record is too short to hold it. */
 int vexor2_decodefooter(const uint8_t *record, int bytes, int format, VEXOR2STAMPINFO &info);
+
+/* The sensor mode (AREA 1, LINE 3, TDI 4) of an image format code. */
+int vexor2_sensormode_of_imageformat(unsigned int code);
 
 /* The precapture option word of a capture of `frames` frames (-1 none)
  * under the two model flag sets. */
@@ -98,6 +108,40 @@ public:
 	/* The base's capability words, then the direct-IO type this view offers. */
 	int update_capabilities() override;
 
+	/* Readout area (viewvexor2usb_readoutarea.cpp). */
+	int get_binning(int &h, int &v) override;
+	int get_grabareaunit(GRABAREAUNIT &unit, int h, int v) override;
+	int get_subarray_areaunit(GRABAREAUNIT &unit, int &h, int &v) override;
+	int get_subarray_areaunit_channel(int channel, GRABAREAUNIT &unit, int &h, int &v) override;
+	/* Binning lists (with `attributes`, their attributes too) and the
+	 * binning capability bits; 1 or 0x80000F03. */
+	int update_capability_binning(unsigned int attributes);
+	int update_properties_readoutarea(int values, int capabilities) override;
+	/* The camera's image size register values of the sub-array
+	 * properties; 0 when they do not form an area. */
+	int property2subarrayparam(int &hpos, int &vpos, int &hsize, int &vsize);
+	int set_propertyvalue_readoutarea(zelo_property *prop, int channel, double value) override;
+
+	/* Capture areas (viewvexor2usb_grabarea.cpp): 1, or 0 when the
+	 * sub-array forms no area. */
+	int get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &user) override;
+
+	/* Image information (viewvexor2usb_imageinfo.cpp). */
+	int update_properties_imageinformation(int values, int capabilities) override;
+	int set_propertyvalue_imageinformation(zelo_property *prop, double value) override;
+
+	/* Sensor mode (viewvexor2usb_sensormode.cpp). */
+	int update_properties_sensormode(int values, int capabilities) override;
+	int set_propertyvalue_sensormode(zelo_property *prop, double value) override;
+
+	/* Trigger group (viewvexor2usb_trigger.cpp). */
+	int update_properties_trigger(int values, int capabilities) override;
+	int set_propertyvalue_trigger(zelo_property *prop, double value) override;
+
+	/* Output orientation (viewvexor2usb_outputdata.cpp). */
+	int update_properties_outputdatamode(int values, int capabilities) override;
+	int set_propertyvalue_outputdatamode(zelo_property *prop, double value) override;
+
 	/* Trigger (viewvexor2usb_trigger.cpp): writes the code of the user's
 	 * last TRIGGER SOURCE, TRIGGER MODE and TRIGGER ACTIVE; 1 or
 	 * 0x80000808. */
@@ -123,6 +167,11 @@ private:
 	/* A register string into `text` (bounded, terminated); false when the
 	 * camera does not answer. */
 	bool read_devstring(unsigned int id, char *text, int bytes);
+	/* LINE or TDI by the view's sensor mode. */
+	bool is_linemode();
+	/* The digital binning factors; 1 where the property is not readable. */
+	int digitalbinning_horz();
+	int digitalbinning_vert();
 	/* Decodes the next footer into the stamp slots and advances. */
 	void stamp_nextfooter();
 
@@ -134,6 +183,7 @@ private:
 	uint32_t m_flags, m_flags2;
 	int32_t m_gainchannels;
 	int32_t m_pixelformat;
+	uint32_t m_pixelformatmask;
 	int32_t m_unitfloor;
 	uint32_t m_footerinq;
 	int32_t m_headerbytes;

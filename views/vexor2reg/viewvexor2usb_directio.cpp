@@ -27,13 +27,6 @@ int viewvexor2usb::is_support_directio_highoffset()
 	return (m_flags & VEXOR2USB_FLAG_DIRECTIOHIGHOFFSET) ? 1 : 0;
 }
 
-int viewvexor2usb::update_capabilities()
-{
-	const int r = viewvexor2iidc2::update_capabilities();
-	// Body 2 (high offset) only, as a data-block type word.
-	m_capability_directio_type = is_support_directio_highoffset() ? 0x3000002u : 0;
-	return r;
-}
 
 int viewvexor2usb::getvalue_capability_directio_size(int &a, int &b, int &c)
 {
