@@ -1,0 +1,228 @@
+// The USB3 register view of the line-scan cameras end to end through the
+// public header: an installation tree with the front library, the camera
+// module and libgrabsim.so presenting a K71032-01 of camera type 18 over a
+// simulated IIDC2 camera in LINE mode. Discovery finds it, the open runs
+// its checks, a capture with a sub-array delivers the sub-array's columns
+// pixel by pixel, the frame stamps come from the camera's footers, and a
+// direct register read reaches the camera after the init option.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <string.h>
+
+#include <string>
+
+#include "apitree.h"
+#include "grabsim_pattern.h"
+#include "zeloapi4.h"
+
+namespace {
+
+// The camera's description: LINE mode, 4096 pixels, bundles of 16 lines,
+// 16-bit pixels, a 32-byte footer of the K30910 layout after each frame, and
+// a word of its own at an absolute address.
+const char *const K71032 =
+	"footer.layout k30910\n"
+	"footer.usperframe 250\n"
+	"area 0xFFFFFF000000 256 USERACCESS\n"
+	"area.word 0xFFFFFF000010 0x5A5A1234\n"
+	"register DEVICE FIRMWARE VERSION\ncount 16\ntext 1.02.00\n"
+	"register DEVICE LIMTED VERSION\ncount 16\ntext 1.00.00\n"
+	"register MINIMUM ZELO VERSION\ncount 16\nreadonly\ntext 00.00.0000\n"
+	"register ORIGINAL MODEL NAME\ncount 64\ntext K71032-01\n"
+	"register ACQUISITION COMMAND\nvalues 1 8 9 10 16\nvalue 1\n"
+	"register IMAGE BUFFER MODE\nvalues 0 1\n"
+	"register IMAGE FORMAT SELECTOR\nvalues 19\nvalue 19\n"
+	"register APPLY IMAGE FORMAT\nvalues 0 1 8\n"
+	"register IMAGE SIZE\nrectinq 0 4 4 4 4096 1 1 1 1 1024\nrect 0 4096 0 16\ndefault 0 4096 0 16\n"
+	"register BINNING HORIZONTAL\nrange 1 2\nvalue 1\n"
+	"register BINNING VERTICAL\nrange 1 1\nvalue 1\n"
+	"register PIXEL CODING\nvalues 0\nvalue 0\n"
+	"register PIXEL SIZE\nvalues 16\nvalue 16\n"
+	"register TRIGGER MODE\nvalues 0 1\nvalue 0\n"
+	"register TRIGGER SEQUENCE\nvalues 0 1 126\n"
+	"register TRIGGER SOURCE\nvalues 0 64\n"
+	"register FOOTER INQ ALL\nvalue 0x3\nreadonly\n"
+	"register FOOTER FORMAT\nvalues 0 8\nvalue 8\n"
+	"register FOOTER SIZE\nrange 0 64\nvalue 32\nreadonly\n"
+	"register FOOTER RESET ALL\nimplemented 3\n"
+	"register EXPOSURE TIME\nscale 1 1000000\nrange 10 10000000\nvalue 10000\ndefault 10000\n";
+
+class install
+{
+public:
+	install()
+	{
+		tree.addLibrary(ZELOAPI_LIB);
+		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
+		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
+		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
+		const std::string desc = tree.writeEtc("cameras/k71032.cam", K71032);
+		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\n"
+						      "camera.type 18\n"
+						      "camera.model K71032-01\n"
+						      "camera.id S/N%20000901\n"
+						      "frame.width 4096\nframe.height 16\nframe.period 2\n"
+						      "frame.pattern line\n"
+						      "iidc2.camera " + desc + "\n");
+		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+	}
+	~install()
+	{
+		if (lib != nullptr)
+			dlclose(lib);
+	}
+	install(const install &) = delete;
+	install &operator=(const install &) = delete;
+
+	template <typename F>
+	F fn(const char *name)
+	{
+		return reinterpret_cast<F>(dlsym(lib, name));
+	}
+
+	zelotest::ApiTree tree{ "vexor2e2e" };
+	void *lib = nullptr;
+};
+
+#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
+
+double value(install &r, HZELO h, int id)
+{
+	API(r, zeloprop_getvalue);
+	double v = -1;
+	EXPECT_EQ(1, zeloprop_getvalue(h, id, &v)) << std::hex << id;
+	return v;
+}
+
+// Waits for the end of a snap's cycle; false when it never came.
+bool wait_cycle(install &r, HZELO h)
+{
+	API(r, zelowait_open);
+	API(r, zelowait_close);
+	API(r, zelowait_start);
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	if (zelowait_open(&wopen) != 1)
+		return false;
+	int happened = 0;
+	for (int i = 0; i < 40 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
+		ZELOWAIT_START start;
+		memset(&start, 0, sizeof(start));
+		start.size = sizeof(start);
+		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
+		start.timeout = 5000;
+		if (zelowait_start(wopen.hwait, &start) != 1)
+			break;
+		happened = start.eventhappened;
+	}
+	zelowait_close(wopen.hwait);
+	return (happened & ZELOWAIT_CAPEVENT_CYCLEEND) != 0;
+}
+
+TEST(Vexor2UsbEndToEnd, LineFramesWithASubArrayAndFooterStamps)
+{
+	install r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloapi_init);
+	API(r, zeloapi_uninit);
+	API(r, zelodev_open);
+	API(r, zelodev_close);
+	API(r, zelodev_getstring);
+	API(r, zelodev_getdata);
+	API(r, zeloprop_setvalue);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelobuf_lockframe);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+
+	static const int32_t options[] = { ZELOAPI_INITOPTION_DIRECTIO_HIGHOFFSET, 0 };
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	init.initoption = options;
+	init.initoptionbytes = sizeof(options);
+	ASSERT_EQ(1, zeloapi_init(&init));
+	ASSERT_EQ(1, init.iDeviceCount);
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	ASSERT_EQ(1, zelodev_open(&open));
+	HZELO h = open.hzelo;
+	char text[64] = {};
+	ZELODEV_STRING s;
+	memset(&s, 0, sizeof(s));
+	s.size = sizeof(s);
+	s.iString = ZELO_IDSTR_CAMERAVERSION;
+	s.text = text;
+	s.textbytes = sizeof(text);
+	ASSERT_EQ(1, zelodev_getstring(h, &s));
+	EXPECT_STREQ("1.02.00", text);
+
+	EXPECT_EQ(3, value(r, h, ZELO_IDPROP_SENSORMODE)) << "LINE from the image format";
+	EXPECT_EQ(16, value(r, h, ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT));
+	EXPECT_EQ(3, value(r, h, ZELO_IDPROP_IMAGEFOOTERFORMAT));
+
+	// The camera's own word through direct register access.
+	uint32_t word = 0;
+	ZELODATA_DIRECTIO io;
+	memset(&io, 0, sizeof(io));
+	io.hdr.size = sizeof(io);
+	io.hdr.iKind = ZELODATA_KIND__DIRECTIO;
+	io.type = ZELODATA_DIRECTIOTYPE__USEHIGHOFFSET;
+	io.high_offset = 0xFFFF;
+	io.offset = 0xFF000010;
+	io.data = &word;
+	io.datasize = 4;
+	EXPECT_EQ(1, zelodev_getdata(h, &io.hdr));
+	EXPECT_EQ(0x5A5A1234u, word);
+
+	const int hpos = 128, hsize = 256;
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYHPOS, hpos));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYHSIZE, hsize));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYMODE, 2));
+	EXPECT_EQ(hsize, value(r, h, ZELO_IDPROP_IMAGEWIDTH));
+	const int lines = (int)value(r, h, ZELO_IDPROP_IMAGEHEIGHT);
+	EXPECT_EQ(16, lines);
+	EXPECT_EQ(2 * hsize, value(r, h, ZELO_IDPROP_IMAGEROWBYTES));
+
+	// Frames the module allocates: the sub-array's columns, line by line;
+	// the camera stamps each frame's footer 250 us after the one before.
+	const int frames = 3;
+	ASSERT_EQ(1, zelobuf_alloc(h, frames));
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	ASSERT_TRUE(wait_cycle(r, h));
+	double previous = -1;
+	for (int f = 0; f < frames; f++) {
+		ZELOBUF_FRAME frame;
+		memset(&frame, 0, sizeof(frame));
+		frame.size = sizeof(frame);
+		frame.iFrame = f;
+		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << f;
+		ASSERT_EQ(hsize, frame.width);
+		ASSERT_EQ(lines, frame.height);
+		const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
+		long long wrong = 0;
+		for (int y = 0; y < lines; y++)
+			for (int x = 0; x < hsize; x++) {
+				const uint8_t *px = p + (long long)y * frame.rowbytes + 2 * x;
+				wrong += (uint16_t)(px[0] | px[1] << 8) !=
+					 grabsim_linepattern((long long)f * lines + y, hpos + x);
+			}
+		EXPECT_EQ(0, wrong) << "frame " << f;
+		const double t = frame.timestamp.sec + frame.timestamp.microsec * 1e-6;
+		if (previous >= 0) {
+			EXPECT_NEAR(250e-6, t - previous, 1e-7) << "frame " << f;
+		}
+		previous = t;
+	}
+	zelocap_stop(h);
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+} // namespace
