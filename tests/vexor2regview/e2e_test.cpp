@@ -4,7 +4,12 @@
 // simulated IIDC2 camera in LINE mode. Discovery finds it, the open runs
 // its checks, a capture with a sub-array delivers the sub-array's columns
 // pixel by pixel, the frame stamps come from the camera's footers, and a
-// direct register read reaches the camera after the init option.
+// direct register read reaches the camera after the init option. Built a
+// second time with GRABUSB_LIBRARY, the same run goes through libgrabusb.so
+// under umockdev's preload over a simulated USB3 Vision camera carrying the
+// same description; the camera crops to the sub-array and its frames are
+// checked byte by byte (its stamps are the USB3 Vision stream's, not the
+// footers').
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -12,9 +17,17 @@
 
 #include <string>
 
+#include <memory>
+
 #include "apitree.h"
-#include "grabsim_pattern.h"
 #include "zeloapi4.h"
+
+#ifdef GRABUSB_LIBRARY
+#include "u3v_iidc2space.h"
+#include "usbsim.h"
+#else
+#include "grabsim_pattern.h"
+#endif
 
 namespace {
 
@@ -55,9 +68,26 @@ public:
 	{
 		tree.addLibrary(ZELOAPI_LIB);
 		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
-		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
 		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
 		const std::string desc = tree.writeEtc("cameras/k71032.cam", K71032);
+#ifdef GRABUSB_LIBRARY
+		tree.addLibraryAs(GRABUSB_LIBRARY, "libgrabusb.so");
+		usbsim::instance();
+		std::unique_ptr<u3v_iidc2space> space(new u3v_iidc2space);
+		std::string error;
+		if (!space->load(desc, &error))
+			ADD_FAILURE() << error;
+		const u3vcam_config config = space->config();
+		usbsim_spec spec;
+		spec.product = "K71032-01";
+		spec.serial = "000901";
+		spec.layout = 2;
+		camera.reset(new u3vcam(spec, config));
+		camera->set_registerspace(std::move(space));
+		camera->plug();
+		tree.writeEtc("modules/grabusb.conf", "path libgrabusb.so\n");
+#else
+		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
 		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\n"
 						      "camera.type 18\n"
 						      "camera.model K71032-01\n"
@@ -65,6 +95,7 @@ public:
 						      "frame.width 4096\nframe.height 16\nframe.period 2\n"
 						      "frame.pattern line\n"
 						      "iidc2.camera " + desc + "\n");
+#endif
 		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
 	}
 	~install()
@@ -83,6 +114,9 @@ public:
 
 	zelotest::ApiTree tree{ "vexor2e2e" };
 	void *lib = nullptr;
+#ifdef GRABUSB_LIBRARY
+	std::unique_ptr<u3vcam> camera;
+#endif
 };
 
 #define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
@@ -193,6 +227,9 @@ TEST(Vexor2UsbEndToEnd, LineFramesWithASubArrayAndFooterStamps)
 	// the camera stamps each frame's footer 250 us after the one before.
 	const int frames = 3;
 	ASSERT_EQ(1, zelobuf_alloc(h, frames));
+#ifdef GRABUSB_LIBRARY
+	const int64_t first = r.camera->frames_sent();
+#endif
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 	ASSERT_TRUE(wait_cycle(r, h));
 	double previous = -1;
@@ -206,6 +243,14 @@ TEST(Vexor2UsbEndToEnd, LineFramesWithASubArrayAndFooterStamps)
 		ASSERT_EQ(lines, frame.height);
 		const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
 		long long wrong = 0;
+#ifdef GRABUSB_LIBRARY
+		// The camera sends the sub-array the view wrote to IMAGE SIZE.
+		(void)previous;
+		const long long bytes = (long long)frame.rowbytes * lines;
+		for (long long k = 0; k < bytes; k++)
+			wrong += p[k] != u3v_pattern(first + f, k);
+		EXPECT_EQ(0, wrong) << "frame " << f;
+#else
 		for (int y = 0; y < lines; y++)
 			for (int x = 0; x < hsize; x++) {
 				const uint8_t *px = p + (long long)y * frame.rowbytes + 2 * x;
@@ -218,6 +263,7 @@ TEST(Vexor2UsbEndToEnd, LineFramesWithASubArrayAndFooterStamps)
 			EXPECT_NEAR(250e-6, t - previous, 1e-7) << "frame " << f;
 		}
 		previous = t;
+#endif
 	}
 	zelocap_stop(h);
 	EXPECT_EQ(1, zelobuf_release(h, 0));
