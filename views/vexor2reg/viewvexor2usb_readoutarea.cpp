@@ -245,7 +245,6 @@ int viewvexor2usb::update_capability_binning(unsigned int attributes)
 
 int viewvexor2usb::update_capabilities()
 {
-	m_capability_functions[1] = 0;
 	m_capability_datatype = 0;
 	m_capability_bitstype = 0;
 	uint32_t functions = 0;
