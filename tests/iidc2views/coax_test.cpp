@@ -2,7 +2,8 @@
 // the factory's link check, the identity and the restrictions of the
 // camera types, the recovery the grabber's abilities decide, open with the
 // connection configuration, the limits of the link and the grabber's
-// answers, and the footer in its three pixel layouts with the frame-order
+// answers, the area units and the sub-array rounded onto the board's steps,
+// and the footer in its three pixel layouts with the frame-order
 // check and the recovery it starts.
 #include "iidc2view.h"
 
@@ -59,6 +60,19 @@ public:
 	}
 	int set_ignore_cxp_acktimeout(int ms) override { return call("set_ignore_cxp_acktimeout " + std::to_string(ms)); }
 	int set_ignoreframeevent(int) override { return 1; }
+	// The board's adjustment of an area unit: steps and minimum it widens
+	// (negative: left as the camera gives them).
+	int posstep = -1, sizestep = -1, sizemin = -1;
+	int inquiry_grabareaunit(GRABAREAUNIT &unit) override
+	{
+		if (posstep >= 0)
+			unit.hpos_step = posstep;
+		if (sizestep >= 0)
+			unit.hsize_step = sizestep;
+		if (sizemin >= 0)
+			unit.hsize_min = sizemin;
+		return 1;
+	}
 
 private:
 	int call(const std::string &what)
@@ -501,6 +515,105 @@ TEST(Iidc2CoaxOrder, ReadsStayInsideTheFooterAndTheBuffer)
 	memset(two.get(), 0, 40);
 	v.decode_footers(0, two.get(), 2, 32, 40);
 	v.decode_footers(0, two.get(), 2, 64, 40);
+}
+
+/*
+ * Readout area.
+ */
+
+TEST(Iidc2CoaxArea, SubarrayRoundedOntoTheBoardSteps)
+{
+	const struct {
+		int posstep, sizestep, sizemin;
+		int hpos, hsize;
+		int left, width;
+	} cases[] = {
+		{ 16, 16, -1, 10, 100, 0, 112 }, // left edge down, width up: the right edge stays covered
+		{ 16, 16, -1, 32, 100, 32, 112 },
+		{ 16, 48, -1, 2016, 20, 2000, 48 }, // past the right edge: shifted, not shrunk
+		{ 16, 16, 64, 32, 20, 32, 64 }, // up to the minimum in whole steps
+		{ -1, 0, 64, 32, 20, 32, 64 }, // no size step: the minimum itself
+	};
+	for (const auto &c : cases) {
+		coaxcamera cam(replaced(coaxdescription(), "rectinq 0 4 4 4 2048 1 4 4 4 2048",
+					"rectinq 0 2 2 2 2048 1 2 2 2 2048"));
+		ASSERT_EQ(1, cam.make());
+		ASSERT_EQ(1, cam.open());
+		testview &v = *cam.view;
+		put(v, ZELO_IDPROP_SUBARRAYMODE, 2);
+		put(v, ZELO_IDPROP_SUBARRAYHPOS, c.hpos);
+		put(v, ZELO_IDPROP_SUBARRAYHSIZE, c.hsize);
+		put(v, ZELO_IDPROP_SUBARRAYVPOS, 10);
+		put(v, ZELO_IDPROP_SUBARRAYVSIZE, 100);
+		cam.sim->posstep = c.posstep;
+		cam.sim->sizestep = c.sizestep;
+		cam.sim->sizemin = c.sizemin;
+		int hpos = -1, vpos = -1, hsize = -1, vsize = -1;
+		ASSERT_EQ(1, v.property2subarrayparam(hpos, vpos, hsize, vsize)) << c.hpos << "," << c.hsize;
+		EXPECT_EQ(c.left, hpos) << c.hpos << "," << c.hsize;
+		EXPECT_EQ(c.width, hsize) << c.hpos << "," << c.hsize;
+		EXPECT_EQ(10, vpos);
+		EXPECT_EQ(100, vsize);
+
+		// Off, the whole binned area goes out unrounded.
+		put(v, ZELO_IDPROP_SUBARRAYMODE, 1);
+		ASSERT_EQ(1, v.property2subarrayparam(hpos, vpos, hsize, vsize));
+		EXPECT_EQ(0, hpos);
+		EXPECT_EQ(2048, hsize);
+		EXPECT_EQ(2048, vsize);
+	}
+}
+
+// The unit's words in the order hpos min, max, step, hsize min, max, step,
+// then the same vertically.
+std::vector<int> unitwords(const GRABAREAUNIT &u)
+{
+	return { u.hpos_min, u.hpos_max, u.hpos_step, u.hsize_min, u.hsize_max, u.hsize_step,
+		 u.vpos_min, u.vpos_max, u.vpos_step, u.vsize_min, u.vsize_max, u.vsize_step };
+}
+
+TEST(Iidc2CoaxArea, SubarrayUnitsInSensorPixels)
+{
+	const std::string active = "register ACTIVE REGIONS OF IMAGE SIZE\nrect 0 2000 0 1000\n";
+	const struct {
+		const char *what;
+		std::string text;
+		const char *model, *version;
+		int bin;
+		int sizestep; // the board's width step (-1: the camera's)
+		bool linemode;
+		std::vector<int> words;
+	} cases[] = {
+		{ "camera steps", coaxdescription(), "K50050-22", "1.20", 1, -1, false,
+		  { 0, 2044, 4, 4, 2048, 4, 0, 2044, 4, 4, 2048, 4 } },
+		{ "binned 2 x 2", coaxdescription(), "K50050-22", "1.20", 2, -1, false,
+		  { 0, 4088, 8, 8, 4096, 8, 0, 4088, 8, 8, 4096, 8 } },
+		{ "the board widens the width step", coaxdescription(), "K50050-22", "1.20", 1, 32, false,
+		  { 0, 2016, 4, 4, 2048, 32, 0, 2044, 4, 4, 2048, 4 } },
+		{ "a smaller active region", coaxdescription() + active, "K50050-22", "1.20", 1, -1, false,
+		  { 0, 2040, 4, 4, 2000, 4, 0, 2040, 4, 4, 1000, 4 } },
+		{ "early firmware units 128 x 4", coaxdescription(), "K50050-22", "0.90", 1, -1, false,
+		  { 0, 1920, 128, 128, 2048, 128, 0, 2044, 4, 4, 2048, 4 } },
+		{ "fixed area", coaxdescription(), "K50289-535", "1.20", 1, -1, false,
+		  { 0, 0, 4, 2048, 2048, 4, 0, 0, 4, 2048, 2048, 4 } },
+		{ "line mode: one bundle of 64 lines", coaxdescription(), "K50050-22", "1.20", 2, -1, true,
+		  { 0, 4088, 8, 8, 4096, 8, 0, 62, 2, 2, 64, 2 } },
+	};
+	for (const auto &c : cases) {
+		coaxcamera cam(c.text, c.model, c.version);
+		ASSERT_EQ(1, cam.make()) << c.what;
+		testview &v = *cam.view;
+		put(v, ZELO_IDPROP_BINNING, 2); // the largest binning offered
+		if (c.linemode) {
+			put(v, ZELO_IDPROP_SENSORMODE, 3);
+			put(v, ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT, 64);
+		}
+		cam.sim->sizestep = c.sizestep;
+		GRABAREAUNIT unit;
+		int hbin = c.bin, vbin = c.bin;
+		ASSERT_EQ(1, v.get_subarray_areaunit(unit, hbin, vbin)) << c.what;
+		EXPECT_EQ(c.words, unitwords(unit)) << c.what;
+	}
 }
 
 /*

@@ -119,7 +119,7 @@ int viewiidc2coax::initialize_iidc2coax(const CAMERA_REGPARAM &settings)
 	if (settings.force_extra_primary_buffer)
 		m_coaxflags |= COAXFLAG_EXTRAPRIMARYBUFFER;
 	if (settings.disable_block_nobuffering_recording)
-		m_coaxoptions |= 0x1;
+		m_coaxoptions |= COAXOPTION_NOBUFFERINGBLOCK;
 	if (settings.disable_imagingdevice_footer)
 		m_restrictions |= COAXHIDE_FOOTER;
 	m_overflow_is_lost = settings.fifooverflow_signal ? 1 : 0;
@@ -273,6 +273,7 @@ void viewiidc2coax::apply_cameratype_settings()
 		// software START for the internal trigger.
 		m_subarrayunit[0] = 1;
 		m_options &= ~0x2u;
+		m_coaxoptions |= COAXOPTION_FIXEDAREA;
 		break;
 	default:
 		break;
@@ -466,32 +467,6 @@ int viewiidc2coax::on_update_properties()
 	if (m_groupupdate[1] & 0x2)
 		update_capabilities();
 	viewgrab::on_update_properties();
-	return 1;
-}
-
-int viewiidc2coax::get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin)
-{
-	const int r = viewiidc2common::get_subarray_areaunit(unit, hbin, vbin);
-	if (r <= 0)
-		return r;
-	zelo_property *binning = prop(ZELO_IDPROP_BINNING);
-	int b = binning != nullptr && binning->get_valuemax() > 0 && binning->get_valuemax() < 100
-			? (int)binning->get_valuemax()
-			: 1;
-	if (m_subarrayunit[0] > 0) {
-		int t = value_is(ZELO_IDPROP_IMAGEPIXELTYPE, 5) ? 2 * b : b;
-		if (t < m_subarrayunit[0])
-			t = m_subarrayunit[0];
-		unit.hpos_min = 0;
-		unit.hpos_step = unit.hsize_min = unit.hsize_step = t;
-		unit.hpos_max = unit.hsize_max - t;
-	}
-	if (m_subarrayunit[1] > 0) {
-		const int v = m_subarrayunit[1];
-		unit.vpos_min = 0;
-		unit.vpos_step = unit.vsize_min = unit.vsize_step = v;
-		unit.vpos_max = unit.vsize_max - v;
-	}
 	return 1;
 }
 

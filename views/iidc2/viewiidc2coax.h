@@ -9,7 +9,8 @@
 //
 // Sources: viewiidc2coax.cpp (factory, life cycle, initialisation, open,
 // defaults and the refresh order), viewiidc2coax_capture.cpp (capture
-// steps, buffer decisions, footers and the recovery).
+// steps, buffer decisions, footers and the recovery),
+// viewiidc2coax_readoutarea.cpp (area units and the sub-array rectangle).
 #pragma once
 
 #include <stdint.h>
@@ -33,6 +34,12 @@ enum : uint8_t {
 	COAXFLAG_GRABBERBUNDLE_ON = 0x04,
 	COAXFLAG_RECOVER_RESTART = 0x08,
 	COAXFLAG_RECOVER_DEVICERESET = 0x10,
+};
+
+// Bits of the view's options.
+enum : uint8_t {
+	COAXOPTION_NOBUFFERINGBLOCK = 0x01, // recording without buffering is not blocked
+	COAXOPTION_FIXEDAREA = 0x02, // every offset at its minimum, every size at its maximum
 };
 
 // Bits of the features a camera type restricts.
@@ -75,7 +82,17 @@ public:
 	int on_set_propertyvalue(zelo_property *p, int id, double value) override;
 	int get_calibration_status() override { return 0; }
 	int finish_correction_processing(int) override { return 1; }
+
+	/* Readout area (viewiidc2coax_readoutarea.cpp). */
+	// In sensor pixels for the binning given (0 and 0: the present one).
 	int get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin) override;
+	// In binned camera pixels: the camera's image-size steps as the grabber
+	// adjusts them.
+	int get_grabareaunit_for_subarray(GRABAREAUNIT &unit, int hbin, int vbin);
+	// With SUBARRAY MODE on, the rectangle rounded onto the camera's steps
+	// (left edge down, width up to its step and minimum, shifted left at the
+	// right edge).
+	int property2subarrayparam(int &hpos, int &vpos, int &hsize, int &vsize) override;
 	// Features the early K50050 firmware hides: not supported while hidden.
 	int _getsupporthighdynamicrangemode(unsigned int &mask) override;
 	int _getsupportintensitylutmode(unsigned int &mask) override;

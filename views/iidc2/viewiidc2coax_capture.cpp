@@ -250,7 +250,7 @@ int viewiidc2coax::is_use_packed_12bitdata()
 int viewiidc2coax::is_enable_recording_alignment()
 {
 	if (m_cameracode == 131 || (m_cameracode == 128 && strcasecmp(m_cameraversion, "1.05") >= 0))
-		return (m_coaxoptions & 0x1) ? 1 : 0;
+		return (m_coaxoptions & COAXOPTION_NOBUFFERINGBLOCK) ? 1 : 0;
 	return viewgrab::is_enable_recording_alignment();
 }
 

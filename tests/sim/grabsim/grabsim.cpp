@@ -343,6 +343,9 @@ void *grabsim::lock_capture_buffer(int index, int &rowbytes)
 
 int grabsim::inquiry_grabareaunit(GRABAREAUNIT &value)
 {
+	// A CoaXPress board takes the camera's steps as the view gives them.
+	if (m_cameratype == 16)
+		return 1;
 	value.hpos_min = 0;
 	value.hpos_max = m_defaultwidth - 1;
 	value.hpos_step = 1;

@@ -1,0 +1,187 @@
+// The CoaXPress view's readout area: the area units its sub-array properties
+// take from the camera's image-size steps and the grabber's adjustment, and
+// the sub-array rectangle checked and rounded onto those steps before it
+// reaches the camera.
+#include "viewiidc2coax.h"
+
+#include "grabbase3.h"
+#include "myIIDC2.h"
+#include "property.h"
+#include "zeloapi4.h"
+#include "zeloerr.h"
+
+int viewiidc2coax::get_grabareaunit_for_subarray(GRABAREAUNIT &unit, int hbin, int vbin)
+{
+	unit = GRABAREAUNIT();
+	if (hbin == 0 && vbin == 0)
+		get_binning(hbin, vbin);
+	if (vbin == 0)
+		return ZELOERR_UNREACH;
+	zelo_property *bundle = prop(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT);
+	const int lines = readable(bundle) ? (int)bundle->get_value(0) : 0;
+	_RECTANGLE_INQ inq;
+	const int r = is_onecamera_multiview_mode() ? _getsupportarrayofimagesize(inq, 0) : _getsupportimagesize(inq);
+	if (r < 0)
+		return ZELOERR_UNREACH;
+	const int xstep = (int)inq.value[1], wmin = (int)inq.value[2], wstep = (int)inq.value[3], wmax = (int)inq.value[4];
+	const int ystep = (int)inq.value[6], hmin = (int)inq.value[7], hstep = (int)inq.value[8], hmax = (int)inq.value[9];
+	if (wmax == wmin) {
+		unit.hsize_min = unit.hsize_max = wmax;
+	} else {
+		unit.hpos_step = xstep;
+		unit.hsize_min = wmin;
+		unit.hsize_max = wmax;
+		unit.hsize_step = wstep;
+		unit.hpos_max = wmax - wstep;
+	}
+	if (is_sensormode_line() || is_sensormode_tdi()) {
+		// Line sensors read one bundle of lines from the top.
+		unit.vsize_min = unit.vsize_max = lines / vbin;
+	} else if (hmax == hmin) {
+		unit.vsize_min = unit.vsize_max = hmax;
+	} else {
+		unit.vpos_step = ystep;
+		unit.vsize_min = hmin;
+		unit.vsize_max = hmax;
+		unit.vsize_step = hstep;
+		unit.vpos_max = hmax - hstep;
+	}
+	// The board may widen the steps for its stream packets; it reads the
+	// stream type from the unit.
+	streamtype st;
+	if (get_cameraoutput_type(st, 0) > 0)
+		unit.st.assign(st);
+	const int32_t sizestep = unit.hsize_step;
+	if (m_grabber != nullptr)
+		m_grabber->inquiry_grabareaunit(unit);
+	if (unit.hsize_step != sizestep)
+		unit.hpos_max = unit.hsize_max - unit.hsize_step;
+	if (unit.hpos_step == 0 && xstep > 0 && xstep != wmax)
+		unit.hpos_step = xstep;
+	return 1;
+}
+
+int viewiidc2coax::get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin)
+{
+	unit = GRABAREAUNIT();
+	if (hbin == 0 && vbin == 0)
+		get_binning(hbin, vbin);
+	if (hbin < 1 || vbin < 1)
+		hbin = vbin = 1;
+	GRABAREAUNIT binned;
+	const int r = get_grabareaunit_for_subarray(binned, hbin, vbin);
+	if (r <= 0)
+		return r;
+	unit = binned;
+	int32_t *horizontal[] = { &unit.hpos_min, &unit.hpos_max, &unit.hpos_step,
+				  &unit.hsize_min, &unit.hsize_max, &unit.hsize_step };
+	int32_t *vertical[] = { &unit.vpos_min, &unit.vpos_max, &unit.vpos_step,
+				&unit.vsize_min, &unit.vsize_max, &unit.vsize_step };
+	for (int32_t *w : horizontal)
+		*w *= hbin;
+	for (int32_t *w : vertical)
+		*w *= vbin;
+
+	unsigned int ax = 0, aw = 0, ay = 0, ah = 0;
+	const bool active = m_iidc2 != nullptr && m_iidc2->getactiveregionsofimagesize(ax, aw, ay, ah);
+	if (active) {
+		// A sensor whose usable part is smaller than its rectangle.
+		const long long width = (long long)aw * hbin, height = (long long)ah * vbin;
+		if (width < unit.hsize_max) {
+			unit.hsize_max = (int32_t)width;
+			if (width < unit.hpos_max)
+				unit.hpos_max -= unit.hsize_step;
+		}
+		if (height < unit.vsize_max) {
+			unit.vsize_max = (int32_t)height;
+			if (height < unit.vpos_max)
+				unit.vpos_max -= unit.vsize_step;
+		}
+	}
+	if (m_coaxoptions & COAXOPTION_FIXEDAREA) {
+		unit.hpos_max = unit.hpos_min;
+		unit.vpos_max = unit.vpos_min;
+		unit.hsize_min = unit.hsize_max;
+		unit.vsize_min = unit.vsize_max;
+		return 1;
+	}
+	// The two regions of ROI switching keep the camera's own units.
+	if (is_sensormode_roiswitching())
+		return 1;
+	if (active || unit.hsize_step < unit.hsize_min)
+		unit.hsize_min = unit.hsize_step;
+
+	zelo_property *binning = prop(ZELO_IDPROP_BINNING);
+	int b = binning != nullptr && binning->get_valuemax() > 0 ? (int)binning->get_valuemax() : 1;
+	if (b >= 100)
+		b = 1; // 1 x 2 and 1 x 4 leave the width unbinned
+	zelo_property *digital[] = { prop(ZELO_IDPROP_DIGITALBINNINGHORZ), prop(ZELO_IDPROP_DIGITALBINNINGVERT) };
+	int32_t *axis[2][6] = { { &unit.hpos_min, &unit.hpos_max, &unit.hpos_step, &unit.hsize_min, &unit.hsize_max,
+				  &unit.hsize_step },
+				{ &unit.vpos_min, &unit.vpos_max, &unit.vpos_step, &unit.vsize_min, &unit.vsize_max,
+				  &unit.vsize_step } };
+	for (int k = 0; k < 2; k++) {
+		int32_t &posmin = *axis[k][0], &posmax = *axis[k][1], &posstep = *axis[k][2];
+		int32_t &sizemin = *axis[k][3], &sizemax = *axis[k][4], &sizestep = *axis[k][5];
+		if (posstep == 0 && sizestep == 0) {
+			// A fixed axis the host crops, in digital-binning or binning units.
+			if (writable(digital[k])) {
+				posstep = 1;
+				sizemin = sizestep = (int32_t)digital[k]->get_value(0);
+			} else {
+				posstep = sizemin = sizestep = b;
+			}
+			posmin = 0;
+			posmax = sizemax - sizestep;
+		}
+		int32_t u = m_subarrayunit[k];
+		if (u <= 0)
+			continue;
+		if (k == 0) {
+			// Packed 12-bit pixels come in pairs.
+			const int t = value_is(ZELO_IDPROP_IMAGEPIXELTYPE, 5) ? 2 * b : b;
+			if (u < t)
+				u = t;
+		}
+		posmin = 0;
+		posstep = sizemin = sizestep = u;
+		posmax = sizemax - u;
+	}
+	return 1;
+}
+
+int viewiidc2coax::property2subarrayparam(int &hpos, int &vpos, int &hsize, int &vsize)
+{
+	if (!viewiidc2common::property2subarrayparam(hpos, vpos, hsize, vsize))
+		return 0;
+	if (m_opening || !value_is(ZELO_IDPROP_SUBARRAYMODE, 2))
+		return 1;
+	GRABAREAUNIT unit;
+	if (get_grabareaunit_for_subarray(unit, 0, 0) <= 0)
+		return 1;
+	const int s = unit.hpos_step, t = unit.hsize_step;
+	if (s > 0 && hpos % s != 0) {
+		// The left edge moves down to the step; the right edge stays.
+		const int moved = hpos % s;
+		hpos -= moved;
+		hsize += moved;
+	}
+	if (t > 0 && hsize % t != 0)
+		hsize += t - hsize % t;
+	if (hsize < unit.hsize_min) {
+		if (t > 0)
+			hsize += (unit.hsize_min - hsize + t - 1) / t * t;
+		else
+			hsize = unit.hsize_min; // no step to raise by: the minimum itself
+	}
+	int hbin = 1, vbin = 1;
+	get_binning(hbin, vbin);
+	zelo_property *width = prop(ZELO_IDPROP_SUBARRAYHSIZE);
+	if (width != nullptr && hbin > 0) {
+		// Past the right edge the rectangle moves left rather than shrinks.
+		const int limit = (int)width->get_valuemax() / hbin;
+		if (hpos + hsize > limit)
+			hpos = limit - hsize > 0 ? limit - hsize : 0;
+	}
+	return 1;
+}
