@@ -19,6 +19,8 @@
 #include "camera_regparam.h"
 #include "grabsim.h"
 #include "iidc2factories.h"
+#include "iidc2reg.h"
+#include "property.h"
 #include "qMisc.h"
 #include "qRegistry.h"
 #include "viewfactory.h"
@@ -614,6 +616,107 @@ TEST(Iidc2CoaxArea, SubarrayUnitsInSensorPixels)
 		ASSERT_EQ(1, v.get_subarray_areaunit(unit, hbin, vbin)) << c.what;
 		EXPECT_EQ(c.words, unitwords(unit)) << c.what;
 	}
+}
+
+TEST(Iidc2CoaxArea, RoiSwitchingShowsTheCameraRegionReadOnly)
+{
+	coaxcamera cam;
+	ASSERT_EQ(1, cam.make());
+	ASSERT_EQ(1, cam.open());
+	testview &v = *cam.view;
+	const int ids[4] = { ZELO_IDPROP_SUBARRAYHPOS, ZELO_IDPROP_SUBARRAYHSIZE, ZELO_IDPROP_SUBARRAYVPOS,
+			     ZELO_IDPROP_SUBARRAYVSIZE };
+	ASSERT_TRUE(v.get_iidc2()->setimagesize(16, 512, 8, 256));
+	put(v, ZELO_IDPROP_SENSORMODE, 20);
+	v.update_properties_readoutarea(1, 1);
+	const double shown[4] = { 16, 512, 8, 256 };
+	for (int i = 0; i < 4; i++) {
+		zelo_property *p = iidc2viewtest::workprop(v, ids[i]);
+		EXPECT_FALSE(iidc2viewtest::writable_attr(p)) << std::hex << ids[i];
+		EXPECT_DOUBLE_EQ(shown[i], p->get_value(0)) << std::hex << ids[i];
+	}
+	zelo_property *mode = iidc2viewtest::workprop(v, ZELO_IDPROP_SUBARRAYMODE);
+	ASSERT_EQ(1, mode->get_supportcount());
+	EXPECT_EQ(2, mode->get_supportlist()[0]);
+	EXPECT_DOUBLE_EQ(2, mode->get_value(0));
+
+	// Back in area mode the sub-array is the user's again.
+	put(v, ZELO_IDPROP_SENSORMODE, 1);
+	v.update_properties_readoutarea(0, 1);
+	EXPECT_EQ(2, mode->get_supportcount());
+	EXPECT_TRUE(iidc2viewtest::writable_attr(iidc2viewtest::workprop(v, ZELO_IDPROP_SUBARRAYHSIZE)));
+}
+
+TEST(Iidc2CoaxArea, RoiSwitchingRegionsWriteBothRectangles)
+{
+	const struct {
+		const char *what;
+		bool largewritable;
+		int id, value;
+		int code;
+		_RECTANGLE_VALUE large, small; // the camera's rectangles after the write
+		double largeshown;		// the large region's height or width shown
+	} cases[] = {
+		{ "small width, large read only", false, ZELO_IDPROP_ROISWITCHINGSMALLHSIZE, 512, 1,
+		  { 0, 512, 0, 1024 }, { 0, 512, 0, 256 }, 512 },
+		{ "small width, large its own", true, ZELO_IDPROP_ROISWITCHINGSMALLHSIZE, 512, 1,
+		  { 0, 1024, 0, 1024 }, { 0, 512, 0, 256 }, 1024 },
+		{ "small height twice for the large", false, ZELO_IDPROP_ROISWITCHINGSMALLVSIZE, 300, 1,
+		  { 0, 1024, 0, 600 }, { 0, 1024, 0, 300 }, 600 },
+		{ "small region past the right edge", false, ZELO_IDPROP_ROISWITCHINGSMALLHPOS, 1200, (int)ZELOERR_INVALIDSUBARRAY,
+		  { 0, 1024, 0, 1024 }, { 0, 1024, 0, 256 }, 1024 },
+	};
+	const int roi[] = { ZELO_IDPROP_ROISWITCHINGLARGEHPOS, ZELO_IDPROP_ROISWITCHINGLARGEHSIZE,
+			    ZELO_IDPROP_ROISWITCHINGLARGEVPOS, ZELO_IDPROP_ROISWITCHINGLARGEVSIZE,
+			    ZELO_IDPROP_ROISWITCHINGSMALLHPOS, ZELO_IDPROP_ROISWITCHINGSMALLHSIZE,
+			    ZELO_IDPROP_ROISWITCHINGSMALLVPOS, ZELO_IDPROP_ROISWITCHINGSMALLVSIZE,
+			    ZELO_IDPROP_ROISWITCHINGLARGEVSIZEMULTIPLE };
+	const double start[] = { 0, 1024, 0, 1024, 0, 1024, 0, 256, 2 };
+	for (const auto &c : cases) {
+		coaxcamera cam;
+		ASSERT_EQ(1, cam.make());
+		ASSERT_EQ(1, cam.open());
+		testview &v = *cam.view;
+		for (size_t i = 0; i < sizeof(roi) / sizeof(roi[0]); i++) {
+			put(v, roi[i], start[i]);
+			zelo_property *p = iidc2viewtest::workprop(v, roi[i]);
+			p->support_range(0, 2048, 1);
+			const bool large = roi[i] == ZELO_IDPROP_ROISWITCHINGLARGEHSIZE || roi[i] == ZELO_IDPROP_ROISWITCHINGLARGEVSIZE;
+			if (!large || c.largewritable)
+				p->add_attribute(ZPROP_ATTR_WRITABLE);
+		}
+		_RECTANGLE_VALUE before[2] = { { 0, 1024, 0, 1024 }, { 0, 1024, 0, 256 } };
+		ASSERT_TRUE(v.get_iidc2()->setarrayofimagesize(before, 2));
+
+		zelo_property *p = iidc2viewtest::workprop(v, c.id);
+		const double old = p->get_value(0);
+		EXPECT_EQ(c.code, v.set_propertyvalue_roiswitching(p, c.value)) << c.what;
+		EXPECT_DOUBLE_EQ(c.code == 1 ? c.value : old, p->get_value(0)) << c.what;
+		_RECTANGLE_VALUE got[2] = {};
+		ASSERT_TRUE(v.get_iidc2()->getarrayofimagesize(&got[0], 0));
+		ASSERT_TRUE(v.get_iidc2()->getarrayofimagesize(&got[1], 1));
+		const _RECTANGLE_VALUE *want[2] = { &c.large, &c.small };
+		for (int r = 0; r < 2; r++) {
+			EXPECT_EQ(want[r]->offsetx, got[r].offsetx) << c.what << " region " << r;
+			EXPECT_EQ(want[r]->width, got[r].width) << c.what << " region " << r;
+			EXPECT_EQ(want[r]->offsety, got[r].offsety) << c.what << " region " << r;
+			EXPECT_EQ(want[r]->height, got[r].height) << c.what << " region " << r;
+		}
+		const bool vertical = c.id == ZELO_IDPROP_ROISWITCHINGSMALLVSIZE;
+		EXPECT_DOUBLE_EQ(c.largeshown,
+				 iidc2viewtest::workprop(v, vertical ? ZELO_IDPROP_ROISWITCHINGLARGEVSIZE
+								     : ZELO_IDPROP_ROISWITCHINGLARGEHSIZE)
+					 ->get_value(0))
+			<< c.what;
+	}
+
+	// A property the group does not write.
+	coaxcamera cam;
+	ASSERT_EQ(1, cam.make());
+	ASSERT_EQ(1, cam.open());
+	zelo_property *p = iidc2viewtest::workprop(*cam.view, ZELO_IDPROP_ROISWITCHINGLARGEHPOS);
+	p->set_attribute(ZPROP_ATTR_READABLE);
+	EXPECT_EQ((int)ZELOERR_NOTWRITABLE, cam.view->set_propertyvalue_roiswitching(p, 0));
 }
 
 /*

@@ -10,7 +10,8 @@
 // Sources: viewiidc2coax.cpp (factory, life cycle, initialisation, open,
 // defaults and the refresh order), viewiidc2coax_capture.cpp (capture
 // steps, buffer decisions, footers and the recovery),
-// viewiidc2coax_readoutarea.cpp (area units and the sub-array rectangle).
+// viewiidc2coax_readoutarea.cpp (area units and the sub-array rectangle),
+// viewiidc2coax_roiswitching.cpp (the two regions of ROI switching).
 #pragma once
 
 #include <stdint.h>
@@ -93,6 +94,12 @@ public:
 	// (left edge down, width up to its step and minimum, shifted left at the
 	// right edge).
 	int property2subarrayparam(int &hpos, int &vpos, int &hsize, int &vsize) override;
+	// The sub-array group as the base refreshes it; in ROI switching the
+	// sub-array shows the camera's region, read only, and stays on.
+	int update_properties_readoutarea(int values, int attributes) override;
+
+	/* ROI switching (viewiidc2coax_roiswitching.cpp). */
+	int set_propertyvalue_roiswitching(zelo_property *p, double value) override;
 	// Features the early K50050 firmware hides: not supported while hidden.
 	int _getsupporthighdynamicrangemode(unsigned int &mask) override;
 	int _getsupportintensitylutmode(unsigned int &mask) override;
@@ -161,6 +168,9 @@ private:
 	int framesperbuffer();
 	// The footer row: the first in PROGRESSIVE read backward, else the last.
 	bool footer_in_first_row();
+	// Writes one axis of both ROI-switching regions with `value` for
+	// property `id`; stores the value when the camera takes it.
+	int write_roiregions(int id, int value, bool vertical);
 
 	int32_t m_timestamptiming;
 	uint8_t *m_footerbuffer;

@@ -185,3 +185,62 @@ int viewiidc2coax::property2subarrayparam(int &hpos, int &vpos, int &hsize, int 
 	}
 	return 1;
 }
+
+int viewiidc2coax::update_properties_readoutarea(int values, int attributes)
+{
+	if (!values && !attributes)
+		return 1;
+	zelo_property *hpos = prop(ZELO_IDPROP_SUBARRAYHPOS), *hsize = prop(ZELO_IDPROP_SUBARRAYHSIZE);
+	zelo_property *vpos = prop(ZELO_IDPROP_SUBARRAYVPOS), *vsize = prop(ZELO_IDPROP_SUBARRAYVSIZE);
+	zelo_property *mode = prop(ZELO_IDPROP_SUBARRAYMODE);
+	// The view keeps the user's left edge and width to round them again
+	// when the steps change with the pixel type.
+	const double lastleft = hpos != nullptr ? hpos->get_userset_lastvalue() : 0;
+	const double lastwidth = hsize != nullptr ? hsize->get_userset_lastvalue() : 0;
+	const int r = viewiidc2common::update_properties_readoutarea(values, attributes);
+	if (r < 0 || hpos == nullptr || hsize == nullptr || vpos == nullptr || vsize == nullptr || mode == nullptr)
+		return r;
+	zelo_property *sub[4] = { hpos, hsize, vpos, vsize };
+	const bool roi = is_sensormode_roiswitching() != 0;
+	if (attributes && roi) {
+		// The regions of ROI switching have their own group: the sub-array
+		// shows the camera's, always on.
+		for (zelo_property *p : sub) {
+			p->set_attribute(0x210000);
+			p->set_attribute_readylocked();
+		}
+		array_long list;
+		list.append(2);
+		mode->reset_support();
+		mode->set_attribute(0x210000);
+		mode->support_modearray(list);
+		mode->set_attribute_readylocked();
+		mode->set_value(2, 0, 1);
+		hpos->set_effective(true);
+		vpos->set_effective(true);
+	}
+	if (!values)
+		return r;
+	if (m_opening) {
+		hpos->set_userset_lastvalue(hpos->get_value(0), 1);
+		hsize->set_userset_lastvalue(hsize->get_value(0), 1);
+	}
+	if (roi) {
+		int hbin = 1, vbin = 1;
+		if (_getvaluebinning(hbin, vbin) < 0 || hbin < 1 || vbin < 1)
+			hbin = vbin = 1;
+		unsigned int x = 0, w = 0, y = 0, h = 0;
+		if (m_iidc2 != nullptr && m_iidc2->getimagesize(x, w, y, h)) {
+			hpos->set_value((double)x * hbin, 0, 1);
+			hsize->set_value((double)w * hbin, 0, 1);
+			vpos->set_value((double)y * vbin, 0, 1);
+			vsize->set_value((double)h * vbin, 0, 1);
+		}
+	} else if (!m_opening && is_support_pixeltype_packedmono12()) {
+		const int ps = (int)hpos->get_valuestep(), ws = (int)hsize->get_valuestep();
+		const int left = (int)lastleft, width = (int)lastwidth;
+		hpos->set_value(ps > 0 ? left / ps * ps : left, 0, 1);
+		hsize->set_value(ws > 0 ? (width + ws - 1) / ws * ws : width, 0, 1);
+	}
+	return r;
+}
