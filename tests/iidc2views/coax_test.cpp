@@ -720,6 +720,72 @@ TEST(Iidc2CoaxArea, RoiSwitchingRegionsWriteBothRectangles)
 }
 
 /*
+ * Output data mode.
+ */
+
+TEST(Iidc2CoaxOutput, BitsPerChannelAsThePixelFormat)
+{
+	const struct {
+		int packed;
+		double bits;
+		int code;
+		unsigned int format; // the camera's pixel format after the write
+	} cases[] = {
+		{ 0, 8, 1, 1 },
+		{ 0, 12, 1, 2 },
+		{ 1, 12, 1, 3 }, // packed where the board takes packed data
+		{ 0, 16, 1, 4 },
+		{ 0, 14, (int)ZELOERR_INVALIDPARAM, 4 }, // no pixel format: refused, the old value stays
+	};
+	for (const auto &c : cases) {
+		coaxcamera cam;
+		ASSERT_EQ(1, cam.make());
+		ASSERT_EQ(1, cam.open());
+		testview &v = *cam.view;
+		v.packed = c.packed;
+		zelo_property *bits = iidc2viewtest::workprop(v, ZELO_IDPROP_BITPERCHANNEL);
+		put(v, ZELO_IDPROP_BITPERCHANNEL, 16);
+		bits->add_attribute(ZPROP_ATTR_WRITABLE);
+		bits->support_mode((int)c.bits);
+		ASSERT_TRUE(v.get_iidc2()->setpixelformat(4));
+		EXPECT_EQ(c.code, v.set_propertyvalue_outputdatamode(bits, c.bits)) << c.bits << " packed " << c.packed;
+		unsigned int format = 0;
+		ASSERT_TRUE(v.get_iidc2()->getpixelformat(format));
+		EXPECT_EQ(c.format, format) << c.bits << " packed " << c.packed;
+		EXPECT_DOUBLE_EQ(c.code == 1 ? c.bits : 16, bits->get_value(0)) << c.bits;
+		if (c.code == 1) {
+			const double *record = v.get_imageformat_record(v.get_sensormodeindex(0));
+			ASSERT_NE(nullptr, record);
+			EXPECT_DOUBLE_EQ(c.bits, record[0]);
+		}
+	}
+}
+
+TEST(Iidc2CoaxOutput, SixteenBitsTakeTheHighDynamicRangeModeAlong)
+{
+	coaxcamera cam(coaxdescription() + "register HIGH DYNAMIC RANGE MODE\nvalues 0 1\n", "K50050-22", "1.20");
+	ASSERT_EQ(1, cam.make());
+	ASSERT_EQ(1, cam.open());
+	testview &v = *cam.view;
+	ASSERT_NE(0, v.get_featurerestrictions() & COAXHIDE_HDRINTERLOCK);
+	zelo_property *bits = iidc2viewtest::workprop(v, ZELO_IDPROP_BITPERCHANNEL);
+	put(v, ZELO_IDPROP_BITPERCHANNEL, 16);
+	bits->add_attribute(ZPROP_ATTR_WRITABLE);
+	bits->support_mode(8);
+	const struct {
+		double bits;
+		unsigned int hdr;
+	} steps[] = { { 8, 1 }, { 16, 2 }, { 8, 1 } };
+	for (const auto &s : steps) {
+		ASSERT_EQ(1, v.set_propertyvalue_outputdatamode(bits, s.bits)) << s.bits;
+		unsigned int hdr = 0;
+		ASSERT_TRUE(v.get_iidc2()->gethighdynamicrangemode(hdr));
+		EXPECT_EQ(s.hdr, hdr) << s.bits;
+		EXPECT_DOUBLE_EQ(s.hdr, iidc2viewtest::workprop(v, ZELO_IDPROP_HIGHDYNAMICRANGEMODE)->get_value(0));
+	}
+}
+
+/*
  * The output stream.
  */
 

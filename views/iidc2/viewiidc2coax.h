@@ -11,7 +11,8 @@
 // defaults and the refresh order), viewiidc2coax_capture.cpp (capture
 // steps, buffer decisions, footers and the recovery),
 // viewiidc2coax_readoutarea.cpp (area units and the sub-array rectangle),
-// viewiidc2coax_roiswitching.cpp (the two regions of ROI switching).
+// viewiidc2coax_roiswitching.cpp (the two regions of ROI switching),
+// viewiidc2coax_imageinfo.cpp (the output data mode).
 #pragma once
 
 #include <stdint.h>
@@ -97,6 +98,9 @@ public:
 	// The sub-array group as the base refreshes it; in ROI switching the
 	// sub-array shows the camera's region, read only, and stays on.
 	int update_properties_readoutarea(int values, int attributes) override;
+
+	/* Output data mode (viewiidc2coax_imageinfo.cpp). */
+	int set_propertyvalue_outputdatamode(zelo_property *p, double value) override;
 
 	/* ROI switching (viewiidc2coax_roiswitching.cpp). */
 	int set_propertyvalue_roiswitching(zelo_property *p, double value) override;
