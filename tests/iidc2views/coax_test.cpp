@@ -785,6 +785,48 @@ TEST(Iidc2CoaxOutput, SixteenBitsTakeTheHighDynamicRangeModeAlong)
 	}
 }
 
+TEST(Iidc2CoaxOutput, BoardBundlesAsManyFramesAsAFullFrameHolds)
+{
+	const std::string text = replaced(coaxdescription(),
+					  "register FRAME BUNDLE MODE\nvalues 0 1\nregister FRAME BUNDLE NUMBER\nrange 1 100\nvalue 1\n", "");
+	const struct {
+		double vsize;
+		bool offered;
+		double max, step;
+	} cases[] = {
+		{ 512, true, 4, 1 }, // four quarter frames in a full one
+		{ 2048, false, 2, 0 }, // the full frame holds one: no ON
+	};
+	for (const auto &c : cases) {
+		coaxcamera cam(text, "K50050-22", "1.20", "grabspec.0 268435456\ngrabspec.3 16777216\n");
+		ASSERT_EQ(1, cam.make());
+		ASSERT_EQ(1, cam.open());
+		testview &v = *cam.view;
+		ASSERT_EQ(1, v.is_enable_grabber_framebundle());
+		put(v, ZELO_IDPROP_SUBARRAYMODE, 2);
+		put(v, ZELO_IDPROP_SUBARRAYVSIZE, c.vsize);
+		v.update_properties_framebundle(0, 1);
+		zelo_property *mode = iidc2viewtest::workprop(v, ZELO_IDPROP_FRAMEBUNDLEMODE);
+		zelo_property *number = iidc2viewtest::workprop(v, ZELO_IDPROP_FRAMEBUNDLENUMBER);
+		EXPECT_EQ(c.offered ? 2 : 1, mode->get_supportcount()) << c.vsize;
+		EXPECT_DOUBLE_EQ(2, number->get_valuemin());
+		EXPECT_DOUBLE_EQ(c.max, number->get_valuemax()) << c.vsize;
+		EXPECT_DOUBLE_EQ(c.step, number->get_valuestep()) << c.vsize;
+		if (!c.offered)
+			continue;
+		// ON stays with the view; the count follows while bundling.
+		cam.camera().clear_log();
+		ASSERT_EQ(1, v.set_propertyvalue_framebundle(mode, 2));
+		EXPECT_NE(0, v.get_coaxflags() & COAXFLAG_GRABBERBUNDLE_ON);
+		ASSERT_EQ(1, v.set_propertyvalue_framebundle(number, 3));
+		EXPECT_DOUBLE_EQ(3, number->get_value(0));
+		EXPECT_EQ((int)ZELOERR_INVALIDVALUE, v.set_propertyvalue_framebundle(number, 5));
+		EXPECT_TRUE(cam.writes().empty());
+		ASSERT_EQ(1, v.set_propertyvalue_framebundle(mode, 1));
+		EXPECT_EQ(0, v.get_coaxflags() & COAXFLAG_GRABBERBUNDLE_ON);
+	}
+}
+
 /*
  * The output stream.
  */

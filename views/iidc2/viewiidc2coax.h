@@ -12,7 +12,8 @@
 // steps, buffer decisions, footers and the recovery),
 // viewiidc2coax_readoutarea.cpp (area units and the sub-array rectangle),
 // viewiidc2coax_roiswitching.cpp (the two regions of ROI switching),
-// viewiidc2coax_imageinfo.cpp (the output data mode).
+// viewiidc2coax_imageinfo.cpp (the output data mode and the board's frame
+// bundles).
 #pragma once
 
 #include <stdint.h>
@@ -99,8 +100,12 @@ public:
 	// sub-array shows the camera's region, read only, and stays on.
 	int update_properties_readoutarea(int values, int attributes) override;
 
-	/* Output data mode (viewiidc2coax_imageinfo.cpp). */
+	/* Output data mode and frame bundles (viewiidc2coax_imageinfo.cpp). */
 	int set_propertyvalue_outputdatamode(zelo_property *p, double value) override;
+	// Frame bundles of the board where the camera makes none: the on state
+	// stays in the view, the count up to the frames one full frame holds.
+	int update_properties_framebundle(int values, int attributes) override;
+	int set_propertyvalue_framebundle(zelo_property *p, double value) override;
 
 	/* ROI switching (viewiidc2coax_roiswitching.cpp). */
 	int set_propertyvalue_roiswitching(zelo_property *p, double value) override;

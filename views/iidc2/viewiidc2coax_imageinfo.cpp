@@ -1,7 +1,8 @@
 // The CoaXPress view's output data mode: BIT PER CHANNEL as the camera's
 // pixel format (12 bits packed where the board takes packed data), kept for
 // every sensor mode, with the high dynamic range interlock of the K50050
-// firmware that ties 16 bits to its high dynamic range mode.
+// firmware that ties 16 bits to its high dynamic range mode; frame bundles
+// the board makes where the camera makes none.
 #include "viewiidc2coax.h"
 
 #include "myIIDC2.h"
@@ -59,5 +60,75 @@ int viewiidc2coax::set_propertyvalue_outputdatamode(zelo_property *p, double val
 	mark_both(0x2072004);
 	if (is_sensormode_area())
 		reflect_propertyvalue_exposuretime();
+	return 1;
+}
+
+int viewiidc2coax::update_properties_framebundle(int values, int attributes)
+{
+	if (!(m_coaxflags & COAXFLAG_GRABBERBUNDLE))
+		return viewiidc2common::update_properties_framebundle(values, attributes);
+	zelo_property *mode = prop(ZELO_IDPROP_FRAMEBUNDLEMODE);
+	zelo_property *number = prop(ZELO_IDPROP_FRAMEBUNDLENUMBER);
+	if (mode == nullptr || number == nullptr || (!values && !attributes))
+		return 1;
+	const bool roi = is_sensormode_roiswitching() != 0;
+	if (attributes) {
+		// The board bundles as many frames as one full frame's bytes hold.
+		const int most = get_restricted_framebundlenumbermax();
+		array_long list;
+		list.append(1);
+		if (!roi && most != 1)
+			list.append(2);
+		mode->reset_support();
+		mode->set_attribute(list.count() == 2 ? 0x230000 : 0x210000);
+		mode->set_attribute_readylocked();
+		mode->support_modearray(list);
+		const int max = most < 2 ? 2 : most;
+		const int step = max == 2 ? 0 : 1;
+		number->set_attribute(roi || step == 0 ? 0x210000 : 0x230000);
+		number->set_attribute_readylocked();
+		number->support_range(2, max, step);
+		number->set_valuedefault(2);
+		number->set_effective(is_framebundlemode_on() != 0);
+	}
+	if (values && !viewgrab::is_busy()) {
+		mode->set_value((m_coaxflags & COAXFLAG_GRABBERBUNDLE_ON) ? 2 : 1, 0, 1);
+		const double last = number->get_userset_lastvalue();
+		if (last >= 2)
+			number->set_value(last, 0, 1);
+	}
+	return 1;
+}
+
+int viewiidc2coax::set_propertyvalue_framebundle(zelo_property *p, double value)
+{
+	if (!(m_coaxflags & COAXFLAG_GRABBERBUNDLE))
+		return viewiidc2common::set_propertyvalue_framebundle(p, value);
+	if (p == nullptr)
+		return ZELOERR_INVALIDPROPERTYID;
+	if (!writable(p))
+		return ZELOERR_NOTWRITABLE;
+	if (!p->is_support(value))
+		return p->get_id() == ZELO_IDPROP_FRAMEBUNDLENUMBER ? ZELOERR_INVALIDVALUE : ZELOERR_INVALIDPARAM;
+	switch (p->get_id()) {
+	case ZELO_IDPROP_FRAMEBUNDLEMODE:
+		// The board bundles: the camera is not told.
+		if (value == 2)
+			m_coaxflags |= COAXFLAG_GRABBERBUNDLE_ON;
+		else
+			m_coaxflags &= (uint8_t)~COAXFLAG_GRABBERBUNDLE_ON;
+		mark_both(0x32002);
+		break;
+	case ZELO_IDPROP_FRAMEBUNDLENUMBER:
+		if (!is_framebundlemode_on()) {
+			p->set_userset_lastvalue(value, 1);
+			break;
+		}
+		mark_both(0x32000);
+		break;
+	default:
+		return ZELOERR_NOTIMPLEMENT;
+	}
+	p->set_value(value, 0, 1);
 	return 1;
 }
