@@ -893,4 +893,30 @@ TEST(Iidc2CoaxStream, FrameCountOfTheBundles)
 	}
 }
 
+TEST(Iidc2CoaxStream, FooterBufferHoldsTheBundlesFooters)
+{
+	coaxcamera cam(replaced(coaxdescription(), "register FOOTER SIZE\nvalue 32", "register FOOTER SIZE\nvalue 64"));
+	ASSERT_EQ(1, cam.make());
+	ASSERT_EQ(1, cam.open());
+	testview &v = *cam.view;
+	put(v, ZELO_IDPROP_SUBARRAYMODE, 2);
+	put(v, ZELO_IDPROP_SUBARRAYHSIZE, 256);
+	put(v, ZELO_IDPROP_SUBARRAYVSIZE, 256);
+	put(v, ZELO_IDPROP_FRAMEBUNDLEMODE, 2);
+	const struct {
+		int bundle;
+		int bytes; // the footer buffer after the attach
+	} steps[] = {
+		{ 8, 512 }, // one 64-byte footer per bundled frame
+		{ 4, 512 }, // a smaller bundle keeps the buffer
+		{ 16, 1024 },
+	};
+	for (const auto &s : steps) {
+		put(v, ZELO_IDPROP_FRAMEBUNDLENUMBER, s.bundle);
+		ASSERT_EQ(1, v.attachbuffer(nullptr, 2, 0)) << s.bundle;
+		EXPECT_EQ(s.bytes, v.get_footerbuffer_bytes()) << s.bundle;
+		EXPECT_EQ(1, v.releasebuffer());
+	}
+}
+
 } // namespace
