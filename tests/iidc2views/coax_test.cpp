@@ -719,6 +719,74 @@ TEST(Iidc2CoaxArea, RoiSwitchingRegionsWriteBothRectangles)
 	EXPECT_EQ((int)ZELOERR_NOTWRITABLE, cam.view->set_propertyvalue_roiswitching(p, 0));
 }
 
+// A view whose capture status a test chooses.
+class statusview : public testview
+{
+public:
+	int status = 0;
+	int getvalue_status(int &s, int quiet) override
+	{
+		if (status == 0)
+			return testview::getvalue_status(s, quiet);
+		s = status;
+		return 1;
+	}
+};
+
+TEST(Iidc2CoaxArea, ReadoutAreaWrites)
+{
+	coaxcamera cam;
+	cam.view.reset(new statusview);
+	ASSERT_EQ(1, cam.view->initialize(cam.sim.get(), nullptr));
+	ASSERT_EQ(1, cam.view->initialize_iidc2coax(cam.settings));
+	ASSERT_EQ(1, cam.open());
+	statusview &v = static_cast<statusview &>(*cam.view);
+	zelo_property *binning = iidc2viewtest::workprop(v, ZELO_IDPROP_BINNING);
+	binning->support_mode(102);
+	ASSERT_EQ(1, v.set_propertyvalue_readoutarea(binning, ZELO_IDPROP_BINNING, 102));
+	uint32_t h = 0, vb = 0;
+	ASSERT_TRUE(cam.camera().get_value("BINNING HORIZONTAL", h));
+	ASSERT_TRUE(cam.camera().get_value("BINNING VERTICAL", vb));
+	EXPECT_EQ(1u, h);
+	EXPECT_EQ(2u, vb);
+	EXPECT_EQ((int)ZELOERR_INVALIDPARAM, v.set_propertyvalue_readoutarea(binning, ZELO_IDPROP_BINNING, 204));
+	EXPECT_DOUBLE_EQ(102, binning->get_value(0));
+
+	// A camera binning 2 x 4 shows as 1.
+	ASSERT_TRUE(cam.camera().set_value("BINNING HORIZONTAL", 2));
+	ASSERT_TRUE(cam.camera().set_value("BINNING VERTICAL", 4));
+	binning->set_value(8, 0, 1);
+	v.update_properties_readoutarea(1, 0);
+	EXPECT_DOUBLE_EQ(1, binning->get_value(0));
+	ASSERT_TRUE(cam.camera().set_value("BINNING HORIZONTAL", 1));
+	ASSERT_TRUE(cam.camera().set_value("BINNING VERTICAL", 1));
+	binning->set_value(1, 0, 1);
+	v.update_properties_readoutarea(1, 1);
+
+	zelo_property *hsize = iidc2viewtest::workprop(v, ZELO_IDPROP_SUBARRAYHSIZE);
+	zelo_property *hpos = iidc2viewtest::workprop(v, ZELO_IDPROP_SUBARRAYHPOS);
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_SUBARRAYMODE, 2, 0, 0));
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_SUBARRAYHSIZE, 1024, 0, 0));
+	// The same value: nothing goes to the camera.
+	cam.camera().clear_log();
+	EXPECT_EQ(1, v.set_propertyvalue_readoutarea(hsize, ZELO_IDPROP_SUBARRAYHSIZE, 1024));
+	EXPECT_TRUE(cam.writes().empty());
+	// Capturing or buffers prepared: refused, nothing written.
+	const struct {
+		int status, code;
+	} busy[] = { { ZELOCAP_STATUS_BUSY, (int)ZELOERR_BUSY }, { ZELOCAP_STATUS_READY, (int)ZELOERR_NOTSTABLE } };
+	for (const auto &b : busy) {
+		v.status = b.status;
+		EXPECT_EQ(b.code, v.set_propertyvalue_readoutarea(hsize, ZELO_IDPROP_SUBARRAYHSIZE, 512)) << b.status;
+		EXPECT_DOUBLE_EQ(1024, hsize->get_value(0));
+	}
+	v.status = 0;
+	EXPECT_TRUE(cam.writes().empty());
+	// Past the sensor's right edge: refused, the old value back.
+	EXPECT_EQ((int)ZELOERR_INVALIDSUBARRAY, v.set_propertyvalue_readoutarea(hpos, ZELO_IDPROP_SUBARRAYHPOS, 1100));
+	EXPECT_DOUBLE_EQ(0, hpos->get_value(0));
+}
+
 /*
  * Output data mode.
  */
