@@ -92,6 +92,7 @@ public:
 	int packed = 0;
 	int is_support_pixeltype_packedmono12() override { return packed; }
 	void emulate_datastream() { m_grab_options2 |= 0x08; }
+	void set_datatype(int type) { m_datatype = type; }
 	uint32_t precapture() const { return m_precapturemode; }
 };
 
@@ -892,6 +893,51 @@ TEST(Iidc2CoaxOutput, BoardBundlesAsManyFramesAsAFullFrameHolds)
 		EXPECT_TRUE(cam.writes().empty());
 		ASSERT_EQ(1, v.set_propertyvalue_framebundle(mode, 1));
 		EXPECT_EQ(0, v.get_coaxflags() & COAXFLAG_GRABBERBUNDLE_ON);
+	}
+}
+
+/*
+ * Image information.
+ */
+
+TEST(Iidc2CoaxImage, RowBytesOfThePixelLayout)
+{
+	const struct {
+		int packed;
+		unsigned int format;
+		int datatype;
+		double rowbytes, step;
+	} cases[] = { { 1, 3, 4, 3072, 3 }, { 0, 4, 2, 4096, 2 }, { 0, 1, 1, 2048, 1 } };
+	for (const auto &c : cases) {
+		coaxcamera cam;
+		ASSERT_EQ(1, cam.make());
+		ASSERT_EQ(1, cam.open());
+		testview &v = *cam.view;
+		v.packed = c.packed;
+		if (!v.get_iidc2()->setpixelformat(c.format))
+			continue; // a format the camera lacks
+		v.set_datatype(c.datatype);
+		v.update_properties_imageinformation(0x20000, 0x20000);
+		zelo_property *rb = iidc2viewtest::workprop(v, ZELO_IDPROP_FRAMEROWBYTES);
+		EXPECT_DOUBLE_EQ(c.rowbytes, rb->get_value(0)) << c.format;
+		EXPECT_DOUBLE_EQ(c.step, rb->get_valuestep()) << c.format;
+	}
+}
+
+TEST(Iidc2CoaxImage, StampProducersOfTheFooter)
+{
+	const struct {
+		uint32_t footer; // FOOTER INQ ALL
+		double time, frame;
+	} cases[] = { { 0x7, 5, 5 }, { 0x1, 5, 2 } };
+	for (const auto &c : cases) {
+		coaxcamera cam(replaced(coaxdescription(), "register FOOTER INQ ALL\nvalue 0x7",
+					"register FOOTER INQ ALL\nvalue " + std::to_string(c.footer)));
+		ASSERT_EQ(1, cam.make());
+		ASSERT_EQ(1, cam.open());
+		testview &v = *cam.view;
+		EXPECT_DOUBLE_EQ(c.time, iidc2viewtest::workprop(v, ZELO_IDPROP_TIMESTAMPPRODUCER)->get_value(0)) << c.footer;
+		EXPECT_DOUBLE_EQ(c.frame, iidc2viewtest::workprop(v, ZELO_IDPROP_FRAMESTAMPPRODUCER)->get_value(0)) << c.footer;
 	}
 }
 

@@ -106,6 +106,9 @@ public:
 	// stays in the view, the count up to the frames one full frame holds.
 	int update_properties_framebundle(int values, int attributes) override;
 	int set_propertyvalue_framebundle(zelo_property *p, double value) override;
+	// The shared image information, with the stamp producers of the footer
+	// set at the full refresh.
+	int update_properties_imageinformation(int values, int attributes) override;
 
 	/* ROI switching (viewiidc2coax_roiswitching.cpp). */
 	int set_propertyvalue_roiswitching(zelo_property *p, double value) override;

@@ -132,3 +132,30 @@ int viewiidc2coax::set_propertyvalue_framebundle(zelo_property *p, double value)
 	p->set_value(value, 0, 1);
 	return 1;
 }
+
+int viewiidc2coax::update_properties_imageinformation(int values, int attributes)
+{
+	const int r = viewiidc2common::update_properties_imageinformation(values, attributes);
+	if (r < 0 || !attributes || !m_opening)
+		return r;
+	// Who stamps the frames: the camera where its footer carries the
+	// stamp, else the module.
+	const struct {
+		int id;
+		uint32_t footerbit;
+	} producers[] = {
+		{ ZELO_IDPROP_TIMESTAMPPRODUCER, 0x1 },
+		{ ZELO_IDPROP_FRAMESTAMPPRODUCER, 0x2 },
+	};
+	for (const auto &row : producers) {
+		zelo_property *p = prop(row.id);
+		if (p == nullptr)
+			continue;
+		const int producer = (m_footerinq & row.footerbit) ? 5 : 2;
+		p->set_attribute(0x10000);
+		p->reset_support();
+		p->support_mode(producer);
+		p->set_value(producer, 0, 1);
+	}
+	return r;
+}
