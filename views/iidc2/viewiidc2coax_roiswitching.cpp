@@ -60,8 +60,9 @@ int viewiidc2coax::write_roiregions(int id, int value, bool vertical)
 		return ZELOERR_INVALIDSUBARRAY;
 	prop(id)->set_value(value, 0, 1);
 	// A large region the camera sizes from the small one follows it.
-	if (!largewritable && (id == ids[3] || id == ZELO_IDPROP_ROISWITCHINGLARGEVSIZEMULTIPLE))
-		prop(ids[1])->set_value(large, 0, 1);
+	zelo_property *largesize = prop(ids[1]);
+	if (largesize != nullptr && !largewritable && (id == ids[3] || id == ZELO_IDPROP_ROISWITCHINGLARGEVSIZEMULTIPLE))
+		largesize->set_value(large, 0, 1);
 	zelo_property *smallcount = prop(ZELO_IDPROP_ROISWITCHINGSMALLACQNUM);
 	if (vertical && writable(smallcount)) {
 		// The small region's frames come in whole multiples of the large
