@@ -329,6 +329,71 @@ TEST(tavoinit, grab_lines_as_the_grabber_takes_them)
 	EXPECT_EQ(unasked.grabber->lineasked.max, 0);
 }
 
+// A view whose frames carry a footer of a set size.
+class footerview : public viewtavo
+{
+public:
+	int footerbytes = 0;
+	int get_append_footerinfo(int &bytes, int &offset) override
+	{
+		bytes = footerbytes;
+		offset = 0;
+		return footerbytes > 0;
+	}
+};
+
+TEST(tavoinit, a_footer_takes_whole_grab_line_steps)
+{
+	// The grabber gives 2..64 lines in steps of 2; the footer costs the rows
+	// it fills (rounded up) times the step.
+	struct row {
+		int footer;	// in rows, plus `extra` bytes
+		int extra;
+		int32_t count;
+	} rows[] = {
+		{ 0, 0, 64 },
+		{ 1, 0, 62 },
+		{ 1, 1, 60 },
+		{ 0, 1, 62 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.footer * 10 + r.extra);
+		camera c(K4199);
+		c.grabber->lineanswer = { 2, 64, 2, 0 };
+		camera probe(K4199);
+		probe.grabber->lineanswer = { 2, 64, 2, 0 };
+		auto lines = [](viewtavo &v) {
+			int32_t *g = v.get_tavocmd().grabline;
+			g[0] = 1, g[1] = 100, g[2] = 1;
+		};
+		ASSERT_TRUE(probe.make(K4199, K4199_VERSION, 0, lines));
+		const int rowbytes = probe.grabber->lineasked.rowbytes;
+		ASSERT_GT(rowbytes, 1);
+		footerview *fresh = new footerview;
+		fresh->footerbytes = r.footer * rowbytes + r.extra;
+		std::unique_ptr<viewtavo> view = c.make(K4199, K4199_VERSION, 0, lines, fresh);
+		ASSERT_TRUE(view);
+		EXPECT_EQ(view->get_tavocmd().grabline[1], r.count);
+	}
+}
+
+TEST(tavoinit, buffer_counts_and_exposure_keeping_go_to_the_view)
+{
+	camera c(K4199);
+	c.regparam.internalalloc_mincount_on_normal = 120;
+	c.regparam.internalalloc_mincount_on_recording = 300;
+	c.regparam.disable_keep_exposuretime_at_changing_readout_format = 1;
+	std::unique_ptr<viewtavo> view = c.make(K4199, K4199_VERSION);
+	ASSERT_TRUE(view);
+	EXPECT_EQ(view->get_interalloc_mincount_on_normal(), 120);
+	EXPECT_EQ(view->get_interalloc_mincount_on_recording(), 300);
+	EXPECT_EQ(view->get_keepexposure_disabled(), 1);
+	camera plain(K4199);
+	std::unique_ptr<viewtavo> other = plain.make(K4199, K4199_VERSION);
+	ASSERT_TRUE(other);
+	EXPECT_EQ(other->get_keepexposure_disabled(), 0);
+}
+
 TEST(tavoinit, trigger_paths_and_grabber_lines)
 {
 	struct row {

@@ -180,6 +180,7 @@ viewbase::viewbase()
 	for (int i = 0; i < 4; i++)
 		m_interalloc[i] = 0;
 	m_waitidle = 0;
+	m_keepexposure_disabled = 0;
 
 	m_frameindexlock = new syncMutex;
 	m_frameindexlock->create();

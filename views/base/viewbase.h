@@ -895,6 +895,9 @@ protected:
 	int32_t m_attachbuffer_support;
 	int32_t m_interalloc[4];
 	int32_t m_waitidle;
+	/* "disable.keep.exposuretime.at.changing.readout.format": a window
+	 * change leaves the exposure command alone. */
+	int32_t m_keepexposure_disabled;
 
 	char m_apiversiontext[16];
 	char m_emptytext[1];

@@ -264,6 +264,7 @@ public:
 	int get_model_flags2() const { return model_flags2; }
 	int get_outputdatamode() const { return m_outputdatamode; }
 	int get_storedsensormode() const { return m_storedsensormode; }
+	int get_keepexposure_disabled() const { return m_keepexposure_disabled; }
 	int get_cmos_switch(int i) const { return cmos_switches[i % 3]; }
 	/* The interface level a property is offered from; 0 when the view has none. */
 	int get_property_level(int id);

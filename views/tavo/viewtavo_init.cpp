@@ -128,6 +128,8 @@ const LEGACYROW legacyrows[] = {
 	{ 39, 39, { (int32_t)0xC00181EB, 0 }, 0 },
 	{ 41, 42, { (int32_t)0xC00181E1, (int32_t)0xC00181E7, 0 }, 1 },
 	{ 44, 47, { (int32_t)0xC00181E1, (int32_t)0xC00181E7, 0 }, 1 },
+	{ 43, 43, { 0 }, 0 },	// declares the legacy records but serves none
+	{ 68, 68, { 0 }, 0 },
 	{ 53, 53, { 0 }, 1 },
 	{ 64, 64, { 0 }, 1 },
 	{ 0, 0, { 0 }, 0 },
@@ -261,6 +263,10 @@ void viewtavo::apply_settings(const CAMERA_REGPARAM &settings)
 		tavocmd.fansetting = strcasecmp(fan, "OFF") == 0 ? 1 : strcasecmp(fan, "ON") == 0 ? 2 : 0;
 	}
 	m_overflow_is_lost = settings.fifooverflow_signal;
+	/* The capture's internal buffer counts (below 1 the capture's own). */
+	m_interalloc[0] = settings.internalalloc_mincount_on_recording;
+	m_interalloc[1] = settings.internalalloc_mincount_on_normal;
+	m_keepexposure_disabled = settings.disable_keep_exposuretime_at_changing_readout_format != 0;
 	if (settings.disable_lostframe_timer)
 		m_option |= OPTION_NO_LOSTFRAME_TIMER;
 }
