@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "apitree.h"
+#include "grabsim_pattern.h"
 #include "zeloapi3.h"
 #include "zeloapi4.h"
 
@@ -221,6 +222,89 @@ TEST(TavoEndToEnd, TheFakeCameraNeedsNoSerialText)
 	EXPECT_EQ("0.00", text_of(r, index_handle(0), ZELO_IDSTR_CAMERAVERSION));
 	EXPECT_TRUE(r.texts(0).empty());
 	zeloapi_uninit();
+}
+
+double property(install &r, HZELO h, int32_t id)
+{
+	API(r, zeloprop_getvalue);
+	double v = -1;
+	return zeloprop_getvalue(h, id, &v) == 1 ? v : -1;
+}
+
+TEST(TavoEndToEnd, TheFakeCameraCapturesThroughTheView)
+{
+	// The fake camera over the simulated grabber: 2048 x 2048 frames of 16
+	// bits, its geometry and image information the view's, its frames the
+	// grabber's pattern.
+	install r({ { "camera.type 10\ngrabspec.0 268435456\nframe.period 33\nframe.width 2048\nframe.height 2048\n"
+		      "frame.streamtype 16" } });
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloapi_uninit);
+	API(r, zelodev_close);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelobuf_lockframe);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	API(r, zelocap_transferinfo);
+	API(r, zelowait_open);
+	API(r, zelowait_start);
+	API(r, zelowait_close);
+	ASSERT_EQ(1, init(r));
+	EXPECT_EQ("Tarnoweli FAKE", text_of(r, index_handle(0), ZELO_IDSTR_VENDOR));
+	HZELO h = open_camera(r, 0);
+	ASSERT_NE(nullptr, h);
+	EXPECT_TRUE(r.texts(0).empty());
+	EXPECT_EQ(2048, property(r, h, ZELO_IDPROP_IMAGEWIDTH));
+	EXPECT_EQ(2048, property(r, h, ZELO_IDPROP_IMAGEHEIGHT));
+	EXPECT_EQ(16, property(r, h, ZELO_IDPROP_BITPERCHANNEL));
+	EXPECT_EQ(4096, property(r, h, ZELO_IDPROP_IMAGEROWBYTES));
+	EXPECT_EQ(8388608, property(r, h, ZELO_IDPROP_IMAGEFRAMEBYTES));
+
+	const int frames = 3;
+	ASSERT_EQ(1, zelobuf_alloc(h, frames));
+	ZELOWAIT_OPEN waitopen;
+	memset(&waitopen, 0, sizeof(waitopen));
+	waitopen.size = sizeof(waitopen);
+	waitopen.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&waitopen));
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	int done = 0;
+	for (int tries = 0; done < frames && tries < 50; tries++) {
+		ZELOWAIT_START w;
+		memset(&w, 0, sizeof(w));
+		w.size = sizeof(w);
+		w.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_STOPPED;
+		w.timeout = 10000;
+		ASSERT_EQ(1, zelowait_start(waitopen.hwait, &w));
+		ZELOCAP_TRANSFERINFO info;
+		memset(&info, 0, sizeof(info));
+		info.size = sizeof(info);
+		ASSERT_EQ(1, zelocap_transferinfo(h, &info));
+		done = info.nFrameCount;
+		if (w.eventhappened & ZELOWAIT_CAPEVENT_STOPPED)
+			break;
+	}
+	EXPECT_EQ(done, frames);
+	EXPECT_EQ(1, zelocap_stop(h));
+	for (int i = 0; i < frames && i < done; i++) {
+		SCOPED_TRACE(i);
+		ZELOBUF_FRAME f;
+		memset(&f, 0, sizeof(f));
+		f.size = sizeof(f);
+		f.iFrame = i;
+		ASSERT_EQ(1, zelobuf_lockframe(h, &f));
+		EXPECT_EQ(2048, f.width);
+		EXPECT_EQ(2048, f.height);
+		EXPECT_EQ(4096, f.rowbytes);
+		const uint8_t *bytes = (const uint8_t *)f.buf;
+		for (int64_t at : { (int64_t)0, (int64_t)4095, (int64_t)8388607 })
+			EXPECT_EQ(grabsim_pattern(i, at), bytes[at]) << at;
+	}
+	EXPECT_EQ(1, zelowait_close(waitopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
 }
 
 TEST(TavoEndToEnd, BadRepliesGiveNoCamera)

@@ -125,7 +125,9 @@ TEST(tavoopen, the_k7629_resends_its_defaults_at_close)
 	ASSERT_EQ(view->open(&device), 1);
 	c.sim().clear_transcript();
 	view->close(0);
-	EXPECT_EQ(c.sim().texts(), (std::vector<std::string>{ "SHT 2671", "EST 2671", "NMD N", "AMD N" }));
+	// The open's capability refresh re-derives the exposure counts' ranges:
+	// SHT's default becomes the low end of its range.
+	EXPECT_EQ(c.sim().texts(), (std::vector<std::string>{ "SHT 1", "EST 2671", "NMD N", "AMD N" }));
 
 	camera quiet("K4199-95-12HR");
 	std::unique_ptr<viewtavo> other = quiet.make("K4199-95-12HR", "1.03.60");

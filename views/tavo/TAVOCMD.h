@@ -369,6 +369,8 @@ public:
 	int32_t lightsheet_direction_on_area{};
 	int32_t highcontrast_filtertype{};
 	int32_t extra_primary_buffer{};
+	int32_t extra_lines{};            // lines the camera adds below its frame (one model: 1)
+	int32_t compressed_minheight{};   // the least height of compressed output
 	int32_t extraction_limitation{};  // the model limits data extraction ...
 	int32_t extraction_minlines{};    // ... to at least this many lines
 	int32_t softwarestart{};          // model 97: "trigger.softwarestart" 0x100

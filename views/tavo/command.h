@@ -1063,6 +1063,9 @@ public:
 	int interpret_response(const char *reply, int length) override;
 
 	void support_param(int tables, int second);
+	/* The highest table number, and the most points a table takes. */
+	int get_tables() const { return m_tables; }
+	static constexpr int get_maxpoints() { return POINTS; }
 	int is_support(int table, int count, const LUTSEGMENT *points) const;
 	int check_submit(int table, int count, const LUTSEGMENT *points);
 	int get_submit_text(char *buffer, int size, int table, int count, const LUTSEGMENT *points) const;

@@ -67,7 +67,7 @@ viewtavo::viewtavo()
 	  softtrig(nullptr), cmdattr_act(0), grabber_coaxpress(0), frameskip(0), stream_flags(0),
 	  digitalbinning_support(0), driftbinning_offset(0), binning_resets_subarray(0), recording_unsupported(0),
 	  singlesnap_as_softtrigger(0), cmos_switches{}, m_text_cameraid{}, m_text_bus{}, m_text_driver{}, m_text_busdetail{}, m_text_version{},
-	  m_text_vendor{}
+	  m_text_vendor{}, m_buffer_topoffset(0)
 {
 	regparam = new CAMERA_REGPARAM;
 	clear_camera_regparam(*regparam);
@@ -154,12 +154,6 @@ int viewtavo::close(int how)
  * The family's answers to the frame path.
  */
 
-int viewtavo::get_cameraoutput_type(streamtype &st, int)
-{
-	st = tavocmd.get_streamtype();
-	return 1;
-}
-
 int viewtavo::bufrecord()
 {
 	return ZELOERR_NOTSUPPORT;
@@ -176,16 +170,6 @@ double viewtavo::get_estimated_bufferfilled()
 }
 
 int viewtavo::setvalue_scanspeed(int)
-{
-	return ZELOERR_NOTSUPPORT;
-}
-
-int viewtavo::on_inquire_propertyvalue(zelo_property *, int)
-{
-	return 1;
-}
-
-int viewtavo::get_subarray_areaunit(GRABAREAUNIT &, int &, int &)
 {
 	return ZELOERR_NOTSUPPORT;
 }
@@ -236,29 +220,14 @@ int viewtavo::set_multiline_region()
 }
 
 /*
- * Commands as properties, and the property groups: the property engine
- * fills these; until then refreshes change nothing and the setters and
- * inquiries answer "Not implemented!".
+ * The property groups the later parts of the view fill: until then
+ * refreshes change nothing and the setters and inquiries answer "Not
+ * implemented!".
  */
-
-int viewtavo::get_propattr(const command *)
-{
-	return 0;
-}
-
-int viewtavo::get_propattr(const cmd_long *, int &, int &, int &, int &, int &)
-{
-	return 0;
-}
-
-int viewtavo::get_propattr(const cmd_long *, int &, const array_long *&)
-{
-	return 0;
-}
 
 int viewtavo::get_propvalue(const cmd_long *cmd, int &value)
 {
-	if (cmd == nullptr || !cmd->is_readable())
+	if (cmd == nullptr || !cmd->is_supported())
 		return 0;
 	value = cmd->get_value();
 	return 1;
@@ -287,9 +256,7 @@ VIEWTAVO_GROUP_UPDATE(readoutarea)
 VIEWTAVO_GROUP_UPDATE(alu)
 VIEWTAVO_GROUP_UPDATE(datareduction)
 VIEWTAVO_GROUP_UPDATE(synchronoustiming)
-VIEWTAVO_GROUP_UPDATE(imageinformation)
 VIEWTAVO_GROUP_UPDATE(framebundle)
-VIEWTAVO_GROUP_UPDATE(recordinfo)
 VIEWTAVO_GROUP_UPDATE(system)
 VIEWTAVO_GROUP_UPDATE(triggersource)
 #undef VIEWTAVO_GROUP_UPDATE
@@ -319,7 +286,6 @@ VIEWTAVO_GROUP_SET(colorbalance)
 VIEWTAVO_GROUP_SET_ID(readoutarea)
 VIEWTAVO_GROUP_SET(readoutspeed)
 VIEWTAVO_GROUP_SET(synchronoustiming)
-VIEWTAVO_GROUP_SET(imageinformation)
 VIEWTAVO_GROUP_SET(framebundle)
 VIEWTAVO_GROUP_SET(system)
 #undef VIEWTAVO_GROUP_SET
@@ -345,8 +311,6 @@ VIEWTAVO_GROUP_INQUIRE(readoutarea)
 VIEWTAVO_GROUP_INQUIRE(readoutspeed)
 VIEWTAVO_GROUP_INQUIRE(masterpulse)
 VIEWTAVO_GROUP_INQUIRE(synchronoustiming)
-VIEWTAVO_GROUP_INQUIRE(outputdatamode)
-VIEWTAVO_GROUP_INQUIRE(imageinformation)
 VIEWTAVO_GROUP_INQUIRE(framebundle)
 #undef VIEWTAVO_GROUP_INQUIRE
 

@@ -35,6 +35,43 @@ struct CAMERA_REGPARAM;
 struct TAVOPARAM_FIELD;
 struct TAVOPARAM_RECORD;
 struct _ZELO_HDR_PARAM;
+struct TAVOGROUPROW;
+struct VALUEMAP;
+struct VALUEMAP_STRING;
+
+/* The property groups: every property of the table carries one bit. */
+enum : uint32_t {
+	TAVOGROUP_SENSORMODE = 0x1,
+	TAVOGROUP_TRIGGER = 0x2,
+	TAVOGROUP_EXPOSURE = 0x4,
+	TAVOGROUP_OUTPUTTRIGGER = 0x8,
+	TAVOGROUP_SENSITIVITY = 0x10,
+	TAVOGROUP_MECHANICALSHUTTER = 0x20,
+	TAVOGROUP_LIGHTMODE = 0x40,
+	TAVOGROUP_SENSORCOOLER = 0x80,
+	TAVOGROUP_CONTRASTENHANCE = 0x100,
+	TAVOGROUP_COLORBALANCE = 0x200,
+	TAVOGROUP_READOUTAREA = 0x400,
+	TAVOGROUP_READOUTSPEED = 0x800,
+	TAVOGROUP_ALU = 0x1000,
+	TAVOGROUP_OUTPUTDATAMODE = 0x2000,
+	TAVOGROUP_FRAMEBUNDLE = 0x4000,
+	TAVOGROUP_EMGAINWARNING = 0x8000,
+	TAVOGROUP_SYNCHRONOUSTIMING = 0x10000,
+	TAVOGROUP_IMAGEINFORMATION = 0x20000,
+	TAVOGROUP_SYSTEM = 0x40000,
+	TAVOGROUP_CAMERASTATUS = 0x100000,
+	TAVOGROUP_RECORDINFO = 0x400000,
+	TAVOGROUP_MASTERPULSE = 0x800000,
+	TAVOGROUP_DATAREDUCTION = 0x2000000,
+};
+
+/* Property attribute bits the commands give beside the header's. */
+enum : uint32_t {
+	PROPATTR_VOLATILE = 0x80000,	// the value changes without a write
+	PROPATTR_ACTION = 0x400,
+	PROPATTR2_SETTABLE = 0x1,	// second word: the command may be set now
+};
 
 /* The calibration status thread: polls the camera's calibration status
  * every 100 ms until it finishes, then tells the view. */
@@ -148,8 +185,65 @@ public:
 	int on_reset_TG() override;
 	int setgetparam(_ZELO_HDR_PARAM *block, int bytes, int mode) override;
 
-	/* The family's answers to the frame path (the capture Parts fill them). */
+	/* The property engine (viewtavo_engine.cpp). */
+	int on_set_propertyvalue(zelo_property *p, int idbits, double value) override;
+	int on_update_properties() override;
+	int on_reflect_viewprop() override;
+	int getvaluemap(int id, int &count, const void *&map, int &bytes) override;
+	/* The trigger properties a view change reflects (the trigger group's). */
+	int reflect_propertyvalue_trigger();
+
+	/* Commands as properties (viewtavo_translate.cpp). */
+	void translate_attributes(zelo_property *p, const command *cmd);
+	void translate_support_values(zelo_property *p, const cmd_long *cmd);
+	void translate_support_values(zelo_property *p, const cmd_real *cmd);
+	void translate_support_values(zelo_property *p, const cmd_char *cmd, const VALUEMAP *map);
+	void translate_support_values(zelo_property *p, const cmd_textlist *cmd, const VALUEMAP_STRING *map);
+	void translate_support_values(zelo_property *p, const double *values, int n);
+	/* 1 or the submit's result on success, else a negative code. */
+	int set_propertyvalue_long(zelo_property *p, int idbits, cmd_long *cmd, double value, int sendnow);
+	int set_propertyvalue_real(zelo_property *p, int idbits, cmd_real *cmd, double value);
+	int set_propertyvalue_char(zelo_property *p, cmd_char *cmd, double value, char letter);
+	int set_propertyvalue_char(zelo_property *p, cmd_char *cmd, double value, const VALUEMAP *map);
+	int set_propertyvalue_text(zelo_property *p, cmd_textlist *cmd, double value, const char *text);
+	int set_propertyvalue_text(zelo_property *p, cmd_textlist *cmd, double value, const VALUEMAP_STRING *map,
+				   int idbits);
+	int set_propertyvalue_mappedreal(zelo_property *p, int idbits, cmd_long *cmd, const double *table, int n,
+					 double value, int sendnow);
+	/* The working property of an id (null when the table has none). */
+	zelo_property *get_work_property(int id) { return work_property(id); }
+
+	/* The camera output and its stamps (viewtavo_output.cpp). */
 	int get_cameraoutput_type(streamtype &st, int frameindex) override;
+	/* Bytes of n pixels of the stream: three components for the colour
+	 * kinds, half for the half kinds, 3 per 2 pixels packed 12-bit. */
+	static long long bytes_for_pixels(const streamtype &st, long long n);
+	int get_append_footerinfo(int &bytes, int &offset) override;
+	int getvalue_capability_lut_linearpointmax() override;
+	int devsetdata_lut(void *rec, int size) override;
+	int get_stamptype() override;
+	int get_timestamp_timing(int &timing) override;
+	int get_timestamp_type(int &type) override;
+	int is_support_pixeltype_packedmono12() override;
+	int is_delayed_unpack_12bitpack() override;
+
+	/* The capture's geometry (viewtavo_geometry.cpp): the unit in binned
+	 * pixels, the grab area and the copy inside it (0: none can be
+	 * captured), and the buffer layout made of them. */
+	int get_grabareaunit(GRABAREAUNIT &unit, int bh, int bv) override;
+	int get_grabarea(const GRABAREAUNIT &unit, GRABAREA &grab, GRABAREA &copy) override;
+	int get_grabarea_onecamera_multiview(const GRABAREAUNIT &unit, GRABAREA &grab, GRABAREA &copy);
+	int set_dimension_param(const streamtype &st, const GRABAREA &grab, const GRABAREA &copy, int offset) override;
+	int is_onecamera_multiview_mode() override;
+	/* The binning the areas use (vertical 1 in line and TDI modes); 0
+	 * when the camera answers one below 1. */
+	int get_view_binning(int &bh, int &bv);
+	/* Bytes of n pixels in the grabber's buffer for a stream word. */
+	static long long device_bytes_for_pixels(int32_t word, long long n);
+	/* Where the copy starts in a primary buffer frame. */
+	long long get_buffer_topoffset() const { return m_buffer_topoffset; }
+
+	/* The family's answers to the frame path (the capture issue fills them). */
 	int bufrecord() override;
 	int wait_until_recover_trigger() override;
 	double get_estimated_bufferfilled() override;
@@ -276,6 +370,15 @@ public:
 	int get_submit_textcapacity() const;
 
 protected:
+	static const TAVOGROUPROW *group_row(uint32_t bit);
+	/* BIT PER CHANNEL's offered depths and attributes. */
+	void update_bitperchannel_attributes(const streamtype &st);
+	/* The mirrors the grabber undoes for this stream word. */
+	void get_mirrors(uint32_t word, int &hmirror, int &vmirror);
+	/* The tail both grab areas share: mirrors, planar colour, line modes,
+	 * bundles, the grabber's say; `views` 2 for the two-view frame. */
+	int finish_grabarea(const GRABAREAUNIT &u, GRABAREA &G, GRABAREA &C, const streamtype &st, int bh, int bv,
+			    int W, int H, int hmirror, int vmirror, int e, int views);
 	/* Marks the command's property groups in the update masks. */
 	void mark_updated(const command *cmd);
 	/* Exchange of one command text with the command's retries and
@@ -353,6 +456,8 @@ protected:
 	char m_text_busdetail[64];
 	char m_text_version[64];
 	char m_text_vendor[32];
+
+	long long m_buffer_topoffset;
 };
 
 /* The detection and the factories (viewtavo_detect.cpp). */

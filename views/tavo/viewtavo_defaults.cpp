@@ -111,8 +111,3 @@ int viewtavo::setup_default_propertyvalues()
 	m_updatemask_sensormode = SENSORMODE_MASK;
 	return r;
 }
-
-int viewtavo::update_capabilities()
-{
-	return update_capability_bufproctype();
-}

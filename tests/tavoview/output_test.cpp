@@ -1,0 +1,118 @@
+// What the TAVO view says of the camera output: the bytes of n pixels by
+// stream kind, the look-up table upload's checks and what it sends, and
+// the legacy binning bits.
+#include "tavoview.h"
+
+#include "property.h"
+#include "zeloerr.h"
+
+using tavotest::camera;
+
+namespace {
+
+TEST(tavooutput, bytes_for_pixels_by_kind)
+{
+	struct row {
+		int32_t word;
+		int packed;
+		long long n, bytes;
+	} rows[] = {
+		{ 12, 1, 7, 9 },		// packed 12-bit: (7 / 2) x 3
+		{ 12, 1, 2048, 3072 },
+		{ 0x8008, 0, 7, 21 },		// colour 8-bit: three components
+		{ 0xE010, 0, 2, 12 },		// a Bayer kind turned colour, 16 bits
+		{ 0x4010, 0, 7, 7 },		// half kind, 16 bits
+		{ 0x7000 | 12, 0, 4, 4 },	// half kind, 12 bits in 2 bytes
+		{ 16, 0, 2048, 4096 },
+		{ 10, 0, 3, 6 },		// 10 bits take 2 bytes
+		{ 8, 0, 5, 5 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.word);
+		streamtype st(r.word);
+		st.packedoutput = r.packed;
+		EXPECT_EQ(viewtavo::bytes_for_pixels(st, r.n), r.bytes);
+	}
+}
+
+struct k30910 : camera
+{
+	std::unique_ptr<viewtavo> view;
+	k30910() : camera("K30910-22C")
+	{
+		view = make("K30910-22C", "2.99");
+		EXPECT_TRUE(view != nullptr);
+		sim().clear_transcript();
+	}
+};
+
+ZELODATA_LUT lut_record(int type, int page, void *data, int bytes)
+{
+	ZELODATA_LUT lut;
+	memset(&lut, 0, sizeof(lut));
+	lut.hdr.size = sizeof(lut);
+	lut.luttype = type;
+	lut.page = page;
+	lut.data = data;
+	lut.datasize = bytes;
+	return lut;
+}
+
+TEST(tavooutput, lut_upload_checks_the_record_then_sends)
+{
+	k30910 c;
+	c.sim().add_line("value LTD 0");
+	cmd_LTD &ltd = c.view->get_tavocmd().LTD;
+	ltd.support_param(2, 0);
+	c.view->update_capabilities();
+	ASSERT_EQ(c.view->getvalue_capability_lut_type() & 1, 1);
+	EXPECT_EQ(c.view->getvalue_capability_lut_linearpointmax(), 16);
+
+	int32_t points[36] = { 0, 0, 4095, 4095, 0, 0 };
+	struct row {
+		int type, page, bytes, result;
+	} rows[] = {
+		{ 1, 1, 15, ZELOERR_INVALIDVALUE },	// below two points
+		{ 2, 1, 16, ZELOERR_NOTSUPPORT },	// a type the camera lacks
+		{ 1, 3, 16, ZELOERR_INVALIDVALUE },	// above the highest table
+		{ 1, -1, 16, ZELOERR_INVALIDVALUE },
+		{ 1, 1, 17 * 8, ZELOERR_INVALIDVALUE },	// more points than a table takes
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.bytes * 10 + r.page);
+		ZELODATA_LUT lut = lut_record(r.type, r.page, points, r.bytes);
+		EXPECT_EQ(c.view->devsetdata_lut(&lut, sizeof(lut)), r.result);
+	}
+	EXPECT_TRUE(c.sim().texts().empty());
+
+	ZELODATA_LUT lut = lut_record(1, 2, points, 16);
+	EXPECT_EQ(c.view->devsetdata_lut(&lut, sizeof(lut)), 1);
+	ASSERT_EQ(c.sim().texts().size(), 1u);
+	EXPECT_EQ(c.sim().texts()[0].compare(0, 4, "LTD "), 0) << c.sim().texts()[0];
+	EXPECT_NE(c.view->get_updatemask(0) & TAVOGROUP_SYSTEM, 0u);
+}
+
+TEST(tavooutput, binning_bits_of_the_old_interface)
+{
+	struct row {
+		std::vector<int> binnings;
+		uint32_t bits;
+	} rows[] = {
+		{ { 1, 2, 4 }, 0x6 },
+		{ { 1, 2, 4, 12 }, 0x2000006 },
+		{ { 1, 6, 8, 16, 32 }, 0x1000038 },
+		{ { 1 }, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.bits);
+		k30910 c;
+		zelo_property *binning = c.view->get_work_property(ZELO_IDPROP_BINNING);
+		ASSERT_NE(binning, nullptr);
+		binning->support_modearray(r.binnings.data(), (int)r.binnings.size());
+		c.view->update_capabilities();
+		EXPECT_EQ((uint32_t)c.view->getvalue_capability_functions() & 0x300003E, r.bits);
+		EXPECT_EQ((uint32_t)c.view->getvalue_capability_functions() & 0x100000, 0x100000u);
+	}
+}
+
+} // namespace
