@@ -55,6 +55,8 @@ public:
 	GRABLINEUNIT lineanswer = { 0, 0, 0, 0 };	// inquiry_grablineunit answers when max > 0
 	GRABLINEUNIT lineasked = { 0, 0, 0, 0 };
 	int triggerperiod_support = 1;
+	bool area_identity = false;		// the grab area unit and area answered as asked
+	int orientation = 0;			// support_outputdata_orientation's flags
 	std::vector<std::string> calls;		// the settings the view gave, in order
 	int open() override
 	{
@@ -97,6 +99,19 @@ public:
 		return 1;
 	}
 	int is_support_triggerperiod() override { return triggerperiod_support; }
+	int inquiry_grabareaunit(GRABAREAUNIT &value) override
+	{
+		return area_identity ? 1 : grabsim::inquiry_grabareaunit(value);
+	}
+	int inquiry_grabarea(GRABAREA &value) override
+	{
+		return area_identity ? 1 : grabsim::inquiry_grabarea(value);
+	}
+	int support_outputdata_orientation(int &value) override
+	{
+		value = orientation;
+		return 1;
+	}
 	void note(const std::string &text) { calls.push_back(text); }
 	int set_cc2_on_grabber(int v) override { note("cc2 " + std::to_string(v)); return 1; }
 	int set_cc3_on_grabber(int v) override { note("cc3 " + std::to_string(v)); return 1; }

@@ -1,0 +1,192 @@
+// The capture geometry of the TAVO view: the grab area unit in binned
+// pixels, the grab and copy areas with the sub-array on and off, the
+// invalid-pixel border, compressed and two-view frames, and the areas
+// that cannot be captured.
+#include "tavoview.h"
+
+#include "property.h"
+#include "zeloerr.h"
+
+using tavotest::camera;
+
+namespace {
+
+const char *const K4199 = "K4199-95-12HR";
+const char *const K4199_VERSION = "1.03.60";
+
+// A view whose stream word and two-view mode the test chooses.
+class geomview : public viewtavo
+{
+public:
+	int32_t word = 0;	// 0: the camera's own
+	int twoview = 0;
+	int get_cameraoutput_type(streamtype &st, int index) override
+	{
+		viewtavo::get_cameraoutput_type(st, index);
+		if (word != 0)
+			st.value = word;
+		return 1;
+	}
+	int is_onecamera_multiview_mode() override { return twoview ? 1 : viewtavo::is_onecamera_multiview_mode(); }
+};
+
+struct geomcamera : camera
+{
+	geomview *view = nullptr;
+	std::unique_ptr<viewtavo> owner;
+	CAMERAADDRESS A{};
+	geomcamera() : camera(K4199)
+	{
+		sim().set_baud(9600);
+		grabber->area_identity = true;
+		view = new geomview;
+		owner = make(K4199, K4199_VERSION, 0, nullptr, view);
+		EXPECT_TRUE(owner != nullptr);
+		if (!owner)
+			return;
+		// The binning the camera reports: SPX 1 (the bring-up's value).
+		view->get_tavocmd().SPX.set_value(1);
+		view->get_tavocmd().get_output_cameraaddress(A);
+	}
+	// A property made readable (and effective) with a value.
+	void set(int id, double value, bool effective = true)
+	{
+		zelo_property *p = view->get_work_property(id);
+		ASSERT_NE(p, nullptr);
+		p->add_attribute((int)(ZPROP_ATTR_READABLE | (effective ? ZPROP_ATTR_EFFECTIVE : 0u)));
+		p->set_value(value, 0, 1);
+	}
+	// A unit of free offsets and sizes over the output (steps as given).
+	GRABAREAUNIT unit(int hstep, int hsizestep, int vstep = 0, int vsizestep = 0) const
+	{
+		GRABAREAUNIT u{};
+		u.hpos_max = A.width;
+		u.hpos_step = hstep;
+		u.hsize_min = hsizestep;
+		u.hsize_max = A.width;
+		u.hsize_step = hsizestep;
+		u.vpos_max = A.height;
+		u.vpos_step = vstep;
+		u.vsize_min = vsizestep;
+		u.vsize_max = A.height;
+		u.vsize_step = vsizestep;
+		return u;
+	}
+};
+
+TEST(tavogeometry, the_unit_is_in_binned_pixels)
+{
+	geomcamera c;
+	ASSERT_TRUE(c.owner);
+	GRABAREAUNIT sensor{}, binned{};
+	ASSERT_EQ(c.view->get_grabareaunit(sensor, 1, 1), 1);
+	ASSERT_EQ(c.view->get_grabareaunit(binned, 2, 2), 1);
+	EXPECT_EQ(binned.hsize_max, sensor.hsize_max / 2);
+	EXPECT_EQ(binned.vsize_max, sensor.vsize_max / 2);
+	if (sensor.hsize_step > 1) {
+		EXPECT_EQ(binned.hsize_step, sensor.hsize_step / 2);
+	}
+	// Fixed sizes have step 0.
+	EXPECT_EQ(binned.hsize_min == binned.hsize_max, binned.hsize_step == 0);
+	EXPECT_EQ(c.view->get_grabareaunit(binned, 0, 1), ZELOERR_UNREACH);
+	EXPECT_EQ(c.view->get_grabareaunit(binned, 2, -1), ZELOERR_UNREACH);
+}
+
+TEST(tavogeometry, a_subarray_lands_on_the_grabbers_steps)
+{
+	geomcamera c;
+	ASSERT_TRUE(c.owner);
+	c.set(ZELO_IDPROP_SUBARRAYMODE, 2);
+	c.set(ZELO_IDPROP_SUBARRAYHPOS, 10);
+	c.set(ZELO_IDPROP_SUBARRAYHSIZE, 100);
+	c.set(ZELO_IDPROP_SUBARRAYVPOS, 0);
+	c.set(ZELO_IDPROP_SUBARRAYVSIZE, 64);
+	GRABAREAUNIT u = c.unit(8, 16);
+	GRABAREA G{}, C{};
+	ASSERT_EQ(c.view->get_grabarea(u, G, C), 1);
+	EXPECT_EQ(G.left, 8);
+	EXPECT_EQ(C.left, 2);
+	EXPECT_EQ(C.width, 100);
+	EXPECT_EQ(G.width % 16, 0);
+	EXPECT_GE(G.width, C.left + C.width);
+	EXPECT_LT(G.width - 16, C.left + C.width);
+	EXPECT_EQ(C.height, 64);
+
+	// Wider than the output: nothing can be captured.
+	c.set(ZELO_IDPROP_SUBARRAYHSIZE, c.A.width + 1);
+	EXPECT_EQ(c.view->get_grabarea(u, G, C), 0);
+}
+
+TEST(tavogeometry, without_a_subarray_the_border_is_cut)
+{
+	struct row {
+		int border;
+		int x, y, dw, dh;	// copy origin; width and height short of the output by
+	} rows[] = {
+		{ 0, 0, 0, 0, 0 },
+		{ 6, 6, 6, 6, 6 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.border);
+		geomcamera c;
+		ASSERT_TRUE(c.owner);
+		c.view->get_tavocmd().invalidoffset = r.border;
+		c.view->get_tavocmd().get_output_cameraaddress(c.A);
+		c.set(ZELO_IDPROP_SUBARRAYMODE, 1);
+		GRABAREA G{}, C{};
+		ASSERT_EQ(c.view->get_grabarea(c.unit(0, 0), G, C), 1);
+		EXPECT_EQ(G.width, c.A.width);
+		EXPECT_EQ(G.height, c.A.height);
+		EXPECT_EQ(C.left, r.x);
+		EXPECT_EQ(C.top, r.y);
+		EXPECT_EQ(C.width, c.A.width - r.dw);
+		EXPECT_EQ(C.height, c.A.height - r.dh);
+	}
+}
+
+TEST(tavogeometry, compressed_and_two_view_frames)
+{
+	geomcamera c;
+	ASSERT_TRUE(c.owner);
+	TAVO_COMMAND &t = c.view->get_tavocmd();
+	t.sensorwidth = 2048;
+	t.setup_dimension(2048, 2048);
+	c.view->get_tavocmd().get_output_cameraaddress(c.A);
+	ASSERT_EQ(c.A.width, 2048);
+	ASSERT_EQ(c.A.height, 2048);
+	c.set(ZELO_IDPROP_SUBARRAYMODE, 1);
+
+	// Seven bits a pixel over the sensor's width.
+	c.view->word = (int32_t)0xA0000010;
+	GRABAREA G{}, C{};
+	ASSERT_EQ(c.view->get_grabarea(c.unit(0, 0), G, C), 1);
+	EXPECT_EQ(G.width, 2048);
+	EXPECT_EQ(G.height, 1792);
+
+	// Two views one above the other: the grab spans both, the copy is view 1.
+	c.view->word = 16;
+	c.view->twoview = 1;
+	c.set(ZELO_IDPROP_NUMBEROFVIEW, 2);
+	ASSERT_EQ(c.view->get_grabarea(c.unit(0, 0), G, C), 1);
+	EXPECT_EQ(G.height, 2 * 2048);
+	EXPECT_EQ(C.height, 2048);
+	EXPECT_EQ(C.width, 2048);
+}
+
+TEST(tavogeometry, a_binning_below_one_gives_no_area)
+{
+	geomcamera c;
+	ASSERT_TRUE(c.owner);
+	// A camera answering SPX 0 reports a binning of 0.
+	TAVO_COMMAND &t = c.view->get_tavocmd();
+	t.SPX.set_value(0);
+	int h = 1, v = 1;
+	t.get_binning(h, v);
+	ASSERT_EQ(h, 0);
+	GRABAREAUNIT u{};
+	EXPECT_EQ(c.view->get_grabareaunit(u, 0, 0), ZELOERR_UNREACH);
+	GRABAREA G{}, C{};
+	EXPECT_EQ(c.view->get_grabarea(c.unit(0, 0), G, C), 0);
+}
+
+} // namespace
