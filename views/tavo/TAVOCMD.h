@@ -371,6 +371,8 @@ public:
 	int32_t extra_primary_buffer{};
 	int32_t extra_lines{};            // lines the camera adds below its frame (one model: 1)
 	int32_t compressed_minheight{};   // the least height of compressed output
+	int32_t split_from_centre{};      // split windows go to the camera as distances from the centre line
+	int32_t rule14_needs_smd{};       // sub-array rule 14 sends nothing while SMD is 'N'
 	int32_t extraction_limitation{};  // the model limits data extraction ...
 	int32_t extraction_minlines{};    // ... to at least this many lines
 	int32_t softwarestart{};          // model 97: "trigger.softwarestart" 0x100

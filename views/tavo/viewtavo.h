@@ -243,6 +243,17 @@ public:
 	/* Where the copy starts in a primary buffer frame. */
 	long long get_buffer_topoffset() const { return m_buffer_topoffset; }
 
+	/* The sub-array command setters (viewtavo_subarray.cpp): a window in
+	 * sensor pixels into the commands of the model's rules; 1 when done
+	 * or nothing to do, else the first failing command's code. */
+	int set_subarray_horz(int offset, int width);
+	int set_subarray_vert(int offset, int height);
+	int set_subarray_splitvert(int offset1, int offset2, int height1, int height2);
+	int set_subarray_splithorz(int offset1, int offset2, int width1, int width2);
+	int set_partialarea_vert(int offset, int height);
+	int is_subarray_sendable(int horizontal);
+	int is_subarray_step_maxbin();
+
 	/* The family's answers to the frame path (the capture issue fills them). */
 	int bufrecord() override;
 	int wait_until_recover_trigger() override;
@@ -371,6 +382,13 @@ public:
 
 protected:
 	static const TAVOGROUPROW *group_row(uint32_t bit);
+	/* Sub-array helpers. */
+	int effective_subarray_rule(int rule, int vertical);
+	int set_subarray_by_sensormode(int offset, int size, int vertical);
+	int set_subarray_horz_split(int offset, int width);
+	int set_subarray_vert_split(int offset, int height);
+	void stack_if_changed(cmd_long &cmd, int value);
+	void mark_fbl_due();
 	/* BIT PER CHANNEL's offered depths and attributes. */
 	void update_bitperchannel_attributes(const streamtype &st);
 	/* The mirrors the grabber undoes for this stream word. */
