@@ -67,7 +67,7 @@ viewtavo::viewtavo()
 	  softtrig(nullptr), cmdattr_act(0), grabber_coaxpress(0), frameskip(0), stream_flags(0),
 	  digitalbinning_support(0), driftbinning_offset(0), binning_resets_subarray(0), recording_unsupported(0),
 	  singlesnap_as_softtrigger(0), cmos_switches{}, m_text_cameraid{}, m_text_bus{}, m_text_driver{}, m_text_busdetail{}, m_text_version{},
-	  m_text_vendor{}, m_buffer_topoffset(0)
+	  m_text_vendor{}, m_buffer_topoffset(0), m_copies{}, m_copykinds(0), m_copynext(0)
 {
 	regparam = new CAMERA_REGPARAM;
 	clear_camera_regparam(*regparam);

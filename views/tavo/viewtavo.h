@@ -254,6 +254,12 @@ public:
 	int is_subarray_sendable(int horizontal);
 	int is_subarray_step_maxbin();
 
+	/* Per-view copies of the two-view cameras (viewtavo_multiprop.cpp). */
+	void on_init_multiprop() override;
+	/* The number of copies of a property (0: none), and one of them. */
+	int count_viewcopies(int id) const;
+	zelo_property *get_viewcopy(int id, int copy);
+
 	/* The family's answers to the frame path (the capture issue fills them). */
 	int bufrecord() override;
 	int wait_until_recover_trigger() override;
@@ -382,6 +388,9 @@ public:
 
 protected:
 	static const TAVOGROUPROW *group_row(uint32_t bit);
+	/* `copies` copies of a property; copy 1 of four gets the view
+	 * information (two views, `viewflag`). */
+	void add_viewcopies(int id, int copies, int viewflag);
 	/* Sub-array helpers. */
 	int effective_subarray_rule(int rule, int vertical);
 	int set_subarray_by_sensormode(int offset, int size, int vertical);
@@ -476,6 +485,15 @@ protected:
 	char m_text_vendor[32];
 
 	long long m_buffer_topoffset;
+
+	/* Where each property's copies lie among the view base's. */
+	enum { TAVOCOPY_KINDS = 12 };
+	struct TAVOCOPY {
+		int32_t id, base, count;
+	};
+	TAVOCOPY m_copies[TAVOCOPY_KINDS];
+	int32_t m_copykinds;
+	int32_t m_copynext;
 };
 
 /* The detection and the factories (viewtavo_detect.cpp). */

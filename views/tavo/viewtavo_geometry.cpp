@@ -593,7 +593,7 @@ int viewtavo::get_grabarea_onecamera_multiview(const GRABAREAUNIT &u, GRABAREA &
 		zelo_property *vpos = work_property(ZELO_IDPROP_SUBARRAYVPOS);
 		zelo_property *hsize = work_property(ZELO_IDPROP_SUBARRAYHSIZE);
 		zelo_property *vsize = work_property(ZELO_IDPROP_SUBARRAYVSIZE);
-		const bool percopy = vpos != nullptr && vpos->get_multiprop_viewinfo() != 0;
+		const bool percopy = count_viewcopies(ZELO_IDPROP_SUBARRAYVPOS) > 0;
 		const int vp = !percopy && is_effective(vpos) ? (int)vpos->get_value(0) : 0;
 		const int hp = !percopy && is_effective(hpos) ? (int)hpos->get_value(0) : 0;
 		const int vs = is_effective(vsize) ? (int)vsize->get_value(0)
