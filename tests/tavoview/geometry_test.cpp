@@ -28,6 +28,7 @@ public:
 		return 1;
 	}
 	int is_onecamera_multiview_mode() override { return twoview ? 1 : viewtavo::is_onecamera_multiview_mode(); }
+	void opening(int on) { m_opening = on; }
 };
 
 struct geomcamera : camera
@@ -187,6 +188,41 @@ TEST(tavogeometry, a_binning_below_one_gives_no_area)
 	EXPECT_EQ(c.view->get_grabareaunit(u, 0, 0), ZELOERR_UNREACH);
 	GRABAREA G{}, C{};
 	EXPECT_EQ(c.view->get_grabarea(c.unit(0, 0), G, C), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(tavogeometry, which_window_properties_count)
+{
+	struct row {
+		int opening, mode, source, active;
+		bool horizontal, vertical;
+	} rows[] = {
+		{ 0, 2, 1, 1, true, true },
+		{ 0, 1, 1, 1, false, false },	// sub-array off
+		{ 0, 2, 2, 4, false, true },	// external POINT: the lines only
+		{ 0, 2, 2, 1, true, true },
+		{ 1, 2, 1, 1, false, false },	// until the defaults are set up
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.mode * 100 + r.source * 10 + r.active + r.opening * 1000);
+		geomcamera c;
+		ASSERT_TRUE(c.owner);
+		c.set(ZELO_IDPROP_SUBARRAYMODE, r.mode);
+		c.set(ZELO_IDPROP_TRIGGERSOURCE, r.source);
+		c.set(ZELO_IDPROP_TRIGGERACTIVE, r.active);
+		c.view->opening(r.opening);
+		c.view->update_properties_subarray_effective();
+		auto counts = [&](int id) {
+			return (c.view->get_work_property(id)->get_attribute() & ZPROP_ATTR_EFFECTIVE) != 0;
+		};
+		EXPECT_EQ(counts(ZELO_IDPROP_SUBARRAYHPOS), r.horizontal);
+		EXPECT_EQ(counts(ZELO_IDPROP_SUBARRAYHSIZE), r.horizontal);
+		EXPECT_EQ(counts(ZELO_IDPROP_SUBARRAYVPOS), r.vertical);
+		EXPECT_EQ(counts(ZELO_IDPROP_SUBARRAYVSIZE), r.vertical);
+	}
 }
 
 } // namespace

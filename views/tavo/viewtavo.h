@@ -254,6 +254,14 @@ public:
 	int is_subarray_sendable(int horizontal);
 	int is_subarray_step_maxbin();
 
+	/* Readout-area helpers (viewtavo_readoutarea.cpp): the window
+	 * properties that count now (none until the defaults are set up),
+	 * the camera's own window cut (scan-mode type 31), and the horizontal
+	 * window refitted to the packed 12-bit steps. */
+	void update_properties_subarray_effective();
+	int is_enable_camerasubarray();
+	int adjust_horizontal_subarray_by_pixeltype();
+
 	/* Per-view copies of the two-view cameras (viewtavo_multiprop.cpp). */
 	void on_init_multiprop() override;
 	/* The number of copies of a property (0: none), and one of them. */
