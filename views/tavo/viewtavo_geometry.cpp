@@ -17,6 +17,7 @@ namespace {
 
 enum : uint32_t {
 	GRABSPEC3_WHOLELINES = 0x10000000, // the grabber captures whole lines
+	GRABSPEC_WIDTHALIGNMENT = 11,	   // the grabber's line width alignment, pixels (0: none)
 	ORIENT_HMIRROR = 0x4,		   // the grabber restores a reversed horizontal readout
 	ORIENT_VMIRROR = 0x10,		   // ... a reversed vertical one
 };
@@ -163,7 +164,7 @@ int viewtavo::get_grabareaunit(GRABAREAUNIT &unit, int bh, int bv)
 			unit.hsize_step = camera_step;
 		unit.hpos_max = unit.hsize_max - unit.hsize_step;
 	}
-	const int alignment = tavocmd.grabspec_value2;
+	const int alignment = (int)m_grabspec.word[GRABSPEC_WIDTHALIGNMENT];
 	if (camera_max != 0 && unit.hsize_max != camera_max && alignment > 0) {
 		const uint32_t word = (uint32_t)unit.st.value;
 		int bits;
