@@ -103,6 +103,9 @@ public:
 	// Capture buffers as the copy paths read them.
 	virtual void *lock_capture_buffer(int index, int &rowbytes);
 	virtual void unlock_capture_buffer();
+	/* Bytes of one capture buffer: the frame, plus what a grabber keeps
+	 * behind it (a camera footer). */
+	virtual int64_t get_capturebuffer_bytes() { return m_framebytes > 0 ? m_framebytes : 0; }
 	virtual void *lock_capture_databuffer(int index, int &itembytes);
 	virtual void unlock_capture_databuffer();
 	virtual int is_need_realindex_to_lock_capture_buffer();

@@ -189,8 +189,10 @@ int grabimpl::copy_frame(void *dst, int dstrowbytes, int frameindex, int left, i
 	}
 
 	if (result >= 0 && footerbytes > 0 && !bundleclass) {
-		// The footer must lie in the capture buffer.
-		if (footeroffset >= 0 && (int64_t)footeroffset + footerbytes <= srcbytes) {
+		// The footer must lie in the capture buffer (behind the frame, in
+		// the room the grabber keeps for it).
+		const int64_t room = get_capturebuffer_bytes() > srcbytes ? get_capturebuffer_bytes() : srcbytes;
+		if (footeroffset >= 0 && (int64_t)footeroffset + footerbytes <= room) {
 			char *to = footerdst ? static_cast<char *>(footerdst)
 					     : static_cast<char *>(dst) + (int64_t)dstrowbytes * height;
 			memcpy(to, buffer + footeroffset, footerbytes);

@@ -136,6 +136,11 @@ public:
 	int wait_bufferready(int timeout) override;
 	void *lock_capture_buffer(int index, int &rowbytes) override;
 	void unlock_capture_buffer() override;
+	// A capture buffer holds the frame and the camera's footer behind it.
+	int64_t get_capturebuffer_bytes() override
+	{
+		return m_capturebufferbytes > m_framebytes ? m_capturebufferbytes : grabimpl::get_capturebuffer_bytes();
+	}
 	int grab_lockdata(void **data, int *rowbytes, int index) override;
 	int grab_unlockdata() override;
 	int attach_footerbuffer(void **footers, int count, uint32_t kind, int bytes) override;

@@ -351,7 +351,9 @@ TEST_F(UsbIidcViewRoad, BadDefectListFailsTheOpen)
 
 // A K30910-50U-52 takes its preset count and a preset's exposure through
 // 0x5000 and 0x5100 on, and captures into attached application buffers
-// sized for the footer appended after each image.
+// sized for the footer appended after each image: each buffer holds its
+// frame's image and the camera's footer behind it, and the attached time
+// and frame stamp targets get the stamps of that footer.
 TEST_F(UsbIidcViewRoad, PresetsAndAppendedFootersOfTheK30910_50U_52)
 {
 	iidcsim_config c;
@@ -361,6 +363,7 @@ TEST_F(UsbIidcViewRoad, PresetsAndAppendedFootersOfTheK30910_50U_52)
 	c.width = 64;
 	c.height = 16;
 	c.footerlayout = 3;
+	c.basicinq = 0x00400000; // the byte order can be switched
 	c.registers[CSR + 0x5000] = 0x80000000u; // sequential trigger present
 	c.registers[CSR + 0x5004] = 8u << 8;	  // up to 8 presets
 	iidccam cam(c);
@@ -402,6 +405,19 @@ TEST_F(UsbIidcViewRoad, PresetsAndAppendedFootersOfTheK30910_50U_52)
 	attach.buffer = buffers;
 	attach.buffercount = frames;
 	ASSERT_EQ(1, zelobuf_attach(h, &attach));
+	// Time and frame stamp targets, one per frame.
+	ZELO_TIMESTAMP times[frames] = {};
+	int32_t framestamps[frames] = {};
+	void *timetargets[frames], *frametargets[frames];
+	for (int i = 0; i < frames; i++) {
+		timetargets[i] = &times[i];
+		frametargets[i] = &framestamps[i];
+	}
+	ZELOBUF_ATTACH stamps = { (int32_t)sizeof(ZELOBUF_ATTACH), 1, timetargets, frames };
+	ASSERT_EQ(1, zelobuf_attach(h, &stamps));
+	stamps.iKind = 2;
+	stamps.buffer = frametargets;
+	ASSERT_EQ(1, zelobuf_attach(h, &stamps));
 	ZELOWAIT_OPEN wopen;
 	memset(&wopen, 0, sizeof(wopen));
 	wopen.size = sizeof(wopen);
@@ -415,9 +431,23 @@ TEST_F(UsbIidcViewRoad, PresetsAndAppendedFootersOfTheK30910_50U_52)
 		ASSERT_GE(cycle, 0);
 	}
 	EXPECT_TRUE(cycle & ZELOWAIT_CAPEVENT_CYCLEEND);
-	// Each buffer holds the image and room for the frame's footer.
+	// Each buffer holds the image and the frame's footer behind it.
 	EXPECT_EQ(2048 + 32, framebytes);
 	EXPECT_GE(camera.frames_sent() - before, frames);
+	for (int i = 0; i < frames; i++) {
+		const int64_t n = before + i;
+		const uint8_t *p = memory[(size_t)i].data();
+		int wrong = 0;
+		for (int k = 0; k < 2048; k++)
+			wrong += p[k] != iidcsim::pattern(n, k);
+		EXPECT_EQ(0, wrong) << "image of frame " << i;
+		const std::vector<uint8_t> footer = iidcsim::footer(n, 32, 3);
+		EXPECT_EQ(0, memcmp(footer.data(), p + 2048, 32)) << "footer of frame " << i;
+		const uint32_t us = iidcsim::stamp_microseconds(n);
+		EXPECT_EQ(us / 1000000u, times[i].sec) << i;
+		EXPECT_EQ((int32_t)(us % 1000000u), times[i].microsec) << i;
+		EXPECT_EQ(iidcsim::stamp_frame(n), framestamps[i]) << i;
+	}
 	EXPECT_EQ(1, zelocap_stop(h));
 	EXPECT_EQ(1, zelowait_close(wopen.hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));

@@ -89,6 +89,23 @@ struct VIEWGRAB_CAMERAFOOTER {
 	uint16_t extra;
 };
 
+/* Stamps a family reads from the camera for one frame (footers, grabber
+ * records); `fields` says which of them it supplies. */
+struct VIEWGRAB_CAMERASTAMPS {
+	ZELO_TIMESTAMP time;
+	int32_t framestamp;
+	int32_t camerastamp;
+	int32_t attribute;
+	int32_t fields;
+};
+
+enum : int32_t {
+	VIEWGRAB_STAMP_TIME = 1,
+	VIEWGRAB_STAMP_FRAME = 2,
+	VIEWGRAB_STAMP_CAMERA = 4,
+	VIEWGRAB_STAMP_ATTRIBUTE = 8,
+};
+
 /* One piece of a frame copy: offsets into source and destination, their
  * row bytes, the rectangle in the source, the neighbours the source has
  * around it and the processing type. */
@@ -176,6 +193,12 @@ public:
 	/* Stamp source of the ring: 1 host clock; families answer 2 for
 	 * grabber metadata. */
 	virtual int get_stamptype() { return 1; }
+	/* The camera's own stamps of frame `frame` of the capture (held in
+	 * capture buffer `bufferindex`), asked as the frame is recorded: the
+	 * fields a family fills (and names in `fields`) are kept in place of
+	 * the base's host stamps and counters, in the stamp slots and in the
+	 * application's attached stamp targets. 0 supplies none. */
+	virtual int get_camerastamps(long long, int, VIEWGRAB_CAMERASTAMPS &) { return 0; }
 
 	/* Open, close, messages. */
 	int open(callback_fromview *callback) override;
@@ -396,6 +419,9 @@ protected:
 	 * frame lock reads them: each holds this while it touches the entries
 	 * (taken before the time-stamp ring's own lock, never after it). */
 	std::mutex m_stamplock;
+	/* Host time held by hold_framevalid_stamp for the next filled buffer:
+	 * bit 63 set while held, seconds in bits 20-51, microseconds below. */
+	std::atomic<uint64_t> m_framevalid_stamp{ 0 };
 	uint32_t m_event_suspend;
 
 	/* Footers. */
@@ -634,6 +660,11 @@ public:
 	void abort_reload_devicebuffer() { m_reload_abort = 1; }
 	/* The host clock stamps a filled buffer (every frame of a bundle). */
 	void stamp_filled_buffer();
+	/* A family that stamps at a frame-valid hook (its stamp timing) takes
+	 * the host time here; the frame's filled buffer then gets that time
+	 * instead of its own arrival's. A time never claimed (a lost frame)
+	 * is replaced by the next hook's. */
+	void hold_framevalid_stamp();
 	/* Buffer ready in frame-event scheme 13: the records and the code. */
 	void on_bufferready_scheme13(int index);
 	int support_footer_in_padding_data(int frameindex, int bufferindex);

@@ -85,10 +85,20 @@ void viewgrab::record_stamps(int frameindex, int bufferindex, const void *frame)
 	std::lock_guard<std::mutex> hold(m_stamplock);
 	for (int i = 0; i < n; i++) {
 		const long long f = base + i;
+		if (f > 0x7FFFFFFF)
+			break;
+		/* The camera's own stamps, where the family has them, stand for
+		 * the host clock and the ring's counters. */
+		VIEWGRAB_CAMERASTAMPS camera = {};
+		const int own = get_camerastamps(f, bufferindex, camera) > 0 ? camera.fields : 0;
 		unsigned sec = 0;
 		int usec = 0;
-		if (f > 0x7FFFFFFF || !m_timestamp->get_stamp((int)f, sec, usec))
+		if (own & VIEWGRAB_STAMP_TIME) {
+			sec = camera.time.sec;
+			usec = camera.time.microsec;
+		} else if (!m_timestamp->get_stamp((int)f, sec, usec)) {
 			break;
+		}
 		const int slot = (int)(f % m_slot_count);
 		m_stamp_time[slot].sec = sec;
 		m_stamp_time[slot].microsec = usec;
@@ -98,6 +108,12 @@ void viewgrab::record_stamps(int frameindex, int bufferindex, const void *frame)
 			m_stamp_camera[slot] = m_ring_word2[r];
 			m_stamp_attribute[slot] = m_ring_word3[r];
 		}
+		if (own & VIEWGRAB_STAMP_FRAME)
+			m_stamp_frame[slot] = camera.framestamp;
+		if (own & VIEWGRAB_STAMP_CAMERA)
+			m_stamp_camera[slot] = camera.camerastamp;
+		if (own & VIEWGRAB_STAMP_ATTRIBUTE)
+			m_stamp_attribute[slot] = camera.attribute;
 		/* The application's targets count the frames as the slots do. */
 		set_timestamp_to_attachbuf((int)f, m_stamp_time[slot]);
 		set_framestamp_to_attachbuf((int)f, m_stamp_frame[slot]);

@@ -169,6 +169,10 @@ public:
 	int attach_footerarray(int count);
 	int release_footerarray();
 	int get_iidcusb3_stampinfo(STAMPINFO &s, int slot);
+	int get_camerastamps(long long frame, int bufferindex, VIEWGRAB_CAMERASTAMPS &s) override;
+	/* Footer slot `slot`'s counter into the time-stamp object; the next
+	 * frame's footer (footerindex) is then due. */
+	void take_footerstamps(int slot);
 	int setup_presetfeature_map(zelo_property *first, int base, double v, int n);
 	int iidc_getsequentialtrigger_regvalue(zelo_property *p, unsigned &raw);
 	int iidc_setsequentialtrigger_regvalue(zelo_property *p, unsigned raw);

@@ -81,17 +81,8 @@ int viewiidcusb::on_vvalidend(int index)
 	if (get_stamptype() != 3 || footercount <= 0)
 		return 1;
 	const int frames = bundled_frames();
-	for (int i = 0; i < frames; i++) {
-		const int slot = footerindex % footercount;
-		STAMPINFO s = {};
-		if (get_iidcusb3_stampinfo(s, slot) >= 0) {
-			if (m_timestamp != nullptr)
-				m_timestamp->set_stamp_from_usec_counter(s.counter);
-			if (m_stamp_frame != nullptr && m_slot_count > 0)
-				m_stamp_frame[slot % m_slot_count] = s.stamp1 | ((int32_t)s.stamp2 << 16);
-		}
-		footerindex++;
-	}
+	for (int i = 0; i < frames; i++)
+		take_footerstamps(footerindex % footercount);
 	return 1;
 }
 
@@ -114,8 +105,9 @@ int viewiidcusb::set_updated_childframeinfo(int index, void *info)
 		if (m_timestamp != nullptr)
 			m_timestamp->set_stamp_from_usec_counter(records[i].microseconds);
 		if (m_stamp_frame != nullptr && m_slot_count > 0)
-			m_stamp_frame[(footerindex + i) % m_slot_count] =
-				records[i].stamp1 | ((int32_t)records[i].stamp2 << 16);
+			m_stamp_frame[(footerindex + i) % m_slot_count] = records[i].stamp1;
+		if (m_stamp_camera != nullptr && m_slot_count > 0)
+			m_stamp_camera[(footerindex + i) % m_slot_count] = records[i].stamp2;
 	}
 	for (int i = 0; i < perbundle; i++) {
 		const int slot = (int)(((int64_t)i + (int64_t)index * perbundle) % (m_slot_count > 0 ? m_slot_count : 1));

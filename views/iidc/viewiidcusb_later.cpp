@@ -519,17 +519,38 @@ int viewiidcusb::update_footerinfo()
 	if (footercount <= 0)
 		return 1;
 	const int frames = bundled_frames();
-	for (int i = 0; i < frames; i++) {
-		const int slot = footerindex % footercount;
-		STAMPINFO s = {};
-		if (get_iidcusb3_stampinfo(s, slot) >= 0) {
-			if (m_timestamp != nullptr)
-				m_timestamp->set_stamp_from_usec_counter(s.counter);
-			if (m_stamp_frame != nullptr && m_slot_count > 0)
-				m_stamp_frame[slot % m_slot_count] = s.stamp1 | ((int32_t)s.stamp2 << 16);
-		}
-		footerindex++;
-	}
+	for (int i = 0; i < frames; i++)
+		take_footerstamps(footerindex % footercount);
+	return 1;
+}
+
+void viewiidcusb::take_footerstamps(int slot)
+{
+	STAMPINFO s = {};
+	if (get_iidcusb3_stampinfo(s, slot) >= 0 && m_timestamp != nullptr)
+		m_timestamp->set_stamp_from_usec_counter(s.counter);
+	// The stamp words reach the frame's stamp slots when the base records
+	// the frame (get_camerastamps): written here they would land in the
+	// slot of another frame whenever the footer and stamp counts differ.
+	footerindex++;
+}
+
+int viewiidcusb::get_camerastamps(long long frame, int bufferindex, VIEWGRAB_CAMERASTAMPS &out)
+{
+	if (get_stamptype() != 3 || footercount <= 0 || frame < 0)
+		return 0;
+	// The grabber copies a frame's footer into the slot of the capture
+	// buffer that holds it (a bundle's frames from that slot on).
+	const int perbuffer = get_framesperbuffer() > 0 ? get_framesperbuffer() : 1;
+	const long long first = bufferindex >= 0 ? (long long)bufferindex * perbuffer : frame - frame % perbuffer;
+	STAMPINFO s = {};
+	if (get_iidcusb3_stampinfo(s, (int)((first + frame % perbuffer) % footercount)) < 0)
+		return 0;
+	out.time.sec = s.counter / 1000000u;
+	out.time.microsec = (int32_t)(s.counter % 1000000u);
+	out.framestamp = s.stamp1;
+	out.camerastamp = s.stamp2;
+	out.fields = VIEWGRAB_STAMP_TIME | VIEWGRAB_STAMP_FRAME | VIEWGRAB_STAMP_CAMERA;
 	return 1;
 }
 
