@@ -221,6 +221,11 @@ int timestamp::set_stamp_bundled(int n)
 {
 	unsigned sec = 0, usec = 0;
 	qMisc::gettimeofday(sec, usec);
+	return set_stamp_hosttime(sec, usec, n);
+}
+
+int timestamp::set_stamp_hosttime(unsigned sec, unsigned usec, int n)
+{
 	std::lock_guard<std::mutex> hold(m_state->lock);
 	if (!m_state->count)
 		return 0;

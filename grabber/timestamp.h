@@ -36,6 +36,9 @@ public:
 	int set_timestamp_grabphnx(uint64_t counter, double *wrap = nullptr);
 	int set_timestamp_gigevision(uint64_t counter, double *wrap = nullptr);
 	int set_stamp_bundled(int n);
+	// The host time given (taken earlier by the caller) into the next n
+	// slots, whatever the type, as set_stamp_bundled stores the clock.
+	int set_stamp_hosttime(unsigned sec, unsigned usec, int n);
 	int get_stamp(int frame, unsigned &sec, int &usec) const;
 
 	void set_stamptype(unsigned type);

@@ -520,6 +520,7 @@ public:
 	}
 	int opening() const { return m_opening; }
 	void set_opening(int on) { m_opening = on; }
+	timestamp *stamps() const { return m_timestamp; }
 	int datatype() const { return m_datatype; }
 	int32_t calib_state() const { return m_calib_state; }
 	const double *directgainlist() const { return m_directgainlist; }

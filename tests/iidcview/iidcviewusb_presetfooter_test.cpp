@@ -3,10 +3,15 @@
 // the map, a start index that waits for sequential mode, the inquiry
 // failures; footers of either layout decoded, no footer array for a
 // camera without footer or for no frames, the option data of a bundle and
-// the child-frame records bounded by the buffers they are read from.
+// the child-frame records bounded by the buffers they are read from; the
+// camera stamps a recorded frame takes from its buffer's footer, and the
+// host stamp taken at the frame-valid hooks.
 #include <gtest/gtest.h>
 
 #include <string.h>
+
+#include "qMisc.h"
+#include "timestamp.h"
 
 #include "iidcviewtest.h"
 #include "zeloerr.h"
@@ -252,4 +257,80 @@ TEST(iidcviewusb_footers, child_frame_records_stay_in_the_bundle)
 	for (int i = 0; i < perbundle; i++)
 		records[(size_t)i] = { 100u + (uint32_t)i, (uint16_t)i, 0 };
 	EXPECT_GE(r.view->set_updated_childframeinfo(0, records.get()), 0);
+}
+
+// A recorded frame takes the stamps of the footer the grabber put into its
+// capture buffer's slot (a bundle's frames from that slot on); without
+// footer stamps the base keeps its own.
+TEST(iidcviewusb_footers, recorded_frames_take_their_buffer_s_footer)
+{
+	footerrig r;
+	ASSERT_GT(r.viewok, 0);
+	VIEWGRAB_CAMERASTAMPS s = {};
+	EXPECT_EQ(0, r.view->get_camerastamps(0, 0, s));
+	ASSERT_GE(r.view->attach_footerarray(4), 0);
+	r.put(ZELO_IDPROP_IMAGEFOOTERFORMAT, 3);
+	for (int k = 0; k < 4; k++)
+		r.fill(k, 2000000 + 10 * k, 3);
+	struct row {
+		long long frame;
+		int buffer, slot;
+	} rows[] = { { 0, 0, 0 }, { 9, 1, 1 }, { 6, 3, 3 }, { 5, -1, 1 } };
+	for (const row &c : rows) {
+		ASSERT_EQ(1, r.view->get_camerastamps(c.frame, c.buffer, s)) << c.frame;
+		const uint32_t us = iidcsim::stamp_microseconds(2000000 + 10 * c.slot);
+		EXPECT_EQ(us / 1000000u, s.time.sec) << c.frame;
+		EXPECT_EQ((int32_t)(us % 1000000u), s.time.microsec) << c.frame;
+		EXPECT_EQ(iidcsim::stamp_frame(2000000 + 10 * c.slot), s.framestamp) << c.frame;
+		EXPECT_EQ(0x5A5A, s.camerastamp) << c.frame;
+		EXPECT_EQ(VIEWGRAB_STAMP_TIME | VIEWGRAB_STAMP_FRAME | VIEWGRAB_STAMP_CAMERA, s.fields);
+	}
+}
+
+// With the module as the stamp producer a frame is stamped as it starts
+// (stamp timing 8): its buffer takes the time held at the frame-valid
+// begin, not its arrival's; a begin whose frame never came is replaced by
+// the next one, so each frame keeps one stamp of its own.
+TEST(iidcviewusb_footers, frames_take_the_stamp_of_their_frame_valid_begin)
+{
+	footerrig r;
+	ASSERT_GT(r.viewok, 0);
+	timestamp *ring = r.view->stamps();
+	ASSERT_NE(nullptr, ring);
+	ring->alloc(timestamp::TYPE_HOST, 8);
+	ring->set_stamp_timing(8);
+	ring->set_base_stamp();
+	auto now_us = [] {
+		unsigned sec = 0, usec = 0;
+		qMisc::gettimeofday(sec, usec);
+		return (long long)sec * 1000000 + usec;
+	};
+	auto stamp_us = [&](int frame) {
+		unsigned sec = 0;
+		int usec = 0;
+		EXPECT_TRUE(ring->get_stamp(frame, sec, usec)) << frame;
+		return (long long)sec * 1000000 + usec;
+	};
+	for (int frame = 0; frame < 3; frame++) {
+		// Frame 1's first begin has no frame: the second begin stands.
+		if (frame == 1) {
+			r.view->on_vvalidbegin(0);
+			qMisc::sleep(20);
+		}
+		const long long before = now_us();
+		r.view->on_vvalidbegin(0);
+		const long long after = now_us();
+		qMisc::sleep(20);
+		r.view->on_callback_fromgrab(r.grabber.get(), 0x1, frame, nullptr);
+		EXPECT_EQ(frame, ring->get_last_frame());
+		EXPECT_GE(stamp_us(frame), before) << frame;
+		EXPECT_LE(stamp_us(frame), after) << frame;
+	}
+	// At stamp timing 1 nothing is held at the begin: the arrival stamps.
+	ring->set_stamp_timing(1);
+	r.view->on_vvalidbegin(0);
+	qMisc::sleep(20);
+	const long long before = now_us();
+	r.view->on_callback_fromgrab(r.grabber.get(), 0x1, 3, nullptr);
+	EXPECT_GE(stamp_us(3), before);
 }

@@ -334,6 +334,7 @@ int viewgrab::on_prepare_captureex(int &count)
 	reset_stamp();
 	if (m_timestamp != nullptr)
 		m_timestamp->set_base_stamp();
+	m_framevalid_stamp = 0;
 	m_filledpos = -1;
 	prepare_recording_capture();
 	m_frames_to_capture = count;

@@ -13,6 +13,7 @@
 #include "framebuffer.h"
 #include "grabbase3.h"
 #include "imageprocess.h"
+#include "qMisc.h"
 #include "timestamp.h"
 #include "zeloerr.h"
 
@@ -248,13 +249,28 @@ void viewgrab::stamp_filled_buffer()
 	/* The count of stamped frames and the ring's entries change together:
 	 * a copy run that sees the count (is_reported) finds the frame's own
 	 * entry, not that of the frame a ring before it. */
+	const uint64_t held = m_framevalid_stamp.exchange(0);
 	std::lock_guard<std::mutex> hold(m_stamplock);
-	const int ok = n > 1 ? m_timestamp->set_stamp_bundled(n) : m_timestamp->set_stamp();
+	int ok;
+	if (held != 0)
+		ok = m_timestamp->set_stamp_hosttime((unsigned)(held >> 20 & 0xFFFFFFFFu), (unsigned)(held & 0xFFFFF),
+						     n);
+	else
+		ok = n > 1 ? m_timestamp->set_stamp_bundled(n) : m_timestamp->set_stamp();
 	if (!ok || m_ring_count <= 0)
 		return;
 	const int last = m_timestamp->get_last_frame();
 	for (int i = 0; i < n && last - i >= 0; i++)
 		m_ring_framestamp[(last - i) % m_ring_count] = last - i;
+}
+
+void viewgrab::hold_framevalid_stamp()
+{
+	if (m_timestamp == nullptr || m_timestamp->get_stamptype() != timestamp::TYPE_HOST)
+		return;
+	unsigned sec = 0, usec = 0;
+	qMisc::gettimeofday(sec, usec);
+	m_framevalid_stamp = 1ull << 63 | (uint64_t)sec << 20 | (usec & 0xFFFFF);
 }
 
 /*

@@ -17,6 +17,7 @@
 #include "property.h"
 #include "qMisc.h"
 #include "syncEvent.h"
+#include "timestamp.h"
 #include "zeloerr.h"
 
 namespace {
@@ -701,6 +702,10 @@ int viewiidc::getvalue_frameinterval(double &t)
 
 int viewiidc::on_vvalidbegin(int index)
 {
+	// Stamped as the frame starts when the stamp timing says so (the
+	// module is the producer): the frame's buffer takes this time.
+	if (m_timestamp != nullptr && m_timestamp->get_stamp_timing() == 8)
+		hold_framevalid_stamp();
 	// A fired software trigger is answered by the frame it started.
 	trigger_fired = 0;
 	return viewgrab::on_vvalidbegin(index);
@@ -729,6 +734,10 @@ int viewiidc::on_vvalidend(int index)
 			m_calib_state = 0x40000010;
 		return (int)0x90000001u;
 	}
+	// Stamped as the frame ends, unless the camera's footers give the
+	// frame its time.
+	if (get_stamptype() != 3 && m_timestamp != nullptr && m_timestamp->get_stamp_timing() == 1)
+		hold_framevalid_stamp();
 	return viewgrab::on_vvalidend(index);
 }
 
