@@ -1,9 +1,13 @@
 // Tests of the IIDC ALU: capture modes only with their function, the
 // intensity LUT register written once and refused when white is below
 // black, a register pair outside the clips, rounding to a step, the frame
-// bundle maximum from the sub-array, and the bundle-mode write that marks
-// its groups even when the camera refuses it.
+// bundle maximum from the sub-array, the bundle-mode write that marks
+// its groups even when the camera refuses it, the calibration status of
+// back-focus runs only on the models that report it, and the IIDC view's
+// own LUT refresh while opening.
 #include <gtest/gtest.h>
+
+#include <errno.h>
 
 #include "iidcviewtest.h"
 #include "zeloerr.h"
@@ -159,4 +163,91 @@ TEST(iidcview_alu, bundle_maximum_from_the_subarray)
 	EXPECT_EQ(0x32002u, r.view->groupupdate(0) & 0x32002u);
 	EXPECT_EQ(0x32002u, r.view->groupupdate(1) & 0x32002u);
 	EXPECT_NE(2, mode->get_value(0));
+}
+
+// With back-focus calibration the capture modes offer it at binning 1; the
+// calibration status shows the runs only on models that report them.
+TEST(iidcview_alu, backfocus_status_only_where_the_model_reports_it)
+{
+	struct row {
+		int option, binning;
+		bool offered, status;
+	} rows[] = {
+		{ 0, 1, true, false },
+		{ 1, 1, true, true },
+		{ 1, 2, false, false },
+	};
+	for (const row &c : rows) {
+		alurig r;
+		ASSERT_GT(r.viewok, 0);
+		r.view->backfocus_capable = 1;
+		r.view->opt_luvari_alu = 0;
+		r.view->opt_backfocus_status = c.option;
+		r.put(ZELO_IDPROP_BINNING, c.binning);
+		zelo_property *status = r.p(ZELO_IDPROP_CAMERASTATUSCALIBRATION);
+		ASSERT_NE(nullptr, status);
+		status->set_attribute(0);
+		ASSERT_GE(r.view->viewiidc::update_properties_alu(0, 1), 0);
+		EXPECT_EQ(c.offered, r.p(ZELO_IDPROP_CAPTUREMODE)->is_support(5)) << c.option << " " << c.binning;
+		EXPECT_EQ(c.status, (status->get_attribute() & ZPROP_ATTR_READABLE) != 0) << c.option << " " << c.binning;
+		if (c.status) {
+			for (int code : { 1, 2, 7, 8, 9 })
+				EXPECT_TRUE(status->is_support(code)) << code;
+		}
+	}
+}
+
+// The IIDC view's ALU refresh on a LUVARI-ALU camera with the LUT register:
+// opening offers clips over the output depth, puts THROUGH into the
+// register (only when it holds something else) and shows what the camera
+// then holds; a camera that keeps its clip shows CLIP with its pair, and an
+// unreadable register leaves the properties alone.
+TEST(iidcview_alu, lut_refresh_while_opening)
+{
+	const uint32_t LUT = 0xF0F01178u;
+	struct row {
+		const char *name;
+		uint32_t held;
+		bool refusewrite, refuseread;
+		int writes, mode, white, black;
+	} rows[] = {
+		{ "already through", 4095u << 16, false, false, 0, 1, 4095, 0 },
+		{ "clipped, set through", 3000u << 16 | 100u, false, false, 1, 1, 4095, 0 },
+		{ "keeps its clip", 3000u << 16 | 100u, true, false, 1, 3, 3000, 100 },
+		{ "unreadable", 3000u << 16 | 100u, false, true, 0, 3, 7, 7 },
+	};
+	for (const row &c : rows) {
+		alurig r;
+		ASSERT_GT(r.viewok, 0);
+		r.view->opt_luvari_alu = 1;
+		r.view->lut_register_present = 1;
+		r.view->set_opening(1);
+		r.grabber->answer("iidc_getbitsperchannel", 12);
+		r.camera.set(LUT, c.held);
+		if (c.refusewrite)
+			r.camera.fail_writes(LUT, -EIO);
+		if (c.refuseread)
+			r.camera.fail_reads(LUT, -EIO);
+		ASSERT_GE(r.view->viewiidc::update_properties_alu(0, 1), 0) << c.name;
+		zelo_property *mode = r.p(ZELO_IDPROP_INTENSITYLUTMODE);
+		zelo_property *white = r.p(ZELO_IDPROP_INTENSITYLUTWHITECLIP);
+		zelo_property *black = r.p(ZELO_IDPROP_INTENSITYLUTBLACKCLIP);
+		EXPECT_EQ(4095, white->get_valuemax()) << c.name;
+		EXPECT_EQ(4095, white->get_valuedefault()) << c.name;
+		EXPECT_EQ(0, black->get_valuemin()) << c.name;
+		// What the properties showed before (the mode only takes its values).
+		mode->set_value(3, 0, 1);
+		white->set_value(7, 0, 1);
+		black->set_value(7, 0, 1);
+		r.camera.clear_log();
+		ASSERT_GE(r.view->viewiidc::update_properties_alu(1, 0), 0) << c.name;
+		const std::vector<uint32_t> writes = r.camera.writes_to(LUT);
+		EXPECT_EQ(c.writes, (int)writes.size()) << c.name;
+		if (!writes.empty()) {
+			EXPECT_EQ(4095u << 16, writes[0]) << c.name;
+		}
+		EXPECT_EQ(c.mode, mode->get_value(0)) << c.name;
+		EXPECT_EQ(c.white, white->get_value(0)) << c.name;
+		EXPECT_EQ(c.black, black->get_value(0)) << c.name;
+	}
 }

@@ -177,6 +177,7 @@ struct viewiidc_data
 	uint8_t opt_luvari_alu : 1;
 	uint8_t opt_pixelcorrection_off : 1;
 	uint8_t opt_darkcalib_force_on : 1;
+	uint8_t opt_backfocus_status : 1;	/* back-focus runs report CAMERA STATUS CALIBRATION */
 
 	/*
 	 * What the view base and the grab base keep in the full design but

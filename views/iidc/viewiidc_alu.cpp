@@ -255,7 +255,8 @@ int viewiidc::update_properties_alu(int values, int attributes)
 				capture->set_attribute_busylocked();
 				capture->reset_support();
 				capture->support_modearray(list);
-				if (status != nullptr) {
+				// Only models that report their back-focus runs show them.
+				if (opt_backfocus_status && status != nullptr) {
 					static const int codes[] = { 1, 2, 7, 8, 9 };
 					status->set_attribute(0x90000);
 					status->reset_support();
