@@ -34,6 +34,7 @@ viewbase *no_view(const VIEWFACTORY_ARGS &)
 #define new_viewiidc2 no_view
 #define new_viewiidc2usb no_view
 #define new_viewiidc2coax no_view
+#define new_viewiidc2selva no_view
 #endif
 #if !defined(ZELO_HAVE_IIDCVIEWS)
 #define new_viewiidcusb no_view
@@ -57,7 +58,7 @@ viewbase *no_view(const VIEWFACTORY_ARGS &)
 const VIEWFACTORY_ROW viewfactories[] = {
 	{ VIEWFACTORY_IIDC2, "new_viewiidc2", new_viewiidc2 },
 	{ VIEWFACTORY_IIDC2USB, "new_viewiidc2usb", new_viewiidc2usb },
-	{ VIEWFACTORY_IIDC2SELVA, "new_viewiidc2selva", no_view },
+	{ VIEWFACTORY_IIDC2SELVA, "new_viewiidc2selva", new_viewiidc2selva },
 	{ VIEWFACTORY_IIDC2COAX, "new_viewiidc2coax", new_viewiidc2coax },
 	{ VIEWFACTORY_IIDCUSB, "new_viewiidcusb", new_viewiidcusb },
 	{ VIEWFACTORY_TAVO, "query_and_new_viewtavo", new_viewtavo_by_factory },

@@ -93,7 +93,7 @@ TEST(Discovery, CameraTypesMadeAtOnce)
 		{ "camera.type 16\ncamera.model K40071-01\n", "view factory new_viewvexor2coax", 0 },
 		{ "camera.type 16\ncamera.model K30910-52U-50\n", "view factory new_viewiidc2coax", 0 },
 		{ "camera.type 18\ncamera.model K30910-52U-50\n", "view factory new_viewiidc2 ", 1 },
-		{ "camera.type 18\ncamera.model K90584-01\n", "view factory new_viewiidc2selva", 0 },
+		{ "camera.type 18\ncamera.model K90584-01\n", "view factory new_viewiidc2selva", 1 },
 		{ "camera.type 18\ncamera.model K49895-01\n", "view factory new_viewvexor2usb", 1 },
 		{ "camera.type 18\ncamera.model K12345-01\n", "view factory new_viewiidc2usb", 1 },
 		{ "camera.type 10\n", "view factory new_fake_viewtavo identity \"FakeCamera\" \"0.00\" 139", 1 },

@@ -10,3 +10,4 @@ struct VIEWFACTORY_ARGS;
 viewbase *new_viewiidc2(const VIEWFACTORY_ARGS &args);
 viewbase *new_viewiidc2usb(const VIEWFACTORY_ARGS &args);
 viewbase *new_viewiidc2coax(const VIEWFACTORY_ARGS &args);
+viewbase *new_viewiidc2selva(const VIEWFACTORY_ARGS &args);

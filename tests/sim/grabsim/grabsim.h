@@ -207,6 +207,9 @@ public:
 	int iidc2_getregister(uint64_t address, uint32_t *data, uint32_t bytes, int timeout, int flags) override;
 	int iidc2_setregister(uint64_t address, uint32_t *data, uint32_t bytes, int timeout, int flags) override;
 	int iidc_precapture(int value) override;
+	// The register block read of the parameter pass-through (id 0x801081A2,
+	// kind 2): words x 4 bytes at the record's 48-bit absolute address.
+	int _setgetparam(void *param, int second, int third) override;
 
 	// The scripted camera of the serial line, and the camera behind the
 	// scripts (the scripted one when the settings name none).

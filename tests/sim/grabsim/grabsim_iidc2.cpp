@@ -7,6 +7,7 @@
 #include "grabsim.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include "grabsim_settings.h"
 #include "iidc2sim.h"
@@ -83,6 +84,32 @@ int grabsim::iidc2_setregister(uint64_t address, uint32_t *data, uint32_t bytes,
 	if (!m_iidc2)
 		return grabimpl::iidc2_setregister(address, data, bytes, timeout, flags);
 	return m_iidc2->write(address, data, bytes, (uint32_t)flags, timeout);
+}
+
+int grabsim::_setgetparam(void *param, int, int third)
+{
+	// The 40-byte record: size, id, kind, result; then the address (bits
+	// 32-47 at 18, 0-31 at 20), the word count at 24 and the destination
+	// at 32.
+	uint8_t *rec = static_cast<uint8_t *>(param);
+	uint32_t size = 0, id = 0;
+	if (rec != nullptr) {
+		memcpy(&size, rec, 4);
+		memcpy(&id, rec + 4, 4);
+	}
+	if (rec == nullptr || size < 40 || id != 0x801081A2u || third != 2 || !m_iidc2)
+		return (int)0x80000808;
+	uint16_t high = 0;
+	uint32_t low = 0, words = 0;
+	void *buffer = nullptr;
+	memcpy(&high, rec + 18, 2);
+	memcpy(&low, rec + 20, 4);
+	memcpy(&words, rec + 24, 4);
+	memcpy(&buffer, rec + 32, sizeof(buffer));
+	const int32_t r = m_iidc2->read((uint64_t)high << 32 | low, buffer, words * 4, 1);
+	const int32_t result = r == 1 ? 1 : r;
+	memcpy(rec + 12, &result, 4);
+	return result;
 }
 
 int grabsim::iidc_precapture(int value)

@@ -1,0 +1,250 @@
+// The confocal unit end to end through the public header: an installation
+// tree with the front library, the camera module and libgrabsim.so
+// presenting a K90584-01 (camera type 18) with two 64-pixel sub-units and
+// distortion tables in its memory. Open reads the tables through the
+// grabber's parameter pass-through; the sub-units' texts reach the
+// application; a capture with DISTORTION CORRECTION ON hands out frames
+// marked as corrected, and their copies are the camera's frames resampled
+// through the joined table.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "apitree.h"
+#include "grabsim_pattern.h"
+#include "selvatable.h"
+#include "zeloapi4.h"
+
+namespace {
+
+constexpr int WIDTH = 128, HEIGHT = 240, STRIP = 64;
+
+// Two sub-units of 64 pixels, on, 240 scan lines at zoom 1, frames of
+// 128 x 240 pixels of 16 bits; identity tables for both.
+std::string confocal_unit(uint32_t reversex)
+{
+	std::string text = "register DEVICE MODEL NAME\ncount 32\ntext K90584-01\n"
+			   "register DEVICE FIRMWARE VERSION\ncount 16\ntext 1.00\n"
+			   "register DEVICE STATUS ALL\nreadonly\n"
+			   "register IMAGE FORMAT SELECTOR\nvalues 0\n"
+			   "register APPLY IMAGE FORMAT\nvalues 0 1 8\n"
+			   "register IMAGE SIZE\nrectinq 0 4 4 4 128 1 4 4 4 240\nrect 0 128 0 240\ndefault 0 128 0 240\n"
+			   "register PIXEL CODING\nvalues 0\n"
+			   "register PIXEL SIZE\nvalues 16\nvalue 16\ndefault 16\n"
+			   "register BINNING HORIZONTAL\nrange 1 2\nvalue 1\ndefault 1\n"
+			   "register BINNING VERTICAL\nrange 1 2\nvalue 1\ndefault 1\n"
+			   "register ACQUISITION COMMAND\nvalues 1 8 9 10\nvalue 1\n"
+			   "register REVERSE X\nimplemented 0x1\nvalue " +
+			   std::to_string(reversex) +
+			   "\n"
+			   "register REVERSE Y\nimplemented 0x1\nvalue 0\n"
+			   "register SCANLINES\nrange 240 960\nvalue 240\n"
+			   "register ZOOM\nrange 1 2\nvalue 1\n"
+			   "register OUTPUT CHANNEL ENABLE ALL\nimplemented 0x3\nvalue 0x3\n"
+			   "register SUBUNIT SELECTOR\nvalues 0 1 2 3\n"
+			   "register DEVICE MODEL NAME SUBUNIT\ncount 16\ntext LASER-488\nbank 1 text LASER-561\n"
+			   "register DEVICE ID SUBUNIT\ncount 16\ntext 7001\nbank 1 text 7002\n"
+			   "register CHANNEL WIDTH\nrange 64 64\nvalue 64\nreadonly\n";
+	for (int n = 0; n < 2; n++)
+		text += selvatable::description(selvatable::primary(n),
+						selvatable::table(selvatable::six_identities(STRIP)));
+	return text;
+}
+
+class install
+{
+public:
+	explicit install(uint32_t reversex)
+	{
+		tree.addLibrary(ZELOAPI_LIB);
+		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
+		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
+		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
+		const std::string camera = tree.writeEtc("cameras/confocal.cam", confocal_unit(reversex));
+		log = tree.root() + "/confocal.log";
+		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\n"
+						      "grabsim.count 1\n"
+						      "camera.type 18\n"
+						      "frame.width 128\nframe.height 240\nframe.period 2\n"
+						      "grabber0.camera.model K90584-01\n"
+						      "grabber0.iidc2.camera " +
+							      camera + "\ngrabber0.iidc2.translog " + log + "\n");
+		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+	}
+	~install()
+	{
+		if (lib != nullptr)
+			dlclose(lib);
+	}
+	install(const install &) = delete;
+	install &operator=(const install &) = delete;
+
+	template <typename F>
+	F fn(const char *name)
+	{
+		return reinterpret_cast<F>(dlsym(lib, name));
+	}
+
+	zelotest::ApiTree tree{ "selvae2e" };
+	std::string log;
+	void *lib = nullptr;
+};
+
+#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
+
+std::string text_of(install &r, HZELO h, int id)
+{
+	API(r, zelodev_getstring);
+	char text[256] = {};
+	ZELODEV_STRING s;
+	memset(&s, 0, sizeof(s));
+	s.size = sizeof(s);
+	s.iString = id;
+	s.text = text;
+	s.textbytes = sizeof(text);
+	return zelodev_getstring(h, &s) == 1 ? std::string(text) : std::string("(none)");
+}
+
+// The 16-bit pixel of the simulator's frame `f` at row y, column x.
+uint16_t camera_pixel(int f, int y, int x)
+{
+	const int64_t at = 2 * ((int64_t)y * WIDTH + x);
+	return (uint16_t)(grabsim_pattern(f, at) | grabsim_pattern(f, at + 1) << 8);
+}
+
+struct correctioncase {
+	const char *name;
+	uint32_t reversex;
+	// The camera column within its strip that output column c of the
+	// strip takes.
+	int (*source)(int c);
+};
+
+class SelvaEndToEnd : public testing::TestWithParam<correctioncase>
+{
+};
+
+TEST_P(SelvaEndToEnd, OpenReadsTheTablesAndCopiesAreCorrected)
+{
+	const correctioncase &k = GetParam();
+	install r(k.reversex);
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloapi_init);
+	API(r, zeloapi_uninit);
+	API(r, zelodev_open);
+	API(r, zelodev_close);
+	API(r, zeloprop_setvalue);
+	API(r, zeloprop_getvalue);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelobuf_lockframe);
+	API(r, zelobuf_copyframe);
+	API(r, zelowait_open);
+	API(r, zelowait_close);
+	API(r, zelowait_start);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	ASSERT_EQ(1, zeloapi_init(&init));
+	ASSERT_EQ(1, init.iDeviceCount);
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	ASSERT_EQ(1, zelodev_open(&open));
+	HZELO h = open.hzelo;
+
+	// Open read the tables of both sub-units in 512-byte blocks.
+	const std::string log = zelotest::readFile(r.log);
+	EXPECT_NE(std::string::npos, log.find("FFFFF8000000")) << "sub-unit 0's table";
+	EXPECT_NE(std::string::npos, log.find("FFFFF8080000")) << "sub-unit 1's table";
+	EXPECT_EQ("LASER-488(S/N:7001)", text_of(r, h, ZELO_IDSTR_SUBUNIT_INFO1));
+	EXPECT_EQ("LASER-561(S/N:7002)", text_of(r, h, ZELO_IDSTR_SUBUNIT_INFO2));
+	EXPECT_EQ("(none)", text_of(r, h, ZELO_IDSTR_SUBUNIT_INFO3));
+
+	double value = 0;
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_DISTORTIONCORRECTION, 2));
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEWIDTH, &value));
+	ASSERT_EQ(WIDTH, value);
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEHEIGHT, &value));
+	ASSERT_EQ(HEIGHT, value);
+
+	const int frames = 2;
+	ASSERT_EQ(1, zelobuf_alloc(h, frames));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&wopen));
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	int happened = 0;
+	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
+		ZELOWAIT_START start;
+		memset(&start, 0, sizeof(start));
+		start.size = sizeof(start);
+		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
+		start.timeout = 5000;
+		ASSERT_EQ(1, zelowait_start(wopen.hwait, &start));
+		happened = start.eventhappened;
+	}
+	ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
+
+	for (int f = 0; f < frames; f++) {
+		ZELOBUF_FRAME frame;
+		memset(&frame, 0, sizeof(frame));
+		frame.size = sizeof(frame);
+		frame.iFrame = f;
+		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << f;
+		EXPECT_EQ(0x20, frame.option & 0x20) << "a corrected frame, " << f;
+		std::vector<uint16_t> copy((size_t)WIDTH * HEIGHT, 0xFFFF);
+		ZELOBUF_FRAME out;
+		memset(&out, 0, sizeof(out));
+		out.size = sizeof(out);
+		out.iFrame = f;
+		out.buf = copy.data();
+		out.rowbytes = WIDTH * 2;
+		out.width = WIDTH;
+		out.height = HEIGHT;
+		out.type = frame.type;
+		ASSERT_EQ(1, zelobuf_copyframe(h, &out)) << f;
+		long long wrong = 0;
+		for (int y = 0; y < HEIGHT; y++) {
+			const int sy = std::min(y, HEIGHT - 2);
+			for (int x = 0; x < WIDTH; x++) {
+				const int strip = x / STRIP * STRIP;
+				const uint16_t expect = camera_pixel(f, sy, strip + k.source(x % STRIP));
+				if (copy[(size_t)y * WIDTH + x] != expect && wrong++ < 5)
+					ADD_FAILURE() << k.name << " frame " << f << " at " << y << "," << x << ": "
+						      << copy[(size_t)y * WIDTH + x] << " not " << expect;
+			}
+		}
+		EXPECT_EQ(0, wrong) << k.name << " frame " << f;
+	}
+	EXPECT_EQ(1, zelocap_stop(h));
+	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+// Identity tables: each pixel from its own place, the last column of a
+// strip from the one before. Mirrored tables (the unit reverses its
+// columns): stored column c holds output column 63 - c sampling the
+// mirrored position, which on an identity map is the camera's own column
+// c, the first column taking the second.
+const correctioncase cases[] = {
+	{ "identity", 0, [](int c) { return std::min(c, STRIP - 2); } },
+	{ "mirrored", 1, [](int c) { return std::max(c, 1); } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Tables, SelvaEndToEnd, testing::ValuesIn(cases),
+			 [](const testing::TestParamInfo<correctioncase> &i) { return std::string(i.param.name); });
+
+} // namespace

@@ -1,0 +1,413 @@
+// The confocal unit view over a simulated unit in process: the device
+// status check, the sub-units' identification texts, the buffer processing
+// kinds, the OEM modes and the distortion correction choice, open with the
+// tables read from camera memory (and the failures), the frame table joined
+// from the sub-units that are on, and the sub-unit and scan properties.
+#include "iidc2view.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+#include "selvatable.h"
+#include "viewiidc2selva.h"
+#include "zeloapi4.h"
+
+namespace {
+
+using iidc2viewtest::readable_attr;
+using iidc2viewtest::viewcamera;
+using iidc2viewtest::writable_attr;
+using iidc2viewtest::effective_attr;
+
+constexpr int CONTROL = 0x910100, LASERPOWER = 0x910200, PMTGAIN = 0x910300, PINHOLE = 0x910400,
+	      WAVELENGTH = 0x910500, TOPOFFSET = 0x910600;
+
+// A unit of four sub-unit slots, 0 and 2 installed and on, 64-pixel
+// channels and 240 scan lines; `tables` adds table memory lines.
+std::string unit(const std::string &tables = "", const char *installed = "0x5")
+{
+	return std::string("register DEVICE MODEL NAME\ncount 32\ntext K90584-01\n"
+			   "register DEVICE STATUS ALL\nreadonly\n"
+			   "register SENSOR INFO\ncount 16\ntext CONFOCAL\n"
+			   "register IMAGE FORMAT SELECTOR\nvalues 0\n"
+			   "register APPLY IMAGE FORMAT\nvalues 0 1 8\n"
+			   "register IMAGE SIZE\nrectinq 0 4 4 4 256 1 4 4 4 960\nrect 0 128 0 240\ndefault 0 128 0 240\n"
+			   "register PIXEL CODING\nvalues 0\n"
+			   "register PIXEL SIZE\nvalues 16\nvalue 16\ndefault 16\n"
+			   "register BINNING HORIZONTAL\nrange 1 2\nvalue 1\ndefault 1\n"
+			   "register BINNING VERTICAL\nrange 1 2\nvalue 1\ndefault 1\n"
+			   "register REVERSE X\nimplemented 0x1\nvalue 0\n"
+			   "register REVERSE Y\nimplemented 0x1\nvalue 0\n"
+			   "register SCANLINES\nrange 240 960\nvalue 240\n"
+			   "register ZOOM\nrange 1 2\nvalue 1\n"
+			   "register OUTPUT CHANNEL ENABLE ALL\nimplemented ") +
+	       installed + "\nvalue " + installed +
+	       "\n"
+	       "register CONFOCAL SCANMODE\nvalues 0 1\n"
+	       "register PROCESSING METHOD ALL\nimplemented 0x2\nvalue 0\n"
+	       "register SUBUNIT SELECTOR\nvalues 0 1 2 3\n"
+	       "register DEVICE MODEL NAME SUBUNIT\ncount 16\ntext LASER-488\nbank 1 text UNIT-B\n"
+	       "bank 2 text DIODE-405\nbank 3 text UNIT-D\n"
+	       "register DEVICE ID SUBUNIT\ncount 16\ntext 1001\nbank 1 text 1002\nbank 2 text 1003\nbank 3 text 1004\n"
+	       "register LASERPOWER\nrange 0 1000\nvalue 100\ndefault 250\nbank 2 value 300\n"
+	       "register PMTGAIN\nrange 0 255\nvalue 10\n"
+	       "register PINHOLESIZE\nvalues 0 1 2 3\nvalue 1\nbank 2 value 3\n"
+	       "register CHANNEL WIDTH\nrange 64 64\nvalue 64\nreadonly\n"
+	       "register CHANNEL HEIGHT\nrange 240 960\nvalue 240\nreadonly\n" +
+	       tables;
+}
+
+std::string identity_tables(int subunits = 0x5)
+{
+	std::string out;
+	for (int n = 0; n < 4; n++)
+		if (subunits & (1 << n))
+			out += selvatable::description(selvatable::primary(n),
+						       selvatable::table(selvatable::six_identities(64)));
+	return out;
+}
+
+// The simulated unit, named to the grabber as the K90584-01.
+class selvacamera : public viewcamera<viewiidc2selva>
+{
+public:
+	explicit selvacamera(const std::string &text) : viewcamera<viewiidc2selva>(text, false, "camera.model K90584-01\n") {}
+	// Made for an application of the current interface.
+	viewiidc2selva &make(int oem = 0, const CAMERA_REGPARAM *settings = nullptr)
+	{
+		viewiidc2selva &v = viewcamera<viewiidc2selva>::make(oem, settings);
+		v.m_apiversion = 4000;
+		v.set_propertyapilevel(400);
+		return v;
+	}
+};
+
+CAMERA_REGPARAM choice(int writable)
+{
+	CAMERA_REGPARAM r;
+	clear_camera_regparam(r);
+	r.writable_distortioncorrection = writable;
+	return r;
+}
+
+std::string idstring(viewiidc2selva &v, int id, int *result = nullptr)
+{
+	char text[128] = {};
+	const int r = v.getstring(id, text, sizeof(text));
+	if (result != nullptr)
+		*result = r;
+	return text;
+}
+
+// Opens as the device does, which then refreshes the properties.
+int opened(selvacamera &c)
+{
+	const int r = c.open();
+	if (r == 1)
+		c.view->update_properties();
+	return r;
+}
+
+bool read_tablememory(selvacamera &c)
+{
+	for (const iidc2sim::transfer &t : c.sim().get_log())
+		if (t.direction == 'r' && t.address >= selvatable::PRIMARY && t.address < selvatable::PRIMARY + 0x200000)
+			return true;
+	return false;
+}
+
+TEST(SelvaView, DeviceStatusStopsTheOpen)
+{
+	struct row {
+		uint32_t status;
+		int result;
+	} const rows[] = { { 0, 1 }, { 4, (int)ZELOERR_DEVICEINITIALIZING }, { 8, (int)ZELOERR_DEVICEPROBLEM } };
+	for (const row &r : rows) {
+		selvacamera c(unit(identity_tables()));
+		c.make();
+		c.sim().set_value("DEVICE STATUS ALL", r.status);
+		c.clearlog();
+		EXPECT_EQ(r.result, c.open()) << r.status;
+		// The status answers before the view's open reads any table.
+		EXPECT_EQ(r.result == 1, read_tablememory(c)) << r.status;
+	}
+}
+
+TEST(SelvaView, SubunitTextsAndProcessingKinds)
+{
+	selvacamera c(unit(identity_tables()));
+	viewiidc2selva &v = c.make();
+	EXPECT_EQ("LASER-488(S/N:1001)", idstring(v, ZELO_IDSTR_SUBUNIT_INFO1));
+	EXPECT_EQ("DIODE-405(S/N:1003)", idstring(v, ZELO_IDSTR_SUBUNIT_INFO3));
+	for (int id : { ZELO_IDSTR_SUBUNIT_INFO2, ZELO_IDSTR_SUBUNIT_INFO4 }) {
+		int r = 0;
+		idstring(v, id, &r);
+		EXPECT_EQ((int)ZELOERR_NOTSUPPORT, r) << std::hex << id;
+	}
+	EXPECT_EQ("CONFOCAL", idstring(v, ZELO_IDSTR_SENSOR));
+	EXPECT_FALSE(v.is_support_bufproctype(16));
+	EXPECT_TRUE(v.is_support_bufproctype(32));
+	EXPECT_FALSE(v.is_support_recording());
+	EXPECT_EQ(0, v.is_support_pixeltype_packedmono12());
+}
+
+TEST(SelvaView, CorrectionChoicesAndOemModes)
+{
+	struct row {
+		const char *name;
+		int writable;
+		int oem;
+		bool readable; // the tables can be read
+		int open;
+		std::vector<int> offered;
+		int initial;
+	} const rows[] = {
+		{ "choice 0", 0, 0, true, 1, { 2 }, 2 },
+		{ "choice 1", 1, 0, true, 1, { 1, 2 }, 1 },
+		{ "choice 2", 2, 0, true, 1, { 1, 2 }, 2 },
+		{ "OEM mode 1 makes choice 0 offer both", 0, 0x10000000, true, 1, { 1, 2 }, 2 },
+		{ "no table", 1, 0, false, (int)ZELOERR_NOCORRECTIONDATA, {}, 0 },
+		{ "no table in OEM mode 1", 1, 0x10000000, false, 1, { 1 }, 1 },
+		{ "OEM mode 2 reads nothing", 1, 0x20000000, true, 1, { 1 }, 1 },
+	};
+	for (const row &r : rows) {
+		// An unreadable table: a damaged one on sub-unit 2.
+		selvatable::options damaged;
+		damaged.totaladjust = 8;
+		const std::string tables =
+			r.readable ? identity_tables()
+				   : identity_tables(0x1) +
+					     selvatable::description(selvatable::primary(2),
+								     selvatable::table(selvatable::six_identities(64), damaged));
+		selvacamera c(unit(tables));
+		const CAMERA_REGPARAM settings = choice(r.writable);
+		c.make(r.oem, &settings);
+		c.clearlog();
+		ASSERT_EQ(r.open, opened(c)) << r.name;
+		if (r.open != 1)
+			continue;
+		EXPECT_EQ(r.oem != 0x20000000, read_tablememory(c)) << r.name;
+		zelo_property *p = c.prop(ZELO_IDPROP_DISTORTIONCORRECTION);
+		ASSERT_TRUE(readable_attr(p)) << r.name;
+		for (int v = 1; v <= 2; v++) {
+			const bool offered = std::find(r.offered.begin(), r.offered.end(), v) != r.offered.end();
+			EXPECT_EQ(offered, p->is_support(v) != 0) << r.name << " value " << v;
+		}
+		EXPECT_EQ(r.offered.size() > 1, writable_attr(p)) << r.name;
+		EXPECT_EQ(r.initial, c.value(ZELO_IDPROP_DISTORTIONCORRECTION)) << r.name;
+		EXPECT_EQ(r.initial == 2, (c.view->m_cameraspec & 0x80) != 0) << r.name;
+	}
+}
+
+TEST(SelvaView, CorrectionWrites)
+{
+	selvacamera c(unit(identity_tables()));
+	const CAMERA_REGPARAM settings = choice(1);
+	viewiidc2selva &v = c.make(0, &settings);
+	ASSERT_EQ(1, opened(c));
+	EXPECT_EQ(0, v.m_cameraspec & 0x80);
+	EXPECT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_DISTORTIONCORRECTION, 2, 0, 0));
+	EXPECT_EQ(0x80, v.m_cameraspec & 0x80) << "at once, before any capture preparation";
+	// The handler's own answer to a value not offered.
+	EXPECT_EQ((int)ZELOERR_INVALIDHANDLE,
+		  v.set_propertyvalue_alu_distortioncorrection(c.prop(ZELO_IDPROP_DISTORTIONCORRECTION), 3));
+	EXPECT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_DISTORTIONCORRECTION, 1, 0, 0));
+	EXPECT_EQ(0, v.m_cameraspec & 0x80);
+}
+
+TEST(SelvaView, TablesOfInstalledSubunitsAndDamagedOnesLeaveThemAsTheyWere)
+{
+	selvacamera c(unit(identity_tables()));
+	viewiidc2selva &v = c.make();
+	ASSERT_EQ(1, opened(c));
+	int w = 0, h = 0;
+	for (int n = 0; n < 4; n++) {
+		const bool installed = n == 0 || n == 2;
+		EXPECT_EQ(installed ? 1 : 0, v.get_dimension(n, 2, w, h)) << n;
+		if (installed) {
+			EXPECT_EQ(64, w);
+			EXPECT_EQ(240, h);
+			EXPECT_EQ(1, v.get_dimension(n, 2, w, h, 1));
+			EXPECT_EQ(32, w);
+			EXPECT_EQ(120, h);
+		}
+	}
+	// A damaged table read again later changes nothing.
+	selvatable::options damaged;
+	damaged.zerototal = true;
+	const std::string text = selvatable::table({ selvatable::identity(16, 240, 1) }, damaged);
+	for (size_t at = 0; at < text.size(); at += 4) {
+		uint32_t word = 0;
+		memcpy(&word, text.data() + at, text.size() - at < 4 ? text.size() - at : 4);
+		c.sim().poke(selvatable::primary(0) + at, word);
+	}
+	EXPECT_EQ(0, v.get_distortion_param(0, 240, 64, 0, 0));
+	EXPECT_EQ(1, v.get_dimension(0, 2, w, h));
+	EXPECT_EQ(64, w);
+}
+
+TEST(SelvaView, FrameTableJoinsTheSubunitsThatAreOn)
+{
+	// Sub-unit 2 has no table: its strip keeps its place, uncorrected.
+	for (int tables : { 0x5, 0x1 }) {
+		selvacamera c(unit(identity_tables(tables)));
+		viewiidc2selva &v = c.make();
+		ASSERT_EQ(1, opened(c));
+		const int W = 128, H = 240;
+		std::vector<distortion_coef4> coef((size_t)W * H);
+		std::vector<int> indices((size_t)W * H, -1);
+		std::vector<int *> columns(W);
+		for (int i = 0; i < W; i++)
+			columns[i] = indices.data() + (size_t)i * H;
+		ASSERT_EQ(1, v.concatinate_param(coef.data(), columns.data(), W, H, 240, 1, 1));
+		for (int f : { 0, 64 }) {
+			const bool filled = f == 0 || tables == 0x5;
+			for (int j = 0; j < H; j++) {
+				for (int col = 0; col < 64; col++) {
+					const int e = columns[f + col][j];
+					if (!filled) {
+						ASSERT_EQ(-1, e);
+						continue;
+					}
+					// Identity: each pixel from its own place in its strip,
+					// the last column and row from the one before.
+					const int sx = col < 63 ? col : 62, sy = j < H - 1 ? j : H - 2;
+					ASSERT_EQ(f + sx + W * sy, e) << "strip " << f << " row " << j << " column " << col;
+					ASSERT_EQ(1.0, coef[(size_t)j * W + f + col].w[0]) << "strip " << f << " row " << j << " column " << col;
+				}
+			}
+		}
+	}
+}
+
+TEST(SelvaView, MirroredUnitsGetMirroredTablesForCurrentApplications)
+{
+	struct row {
+		const char *name;
+		uint32_t reversex;
+		int apiversion;
+		int weight; // the weight that is 1 at stored column 0, row 0
+	} const rows[] = {
+		{ "REVERSE X on", 1, 4000, 1 },
+		{ "REVERSE X off", 0, 4000, 0 },
+		{ "an application of the old interface", 1, 3200, 0 },
+	};
+	for (const row &r : rows) {
+		selvacamera c(unit(identity_tables(0x1)));
+		c.sim().set_value("REVERSE X", r.reversex);
+		viewiidc2selva &v = c.make();
+		v.m_apiversion = r.apiversion;
+		ASSERT_EQ(1, opened(c)) << r.name;
+		distortion_coef4 *coef;
+		int **columns;
+		v.get_disttable(2 * 2).get(coef, columns);
+		ASSERT_NE(nullptr, coef) << r.name;
+		EXPECT_EQ(1.0, coef[0].w[r.weight]) << r.name;
+		EXPECT_EQ(0, columns[0][0]) << r.name;
+	}
+}
+
+TEST(SelvaView, SubunitProperties)
+{
+	selvacamera c(unit(identity_tables(), "0x7"));
+	c.sim().set_value("OUTPUT CHANNEL ENABLE ALL", 0x5);
+	viewiidc2selva &v = c.make();
+	ASSERT_EQ(1, opened(c));
+	EXPECT_EQ(4, c.value(ZELO_IDPROP_NUMBEROFSUBUNIT));
+	// Sub-unit 3 is not implemented.
+	auto element = [&v](int id) {
+		zelo_property *p = v.subunit_element(id);
+		EXPECT_NE(nullptr, p) << std::hex << id;
+		return p != nullptr ? p->get_value(0) : -1.0;
+	};
+	struct row {
+		int n;
+		double control;
+		bool writable;
+		double wavelength;
+	} const rows[] = { { 0, 2, true, 488 }, { 1, 1, true, 0 }, { 2, 2, true, 405 }, { 3, 0, false, 0 } };
+	for (const row &r : rows) {
+		EXPECT_EQ(r.control, element(CONTROL + 16 * r.n)) << r.n;
+		zelo_property *p = v.subunit_element(CONTROL + 16 * r.n);
+		EXPECT_EQ(r.writable, writable_attr(p)) << r.n;
+		EXPECT_EQ(r.wavelength, element(WAVELENGTH + 16 * r.n)) << r.n;
+		EXPECT_EQ(r.control == 2, effective_attr(v.subunit_element(LASERPOWER + 16 * r.n))) << r.n;
+		EXPECT_EQ(r.control == 2, effective_attr(v.subunit_element(PMTGAIN + 16 * r.n))) << r.n;
+	}
+	EXPECT_TRUE(v.subunit_element(CONTROL + 48)->is_support(0));
+	EXPECT_FALSE(v.subunit_element(CONTROL + 48)->is_support(1));
+	EXPECT_EQ(0, element(LASERPOWER + 48));
+	EXPECT_TRUE(v.subunit_element(PINHOLE + 48)->is_support(1));
+	EXPECT_FALSE(v.subunit_element(PINHOLE + 48)->is_support(2));
+	// The initial update wrote the camera's default laser power.
+	EXPECT_EQ(250, element(LASERPOWER + 32));
+	uint32_t power = 0;
+	ASSERT_TRUE(c.sim().get_value("LASERPOWER", power, 2));
+	EXPECT_EQ(250u, power);
+	// Offsets within a row: sub-units 0 and 2 on, 64 pixels of 16 bits.
+	EXPECT_EQ(0, element(TOPOFFSET + 0));
+	EXPECT_EQ(128, element(TOPOFFSET + 32));
+	// Sub-unit 1 on, then the later offsets grow by its row.
+	ASSERT_EQ(1, v.set_propertyvalue(CONTROL + 16, 2, 0, 0));
+	v.update_properties();
+	EXPECT_EQ(128, element(TOPOFFSET + 16));
+	EXPECT_EQ(256, element(TOPOFFSET + 32));
+	ASSERT_EQ(1, v.set_propertyvalue(CONTROL + 16, 1, 0, 0));
+	v.update_properties();
+	EXPECT_EQ(128, element(TOPOFFSET + 32));
+	EXPECT_FALSE(effective_attr(v.subunit_element(LASERPOWER + 16)));
+	EXPECT_EQ((int)ZELOERR_INVALIDVALUE, v.set_propertyvalue(CONTROL, 0, 0, 0));
+	// Even where 0 is offered, the sub-unit is not switched to it.
+	v.subunit_element(CONTROL)->support_mode(0);
+	EXPECT_EQ((int)ZELOERR_INVALIDVALUE, v.set_propertyvalue_subunit(v.subunit_element(CONTROL), 0));
+	EXPECT_GT(0, v.set_propertyvalue(CONTROL + 48, 2, 0, 0)) << "sub-unit 3 is not installed";
+	EXPECT_EQ(0, element(CONTROL + 48));
+}
+
+TEST(SelvaView, WavelengthFromTheModelName)
+{
+	struct row {
+		const char *model;
+		const char *text;
+	} const rows[] = {
+		{ "LASER-405", "405" },
+		{ "A-B-4880", "488" },
+		{ "NOHYPHEN", "0" },
+		{ "X-", "" },
+	};
+	for (const row &r : rows) {
+		char text[4];
+		viewiidc2selva::getwavelength_fromdevicemodelname(r.model, text);
+		EXPECT_STREQ(r.text, text) << r.model;
+	}
+	// The search runs over the first 63 characters only.
+	std::string longname(70, 'A');
+	longname[66] = '-';
+	char text[4];
+	viewiidc2selva::getwavelength_fromdevicemodelname(longname.c_str(), text);
+	EXPECT_STREQ("0", text);
+}
+
+TEST(SelvaView, ScanLinesAndAveraging)
+{
+	selvacamera c(unit(identity_tables()));
+	viewiidc2selva &v = c.make();
+	ASSERT_EQ(1, opened(c));
+	zelo_property *lines = c.prop(ZELO_IDPROP_CONFOCALSCANLINES);
+	for (int l : { 240, 480, 960 })
+		EXPECT_TRUE(lines->is_support(l)) << l;
+	EXPECT_FALSE(lines->is_support(120));
+	EXPECT_EQ(240, c.value(ZELO_IDPROP_CONFOCALSCANLINES));
+	EXPECT_EQ(1, c.value(ZELO_IDPROP_FRAMEAVERAGINGMODE));
+	c.clearlog();
+	EXPECT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_FRAMEAVERAGINGMODE, 2, 0, 0));
+	EXPECT_TRUE(iidc2viewtest::contains(c.writes(), "PROCESSING METHOD ALL"));
+	EXPECT_TRUE(v.is_frameaveraging_on());
+	EXPECT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_CONFOCALSCANMODE, 2, 0, 0));
+	uint32_t mode = 0;
+	ASSERT_TRUE(c.sim().get_value("CONFOCAL SCANMODE", mode));
+	EXPECT_EQ(1u, mode);
+}
+
+} // namespace

@@ -1,0 +1,402 @@
+// The confocal unit's distortion tables: the prepared table object, the
+// reader of the table text in camera memory and the preparation of a
+// section into resampling tables.
+#include "SELVA_CH_DISTPARAM.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <new>
+
+namespace {
+
+// Largest table buffer: the size field of the table is 32-bit signed.
+constexpr int64_t MAXTABLEBYTES = 0x7FFFFFFF;
+// A table of more blocks than the primary area holds is not a table.
+constexpr int MAXBLOCKS = (int)(SELVA_DISTTABLE_PRIMARYSTEP / SELVA_DISTTABLE_BLOCK);
+constexpr int SECTIONS = 6;
+
+// The four characters of the group at p, first character first (the group
+// stores them in reverse).
+void group_text(const char *block, int p, char *out)
+{
+	out[0] = block[p + 3];
+	out[1] = block[p + 2];
+	out[2] = block[p + 1];
+	out[3] = block[p];
+}
+
+bool group_is(const char *block, int p, const char *tag)
+{
+	char t[4];
+	group_text(block, p, t);
+	return memcmp(t, tag, 4) == 0;
+}
+
+// Hex value of n consecutive groups from p.
+uint32_t group_hex(const char *block, int p, int groups)
+{
+	char text[9] = {};
+	for (int g = 0; g < groups && g < 2; g++)
+		group_text(block, p + 4 * g, text + 4 * g);
+	return xtoi(text);
+}
+
+int group_digit(const char *block, int p)
+{
+	const char c = block[p + 3];
+	return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+
+} // namespace
+
+uint32_t xtoi(const char *text)
+{
+	uint32_t v = 0;
+	for (; *text; text++) {
+		const char c = *text;
+		uint32_t d;
+		if (c >= '0' && c <= '9')
+			d = (uint32_t)(c - '0');
+		else if (c >= 'A' && c <= 'F')
+			d = (uint32_t)(c - 'A' + 10);
+		else if (c >= 'a' && c <= 'f')
+			d = (uint32_t)(c - 'a' + 10);
+		else
+			break;
+		v = v * 16 + d;
+	}
+	return v;
+}
+
+double selva_half_to_double(uint32_t bits)
+{
+	const int e = (int)((bits >> 10) & 0x1F);
+	const double m = (double)(bits & 0x3FF) / 1024.0;
+	double v = e == 0 ? ldexp(m, -14) : ldexp(1.0 + m, e - 15);
+	if (bits & 0x8000)
+		v = -v;
+	return (double)(float)v;
+}
+
+/*
+ * The prepared table.
+ */
+
+SELVA_CH_DISTPARAM::SELVA_CH_DISTPARAM()
+	: m_buffer(nullptr), m_capacity(0), m_width(0), m_height(0), m_coef(nullptr), m_columns(nullptr)
+{
+}
+
+SELVA_CH_DISTPARAM::~SELVA_CH_DISTPARAM()
+{
+	delete[] m_buffer;
+}
+
+int SELVA_CH_DISTPARAM::prepare(distortion_coef4 *&coef, int **&columns, int width, int height)
+{
+	if (width <= 0 || height <= 0)
+		return 0;
+	// Sized in 64 bits: W and H come from the camera.
+	const int64_t n = (int64_t)width * height;
+	const int64_t bytes = (int64_t)width * (int64_t)sizeof(int *) + n * 36;
+	if (bytes > MAXTABLEBYTES)
+		return 0;
+	if (m_buffer == nullptr || m_capacity < bytes) {
+		delete[] m_buffer;
+		m_capacity = 0;
+		m_width = m_height = 0;
+		m_buffer = new (std::nothrow) uint8_t[(size_t)bytes];
+		if (m_buffer == nullptr)
+			return 0;
+		m_capacity = bytes;
+	}
+	memset(m_buffer, 0, (size_t)bytes);
+	m_coef = reinterpret_cast<distortion_coef4 *>(m_buffer);
+	m_columns = reinterpret_cast<int **>(m_buffer + n * (int64_t)sizeof(distortion_coef4));
+	int *indices = reinterpret_cast<int *>(m_buffer + n * (int64_t)sizeof(distortion_coef4) +
+					       (int64_t)width * (int64_t)sizeof(int *));
+	for (int i = 0; i < width; i++)
+		m_columns[i] = indices + (int64_t)i * height;
+	m_width = width;
+	m_height = height;
+	coef = m_coef;
+	columns = m_columns;
+	return 1;
+}
+
+void SELVA_CH_DISTPARAM::get(distortion_coef4 *&coef, int **&columns) const
+{
+	coef = m_coef;
+	columns = m_columns;
+}
+
+int SELVA_CH_DISTPARAM::get_dimension(int &width, int &height) const
+{
+	if (m_buffer == nullptr)
+		return 0;
+	width = m_width;
+	height = m_height;
+	return width > 0 && height > 0 ? 1 : 0;
+}
+
+/*
+ * The reader.
+ */
+
+namespace {
+
+struct tablereader {
+	const selva_blockreader &read;
+	uint64_t primary, fallback;
+	int64_t capacity; // values an array holds: (lines + width) x 3
+	std::vector<selva_section> &sections;
+
+	char block[2 * SELVA_DISTTABLE_BLOCK];
+	uint64_t address = 0;
+	int blocks = 0;
+	int version = 0;
+	int64_t total = 0, consumed = 0;
+	int64_t count = 0, expected = 0;
+
+	// Reads the block at `at`; false when the read failed or the table ran
+	// past the blocks a table can have.
+	bool fetch(uint64_t at)
+	{
+		if (++blocks > MAXBLOCKS)
+			return false;
+		memset(block, 0, sizeof(block));
+		address = at;
+		return read(at, block);
+	}
+	int length() const { return (int)strnlen(block, SELVA_DISTTABLE_BLOCK); }
+
+	// One value at p into the open section. -1 fails the table, else the
+	// bytes it took.
+	int value(int p)
+	{
+		double v;
+		int bytes;
+		if (version == 1) {
+			v = selva_half_to_double(group_hex(block, p, 1));
+			bytes = 4;
+		} else if (version == 2) {
+			const uint32_t bits = group_hex(block, p, 2);
+			float f;
+			memcpy(&f, &bits, sizeof(f));
+			v = (double)f;
+			bytes = 8;
+		} else {
+			return -1;
+		}
+		selva_section &s = sections.back();
+		if (count < expected) {
+			s.values[(size_t)count] = v;
+			count++;
+			consumed += bytes;
+		} else if (count >= capacity) {
+			// Values running on past the array the section may fill.
+			return -1;
+		}
+		return bytes;
+	}
+
+	// Walks the block's groups: 1 to go on, 0 to fail.
+	int walk()
+	{
+		int len = length();
+		int p = 0;
+		while (p + 1 < len && p <= 510) {
+			if (group_is(block, p, "QVTC")) {
+				char text[5] = {};
+				group_text(block, p + 4, text);
+				version = (int)strtod(text, nullptr);
+				const uint32_t headerlength = group_hex(block, p + 8, 1);
+				total = group_hex(block, p + 12, 2);
+				(void)group_digit(block, p + 20);
+				if (headerlength == 0 || total == 0)
+					return 0;
+				p += (int)headerlength;
+			} else if (group_is(block, p, "DIST")) {
+				if (!sections.empty() && count != expected)
+					return 0;
+				if ((int)sections.size() >= SECTIONS)
+					return 0;
+				(void)group_digit(block, p + 4);
+				const uint32_t headerlength = group_hex(block, p + 8, 1);
+				const int32_t w = (int32_t)group_hex(block, p + 16, 1);
+				const int32_t h = (int32_t)group_hex(block, p + 20, 1);
+				const int32_t zoom = group_digit(block, p + 24);
+				// A section of more values than the arrays hold, or one
+				// whose header never ends, is not read.
+				if (headerlength == 0 || ((int64_t)w + h) * 3 > capacity)
+					return 0;
+				sections.push_back({ w, h, zoom, std::vector<double>((size_t)capacity, 0.0) });
+				expected = ((int64_t)w + h) * 3;
+				count = 0;
+				consumed += headerlength;
+				p += (int)headerlength;
+			} else if (sections.empty()) {
+				if (!fetch(fallback))
+					return 1;
+				if (memcmp(block, "CTVQ", 4) != 0)
+					return 0;
+				len = length();
+				p = 0;
+			} else {
+				const int bytes = value(p);
+				if (bytes < 0)
+					return 0;
+				p += bytes;
+			}
+		}
+		return 1;
+	}
+
+	// 1 when the table was read as far as it goes, 0 when it is damaged.
+	int run()
+	{
+		expected = capacity;
+		if (!fetch(primary))
+			return 1;
+		// Memory that is empty in both areas holds no table.
+		if (length() == 0 && (!fetch(fallback) || length() == 0))
+			return 1;
+		for (;;) {
+			if (!walk())
+				return 0;
+			if (count < expected) {
+				if (!fetch(address + SELVA_DISTTABLE_BLOCK))
+					return blocks > MAXBLOCKS ? 0 : 1;
+				if (length() == 0 && (!fetch(fallback) || length() == 0))
+					return blocks > MAXBLOCKS ? 0 : 1;
+				continue;
+			}
+			if (!sections.empty() && sections.back().zoom == 2 && sections.back().height == 240)
+				return 1;
+			// The next block, while the sections go on; an empty block or a
+			// failed read ends the table.
+			if (!fetch(address + SELVA_DISTTABLE_BLOCK))
+				return blocks > MAXBLOCKS ? 0 : 1;
+			if (length() == 0)
+				return 1;
+		}
+	}
+};
+
+} // namespace
+
+int selva_read_disttable(const selva_blockreader &read, int subunit, int lines, int width,
+			 std::vector<selva_section> &sections)
+{
+	sections.clear();
+	if (subunit < 0 || subunit > 3 || lines < 0 || width < 0)
+		return 0;
+	const uint32_t n = (uint32_t)subunit;
+	tablereader r = { read, SELVA_DISTTABLE_PRIMARY + n * SELVA_DISTTABLE_PRIMARYSTEP,
+			  SELVA_DISTTABLE_PRIMARY + n * SELVA_DISTTABLE_FALLBACKSTEP, ((int64_t)lines + width) * 3,
+			  sections, {} };
+	if (!r.run() || r.consumed != r.total) {
+		sections.clear();
+		return 0;
+	}
+	return 1;
+}
+
+/*
+ * Preparation.
+ */
+
+int selva_prepare_section(const selva_section &s, int hflip, int vflip, SELVA_CH_DISTPARAM &full,
+			  SELVA_CH_DISTPARAM &half)
+{
+	const int W = s.width, H = s.height;
+	if (W < 2 || H < 2 || (int64_t)s.values.size() < ((int64_t)W + H) * 3)
+		return 0;
+	const size_t n = (size_t)W * (size_t)H;
+	std::vector<double> us, vs;
+	try {
+		us.resize(n);
+		vs.resize(n);
+	} catch (const std::bad_alloc &) {
+		return 0;
+	}
+	const double *rows = s.values.data();
+	const double *cols = s.values.data() + 3 * (size_t)H;
+	for (int i = 0; i < H; i++) {
+		for (int j = 0; j < W; j++) {
+			const double *c = cols + 3 * (size_t)j;
+			const double *r = rows + 3 * (size_t)i;
+			double u = c[0] * i * i + c[1] * i + c[2];
+			double v = r[0] * (double)j * j + r[1] * j + r[2];
+			// Not-a-number falls to 0 with the values below 0.
+			u = u > W - 2 ? W - 2 : (u >= 0 ? u : 0);
+			v = v > H - 2 ? H - 2 : (v >= 0 ? v : 0);
+			us[(size_t)i * W + j] = u;
+			vs[(size_t)i * W + j] = v;
+		}
+	}
+	for (int k = 0; k < 2; k++) {
+		const int f = 1 << k;
+		const int w = W / f, h = H / f;
+		SELVA_CH_DISTPARAM &table = k == 0 ? full : half;
+		if (w < 2 || h < 2)
+			continue;
+		distortion_coef4 *coef;
+		int **columns;
+		if (!table.prepare(coef, columns, w, h))
+			return 0;
+		for (int r = 0; r < h; r++) {
+			for (int q = 0; q < w; q++) {
+				const size_t at = (size_t)r * f * W + (size_t)q * f;
+				const double x = us[at] / f, y = vs[at] / f;
+				int ix = (int)x, iy = (int)y;
+				double fx = x - ix, fy = y - iy;
+				// At half size a position on the last column or row keeps
+				// its four neighbours inside the image.
+				if (ix > w - 2) {
+					ix = w - 2;
+					fx = 1;
+				}
+				if (iy > h - 2) {
+					iy = h - 2;
+					fy = 1;
+				}
+				double wt[4] = { (1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy };
+				const int R = vflip ? h - 1 - r : r;
+				const int Q = hflip ? w - 1 - q : q;
+				if (hflip) {
+					ix = w - 2 - ix;
+					double t = wt[0];
+					wt[0] = wt[1];
+					wt[1] = t;
+					t = wt[2];
+					wt[2] = wt[3];
+					wt[3] = t;
+				}
+				if (vflip) {
+					iy = h - 2 - iy;
+					double t0 = wt[0], t1 = wt[1];
+					wt[0] = wt[2];
+					wt[1] = wt[3];
+					wt[2] = t0;
+					wt[3] = t1;
+				}
+				columns[Q][R] = iy * w + ix;
+				memcpy(coef[(size_t)R * w + Q].w, wt, sizeof(wt));
+			}
+		}
+	}
+	return 1;
+}
+
+int selva_table_number(int subunit, int lines, int zoom, int binning)
+{
+	if (subunit < 0 || subunit > 3 || binning < 1 || binning > 2)
+		return -1;
+	const int section = 3 * zoom - 1 - lines / 480;
+	if (section < 0 || section > 5)
+		return -1;
+	return subunit * 12 + section * 2 + binning / 2;
+}
