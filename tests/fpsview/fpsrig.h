@@ -78,6 +78,10 @@ struct rig {
 	{
 		CAMERA_REGPARAM settings;
 		clear_camera_regparam(settings);
+		return build(settings);
+	}
+	bool build(const CAMERA_REGPARAM &settings)
+	{
 		view.reset(new_viewfps(nullptr, settings, &grab));
 		if (view)
 			view->set_clock({ tick, sleep, 1.0 });

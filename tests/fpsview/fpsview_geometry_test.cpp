@@ -115,6 +115,18 @@ TEST(fpsview_setups, option_words_and_memory_sizes)
 	}
 }
 
+TEST(fpsview_setups, buffer_counts_reach_the_view_base_by_their_names)
+{
+	rig r("K22374D-42");
+	CAMERA_REGPARAM settings;
+	clear_camera_regparam(settings);
+	settings.internalalloc_mincount_on_normal = 120;
+	settings.internalalloc_mincount_on_recording = 300;
+	ASSERT_TRUE(r.build(settings));
+	EXPECT_EQ(r.view->get_interalloc_mincount_on_normal(), 120);
+	EXPECT_EQ(r.view->get_interalloc_mincount_on_recording(), 300);
+}
+
 TEST(fpsview_setups, every_table_model_gets_its_sensor_information)
 {
 	rig r("K22374D-42");

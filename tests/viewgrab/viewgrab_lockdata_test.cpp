@@ -116,12 +116,13 @@ public:
 		factor = hc_factor;
 		return 1;
 	}
-	int get_append_footerinfo(int &offset, int &bytes) override
+	// Families answer the footer's length first, then where it starts.
+	int get_append_footerinfo(int &bytes, int &offset) override
 	{
 		if (footer_offset < 0)
 			return 0;
-		offset = footer_offset;
 		bytes = footer_bytes;
+		offset = footer_offset;
 		return 1;
 	}
 };

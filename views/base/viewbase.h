@@ -331,7 +331,7 @@ public:
 	virtual int devgetdata_directgenicam(void *rec, int bytes);
 	virtual int get_triggernumber_forfirstimage(int &number);
 	virtual int get_triggernumber_fornextimage(int &number);
-	virtual int get_append_footerinfo(int &a, int &b);
+	virtual int get_append_footerinfo(int &bytes, int &offset);
 	virtual int get_extract_footerinfo(void *&info, int &a, int &b);
 	virtual int trace_fillinfo(int frameindex, int bufferindex);
 	virtual int get_latestframeindex_with_footer(int modulus);

@@ -481,7 +481,7 @@ int viewgrab::lockdata_copyframes(char *dst, const char *src, int frameindex, lo
 			 * place and length come from the family and are held
 			 * to the device frame. */
 			int footeroffset = 0, footerbytes = 0;
-			if (get_append_footerinfo(footeroffset, footerbytes) && footerbytes > 0 && footeroffset >= 0) {
+			if (get_append_footerinfo(footerbytes, footeroffset) && footerbytes > 0 && footeroffset >= 0) {
 				const long long image = (long long)height * dst_rowbytes;
 				const long long room = m_frameset != nullptr ? m_frameset->get_framebytes() : 0;
 				if ((long long)footeroffset + footerbytes <= room && image + footerbytes <= room)

@@ -174,8 +174,8 @@ int viewfps::initialize_fps(const CAMERA_REGPARAM &settings, const VIEWSTRINGINF
 	/* No requested interface version is kept in the settings record: the
 	 * view asks for 310 (module build 3.1.0). */
 	*regparam = settings;
-	m_interalloc[0] = settings.internalalloc_mincount_on_normal;
-	m_interalloc[1] = settings.internalalloc_mincount_on_recording;
+	m_interalloc[0] = settings.internalalloc_mincount_on_recording;
+	m_interalloc[1] = settings.internalalloc_mincount_on_normal;
 
 	const int model = strings.modelnumber;
 	if (model != GENERIC_MODEL) {

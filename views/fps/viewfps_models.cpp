@@ -277,6 +277,16 @@ bool version_holds(const fpsmodelrow &row, const char *version)
 
 /* One inquiry through the shared serial helper; the answer without its
  * trailing carriage return, or an empty text. */
+/* Cut to the field, always ended. */
+void copy_field(char *dst, size_t size, const char *src)
+{
+	if (size == 0)
+		return;
+	const size_t n = strnlen(src, size - 1);
+	memcpy(dst, src, n);
+	dst[n] = '\0';
+}
+
 void inquire(grabbase3 *grabber, const char *command, char *answer, size_t size)
 {
 	answer[0] = '\0';
@@ -288,7 +298,7 @@ void inquire(grabbase3 *grabber, const char *command, char *answer, size_t size)
 	size_t n = strlen(reply);
 	if (n > 0 && reply[n - 1] == '\r')
 		reply[--n] = '\0';
-	snprintf(answer, size, "%s", reply);
+	copy_field(answer, size, reply);
 }
 
 } // namespace
@@ -332,17 +342,17 @@ viewfps *new_viewfps(const char *section, const CAMERA_REGPARAM &regparam, grabb
 		grabber->settimeoutcomm(SERIAL_TIMEOUT_MS);
 		inquire(grabber, "?CAI T", answer, sizeof answer);
 		if (strncmp(answer, "CAI T ", 6) == 0) {
-			snprintf(strings.model, sizeof strings.model, "%s", answer + 6);
+			copy_field(strings.model, sizeof strings.model, answer + 6);
 			if (strcmp(strings.model, "Tarnoweli FPS") == 0) {
 				inquire(grabber, "?CAI M", answer, sizeof answer);
 				const char *comma = strchr(answer, ',');
 				if (strncmp(answer, "CAI M ", 6) == 0 && comma != nullptr)
-					snprintf(strings.model, sizeof strings.model, "%s", comma + 1);
+					copy_field(strings.model, sizeof strings.model, comma + 1);
 				maker_fps = true;
 			}
 			inquire(grabber, "?VER", answer, sizeof answer);
 			if (strncmp(answer, "VER ", 4) == 0)
-				snprintf(strings.version, sizeof strings.version, "%s", answer + 4);
+				copy_field(strings.version, sizeof strings.version, answer + 4);
 		}
 		grabber->close(0);
 	}

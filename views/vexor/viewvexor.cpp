@@ -107,9 +107,15 @@ bool whole_reply(int r, int size)
 	return r < size - 1;
 }
 
+/* Cut to the field, always ended. */
 void copy_text(char *dst, int size, const char *src)
 {
-	snprintf(dst, (size_t)size, "%s", src);
+	if (dst == nullptr || size <= 0)
+		return;
+	const size_t n = src != nullptr ? strnlen(src, (size_t)size - 1) : 0;
+	if (n > 0)
+		memcpy(dst, src, n);
+	dst[n] = '\0';
 }
 
 } // namespace
