@@ -48,12 +48,7 @@ viewiidc2::~viewiidc2()
 
 void viewiidc2::read_identity()
 {
-	struct {
-		int id;
-		char *text;
-		int bytes;
-		int slot;
-	} const fromgrabber[] = {
+	const grabberstring fromgrabber[] = {
 		{ ZELO_IDSTR_BUS, m_bus, sizeof(m_bus), IDSTR_BUS },
 		{ ZELO_IDSTR_BUS_DETAIL, m_busdetail, sizeof(m_busdetail), IDSTR_BUS_DETAIL },
 		{ ZELO_IDSTR_BUS_MANUFACTURER, m_busmanufacturer, sizeof(m_busmanufacturer), IDSTR_BUS_MANUFACTURER },
@@ -62,12 +57,7 @@ void viewiidc2::read_identity()
 		{ ZELO_IDSTR_MODEL, m_model, sizeof(m_model), IDSTR_MODEL },
 		{ ZELO_IDSTR_DRIVERVERSION, m_driverversion, sizeof(m_driverversion), IDSTR_DRIVERVERSION },
 	};
-	for (const auto &s : fromgrabber) {
-		// Read one byte short of the buffer: the last stays the terminator.
-		memset(s.text, 0, (size_t)s.bytes);
-		m_grabber->getstring(s.id, s.text, s.bytes - 1);
-		m_idstr[s.slot] = s.text;
-	}
+	read_grabberstrings(fromgrabber, sizeof(fromgrabber) / sizeof(fromgrabber[0]));
 	if (!read_devstring(IIDC2ID_DEVICE_FIRMWARE_VERSION, m_cameraversion, sizeof(m_cameraversion))) {
 		memset(m_cameraversion, 0, sizeof(m_cameraversion));
 		m_grabber->getstring(ZELO_IDSTR_CAMERAVERSION, m_cameraversion, sizeof(m_cameraversion) - 1);

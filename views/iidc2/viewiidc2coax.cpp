@@ -173,31 +173,15 @@ int viewiidc2coax::initialize_iidc2coax(const CAMERA_REGPARAM &settings)
 		m_protectionms = 2000;
 	}
 
-	struct {
-		int id;
-		char *text;
-		int bytes;
-		int slot;
-	} const fromgrabber[] = {
+	const grabberstring fromgrabber[] = {
 		{ ZELO_IDSTR_BUS, m_bus, sizeof(m_bus), IDSTR_BUS },
 		{ ZELO_IDSTR_BUS_DETAIL, m_busdetail, sizeof(m_busdetail), IDSTR_BUS_DETAIL },
 		{ ZELO_IDSTR_VENDOR, m_vendor, sizeof(m_vendor), IDSTR_VENDOR },
 		{ ZELO_IDSTR_DRIVERVERSION, m_driverversion, sizeof(m_driverversion), IDSTR_DRIVERVERSION },
 		{ ZELO_IDSTR_CAMERAID, m_cameraid, sizeof(m_cameraid), IDSTR_CAMERAID },
 	};
-	for (const auto &s : fromgrabber) {
-		memset(s.text, 0, (size_t)s.bytes);
-		m_grabber->getstring(s.id, s.text, s.bytes - 1);
-		m_idstr[s.slot] = s.text;
-	}
-	char text[1024];
-	if (read_devstring(IIDC2ID_MINIMUM_ZELO_VERSION, text, sizeof(text))) {
-		snprintf(m_requiredruntime, sizeof(m_requiredruntime), "%.63s", text);
-		m_idstr[IDSTR_REQUIREDRUNTIMEVERSION] = m_requiredruntime;
-		m_required_runtimeversion = m_requiredruntime;
-	}
-	if (read_devstring(IIDC2ID_ORIGINAL_MODEL_NAME, text, sizeof(text)))
-		set_idtext(IDSTR_ORIGINALMODELNAME, m_originalmodel, sizeof(m_originalmodel), text);
+	read_grabberstrings(fromgrabber, sizeof(fromgrabber) / sizeof(fromgrabber[0]));
+	read_versiontexts();
 
 	if (m_softtriggersource == 5)
 		m_waittriggerrecovery = 1;

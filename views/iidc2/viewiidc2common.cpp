@@ -91,6 +91,27 @@ bool viewiidc2common::read_devstring(unsigned int id, char *text, int bytes)
 	return true;
 }
 
+void viewiidc2common::read_grabberstrings(const grabberstring *rows, int count)
+{
+	for (int i = 0; i < count; i++) {
+		const grabberstring &s = rows[i];
+		memset(s.text, 0, (size_t)s.bytes);
+		m_grabber->getstring(s.id, s.text, s.bytes - 1);
+		m_idstr[s.slot] = s.text;
+	}
+}
+
+void viewiidc2common::read_versiontexts()
+{
+	char text[DEVSTRING_BYTES];
+	if (read_devstring(IIDC2ID_MINIMUM_ZELO_VERSION, text, sizeof(text))) {
+		set_idtext(IDSTR_REQUIREDRUNTIMEVERSION, m_requiredruntime, sizeof(m_requiredruntime), text);
+		m_required_runtimeversion = m_requiredruntime;
+	}
+	if (read_devstring(IIDC2ID_ORIGINAL_MODEL_NAME, text, sizeof(text)))
+		set_idtext(IDSTR_ORIGINALMODELNAME, m_originalmodel, sizeof(m_originalmodel), text);
+}
+
 /*
  * Versions checked at open.
  */

@@ -513,6 +513,18 @@ protected:
 	// A device string register read into a terminated buffer of `bytes`
 	// bytes (the last byte always 0); false when unreadable.
 	bool read_devstring(unsigned int id, char *text, int bytes);
+	// Identity texts the grabber knows, each into its storage and view
+	// text slot (one byte short of the storage: the last stays 0).
+	struct grabberstring {
+		int id;
+		char *text;
+		int bytes;
+		int slot;
+	};
+	void read_grabberstrings(const grabberstring *rows, int count);
+	// MINIMUM ZELO VERSION (required runtime) and ORIGINAL MODEL NAME
+	// into their text slots, where the camera has them.
+	void read_versiontexts();
 	// Direct register access of the user area (type 1) and of the high
 	// offset (type 2).
 	int directio(void *rec, int bytes, int write);

@@ -149,35 +149,20 @@ int viewiidc2usb::initialize_iidc2(const CAMERA_REGPARAM &settings)
 	delete m_iidc2;
 	m_iidc2 = new myIIDC2(m_grabber, 0);
 
-	struct {
-		int id;
-		char *text;
-		int bytes;
-		int slot;
-	} const fromgrabber[] = {
+	const grabberstring fromgrabber[] = {
 		{ ZELO_IDSTR_BUS, m_bus, sizeof(m_bus), IDSTR_BUS },
 		{ ZELO_IDSTR_BUS_DETAIL, m_busdetail, sizeof(m_busdetail), IDSTR_BUS_DETAIL },
 		{ ZELO_IDSTR_BUS_MANUFACTURER, m_busmanufacturer, sizeof(m_busmanufacturer), IDSTR_BUS_MANUFACTURER },
 		{ ZELO_IDSTR_VENDOR, m_vendor, sizeof(m_vendor), IDSTR_VENDOR },
 		{ ZELO_IDSTR_DRIVERVERSION, m_driverversion, sizeof(m_driverversion), IDSTR_DRIVERVERSION },
 	};
-	for (const auto &s : fromgrabber) {
-		memset(s.text, 0, (size_t)s.bytes);
-		m_grabber->getstring(s.id, s.text, s.bytes - 1);
-		m_idstr[s.slot] = s.text;
-	}
+	read_grabberstrings(fromgrabber, sizeof(fromgrabber) / sizeof(fromgrabber[0]));
 	m_idstr[IDSTR_CAMERAID] = m_cameraid;
 
 	char text[64];
 	if (read_devstring(IIDC2ID_DEVICE_FIRMWARE_VERSION, text, sizeof(text)))
 		snprintf(m_cameraversion, sizeof(m_cameraversion), "%s", text);
-	if (read_devstring(IIDC2ID_MINIMUM_ZELO_VERSION, text, sizeof(text))) {
-		snprintf(m_requiredruntime, sizeof(m_requiredruntime), "%s", text);
-		m_idstr[IDSTR_REQUIREDRUNTIMEVERSION] = m_requiredruntime;
-		m_required_runtimeversion = m_requiredruntime;
-	}
-	if (read_devstring(IIDC2ID_ORIGINAL_MODEL_NAME, text, sizeof(text)))
-		set_idtext(IDSTR_ORIGINALMODELNAME, m_originalmodel, sizeof(m_originalmodel), text);
+	read_versiontexts();
 
 	set_parameter_at_initialize();
 

@@ -173,6 +173,11 @@ public:
 	/* After a CL of `kind` (1 dark, 2 shading): the data it left, and CM
 	 * again on the models that keep their target in it. */
 	int load_check(int kind);
+	/* What both variants offer the same way: the stability levels from
+	 * BS, the sample counts from JS and the sensor gap correction. */
+	void support_alu_stabilitylevels(zelo_property *darkmax, zelo_property *shmin);
+	void support_alu_samples(zelo_property *samples, bool area);
+	void support_alu_gapcorrect(zelo_property *gap);
 	/* The writes of the regular models; the K4369 variant uses them for
 	 * what it does the same way. */
 	int set_propertyvalue_alu_regular(zelo_property *prop, int option, double value);

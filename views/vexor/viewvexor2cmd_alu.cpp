@@ -128,6 +128,56 @@ void viewvexor2cmd::store_datastatus()
 		update_property_value(shstatus, 0, shade);
 }
 
+void viewvexor2cmd::support_alu_stabilitylevels(zelo_property *darkmax, zelo_property *shmin)
+{
+	/* BS parameter 0 is the dark maximum, 1 the shading minimum; the
+	 * four-parameter form keeps one per channel. */
+	const VEXOR2_COMMAND &t = command_table;
+	for (int i = 0; i < 2; i++) {
+		zelo_property *p = i == 0 ? darkmax : shmin;
+		int32_t min = 0, max = 0, step = 0, def = 0;
+		if (present(t.BS2)) {
+			translate_attributes(p, t.BS2);
+			t.BS2->get_support_range(i, min, max, step, def);
+		} else if (present(t.BS4)) {
+			translate_attributes(p, t.BS4);
+			t.BS4->get_support_range(i, min, max, step, def);
+			p->support_channel(2);
+		} else {
+			continue;
+		}
+		p->set_attribute_busylocked();
+		p->support_range(min, max, step);
+		p->set_valuedefault(def);
+	}
+}
+
+void viewvexor2cmd::support_alu_samples(zelo_property *samples, bool area)
+{
+	/* JS gives the sample count as a power of two. */
+	const VEXOR2_COMMAND &t = command_table;
+	if (!present(t.JS))
+		return;
+	int32_t jmin = 0, jmax = 0, jstep = 0, jdef = 0;
+	t.JS->get_support_range(2, jmin, jmax, jstep, jdef);
+	samples->set_attribute(area ? READONLY : WRITABLE);
+	samples->set_attribute_busylocked();
+	samples->reset_support();
+	for (int k = jmin; jstep > 0 && k <= jmax && k < 31; k += jstep)
+		samples->support_mode(1 << k);
+	samples->set_valuedefault(jdef >= 0 && jdef < 31 ? 1 << jdef : 1);
+}
+
+void viewvexor2cmd::support_alu_gapcorrect(zelo_property *gap)
+{
+	if (!present(command_table.GI))
+		return;
+	gap->set_attribute(WRITABLE);
+	gap->reset_support();
+	gap->support_mode(OFF);
+	gap->support_mode(ON);
+}
+
 int viewvexor2cmd::_update_properties_alu(int values, int attributes)
 {
 	const VEXOR2_COMMAND &t = command_table;
@@ -167,27 +217,8 @@ int viewvexor2cmd::_update_properties_alu(int values, int attributes)
 		capture->set_attribute_busylocked();
 		set_list(capture, list);
 
-		/* The stability levels: BS parameter 0 the dark maximum, 1 the
-		 * shading minimum. */
-		if (full) {
-			for (int i = 0; i < 2; i++) {
-				zelo_property *p = i == 0 ? darkmax : shmin;
-				int32_t min = 0, max = 0, step = 0, def = 0;
-				if (present(t.BS2)) {
-					translate_attributes(p, t.BS2);
-					t.BS2->get_support_range(i, min, max, step, def);
-				} else if (present(t.BS4)) {
-					translate_attributes(p, t.BS4);
-					t.BS4->get_support_range(i, min, max, step, def);
-					p->support_channel(2);
-				} else {
-					continue;
-				}
-				p->set_attribute_busylocked();
-				p->support_range(min, max, step);
-				p->set_valuedefault(def);
-			}
-		}
+		if (full)
+			support_alu_stabilitylevels(darkmax, shmin);
 		if (marked(t.DB)) {
 			subtract->reset_support();
 			subtract->support_mode(OFF);
@@ -272,16 +303,7 @@ int viewvexor2cmd::_update_properties_alu(int values, int attributes)
 				target->support_range(low, umax, ustep);
 				target->set_valuedefault(def);
 			}
-			if (present(t.JS)) {
-				int32_t jmin = 0, jmax = 0, jstep = 0, jdef = 0;
-				t.JS->get_support_range(2, jmin, jmax, jstep, jdef);
-				samples->set_attribute(area ? READONLY : WRITABLE);
-				samples->set_attribute_busylocked();
-				samples->reset_support();
-				for (int k = jmin; jstep > 0 && k <= jmax && k < 31; k += jstep)
-					samples->support_mode(1 << k);
-				samples->set_valuedefault(jdef >= 0 && jdef < 31 ? 1 << jdef : 1);
-			}
+			support_alu_samples(samples, area);
 		}
 		if (marked(t.BA)) {
 			shading->reset_support();
@@ -322,12 +344,8 @@ int viewvexor2cmd::_update_properties_alu(int values, int attributes)
 					p->support_mode(v);
 			}
 		}
-		if (full && present(t.GI)) {
-			gap->set_attribute(WRITABLE);
-			gap->reset_support();
-			gap->support_mode(OFF);
-			gap->support_mode(ON);
-		}
+		if (full)
+			support_alu_gapcorrect(gap);
 	}
 	if (values) {
 		get_dataflags(d, s);

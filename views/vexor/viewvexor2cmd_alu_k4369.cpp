@@ -119,23 +119,7 @@ int viewvexor2cmd::_temp_update_properties_alu(int values, int attributes)
 		if (full) {
 			/* Stability levels, method, target (its whole user range: no
 			 * TARGET MIN here), samples, status modes and gap correction. */
-			for (int i = 0; i < 2; i++) {
-				zelo_property *p = i == 0 ? darkmax : shmin;
-				int32_t min = 0, max = 0, step = 0, def = 0;
-				if (present(t.BS2)) {
-					translate_attributes(p, t.BS2);
-					t.BS2->get_support_range(i, min, max, step, def);
-				} else if (present(t.BS4)) {
-					translate_attributes(p, t.BS4);
-					t.BS4->get_support_range(i, min, max, step, def);
-					p->support_channel(2);
-				} else {
-					continue;
-				}
-				p->set_attribute_busylocked();
-				p->support_range(min, max, step);
-				p->set_valuedefault(def);
-			}
+			support_alu_stabilitylevels(darkmax, shmin);
 			if (present(t.CM)) {
 				method->reset_support();
 				if (t.CM->is_support_target(TARGET_MAXIMUM))
@@ -154,16 +138,7 @@ int viewvexor2cmd::_temp_update_properties_alu(int values, int attributes)
 					target->set_valuedefault(udef);
 				}
 			}
-			if (present(t.JS)) {
-				int32_t jmin = 0, jmax = 0, jstep = 0, jdef = 0;
-				t.JS->get_support_range(2, jmin, jmax, jstep, jdef);
-				samples->set_attribute(area ? READONLY : WRITABLE);
-				samples->set_attribute_busylocked();
-				samples->reset_support();
-				for (int k = jmin; jstep > 0 && k <= jmax && k < 31; k += jstep)
-					samples->support_mode(1 << k);
-				samples->set_valuedefault(jdef >= 0 && jdef < 31 ? 1 << jdef : 1);
-			}
+			support_alu_samples(samples, area);
 			if (t.QF->is_supported()) {
 				for (zelo_property *p : { substatus, shstatus }) {
 					p->set_attribute(READONLY);
@@ -177,12 +152,7 @@ int viewvexor2cmd::_temp_update_properties_alu(int values, int attributes)
 					}
 				}
 			}
-			if (present(t.GI)) {
-				gap->set_attribute(WRITABLE);
-				gap->reset_support();
-				gap->support_mode(OFF);
-				gap->support_mode(ON);
-			}
+			support_alu_gapcorrect(gap);
 		}
 		if (marked(t.DB)) {
 			subtract->reset_support();
