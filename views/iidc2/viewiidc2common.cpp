@@ -21,7 +21,6 @@ namespace {
 // Register address of the user access block; word 2 marks it valid.
 constexpr uint64_t USERACCESS_ADDRESS = 0xFFFFFF000000ull;
 constexpr uint32_t USERACCESS_MARK = 0xA4100000u;
-constexpr int USERACCESS_WORDS = 8;
 
 // The device strings are read into a block of this size.
 constexpr unsigned int DEVSTRING_BYTES = 1024;

@@ -326,7 +326,7 @@ public:
 	int get_multilock_optionsize(int &bytes) override;
 	int get_multilock_optiondata(int frame, void *data, int bytes) override;
 	int interpret_optiondata(const void *data, void *info) override;
-	int get_imageattribute_availableflag();
+	int get_imageattribute_availableflag() override;
 	int get_zelofooter_imageattribute_bitmask_readoutdir() override;
 	// The footer appended to the image data (IMAGE FOOTER FORMAT 3).
 	int _get_append_footerinfo(int &bytes, int &offset);
