@@ -17,7 +17,11 @@ bool begins(const char *text, const char *part)
 
 void copy_cut(char *field, size_t size, const char *text)
 {
-	snprintf(field, size, "%s", text);
+	if (size == 0)
+		return;
+	const size_t n = strnlen(text, size - 1);
+	memcpy(field, text, n);
+	field[n] = '\0';
 }
 
 } // namespace
