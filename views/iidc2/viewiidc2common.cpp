@@ -69,7 +69,12 @@ const double *viewiidc2common::get_imageformat_record(int index) const
 
 void viewiidc2common::set_idtext(int slot, char *storage, int bytes, const char *text)
 {
-	snprintf(storage, (size_t)bytes, "%s", text != nullptr ? text : "");
+	/* Cut to the storage, always ended. */
+	const size_t n = text != nullptr && bytes > 0 ? strnlen(text, (size_t)bytes - 1) : 0;
+	if (n > 0)
+		memcpy(storage, text, n);
+	if (bytes > 0)
+		storage[n] = '\0';
 	m_idstr[slot] = storage;
 }
 

@@ -239,7 +239,7 @@ public:
 	/* The line rate (or line speed) query over the SS (LS) range. */
 	int query_rate(double &value, int option, bool speed);
 	int set_propertyvalue_pacecontrol(zelo_property *prop, double value);
-	int is_exposuretime_effective();
+	int is_exposuretime_effective() override;
 	int update_properties_exposure(const VEXOR_COMMAND &cmd, int update, int init);
 	int update_properties_pacecontrol(const VEXOR_COMMAND &cmd, int update, int init);
 	int pace_entrycount();

@@ -66,7 +66,7 @@ public:
 	int initial_setup(const char *model, const char *version, CAMERAMODEL model_number, int variant) override;
 	int initial_string() override;
 	int initial_sensorinfo() override;
-	int set_viewoem_mode(int mode);
+	int set_viewoem_mode(int mode) override;
 	int get_cameraoutput_type(streamtype &st, int frameindex) override;
 
 	/* Command exchange (viewvexor2cmd_exchange.cpp). */
@@ -221,7 +221,7 @@ public:
 	/* The grid of sub-array positions and sizes (binning 0, 0: the
 	 * camera's), of the whole sensor or of one energy channel. */
 	int get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin) override;
-	int get_subarray_areaunit_channel(int channel, GRABAREAUNIT &unit, int &hbin, int &vbin);
+	int get_subarray_areaunit_channel(int channel, GRABAREAUNIT &unit, int &hbin, int &vbin) override;
 	/* The calibration regions to OE and ES; those of the coming calibration
 	 * capture to its one command. */
 	int process_calibregion_param();
