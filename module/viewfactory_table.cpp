@@ -68,6 +68,6 @@ const VIEWFACTORY_ROW viewfactories[] = {
 	{ VIEWFACTORY_QUERYVEXOR, "query_and_new_viewvexor", make_query_viewvexor },
 	{ VIEWFACTORY_VEXOR2, "query_and_new_viewvexor2", make_query_viewvexor2 },
 	{ VIEWFACTORY_VEXOR2USB, "new_viewvexor2usb", new_viewvexor2usb },
-	{ VIEWFACTORY_VEXOR2COAX, "new_viewvexor2coax", no_view },
+	{ VIEWFACTORY_VEXOR2COAX, "new_viewvexor2coax", new_viewvexor2coax },
 	{ VIEWFACTORY_NONE, nullptr, nullptr },
 };

@@ -30,6 +30,7 @@
 #include "viewvexor2iidc2.h"
 
 struct _ZELO_HDR_PARAM;
+class grabbase3;
 
 /* A camera frame footer decoded. */
 struct VEXOR2STAMPINFO
@@ -50,6 +51,19 @@ int vexor2_sensormode_of_imageformat(unsigned int code);
 /* The precapture option word of a capture of `frames` frames (-1 none)
  * under the two model flag sets. */
 int32_t vexor2usb_precaptureword(int frames, uint32_t flags, uint32_t flags2);
+
+/* The acquisition command (8, 9 or 10) the low byte of a precapture word
+ * asks for. */
+unsigned int vexor2_acquisitioncommand(int32_t precapture);
+
+/* The stream kind of a pixel format (0 none, 1 8-bit, 2 12-bit, 3 packed
+ * 12-bit, 4 16-bit, 5 14-bit); `container16` puts 12-bit data in 16-bit
+ * containers. */
+uint32_t vexor2_streamkind(int format, bool container16);
+
+/* Direct register access of a checked block (`write` or read) through the
+ * grabber; a user-space block answers `usercode`. */
+int vexor2_directio(grabbase3 *grabber, void *rec, int write, int usercode);
 
 class viewvexor2usb : public viewvexor2iidc2
 {
@@ -164,14 +178,21 @@ private:
 	viewvexor2usb(const viewvexor2usb &) = delete;
 	viewvexor2usb &operator=(const viewvexor2usb &) = delete;
 
+protected:
+	/* What the CoaXPress view (viewvexor2coax.h), which shares this view's
+	 * groups, reads and sets as well. */
+
 	/* A register string into `text` (bounded, terminated); false when the
 	 * camera does not answer. */
 	bool read_devstring(unsigned int id, char *text, int bytes);
+	/* The cached pixel format, else the camera's (16-bit when unread). */
+	int cached_pixelformat();
 	/* LINE or TDI by the view's sensor mode. */
 	bool is_linemode();
-	/* The digital binning factors; 1 where the property is not readable. */
-	int digitalbinning_horz();
-	int digitalbinning_vert();
+	/* The digital binning factors the sub-array scales by; 1 where the
+	 * property is not readable (and always 1 on CoaXPress). */
+	virtual int digitalbinning_horz();
+	virtual int digitalbinning_vert();
 	/* Decodes the next footer into the stamp slots and advances. */
 	void stamp_nextfooter();
 

@@ -24,6 +24,40 @@ int32_t vexor2usb_precaptureword(int frames, uint32_t flags, uint32_t flags2)
 	return word;
 }
 
+unsigned int vexor2_acquisitioncommand(int32_t precapture)
+{
+	const int low = precapture & 0xFF;
+	return low == 1 ? 9 : low == 2 ? 10 : 8;
+}
+
+uint32_t vexor2_streamkind(int format, bool container16)
+{
+	switch (format) {
+	case 0:
+		return 0;
+	case 1:
+		return 0x8;
+	case 2:
+		return container16 ? 0x310 : 0x30C;
+	case 3:
+		return container16 ? 0x210 : 0x320C;
+	case 5:
+		return 0x30E;
+	default:
+		return 0x310;
+	}
+}
+
+int viewvexor2usb::cached_pixelformat()
+{
+	if (m_pixelformat > 0)
+		return m_pixelformat;
+	unsigned int code = 4;
+	if (m_iidc2 == nullptr || !m_iidc2->getpixelformat(code))
+		code = 4;
+	return (int)code;
+}
+
 int viewvexor2usb::on_prepare_captureex(int &frames)
 {
 	m_footercounter = 0;
@@ -40,10 +74,8 @@ int viewvexor2usb::on_start_capture(int frames)
 	const int r = viewvexor2iidc2::on_start_capture(frames);
 	if (r < 0)
 		return r;
-	const int low = m_precapture & 0xFF;
-	const unsigned int command = low == 1 ? 9 : low == 2 ? 10 : 8;
 	// Recorded only: the grabber starts the camera.
-	if (!m_iidc2->acquisitioncommand(command, 1))
+	if (!m_iidc2->acquisitioncommand(vexor2_acquisitioncommand(m_precapture), 1))
 		return ZELOERR_FAILWRITECAMERA;
 	return r;
 }
@@ -60,34 +92,6 @@ int viewvexor2usb::idle()
 
 int viewvexor2usb::get_cameraoutput_type(streamtype &st, int)
 {
-	int format = m_pixelformat;
-	if (format <= 0) {
-		unsigned int code = 4;
-		if (m_iidc2 == nullptr || !m_iidc2->getpixelformat(code))
-			code = 4;
-		format = (int)code;
-	}
-	uint32_t kind;
-	switch (format) {
-	case 0:
-		kind = 0;
-		break;
-	case 1:
-		kind = 0x8;
-		break;
-	case 2:
-		kind = 0x30C;
-		break;
-	case 3:
-		kind = 0x320C;
-		break;
-	case 5:
-		kind = 0x30E;
-		break;
-	default:
-		kind = 0x310;
-		break;
-	}
-	st = streamtype((streamtype_value)kind);
+	st = streamtype((streamtype_value)vexor2_streamkind(cached_pixelformat(), false));
 	return 1;
 }

@@ -38,14 +38,12 @@ int viewvexor2usb::getvalue_capability_directio_size(int &a, int &b, int &c)
 	return 1;
 }
 
-namespace {
-
-int vexor2_directio(grabbase3 *grabber, void *rec, int write)
+int vexor2_directio(grabbase3 *grabber, void *rec, int write, int usercode)
 {
 	ZELODATA_DIRECTIO *block = static_cast<ZELODATA_DIRECTIO *>(rec);
 	switch (block->type & 0xFFFFFF) {
 	case ZELODATA_DIRECTIOTYPE__USER:
-		return ZELOERR_NOTSUPPORT;
+		return usercode;
 	case ZELODATA_DIRECTIOTYPE__USEHIGHOFFSET:
 		break;
 	default:
@@ -58,18 +56,16 @@ int vexor2_directio(grabbase3 *grabber, void *rec, int write)
 	return r < 0 ? r : 1;
 }
 
-} // namespace
-
 int viewvexor2usb::devsetdata_directio(void *rec, int bytes)
 {
 	const int r = viewvexor2iidc2::devsetdata_directio(rec, bytes);
-	return r < 0 ? r : vexor2_directio(m_grabber, rec, 1);
+	return r < 0 ? r : vexor2_directio(m_grabber, rec, 1, ZELOERR_NOTSUPPORT);
 }
 
 int viewvexor2usb::devgetdata_directio(void *rec, int bytes)
 {
 	const int r = viewvexor2iidc2::devgetdata_directio(rec, bytes);
-	return r < 0 ? r : vexor2_directio(m_grabber, rec, 0);
+	return r < 0 ? r : vexor2_directio(m_grabber, rec, 0, ZELOERR_NOTSUPPORT);
 }
 
 int viewvexor2usb::setgetparam(_ZELO_HDR_PARAM *block, int bytes, int mode)

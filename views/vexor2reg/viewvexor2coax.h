@@ -1,0 +1,171 @@
+/*
+ * viewvexor2coax: the gen-2 line-scan view of the VEXOR CoaXPress camera
+ * (K40071-01 on the master link of a CoaXPress grabber), every setting a
+ * register of the camera's IIDC2 map in CoaXPress word order.
+ *
+ * It shares the USB view's property groups and overrides only where the
+ * CoaXPress camera behaves otherwise: the view writes the acquisition
+ * registers itself and waits after stopping, stamps frames with host time
+ * (no footer records), keeps a record per image format visited at open,
+ * bundles lines by the grabber's line limits and changes the sensor mode
+ * through the image format register.
+ *
+ *   viewvexor2coax.cpp          factory, initialisation, open set-up,
+ *                               register failures
+ *   viewvexor2coax_capture.cpp  frame count, acquisition commands, idle,
+ *                               host stamps, direct IO, stream type, bit
+ *                               depth
+ *   viewvexor2coax_geometry.cpp area units, binning lists, sensor mode,
+ *                               the per-format record re-applied
+ */
+#pragma once
+
+#include <stdint.h>
+
+#include "viewvexor2usb.h"
+
+class viewvexor2coax : public viewvexor2usb
+{
+public:
+	viewvexor2coax();
+	~viewvexor2coax() override;
+
+	/* The model flag set of this view. */
+	enum : uint32_t {
+		COAXFLAG_DIRECTIOHIGHOFFSET = 0x1,
+		COAXFLAG_GRABBERFRAMEBUNDLE = 0x2,
+		COAXFLAG_CONTAINER16 = 0x4,	// 12-bit data in 16-bit containers
+		COAXFLAG_EXTRAPRIMARY = 0x8,
+		COAXFLAG_COOLER = 0x10,
+		COAXFLAG_LINETIMING = 0x20,
+		COAXFLAG_RATEROUNDING = 0x40,
+	};
+	/* Per-format record indexes (by sensor mode) and record words. */
+	enum {
+		FORMATS = 6,
+		FORMAT_AREA = 0,
+		FORMAT_LINE = 4,
+		FORMAT_TDI = 5,
+		REC_BITS = 0,
+		REC_BYTES = 1,
+		REC_BINNING = 2,	// then independent, horizontal, vertical
+		REC_HPOS = 6,
+		REC_HSIZE = 7,
+		REC_VPOS = 8,
+		REC_VSIZE = 9,
+		REC_TRIGGER = 10,	// source, mode, active
+		REC_WORDS = 13,
+		ZIGZAG_BLOCKS = 8,
+	};
+	struct patternrecord {
+		int32_t mask;
+		double option[4][4]; // FLAT, HORZGRADATION, VERTGRADATION, DIAGONAL
+	};
+	struct linebundle {
+		int32_t min, max, step, def, current;
+	};
+	/* The sensor block table: rows for binning 1 and 2 of actual offset
+	 * x/y, position x/y and size x/y per block. */
+	enum { BLOCK_OFFSETX, BLOCK_OFFSETY, BLOCK_POSITIONX, BLOCK_POSITIONY, BLOCK_SIZEX, BLOCK_SIZEY, BLOCK_WORDS };
+
+	/* Initialisation (viewvexor2coax.cpp). */
+	bool is_proc_bigendian() const override { return true; }
+	int preinitialize(int variant) override;
+	int initial_inquire(int variant) override;
+	int initial_setup(const char *, const char *, CAMERAMODEL, int) override { return 1; }
+	int initial_sensorinfo() override;
+	int set_parameter_at_initialize() override;
+	int update_capabilities() override;
+
+	/* Open: no runtime version check; the per-format visit. */
+	int check_camera_requestversion() override { return 1; }
+	int set_parameter_before_open() override;
+	/* The register map's last failure as a code; `fallback` when it
+	 * says nothing more. */
+	int check_iidc2lasterror(int fallback);
+
+	/* Capture (viewvexor2coax_capture.cpp). */
+	int on_prepare_captureex(int &frames) override;
+	int on_start_capture(int frames) override;
+	int idle() override;
+	int get_cameraoutput_type(streamtype &st, int frameindex) override;
+	int attachbuffer(void **frames, int count, int option) override;
+	int releasebuffer() override;
+	int is_footertype_array() override { return 0; }
+	void *get_footer_pointer(int) override { return nullptr; }
+	int reset_stamp() override;
+	int get_timestamp_timing(int &timing) override;
+	int on_vvalidbegin(int index) override;
+	int on_vvalidend(int index) override;
+
+	/* Direct IO (viewvexor2coax_capture.cpp). */
+	int getvalue_capability_directio_size(int &a, int &b, int &c) override;
+	int is_support_directio_highoffset() override;
+	int devsetdata_directio(void *rec, int bytes) override;
+	int devgetdata_directio(void *rec, int bytes) override;
+	int setgetparam(_ZELO_HDR_PARAM *block, int bytes, int mode) override;
+
+	/* Output data (viewvexor2coax_capture.cpp): the bit depth. */
+	int update_properties_outputdatamode(int values, int capabilities) override;
+	int set_propertyvalue_outputdatamode(zelo_property *prop, double value) override;
+
+	/* Geometry and sensor mode (viewvexor2coax_geometry.cpp). */
+	int get_grabareaunit(GRABAREAUNIT &unit, int h, int v) override;
+	int get_subarray_areaunit(GRABAREAUNIT &unit, int &h, int &v) override;
+	int get_subarray_areaunit_channel(int channel, GRABAREAUNIT &unit, int &h, int &v) override;
+	int update_properties_sensormode(int values, int capabilities) override;
+	int set_propertyvalue_sensormode(zelo_property *prop, double value) override;
+	/* The sub-array is not scaled by the digital binning here. */
+	int digitalbinning_horz() override { return 1; }
+	int digitalbinning_vert() override { return 1; }
+	/* The record index of a sensor mode (LINE 4, TDI 5, else 0) and of
+	 * the view's current one. */
+	static int sensormode_propvalue_to_vexorindex(int mode);
+	int get_sensormodeindex();
+
+	/* What the tests and the other groups read. */
+	uint32_t get_coaxflags() const { return m_coaxflags; }
+	const double *get_formatrecord(int index) const
+	{
+		return index >= 0 && index < FORMATS ? m_formats[index] : nullptr;
+	}
+	const patternrecord *get_patternrecord(int index) const
+	{
+		return index >= 0 && index < FORMATS ? &m_patterns[index] : nullptr;
+	}
+	const linebundle &get_linebundle() const { return m_bundle; }
+	int32_t get_idlewait() const { return m_idlewait; }
+	uint32_t get_bgssupport(int which) const { return which >= 0 && which < 3 ? m_bgs[which] : 0; }
+	uint32_t get_shcsupport(int which) const { return which >= 0 && which < 3 ? m_shc[which] : 0; }
+	int get_zigzagcount() const { return m_zigzagcount; }
+	int get_zigzagwidth() const { return m_zigzagwidth; }
+	int32_t get_block(int row, int word, int block) const
+	{
+		return row >= 0 && row < 2 && word >= 0 && word < BLOCK_WORDS && block >= 0 && block < ZIGZAG_BLOCKS
+			       ? m_blocks[row][word][block]
+			       : 0;
+	}
+	int32_t get_coolervalue() const { return m_coolervalue; }
+
+private:
+	viewvexor2coax(const viewvexor2coax &) = delete;
+	viewvexor2coax &operator=(const viewvexor2coax &) = delete;
+
+	/* Open set-up steps (viewvexor2coax.cpp). */
+	void visit_imageformats(unsigned int mask);
+	void fill_formatrecord(int index, unsigned int remembered);
+	void inquire_linebundle(unsigned int mask);
+	void read_zigzagblocks();
+
+	uint32_t m_coaxflags;
+	/* Capability words of the two calibrations: AREA, TDI, current. */
+	uint32_t m_bgs[3], m_shc[3];
+	int32_t m_idlewait;
+	int32_t m_defaultbundle;
+	linebundle m_bundle;
+	int32_t m_zigzagcount, m_zigzagwidth;
+	int32_t m_blocks[2][BLOCK_WORDS][ZIGZAG_BLOCKS];
+	double m_formats[FORMATS][REC_WORDS];
+	patternrecord m_patterns[FORMATS];
+	int32_t m_coolervalue;
+};

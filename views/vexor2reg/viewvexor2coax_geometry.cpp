@@ -1,0 +1,192 @@
+/*
+ * viewvexor2coax: where the CoaXPress camera's geometry differs from the
+ * USB camera's: line modes take the grabber's line bundles (the vertical
+ * unit is the bundle height, no image size register), the grabber adjusts
+ * the area unit, the sub-array unit is scaled by the binning alone, and the
+ * sensor mode is changed through the image format register.
+ */
+#include "viewvexor2coax.h"
+
+#include "grabbase3.h"
+#include "myIIDC2.h"
+#include "streamtype.h"
+#include "vexor2props.h"
+#include "zeloapi4.h"
+
+using namespace vexor2props;
+
+namespace {
+
+enum : int {
+	AREA = 1,
+	LINE = 3,
+	TDI = 4,
+	// Groups a bundle height write asks to refresh: synchronous timing,
+	// image information, readout area, trigger.
+	BUNDLE_REFRESH = 0x30402,
+	// Groups a sensor mode write asks to refresh: readout area and image
+	// information, then with the format re-applied also sensor mode,
+	// trigger, exposure, ALU and system.
+	MODE_REFRESH = 0x20400,
+	MODE_APPLIED_REFRESH = 0x61407,
+};
+
+// One axis word triple scaled by a factor.
+void scale(int32_t &min, int32_t &max, int32_t &step, int factor)
+{
+	min *= factor;
+	max *= factor;
+	step *= factor;
+}
+
+} // namespace
+
+int viewvexor2coax::sensormode_propvalue_to_vexorindex(int mode)
+{
+	return mode == LINE ? FORMAT_LINE : mode == TDI ? FORMAT_TDI : FORMAT_AREA;
+}
+
+int viewvexor2coax::get_sensormodeindex()
+{
+	return sensormode_propvalue_to_vexorindex(get_sensormode());
+}
+
+int viewvexor2coax::get_grabareaunit(GRABAREAUNIT &unit, int h, int v)
+{
+	const int r = viewvexor2usb::get_grabareaunit(unit, h, v);
+	if (r < 0)
+		return r;
+	if (is_linemode()) {
+		zelo_property *bundle = vexor2_property(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT);
+		unit.vpos_min = unit.vpos_max = unit.vpos_step = 0;
+		unit.vsize_min = 1;
+		unit.vsize_max = readable(bundle) ? (int32_t)bundle->get_valuemax() : 0;
+		unit.vsize_step = 1;
+	}
+	get_cameraoutput_type(unit.st, 0);
+	const int32_t step = unit.hsize_step;
+	m_grabber->inquiry_grabareaunit(unit);
+	if (unit.hsize_step != step)
+		unit.hpos_max = unit.hsize_max - unit.hsize_step;
+	return 1;
+}
+
+int viewvexor2coax::get_subarray_areaunit(GRABAREAUNIT &unit, int &h, int &v)
+{
+	unit = GRABAREAUNIT();
+	if (h == 0 && v == 0)
+		get_binning(h, v);
+	if (h <= 0 || v <= 0)
+		h = v = 1;
+	const int r = get_grabareaunit(unit, h, v);
+	if (r < 0)
+		return r;
+	scale(unit.hpos_min, unit.hpos_max, unit.hpos_step, h);
+	scale(unit.hsize_min, unit.hsize_max, unit.hsize_step, h);
+	scale(unit.vpos_min, unit.vpos_max, unit.vpos_step, v);
+	scale(unit.vsize_min, unit.vsize_max, unit.vsize_step, v);
+	const bool line = is_linemode();
+	if (!line) {
+		zelo_property *binning = vexor2_property(ZELO_IDPROP_BINNING);
+		zelo_property *dv = vexor2_property(ZELO_IDPROP_DIGITALBINNINGVERT);
+		int mv = binning != nullptr && binning->get_valuemax() >= 1 ? (int)binning->get_valuemax() : 1;
+		if (readable(dv) && dv->get_valuemax() >= 1)
+			mv *= (int)dv->get_valuemax();
+		unit.vpos_min = 0;
+		unit.vpos_step = mv;
+		unit.vsize_min = mv;
+		unit.vsize_step = mv;
+		unit.vpos_max = unit.vsize_max - mv;
+	}
+	// An axis the camera cannot move or size moves and sizes by pixels.
+	if (unit.hpos_step == 0 && unit.hsize_step == 0) {
+		unit.hpos_min = 0;
+		unit.hpos_max = unit.hsize_max - 1;
+		unit.hpos_step = 1;
+		unit.hsize_min = 1;
+		unit.hsize_step = 1;
+	}
+	if (line || (unit.vpos_step == 0 && unit.vsize_step == 0)) {
+		unit.vpos_min = 0;
+		unit.vpos_max = unit.vsize_max - 1;
+		unit.vpos_step = 1;
+		unit.vsize_min = 1;
+		unit.vsize_step = 1;
+	}
+	return r;
+}
+
+int viewvexor2coax::get_subarray_areaunit_channel(int channel, GRABAREAUNIT &unit, int &h, int &v)
+{
+	// Never dual-energy: the base's answer.
+	return viewvexor2iidc2::get_subarray_areaunit_channel(channel, unit, h, v);
+}
+
+/*
+ * Sensor mode: the USB view's group, with the bundle height the view's
+ * own and the mode written through the image format.
+ */
+
+int viewvexor2coax::update_properties_sensormode(int values, int capabilities)
+{
+	const int r = viewvexor2usb::update_properties_sensormode(values, capabilities);
+	if (!is_full_update())
+		return r;
+	zelo_property *mode = vexor2_property(ZELO_IDPROP_SENSORMODE);
+	zelo_property *bundle = vexor2_property(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT);
+	unsigned int code = 1;
+	if (!m_iidc2->getimageformat(code))
+		code = 1;
+	if (capabilities && mode != nullptr) {
+		mode->set_valuedefault(vexor2_sensormode_of_imageformat(code));
+		if (bundle != nullptr && (mode->is_support(LINE) || mode->is_support(TDI))) {
+			bundle->set_attribute(ATTR_READWRITE);
+			bundle->set_attribute_readylocked();
+			bundle->support_longrange(m_bundle.min, m_bundle.max, m_bundle.step);
+			bundle->set_effective(is_linemode());
+		}
+	}
+	if (values && readable(bundle)) {
+		update_property_value(bundle, 0, m_bundle.current);
+		bundle->set_valuedefault(m_bundle.def);
+	}
+	return r;
+}
+
+int viewvexor2coax::set_propertyvalue_sensormode(zelo_property *prop, double value)
+{
+	if (prop == nullptr || !prop->is_support(value))
+		return ZELOERR_INVALIDPARAM;
+	const double old = (double)(long long)prop->get_value(0);
+	if (value == old && !(prop->get_attribute2() & ZPROP_ATTR2_RESENDCOMMAND))
+		return 1;
+	prop->set_value(value, 0, 1);
+	const int v = (int)value;
+	switch (prop->get_id()) {
+	case ZELO_IDPROP_SENSORMODE: {
+		const unsigned int code = v == AREA ? 1 : v == LINE ? 5 : v == TDI ? 6 : 0;
+		if (code == 0 || !m_iidc2->setimageformat(code)) {
+			prop->set_value(old, 0, 1);
+			return ZELOERR_NOTSUPPORT;
+		}
+		if (code == 1) {
+			m_bgs[2] = m_bgs[0];
+			m_shc[2] = m_shc[0];
+		} else if (code == 6) {
+			m_bgs[2] = m_bgs[1];
+			m_shc[2] = m_shc[1];
+		}
+		update_capabilities();
+		mark_pending(MODE_REFRESH);
+		mark_pending(MODE_APPLIED_REFRESH);
+		return 1;
+	}
+	case ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT:
+		mark_pending(BUNDLE_REFRESH);
+		m_bundle.current = v;
+		return 1;
+	default:
+		prop->set_value(old, 0, 1);
+		return ZELOERR_NOTSUPPORT;
+	}
+}
