@@ -23,7 +23,8 @@
 
 namespace {
 
-viewbase *no_view(const VIEWFACTORY_ARGS &)
+// Stands in for the factories of a family left out of the build.
+[[maybe_unused]] viewbase *no_view(const VIEWFACTORY_ARGS &)
 {
 	return nullptr;
 }
@@ -53,6 +54,7 @@ viewbase *no_view(const VIEWFACTORY_ARGS &)
 #endif
 #if !defined(ZELO_HAVE_VEXOR2REGVIEWS)
 #define new_viewvexor2usb no_view
+#define new_viewvexor2coax no_view
 #endif
 
 const VIEWFACTORY_ROW viewfactories[] = {
