@@ -89,8 +89,9 @@ private:
 class testview : public viewiidc2coax
 {
 public:
-	int packed = 0;
+	int packed = 0, primaryalloc = 0;
 	int is_support_pixeltype_packedmono12() override { return packed; }
+	int is_support_primaryallocframe() override { return primaryalloc; }
 	void emulate_datastream() { m_grab_options2 |= 0x08; }
 	void set_datatype(int type) { m_datatype = type; }
 	uint32_t precapture() const { return m_precapturemode; }
@@ -788,6 +789,142 @@ TEST(Iidc2CoaxArea, ReadoutAreaWrites)
 	EXPECT_DOUBLE_EQ(0, hpos->get_value(0));
 }
 
+TEST(Iidc2CoaxArea, ReadoutAreaWritesKeepTheirModeAndRedoTheExposure)
+{
+	// BINNING goes into the records of the sensor modes sharing it: TDI
+	// keeps its own, the light-sheet modes share one, area, split view
+	// and photon number resolving another (indexes as the base counts
+	// them).
+	const struct {
+		double mode;
+		std::vector<int> rows;
+	} cases[] = {
+		{ 1, { 0, 3, 6 } },
+		{ 4, { 5 } },
+		{ 12, { 1, 2 } },
+	};
+	for (const auto &c : cases) {
+		coaxcamera cam;
+		ASSERT_EQ(1, cam.make());
+		ASSERT_EQ(1, cam.open());
+		testview &v = *cam.view;
+		put(v, ZELO_IDPROP_SENSORMODE, c.mode);
+		double before[9];
+		for (int i = 0; i < 9; i++)
+			before[i] = v.get_imageformat_record(i)[2];
+		zelo_property *binning = iidc2viewtest::workprop(v, ZELO_IDPROP_BINNING);
+		binning->support_mode(102);
+		ASSERT_EQ(1, v.set_propertyvalue_readoutarea(binning, ZELO_IDPROP_BINNING, 102)) << c.mode;
+		for (int i = 0; i < 9; i++) {
+			const bool kept = std::find(c.rows.begin(), c.rows.end(), i) != c.rows.end();
+			EXPECT_DOUBLE_EQ(kept ? 102 : before[i], v.get_imageformat_record(i)[2])
+				<< "mode " << c.mode << " row " << i;
+		}
+	}
+
+	// A camera that moved its exposure when the area changed gets the
+	// user's exposure again.
+	coaxcamera cam;
+	ASSERT_EQ(1, cam.make());
+	ASSERT_EQ(1, cam.open());
+	testview &v = *cam.view;
+	put(v, ZELO_IDPROP_SENSORMODE, 1);
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_EXPOSURETIME, 0.01, 0, 0));
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_SUBARRAYMODE, 2, 0, 0));
+	ASSERT_TRUE(cam.camera().set_value("EXPOSURE TIME", 50000));
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_SUBARRAYHSIZE, 1024, 0, 0));
+	uint32_t raw = 0;
+	ASSERT_TRUE(cam.camera().get_value("EXPOSURE TIME", raw));
+	EXPECT_NEAR(10000, raw, 1);
+	const double *record = v.get_imageformat_record(0);
+	EXPECT_DOUBLE_EQ(1024, record[4]);
+}
+
+// The camera's two ROI-switching regions with frame counts, as a camera
+// offering the mode has them.
+std::string roicamera()
+{
+	return coaxdescription() + "register ARRAY OF ROISWITCING FRAME COUNT\ncount 2\nrange 1 100\nelements 3 6\n";
+}
+
+TEST(Iidc2CoaxArea, RoiSwitchingGroupShowsTheCameraRegions)
+{
+	const int regions[9] = { ZELO_IDPROP_ROISWITCHINGLARGEHPOS, ZELO_IDPROP_ROISWITCHINGLARGEHSIZE,
+				 ZELO_IDPROP_ROISWITCHINGLARGEVPOS, ZELO_IDPROP_ROISWITCHINGLARGEVSIZE,
+				 ZELO_IDPROP_ROISWITCHINGSMALLHPOS, ZELO_IDPROP_ROISWITCHINGSMALLHSIZE,
+				 ZELO_IDPROP_ROISWITCHINGSMALLVPOS, ZELO_IDPROP_ROISWITCHINGSMALLVSIZE,
+				 ZELO_IDPROP_ROISWITCHINGLARGEVSIZEMULTIPLE };
+	const struct {
+		const char *what;
+		double mode;
+		_RECTANGLE_VALUE large, small;
+		bool shown;	   // the group takes the camera's regions
+		double values[9];  // the regions and the multiple shown
+		double maxima[9];  // their ranges' tops in ROI switching
+	} cases[] = {
+		// Steps and minimum 4, maximum 2048: the small height fits three
+		// times into the large one; its top is what the large region
+		// leaves below it divided by three.
+		{ "roi switching", 20, { 16, 1024, 8, 1200 }, { 32, 512, 100, 400 }, true,
+		  { 16, 1024, 8, 1200, 32, 512, 100, 400, 3 },
+		  { 1536, 2048, 848, 2048, 1536, 2016, 1648, 680, 5 } },
+		{ "area mode", 1, { 16, 1024, 8, 1200 }, { 32, 512, 100, 400 }, true,
+		  { 16, 1024, 8, 1200, 32, 512, 100, 400, 3 }, {} },
+		{ "small height 0", 20, { 16, 1024, 8, 1200 }, { 32, 512, 100, 0 }, false, {}, {} },
+	};
+	for (const auto &c : cases) {
+		coaxcamera cam(roicamera());
+		ASSERT_EQ(1, cam.make());
+		ASSERT_EQ(1, cam.open());
+		testview &v = *cam.view;
+		iidc2viewtest::workprop(v, ZELO_IDPROP_SENSORMODE)->support_mode(20);
+		put(v, ZELO_IDPROP_SENSORMODE, c.mode);
+		for (int id : regions)
+			put(v, id, 7);
+		for (int id : { ZELO_IDPROP_ROISWITCHINGLARGEACQNUM, ZELO_IDPROP_ROISWITCHINGSMALLACQNUM,
+				ZELO_IDPROP_ROISWITCHINGLARGEEXPOSURETIME, ZELO_IDPROP_ROISWITCHINGSMALLEXPOSURETIME })
+			put(v, id, 7);
+		_RECTANGLE_VALUE rects[2] = { c.large, c.small };
+		ASSERT_TRUE(v.get_iidc2()->setarrayofimagesize(rects, 2));
+		ASSERT_EQ(1, v.update_properties_roiswitching(1, 1)) << c.what;
+
+		const bool roi = c.mode == 20;
+		for (int i = 0; i < 9; i++) {
+			zelo_property *p = iidc2viewtest::workprop(v, regions[i]);
+			if (!c.shown) {
+				EXPECT_DOUBLE_EQ(7, p->get_value(0)) << c.what << " " << std::hex << regions[i];
+				continue;
+			}
+			EXPECT_DOUBLE_EQ(c.values[i], p->get_value(0)) << c.what << " " << std::hex << regions[i];
+			EXPECT_EQ(roi, iidc2viewtest::effective_attr(p)) << c.what << " " << std::hex << regions[i];
+			// The large region's sizes follow the small one's; the rest
+			// is the user's in ROI switching only.
+			const bool largesize = regions[i] == ZELO_IDPROP_ROISWITCHINGLARGEHSIZE ||
+					       regions[i] == ZELO_IDPROP_ROISWITCHINGLARGEVSIZE;
+			EXPECT_EQ(roi && !largesize, iidc2viewtest::writable_attr(p)) << c.what << " " << std::hex << regions[i];
+			if (roi) {
+				EXPECT_DOUBLE_EQ(c.maxima[i], p->get_valuemax()) << c.what << " " << std::hex << regions[i];
+			}
+		}
+		if (!c.shown)
+			continue;
+		zelo_property *large = iidc2viewtest::workprop(v, ZELO_IDPROP_ROISWITCHINGLARGEACQNUM);
+		zelo_property *small = iidc2viewtest::workprop(v, ZELO_IDPROP_ROISWITCHINGSMALLACQNUM);
+		EXPECT_DOUBLE_EQ(3, large->get_value(0)) << c.what;
+		EXPECT_DOUBLE_EQ(6, small->get_value(0)) << c.what;
+		EXPECT_EQ(roi, iidc2viewtest::writable_attr(small)) << c.what;
+		// Whole multiples of three up to the camera's 100.
+		EXPECT_DOUBLE_EQ(3, small->get_valuemin()) << c.what;
+		EXPECT_DOUBLE_EQ(99, small->get_valuemax()) << c.what;
+		EXPECT_DOUBLE_EQ(3, small->get_valuestep()) << c.what;
+		EXPECT_DOUBLE_EQ(100, large->get_valuemax()) << c.what;
+		const double times[2] = { 0.01, 0.02 };
+		const int timeids[2] = { ZELO_IDPROP_ROISWITCHINGLARGEEXPOSURETIME, ZELO_IDPROP_ROISWITCHINGSMALLEXPOSURETIME };
+		for (int k = 0; k < 2; k++)
+			EXPECT_NEAR(times[k], iidc2viewtest::workprop(v, timeids[k])->get_value(0), 1e-9) << c.what;
+	}
+}
+
 /*
  * Output data mode.
  */
@@ -893,6 +1030,41 @@ TEST(Iidc2CoaxOutput, BoardBundlesAsManyFramesAsAFullFrameHolds)
 		EXPECT_TRUE(cam.writes().empty());
 		ASSERT_EQ(1, v.set_propertyvalue_framebundle(mode, 1));
 		EXPECT_EQ(0, v.get_coaxflags() & COAXFLAG_GRABBERBUNDLE_ON);
+	}
+
+	// The bundle's layout: 16-bit rows of the sub-array's width, frames of
+	// its height, and a row more for the footer where the module
+	// allocates the frames.
+	const struct {
+		int primaryalloc;
+		double hsize, hbinning;
+		int rowbytes, framestep;
+	} layouts[] = {
+		{ 0, 1024, 1, 2048, 2048 * 512 },
+		{ 1, 1024, 1, 2048, 2048 * 513 },
+		{ 0, 2048, 2, 2048, 2048 * 512 },
+	};
+	for (const auto &l : layouts) {
+		coaxcamera cam(text, "K50050-22", "1.20", "grabspec.0 268435456\ngrabspec.3 16777216\n");
+		ASSERT_EQ(1, cam.make());
+		ASSERT_EQ(1, cam.open());
+		testview &v = *cam.view;
+		v.primaryalloc = l.primaryalloc;
+		put(v, ZELO_IDPROP_SUBARRAYMODE, 2);
+		put(v, ZELO_IDPROP_SUBARRAYHSIZE, l.hsize);
+		put(v, ZELO_IDPROP_SUBARRAYVSIZE, 512 * l.hbinning);
+		put(v, ZELO_IDPROP_BINNING, l.hbinning);
+		v.update_properties_framebundle(1, 1);
+		zelo_property *rowbytes = iidc2viewtest::workprop(v, ZELO_IDPROP_FRAMEBUNDLEROWBYTES);
+		zelo_property *framestep = iidc2viewtest::workprop(v, ZELO_IDPROP_FRAMEBUNDLEFRAMESTEPBYTES);
+		EXPECT_DOUBLE_EQ(l.rowbytes, rowbytes->get_value(0)) << l.hsize;
+		EXPECT_DOUBLE_EQ(l.framestep, framestep->get_value(0)) << l.hsize;
+		EXPECT_FALSE(iidc2viewtest::writable_attr(framestep));
+		EXPECT_DOUBLE_EQ(l.framestep, framestep->get_valuemax()) << l.hsize;
+		// A values-only refresh after buffers are attached shows the same.
+		rowbytes->set_value(0, 0, 1);
+		v.update_properties_framebundle(1, 0);
+		EXPECT_DOUBLE_EQ(l.rowbytes, rowbytes->get_value(0)) << l.hsize;
 	}
 }
 

@@ -99,6 +99,10 @@ public:
 	// The sub-array group as the base refreshes it; in ROI switching the
 	// sub-array shows the camera's region, read only, and stays on.
 	int update_properties_readoutarea(int values, int attributes) override;
+	// BINNING and the sub-array: the camera's rectangle follows, the
+	// sensor mode's record keeps them, the line interval and exposure go
+	// to the camera again.
+	int set_propertyvalue_readoutarea(zelo_property *p, int id, double value) override;
 
 	/* Output data mode and frame bundles (viewiidc2coax_imageinfo.cpp). */
 	int set_propertyvalue_outputdatamode(zelo_property *p, double value) override;
@@ -112,6 +116,10 @@ public:
 
 	/* ROI switching (viewiidc2coax_roiswitching.cpp). */
 	int set_propertyvalue_roiswitching(zelo_property *p, double value) override;
+	// The two regions, their frames and exposure times as the camera holds
+	// them; writable only in ROI switching. Reads that fail, or a small
+	// region's height or a step of 0, leave the group as it was.
+	int update_properties_roiswitching(int values, int attributes) override;
 	// Features the early K50050 firmware hides: not supported while hidden.
 	int _getsupporthighdynamicrangemode(unsigned int &mask) override;
 	int _getsupportintensitylutmode(unsigned int &mask) override;
@@ -178,6 +186,13 @@ private:
 	// The frames one grabber buffer holds (FRAMEBUNDLE NUMBER in bundle
 	// mode, else 1).
 	int framesperbuffer();
+	// The row bytes and frame step of a board-made bundle: rows of the
+	// sub-array (the whole sensor while it is off), one row more for the
+	// footer of a module-allocated frame.
+	void boardbundle_bytes(int &rowbytes, int &framestep);
+	// Keeps a written BINNING in the records of the sensor modes that
+	// share it with the present one.
+	void store_binning_records(double value);
 	// The footer row: the first in PROGRESSIVE read backward, else the last.
 	bool footer_in_first_row();
 	// Writes one axis of both ROI-switching regions with `value` for

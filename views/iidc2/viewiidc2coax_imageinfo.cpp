@@ -91,13 +91,58 @@ int viewiidc2coax::update_properties_framebundle(int values, int attributes)
 		number->set_valuedefault(2);
 		number->set_effective(is_framebundlemode_on() != 0);
 	}
+	// The bundle's rows and frame step as the board lays the frames one
+	// after the other; a values-only refresh (after buffers are attached)
+	// works them out again from the same settings.
+	zelo_property *rowbytes = prop(ZELO_IDPROP_FRAMEBUNDLEROWBYTES);
+	zelo_property *framestep = prop(ZELO_IDPROP_FRAMEBUNDLEFRAMESTEPBYTES);
+	int r = 0, e = 0;
+	if (readable(mode))
+		boardbundle_bytes(r, e);
+	if (attributes && readable(mode)) {
+		if (rowbytes != nullptr) {
+			rowbytes->set_attribute(0x14000);
+			rowbytes->support_range(r, r, r);
+		}
+		if (framestep != nullptr) {
+			framestep->set_attribute(0x14000);
+			framestep->support_range(e, e, e);
+		}
+	}
 	if (values && !viewgrab::is_busy()) {
 		mode->set_value((m_coaxflags & COAXFLAG_GRABBERBUNDLE_ON) ? 2 : 1, 0, 1);
 		const double last = number->get_userset_lastvalue();
 		if (last >= 2)
 			number->set_value(last, 0, 1);
+		if (readable(rowbytes))
+			rowbytes->set_value(r, 0, 1);
+		if (readable(framestep))
+			framestep->set_value(e, 0, 1);
 	}
 	return 1;
+}
+
+void viewiidc2coax::boardbundle_bytes(int &rowbytes, int &framestep)
+{
+	int hbin = 1, vbin = 1;
+	get_binning(hbin, vbin);
+	if (hbin < 1 || vbin < 1)
+		hbin = vbin = 1;
+	zelo_property *hsize = prop(ZELO_IDPROP_SUBARRAYHSIZE);
+	zelo_property *vsize = prop(ZELO_IDPROP_SUBARRAYVSIZE);
+	// With the sub-array off the frame is the whole sensor, whatever the
+	// sizes were last set to.
+	const bool on = is_subarraymode_actualon() != 0;
+	const int width = hsize == nullptr ? 0 : (int)(on ? hsize->get_value(0) : hsize->get_valuemax());
+	const int height = vsize == nullptr ? 0 : (int)(on ? vsize->get_value(0) : vsize->get_valuemax());
+	streamtype st;
+	get_cameraoutput_type(st, -1);
+	rowbytes = stream_linebytes(st, width / hbin);
+	long long step = (long long)rowbytes * (height / vbin);
+	// A frame the module allocates carries the footer in a row of its own.
+	if (is_support_primaryallocframe() && m_footerbytes > 0)
+		step += rowbytes;
+	framestep = step > 0x7FFFFFFF ? 0x7FFFFFFF : (int)step;
 }
 
 int viewiidc2coax::set_propertyvalue_framebundle(zelo_property *p, double value)

@@ -1,7 +1,7 @@
 // The CoaXPress view's readout area: the area units its sub-array properties
-// take from the camera's image-size steps and the grabber's adjustment, and
-// the sub-array rectangle checked and rounded onto those steps before it
-// reaches the camera.
+// take from the camera's image-size steps and the grabber's adjustment, the
+// sub-array rectangle checked and rounded onto those steps before it
+// reaches the camera, and the group's writes with what they redo after.
 #include "viewiidc2coax.h"
 
 #include "grabbase3.h"
@@ -243,4 +243,116 @@ int viewiidc2coax::update_properties_readoutarea(int values, int attributes)
 		hsize->set_value(ws > 0 ? (width + ws - 1) / ws * ws : width, 0, 1);
 	}
 	return r;
+}
+
+namespace {
+
+// A BINNING value below 100 bins both ways; from 100 on it is horizontal
+// x 100 + vertical (102 is 1 by 2).
+void coax_binning(double value, int &hbin, int &vbin)
+{
+	const int v = (int)value;
+	hbin = v < 100 ? v : v / 100;
+	vbin = v < 100 ? v : v % 100;
+	if (hbin <= 0 || vbin <= 0)
+		hbin = vbin = 1;
+}
+
+} // namespace
+
+void viewiidc2coax::store_binning_records(double value)
+{
+	// The light-sheet modes share one binning, TDI keeps its own (it bins
+	// along the lines only), the area-type modes share the rest.
+	static const int lightsheet[] = { 12, 16, 0 };
+	static const int tdi[] = { 4, 0 };
+	static const int areatype[] = { 1, 14, 18, 0 };
+	const int *modes = is_sensormode_kindof_lightsheet() ? lightsheet : is_sensormode_tdi() ? tdi : areatype;
+	for (int i = 0; modes[i] != 0; i++) {
+		const int index = get_sensormodeindex(modes[i]);
+		if (index >= 0 && index < m_formatrecordcount)
+			m_formatrecords[index][2] = value;
+	}
+}
+
+int viewiidc2coax::set_propertyvalue_readoutarea(zelo_property *p, int id, double value)
+{
+	// A write to one view of a two-view camera has the shared form.
+	if (m_viewcopies && ((id >> 24) & 0xF) != 0)
+		return viewiidc2common::set_propertyvalue_readoutarea(p, id, value);
+	if (p == nullptr)
+		return ZELOERR_INVALIDPROPERTYID;
+	if (!writable(p))
+		return ZELOERR_NOTWRITABLE;
+	if (!p->is_support(value))
+		return ZELOERR_INVALIDPARAM;
+	int status = 0;
+	int r = getvalue_status(status, 0);
+	if (r < 0)
+		return r;
+	if (status == ZELOCAP_STATUS_BUSY)
+		return ZELOERR_BUSY;
+	if (status == ZELOCAP_STATUS_READY)
+		return ZELOERR_NOTSTABLE;
+	const int channel = (p->get_id() & 0xF) != 0 ? 0 : id & 0xF;
+	const double old = p->get_value(channel);
+	if (old == value)
+		return 1;
+	p->set_value(value, channel, 1);
+
+	switch (p->get_id()) {
+	case ZELO_IDPROP_BINNING: {
+		int h = 1, v = 1;
+		coax_binning(value, h, v);
+		if (m_iidc2 == nullptr || !m_iidc2->setbinning((unsigned)h, (unsigned)v)) {
+			r = mapped_error(ZELOERR_INVALIDPARAM);
+			break;
+		}
+		// The camera counts its rectangle in binned pixels: the sub-array
+		// goes to it again in the new binning (a rectangle it already
+		// holds is not written), and a refused one takes the binning back
+		// so that camera and view agree. The two views of one sensor keep
+		// their own rectangles.
+		r = m_viewcopies && is_onecamera_multiview_mode() ? 1 : write_camerarectangle();
+		if (r < 0) {
+			int oh = 1, ov = 1;
+			coax_binning(old, oh, ov);
+			m_iidc2->setbinning((unsigned)oh, (unsigned)ov);
+			break;
+		}
+		store_binning_records(value);
+		break;
+	}
+	case ZELO_IDPROP_SUBARRAYHPOS:
+	case ZELO_IDPROP_SUBARRAYHSIZE:
+	case ZELO_IDPROP_SUBARRAYVPOS:
+	case ZELO_IDPROP_SUBARRAYVSIZE:
+	case ZELO_IDPROP_SUBARRAYMODE:
+		r = write_subarray(p, id, value);
+		break;
+	default:
+		r = ZELOERR_NOTIMPLEMENT;
+		break;
+	}
+	if (r < 0) {
+		p->set_value(old, channel, 1);
+		return r;
+	}
+
+	const int index = get_sensormodeindex(0);
+	if (index >= 0 && index < m_formatrecordcount) {
+		m_formatrecords[index][3] = value_of(ZELO_IDPROP_SUBARRAYHPOS);
+		m_formatrecords[index][4] = value_of(ZELO_IDPROP_SUBARRAYHSIZE);
+		m_formatrecords[index][5] = value_of(ZELO_IDPROP_SUBARRAYVPOS);
+		m_formatrecords[index][6] = value_of(ZELO_IDPROP_SUBARRAYVSIZE);
+	}
+	turn_off_framebundlemode_forcibly();
+	mark_both(0x70504);
+	// The camera may have moved its line interval and exposure into the
+	// new area's range: the user's values go to it again.
+	if (m_iidc2 != nullptr && m_iidc2->is_horizontallinenumber_writable())
+		reflect_propertyvalue_lineinterval();
+	if (is_sensormode_area())
+		reflect_propertyvalue_exposuretime();
+	return 1;
 }
