@@ -6,12 +6,18 @@
 //   is the time per frame over one memcpy of a 2048 x 2048 16-bit frame
 //   (8 MiB), the least the frame path costs a frame anyway; the goal is at
 //   most 0.01.
+// - CoaXPress footer decoding: the CoaXPress view decodes the footer rows of
+//   a frame (a bundle's, eight here) in the pixel layout of its output
+//   (8-bit, 16-bit, packed 12-bit), asking the board for CRC errors through
+//   the grabber bridge into libgrabsim.so for each footer, as it does on a
+//   real board. "vs_memcpy" as above; the goal is at most 0.01.
 // - Region map: an application handing the same 2048 x 2048 map again; the
 //   view compares it band by band with the map it keeps and writes nothing.
 //   "vs_memcmp" is memcmp of the whole map over one such call; the goal is
 //   at least 0.25 (the call at most four times a plain comparison).
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
 #include <string.h>
 
 #include <map>
@@ -19,8 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "apitree.h"
+#include "camera_regparam.h"
+#include "grabbridge.h"
+#include "grabmsg.h"
 #include "iidc2view.h"
 #include "timestamp.h"
+#include "viewiidc2coax.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -118,6 +129,134 @@ void BM_FooterDecode(benchmark::State &state)
 	state.SetItemsProcessed((int64_t)state.iterations() * bundle);
 }
 
+// The CoaXPress view with its packed 12-bit output chosen by the run.
+class coaxbenchview : public viewiidc2coax
+{
+public:
+	int packed = 0;
+	int is_support_pixeltype_packedmono12() override { return packed; }
+};
+
+// A K50050-22 behind a CoaXPress board: libgrabsim.so loaded as the camera
+// module loads a grabber module, the view over the grabber bridge.
+class coaxbenchcamera
+{
+public:
+	coaxbenchcamera() : tree("iidc2coaxbench")
+	{
+		const std::string lib = tree.addLibrary(GRABSIM_LIBRARY);
+		// Without 12-bit pixels or the high full well mode: the simulated
+		// board takes no packed data, and the view refuses a camera it
+		// could not read at 12 bits.
+		std::string text = iidc2viewtest::replaced(iidc2viewtest::description("k30910-52u.cam"),
+							   "register PIXEL SIZE\nvalues 8 12 16", "register PIXEL SIZE\nvalues 8 16");
+		text = iidc2viewtest::replaced(text, "register HIGH FULL WELL MODE\nvalues 0 1\n", "");
+		const std::string desc = tree.writeEtc(
+			"cameras/coax.cam",
+			text +
+				"\nwordorder coaxpress\narea 0x4014 8 LINK\narea.word 0x4014 0x10000\narea.word 0x4018 0x10000\n");
+		const std::string conf = tree.writeEtc("modules/grabsim.conf", "camera.type 16\niidc2.camera " + desc +
+										       "\ncamera.model K50050-22\ncamera.version 1.20\n"
+										       "grabspec.0 268435456\n");
+		dll = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+		failed = "the grabber module did not load";
+		if (dll == nullptr)
+			return;
+		entry = reinterpret_cast<GRABPROC>(dlsym(dll, "grabproc"));
+		if (entry == nullptr)
+			return;
+		_grabmsg_init init;
+		memset(&init, 0, sizeof(init));
+		init.size = sizeof(init);
+		init.id = GRABMSG_INITIALIZE;
+		init.regpath = conf.c_str();
+		failed = "the grabber module did not start";
+		if (entry(nullptr, reinterpret_cast<_grabmsg *>(&init)) != 1)
+			return;
+		initialised = true;
+		_grabmsg_hgrab h = { sizeof(h), GRABMSG_HGRAB, 0, 0, nullptr, 0 };
+		if (entry(nullptr, reinterpret_cast<_grabmsg *>(&h)) < 0)
+			return;
+		bridge.reset(new grabbridge(entry, 0, h.handle));
+		view.reset(new coaxbenchview);
+		CAMERA_REGPARAM settings;
+		clear_camera_regparam(settings);
+		failed = "the view did not initialise";
+		if (view->initialize(bridge.get(), nullptr) != 1 || view->initialize_iidc2coax(settings) != 1)
+			return;
+		failed = "the camera did not open";
+		int r = view->check_camera_status();
+		if (r >= 0)
+			r = view->check_camera_requestversion();
+		if (r >= 0)
+			r = view->open(&device);
+		if (r < 0)
+			return;
+		view->on_open();
+		ok = true;
+		failed = "";
+	}
+	~coaxbenchcamera()
+	{
+		if (view != nullptr)
+			view->close(0);
+		view.reset();
+		bridge.reset();
+		if (initialised) {
+			_grabmsg m = { 8, GRABMSG_UNINITIALIZE };
+			entry(nullptr, &m);
+		}
+		if (dll != nullptr)
+			dlclose(dll);
+	}
+	coaxbenchcamera(const coaxbenchcamera &) = delete;
+	coaxbenchcamera &operator=(const coaxbenchcamera &) = delete;
+
+	zelotest::ApiTree tree;
+	void *dll = nullptr;
+	GRABPROC entry = nullptr;
+	bool initialised = false;
+	std::unique_ptr<grabbridge> bridge;
+	iidc2viewtest::recordingdevice device;
+	std::unique_ptr<coaxbenchview> view;
+	bool ok = false;
+	const char *failed = "";
+};
+
+// Frame ends of the CoaXPress view: the footer rows of a bundle of
+// `state.range(1)` frames decoded in layout `state.range(0)` (0 8-bit, 1
+// 16-bit, 2 packed 12-bit) into the stamp rings; counted per frame.
+void BM_CoaxFooterDecode(benchmark::State &state)
+{
+	const int layout = (int)state.range(0), bundle = (int)state.range(1);
+	coaxbenchcamera c;
+	if (!c.ok) {
+		state.SkipWithError(c.failed);
+		return;
+	}
+	coaxbenchview &v = *c.view;
+	const int footer = 32; // the camera's FOOTER SIZE
+	static const double bits[3] = { 8, 16, 12 };
+	v.packed = layout == 2;
+	iidc2viewtest::put(v, ZELO_IDPROP_BITPERCHANNEL, bits[layout]);
+	// Each footer in the last row of its frame: a 2048-pixel row apart.
+	const int stride = layout == 0 ? 2048 : layout == 1 ? 4096 : 3072;
+	std::vector<uint8_t> rows((size_t)stride * bundle, 0);
+	for (int k = 0; k < bundle; k++) {
+		uint8_t *f = rows.data() + (size_t)k * stride;
+		for (int i = 0; i < footer; i++)
+			f[i] = (uint8_t)(i * 7 + k);
+	}
+	int frame = 0;
+	for (auto _ : state) {
+		v.decode_footers(frame, rows.data(), bundle, stride, (long long)rows.size());
+		frame = (frame + 1) & 63;
+	}
+	if (v.is_missorder_detected())
+		state.SkipWithError("the order check fired");
+	state.SetItemsProcessed((int64_t)state.iterations() * bundle);
+}
+
 void BM_MemcmpMap(benchmark::State &state)
 {
 	const size_t bytes = (size_t)FRAME_WIDTH * FRAME_HEIGHT;
@@ -178,7 +317,7 @@ public:
 				m_memcpy = perunit;
 			} else if (name == "BM_MemcmpMap") {
 				m_memcmp = perunit;
-			} else if (name == "BM_FooterDecode" && m_memcpy > 0) {
+			} else if ((name == "BM_FooterDecode" || name == "BM_CoaxFooterDecode") && m_memcpy > 0) {
 				run.counters["vs_memcpy"] = benchmark::Counter(perunit / m_memcpy);
 			} else if (name == "BM_MaskRegionUnchanged" && m_memcmp > 0 && perunit > 0) {
 				run.counters["vs_memcmp"] = benchmark::Counter(m_memcmp / perunit);
@@ -196,6 +335,7 @@ private:
 
 BENCHMARK(BM_MemcpyFrame)->UseRealTime();
 BENCHMARK(BM_FooterDecode)->Arg(1)->Arg(8)->UseRealTime();
+BENCHMARK(BM_CoaxFooterDecode)->ArgsProduct({ { 0, 1, 2 }, { 1, 8 } })->ArgNames({ "layout", "bundle" })->UseRealTime();
 BENCHMARK(BM_MemcmpMap)->UseRealTime();
 BENCHMARK(BM_MaskRegionUnchanged)->UseRealTime();
 
