@@ -3,8 +3,9 @@
 // presenting a K50050-22 (firmware 1.20) behind a CoaXPress grabber (camera
 // type 16 with the link bit of its grabber kind record): discovery makes
 // the view, open reads the link's connection configuration and refuses a
-// link outside the camera's default, and a capture starts and stops the
-// camera's acquisition by its own command.
+// link outside the camera's default, a capture starts and stops the
+// camera's acquisition by its own command, and the frames' stamps come from
+// the footer the camera puts in each frame's last row.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -34,17 +35,42 @@ std::string camera_text(uint32_t connection, uint32_t connectiondefault)
 	       "\narea.word 0x4018 " + std::to_string(connectiondefault) + "\n";
 }
 
+// The K30910-52U-50's registers (with FOOTER MODE and FOOTER SIZE 32)
+// without 12-bit pixels or the high full well mode, in the CoaXPress word
+// order on the camera's default link; its footers count 2500 us a frame.
+std::string footer_camera_text()
+{
+	std::string text = zelotest::readFile(std::string(IIDC2SIM_CAMERAS) + "/k30910-52u.cam");
+	const struct {
+		const char *from, *to;
+	} edits[] = {
+		{ "register PIXEL SIZE\nvalues 8 12 16", "register PIXEL SIZE\nvalues 8 16" },
+		{ "register HIGH FULL WELL MODE\nvalues 0 1\n", "" },
+	};
+	for (const auto &e : edits) {
+		const size_t at = text.find(e.from);
+		EXPECT_NE(std::string::npos, at) << e.from;
+		if (at != std::string::npos)
+			text.replace(at, strlen(e.from), e.to);
+	}
+	return text + "\nwordorder coaxpress\narea 0x4014 8 LINK\narea.word 0x4014 65536\narea.word 0x4018 65536\n"
+		      "footer.layout iidc2\nfooter.usperframe 2500\n";
+}
+
 class install
 {
 public:
-	explicit install(uint32_t connection = 0x10000, uint32_t connectiondefault = 0x10000)
+	// `text` the camera's description (empty: the K17816-20CU's on the
+	// link words given).
+	explicit install(uint32_t connection = 0x10000, uint32_t connectiondefault = 0x10000,
+			 const std::string &text = std::string())
 	{
 		tree.addLibrary(ZELOAPI_LIB);
 		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
 		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
 		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
 		const std::string camera =
-			tree.writeEtc("cameras/k50050.cam", camera_text(connection, connectiondefault));
+			tree.writeEtc("cameras/k50050.cam", text.empty() ? camera_text(connection, connectiondefault) : text);
 		log = tree.root() + "/k50050.log";
 		// grabspec.0 268435456: the grabber sits on a CoaXPress link.
 		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\n"
@@ -184,6 +210,88 @@ TEST(Iidc2CoaxEndToEnd, OpensOnTheDefaultLinkAndCaptures)
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_GT(r.count(STOP), stops) << "the view's stop at idle";
 }
+
+// The footer row of each frame gives its stamps, at 16 and at 8 bits a
+// pixel (the row's layout follows the pixel format).
+class Iidc2CoaxFooterEndToEnd : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(Iidc2CoaxFooterEndToEnd, StampsComeFromTheFooterRows)
+{
+	const int bits = GetParam();
+	install r(0x10000, 0x10000, footer_camera_text());
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	front f(r);
+	API(r, zeloapi_init);
+	API(r, zelodev_open);
+	API(r, zelodev_close);
+	API(r, zeloprop_setvalue);
+	API(r, zeloprop_getvalue);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelobuf_lockframe);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	API(r, zelowait_open);
+	API(r, zelowait_start);
+	API(r, zelowait_close);
+
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	ASSERT_EQ(1, zeloapi_init(&init));
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	ASSERT_EQ(1, zelodev_open(&open));
+	HZELO h = open.hzelo;
+	// MONO8 or MONO16.
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_IMAGEPIXELTYPE, bits == 8 ? 1 : 2));
+	double shown = 0;
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_BITPERCHANNEL, &shown));
+	ASSERT_EQ(bits, shown);
+	double producer = 0;
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_FRAMESTAMPPRODUCER, &producer));
+	EXPECT_EQ(5, producer) << "the camera stamps the frames";
+
+	const int frames = 3;
+	ASSERT_EQ(1, zelobuf_alloc(h, frames));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&wopen));
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	int happened = 0;
+	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
+		ZELOWAIT_START start;
+		memset(&start, 0, sizeof(start));
+		start.size = sizeof(start);
+		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
+		start.timeout = 10000;
+		ASSERT_EQ(1, zelowait_start(wopen.hwait, &start)) << i;
+		happened = start.eventhappened;
+	}
+	ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
+	for (int n = 0; n < frames; n++) {
+		ZELOBUF_FRAME frame;
+		memset(&frame, 0, sizeof(frame));
+		frame.size = sizeof(frame);
+		frame.iFrame = n;
+		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << n;
+		// The camera counts from its first frame: 2500 us a frame.
+		EXPECT_EQ(n, frame.framestamp) << bits << " bits, frame " << n;
+		EXPECT_EQ(0u, frame.timestamp.sec) << bits << " bits, frame " << n;
+		EXPECT_EQ(2500u * (uint32_t)n, frame.timestamp.microsec) << bits << " bits, frame " << n;
+	}
+	EXPECT_EQ(1, zelocap_stop(h));
+	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelFormats, Iidc2CoaxFooterEndToEnd, testing::Values(16, 8));
 
 TEST(Iidc2CoaxEndToEnd, RefusesALinkOutsideTheDefault)
 {

@@ -246,6 +246,7 @@ void grabsim::run(int frames)
 				grabsim_fill(f, bytes, n);
 			if (m_footer)
 				write_footer(f, bytes, n);
+			write_coaxfooter(f, bytes);
 			GRABSIM_DMA_END();
 		}
 		write_metadata(n);

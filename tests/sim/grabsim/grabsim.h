@@ -254,6 +254,9 @@ private:
 	void acquisition_start();
 	void acquisition_stop();
 	void fill_footer(int frame);
+	// A CoaXPress camera's footer (FOOTER MODE on) in the last row of each
+	// frame of a buffer, in the pixel layout of the stream.
+	void write_coaxfooter(uint8_t *frame, int64_t bytes);
 	// Waits until the IIDC2 camera's trigger setting lets its next frame
 	// come (at once without a camera); false when the capture stops.
 	bool wait_iidc2_trigger();

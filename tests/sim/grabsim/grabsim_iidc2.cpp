@@ -2,7 +2,8 @@
  * The simulated grabber's IIDC2 side: the camera description it loads, the
  * register transfers it hands to the simulated camera, the acquisition
  * command it writes at capture start and stop (as the USB3 Vision grabber
- * does, at the camera's absolute addresses), and the footer of each frame.
+ * does, at the camera's absolute addresses), and the footer of each frame:
+ * in a record of its own, or in the frame's last row on a CoaXPress link.
  */
 #include "grabsim.h"
 
@@ -192,4 +193,67 @@ void grabsim::fill_footer(int frame)
 	void *record = m_footers[frame % m_footercount];
 	if (record)
 		m_iidc2->make_footer(record, (uint32_t)m_footerbytes);
+}
+
+void grabsim::write_coaxfooter(uint8_t *frame, int64_t bytes)
+{
+	if (m_cameratype != 16 || !m_iidc2 || frame == nullptr)
+		return;
+	uint32_t mode = 0, size = 0;
+	if (!m_iidc2->get_value("FOOTER MODE", mode) || mode != 1 || !m_iidc2->get_value("FOOTER SIZE", size) ||
+	    size == 0)
+		return;
+	const int frames = m_framesperbundle > 1 ? m_framesperbundle : 1;
+	const int64_t perframe = bytes / frames;
+	const int64_t rowbytes = m_rawrowbytes > 0 ? m_rawrowbytes : perframe / (m_height > 0 ? m_height : 1);
+	if (rowbytes <= 0 || perframe < rowbytes)
+		return;
+	for (int k = 0; k < frames; k++) {
+		// The camera's counters in the words of its CoaXPress footer: W4
+		// and W5 the microsecond counter, W7 the frame counter, W12 and
+		// W13 the camera stamp.
+		uint8_t record[32];
+		m_iidc2->make_footer(record, sizeof(record));
+		const uint32_t time = (uint32_t)record[8] << 24 | (uint32_t)record[9] << 16 | (uint32_t)record[10] << 8 | record[11];
+		uint16_t w[16] = {};
+		w[4] = (uint16_t)(time >> 16);
+		w[5] = (uint16_t)time;
+		w[7] = (uint16_t)(record[12] << 8 | record[13]);
+		w[13] = (uint16_t)(record[14] << 8 | record[15]);
+		uint8_t *row = frame + (int64_t)k * perframe + perframe - rowbytes;
+		const int64_t room = rowbytes < (int64_t)size ? rowbytes : (int64_t)size;
+		uint8_t out[32] = {};
+		if (m_streamtype.bits() == 8) {
+			// A byte a pixel: the words most significant byte first.
+			for (int i = 0; i < 16; i++) {
+				out[2 * i] = (uint8_t)(w[i] >> 8);
+				out[2 * i + 1] = (uint8_t)w[i];
+			}
+		} else if (m_streamtype.packedoutput) {
+			// The words' nibbles, most significant first, three to a 12-bit
+			// pixel, two pixels in three bytes (W0 to W14).
+			for (int p = 0; p < 20; p++) {
+				uint32_t px = 0;
+				for (int j = 0; j < 3; j++) {
+					const int nibble = 3 * p + j;
+					px = px << 4 | ((w[nibble / 4] >> (12 - 4 * (nibble % 4))) & 0xF);
+				}
+				uint8_t *b = out + 3 * (p / 2);
+				if (p % 2 == 0) {
+					b[0] = (uint8_t)px;
+					b[1] = (uint8_t)((b[1] & 0xF0) | (px >> 8));
+				} else {
+					b[1] = (uint8_t)((b[1] & 0x0F) | ((px & 0xF) << 4));
+					b[2] = (uint8_t)(px >> 4);
+				}
+			}
+		} else {
+			// A word a pixel, as the pixels lie in memory.
+			for (int i = 0; i < 16; i++) {
+				out[2 * i] = (uint8_t)w[i];
+				out[2 * i + 1] = (uint8_t)(w[i] >> 8);
+			}
+		}
+		memcpy(row, out, (size_t)(room < (int64_t)sizeof(out) ? room : (int64_t)sizeof(out)));
+	}
 }
