@@ -307,6 +307,50 @@ TEST(TavoEndToEnd, TheFakeCameraCapturesThroughTheView)
 	EXPECT_EQ(1, zeloapi_uninit());
 }
 
+TEST(TavoEndToEnd, SuperpixelCameraOffersTheBinningsTheGrabberTakes)
+{
+	// A K4199-95-12NR (1280 x 1024, superpixels 2 and 4) on a grabber
+	// whose lines need 400 pixels: a 320-pixel line of superpixel 4 does
+	// not reach it.
+	install r({ { "tavo.model " + model_file("K4199-95-12NR") + "\ngrabspec.0 1\ngrabspec.10 400" } });
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zelodev_close);
+	API(r, zeloapi_uninit);
+	API(r, zeloprop_queryvalue);
+	ASSERT_EQ(1, init(r));
+	EXPECT_EQ("K4199-95-12NR", text_of(r, index_handle(0), ZELO_IDSTR_MODEL));
+	HZELO h = open_camera(r, 0);
+	ASSERT_NE(nullptr, h);
+	EXPECT_GE(count_of(r.texts(0), "9600 AMD N"), 1);
+	EXPECT_EQ(1280, property(r, h, ZELO_IDPROP_IMAGEWIDTH));
+	EXPECT_EQ(1024, property(r, h, ZELO_IDPROP_IMAGEHEIGHT));
+	EXPECT_EQ(1, property(r, h, ZELO_IDPROP_BINNING));
+	for (double binning : { 1.0, 2.0, 4.0 }) {
+		SCOPED_TRACE(binning);
+		double v = binning;
+		EXPECT_EQ(zeloprop_queryvalue(h, ZELO_IDPROP_BINNING, &v, 0) == 1, binning < 4);
+	}
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+TEST(TavoEndToEnd, TwoViewCameraShowsItsShiftedRoi)
+{
+	// The K30910-22C of firmware 2.78 splits its sensor in two views and
+	// shifts each view's window by the direction SRD gives.
+	install r({ { "tavo.model " + model_file("K30910-22C-278") + "\ngrabspec.0 2097152" } });
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zelodev_close);
+	API(r, zeloapi_uninit);
+	ASSERT_EQ(1, init(r));
+	HZELO h = open_camera(r, 0);
+	ASSERT_NE(nullptr, h);
+	EXPECT_EQ("2.78", text_of(r, h, ZELO_IDSTR_CAMERAVERSION));
+	EXPECT_EQ(1, property(r, h, ZELO_IDPROP_SHIFTROIVDIRECTION));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
 TEST(TavoEndToEnd, BadRepliesGiveNoCamera)
 {
 	// Garbage, over-long and missing replies: no device, and nothing hangs.

@@ -57,6 +57,7 @@ public:
 	int triggerperiod_support = 1;
 	bool area_identity = false;		// the grab area unit and area answered as asked
 	int orientation = 0;			// support_outputdata_orientation's flags
+	int lutbits = -1;			// support_lutinfo's depth; negative: refused
 	std::vector<std::string> calls;		// the settings the view gave, in order
 	int open() override
 	{
@@ -110,6 +111,13 @@ public:
 	int support_outputdata_orientation(int &value) override
 	{
 		value = orientation;
+		return 1;
+	}
+	int support_lutinfo(int &value) override
+	{
+		if (lutbits < 0)
+			return -1;
+		value = lutbits;
 		return 1;
 	}
 	void note(const std::string &text) { calls.push_back(text); }

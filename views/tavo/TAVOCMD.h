@@ -378,6 +378,20 @@ public:
 	int32_t softwarestart{};          // model 97: "trigger.softwarestart" 0x100
 	char esc_external_letter{};       // "trigger.source.external"
 	char esc_software_letter{};       // "trigger.source.software"
+	/* The output data rules of the model (no setup written so far sets
+	 * them; 0 keeps the plain rules) and the mono-data bit the view's
+	 * legacy data-type setter writes. */
+	int32_t width_threshold{};        // a 12-bit grabber width between T and 2T takes the packed kind
+	int32_t fixed_outputbits{};       // bits the camera always sends (0: as set)
+	int32_t grabber_bitdepth{};       // the grabber may change the bit depth when ADS is absent
+	int32_t colorstream{};            // the colour words come from the stream type
+	int32_t colorcommand{};           // BIT PER CHANNEL goes through the ADS/binning rule
+	int32_t bufferprocess{};          // the grabber processes buffers (type 16)
+	int32_t datatype_follow{};        // the mono-data bit follows the legacy data type
+	int32_t monodata{};
+	int32_t packed12_extraction{};    // DXO and DCO go to 'F' before a depth other than 16
+	int32_t singletap{};              // one tap: with TNS 1 only binning 1 reaches the grabber
+	int32_t multiline_regions{};      // view: the multi-line regions in use
 	TAVOCMD_WBLBANK wbl_banks[8]{};
 
 	/* The trigger-mode slots (null: mode not offered); tavocmd_syncslots numbers them. */

@@ -226,6 +226,11 @@ public:
 	int get_timestamp_type(int &type) override;
 	int is_support_pixeltype_packedmono12() override;
 	int is_delayed_unpack_12bitpack() override;
+	/* The output word's packed kind for a grabber width between the
+	 * model's threshold and twice it (1 when it applies), and the bit
+	 * depth the grabber is to convert to (0x2000 when it cannot). */
+	int packed_by_width(streamtype &st);
+	void fit_grabber_bitdepth(streamtype &st);
 
 	/* The capture's geometry (viewtavo_geometry.cpp): the unit in binned
 	 * pixels, the grab area and the copy inside it (0: none can be
@@ -267,6 +272,44 @@ public:
 	/* The number of copies of a property (0: none), and one of them. */
 	int count_viewcopies(int id) const;
 	zelo_property *get_viewcopy(int id, int copy);
+
+	/* The frame bundle (viewtavo_framebundle.cpp): the frames per bundle
+	 * the grabber's limits and a camera frame's bytes allow (0: none), the
+	 * OMD letter the user's mode asks for, and the mode's value map. */
+	struct FRAMEBUNDLELIMITS {
+		int area;			// a grab area was found
+		long long rowbytes, framebytes;	// one row and one frame step of the grab area
+		long long min, max, valuedefault;
+	};
+	int get_framebundle_limits(FRAMEBUNDLELIMITS &limits);
+	int is_framebundle_emulation() override;
+	int update_framebundle_mode();
+	const VALUEMAP *framebundle_map();
+	/* A window property as one view reads it (view 1 or 2). */
+	zelo_property *view_property(int id, int view);
+
+	/* The output data mode and the legacy data type
+	 * (viewtavo_outputdata.cpp). */
+	int set_propertyvalue_outputdatamode(zelo_property *prop, double value) override;
+	int setvalue_datatype(int datatype) override;
+	int get_buffer_frameorder(int &order) override;
+	int reconfirm_support_streamtype(int flag) override;
+	int is_support_bufproctype(int type) override;
+	/* BIT PER CHANNEL by the model's colour rules; ADS with DXO and DCO
+	 * switched off around it (restored when ADS is refused). */
+	int set_bitperchannel(zelo_property *prop, int bits);
+	int send_depth_packed(int bits, bool dxo, bool dco);
+
+	/* The readout-area refresh (viewtavo_readoutrefresh.cpp): the
+	 * binning factors the grabber can take (ascending, no repeats), the
+	 * capability and value phases; 0 from the binning part when SPX
+	 * offers neither a list nor a range (the rest is left). */
+	array_long filter_binning_factors(const array_long &factors, int taps_for_one, int taps_other);
+	int update_readoutarea_binning();
+	int update_readoutarea_capabilities();
+	void update_readoutarea_values();
+	/* Element `index` of a property array by its first id; null outside it. */
+	zelo_property *array_property(int firstid, int index);
 
 	/* The family's answers to the frame path (the capture issue fills them). */
 	int bufrecord() override;

@@ -92,6 +92,9 @@ int viewtavo::get_cameraoutput_type(streamtype &result, int)
 		}
 	}
 
+	if (!packed_by_width(st))
+		fit_grabber_bitdepth(st);
+
 	/* Digital binning, the high-contrast emulation and the packed form. */
 	st.digitalbinning = value_if_readable(work_property(ZELO_IDPROP_DIGITALBINNINGMEHOD), 0) == 5 ? 1 : 0;
 	st.binning_horz = (uint16_t)value_if_readable(work_property(ZELO_IDPROP_DIGITALBINNINGHORZ), 1);
@@ -105,6 +108,54 @@ int viewtavo::get_cameraoutput_type(streamtype &result, int)
 		st.packedoutput = 1;
 	result = _process_orientation_rotation_streamtype(st);
 	return 1;
+}
+
+int viewtavo::packed_by_width(streamtype &st)
+{
+	const uint32_t w = (uint32_t)st.value;
+	const uint32_t format = (w & FORMAT_MASK) >> 16;
+	if (format < 0x20 || format > 0x2C)
+		return 0;
+	const uint32_t tap = (w >> 8) & 3;
+	if (!(tap == 2 || (tap == 0 && (w & 0x7F) == 12)))
+		return 0;
+	/* Widths between T and 2T leave the grabber's taps packed. */
+	const long long T = tavocmd.width_threshold;
+	CAMERAADDRESS a{};
+	tavocmd.get_output_cameraaddress(a);
+	if (T <= 0 || !(T < a.width && a.width < 2 * T))
+		return 0;
+	st.value = (int32_t)((w & ~0xFF80u) | 0x3000);
+	return 1;
+}
+
+void viewtavo::fit_grabber_bitdepth(streamtype &st)
+{
+	uint32_t w = (uint32_t)st.value;
+	const int bits = (int)(w & 0x7F);
+	int v = (int)value_if_readable(work_property(ZELO_IDPROP_BITPERCHANNEL), 0);
+	if (v == 0)
+		v = bits;
+	const int fixed = tavocmd.fixed_outputbits;
+	/* The grabber must turn the camera's depth into the one asked for. */
+	auto lut_short = [&]() {
+		int lutbits = 0;
+		return m_grabber == nullptr || m_grabber->support_lutinfo(lutbits) <= 0 || lutbits < bits;
+	};
+	if (tavocmd.grabber_bitdepth && !tavocmd.ADS.is_supported()) {
+		const bool subtract = tavocmd.cameramodel == 97 &&
+				      value_if_readable(work_property(ZELO_IDPROP_SUBTRACT), 0) == 2 &&
+				      value_if_readable(work_property(ZELO_IDPROP_BINNING), 0) == 2;
+		if (v != bits || subtract || fixed != 0) {
+			if (lut_short())
+				w |= 0x2000;
+			if (v != bits)
+				w = (w & ~0x37Fu) | (uint32_t)(v & 0x7F) | 0x300;
+		}
+	} else if (fixed != 0 && lut_short()) {
+		w |= 0x2000;
+	}
+	st.value = (int32_t)w;
 }
 
 int viewtavo::get_append_footerinfo(int &bytes, int &offset)

@@ -1,0 +1,209 @@
+// The output data of the TAVO view: the legacy data-type setter's texts
+// (DXO and DCO out of the way of ADS and back when ADS is refused), the
+// depth the grabber is asked to convert to, the primary buffer's plain
+// type word, and the frame order of split frames.
+#include "tavoview.h"
+
+#include "property.h"
+#include "zeloerr.h"
+
+using tavotest::camera;
+
+namespace {
+
+// A K4199-95-12HR offering 8 and 12 bits, DXO and DCO extracting.
+struct k4199 : camera
+{
+	std::unique_ptr<viewtavo> view;
+	k4199() : camera("K4199-95-12HR")
+	{
+		sim().set_baud(9600);
+		sim().add_line("value DXO O");
+		sim().add_line("value DCO O");
+		view = make("K4199-95-12HR", "1.03.60");
+		EXPECT_TRUE(view != nullptr);
+		if (!view)
+			return;
+		TAVO_COMMAND &t = view->get_tavocmd();
+		t.ADS.support_mode(8, 12, 0);
+		t.DXO.support("OF");
+		t.DXO.set_value('O');
+		t.DCO.support("OF");
+		t.DCO.set_value('O');
+		view->update_capabilities();
+		sim().clear_transcript();
+	}
+};
+
+TEST(tavooutputdata, legacy_datatype_sends_the_depth)
+{
+	struct row {
+		int packedrule;
+		const char *adsreply;	// null: the camera takes it
+		std::vector<std::string> texts;
+		bool accepted;
+	} rows[] = {
+		{ 0, nullptr, { "ADS 8" }, true },
+		{ 1, nullptr, { "DXO F", "DCO F", "ADS 8" }, true },
+		// A refused depth puts extraction and compression back.
+		{ 1, "E0", { "DXO F", "DCO F", "ADS 8", "DXO O", "DCO O" }, false },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.texts.size());
+		k4199 c;
+		ASSERT_TRUE(c.view);
+		c.view->get_tavocmd().packed12_extraction = r.packedrule;
+		if (r.adsreply != nullptr)
+			c.sim().add_script("ADS 8", r.adsreply);
+		const int result = c.view->setvalue_datatype(1);
+		EXPECT_EQ(result >= 0, r.accepted) << result;
+		EXPECT_EQ(c.sim().texts(), r.texts);
+		if (r.accepted) {
+			EXPECT_EQ(c.view->get_work_property(ZELO_IDPROP_BITPERCHANNEL)->get_value(0), 8);
+			EXPECT_EQ(c.view->get_work_property(ZELO_IDPROP_COLORTYPE)->get_value(0), 1);
+			// The same type again asks nothing of the camera.
+			c.sim().clear_transcript();
+			EXPECT_EQ(c.view->setvalue_datatype(1), 1);
+			EXPECT_TRUE(c.sim().texts().empty());
+		}
+	}
+}
+
+TEST(tavooutputdata, legacy_datatype_refuses_what_the_camera_lacks)
+{
+	k4199 c;
+	ASSERT_TRUE(c.view);
+	for (int type : { 0x400, 0x1000, 8, 0x10, 4 }) {
+		SCOPED_TRACE(type);
+		EXPECT_EQ(c.view->setvalue_datatype(type), ZELOERR_INVALIDPARAM);
+	}
+	EXPECT_TRUE(c.sim().texts().empty());
+}
+
+// The fake camera (16 bits) with BIT PER CHANNEL as the test sets it.
+struct fakecamera : camera
+{
+	std::unique_ptr<viewtavo> view;
+	fakecamera() : camera("", "camera.type 10\nframe.width 2048\nframe.height 2048\nframe.streamtype 16\n", 268435456)
+	{
+		VIEWSTRINGINFO info = {};
+		snprintf(info.model, sizeof(info.model), "FakeCamera");
+		snprintf(info.version, sizeof(info.version), "0.00");
+		info.cameramodel = 139;
+		view = make(info);
+		EXPECT_TRUE(view != nullptr);
+	}
+	void bits(double v)
+	{
+		zelo_property *p = view->get_work_property(ZELO_IDPROP_BITPERCHANNEL);
+		p->add_attribute((int)ZPROP_ATTR_READABLE);
+		p->set_value(v, 0, 1);
+	}
+	uint32_t word()
+	{
+		streamtype st;
+		view->get_cameraoutput_type(st, 0);
+		return (uint32_t)st.value & 0x237F;
+	}
+};
+
+TEST(tavooutputdata, grabber_converts_the_depth_asked_for)
+{
+	struct row {
+		int convert, fixed, asked, lutbits;
+		uint32_t word;
+	} rows[] = {
+		{ 1, 0, 12, 16, 0x30C },	// 12 of 16 bits: the grabber's table does it
+		{ 1, 0, 12, 12, 0x230C },	// a table narrower than the camera's bits
+		{ 1, 0, 12, -1, 0x230C },	// no table at all
+		{ 1, 0, 16, -1, 0x10 },		// nothing to convert
+		{ 0, 0, 12, -1, 0x10 },		// the model converts nothing
+		{ 0, 14, 16, -1, 0x2010 },	// fixed bits still need the table
+		{ 0, 14, 16, 16, 0x10 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.asked * 100 + r.lutbits);
+		fakecamera c;
+		ASSERT_TRUE(c.view);
+		c.view->get_tavocmd().grabber_bitdepth = r.convert;
+		c.view->get_tavocmd().fixed_outputbits = r.fixed;
+		c.grabber->lutbits = r.lutbits;
+		c.bits(r.asked);
+		EXPECT_EQ(c.word(), r.word);
+	}
+}
+
+TEST(tavooutputdata, primary_buffer_holds_the_subarray_as_it_comes)
+{
+	struct row {
+		int hsize;
+		int32_t word;
+	} rows[] = {
+		{ 16, 0x0C },		// one step wide
+		{ 64, 0x28000C },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.hsize);
+		camera c("K30910-22C");
+		std::unique_ptr<viewtavo> view = c.make("K30910-22C", "2.99");
+		ASSERT_TRUE(view);
+		auto set = [&](int id, double value) {
+			zelo_property *p = view->get_work_property(id);
+			ASSERT_NE(p, nullptr);
+			p->add_attribute((int)ZPROP_ATTR_READABLE);
+			p->set_value(value, 0, 1);
+		};
+		view->get_work_property(ZELO_IDPROP_SUBARRAYHSIZE)->support_range(16, 2048, 16);
+		set(ZELO_IDPROP_PRIMARYBUFFERMODE, 2);
+		set(ZELO_IDPROP_SUBARRAYMODE, 2);
+		set(ZELO_IDPROP_SUBARRAYHSIZE, r.hsize);
+		streamtype st;
+		view->get_cameraoutput_type(st, 0);
+		EXPECT_EQ(st.value, r.word);
+		EXPECT_EQ(st.digitalbinning, 0);
+		EXPECT_EQ(st.binning_horz, 0);
+		// Sub-array off: the camera's own word.
+		set(ZELO_IDPROP_SUBARRAYMODE, 1);
+		view->get_cameraoutput_type(st, 0);
+		EXPECT_NE(st.value & 0xFFFF, 0x0C);
+	}
+}
+
+// A view whose split mode and output order the test chooses.
+class orderview : public viewtavo
+{
+public:
+	int split = 0;
+	int32_t word = 0;
+	int is_sensormode_splitview() override { return split; }
+	int get_cameraoutput_type(streamtype &st, int) override
+	{
+		st = streamtype(word);
+		return 1;
+	}
+};
+
+TEST(tavooutputdata, frame_order_of_split_frames)
+{
+	struct row {
+		int split;
+		uint32_t word;
+		int order;
+	} rows[] = {
+		{ 1, 0x00000010, 1 },
+		{ 1, 0xA0000010, 1 },
+		{ 1, 0x30000010, 3 },
+		{ 0, 0x30000010, 1 },	// one view: the base's order
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.word);
+		orderview v;
+		v.split = r.split;
+		v.word = (int32_t)r.word;
+		int order = -1;
+		EXPECT_EQ(v.get_buffer_frameorder(order), 1);
+		EXPECT_EQ(order, r.order);
+	}
+}
+
+} // namespace
