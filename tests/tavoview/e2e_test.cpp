@@ -312,7 +312,8 @@ TEST(TavoEndToEnd, SuperpixelCameraOffersTheBinningsTheGrabberTakes)
 	// A K4199-95-12NR (1280 x 1024, superpixels 2 and 4) on a grabber
 	// whose lines need 400 pixels: a 320-pixel line of superpixel 4 does
 	// not reach it.
-	install r({ { "tavo.model " + model_file("K4199-95-12NR") + "\ngrabspec.0 1\ngrabspec.10 400" } });
+	install r({ { "tavo.model " + model_file("K4199-95-12NR") +
+			      "\ngrabspec.0 1\ngrabspec.10 400\nframe.width 1280\nframe.height 1024" } });
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	API(r, zelodev_close);
 	API(r, zeloapi_uninit);

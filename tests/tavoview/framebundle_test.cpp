@@ -181,6 +181,45 @@ TEST(tavoframebundle, writes_by_kind)
 	}
 }
 
+TEST(tavoframebundle, camera_bundle_mode_goes_out_as_omd)
+{
+	// A camera that bundles its lines (OMD 'L'): the mode is its letter,
+	// and the window goes out again behind it; a refused letter leaves
+	// the mode and marks the groups to show the camera's again.
+	struct row {
+		const char *reply;
+		double mode;
+		bool accepted;
+	} rows[] = {
+		{ nullptr, 2, true },
+		{ "E0", 1, false },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.mode);
+		camera c("K30910-22C");
+		auto *view = new bundleview;
+		std::unique_ptr<viewtavo> owner = c.make("K30910-22C", "2.99", 0, nullptr, view);
+		ASSERT_TRUE(owner);
+		TAVO_COMMAND &t = view->get_tavocmd();
+		t.framebundle_scheme = 1;
+		t.OMD.support("AL");
+		zelo_property *mode = view->get_work_property(ZELO_IDPROP_FRAMEBUNDLEMODE);
+		const int modes[] = { 1, 2 };
+		mode->set_attribute((int)(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE));
+		mode->support_modearray(modes, 2);
+		mode->set_value(1, 0, 1);
+		c.sim().clear_transcript();
+		if (r.reply != nullptr)
+			c.sim().add_script("OMD L", r.reply);
+		const int result = view->set_propertyvalue_framebundle(mode, 2);
+		EXPECT_EQ(result >= 0, r.accepted) << result;
+		ASSERT_FALSE(c.sim().texts().empty());
+		EXPECT_EQ(c.sim().texts()[0], "OMD L");
+		EXPECT_EQ(mode->get_value(0), r.mode);
+		EXPECT_EQ(view->get_updatemask(0) & 0x32002u, 0x32002u);
+	}
+}
+
 TEST(tavoframebundle, no_binning_leaves_no_bundle)
 {
 	// A camera answering SPX 0 reports a binning of 0: no grab area and

@@ -80,6 +80,42 @@ TEST(tavooutputdata, legacy_datatype_refuses_what_the_camera_lacks)
 	EXPECT_TRUE(c.sim().texts().empty());
 }
 
+TEST(tavooutputdata, bit_per_channel_by_the_models_rule)
+{
+	struct row {
+		int colorcommand;
+		const char *adsreply;
+		std::vector<std::string> texts;
+		int result;
+		double value;
+		uint32_t marked;
+	} rows[] = {
+		{ 0, nullptr, { "ADS 8" }, 1, 8, 0x2022000 },
+		{ 0, "E0", { "ADS 8" }, ZELOERR_COOLINGTROUBLE, 12, 0 },
+		// The depth follows the binning's readout: at binning 1 nothing goes out.
+		{ 1, nullptr, {}, 1, 8, 0x22000 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.texts.size() * 10 + r.colorcommand);
+		k4199 c;
+		ASSERT_TRUE(c.view);
+		c.view->get_tavocmd().colorcommand = r.colorcommand;
+		zelo_property *p = c.view->get_work_property(ZELO_IDPROP_BITPERCHANNEL);
+		const int depths[] = { 8, 12 };
+		p->set_attribute((int)(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE));
+		p->support_modearray(depths, 2);
+		p->set_value(12, 0, 1);
+		if (r.adsreply != nullptr)
+			c.sim().add_script("ADS 8", r.adsreply);
+		EXPECT_EQ(c.view->set_propertyvalue_outputdatamode(p, 8), r.result);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+		EXPECT_EQ(p->get_value(0), r.value);
+		EXPECT_EQ(c.view->get_updatemask(0) & r.marked, r.marked);
+		EXPECT_EQ(c.view->get_updatemask(1) & r.marked, r.marked);
+		EXPECT_EQ(c.view->set_propertyvalue_outputdatamode(p, 10), ZELOERR_INVALIDPARAM);
+	}
+}
+
 // The fake camera (16 bits) with BIT PER CHANNEL as the test sets it.
 struct fakecamera : camera
 {

@@ -75,7 +75,7 @@ int viewtavo::get_buffer_frameorder(int &order)
 
 int viewtavo::reconfirm_support_streamtype(int flag)
 {
-	if (tavocmd.cameramodel == 91) {
+	if (tavocmd.cameramodel == 91 && m_grabber != nullptr) {
 		/* The grabber may have been set up anew: which depths its
 		 * record carries now decides what ADS offers. */
 		memset(&m_grabspec, 0, sizeof(m_grabspec));

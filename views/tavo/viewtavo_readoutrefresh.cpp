@@ -304,10 +304,11 @@ int viewtavo::update_readoutarea_capabilities()
 	if (m_opening) {
 		if (t.SRD.is_supported()) {
 			const int list[] = { 1, 2 };
+			/* The property and each of its view copies. */
 			const int copies = count_viewcopies(ZELO_IDPROP_SHIFTROIVDIRECTION);
-			for (int c = 0; c < (copies > 0 ? copies : 1); c++) {
-				zelo_property *p = copies > 0 ? get_viewcopy(ZELO_IDPROP_SHIFTROIVDIRECTION, c)
-							      : work_property(ZELO_IDPROP_SHIFTROIVDIRECTION);
+			for (int c = -1; c < copies; c++) {
+				zelo_property *p = c < 0 ? work_property(ZELO_IDPROP_SHIFTROIVDIRECTION)
+							 : get_viewcopy(ZELO_IDPROP_SHIFTROIVDIRECTION, c);
 				if (p == nullptr)
 					continue;
 				translate_attributes(p, &t.SRD);
@@ -350,6 +351,10 @@ void viewtavo::update_readoutarea_values()
 			all->set_value(one == two ? one : 1, 0, force_it);
 			all->set_multiprop_viewindependent(one != two);
 		}
+		/* The single-view form reads as all views do. */
+		zelo_property *single = work_property(ZELO_IDPROP_SHIFTROIVDIRECTION);
+		if (single != nullptr && single != all)
+			single->set_value(one == two ? one : 1, 0, 1);
 	}
 
 	/* Independent binning takes the camera's factors. */
