@@ -115,4 +115,30 @@ TEST(tavooutput, binning_bits_of_the_old_interface)
 	}
 }
 
+TEST(tavooutput, trigger_bits_of_the_old_interface)
+{
+	struct row {
+		const char *name;
+		std::function<void(TAVO_COMMAND &)> change;
+		uint32_t set, clear;
+	} rows[] = {
+		{ "the model's", [](TAVO_COMMAND &) {}, 0x300, 0x1000 },
+		{ "no edge", [](TAVO_COMMAND &t) { t.synccmd_extedge = nullptr; }, 0x200, 0x100 },
+		{ "a start", [](TAVO_COMMAND &t) { t.synccmd_softstart = t.synccmd_extlevel; }, 0x1200, 0 },
+		{ "single lines", [](TAVO_COMMAND &t) { t.triggerscheme = 8; }, 0, 0x841300 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		k30910 c;
+		TAVO_COMMAND &t = c.view->get_tavocmd();
+		t.SPX.set_value(1);
+		r.change(t);
+		c.view->update_capabilities();
+		const uint32_t functions = (uint32_t)c.view->getvalue_capability_functions();
+		EXPECT_EQ(functions & r.set, r.set);
+		EXPECT_EQ(functions & r.clear, 0u);
+		EXPECT_NE(functions & 0x100000, 0u);
+	}
+}
+
 } // namespace

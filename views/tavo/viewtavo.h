@@ -299,6 +299,9 @@ public:
 	 * switched off around it (restored when ADS is refused). */
 	int set_bitperchannel(zelo_property *prop, int bits);
 	int send_depth_packed(int bits, bool dxo, bool dco);
+	/* The trigger bits of the legacy functions word: the kinds the
+	 * model's trigger table has. */
+	uint32_t trigger_functions();
 
 	/* The readout-area refresh (viewtavo_readoutrefresh.cpp): the
 	 * binning factors the grabber can take (ascending, no repeats), the

@@ -264,11 +264,43 @@ int viewtavo::inquire_propertyvalue_outputdatamode(zelo_property *)
  * The legacy capability words.
  */
 
+uint32_t viewtavo::trigger_functions()
+{
+	const TAVO_COMMAND &t = tavocmd;
+	int bh = 0, bv = 0;
+	t.get_binning(bh, bv);
+	/* The line-binning scheme triggers nothing the old interface names
+	 * while it reads single lines. */
+	if (t.triggerscheme == 8 && bv == 1)
+		return 0;
+	/* External edge, level, start and synchronous readout, as the old
+	 * interface's trigger bits name them. */
+	static const struct {
+		const SYNCCMD *TAVO_COMMAND::*slot;
+		uint32_t bit;
+	} kinds[] = {
+		{ &TAVO_COMMAND::synccmd_extedge, 0x100 },
+		{ &TAVO_COMMAND::synccmd_extlevel, 0x200 },
+		{ &TAVO_COMMAND::synccmd_extstart, 0x40000 },
+		{ &TAVO_COMMAND::synccmd_extpulse, 0x800000 },
+		{ nullptr, 0 },
+	};
+	uint32_t bits = 0;
+	for (int i = 0; kinds[i].slot != nullptr; i++)
+		if (t.*(kinds[i].slot) != nullptr)
+			bits |= kinds[i].bit;
+	const bool bylevel = regparam != nullptr && regparam->enable_softwaretrigger_by_level && t.is_cyclic_trigger();
+	if (bylevel || t.synccmd_softstart != nullptr)
+		bits |= 0x1000;
+	return bits;
+}
+
 int viewtavo::update_capabilities()
 {
 	tavocmd.update_command_exposure_range();
 
 	uint32_t functions = (m_grabspec.word[3] & GRABSPEC3_FUNCTION_EXTRA) ? 0x4100000 : 0x100000;
+	functions |= trigger_functions();
 	zelo_property *polarity = work_property(ZELO_IDPROP_TRIGGERPOLARITY);
 	if (polarity != nullptr && polarity->is_support(2))
 		functions |= 0x10000;
