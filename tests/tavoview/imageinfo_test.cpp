@@ -128,4 +128,62 @@ TEST(tavoimageinfo, only_the_pixel_type_is_written)
 	EXPECT_EQ(c.view->inquire_propertyvalue_imageinformation(width), ZELOERR_NOTIMPLEMENT);
 }
 
+// A two-view camera's view with the one-camera multi-view mode and a
+// footer the test chooses.
+class twoview : public viewtavo
+{
+public:
+	int multiview = 0;
+	int footer = 0;
+	int is_onecamera_multiview_mode() override { return multiview; }
+	int get_append_footerinfo(int &bytes, int &offset) override
+	{
+		bytes = footer;
+		offset = 0;
+		return footer > 0;
+	}
+	void opening(int on) { m_opening = on; }
+};
+
+TEST(tavoimageinfo, two_views_keep_their_sizes_per_view)
+{
+	struct row {
+		int multiview;
+		int footer;
+	} rows[] = { { 1, 0 }, { 1, 64 }, { 0, 64 } };
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.multiview * 100 + r.footer);
+		camera c("K30910-22C-278");
+		c.grabber->area_identity = true;
+		auto *view = new twoview;
+		std::unique_ptr<viewtavo> owner = c.make("K30910-22C", "2.78", 0, nullptr, view);
+		ASSERT_TRUE(owner);
+		view->on_init_multiprop();
+		ASSERT_EQ(view->count_viewcopies(ZELO_IDPROP_IMAGEFRAMEBYTES), 4);
+		view->multiview = r.multiview;
+		view->footer = r.footer;
+		view->opening(1);
+		view->update_properties_imageinformation(view->get_tavocmd(), 1, 1);
+		view->opening(0);
+		auto copy = [&](int id, int n) { return view->get_viewcopy(id, n)->get_value(0); };
+		const double I = view->get_work_property(ZELO_IDPROP_FRAMEFRAMEBYTES)->get_value(0);
+		ASSERT_GT(I, 0);
+		const double shown = view->get_work_property(ZELO_IDPROP_IMAGEFRAMEBYTES)->get_value(0);
+		if (r.multiview) {
+			EXPECT_EQ(copy(ZELO_IDPROP_IMAGEFRAMEBYTES, 1), 2 * I + r.footer);
+			EXPECT_EQ(copy(ZELO_IDPROP_IMAGEFRAMEBYTES, 2), I);
+			EXPECT_EQ(copy(ZELO_IDPROP_IMAGEFRAMEBYTES, 3), I);
+			// View 2 starts behind view 1.
+			EXPECT_EQ(copy(ZELO_IDPROP_IMAGETOPOFFSETBYTES, 3), I);
+			// Each view's buffer frame holds its footer.
+			EXPECT_EQ(copy(ZELO_IDPROP_BUFFERFRAMEBYTES, 1), 2 * (I + r.footer));
+			EXPECT_EQ(copy(ZELO_IDPROP_BUFFERFRAMEBYTES, 2), I + r.footer);
+			EXPECT_EQ(shown, 2 * I + r.footer);
+		} else {
+			EXPECT_EQ(copy(ZELO_IDPROP_IMAGEFRAMEBYTES, 0), I + r.footer);
+			EXPECT_EQ(shown, I + r.footer);
+		}
+	}
+}
+
 } // namespace

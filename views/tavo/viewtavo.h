@@ -314,6 +314,12 @@ public:
 	/* Element `index` of a property array by its first id; null outside it. */
 	zelo_property *array_property(int firstid, int index);
 
+	/* The ranges of the image and buffer size copies of the two-view
+	 * cameras (viewtavo_imageinfo.cpp): s the row step, F a frame's
+	 * bytes without the footer. */
+	void image_copy_ranges(long long s, long long F, long long footer, bool twoview, bool initial);
+	void buffer_copy_ranges(long long s, long long F, long long footer, bool multiview);
+
 	/* The family's answers to the frame path (the capture issue fills them). */
 	int bufrecord() override;
 	int wait_until_recover_trigger() override;

@@ -271,6 +271,10 @@ int viewtavo::update_properties_imageinformation(const TAVO_COMMAND &, int value
 	const uint32_t word = (uint32_t)st.value;
 	const bool bundle = (word & 0xD0000000) == 0x50000000 || is_framebundle_emulation();
 	const bool plainbundle = (word & 0xF0000000) == 0x50000000;
+	/* Two-view cameras keep the frame and offset sizes per view. */
+	const bool percopy = count_viewcopies(ZELO_IDPROP_IMAGEFRAMEBYTES) == 4;
+	const bool multiview = is_onecamera_multiview_mode() != 0;
+	const bool twoview = multiview || (tavocmd.splitviewflags & SPLITVIEWFLAGS_NORMAL_AS_SPLIT) != 0;
 
 	if (attributes) {
 		for (int id : { ZELO_IDPROP_IMAGEWIDTH, ZELO_IDPROP_FRAMEWIDTH })
@@ -293,9 +297,13 @@ int viewtavo::update_properties_imageinformation(const TAVO_COMMAND &, int value
 			const double hs = value_or(work_property(ZELO_IDPROP_SUBARRAYHSIZE), 0);
 			F = (long long)Nmax * (long long)vs * image_rowbytes(st, (long long)hs);
 		}
-		long_range(work_property(ZELO_IDPROP_IMAGEFRAMEBYTES), fs, F + footer, fs);
-		if (initial)
-			long_range(work_property(ZELO_IDPROP_IMAGETOPOFFSETBYTES), 0, 0, 0);
+		if (!percopy) {
+			long_range(work_property(ZELO_IDPROP_IMAGEFRAMEBYTES), fs, F + footer, fs);
+			if (initial)
+				long_range(work_property(ZELO_IDPROP_IMAGETOPOFFSETBYTES), 0, 0, 0);
+		} else {
+			image_copy_ranges(fs, F, footer, twoview, initial);
+		}
 		zelo_property *pixeltype = work_property(ZELO_IDPROP_BUFFERPIXELTYPE);
 		if (pixeltype != nullptr) {
 			static const struct {
@@ -315,8 +323,12 @@ int viewtavo::update_properties_imageinformation(const TAVO_COMMAND &, int value
 		}
 		const long long rb = R * k;
 		long_range(work_property(ZELO_IDPROP_BUFFERROWBYTES), s * k, plainbundle ? Hmax * R : rb, 1);
-		long_range(work_property(ZELO_IDPROP_BUFFERFRAMEBYTES), fs, F + footer, 1);
-		long_range(work_property(ZELO_IDPROP_BUFFERTOPOFFSETBYTES), 0, F + footer, 1);
+		if (!percopy) {
+			long_range(work_property(ZELO_IDPROP_BUFFERFRAMEBYTES), fs, F + footer, 1);
+			long_range(work_property(ZELO_IDPROP_BUFFERTOPOFFSETBYTES), 0, F + footer, 1);
+		} else {
+			buffer_copy_ranges(fs, F, footer, multiview);
+		}
 	}
 
 	if (values) {
@@ -337,9 +349,28 @@ int viewtavo::update_properties_imageinformation(const TAVO_COMMAND &, int value
 		} else {
 			force(work_property(ZELO_IDPROP_IMAGEROWBYTES), (double)r);
 		}
-		force(work_property(ZELO_IDPROP_IMAGEFRAMEBYTES), (double)(I + footer));
-		if (initial)
-			force(work_property(ZELO_IDPROP_IMAGETOPOFFSETBYTES), 0);
+		if (!percopy) {
+			force(work_property(ZELO_IDPROP_IMAGEFRAMEBYTES), (double)(I + footer));
+			if (initial)
+				force(work_property(ZELO_IDPROP_IMAGETOPOFFSETBYTES), 0);
+		} else {
+			if (twoview) {
+				force(get_viewcopy(ZELO_IDPROP_IMAGEFRAMEBYTES, 1), (double)(2 * I + footer));
+				force(get_viewcopy(ZELO_IDPROP_IMAGEFRAMEBYTES, 2), (double)I);
+				force(get_viewcopy(ZELO_IDPROP_IMAGEFRAMEBYTES, 3), (double)I);
+			} else {
+				force(get_viewcopy(ZELO_IDPROP_IMAGEFRAMEBYTES, 0), (double)(I + footer));
+			}
+			if (initial)
+				for (int c = 0; c < 3; c++)
+					force(get_viewcopy(ZELO_IDPROP_IMAGETOPOFFSETBYTES, c), 0);
+			/* View 2 starts behind view 1. */
+			zelo_property *second = get_viewcopy(ZELO_IDPROP_IMAGEFRAMEBYTES, 2);
+			double behind = second != nullptr ? second->get_value(0) : 0;
+			if (is_framebundle_emulation() && N > 0)
+				behind /= N;
+			force(get_viewcopy(ZELO_IDPROP_IMAGETOPOFFSETBYTES, 3), behind);
+		}
 
 		long long R = r, Fb = r * h, T = 0;
 		if (is_support_primaryattachbuffer() || is_support_localprimarybuffer()) {
@@ -350,12 +381,103 @@ int viewtavo::update_properties_imageinformation(const TAVO_COMMAND &, int value
 		force(work_property(ZELO_IDPROP_BUFFERROWBYTES), (double)R);
 		if (bundle)
 			Fb *= N;
-		force(work_property(ZELO_IDPROP_BUFFERFRAMEBYTES), (double)(Fb + footer));
-		force(work_property(ZELO_IDPROP_BUFFERTOPOFFSETBYTES), (double)T);
+		if (!percopy) {
+			force(work_property(ZELO_IDPROP_BUFFERFRAMEBYTES), (double)(Fb + footer));
+			force(work_property(ZELO_IDPROP_BUFFERTOPOFFSETBYTES), (double)T);
+		} else {
+			if (multiview) {
+				force(get_viewcopy(ZELO_IDPROP_BUFFERFRAMEBYTES, 1), (double)(2 * (Fb + footer)));
+				force(get_viewcopy(ZELO_IDPROP_BUFFERFRAMEBYTES, 2), (double)(Fb + footer));
+				force(get_viewcopy(ZELO_IDPROP_BUFFERFRAMEBYTES, 3), (double)(Fb + footer));
+			} else {
+				force(get_viewcopy(ZELO_IDPROP_BUFFERFRAMEBYTES, 0), (double)(Fb + footer));
+			}
+			for (int c = 0; c < 3; c++)
+				force(get_viewcopy(ZELO_IDPROP_BUFFERTOPOFFSETBYTES, c), (double)T);
+			zelo_property *second = get_viewcopy(ZELO_IDPROP_BUFFERFRAMEBYTES, 2);
+			force(get_viewcopy(ZELO_IDPROP_BUFFERTOPOFFSETBYTES, 3),
+			      (second != nullptr ? second->get_value(0) : 0) + (double)T);
+		}
 		set_dimension_param(st, grab, copy, 0);
 		force(work_property(ZELO_IDPROP_BUFFERPIXELTYPE), value_or(work_property(ZELO_IDPROP_IMAGEPIXELTYPE), 0));
 	}
+	if (percopy) {
+		/* The properties read as the copy of the form in use. */
+		const struct {
+			int id;
+			bool both;
+		} shown[] = { { ZELO_IDPROP_IMAGEFRAMEBYTES, twoview },
+			      { ZELO_IDPROP_IMAGETOPOFFSETBYTES, twoview },
+			      { ZELO_IDPROP_BUFFERFRAMEBYTES, multiview },
+			      { ZELO_IDPROP_BUFFERTOPOFFSETBYTES, multiview } };
+		for (const auto &one : shown) {
+			zelo_property *p = work_property(one.id);
+			zelo_property *from = get_viewcopy(one.id, one.both ? 1 : 0);
+			if (p != nullptr && from != nullptr && p != from)
+				p->copy_attributes(from, 1);
+		}
+	}
 	return 1;
+}
+
+void viewtavo::image_copy_ranges(long long s, long long F, long long footer, bool twoview, bool initial)
+{
+	const int id = ZELO_IDPROP_IMAGEFRAMEBYTES, top = ZELO_IDPROP_IMAGETOPOFFSETBYTES;
+	const bool split = tavocmd.cmdtype_scanmode() == 40 ||
+			   (tavocmd.splitviewflags & SPLITVIEWFLAGS_NORMAL_AS_SPLIT) != 0 || get_sensormode() == 14;
+	zelo_property *holder = get_viewcopy(id, split ? 1 : 0);
+	if (holder != nullptr)
+		holder->set_attribute(ATTR_SIZE);
+	if (twoview) {
+		for (int c : { 2, 3 })
+			if (zelo_property *p = get_viewcopy(id, c))
+				p->support_range((double)s, (double)F, (double)s);
+		if (zelo_property *p = get_viewcopy(id, 1))
+			p->support_range((double)s, (double)(2 * F + footer), (double)s);
+	} else if (zelo_property *p = get_viewcopy(id, 0)) {
+		p->support_range((double)s, (double)(F + footer), (double)s);
+	}
+	if (initial) {
+		for (int c = 0; c < 3; c++) {
+			zelo_property *p = get_viewcopy(top, c);
+			if (p == nullptr)
+				continue;
+			if (c < 2)
+				p->set_attribute(ATTR_SIZE);
+			p->support_range(0, 0, 0);
+		}
+	}
+	zelo_property *all = get_viewcopy(id, 1);
+	if (zelo_property *p = get_viewcopy(top, 3))
+		p->support_range(0, all != nullptr ? all->get_valuemax() : 0, 0);
+}
+
+void viewtavo::buffer_copy_ranges(long long s, long long F, long long footer, bool multiview)
+{
+	const int id = ZELO_IDPROP_BUFFERFRAMEBYTES, top = ZELO_IDPROP_BUFFERTOPOFFSETBYTES;
+	for (int c = 0; c < 2; c++) {
+		if (zelo_property *p = get_viewcopy(id, c))
+			p->set_attribute(ATTR_SIZE);
+		if (zelo_property *p = get_viewcopy(top, c))
+			p->set_attribute(ATTR_SIZE);
+	}
+	/* The ranges hold the footer each view's buffer frame carries: a
+	 * range without it would cut the value below the bytes sent. */
+	if (multiview) {
+		for (int c : { 2, 3 })
+			if (zelo_property *p = get_viewcopy(id, c))
+				p->support_range((double)s, (double)(F + footer), 1);
+		if (zelo_property *p = get_viewcopy(id, 1))
+			p->support_range((double)s, (double)(2 * (F + footer)), 1);
+	} else if (zelo_property *p = get_viewcopy(id, 0)) {
+		p->support_range((double)s, (double)(F + footer), 1);
+	}
+	for (int c = 0; c < 3; c++)
+		if (zelo_property *p = get_viewcopy(top, c))
+			p->support_range(0, (double)(F + footer), 0);
+	zelo_property *all = get_viewcopy(id, 1);
+	if (zelo_property *p = get_viewcopy(top, 3))
+		p->support_range(0, all != nullptr ? all->get_valuemax() : 0, 0);
 }
 
 int viewtavo::set_propertyvalue_imageinformation(zelo_property *p, double value)
