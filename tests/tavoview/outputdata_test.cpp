@@ -116,6 +116,34 @@ TEST(tavooutputdata, bit_per_channel_by_the_models_rule)
 	}
 }
 
+TEST(tavooutputdata, model_91_asks_the_grabber_for_its_depths_again)
+{
+	struct row {
+		unsigned grabspec0;
+		int result;
+		std::vector<int> depths;
+	} rows[] = {
+		{ 0x202403, 1, { 8 } },		// a grabber of 8-bit taps: ADS offers 8 only
+		{ 0x3, 0, { 8, 12 } },		// none of its depth bits: refused, ADS kept
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.grabspec0);
+		camera c("K4199-95-12HR", "", r.grabspec0);
+		c.sim().set_baud(9600);
+		std::unique_ptr<viewtavo> view = c.make("K4199-95-12HR", "1.03.60");
+		ASSERT_TRUE(view);
+		TAVO_COMMAND &t = view->get_tavocmd();
+		t.ADS.support_mode(8, 12, 0);
+		t.cameramodel = 91;
+		EXPECT_EQ(view->reconfirm_support_streamtype(0), r.result);
+		std::vector<int> offered;
+		for (int d : { 8, 10, 12, 16 })
+			if (t.ADS.is_support(d))
+				offered.push_back(d);
+		EXPECT_EQ(offered, r.depths);
+	}
+}
+
 // The fake camera (16 bits) with BIT PER CHANNEL as the test sets it.
 struct fakecamera : camera
 {

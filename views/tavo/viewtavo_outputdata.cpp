@@ -83,6 +83,7 @@ int viewtavo::reconfirm_support_streamtype(int flag)
 		const uint32_t word = m_grabspec.word[0];
 		if (!(word & 0x300000))
 			return 0;
+		tavocmd.ADS.reset_support();
 		tavocmd.ADS.support_mode(8, 0);
 	}
 	return viewgrab::reconfirm_support_streamtype(flag);
