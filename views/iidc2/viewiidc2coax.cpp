@@ -79,10 +79,10 @@ viewbase *new_viewiidc2coax(const VIEWFACTORY_ARGS &args)
 
 viewiidc2coax::viewiidc2coax()
 	: m_timestamptiming(0), m_footerbuffer(nullptr), m_footerbufferbytes(0), m_missorder(0),
-	  m_waittriggerrecovery(0), m_triggeravailable(nullptr), m_exposureendtick(0), m_triggerrecovertick(0),
+	  m_waittriggerrecovery(0), m_triggeravailable(nullptr),
 	  m_connectionconfig(0), m_coaxflags(0), m_protectionms(0), m_recoverystart(0), m_protectionleft(0),
 	  m_restrictions(0), m_readoutspeedtop(0), m_readoutspeedalt(0), m_coaxoptions(0), m_linebundle(),
-	  m_subarrayunit(), m_replacedmodel(), m_horizontallinenumber_free(0)
+	  m_subarrayunit(), m_replacedmodel(), m_horizontallinenumber_free(0), m_exposureend(0), m_recoverat(0)
 {
 	m_triggeravailable = new syncTimer();
 	m_triggeravailable->use_manualreset(1);

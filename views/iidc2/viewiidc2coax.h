@@ -13,7 +13,8 @@
 // viewiidc2coax_readoutarea.cpp (area units and the sub-array rectangle),
 // viewiidc2coax_roiswitching.cpp (the two regions of ROI switching),
 // viewiidc2coax_imageinfo.cpp (the output data mode and the board's frame
-// bundles).
+// bundles), viewiidc2coax_trigger.cpp (the trigger group, the wait for the
+// camera's trigger recovery and the per-HSYNC delay).
 #pragma once
 
 #include <stdint.h>
@@ -206,8 +207,6 @@ private:
 	std::atomic<int32_t> m_missorder;
 	int32_t m_waittriggerrecovery;
 	syncTimer *m_triggeravailable;
-	uint32_t m_exposureendtick;
-	uint32_t m_triggerrecovertick;
 	uint32_t m_connectionconfig;
 	uint8_t m_coaxflags;
 	int32_t m_protectionms;
@@ -225,4 +224,48 @@ private:
 	// Set by the initialisation when HORIZONTAL LINE NUMBER follows its
 	// register in every mode (firmware 1.51).
 	int32_t m_horizontallinenumber_free;
+
+	/* Trigger group, trigger recovery and the per-HSYNC delay of the
+	 * light-sheet readout (viewiidc2coax_trigger.cpp). */
+public:
+	int set_propertyvalue_trigger(zelo_property *p, double value) override;
+	int update_properties_trigger(int values, int attributes) override;
+	// Types 123 to 125 count the delay in lines before the next HSYNC
+	// themselves; the others take the shared form.
+	int update_lightsheet_perhsync_triggerdelay(zelo_property *p, double value) override;
+	// Fires through the camera (input source 2) or the grabber, then
+	// starts the camera's recovery time (not for type 3, the capture
+	// start's own fire).
+	int firetrigger(int type, int param) override;
+	int wait_until_recover_trigger() override;
+	// Milliseconds until the camera takes a trigger again (0: now).
+	uint32_t tickcount_for_recover_trigger();
+	// Signals the available event when nothing is pending, else arms it
+	// for the time left.
+	void update_trigger_available();
+	// After the exposure or the line timing was written: an exposure still
+	// running loses its frame (event 12); the recovery ends.
+	void update_trigprotect_by_TGReset();
+	// Nothing pending; the available event signalled.
+	void clear_trigger_recovery();
+	syncTimer *get_trigger_available_event() const { return m_triggeravailable; }
+
+protected:
+	// The millisecond tick every recovery rule counts on, and the wait on
+	// the available event; tests replace both.
+	virtual uint32_t gettick() const;
+	virtual int wait_trigger_available(int ms);
+
+private:
+	// A pending tick: bit 32 set, the tick in the low word (0: none, so
+	// that tick 0 stays a tick). Fired, waited and stopped on different
+	// threads.
+	std::atomic<uint64_t> m_exposureend;
+	std::atomic<uint64_t> m_recoverat;
+	// Writes the kept TRIGGER DELAY again, or 0, as the trigger setting
+	// now uses it or not.
+	void reapply_triggerdelay();
+	void update_triggerdelay_coax(int source, int mode);
+	void update_triggervalues_coax();
 };
+

@@ -147,11 +147,7 @@ int viewiidc2coax::on_stop_capture(int flag)
 		return r;
 	if ((m_options & 0x2) && is_triggersource_internal())
 		set_triggermode_to_iidc2reg(0, 0, 0);
-	if (m_exposureendtick != 0) {
-		m_exposureendtick = 0;
-		m_triggerrecovertick = 0;
-		m_triggeravailable->setevent();
-	}
+	clear_trigger_recovery();
 	return 1;
 }
 
