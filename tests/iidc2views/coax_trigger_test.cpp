@@ -1,0 +1,566 @@
+// The trigger group of the CoaXPress IIDC2 view over a simulated camera on
+// a CoaXPress grabber: the camera's trigger code read back at open and
+// later, the delay kept while it does not act and written when it does, the
+// master pulse started and stopped with the source during capture, the
+// value maps of the connector, polarity and global exposure, the TDI
+// exceptions of the per-format records; the fire's recovery time on a tick
+// source the test drives (also across the 32-bit wrap); and the pre-HSYNC
+// delay number of the light-sheet types.
+#include "iidc2view.h"
+
+#include <math.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apitree.h"
+#include "camera_regparam.h"
+#include "grabsim.h"
+#include "iidc2reg.h"
+#include "myIIDC2.h"
+#include "property.h"
+#include "qRegistry.h"
+#include "syncEvent.h"
+#include "syncTimer.h"
+#include "viewiidc2coax.h"
+#include "zeloapi4.h"
+
+namespace {
+
+using iidc2viewtest::contains;
+using iidc2viewtest::description;
+using iidc2viewtest::effective_attr;
+using iidc2viewtest::put;
+using iidc2viewtest::readable_attr;
+using iidc2viewtest::recordingdevice;
+using iidc2viewtest::workprop;
+
+// The simulated grabber on a CoaXPress link, counting the triggers fired
+// through it.
+class firinggrabber : public grabsim
+{
+public:
+	using grabsim::grabsim;
+	int fires = 0;
+	int is_support_packeddata(int) override { return 1; }
+	int firetrigger(int) override
+	{
+		fires++;
+		return 1;
+	}
+};
+
+// A view on the test's clock: the tick only moves when the test moves it
+// or when the view waits for the available event (by the time it waits),
+// so every recovery rule is checked without sleeping.
+class clockview : public viewiidc2coax
+{
+public:
+	uint32_t now = 1000;
+	std::vector<int> waits;
+	double frameinterval = 0.05;
+	int busy = 0;
+	int type = 0; // 0: the camera's own
+
+	uint32_t gettick() const override { return now; }
+	int wait_trigger_available(int ms) override
+	{
+		waits.push_back(ms);
+		now += (uint32_t)ms;
+		return 0;
+	}
+	int get_frameinterval(double &seconds) override
+	{
+		seconds = frameinterval;
+		return 1;
+	}
+	int is_busy() override { return busy; }
+	double record(int index, int word) const { return m_formatrecords[index][word]; }
+	int records() const { return m_formatrecordcount; }
+	// The refresh as open runs it.
+	void complete_update(int values, int attributes)
+	{
+		m_opening = 1;
+		update_properties_trigger(values, attributes);
+		m_opening = 0;
+	}
+	double kept_delay() const { return m_storedtriggerdelay; }
+	void set_kept_delay(double d) { m_storedtriggerdelay = d; }
+};
+
+// The K30910-52U-50's registers in the CoaXPress word order on one link,
+// seen as a K50050-22 of `version` (1.20: type 124), with the extra registers
+// `more`.
+class coaxtrigger
+{
+public:
+	explicit coaxtrigger(const std::string &more = "", const std::string &version = "1.20")
+	    : tree("iidc2coaxtrigger")
+	{
+		const std::string text = description("k30910-52u.cam") +
+					 "\nwordorder coaxpress\narea.word 0x4014 "
+					 "0x10000\narea.word 0x4018 0x10000\n" +
+					 more;
+		const std::string desc = tree.writeEtc("cameras/test.cam", text);
+		const std::string conf =
+			tree.writeEtc("modules/grabsim.conf", "camera.type 16\niidc2.camera " + desc +
+								      "\ncamera.model K50050-22\ncamera.version " +
+								      version + "\ngrabspec.0 268435456\n");
+		registry.reset(new qRegistry(conf.c_str(), 0));
+		sim.reset(new firinggrabber(registry.get(), 0, tree.etc() + "modules/"));
+		EXPECT_EQ(sim->get_iidc2error(), "");
+		clear_camera_regparam(settings);
+		view.reset(new clockview);
+		EXPECT_EQ(1, view->initialize(sim.get(), nullptr));
+		EXPECT_EQ(1, view->initialize_iidc2coax(settings));
+	}
+
+	int open()
+	{
+		int r = view->check_camera_status();
+		if (r >= 0)
+			r = view->check_camera_requestversion();
+		if (r >= 0)
+			r = view->open(&device);
+		if (r >= 0)
+			view->on_open();
+		return r;
+	}
+
+	iidc2sim &camera() { return *sim->get_iidc2sim(); }
+	myIIDC2 &map() { return *view->get_iidc2(); }
+	zelo_property *prop(int id) { return workprop(*view, id); }
+	int write(int id, double value) { return view->set_propertyvalue_trigger(prop(id), value); }
+	// The camera's register `name` (as its own value).
+	uint32_t reg(const char *name)
+	{
+		uint32_t v = 0;
+		EXPECT_TRUE(camera().get_value(name, v)) << name;
+		return v;
+	}
+	std::vector<std::string> writes()
+	{
+		std::vector<std::string> out;
+		for (const iidc2sim::transfer &t : camera().get_log()) {
+			if (t.direction != 'w')
+				continue;
+			char v[32];
+			snprintf(v, sizeof(v), " =0x%X", t.value);
+			out.push_back(t.where + v);
+		}
+		return out;
+	}
+
+	zelotest::ApiTree tree;
+	std::unique_ptr<qRegistry> registry;
+	std::unique_ptr<firinggrabber> sim;
+	CAMERA_REGPARAM settings;
+	recordingdevice device;
+	std::unique_ptr<clockview> view;
+};
+
+/*
+ * The trigger code.
+ */
+
+TEST(Iidc2CoaxTrigger, CodeReadBackAtOpenAndLater)
+{
+	// 0: the property keeps the user's value after open.
+	const struct {
+		unsigned int code;
+		double source, mode, active;
+		double later; // ACTIVE after a later update with a user's 2
+	} cases[] = {
+		{ 5, 2, 6, 0, 2 }, // external START: no active at open
+		{ 2, 2, 1, 1, 1 },
+		{ 32, 3, 1, 1, 1 }, // software through input source 125
+		{ 33, 3, 6, 0, 1 }, // only EDGE offered: the user's 2 shows as 1
+	};
+	for (const auto &c : cases) {
+		coaxtrigger cam;
+		ASSERT_EQ(1, cam.open()) << c.code;
+		ASSERT_TRUE(cam.map().settriggerparam(c.code)) << c.code;
+		zelo_property *source = cam.prop(ZELO_IDPROP_TRIGGERSOURCE);
+		zelo_property *mode = cam.prop(ZELO_IDPROP_TRIGGERMODE);
+		zelo_property *active = cam.prop(ZELO_IDPROP_TRIGGERACTIVE);
+		// Not showing INTERNAL: a software START is no emulated internal
+		// trigger.
+		source->set_value(3, 0, 1);
+		cam.view->complete_update(0x2, 0x2);
+		EXPECT_DOUBLE_EQ(c.source, source->get_value(0)) << c.code;
+		EXPECT_DOUBLE_EQ(c.mode, mode->get_value(0)) << c.code;
+		EXPECT_DOUBLE_EQ(c.source, source->get_userset_lastvalue()) << c.code;
+		EXPECT_DOUBLE_EQ(c.mode, mode->get_userset_lastvalue()) << c.code;
+		EXPECT_DOUBLE_EQ(c.active, active->get_userset_lastvalue()) << c.code;
+
+		// Later the code no longer decides what it leaves open.
+		active->set_userset_lastvalue(2, 1);
+		cam.view->update_properties_trigger(0x2, 0);
+		EXPECT_DOUBLE_EQ(c.later, active->get_value(0)) << c.code;
+	}
+}
+
+TEST(Iidc2CoaxTrigger, DelayWaitsUntilTheTriggerUsesIt)
+{
+	coaxtrigger cam;
+	ASSERT_TRUE(cam.map().settriggerparam(1));
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	zelo_property *delay = cam.prop(ZELO_IDPROP_TRIGGERDELAY);
+	ASSERT_TRUE(readable_attr(delay));
+	ASSERT_FALSE(effective_attr(delay)) << "internal trigger";
+
+	// Kept while it does not act: the camera keeps 0.
+	ASSERT_EQ(1, cam.write(ZELO_IDPROP_TRIGGERDELAY, 0.004));
+	EXPECT_EQ(0u, cam.reg("TRIGGER DELAY"));
+	EXPECT_DOUBLE_EQ(0, v.kept_delay());
+
+	// The range narrowed meanwhile: the source change writes the delay
+	// clamped into it.
+	delay->support_range(0, 0.002, 0.000001);
+	cam.camera().clear_log();
+	ASSERT_EQ(1, cam.write(ZELO_IDPROP_TRIGGERSOURCE, 2));
+	EXPECT_EQ(2000u, cam.reg("TRIGGER DELAY"));
+	EXPECT_DOUBLE_EQ(0, v.kept_delay()) << "only a write of the delay keeps one";
+
+	// Acting now: written at once and kept.
+	v.update_properties_trigger(0x2, 0x2);
+	ASSERT_TRUE(effective_attr(delay));
+	ASSERT_EQ(1, cam.write(ZELO_IDPROP_TRIGGERDELAY, 0.003));
+	EXPECT_EQ(3000u, cam.reg("TRIGGER DELAY"));
+	EXPECT_DOUBLE_EQ(0.003, v.kept_delay());
+
+	// Leaving EXTERNAL: 0 goes to the camera at every change while the
+	// kept delay is not 0.
+	ASSERT_EQ(1, cam.write(ZELO_IDPROP_TRIGGERSOURCE, 1));
+	EXPECT_EQ(0u, cam.reg("TRIGGER DELAY"));
+	ASSERT_TRUE(cam.camera().set_value("TRIGGER DELAY", 7));
+	v.update_properties_trigger(0x2, 0x2);
+	ASSERT_EQ(1, cam.write(ZELO_IDPROP_TRIGGERSOURCE, 3));
+	EXPECT_EQ(0u, cam.reg("TRIGGER DELAY"));
+	EXPECT_DOUBLE_EQ(0.003, v.kept_delay());
+}
+
+TEST(Iidc2CoaxTrigger, MasterPulseFollowsTheSourceOnlyDuringCapture)
+{
+	coaxtrigger cam("register MASTER PULSE CONTROL\nvalues 0 1\n");
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	zelo_property *source = cam.prop(ZELO_IDPROP_TRIGGERSOURCE);
+	// The camera's master pulse source as a choice.
+	source->support_mode(4);
+	source->add_attribute(ZPROP_ATTR_WRITABLE);
+	const struct {
+		int busy;
+		double from, to;
+		int pulses; // the pulse generator after the change; -1 no write
+	} cases[] = {
+		{ 1, 4, 1, 0 },
+		{ 1, 1, 4, 1 },
+		{ 0, 4, 1, -1 },
+		{ 0, 1, 4, -1 },
+	};
+	for (const auto &c : cases) {
+		v.busy = 0;
+		ASSERT_EQ(1, cam.write(ZELO_IDPROP_TRIGGERSOURCE, c.from));
+		v.busy = c.busy;
+		cam.camera().clear_log();
+		ASSERT_EQ(1, cam.write(ZELO_IDPROP_TRIGGERSOURCE, c.to));
+		const std::vector<std::string> control = iidc2viewtest::writes_to(cam.writes(), "MASTER PULSE CONTROL");
+		if (c.pulses < 0) {
+			EXPECT_TRUE(control.empty()) << c.from << " -> " << c.to;
+		} else {
+			EXPECT_EQ(1u, control.size()) << c.from << " -> " << c.to;
+			EXPECT_EQ((uint32_t)c.pulses, cam.reg("MASTER PULSE CONTROL")) << c.from << " -> " << c.to;
+		}
+	}
+	v.busy = 0;
+}
+
+TEST(Iidc2CoaxTrigger, ValueMapsOfConnectorPolarityAndGlobalExposure)
+{
+	coaxtrigger cam;
+	ASSERT_TRUE(cam.map().settriggerparam(2));
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	const uint32_t ANYBIT = 0xFFFFFFFFu;
+	const struct {
+		int id;
+		double value;
+		const char *reg;
+		uint32_t camera; // the register's value written (ANYBIT: not 0)
+	} writes[] = {
+		// The interface connector is input 125 where the camera has it.
+		{ ZELO_IDPROP_TRIGGERCONNECTOR, 1, "TRIGGER SOURCE", 125 },
+		{ ZELO_IDPROP_TRIGGERCONNECTOR, 2, "TRIGGER SOURCE", 0 },
+		{ ZELO_IDPROP_TRIGGERCONNECTOR, 11, "TRIGGER SOURCE", 126 },
+		{ ZELO_IDPROP_TRIGGERPOLARITY, 1, "IO LINE INVERTER ALL", 0 },
+		{ ZELO_IDPROP_TRIGGERPOLARITY, 2, "IO LINE INVERTER ALL", ANYBIT },
+	};
+	for (const auto &w : writes) {
+		zelo_property *p = cam.prop(w.id);
+		// Offered whatever the camera's support answered.
+		p->support_mode((int)w.value);
+		p->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE | ZPROP_ATTR_EFFECTIVE);
+		p->set_attribute2(0, (int)ZPROP_ATTR2_INHIBIT);
+		uint32_t before = 0;
+		if (!cam.camera().get_value(w.reg, before))
+			continue; // the description lacks the register
+		ASSERT_EQ(1, cam.write(w.id, w.value)) << w.reg << " " << w.value;
+		if (w.camera == ANYBIT)
+			EXPECT_NE(0u, cam.reg(w.reg)) << w.value;
+		else
+			EXPECT_EQ(w.camera, cam.reg(w.reg)) << w.value;
+		// And back again from the camera.
+		p->set_value(0, 0, 1);
+		v.update_properties_trigger(0x2, 0);
+		EXPECT_DOUBLE_EQ(w.value, p->get_value(0)) << w.reg << " " << w.value;
+	}
+	// Values no map row has are refused before the camera.
+	zelo_property *global = cam.prop(ZELO_IDPROP_TRIGGERGLOBALEXPOSURE);
+	global->support_mode(4);
+	global->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+	cam.camera().clear_log();
+	EXPECT_EQ((int)ZELOERR_INVALIDPARAM, cam.write(ZELO_IDPROP_TRIGGERGLOBALEXPOSURE, 4));
+	EXPECT_TRUE(cam.writes().empty());
+}
+
+TEST(Iidc2CoaxTrigger, RecordsFollowTheTriggerWithTheTdiExceptions)
+{
+	coaxtrigger cam;
+	ASSERT_TRUE(cam.map().settriggerparam(1));
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	ASSERT_GT(v.records(), 5);
+	ASSERT_EQ(1, cam.write(ZELO_IDPROP_TRIGGERSOURCE, 2));
+	for (int i = 0; i < v.records(); i++) {
+		EXPECT_DOUBLE_EQ(2, v.record(i, 7)) << i;
+		EXPECT_DOUBLE_EQ(cam.prop(ZELO_IDPROP_TRIGGERMODE)->get_userset_lastvalue(), v.record(i, 8)) << i;
+	}
+	EXPECT_DOUBLE_EQ(cam.prop(ZELO_IDPROP_TRIGGERACTIVE)->get_userset_lastvalue(), v.record(0, 9));
+
+	// TDI: record 0 on its own clock, record 5 read out synchronously.
+	put(v, ZELO_IDPROP_SENSORMODE, 4);
+	ASSERT_TRUE(v.is_sensormode_tdi());
+	ASSERT_EQ(1, cam.write(ZELO_IDPROP_TRIGGERSOURCE, 3));
+	EXPECT_DOUBLE_EQ(1, v.record(0, 7));
+	EXPECT_DOUBLE_EQ(3, v.record(5, 9));
+	EXPECT_DOUBLE_EQ(3, v.record(1, 7));
+}
+
+TEST(Iidc2CoaxTrigger, RefusedCodeRestoresTheProperty)
+{
+	coaxtrigger cam;
+	ASSERT_TRUE(cam.map().settriggerparam(1));
+	ASSERT_EQ(1, cam.open());
+	zelo_property *source = cam.prop(ZELO_IDPROP_TRIGGERSOURCE);
+	// The camera stops taking trigger codes.
+	for (const char *reg : { "TRIGGER MODE", "TRIGGER SEQUENCE", "TRIGGER SOURCE" })
+		ASSERT_TRUE(cam.camera().add_fault(reg, -1, 'w', (int32_t)0x83002000)) << reg;
+	EXPECT_EQ((int)ZELOERR_INVALIDPARAM, cam.write(ZELO_IDPROP_TRIGGERSOURCE, 2));
+	cam.camera().clear_faults();
+	EXPECT_DOUBLE_EQ(1, source->get_value(0));
+	EXPECT_DOUBLE_EQ(1, source->get_userset_lastvalue());
+}
+
+/*
+ * Trigger recovery.
+ */
+
+TEST(Iidc2CoaxRecovery, SecondFireWaitsForTheFrameIntervalAndThreeMilliseconds)
+{
+	coaxtrigger cam;
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	ASSERT_EQ(1, v.get_wait_trigger_recovery()) << "input source 125";
+	// Through the grabber (input source not 64).
+	ASSERT_TRUE(cam.map().settriggerinputsource(1));
+	const uint32_t first = v.now;
+	ASSERT_GE(v.firetrigger(0, 0), 0);
+	EXPECT_EQ(53u, v.tickcount_for_recover_trigger());
+	EXPECT_NE(0, v.get_trigger_available_event()->is_signaled());
+	v.now += 10;
+	ASSERT_GE(v.firetrigger(0, 0), 0);
+	EXPECT_EQ(2, cam.sim->fires);
+	ASSERT_FALSE(v.waits.empty());
+	EXPECT_EQ(43, v.waits[0]);
+	// The second went off 53 ms after the first and starts its own.
+	EXPECT_EQ(first + 53, v.now);
+	EXPECT_EQ(53u, v.tickcount_for_recover_trigger());
+
+	// The capture start's own fire sets no recovery.
+	ASSERT_EQ(1, v.wait_until_recover_trigger());
+	EXPECT_EQ(0u, v.tickcount_for_recover_trigger());
+	v.waits.clear();
+	ASSERT_GE(v.firetrigger(3, 0), 0);
+	EXPECT_EQ(0u, v.tickcount_for_recover_trigger());
+	EXPECT_TRUE(v.waits.empty());
+	EXPECT_EQ(0, v.get_trigger_available_event()->is_signaled());
+}
+
+TEST(Iidc2CoaxRecovery, TickBehindNowIsNothingLeftAcrossTheWrap)
+{
+	// First fire tick and how far the clock moves afterwards.
+	const struct {
+		uint32_t fired;
+		uint32_t later;
+		uint32_t left;
+	} cases[] = {
+		{ 1000, 60, 0 },	 { 1000, 20, 33 },
+		{ 0xFFFFFFF0u, 20, 33 },			 // the recovery tick wrapped past 0
+		{ 0xFFFFFFF0u, 60, 0 },	 { 0xFFFFFFCBu, 53, 0 }, // due exactly at tick 0
+	};
+	for (const auto &c : cases) {
+		coaxtrigger cam;
+		ASSERT_EQ(1, cam.open());
+		clockview &v = *cam.view;
+		ASSERT_TRUE(cam.map().settriggerinputsource(1));
+		v.now = c.fired;
+		ASSERT_GE(v.firetrigger(0, 0), 0);
+		v.now += c.later;
+		EXPECT_EQ(c.left, v.tickcount_for_recover_trigger())
+			<< std::hex << c.fired << " +" << std::dec << c.later;
+		v.update_trigger_available();
+		EXPECT_EQ(c.left == 0 ? 0 : 258, v.get_trigger_available_event()->is_signaled()) << c.fired;
+		v.waits.clear();
+		EXPECT_EQ(1, v.wait_until_recover_trigger());
+		EXPECT_EQ(c.left == 0, v.waits.empty()) << c.fired;
+	}
+}
+
+TEST(Iidc2CoaxRecovery, ResetDuringTheExposureLosesOneFrame)
+{
+	coaxtrigger cam;
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	ASSERT_TRUE(cam.map().settriggerinputsource(1));
+	ASSERT_TRUE(cam.map().setexposuretime(0.02, 0));
+	const struct {
+		uint32_t after; // ms after the fire
+		size_t lost;
+	} cases[] = { { 5, 1 }, { 25, 0 } };
+	for (const auto &c : cases) {
+		ASSERT_EQ(1, v.wait_until_recover_trigger());
+		const size_t before = cam.device.events().size();
+		ASSERT_GE(v.firetrigger(0, 0), 0);
+		v.now += c.after;
+		v.update_trigprotect_by_TGReset();
+		std::vector<int> events = cam.device.events();
+		events.erase(events.begin(), events.begin() + (long)before);
+		EXPECT_EQ(c.lost, (size_t)std::count(events.begin(), events.end(), 12)) << c.after;
+		EXPECT_EQ(0u, v.tickcount_for_recover_trigger());
+		EXPECT_EQ(0, v.get_trigger_available_event()->is_signaled());
+		// A second reset has nothing left to lose.
+		v.update_trigprotect_by_TGReset();
+		EXPECT_EQ(events.size() + before, cam.device.events().size());
+	}
+}
+
+TEST(Iidc2CoaxRecovery, FireThroughTheCameraOrTheGrabber)
+{
+	coaxtrigger cam;
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	// Input source 64: the camera's own software trigger register.
+	ASSERT_TRUE(cam.map().settriggerinputsource(2));
+	cam.camera().clear_log();
+	ASSERT_GE(v.firetrigger(0, 0), 0);
+	EXPECT_EQ(0, cam.sim->fires);
+	EXPECT_TRUE(contains(cam.writes(), "SOFTWARE TRIGGER"));
+	ASSERT_EQ(1, v.wait_until_recover_trigger());
+	ASSERT_TRUE(cam.map().settriggerinputsource(4));
+	cam.camera().clear_log();
+	ASSERT_GE(v.firetrigger(0, 0), 0);
+	EXPECT_EQ(1, cam.sim->fires);
+	EXPECT_FALSE(contains(cam.writes(), "SOFTWARE TRIGGER"));
+}
+
+/*
+ * The pre-HSYNC delay number.
+ */
+
+// Type 123 (a K50050 before 1.00) in a light-sheet mode with the pre-HSYNC
+// registers.
+const char prehsync[] = "register OUTPUT PREHSYNC DELAY NUMBER\nrange 0 100\n"
+			"register OUTPUT PREHSYNC PULSE NUMBER\nrange 0 100\n";
+
+class lightsheetview : public clockview
+{
+public:
+	double line = 0.001;
+	int lightsheet = 1;
+	int freerun = 0;
+	int get_frame_lineinterval(double &seconds) override
+	{
+		seconds = line;
+		return 1;
+	}
+	int get_sensor_readouttime(double &seconds) override
+	{
+		seconds = 0.01;
+		return 1;
+	}
+	int is_sensormode_kindof_lightsheet() override { return lightsheet; }
+	int is_camera_freerun() override { return freerun; }
+};
+
+TEST(Iidc2CoaxHsync, DelayNumberFromTheTriggerDelay)
+{
+	coaxtrigger cam(prehsync, "0.90");
+	cam.view.reset(new lightsheetview);
+	ASSERT_EQ(1, cam.view->initialize(cam.sim.get(), nullptr));
+	ASSERT_EQ(1, cam.view->initialize_iidc2coax(cam.settings));
+	ASSERT_EQ(1, cam.open());
+	lightsheetview &v = static_cast<lightsheetview &>(*cam.view);
+	if (v.get_cameratype() != 123)
+		GTEST_SKIP() << "type " << v.get_cameratype();
+	const struct {
+		int freerun;
+		double source, delaylines, exposure, frameinterval;
+		int prehsync;
+		int expect; // delay number, or an error
+	} cases[] = {
+		{ 0, 2, 3.0, 0, 0, 0, 3 },
+		{ 0, 2, 3.005, 0, 0, 0, 3 }, // a hundredth of a line is noise
+		{ 0, 2, 3.02, 0, 0, 2, 6 },  // after 2 pulses
+		{ 0, 3, 50, 0, 0, 2, 2 },    // a software trigger waits for none
+		{ 0, 2, 500, 0, 0, 0, 100 }, // the camera's maximum
+		{ 0, 1, 3, 0, 0, 0, (int)ZELOERR_UNREACH },
+		{ 1, 1, 0, 0.05, 0.01, 4, 4 }, // free running past the interval: b
+		// 0.1 - (0.02 + 0.01 + (4 + 1) lines) = 65 lines after b = 4
+		{ 1, 1, 0, 0.02, 0.1, 4, 69 },
+	};
+	// The delay as the case gives it, not rounded onto whole lines.
+	cam.prop(ZELO_IDPROP_TRIGGERDELAY)->remove_attribute(ZPROP_ATTR_AUTOROUNDING);
+	for (const auto &c : cases) {
+		v.freerun = c.freerun;
+		put(v, ZELO_IDPROP_TRIGGERSOURCE, c.source);
+		put(v, ZELO_IDPROP_TRIGGERDELAY, c.delaylines * v.line);
+		put(v, ZELO_IDPROP_EXPOSURETIME, c.exposure);
+		put(v, ZELO_IDPROP_OUTPUTTRIGGERPREHSYNCCOUNT, c.prehsync);
+		put(v, ZELO_IDPROP_INTERNALFRAMEINTERVAL, c.frameinterval);
+		cam.prop(ZELO_IDPROP_INTERNALFRAMEINTERVAL)->set_userset_lastvalue(c.frameinterval, 1);
+		ASSERT_TRUE(cam.camera().set_value("OUTPUT PREHSYNC DELAY NUMBER", 77));
+		const int r = v.update_lightsheet_perhsync_triggerdelay(nullptr, 0);
+		if (c.expect < 0) {
+			EXPECT_EQ(c.expect, r) << c.source;
+			EXPECT_EQ(77u, cam.reg("OUTPUT PREHSYNC DELAY NUMBER"));
+			continue;
+		}
+		ASSERT_EQ(1, r) << c.delaylines;
+		EXPECT_EQ((uint32_t)c.expect, cam.reg("OUTPUT PREHSYNC DELAY NUMBER")) << c.delaylines;
+		EXPECT_EQ((uint32_t)c.prehsync, cam.reg("OUTPUT PREHSYNC PULSE NUMBER"));
+	}
+	// Outside the light-sheet modes the type has no such delay.
+	v.lightsheet = 0;
+	EXPECT_EQ((int)ZELOERR_UNREACH, v.update_lightsheet_perhsync_triggerdelay(nullptr, 0));
+	// No line interval: nothing to count in.
+	v.lightsheet = 1;
+	v.freerun = 0;
+	put(v, ZELO_IDPROP_TRIGGERSOURCE, 2);
+	v.line = 0;
+	EXPECT_EQ((int)ZELOERR_INVALIDPARAM, v.update_lightsheet_perhsync_triggerdelay(nullptr, 0));
+}
+
+} // namespace
