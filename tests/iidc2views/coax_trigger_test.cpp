@@ -78,6 +78,11 @@ public:
 	int is_busy() override { return busy; }
 	double record(int index, int word) const { return m_formatrecords[index][word]; }
 	int records() const { return m_formatrecordcount; }
+	void set_sensorsize(int width, int height)
+	{
+		m_sensor_width = width;
+		m_sensor_height = height;
+	}
 	// The refresh as open runs it.
 	void complete_update(int values, int attributes)
 	{
@@ -90,12 +95,13 @@ public:
 };
 
 // The K30910-52U-50's registers in the CoaXPress word order on one link,
-// seen as a K50050-22 of `version` (1.20: type 124), with the extra registers
+// seen as `model` of `version` (K50050-22 1.20: type 124), with the extra registers
 // `more`.
 class coaxtrigger
 {
 public:
-	explicit coaxtrigger(const std::string &more = "", const std::string &version = "1.20")
+	explicit coaxtrigger(const std::string &more = "", const std::string &version = "1.20",
+			     const std::string &model = "K50050-22")
 	    : tree("iidc2coaxtrigger")
 	{
 		const std::string text = description("k30910-52u.cam") +
@@ -103,10 +109,9 @@ public:
 					 "0x10000\narea.word 0x4018 0x10000\n" +
 					 more;
 		const std::string desc = tree.writeEtc("cameras/test.cam", text);
-		const std::string conf =
-			tree.writeEtc("modules/grabsim.conf", "camera.type 16\niidc2.camera " + desc +
-								      "\ncamera.model K50050-22\ncamera.version " +
-								      version + "\ngrabspec.0 268435456\n");
+		const std::string conf = tree.writeEtc(
+			"modules/grabsim.conf", "camera.type 16\niidc2.camera " + desc + "\ncamera.model " + model +
+							"\ncamera.version " + version + "\ngrabspec.0 268435456\n");
 		registry.reset(new qRegistry(conf.c_str(), 0));
 		sim.reset(new firinggrabber(registry.get(), 0, tree.etc() + "modules/"));
 		EXPECT_EQ(sim->get_iidc2error(), "");
@@ -561,6 +566,191 @@ TEST(Iidc2CoaxHsync, DelayNumberFromTheTriggerDelay)
 	put(v, ZELO_IDPROP_TRIGGERSOURCE, 2);
 	v.line = 0;
 	EXPECT_EQ((int)ZELOERR_INVALIDPARAM, v.update_lightsheet_perhsync_triggerdelay(nullptr, 0));
+}
+
+/*
+ * Exposure and line timing.
+ */
+
+// A view whose line timing the test answers: the line clock, the line
+// number range and the line interval grid, recording what is written.
+class timingview : public clockview
+{
+public:
+	int linenumber_writable = 0;
+	double clock = 1e6; // ticks per second
+	std::vector<double> numbers, intervals;
+	double interval = 0;
+	double granted = 0; // what the camera makes of a write (0: as written)
+	int is_horizontallinenumber_writable() override { return linenumber_writable; }
+	int get_baseclock(double &c) override
+	{
+		c = clock;
+		return 1;
+	}
+	int _getsupporthorizontallinenumber(double &min, double &max, double &step, double &def) override
+	{
+		min = 10;
+		max = 100000;
+		step = 1;
+		def = 10;
+		return 1;
+	}
+	int _set_horizontallinenumber(double n) override
+	{
+		numbers.push_back(n);
+		return 1;
+	}
+	int get_lineinterval_range(double &min, double &max, double &step) override
+	{
+		min = 0.00001;
+		max = 0.001;
+		step = 0.000002;
+		return 1;
+	}
+	int set_lineinterval(double t) override
+	{
+		intervals.push_back(t);
+		interval = granted > 0 ? granted : t;
+		return 1;
+	}
+	int get_lineinterval(double &t) override
+	{
+		t = interval;
+		return interval > 0;
+	}
+	int update_lightsheet_perhsync_triggerdelay(zelo_property *, double) override { return 1; }
+};
+
+std::unique_ptr<coaxtrigger> timingcamera(const std::string &model = "K50050-22")
+{
+	std::unique_ptr<coaxtrigger> cam(new coaxtrigger("", "1.20", model));
+	cam->view.reset(new timingview);
+	EXPECT_EQ(1, cam->view->initialize(cam->sim.get(), nullptr));
+	EXPECT_EQ(1, cam->view->initialize_iidc2coax(cam->settings));
+	EXPECT_EQ(1, cam->open());
+	return cam;
+}
+
+// A property writable over the range the case needs.
+zelo_property *writable_over(coaxtrigger &cam, int id, double min, double max)
+{
+	zelo_property *p = cam.prop(id);
+	p->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE | ZPROP_ATTR_EFFECTIVE);
+	p->remove_attribute(ZPROP_ATTR_AUTOROUNDING);
+	p->support_range(min, max);
+	return p;
+}
+
+TEST(Iidc2CoaxTiming, TdiExposureThroughTheLineInterval)
+{
+	std::unique_ptr<coaxtrigger> cam = timingcamera();
+	timingview &v = static_cast<timingview &>(*cam->view);
+	v.set_sensorsize(2048, 1000);
+	put(v, ZELO_IDPROP_SENSORMODE, 4);
+	ASSERT_TRUE(v.is_sensormode_tdi());
+	zelo_property *exposure = writable_over(*cam, ZELO_IDPROP_EXPOSURETIME, 0, 1);
+	if (!v.is_exposuretime_effective())
+		GTEST_SKIP() << "exposure not effective";
+	ASSERT_EQ(1, v.set_propertyvalue_exposure(exposure, ZELO_IDPROP_EXPOSURETIME, 0.01));
+	ASSERT_EQ(1u, v.intervals.size());
+	EXPECT_NEAR(0.00001, v.intervals[0], 1e-15);
+	// The camera's interval read back, times the height.
+	v.granted = 0.000011;
+	ASSERT_EQ(1, v.set_propertyvalue_exposure(exposure, ZELO_IDPROP_EXPOSURETIME, 0.01));
+	EXPECT_NEAR(0.011, exposure->get_value(0), 1e-12);
+	EXPECT_DOUBLE_EQ(0.01, exposure->get_userset_lastvalue());
+}
+
+TEST(Iidc2CoaxTiming, ExposureWriteEndsTheRecovery)
+{
+	std::unique_ptr<coaxtrigger> cam = timingcamera();
+	timingview &v = static_cast<timingview &>(*cam->view);
+	ASSERT_TRUE(cam->map().settriggerinputsource(1));
+	ASSERT_TRUE(cam->map().setexposuretime(0.02, 0));
+	ASSERT_GE(v.firetrigger(0, 0), 0);
+	ASSERT_GT(v.tickcount_for_recover_trigger(), 0u);
+	v.now += 5; // within the exposure
+	zelo_property *exposure = writable_over(*cam, ZELO_IDPROP_EXPOSURETIME, 0, 1);
+	const size_t before = cam->device.events().size();
+	ASSERT_GE(v.set_propertyvalue_exposure(exposure, ZELO_IDPROP_EXPOSURETIME, 0.01), 0);
+	const std::vector<int> events = cam->device.events();
+	ASSERT_EQ(before + 1, events.size());
+	EXPECT_EQ(12, events.back());
+	EXPECT_EQ(0u, v.tickcount_for_recover_trigger());
+}
+
+TEST(Iidc2CoaxTiming, FrameRateAndIntervalFollowEachOther)
+{
+	std::unique_ptr<coaxtrigger> cam = timingcamera();
+	timingview &v = static_cast<timingview &>(*cam->view);
+	zelo_property *rate = writable_over(*cam, ZELO_IDPROP_INTERNALFRAMERATE, 1, 1000);
+	zelo_property *interval = writable_over(*cam, ZELO_IDPROP_INTERNALFRAMEINTERVAL, 0.001, 1);
+	ASSERT_EQ(1, v.set_propertyvalue_synchronoustiming(rate, 20));
+	EXPECT_DOUBLE_EQ(20, rate->get_value(0));
+	EXPECT_DOUBLE_EQ(0.05, interval->get_userset_lastvalue());
+	ASSERT_EQ(1, v.set_propertyvalue_synchronoustiming(interval, 0.25));
+	EXPECT_DOUBLE_EQ(0.25, interval->get_value(0));
+	EXPECT_DOUBLE_EQ(4, rate->get_userset_lastvalue());
+}
+
+TEST(Iidc2CoaxTiming, LineIntervalInTicksOfTheLineClock)
+{
+	std::unique_ptr<coaxtrigger> cam = timingcamera();
+	timingview &v = static_cast<timingview &>(*cam->view);
+	v.linenumber_writable = 1;
+	zelo_property *line = writable_over(*cam, ZELO_IDPROP_INTERNALLINEINTERVAL, 0, 1);
+	zelo_property *rate = writable_over(*cam, ZELO_IDPROP_INTERNALLINERATE, 1, 1e6);
+	const struct {
+		double seconds;
+		double ticks;
+	} cases[] = {
+		{ 0.000020, 20 },
+		{ 0.00002000000005, 20 }, // 5e-8 of a tick above: that tick
+		{ 0.0000200002, 21 },
+		{ 0.000001, 10 }, // the smallest line number
+	};
+	for (const auto &c : cases) {
+		v.numbers.clear();
+		ASSERT_EQ(1, v.set_propertyvalue_synchronoustiming(line, c.seconds)) << c.seconds;
+		ASSERT_EQ(1u, v.numbers.size());
+		EXPECT_DOUBLE_EQ(c.ticks, v.numbers[0]) << c.seconds;
+		EXPECT_DOUBLE_EQ(c.ticks / v.clock, line->get_value(0)) << c.seconds;
+	}
+	// The rate is no line count.
+	v.numbers.clear();
+	EXPECT_EQ((int)ZELOERR_UNREACH, v.set_propertyvalue_synchronoustiming(rate, 1000));
+	// A locked line property takes any write and does nothing.
+	line->set_attribute2((int)ZPROP_ATTR2_LOCKED, 0);
+	EXPECT_EQ(1, v.set_propertyvalue_synchronoustiming(line, 0.00005));
+	EXPECT_TRUE(v.numbers.empty());
+}
+
+TEST(Iidc2CoaxTiming, LineCameraSnapsTheIntervalOntoItsGrid)
+{
+	std::unique_ptr<coaxtrigger> cam = timingcamera("K50289-535");
+	timingview &v = static_cast<timingview &>(*cam->view);
+	ASSERT_EQ(130, v.get_cameratype());
+	zelo_property *rate = writable_over(*cam, ZELO_IDPROP_INTERNALLINERATE, 1, 1e6);
+	zelo_property *line = writable_over(*cam, ZELO_IDPROP_INTERNALLINEINTERVAL, 0, 1);
+	// Grid: 10 us + k x 2 us up to 1 ms.
+	const struct {
+		double rate;
+		double written;
+	} cases[] = {
+		{ 1 / 0.000020, 0.000020 },		  // on the grid
+		{ 1 / 0.000021, 0.000019 },		  // half a step above: a step lower
+		{ 1 / 0.000005, 0.000010 },		  // below the range
+		{ 1 / 0.002, 0.001 },			  // past it
+		{ 1 / 0.0000200000001, 0.0000200000001 }, // within a thousandth of a step
+	};
+	for (const auto &c : cases) {
+		v.intervals.clear();
+		ASSERT_EQ(1, v.set_propertyvalue_synchronoustiming(rate, c.rate)) << c.rate;
+		ASSERT_EQ(1u, v.intervals.size());
+		EXPECT_NEAR(c.written, v.intervals[0], 1e-12) << c.rate;
+	}
+	EXPECT_EQ((int)ZELOERR_UNREACH, v.set_propertyvalue_synchronoustiming(line, 0.00002));
 }
 
 } // namespace

@@ -14,7 +14,8 @@
 // viewiidc2coax_roiswitching.cpp (the two regions of ROI switching),
 // viewiidc2coax_imageinfo.cpp (the output data mode and the board's frame
 // bundles), viewiidc2coax_trigger.cpp (the trigger group, the wait for the
-// camera's trigger recovery and the per-HSYNC delay).
+// camera's trigger recovery and the per-HSYNC delay),
+// viewiidc2coax_timing.cpp (exposure and line timing writes).
 #pragma once
 
 #include <stdint.h>
@@ -249,6 +250,9 @@ public:
 	// Nothing pending; the available event signalled.
 	void clear_trigger_recovery();
 	syncTimer *get_trigger_available_event() const { return m_triggeravailable; }
+	/* Exposure and line timing writes (viewiidc2coax_timing.cpp). */
+	int set_propertyvalue_exposure(zelo_property *p, int id, double value) override;
+	int set_propertyvalue_synchronoustiming(zelo_property *p, double value) override;
 
 protected:
 	// The millisecond tick every recovery rule counts on, and the wait on
