@@ -100,14 +100,19 @@ public:
 class coaxtrigger
 {
 public:
+	// `dip` the soft DIP switch word (0: the description's).
 	explicit coaxtrigger(const std::string &more = "", const std::string &version = "1.20",
-			     const std::string &model = "K50050-22")
+			     const std::string &model = "K50050-22", uint32_t dip = 0)
 	    : tree("iidc2coaxtrigger")
 	{
-		const std::string text = description("k30910-52u.cam") +
-					 "\nwordorder coaxpress\narea.word 0x4014 "
-					 "0x10000\narea.word 0x4018 0x10000\n" +
-					 more;
+		std::string text = description("k30910-52u.cam");
+		if (dip != 0)
+			text = iidc2viewtest::replaced(text, "implemented 0xFF\nvalue 0x5",
+						       "implemented 0xFFFF\nvalue " + std::to_string(dip));
+		text = text +
+		       "\nwordorder coaxpress\narea.word 0x4014 "
+		       "0x10000\narea.word 0x4018 0x10000\n" +
+		       more;
 		const std::string desc = tree.writeEtc("cameras/test.cam", text);
 		const std::string conf = tree.writeEtc(
 			"modules/grabsim.conf", "camera.type 16\niidc2.camera " + desc + "\ncamera.model " + model +
@@ -751,6 +756,35 @@ TEST(Iidc2CoaxTiming, LineCameraSnapsTheIntervalOntoItsGrid)
 		EXPECT_NEAR(c.written, v.intervals[0], 1e-12) << c.rate;
 	}
 	EXPECT_EQ((int)ZELOERR_UNREACH, v.set_propertyvalue_synchronoustiming(line, 0.00002));
+}
+
+/*
+ * Readout speed.
+ */
+
+TEST(Iidc2CoaxSpeed, RestrictedCameraOffersTwoSpeeds)
+{
+	// The K68257 standing in for another model: top code 3, alternative 2.
+	coaxtrigger cam("", "1.20", "K68257-22UP", 0x8000);
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	ASSERT_NE(0, v.get_featurerestrictions() & COAXHIDE_TWOSPEEDS);
+	zelo_property *speed = cam.prop(ZELO_IDPROP_READOUTSPEED);
+	ASSERT_TRUE(readable_attr(speed));
+	EXPECT_TRUE(speed->is_support(1));
+	EXPECT_TRUE(speed->is_support(2));
+	EXPECT_FALSE(speed->is_support(3));
+	const struct {
+		double value;
+		uint32_t code;
+	} cases[] = { { 2, 3 }, { 1, 2 } };
+	for (const auto &c : cases) {
+		ASSERT_EQ(1, v.set_propertyvalue_readoutspeed(speed, c.value)) << c.value;
+		EXPECT_EQ(c.code, cam.reg("READOUT SPEED")) << c.value;
+		speed->set_value(0, 0, 1);
+		v.update_properties_readoutspeed(0x800, 0);
+		EXPECT_DOUBLE_EQ(c.value, speed->get_value(0)) << c.value;
+	}
 }
 
 } // namespace

@@ -82,7 +82,8 @@ viewiidc2coax::viewiidc2coax()
 	  m_waittriggerrecovery(0), m_triggeravailable(nullptr),
 	  m_connectionconfig(0), m_coaxflags(0), m_protectionms(0), m_recoverystart(0), m_protectionleft(0),
 	  m_restrictions(0), m_readoutspeedtop(0), m_readoutspeedalt(0), m_coaxoptions(0), m_linebundle(),
-	  m_subarrayunit(), m_replacedmodel(), m_horizontallinenumber_free(0), m_exposureend(0), m_recoverat(0)
+	  m_subarrayunit(), m_replacedmodel(), m_horizontallinenumber_free(0), m_exposureend(0), m_recoverat(0),
+	  m_readoutspeeddefault(2)
 {
 	m_triggeravailable = new syncTimer();
 	m_triggeravailable->use_manualreset(1);

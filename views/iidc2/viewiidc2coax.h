@@ -15,7 +15,8 @@
 // viewiidc2coax_imageinfo.cpp (the output data mode and the board's frame
 // bundles), viewiidc2coax_trigger.cpp (the trigger group, the wait for the
 // camera's trigger recovery and the per-HSYNC delay),
-// viewiidc2coax_timing.cpp (exposure and line timing writes).
+// viewiidc2coax_timing.cpp (exposure and line timing writes),
+// viewiidc2coax_readoutspeed.cpp.
 #pragma once
 
 #include <stdint.h>
@@ -253,6 +254,10 @@ public:
 	/* Exposure and line timing writes (viewiidc2coax_timing.cpp). */
 	int set_propertyvalue_exposure(zelo_property *p, int id, double value) override;
 	int set_propertyvalue_synchronoustiming(zelo_property *p, double value) override;
+	/* Readout speed, two speeds where the camera is restricted
+	 * (viewiidc2coax_readoutspeed.cpp). */
+	unsigned int get_actualscanspeed(unsigned int code) override;
+	int update_properties_readoutspeed(int values, int attributes) override;
 
 protected:
 	// The millisecond tick every recovery rule counts on, and the wait on
@@ -266,6 +271,8 @@ private:
 	// threads.
 	std::atomic<uint64_t> m_exposureend;
 	std::atomic<uint64_t> m_recoverat;
+	// READOUT SPEED's default of two speeds, as the camera ran at open.
+	int32_t m_readoutspeeddefault;
 	// Writes the kept TRIGGER DELAY again, or 0, as the trigger setting
 	// now uses it or not.
 	void reapply_triggerdelay();
