@@ -83,6 +83,12 @@ public:
 		m_sensor_width = width;
 		m_sensor_height = height;
 	}
+	void complete_masterpulse()
+	{
+		m_opening = 1;
+		update_properties_masterpulse(0x800000, 0x800000);
+		m_opening = 0;
+	}
 	// The refresh as open runs it.
 	void complete_update(int values, int attributes)
 	{
@@ -100,15 +106,15 @@ public:
 class coaxtrigger
 {
 public:
-	// `dip` the soft DIP switch word (0: the description's).
+	// `edits` replace texts of the description (each must be there).
 	explicit coaxtrigger(const std::string &more = "", const std::string &version = "1.20",
-			     const std::string &model = "K50050-22", uint32_t dip = 0)
+			     const std::string &model = "K50050-22",
+			     const std::vector<std::pair<std::string, std::string>> &edits = {})
 	    : tree("iidc2coaxtrigger")
 	{
 		std::string text = description("k30910-52u.cam");
-		if (dip != 0)
-			text = iidc2viewtest::replaced(text, "implemented 0xFF\nvalue 0x5",
-						       "implemented 0xFFFF\nvalue " + std::to_string(dip));
+		for (const auto &e : edits)
+			text = iidc2viewtest::replaced(text, e.first, e.second);
 		text = text +
 		       "\nwordorder coaxpress\narea.word 0x4014 "
 		       "0x10000\narea.word 0x4018 0x10000\n" +
@@ -765,7 +771,8 @@ TEST(Iidc2CoaxTiming, LineCameraSnapsTheIntervalOntoItsGrid)
 TEST(Iidc2CoaxSpeed, RestrictedCameraOffersTwoSpeeds)
 {
 	// The K68257 standing in for another model: top code 3, alternative 2.
-	coaxtrigger cam("", "1.20", "K68257-22UP", 0x8000);
+	coaxtrigger cam("", "1.20", "K68257-22UP",
+			{ { "implemented 0xFF\nvalue 0x5", "implemented 0xFFFF\nvalue 32768" } });
 	ASSERT_EQ(1, cam.open());
 	clockview &v = *cam.view;
 	ASSERT_NE(0, v.get_featurerestrictions() & COAXHIDE_TWOSPEEDS);
@@ -785,6 +792,59 @@ TEST(Iidc2CoaxSpeed, RestrictedCameraOffersTwoSpeeds)
 		v.update_properties_readoutspeed(0x800, 0);
 		EXPECT_DOUBLE_EQ(c.value, speed->get_value(0)) << c.value;
 	}
+}
+
+/*
+ * Master pulse.
+ */
+
+const char masterpulse[] =
+	"register MASTER PULSE CONTROL\nvalues 0 1\n"
+	"register MASTER PULSE MODE\nvalues 0 1 2\n"
+	"register MASTER PULSE SYNCHRONOUS CHANNEL\nvalues 0 1 2\n"
+	"register MASTER PULSE INTERVAL\nscale 1 1000000\nrange 100 1000000\nvalue 5000\ndefault 1000\n";
+
+TEST(Iidc2CoaxMasterPulse, SoftwareChannelOfTheModelReadsBackAsSoftware)
+{
+	const struct {
+		bool input125;	  // the camera takes the software trigger on input 125
+		uint32_t channel; // the register written for SOFTWARE
+	} cases[] = { { true, 2 }, { false, 1 } };
+	for (const auto &c : cases) {
+		std::vector<std::pair<std::string, std::string>> edits;
+		if (!c.input125)
+			edits.push_back({ "values 0 64 125 126 127", "values 0 64 126 127" });
+		coaxtrigger cam(masterpulse, "1.20", "K50050-22", edits);
+		ASSERT_EQ(1, cam.open());
+		clockview &v = *cam.view;
+		ASSERT_EQ(c.input125 ? 1 : 0, v.get_wait_trigger_recovery());
+		zelo_property *channel = cam.prop(ZELO_IDPROP_MASTERPULSETRIGGERSOURCE);
+		channel->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+		channel->support_mode(1);
+		channel->support_mode(2);
+		ASSERT_EQ(1, v.set_propertyvalue_masterpulse(channel, 2)) << c.input125;
+		EXPECT_EQ(c.channel, cam.reg("MASTER PULSE SYNCHRONOUS CHANNEL")) << c.input125;
+		channel->set_value(1, 0, 1);
+		v.complete_masterpulse();
+		EXPECT_DOUBLE_EQ(2, channel->get_value(0)) << c.input125;
+
+		// The camera refuses: the write is not implemented there.
+		ASSERT_TRUE(cam.camera().add_fault("MASTER PULSE SYNCHRONOUS CHANNEL", -1, 'w', (int32_t)0x83002000));
+		EXPECT_EQ((int)ZELOERR_NOTIMPLEMENT, v.set_propertyvalue_masterpulse(channel, 1));
+		EXPECT_DOUBLE_EQ(2, channel->get_value(0));
+		cam.camera().clear_faults();
+	}
+}
+
+TEST(Iidc2CoaxMasterPulse, IntervalOffItsDefaultAtOpenIsSetBack)
+{
+	coaxtrigger cam(masterpulse);
+	ASSERT_EQ(1, cam.open());
+	zelo_property *interval = cam.prop(ZELO_IDPROP_MASTERPULSEINTERVAL);
+	if (!readable_attr(interval))
+		GTEST_SKIP() << "no master pulse interval";
+	EXPECT_EQ(1000u, cam.reg("MASTER PULSE INTERVAL"));
+	EXPECT_DOUBLE_EQ(0.001, interval->get_value(0));
 }
 
 } // namespace

@@ -16,7 +16,8 @@
 // bundles), viewiidc2coax_trigger.cpp (the trigger group, the wait for the
 // camera's trigger recovery and the per-HSYNC delay),
 // viewiidc2coax_timing.cpp (exposure and line timing writes),
-// viewiidc2coax_readoutspeed.cpp.
+// viewiidc2coax_readoutspeed.cpp, viewiidc2coax_masterpulse.cpp (output
+// trigger and master pulse).
 #pragma once
 
 #include <stdint.h>
@@ -258,6 +259,10 @@ public:
 	 * (viewiidc2coax_readoutspeed.cpp). */
 	unsigned int get_actualscanspeed(unsigned int code) override;
 	int update_properties_readoutspeed(int values, int attributes) override;
+	/* Output trigger and master pulse (viewiidc2coax_masterpulse.cpp). */
+	int set_propertyvalue_outputtrigger(zelo_property *p, int index, double value) override;
+	int set_propertyvalue_masterpulse(zelo_property *p, double value) override;
+	int update_properties_masterpulse(int values, int attributes) override;
 
 protected:
 	// The millisecond tick every recovery rule counts on, and the wait on
