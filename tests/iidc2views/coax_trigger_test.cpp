@@ -847,4 +847,30 @@ TEST(Iidc2CoaxMasterPulse, IntervalOffItsDefaultAtOpenIsSetBack)
 	EXPECT_DOUBLE_EQ(0.001, interval->get_value(0));
 }
 
+/*
+ * Restrictions of the early firmware.
+ */
+
+TEST(Iidc2CoaxRestrictions, SixteenBitsHiddenWhileTheDynamicRangeModeIsOff)
+{
+	const struct {
+		const char *version;
+		uint32_t hdr; // the camera's register
+		bool sixteen; // 16-bit format and size offered
+	} cases[] = {
+		{ "0.90", 0, false }, { "0.90", 1, true }, { "1.20", 0, true }, // the firmware that has them
+	};
+	for (const auto &c : cases) {
+		coaxtrigger cam("register HIGH DYNAMIC RANGE MODE\nvalues 0 1\nvalue " + std::to_string(c.hdr) + "\n",
+				c.version);
+		clockview &v = *cam.view;
+		unsigned int formats = 0, sizes = 0;
+		ASSERT_GE(v._getsupportpixelformat(formats), 0) << c.version;
+		ASSERT_GE(v._getsupportpixelsize(sizes), 0) << c.version;
+		EXPECT_EQ(c.sixteen, (formats & 0x8) != 0) << c.version << " " << c.hdr;
+		EXPECT_EQ(c.sixteen, (sizes & 0x10000) != 0) << c.version << " " << c.hdr;
+		EXPECT_NE(0u, formats & 0x1) << "8 bits stay";
+	}
+}
+
 } // namespace

@@ -17,7 +17,7 @@
 // camera's trigger recovery and the per-HSYNC delay),
 // viewiidc2coax_timing.cpp (exposure and line timing writes),
 // viewiidc2coax_readoutspeed.cpp, viewiidc2coax_masterpulse.cpp (output
-// trigger and master pulse).
+// trigger and master pulse), viewiidc2coax_restrictions.cpp.
 #pragma once
 
 #include <stdint.h>
@@ -263,6 +263,10 @@ public:
 	int set_propertyvalue_outputtrigger(zelo_property *p, int index, double value) override;
 	int set_propertyvalue_masterpulse(zelo_property *p, double value) override;
 	int update_properties_masterpulse(int values, int attributes) override;
+	/* The 16-bit forms the early firmware hides with its high dynamic
+	 * range mode off (viewiidc2coax_restrictions.cpp). */
+	int _getsupportpixelformat(unsigned int &mask) override;
+	int _getsupportpixelsize(unsigned int &mask) override;
 
 protected:
 	// The millisecond tick every recovery rule counts on, and the wait on
