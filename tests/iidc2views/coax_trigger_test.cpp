@@ -10,7 +10,10 @@
 
 #include <math.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -57,15 +60,17 @@ public:
 class clockview : public viewiidc2coax
 {
 public:
-	uint32_t now = 1000;
+	std::atomic<uint32_t> now { 1000 };
 	std::vector<int> waits;
+	std::mutex waitlock; // fires and waits of several threads
 	double frameinterval = 0.05;
 	int busy = 0;
 	int type = 0; // 0: the camera's own
 
-	uint32_t gettick() const override { return now; }
+	uint32_t gettick() const override { return now.load(); }
 	int wait_trigger_available(int ms) override
 	{
+		std::lock_guard<std::mutex> l(waitlock);
 		waits.push_back(ms);
 		now += (uint32_t)ms;
 		return 0;
@@ -402,7 +407,7 @@ TEST(Iidc2CoaxRecovery, SecondFireWaitsForTheFrameIntervalAndThreeMilliseconds)
 	ASSERT_FALSE(v.waits.empty());
 	EXPECT_EQ(43, v.waits[0]);
 	// The second went off 53 ms after the first and starts its own.
-	EXPECT_EQ(first + 53, v.now);
+	EXPECT_EQ(first + 53, v.now.load());
 	EXPECT_EQ(53u, v.tickcount_for_recover_trigger());
 
 	// The capture start's own fire sets no recovery.
@@ -490,6 +495,40 @@ TEST(Iidc2CoaxRecovery, FireThroughTheCameraOrTheGrabber)
 	ASSERT_GE(v.firetrigger(0, 0), 0);
 	EXPECT_EQ(1, cam.sim->fires);
 	EXPECT_FALSE(contains(cam.writes(), "SOFTWARE TRIGGER"));
+}
+
+TEST(Iidc2CoaxRecovery, FiresWaitsAndStopsOnSeveralThreads)
+{
+	coaxtrigger cam;
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	ASSERT_TRUE(cam.map().settriggerinputsource(1));
+	ASSERT_TRUE(cam.map().setexposuretime(0.02, 0));
+	const int rounds = 300;
+	std::thread firing([&] {
+		for (int i = 0; i < rounds; i++)
+			v.firetrigger(0, 0);
+	});
+	std::thread waiting([&] {
+		for (int i = 0; i < rounds; i++)
+			v.wait_until_recover_trigger();
+	});
+	std::thread stopping([&] {
+		for (int i = 0; i < rounds; i++) {
+			if (i % 2)
+				v.clear_trigger_recovery();
+			else
+				v.update_trigprotect_by_TGReset();
+		}
+	});
+	firing.join();
+	waiting.join();
+	stopping.join();
+	EXPECT_EQ(rounds, cam.sim->fires);
+	// Whatever was left pending ends with one last wait.
+	EXPECT_EQ(1, v.wait_until_recover_trigger());
+	EXPECT_EQ(0u, v.tickcount_for_recover_trigger());
+	EXPECT_EQ(0, v.get_trigger_available_event()->is_signaled());
 }
 
 /*
