@@ -19,6 +19,7 @@ using iidc2viewtest::readable_attr;
 using iidc2viewtest::viewcamera;
 using iidc2viewtest::writable_attr;
 using iidc2viewtest::effective_attr;
+using iidc2viewtest::replaced;
 
 constexpr int CONTROL = 0x910100, LASERPOWER = 0x910200, PMTGAIN = 0x910300, PINHOLE = 0x910400,
 	      WAVELENGTH = 0x910500, TOPOFFSET = 0x910600;
@@ -387,6 +388,167 @@ TEST(SelvaView, WavelengthFromTheModelName)
 	char text[4];
 	viewiidc2selva::getwavelength_fromdevicemodelname(longname.c_str(), text);
 	EXPECT_STREQ("0", text);
+}
+
+// A channel-separated value as an application reads it: the property's
+// id with the channel number (1..4) in its low bits.
+double channelvalue(selvacamera &c, int id, int channel)
+{
+	double v = -1;
+	EXPECT_GE(c.view->get_propertyvalue(id + channel, v, 0, 1), 0) << std::hex << id << " channel " << channel;
+	return v;
+}
+
+TEST(SelvaView, ChannelLayoutFollowsTheSubunitsThatAreOn)
+{
+	struct row {
+		const char *name;
+		uint32_t on;
+		int binning;
+		uint32_t channelwidth; // binned, as the unit reports it
+		int hsize[4], width[4], offset[4];
+	} const rows[] = {
+		{ "0 and 2 on", 0x5, 1, 64, { 64, 0, 64, 0 }, { 64, 0, 64, 0 }, { 0, 0, 128, 0 } },
+		{ "0, 1 and 2 on", 0x7, 1, 64, { 64, 64, 64, 0 }, { 64, 64, 64, 0 }, { 0, 128, 256, 0 } },
+		{ "only 2 on", 0x4, 1, 64, { 0, 0, 64, 0 }, { 0, 0, 64, 0 }, { 0, 0, 0, 0 } },
+		{ "binning 2", 0x5, 2, 32, { 64, 0, 64, 0 }, { 32, 0, 32, 0 }, { 0, 0, 64, 0 } },
+	};
+	for (const row &r : rows) {
+		selvacamera c(replaced(unit(identity_tables(), "0x7"), "CHANNEL WIDTH\nrange 64 64", "CHANNEL WIDTH\nrange 32 64"));
+		viewiidc2selva &v = c.make();
+		ASSERT_EQ(1, opened(c)) << r.name;
+		for (int n = 0; n < 3; n++)
+			ASSERT_EQ(1, v.set_propertyvalue(CONTROL + 16 * n, (r.on >> n) & 1 ? 2 : 1, 0, 0)) << r.name << n;
+		if (r.binning != 1) {
+			ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_BINNING, r.binning, 0, 0)) << r.name;
+		}
+		c.sim().set_value("CHANNEL WIDTH", r.channelwidth);
+		v.update_properties();
+		for (int i = 0; i < 4; i++) {
+			EXPECT_EQ(r.hsize[i], channelvalue(c, ZELO_IDPROP_SUBARRAYHSIZE, i + 1)) << r.name << " channel " << i;
+			EXPECT_EQ(0, channelvalue(c, ZELO_IDPROP_SUBARRAYHPOS, i + 1)) << r.name << " channel " << i;
+			EXPECT_EQ(r.width[i], channelvalue(c, ZELO_IDPROP_IMAGEWIDTH, i + 1)) << r.name << " channel " << i;
+			EXPECT_EQ(r.offset[i], channelvalue(c, ZELO_IDPROP_IMAGETOPOFFSETBYTES, i + 1))
+				<< r.name << " channel " << i;
+		}
+		// The frame table takes the strips at the same places.
+		if (r.binning == 1) {
+			const int W = 192, H = 240;
+			std::vector<distortion_coef4> coef((size_t)W * H);
+			std::vector<int> indices((size_t)W * H, -1);
+			std::vector<int *> columns(W);
+			for (int i = 0; i < W; i++)
+				columns[i] = indices.data() + (size_t)i * H;
+			ASSERT_EQ(1, v.concatinate_param(coef.data(), columns.data(), W, H, 240, 1, 1));
+			for (int i = 0; i < 4; i++) {
+				if (r.width[i] == 0 || i == 1) // sub-unit 1 has no table
+					continue;
+				const int f = r.offset[i] / 2;
+				EXPECT_EQ(f + 1, columns[f + 1][0]) << r.name << " channel " << i;
+			}
+		}
+	}
+}
+
+TEST(SelvaView, TheFrameIsNeverCutAndTheChannelUnitsAreAlike)
+{
+	// An active region smaller than the frame does not narrow the unit's
+	// frame: the scan fills it.
+	selvacamera c(unit(identity_tables()) + "register ACTIVE REGIONS OF IMAGE SIZE\nrect 0 100 0 200\n");
+	viewiidc2selva &v = c.make();
+	ASSERT_EQ(1, opened(c));
+	EXPECT_EQ(4, c.value(ZELO_IDPROP_NUMBEROFCHANNEL));
+	zelo_property *mode = c.prop(ZELO_IDPROP_SUBARRAYMODE);
+	EXPECT_TRUE(mode->is_support(1));
+	EXPECT_FALSE(mode->is_support(2));
+	EXPECT_EQ(1, c.value(ZELO_IDPROP_SUBARRAYMODE));
+	EXPECT_GT(0, v.set_propertyvalue(ZELO_IDPROP_SUBARRAYMODE, 2, 0, 0));
+	for (int id : { ZELO_IDPROP_SUBARRAYHPOS, ZELO_IDPROP_SUBARRAYHSIZE, ZELO_IDPROP_SUBARRAYVPOS,
+			ZELO_IDPROP_SUBARRAYVSIZE }) {
+		zelo_property *p = c.prop(id);
+		EXPECT_TRUE(readable_attr(p)) << std::hex << id;
+		EXPECT_FALSE(writable_attr(p)) << std::hex << id;
+		EXPECT_FALSE(effective_attr(p)) << std::hex << id;
+		EXPECT_GT(0, v.set_propertyvalue(id + 1, 0, 0, 0)) << std::hex << id;
+	}
+	EXPECT_EQ(128, c.value(ZELO_IDPROP_SUBARRAYHSIZE));
+	EXPECT_EQ(240, c.value(ZELO_IDPROP_SUBARRAYVSIZE));
+
+	GRABAREAUNIT whole;
+	int hbin = 0, vbin = 0;
+	ASSERT_EQ(1, v.get_subarray_areaunit(whole, hbin, vbin));
+	EXPECT_EQ(1, hbin);
+	EXPECT_EQ(256, whole.hsize_max);
+	EXPECT_EQ(960, whole.vsize_max);
+
+	// Each channel is one whole strip of CHANNEL WIDTH (64..64) by CHANNEL
+	// HEIGHT (240..960) rows, at binning 2 in unbinned pixels.
+	streamtype st;
+	v.get_cameraoutput_type(st, -1);
+	for (int b : { 1, 2 }) {
+		for (int channel = 1; channel <= 4; channel++) {
+			GRABAREAUNIT u;
+			int h = b, w = b;
+			ASSERT_EQ(1, v.get_subarray_areaunit_channel(channel, u, h, w));
+			const int32_t expected[12] = { 0, 63 * b, 0, 0, 959 * b, 0, 0, 64 * b, 0, 240 * b, 960 * b, 0 };
+			EXPECT_EQ(0, memcmp(expected, &u, sizeof(expected))) << "binning " << b << " channel " << channel;
+			EXPECT_EQ(st.value, u.st.value) << channel;
+		}
+	}
+}
+
+TEST(SelvaView, ScanSettingsReachTheDetectorAndTheCaptureAsksTheStatus)
+{
+	// A unit whose frame height is fixed by the camera.
+	selvacamera c(replaced(unit(identity_tables()), "rectinq 0 4 4 4 256 1 4 4 4 960", "rectinq 0 4 4 4 256 0 0 960 0 960") +
+		      "register IMAGE DETECTOR SIZE HORIZONTAL\nrange 1 1000\nvalue 500\nreadonly\n"
+		      "register IMAGE DETECTOR SIZE VERTICAL\nrange 1 1000\nvalue 400\nreadonly\n");
+	// Correction off: the preparation below is the view's own part.
+	const CAMERA_REGPARAM settings = choice(1);
+	viewiidc2selva &v = c.make(0, &settings);
+	ASSERT_EQ(1, opened(c));
+	EXPECT_EQ(500, c.value(ZELO_IDPROP_IMAGEDETECTORPIXELWIDTH));
+	// A zoom narrows the pixel: the system group reads it again.
+	c.sim().set_value("IMAGE DETECTOR SIZE HORIZONTAL", 250);
+	c.sim().set_value("IMAGE DETECTOR SIZE VERTICAL", 200);
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_CONFOCALZOOM, 2, 0, 0));
+	v.update_properties();
+	EXPECT_EQ(250, c.value(ZELO_IDPROP_IMAGEDETECTORPIXELWIDTH));
+	EXPECT_EQ(200, c.value(ZELO_IDPROP_IMAGEDETECTORPIXELHEIGHT));
+
+	// The frame's rows are whole scans: once scan lines are set, a frame
+	// of the unit's fixed height is cut by the host in units of them.
+	GRABAREAUNIT before, after;
+	int hbin = 0, vbin = 0;
+	ASSERT_EQ(1, v.get_subarray_areaunit(before, hbin, vbin));
+	EXPECT_EQ(0, before.vsize_step);
+	EXPECT_EQ(960, before.vsize_min);
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_CONFOCALSCANLINES, 480, 0, 0));
+	hbin = vbin = 0;
+	ASSERT_EQ(1, v.get_subarray_areaunit(after, hbin, vbin));
+	EXPECT_EQ(480, after.vsize_min);
+	EXPECT_EQ(480, after.vsize_step);
+	EXPECT_EQ(480, after.vpos_max);
+
+	// A bidirectional readout never marks the stream: the tables correct
+	// the scan.
+	iidc2viewtest::put(v, ZELO_IDPROP_READOUTDIRECTION, 6);
+	ASSERT_EQ(1, v.is_necessary_bidirection_imageprocess());
+	streamtype st;
+	v.get_cameraoutput_type(st, -1);
+	EXPECT_EQ(0u, st.readoutbidirection);
+
+	// The capture preparation asks the status before it reads the scan
+	// settings for the frame table, and goes on whatever the status is.
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_DISTORTIONCORRECTION, 2, 0, 0));
+	c.sim().set_value("DEVICE STATUS ALL", 4);
+	c.clearlog();
+	int frames = 1;
+	EXPECT_EQ(1, v.on_prepare_captureex(frames));
+	const std::vector<iidc2sim::transfer> log = c.sim().get_log();
+	ASSERT_FALSE(log.empty());
+	EXPECT_EQ('r', log.front().direction);
+	EXPECT_NE(std::string::npos, log.front().where.find("DEVICE STATUS ALL")) << log.front().where;
 }
 
 TEST(SelvaView, ScanLinesAndAveraging)

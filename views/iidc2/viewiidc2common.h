@@ -263,6 +263,9 @@ public:
 	int get_grabareaunit(GRABAREAUNIT &unit, int hbin, int vbin) override;
 	int get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &user) override;
 	int get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin) override;
+	// Widens a binned unit to the host's crop units; `binnedheight` is the
+	// camera's full height before binning was applied.
+	void apply_hostcrop_units(GRABAREAUNIT &unit, int binnedheight);
 	// Both areas in split view and dual light sheet: `type` 0 the user
 	// offsets of the sub-array properties, 1 of view 1, 2 of view 2.
 	int get_grabmultiarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &user, int type);

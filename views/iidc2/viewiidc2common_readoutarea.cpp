@@ -383,7 +383,14 @@ int viewiidc2common::get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &v
 		unit.vpos_max = unit.vsize_max - unit.vsize_min;
 	}
 
-	// The host crops in units of the largest binning the camera offers.
+	apply_hostcrop_units(unit, binnedheight);
+	return 1;
+}
+
+// The host crops in units of the largest binning the camera offers, and no
+// finer than the view's own smallest crop units.
+void viewiidc2common::apply_hostcrop_units(GRABAREAUNIT &unit, int binnedheight)
+{
 	zelo_property *dh = prop(ZELO_IDPROP_DIGITALBINNINGHORZ);
 	zelo_property *dv = prop(ZELO_IDPROP_DIGITALBINNINGVERT);
 	zelo_property *binning = prop(ZELO_IDPROP_BINNING);
@@ -419,7 +426,6 @@ int viewiidc2common::get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &v
 		unit.vsize_min = unit.vsize_step = w;
 		unit.vpos_max = unit.vsize_max - w;
 	}
-	return 1;
 }
 
 /*

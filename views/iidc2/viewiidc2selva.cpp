@@ -191,6 +191,9 @@ int viewiidc2selva::open(callback_fromview *callback)
 
 int viewiidc2selva::on_prepare_captureex(int &count)
 {
+	// The status is asked before every capture; a unit still initialising
+	// or in trouble shows in its frames, so the answer stops nothing.
+	check_camera_status();
 	if (value_of(ZELO_IDPROP_DISTORTIONCORRECTION) != 2) {
 		m_cameraspec &= (uint8_t)~PROCFLAG_DISTORTION;
 	} else {

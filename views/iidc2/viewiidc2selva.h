@@ -9,7 +9,8 @@
 // viewiidc2selva_distortion.cpp (reading, preparing and joining the
 // tables), viewiidc2selva_subunit.cpp (the sub-unit group),
 // viewiidc2selva_alu.cpp (scan mode, frame averaging, distortion
-// correction). The tables themselves: SELVA_CH_DISTPARAM.h.
+// correction), viewiidc2selva_readoutarea.cpp (channel layout, scan lines
+// and zoom, detector size, output type). The tables themselves: SELVA_CH_DISTPARAM.h.
 #pragma once
 
 #include <stdint.h>
@@ -79,9 +80,20 @@ public:
 	int get_propvalue_tavo_avn(int &) override { return 1; }
 	int set_propvalue_tavo_avn(int frames) override;
 	int set_propertyvalue_alu_distortioncorrection(zelo_property *p, double value) override;
+	bool is_frameaveraging_on();
+
+	/* Frame geometry per channel, scan lines and zoom, detector size
+	 * (viewiidc2selva_readoutarea.cpp). */
+	int get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin) override;
+	int get_subarray_areaunit_channel(int channel, GRABAREAUNIT &unit, int &hbin, int &vbin) override;
 	int update_properties_readoutarea(int values, int attributes) override;
 	int set_propertyvalue_readoutarea(zelo_property *p, int id, double value) override;
-	bool is_frameaveraging_on();
+	int update_properties_imageinformation(int values, int attributes) override;
+	int update_properties_system(int values, int attributes) override;
+	int get_cameraoutput_type(streamtype &st, int frameindex) override;
+	// Channel 0..3's copy of a per-channel property; null before the
+	// copies are made.
+	zelo_property *channel_element(int id, int channel);
 
 	int get_oemmode() const { return m_oemmode; }
 	int has_no_correctiontable() const { return m_nocorrectiontable; }
@@ -92,6 +104,8 @@ private:
 	viewiidc2selva &operator=(const viewiidc2selva &) = delete;
 
 	bool is_subunit_installed(int subunit);
+	// Makes the four channel copies of a property once.
+	void separate_channels(zelo_property *p);
 
 	int32_t m_subunits;
 	int32_t m_distortionchoice;

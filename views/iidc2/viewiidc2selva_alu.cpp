@@ -1,7 +1,7 @@
 // The groups in which the confocal unit differs from the USB3 view: the
-// scan mode in the sensor-mode group, the scan lines and zoom in the
-// readout-area group, and an image-processing group of its own with the
-// camera's frame averaging and the host's distortion correction.
+// scan mode in the sensor-mode group and an image-processing group of its
+// own with the camera's frame averaging and the host's distortion
+// correction.
 #include "viewiidc2selva.h"
 
 #include "myIIDC2.h"
@@ -59,73 +59,6 @@ int viewiidc2selva::set_propertyvalue_sensormode(zelo_property *p, int id, doubl
 		return ZELOERR_INVALIDPARAM;
 	p->set_value(value);
 	mark_groupupdate(0x10000000 | 0x40000 | 0x20000 | 0x400 | 0x1);
-	return 1;
-}
-
-/*
- * Scan lines and zoom.
- */
-
-int viewiidc2selva::update_properties_readoutarea(int values, int attributes)
-{
-	const int r = viewiidc2usb::update_properties_readoutarea(values, attributes);
-	if (!values && !attributes)
-		return r;
-	zelo_property *lines = prop(ZELO_IDPROP_CONFOCALSCANLINES);
-	zelo_property *zoom = prop(ZELO_IDPROP_CONFOCALZOOM);
-	double min = 0, max = 0, step = 0, def = 0;
-	if (m_opening && attributes && lines != nullptr && m_iidc2->getsupportconfocalscanlines(min, max, step, def)) {
-		lines->set_attribute(step >= 1 ? ATTR_RWSTREAM : (int)ZPROP_ATTR_READABLE);
-		lines->set_attribute_busylocked();
-		// The line counts halve from the largest down to the first that is
-		// not above the smallest.
-		array_long list;
-		for (int v = (int)max; v > 0; v /= 2) {
-			list.append(v);
-			if (v <= (int)min)
-				break;
-		}
-		array_long ascending;
-		for (int i = list.count() - 1; i >= 0; i--)
-			ascending.append(list.values()[i]);
-		lines->reset_support();
-		lines->support_modearray(ascending);
-		lines->set_valuedefault(def);
-	}
-	double v = 0;
-	if (values && readable(lines) && m_iidc2->getconfocalscanlines(v))
-		lines->set_value(v, 0, 1);
-	if (m_opening && attributes && zoom != nullptr && m_iidc2->getsupportconfocalzoom(min, max, step, def)) {
-		zoom->set_attribute(step >= 1 ? ATTR_RWSTREAM : (int)ZPROP_ATTR_READABLE);
-		zoom->set_attribute_busylocked();
-		zoom->reset_support();
-		zoom->support_range(min, max, step);
-		zoom->set_valuedefault(def);
-	}
-	if (values && readable(zoom) && m_iidc2->getconfocalzoom(v))
-		zoom->set_value(v, 0, 1);
-	return r;
-}
-
-int viewiidc2selva::set_propertyvalue_readoutarea(zelo_property *p, int id, double value)
-{
-	const int which = p != nullptr ? p->get_id() : 0;
-	if (which == ZELO_IDPROP_BINNING)
-		mark_groupupdate(0x10000000);
-	if (which != ZELO_IDPROP_CONFOCALSCANLINES && which != ZELO_IDPROP_CONFOCALZOOM)
-		return viewiidc2usb::set_propertyvalue_readoutarea(p, id, value);
-	if (!writable(p))
-		return ZELOERR_NOTWRITABLE;
-	if (!p->is_support(value))
-		return ZELOERR_INVALIDPARAM;
-	if (which == ZELO_IDPROP_CONFOCALSCANLINES) {
-		if (!m_iidc2->setconfocalscanlines(value))
-			return ZELOERR_INVALIDPARAM;
-	} else if (!m_iidc2->setconfocalzoom(value)) {
-		return ZELOERR_INVALIDPARAM;
-	}
-	p->set_value(value);
-	mark_groupupdate(0x10000000 | 0x40000 | 0x20000 | 0x10000 | 0x400 | 0x100 | 0x4);
 	return 1;
 }
 

@@ -86,7 +86,10 @@ int viewiidc2selva::concatinate_param(distortion_coef4 *coef, int **columns, int
 		zelo_property *control = arrayelement(0x910100 + 0x10 * n) /* SUBUNIT CONTROL[n] */;
 		if (!readable(control) || control->get_value(0) != 2)
 			continue;
-		const int w = get_subunit_framewidth(n);
+		// The strip is as wide as the channel's image width; before the
+		// channel copies exist, as the sub-unit's own width.
+		zelo_property *imagewidth = channel_element(ZELO_IDPROP_IMAGEWIDTH, n);
+		const int w = imagewidth != nullptr ? (int)imagewidth->get_value(0) : get_subunit_framewidth(n);
 		const int number = selva_table_number(n, lines, zoom, binning);
 		int tw = 0, th = 0;
 		distortion_coef4 *tcoef = nullptr;
