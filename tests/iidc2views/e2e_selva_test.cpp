@@ -1,11 +1,14 @@
 // The confocal unit end to end through the public header: an installation
-// tree with the front library, the camera module and libgrabsim.so
+// tree with the front library, the camera module and a grabber module
 // presenting a K90584-01 (camera type 18) with two 64-pixel sub-units and
 // distortion tables in its memory. Open reads the tables through the
-// grabber's parameter pass-through; the sub-units' texts reach the
-// application; a capture with DISTORTION CORRECTION ON hands out frames
+// grabber's parameter pass-through; the sub-units' texts and strips reach
+// the application; a capture with DISTORTION CORRECTION ON hands out frames
 // marked as corrected, and their copies are the camera's frames resampled
-// through the joined table.
+// through the joined table. The grabber module is libgrabsim.so, or (in the
+// program built with GRABUSB_LIBRARY, run under umockdev's preload)
+// libgrabusb.so over a simulated USB3 Vision camera carrying the same
+// description.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -16,9 +19,17 @@
 #include <vector>
 
 #include "apitree.h"
-#include "grabsim_pattern.h"
 #include "selvatable.h"
 #include "zeloapi4.h"
+
+#ifdef GRABUSB_LIBRARY
+#include <memory>
+
+#include "u3v_iidc2space.h"
+#include "usbsim.h"
+#else
+#include "grabsim_pattern.h"
+#endif
 
 namespace {
 
@@ -56,6 +67,83 @@ std::string confocal_unit(uint32_t reversex)
 	return text;
 }
 
+#ifdef GRABUSB_LIBRARY
+// The unit on the USB fixture: its description behind the IIDC2 base of a
+// USB3 Vision camera, plugged until the installation goes.
+std::unique_ptr<u3vcam> &usbunit()
+{
+	static std::unique_ptr<u3vcam> unit;
+	return unit;
+}
+
+const char *const GRABBER_LIBRARY = GRABUSB_LIBRARY;
+const char *const GRABBER_NAME = "grabusb";
+
+std::string grabber_settings(const std::string &description, const std::string &log)
+{
+	usbsim::instance();
+	std::unique_ptr<u3v_iidc2space> space(new u3v_iidc2space);
+	std::string error;
+	if (!space->load(description, &error))
+		ADD_FAILURE() << error;
+	space->camera().set_logfile(log);
+	const u3vcam_config config = space->config();
+	usbsim_spec spec;
+	spec.product = "K90584-01";
+	spec.serial = "000901";
+	spec.layout = 2;
+	usbunit().reset(new u3vcam(spec, config));
+	usbunit()->set_registerspace(std::move(space));
+	usbunit()->plug();
+	return "path libgrabusb.so\n";
+}
+
+void grabber_teardown()
+{
+	usbunit().reset();
+}
+
+// A USB3 Vision camera counts its frames from its start.
+int64_t next_cameraframe()
+{
+	return usbunit() ? usbunit()->frames_sent() : 0;
+}
+
+uint8_t camera_byte(int64_t frame, int64_t offset)
+{
+	return u3v_pattern(frame, offset);
+}
+#else
+const char *const GRABBER_LIBRARY = GRABSIM_LIBRARY;
+const char *const GRABBER_NAME = "grabsim";
+
+std::string grabber_settings(const std::string &description, const std::string &log)
+{
+	return "path libgrabsim.so\n"
+	       "grabsim.count 1\n"
+	       "camera.type 18\n"
+	       "frame.width 128\nframe.height 240\nframe.period 2\n"
+	       "grabber0.camera.model K90584-01\n"
+	       "grabber0.iidc2.camera " +
+	       description + "\ngrabber0.iidc2.translog " + log + "\n";
+}
+
+void grabber_teardown()
+{
+}
+
+// Every capture of the simulated grabber counts from 0.
+int64_t next_cameraframe()
+{
+	return 0;
+}
+
+uint8_t camera_byte(int64_t frame, int64_t offset)
+{
+	return grabsim_pattern((int)frame, offset);
+}
+#endif
+
 class install
 {
 public:
@@ -63,23 +151,18 @@ public:
 	{
 		tree.addLibrary(ZELOAPI_LIB);
 		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
-		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
+		tree.addLibraryAs(GRABBER_LIBRARY, std::string("lib") + GRABBER_NAME + ".so");
 		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
 		const std::string camera = tree.writeEtc("cameras/confocal.cam", confocal_unit(reversex));
 		log = tree.root() + "/confocal.log";
-		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\n"
-						      "grabsim.count 1\n"
-						      "camera.type 18\n"
-						      "frame.width 128\nframe.height 240\nframe.period 2\n"
-						      "grabber0.camera.model K90584-01\n"
-						      "grabber0.iidc2.camera " +
-							      camera + "\ngrabber0.iidc2.translog " + log + "\n");
+		tree.writeEtc(std::string("modules/") + GRABBER_NAME + ".conf", grabber_settings(camera, log));
 		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
 	}
 	~install()
 	{
 		if (lib != nullptr)
 			dlclose(lib);
+		grabber_teardown();
 	}
 	install(const install &) = delete;
 	install &operator=(const install &) = delete;
@@ -110,11 +193,11 @@ std::string text_of(install &r, HZELO h, int id)
 	return zelodev_getstring(h, &s) == 1 ? std::string(text) : std::string("(none)");
 }
 
-// The 16-bit pixel of the simulator's frame `f` at row y, column x.
-uint16_t camera_pixel(int f, int y, int x)
+// The 16-bit pixel of the camera's frame `f` at row y, column x.
+uint16_t camera_pixel(int64_t f, int y, int x)
 {
 	const int64_t at = 2 * ((int64_t)y * WIDTH + x);
-	return (uint16_t)(grabsim_pattern(f, at) | grabsim_pattern(f, at + 1) << 8);
+	return (uint16_t)(camera_byte(f, at) | camera_byte(f, at + 1) << 8);
 }
 
 struct correctioncase {
@@ -176,7 +259,17 @@ TEST_P(SelvaEndToEnd, OpenReadsTheTablesAndCopiesAreCorrected)
 	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEHEIGHT, &value));
 	ASSERT_EQ(HEIGHT, value);
 
+	// Each sub-unit's strip through the channel-separated properties.
+	for (int channel = 1; channel <= 4; channel++) {
+		const bool on = channel <= 2;
+		ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEWIDTH + channel, &value)) << channel;
+		EXPECT_EQ(on ? STRIP : 0, value) << channel;
+		ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGETOPOFFSETBYTES + channel, &value)) << channel;
+		EXPECT_EQ(channel == 2 ? STRIP * 2 : 0, value) << channel;
+	}
+
 	const int frames = 2;
+	const int64_t first = next_cameraframe();
 	ASSERT_EQ(1, zelobuf_alloc(h, frames));
 	ZELOWAIT_OPEN wopen;
 	memset(&wopen, 0, sizeof(wopen));
@@ -219,7 +312,7 @@ TEST_P(SelvaEndToEnd, OpenReadsTheTablesAndCopiesAreCorrected)
 			const int sy = std::min(y, HEIGHT - 2);
 			for (int x = 0; x < WIDTH; x++) {
 				const int strip = x / STRIP * STRIP;
-				const uint16_t expect = camera_pixel(f, sy, strip + k.source(x % STRIP));
+				const uint16_t expect = camera_pixel(first + f, sy, strip + k.source(x % STRIP));
 				if (copy[(size_t)y * WIDTH + x] != expect && wrong++ < 5)
 					ADD_FAILURE() << k.name << " frame " << f << " at " << y << "," << x << ": "
 						      << copy[(size_t)y * WIDTH + x] << " not " << expect;
