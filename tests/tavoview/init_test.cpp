@@ -418,6 +418,8 @@ TEST(tavoinit, trigger_paths_and_grabber_lines)
 		});
 		ASSERT_TRUE(view);
 		EXPECT_EQ(view->get_internalemulation_mode(), r.emulated);
+		// The device's capture preparation starts the emulation by asking the view base.
+		EXPECT_EQ(static_cast<viewbase &>(*view).get_internalemulation_mode(), r.emulated);
 		EXPECT_EQ(view->get_tavocmd().lineclock_interval, r.fromlineclock);
 		const auto &calls = c.grabber->calls;
 		EXPECT_EQ(std::count(calls.begin(), calls.end(), "cc3 65538") == 1, r.cc3);

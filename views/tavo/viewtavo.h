@@ -397,8 +397,9 @@ public:
 	int get_emulation_filter(int slot, const double *&kernel, int &size) const;
 
 	/* The internal-trigger emulation mode ("internal.emulation" where the
-	 * model allows it; bit 0 of the argument). */
-	int get_internalemulation_mode() const { return tavocmd.internal_emulation; }
+	 * model allows it; bit 0 of the argument). The device's capture
+	 * preparation asks it through the view base. */
+	int get_internalemulation_mode() override { return tavocmd.internal_emulation; }
 	void set_internalemulation_mode(int on) { tavocmd.internal_emulation = on & 1; }
 
 	/* Bring-up and closing. */
