@@ -493,6 +493,18 @@ public:
 	int32_t dualmode_selector{}, dualmode_numerator{}, dualmode_divisor{};
 	int32_t k1946_80_readout_variant{};
 
+	/* What the model says of its capture start and stop (0: none; the
+	 * model setups set them). */
+	int32_t calibration_captures_frames{};   // the calibration passes frames through the host
+	int32_t calibration_captures_frames2{};  // ... and runs as a continuous capture
+	int32_t calibration_external_frames{};   // a calibration under external trigger captures frames
+	int32_t stop_flags{};                    // 0x1/0x2: AMD E left pending at stop with EMD S / U
+	int32_t grabber_exposure{};              // the grabber makes the exposure (trigger period)
+	double prestop_delay{};                  // seconds before the stop's ACT S
+	int32_t debugquery_after_stop{};         // "?DBG" after each stop
+	char suspend_act_letter{};               // the ACT letter a suspended capture holds
+	int32_t host_cmos_correction{};          // the host corrects the frames (CMOS data)
+
 	/* The clock of the guards (not owned): the foundation layer's unless a caller sets another. */
 	tavoclock *clocksource{&tavoclock::system()};
 

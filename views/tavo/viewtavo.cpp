@@ -12,6 +12,7 @@
 #include "grabbase3.h"
 #include "property.h"
 #include "qMisc.h"
+#include "softtrigemulation.h"
 #include "syncMutex.h"
 #include "zeloerr.h"
 
@@ -37,16 +38,17 @@ void qThreadCalibStatusTAVO::on_create()
 
 int qThreadCalibStatusTAVO::main()
 {
-	int finished = 0;
+	/* Pauses on the view's clock; a destroy ends the pause (or the next
+	 * check) without a finish. */
 	int last = 0;
 	for (;;) {
 		int status = 0;
 		if (!m_view->get_calibrationstatus(status))
 			return 0;
 		last = status & 0xFF;
-		finished = last != 3 && last != 6;
-		qMisc::sleep(CALIB_POLL_MS);
-		if (is_destroyed() && !finished)
+		const int finished = last != 3 && last != 6;
+		m_view->get_tavocmd().clocksource->sleep(CALIB_POLL_MS);
+		if (is_destroyed())
 			return 0;
 		if (finished)
 			break;
@@ -76,6 +78,7 @@ viewtavo::viewtavo()
 	port_mutex = new syncMutex;
 	port_mutex->create();
 	calib_status_thread = new qThreadCalibStatusTAVO(this);
+	softtrig = new softtrigemulation(&tavocmd.clocksource);
 	cmdattr_act = 0;
 }
 
@@ -88,6 +91,8 @@ viewtavo::~viewtavo()
 		delete calib_status_thread;
 		calib_status_thread = nullptr;
 	}
+	delete softtrig;
+	softtrig = nullptr;
 	delete regparam;
 	regparam = nullptr;
 	if (port_mutex != nullptr) {
@@ -193,15 +198,6 @@ int viewtavo::on_reset_TG()
 {
 	tavocmd.on_reset_TG();
 	return tavocmd.is_waiting_next_vvalidbegin();
-}
-
-int viewtavo::get_calibrationstatus(int &)
-{
-	return 0;
-}
-
-void viewtavo::process_correction_finish(int)
-{
 }
 
 int viewtavo::wait_backgrounddata_process(cmd_long *)

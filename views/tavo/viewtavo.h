@@ -20,15 +20,19 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 #include "TAVOCMD.h"
 #include "command.h"
 #include "qThread.h"
+#include "tavoprocess.h"
 #include "viewgrab.h"
 #include "viewstringinfo.h"
 
 class grabbase3;
 class portbase3;
 class qRegistry;
+class softtrigemulation;
 class syncMutex;
 class viewtavo;
 struct CAMERA_REGPARAM;
@@ -402,6 +406,56 @@ public:
 	int get_internalemulation_mode() override { return tavocmd.internal_emulation; }
 	void set_internalemulation_mode(int on) { tavocmd.internal_emulation = on & 1; }
 
+	/* The capture life cycle (viewtavo_capture.cpp), the model starts
+	 * (viewtavo_starts.cpp) and the frame events (viewtavo_frames.cpp). */
+	int preparecapture(int mode, int frames) override;
+	int captureex(int count) override;
+	int on_prepare_captureex(int &count) override;
+	int on_start_capture(int count) override;
+	int on_stop_capture(int stop) override;
+	int idle() override;
+	int firetrigger(int type, int param) override;
+	int suspend_capture(int mode) override;
+	int resume_capture() override;
+	int is_busy() override;
+	int require_firetrigger_for_ccu(int on) override;
+	int is_automatic_firetrigger_necessary(int kind) override;
+	int on_vvalidbegin(int frame) override;
+	int on_vvalidend(int frame) override;
+	int process_copied_frame(void *frame) override;
+	void on_cycleend(int n) override;
+	int on_start_capture_tavo(int count);
+	int on_start_acquire_tavo2bt(int count);
+	int on_start_acquire_k1946(int count);
+	int on_start_acquire_K43896_11(int count);
+	int on_start_capture_k50289();
+	int on_start_capture_k50289_C01();
+	int on_start_capture_k50289jig();
+	int on_start_capture_k78561_01();
+	int on_start_capture_k53110_10();
+	int recover_missingframe_trouble();
+	/* Frame skipping of the bundle models: groups of n frames (0: off). */
+	void arm_frameskip(int n);
+	/* The calibration state (0x10000001 normal, 0x2000000x dark, 0x4000000x shading). */
+	int32_t get_calibration_state() const { return m_cap.calibstate.load(); }
+	int get_calibration_inprogress() const { return m_cap.calibrating.load(); }
+	/* A frame between its V-valid begin and end. */
+	int is_frame_in_readout() const { return m_cap.inreadout.load(); }
+	/* Software-trigger emulation (the trigger-source setter switches it). */
+	int is_softtrigger_emulation() const;
+	void set_softtrigger_emulation(int on);
+	softtrigemulation *get_softtrigemulation() const { return softtrig; }
+	/* Host frame processing (viewtavo_process.cpp): 1 deliver, 0 drop. */
+	int is_non_destructive_readout() const;
+	int is_non_destructive_cds_process() const { return tavocmd.ndr_mode; }
+	int process_non_destructive_readout(void *frame);
+	int process_externalpoint_trigger(void *frame);
+	int is_need_cmos_correct() const;
+	int process_cmos_correct(void *frame, int already_subtracted);
+	/* The CMOS correction data set of "CMOS MODE" 2 (1) or the others (0). */
+	tavocmosdata &get_cmosdata(int set) { return m_cmosset[set & 1]; }
+	void set_cmos_switches(unsigned bits) { m_cmosswitches.store(bits); }
+
 	/* Bring-up and closing. */
 	int setup_tavocmdwbl_default(VIEWERR &err, cmd_long *wbl);
 	int send_all_tavocmd_at_initialize();
@@ -413,7 +467,12 @@ public:
 
 	/* Calibration (the calibration status thread's calls). */
 	virtual int get_calibrationstatus(int &status);
-	virtual void process_correction_finish(int success);
+	virtual int process_correction_finish(int success);
+	/* Calibration captures whose frames the camera samples (viewtavo_calibstatus.cpp). */
+	int is_sampling_calibdata() override;
+	int is_support_cancel_calibraiton_command(int mode);
+	/* Whether the calibration status thread runs now. */
+	int is_calibstatus_running();
 
 	/* Read access for the detection and the tests. */
 	TAVO_COMMAND &get_tavocmd() { return tavocmd; }
@@ -500,6 +559,38 @@ protected:
 	/* The colour camera's output mode, data bits and exposure steps. */
 	void setparam_K5006_first(uint8_t *record, unsigned requested, unsigned &done);
 
+	/* The capture life cycle's state: written by the application's
+	 * thread and the grabber's capture and copy threads, hence atomic. */
+	struct capturestate {
+		std::atomic<uint32_t> flags{0};		// TAVOCAP_* bits
+		std::atomic<int32_t> calibrating{0};	// a camera-side calibration capture runs
+		std::atomic<int32_t> calibstate{0};
+		std::atomic<uint32_t> restore{0};	// 0x1 BGC was on, 0x2 SHC was on
+		std::atomic<int32_t> calibframes{0};	// frames still to capture
+		std::atomic<int32_t> calibends{0};	// frame ends to await (2, or -1 done)
+		std::atomic<int32_t> extpoint{0}, extpoint_pending{0};
+		std::atomic<int32_t> skip_n{0}, skip_begin{0}, skip_end{0}, skip_copy{0};
+		std::atomic<int32_t> inreadout{0};	// a frame between V-valid begin and end
+		std::atomic<int32_t> stopping{0};	// the copy path is asked to stop
+		std::atomic<int32_t> darkupdated{0}, shadingupdated{0};
+		int32_t suspend_letter = 0;		// the ACT letter a resume restores
+		int32_t mon_on_resume = 0;		// a suspend sent "CAN"
+		int32_t kept_triggermode = 0;
+		int32_t esc_restore = 0;
+	} m_cap;
+	tavocmosdata m_cmosset[2];
+	std::atomic<unsigned> m_cmosswitches{0};	// TAVOCMOS_* bits
+	/* The steps the capture code shares. */
+	int capture_kind();
+	int calibration_start_block(int dark, int letterform);
+	void switch_corrections_back();
+	int submit_ACN(int count);
+	int stop_scheme1();
+	int stop_scheme3(int stop);
+	int stop_lineflush();
+	int wait_readout_done();
+	int frame_geometry(int &width, int &height, int &bits);
+
 	TAVO_COMMAND tavocmd;
 	CAMERA_REGPARAM *regparam;
 	int32_t suspend_state[2];
@@ -523,7 +614,7 @@ protected:
 	 * 5 x 5): constant tables, null and 0 until init_emulation_filter. */
 	const double *emulation_filter[2];
 	int32_t emulation_filter_size[2];
-	void *softtrig;
+	softtrigemulation *softtrig;	// owned
 	int32_t cmdattr_act;
 
 	/* What initialisation keeps of the grabber and the settings. */

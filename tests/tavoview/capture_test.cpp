@@ -1,0 +1,357 @@
+// The TAVO view's capture life cycle over the simulated camera: what the
+// start and the stop of each start scheme send, the software trigger's
+// checks, suspend and resume, and the frame events of frame skipping and
+// the camera-side calibration captures.
+#include "tavoview.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "property.h"
+#include "viewtavo_capture.h"
+#include "zeloerr.h"
+
+using tavotest::camera;
+
+namespace {
+
+const char *const K4199 = "K4199-95-12HR";
+const char *const K4199_VERSION = "1.03.60";
+
+// An opened K4199 whose command set and simulated camera also have the
+// capture commands the schemes send, with a clean transcript.
+struct opened {
+	camera c{ K4199 };
+	fakedevice device;
+	std::unique_ptr<viewtavo> view;
+
+	explicit opened(viewtavo *fresh = nullptr)
+	{
+		view = c.make(K4199, K4199_VERSION, 0, nullptr, fresh);
+		if (!view || view->open(&device) != 1) {
+			view.reset();
+			return;
+		}
+		TAVO_COMMAND &t = view->get_tavocmd();
+		letters(t.ACT, "SIEM", 'S');
+		letters(t.BGC, "OF", 'O');
+		letters(t.SHC, "OF", 'O');
+		t.ACN.add_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
+		t.ACN.support_range(0, 1000, 1, 0);
+		t.HLN.add_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
+		t.HLN.support_range(8, 1024, 8, 64);
+		t.HLN.set_value(64);
+		for (cmd_noparam *cmd : { &t.MON, &t.CAN, &t.ACQ, &t.BGS, &t.SHS, &t.BGM })
+			cmd->add_support(COMMAND_SUPPORT_SETTABLE);
+		c.sim().set_value("ACT", "S");
+		c.sim().set_value("ACN", "0");
+		c.sim().set_value("HLN", "64");
+		c.sim().set_value("BGC", "O");
+		c.sim().set_value("SHC", "O");
+		for (const char *name : { "MON", "CAN", "ACQ", "BGS", "SHS", "BGM" })
+			c.sim().add_line(std::string("value ") + name);
+		c.sim().clear_transcript();
+		c.clock.sleeps.clear();
+	}
+	static void letters(cmd_char &cmd, const char *set, char value)
+	{
+		cmd.add_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
+		cmd.support(set);
+		cmd.set_value(value);
+	}
+	// A property the view's table has, made readable with this value.
+	void property(int id, double value)
+	{
+		zelo_property *p = view->get_work_property(id);
+		ASSERT_NE(p, nullptr);
+		p->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+		p->set_value(value);
+	}
+	std::vector<std::string> texts() { return c.sim().texts(); }
+};
+
+using texts_t = std::vector<std::string>;
+
+TEST(tavocapture, starts_and_stops_of_the_schemes)
+{
+	struct row {
+		const char *what;
+		int scheme;
+		int source;	// TRIGGER SOURCE
+		int count;
+		int start;
+		texts_t started;
+		texts_t stopped;
+	} rows[] = {
+		{ "scheme 0 sends nothing", 0, 1, 1, 1, {}, {} },
+		{ "scheme 4 continuous internal: MON, CAN", 4, 1, -1, 1, { "MON" }, { "CAN" } },
+		{ "scheme 4 counted: ACN then ACQ", 4, 1, 5, 1, { "ACN 5", "ACQ" }, { "CAN" } },
+		{ "scheme 4 under SOFTWARE sends nothing", 4, 3, 5, 1, {}, { "CAN" } },
+		{ "scheme 13: ACN and ACT I, ACT S", 13, 1, 7, 1, { "ACN 7", "ACT I" }, { "ACT S" } },
+		{ "a negative count is continuous", 13, 1, -1, 1, { "ACT I" }, { "ACT S" } },
+		{ "a count past ACN's maximum is continuous", 13, 1, 5000, 1, { "ACT I" }, { "ACT S" } },
+		{ "scheme 14 under internal trigger: MON, CAN", 14, 1, 1, 1, { "MON" }, { "CAN" } },
+		{ "scheme 21: generic start, ACT S", 21, 1, 3, 1, { "ACN 3", "ACT I" }, { "ACT S" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		opened o;
+		ASSERT_TRUE(o.view);
+		o.view->get_tavocmd().capture_scheme = r.scheme;
+		o.property(ZELO_IDPROP_TRIGGERSOURCE, r.source);
+		EXPECT_EQ(o.view->on_start_capture(r.count), r.start);
+		EXPECT_EQ(o.texts(), r.started);
+		o.c.sim().clear_transcript();
+		EXPECT_EQ(o.view->on_stop_capture(0), 1);
+		EXPECT_EQ(o.texts(), r.stopped);
+	}
+}
+
+TEST(tavocapture, the_line_pipeline_flush_of_the_line_bundle_stop)
+{
+	opened o;
+	ASSERT_TRUE(o.view);
+	TAVO_COMMAND &t = o.view->get_tavocmd();
+	t.capture_scheme = 18;
+	t.lineclock = 20000;
+	o.property(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT, 100);
+	ASSERT_TRUE(t.AMD.is_support('E'));
+	t.AMD.set_value('E');
+	o.c.sim().set_value("AMD", "E");
+	EXPECT_EQ(o.view->on_stop_capture(0), 1);
+	// B x h / clock: 100 x 8 lines at 20000 lines/s is 40 ms, plus 100.
+	EXPECT_EQ(o.texts(), (texts_t{ "AMD N", "HLN 8", "ACT I", "ACT S", "AMD E", "HLN 64" }));
+	EXPECT_NE(std::find(o.c.clock.sleeps.begin(), o.c.clock.sleeps.end(), 140), o.c.clock.sleeps.end());
+}
+
+TEST(tavocapture, refusals_before_anything_is_sent)
+{
+	{
+		opened o;
+		ASSERT_TRUE(o.view);
+		o.property(ZELO_IDPROP_TRIGGERSOURCE, 3);
+		EXPECT_EQ(o.view->firetrigger(0, 1), ZELOERR_INVALIDPARAM);
+		EXPECT_EQ(o.view->firetrigger(0, -1), 1);
+		// Type 0 under an internal trigger is the application's mistake.
+		o.property(ZELO_IDPROP_TRIGGERSOURCE, 1);
+		EXPECT_EQ(o.view->firetrigger(0, 0), ZELOERR_NOTSUPPORT);
+		EXPECT_TRUE(o.texts().empty());
+	}
+	{
+		tavotest::probeview *probe = new tavotest::probeview;
+		opened o(probe);
+		ASSERT_TRUE(o.view);
+		probe->busy = 1;
+		EXPECT_EQ(o.view->preparecapture(0, 1), ZELOERR_BUSY);
+		EXPECT_TRUE(o.texts().empty());
+	}
+}
+
+TEST(tavocapture, a_suspend_that_sent_CAN_makes_every_resume_send_MON)
+{
+	opened o;
+	ASSERT_TRUE(o.view);
+	o.property(ZELO_IDPROP_TRIGGERSOURCE, 1);
+	EXPECT_EQ(o.view->suspend_capture(1), 1);
+	EXPECT_EQ(o.texts(), (texts_t{ "CAN" }));
+	for (int i = 0; i < 2; i++) {
+		o.c.sim().clear_transcript();
+		EXPECT_EQ(o.view->resume_capture(), 1);
+		EXPECT_EQ(o.texts(), (texts_t{ "MON" }));
+	}
+}
+
+TEST(tavocapture, a_failed_stop_text_still_stops_and_clears_the_readout_mark)
+{
+	opened o;
+	ASSERT_TRUE(o.view);
+	o.view->get_tavocmd().capture_scheme = 13;
+	o.view->get_tavocmd().ACT.set_value('I');
+	o.c.sim().add_script("ACT S", "E1|E1|E1|E1|E1|E1");
+	o.view->get_tavocmd().capturing.store(1);
+	o.view->on_vvalidbegin(0);
+	ASSERT_EQ(o.view->is_frame_in_readout(), 1);
+	EXPECT_LT(o.view->on_stop_capture(0), 0);
+	EXPECT_EQ(o.view->is_frame_in_readout(), 0);
+}
+
+TEST(tavocapture, idle_does_not_wait_for_ever_for_a_frame_that_never_ends)
+{
+	opened o;
+	ASSERT_TRUE(o.view);
+	o.view->get_tavocmd().capturing.store(1);
+	o.view->on_vvalidbegin(0);
+	o.c.clock.record = false;
+	EXPECT_GE(o.view->idle(), 0);
+	EXPECT_EQ(o.view->is_frame_in_readout(), 1);
+}
+
+TEST(tavoframes, frame_skipping_lets_one_frame_of_each_group_through)
+{
+	opened o;
+	ASSERT_TRUE(o.view);
+	o.view->arm_frameskip(3);
+	std::vector<int> begins, ends, copies;
+	for (int frame = 1; frame <= 9; frame++) {
+		if (o.view->on_vvalidbegin(frame))
+			begins.push_back(frame);
+		if (o.view->on_vvalidend(frame) == 1)
+			ends.push_back(frame);
+		const int copied = o.view->process_copied_frame(nullptr);
+		if (copied == 1)
+			copies.push_back(frame);
+		else
+			EXPECT_EQ(copied, FRAME_SWALLOWED);
+	}
+	EXPECT_EQ(begins, (std::vector<int>{ 1, 4, 7 }));
+	EXPECT_EQ(ends, (std::vector<int>{ 3, 6, 9 }));
+	EXPECT_EQ(copies, (std::vector<int>{ 3, 6, 9 }));
+}
+
+TEST(tavoframes, calibration_captures_count_their_frame_ends)
+{
+	{
+		// Scheme 11 dark with 8 samples: seven ends swallowed, the eighth ends it.
+		opened o;
+		ASSERT_TRUE(o.view);
+		o.view->get_tavocmd().capture_scheme = 11;
+		o.property(ZELO_IDPROP_CAPTUREMODE, CAPMODE_DARK);
+		o.property(ZELO_IDPROP_DARKCALIBSAMPLES, 8);
+		int count = 1;
+		ASSERT_EQ(o.view->on_prepare_captureex(count), 1);
+		EXPECT_EQ(count, 8);
+		ASSERT_EQ(o.view->on_start_capture(count), 1);
+		EXPECT_EQ(o.view->is_busy(), 1);
+		for (int i = 0; i < 7; i++)
+			EXPECT_EQ(o.view->on_vvalidend(i), FRAME_SWALLOWED);
+		EXPECT_EQ(o.view->on_vvalidend(7), FRAME_CALIBEND);
+		EXPECT_EQ(o.view->get_calibration_state(), 0x20000010);
+		EXPECT_EQ(o.view->get_calibration_inprogress(), 0);
+	}
+	{
+		// Scheme 8 shading: every end is a frame, nothing ends by counting.
+		opened o;
+		ASSERT_TRUE(o.view);
+		o.view->get_tavocmd().capture_scheme = 8;
+		opened::letters(o.view->get_tavocmd().SHS_char, "SA", 'A');
+		o.c.sim().set_value("SHS", "A");
+		o.property(ZELO_IDPROP_CAPTUREMODE, CAPMODE_SHADING);
+		int count = 1;
+		ASSERT_EQ(o.view->on_prepare_captureex(count), 1);
+		ASSERT_EQ(o.view->on_start_capture(count), 1);
+		for (int i = 0; i < 20; i++)
+			EXPECT_EQ(o.view->on_vvalidend(i), 1);
+		EXPECT_EQ(o.view->get_calibration_inprogress(), 1);
+		o.view->idle();
+	}
+}
+
+} // namespace
+
+namespace {
+
+// A dark calibration of the letter-form start (scheme 8) whose status
+// thread reads the scripted BGQ letters.
+struct calibrating : opened {
+	explicit calibrating(const std::string &letters)
+	{
+		if (!view)
+			return;
+		TAVO_COMMAND &t = view->get_tavocmd();
+		t.capture_scheme = 8;
+		letters_of(t.BGS_char, "SA", 'A');
+		letters_of(t.BGQ, "FOSPDBAE", 'F');
+		c.sim().set_value("BGS", "A");
+		c.sim().set_value("BGQ", "S");
+		if (!letters.empty())
+			c.sim().add_script("?BGQ", letters);
+		property(ZELO_IDPROP_CAPTUREMODE, CAPMODE_DARK);
+	}
+	static void letters_of(cmd_char &cmd, const char *set, char value) { opened::letters(cmd, set, value); }
+	void wait_thread()
+	{
+		while (view->is_calibstatus_running())
+			std::this_thread::yield();
+	}
+};
+
+// More unanswered reads than any retry makes.
+std::string silent_answers()
+{
+	std::string answers = "!silent";
+	for (int i = 0; i < 50; i++)
+		answers += "|!silent";
+	return answers;
+}
+
+TEST(tavocalib, the_status_thread_polls_until_the_camera_is_done)
+{
+	struct row {
+		const char *what;
+		std::string letters;
+		int state;
+		int inprogress;
+		uint32_t polled_ms;
+	} rows[] = {
+		{ "S and B keep polling, F succeeds", "BGQ S|BGQ B|BGQ F", 0x20000004, 0, 300 },
+		{ "another letter fails", "BGQ S|BGQ A", 0x20000008, 0, 200 },
+		{ "a failed read ends silently", silent_answers(), 0x20000002, 1, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		calibrating o(r.letters);
+		ASSERT_TRUE(o.view);
+		o.c.clock.record = false;
+		const uint32_t before = o.c.clock.now.load();
+		ASSERT_EQ(o.view->on_start_capture(1), 1);
+		o.wait_thread();
+		EXPECT_EQ(o.view->get_calibration_state(), r.state);
+		EXPECT_EQ(o.view->get_calibration_inprogress(), r.inprogress);
+		if (r.polled_ms != 0) {
+			EXPECT_EQ(o.c.clock.now.load() - before, r.polled_ms);
+		}
+		// BGC and SHC come back on once the camera is done.
+		const texts_t texts = o.texts();
+		EXPECT_EQ(std::count(texts.begin(), texts.end(), "BGC O") == 1, r.inprogress == 0);
+	}
+}
+
+TEST(tavocalib, destroying_the_view_ends_the_thread_without_a_finish)
+{
+	calibrating o("");
+	ASSERT_TRUE(o.view);
+	o.c.clock.record = false;
+	ASSERT_EQ(o.view->on_start_capture(1), 1);
+	// The camera keeps answering S: the thread polls until the view goes.
+	while (o.c.sim().texts().size() < 8)
+		std::this_thread::yield();
+	o.view.reset();
+	const texts_t texts = o.c.sim().texts();
+	EXPECT_EQ(std::count(texts.begin(), texts.end(), "BGC O"), 0);
+}
+
+TEST(tavocalib, the_finish_switches_the_corrections_back_on_forced)
+{
+	opened o;
+	ASSERT_TRUE(o.view);
+	// A dark start switches both corrections off; the finish is the shading one's.
+	o.property(ZELO_IDPROP_CAPTUREMODE, CAPMODE_DARK);
+	o.view->get_tavocmd().capture_scheme = 11;
+	int count = 1;
+	ASSERT_EQ(o.view->on_prepare_captureex(count), 1);
+	ASSERT_EQ(o.view->on_start_capture(count), 1);
+	o.property(ZELO_IDPROP_CAPTUREMODE, CAPMODE_SHADING);
+	// Forced: sent although the camera holds 'O' again.
+	o.view->get_tavocmd().BGC.set_value('O');
+	o.view->get_tavocmd().SHC.set_value('O');
+	o.c.sim().clear_transcript();
+	EXPECT_EQ(o.view->process_correction_finish(1), 1);
+	const texts_t texts = o.texts();
+	EXPECT_NE(std::find(texts.begin(), texts.end(), "BGC O"), texts.end());
+	EXPECT_NE(std::find(texts.begin(), texts.end(), "SHC O"), texts.end());
+	EXPECT_EQ(o.view->get_calibration_state(), 0x40000004);
+	// A second finish has nothing to finish.
+	EXPECT_EQ(o.view->process_correction_finish(1), 0);
+}
+
+} // namespace

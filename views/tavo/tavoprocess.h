@@ -1,0 +1,56 @@
+/*
+ * The TAVO view's host-side frame processing as plain per-pixel loops over
+ * a frame and buffers sized when the capture is prepared: the sums and the
+ * result of correlated double sampling (non-destructive readout), the
+ * reference subtraction, and the CMOS correction (dark frame, gain table,
+ * defect pixels). Nothing here allocates.
+ */
+#pragma once
+
+#include <stdint.h>
+
+#include <vector>
+
+/* A defect pixel and the four neighbours whose weighted mean replaces it
+ * (sensor coordinates; a weight of 0 leaves a neighbour out). */
+struct tavodefect {
+	int32_t x, y;
+	uint8_t weight[4];
+	int32_t nx[4], ny[4];
+};
+
+/* One CMOS correction data set: tables over width x height sensor pixels. */
+struct tavocmosdata {
+	int32_t width = 0, height = 0;
+	std::vector<uint16_t> dark;	// width x height, empty: none
+	std::vector<double> gain;	// width x height, empty: none
+	std::vector<tavodefect> defects;
+	int32_t offset = 0;
+};
+
+/* Where a frame lies in the sensor and what it holds. */
+struct tavoframe {
+	void *pixels;
+	int32_t width, height;
+	int32_t bits;		// significant bits; more than 8: 16-bit samples
+	int32_t left, top;	// the frame's origin in the sensor
+};
+
+/* The CMOS correction switches. */
+enum : unsigned {
+	TAVOCMOS_DARK = 0x1,
+	TAVOCMOS_GAIN = 0x2,
+	TAVOCMOS_DEFECT = 0x4,
+};
+
+/* Adds frame `index` of a cycle of n into sum a (first half) or b (second
+ * half, or every frame when n is 1); the middle frame of an odd n > 1 is
+ * left out. */
+void tavo_cds_sum(const void *frame, int bits, int64_t pixels, int n, int index, uint32_t *a, uint32_t *b);
+/* Writes ((b - a) x 4) / n (0 where b < a), clamped to the pixel's range. */
+void tavo_cds_result(void *frame, int bits, int64_t pixels, int n, const uint32_t *a, const uint32_t *b);
+/* Subtracts the reference pixel by pixel, with a floor of 0. */
+void tavo_subtract_reference(void *frame, const void *reference, int bits, int64_t pixels);
+/* Corrects a frame with a data set; 0 (frame untouched) when the set does
+ * not cover the frame or lacks a table a switch asks for, else 1. */
+int tavo_cmos_correct(const tavoframe &frame, const tavocmosdata &data, unsigned switches, int already_subtracted);

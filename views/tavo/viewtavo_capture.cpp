@@ -1,0 +1,699 @@
+/*
+ * The TAVO view's capture life cycle: preparation, the frame count and the
+ * skip counters, the start and stop by the model's start scheme (the
+ * scheme table below), idle, software triggers and suspend/resume.
+ *
+ * A frame in readout is a mark (set at V-valid begin, cleared at V-valid
+ * end and by the stop), not a mutex: the grabber's thread sets it and any
+ * thread may clear it, so no lock is ever released by a thread that does
+ * not hold it, and idle waits for the mark only a bounded time.
+ */
+#include "viewtavo.h"
+
+#include "grabbase3.h"
+#include "property.h"
+#include "softtrigemulation.h"
+#include "viewtavo_capture.h"
+#include "zeloerr.h"
+
+namespace {
+
+/* What the start and the stop of a scheme do. */
+enum startkind {
+	START_NONE,
+	START_AMDZ_OR_GENERIC,	// AMD's start letter when AMD Z is supported, else the generic start
+	START_GENERIC,
+	START_TAVO2BT,
+	START_K1946,		// or "MON" for a continuous internal capture
+	START_K50289,
+	START_K50289_C01,
+	START_K50289JIG,
+	START_BGS_IN_DARK,
+	START_K43896,
+	START_MON,
+	START_K78561,
+	START_K53110,
+};
+
+enum stopkind {
+	STOP_NONE,
+	STOP_SCHEME1,
+	STOP_RECOVER_SCHEME3,	// missing-frame recovery, then the scheme-3 stop
+	STOP_SCHEME3,
+	STOP_CAN,
+	STOP_ACT_S,
+	STOP_CAN_SCHEME1,
+	STOP_LINEFLUSH,
+};
+
+struct SCHEMEROW {
+	int scheme;
+	startkind start;
+	stopkind stop;
+};
+
+const SCHEMEROW schemerows[] = {
+	{ 1, START_AMDZ_OR_GENERIC, STOP_SCHEME1 },
+	{ 2, START_GENERIC, STOP_RECOVER_SCHEME3 },
+	{ 3, START_TAVO2BT, STOP_SCHEME3 },
+	{ 4, START_K1946, STOP_CAN },
+	{ 6, START_K50289, STOP_NONE },
+	{ 7, START_K50289, STOP_ACT_S },
+	{ 8, START_K50289_C01, STOP_ACT_S },
+	{ 9, START_K50289JIG, STOP_ACT_S },
+	{ 10, START_K50289, STOP_ACT_S },
+	{ 11, START_GENERIC, STOP_RECOVER_SCHEME3 },
+	{ 12, START_BGS_IN_DARK, STOP_SCHEME1 },
+	{ 13, START_K43896, STOP_ACT_S },
+	{ 14, START_MON, STOP_CAN_SCHEME1 },
+	{ 15, START_K43896, STOP_RECOVER_SCHEME3 },
+	{ 16, START_K43896, STOP_RECOVER_SCHEME3 },
+	{ 17, START_K78561, STOP_ACT_S },
+	{ 18, START_K53110, STOP_LINEFLUSH },
+	{ 19, START_GENERIC, STOP_RECOVER_SCHEME3 },
+	{ 20, START_GENERIC, STOP_SCHEME1 },
+	{ 21, START_GENERIC, STOP_ACT_S },
+	{ 0, START_NONE, STOP_NONE },	// 0, 5 and unknown schemes: nothing sent
+};
+
+const SCHEMEROW &scheme_row(int scheme)
+{
+	const SCHEMEROW *row = schemerows;
+	while (row->scheme != 0 && row->scheme != scheme)
+		row++;
+	return *row;
+}
+
+/* How the frame count of a calibration capture is set (by start scheme). */
+int calibcount_rule(int scheme)
+{
+	switch (scheme) {
+	case 2: case 6: case 7: case 9: case 10: case 12: case 19:
+		return 1;	// one start, the camera counts
+	case 11: case 13: case 15: case 16:
+		return 2;	// the samples property's count
+	case 17:
+		return 3;
+	default:
+		return 0;
+	}
+}
+
+enum {
+	TRIGGERSOURCE_INTERNAL = 1,
+	TRIGGERSOURCE_EXTERNAL = 2,
+	TRIGGERSOURCE_SOFTWARE = 3,
+	TRIGGERSOURCE_MASTERPULSE = 4,
+	TRIGGERMODE_NORMAL = 1,
+	TRIGGERMODE_START = 6,
+	TRIGGERACTIVE_EDGE = 1,
+	TRIGGERACTIVE_POINT = 4,
+	SENSORMODE_AREA = 1,
+	SENSORMODE_TDI = 4,
+	FRAMEBUNDLE_ON = 2,
+	/* The longest idle waits for the frame in readout beyond the
+	 * expected frame time. */
+	READOUT_MARGIN_MS = 1000,
+};
+
+} // namespace
+
+/*
+ * Shared steps.
+ */
+
+int viewtavo::capture_kind()
+{
+	const int mode = read_property_int(ZELO_IDPROP_CAPTUREMODE, 1);
+	if (mode == CAPMODE_DARK)
+		return CAPKIND_DARK;
+	if (mode == CAPMODE_SHADING)
+		return CAPKIND_SHADING;
+	return CAPKIND_NORMAL;
+}
+
+int viewtavo::submit_ACN(int count)
+{
+	int32_t min = 0, max = 0, step = 0;
+	if (count < 0 || (tavocmd.ACN.get_support_range(min, max, step) && count > max))
+		count = 0;
+	return _submit_long(&tavocmd.ACN, count);
+}
+
+void viewtavo::switch_corrections_back()
+{
+	const uint32_t restore = m_cap.restore.exchange(0);
+	if (restore & RESTORE_BGC)
+		_submit_char(&tavocmd.BGC, 'O', 0);
+	if (restore & RESTORE_SHC)
+		_submit_char(&tavocmd.SHC, 'O', 0);
+}
+
+int viewtavo::wait_readout_done()
+{
+	/* The stop clears the mark too; the bound keeps a frame the grabber
+	 * never finished from holding idle. */
+	const int limit = (int)(get_estimated_bufferfilled() * 1000) + READOUT_MARGIN_MS;
+	for (int waited = 0; m_cap.inreadout.load() && waited < limit; waited++)
+		tavocmd.clocksource->sleep(1);
+	return m_cap.inreadout.load() ? 0 : 1;
+}
+
+/*
+ * Preparation and start.
+ */
+
+int viewtavo::is_softtrigger_emulation() const
+{
+	return softtrig->enabled.load();
+}
+
+void viewtavo::set_softtrigger_emulation(int on)
+{
+	softtrig->enabled.store(on ? 1 : 0);
+}
+
+int viewtavo::is_busy()
+{
+	if (m_cap.calibrating.load())
+		return 1;
+	return viewgrab::is_busy();
+}
+
+int viewtavo::preparecapture(int mode, int frames)
+{
+	if (is_busy())
+		return ZELOERR_BUSY;
+	int r = on_reflect_viewprop();
+	if (r < 0)
+		return r;
+	r = flush_tavocmd();
+	if (r < 0)
+		return r;
+	if (tavocmd.cameramodel == 109 || tavocmd.cameramodel == 110) {
+		r = tavocmd.update_nondestructive_cds_buffer(read_property_int(ZELO_IDPROP_IMAGEWIDTH, 0),
+							     read_property_int(ZELO_IDPROP_IMAGEHEIGHT, 0),
+							     read_property_int(ZELO_IDPROP_BITPERCHANNEL, 8), 1);
+		if (r < 0)
+			return r;
+	}
+	if (tavocmd.vertrule == 12 && tavocmd.AMD.get_value() == 'D' &&
+	    read_property_int(ZELO_IDPROP_SUBARRAYMODE, 1) == 2) {
+		const int height = tavocmd.get_sensor_height();
+		if (read_property_int(ZELO_IDPROP_SUBARRAYVSIZE, 0) + 2 * read_property_int(ZELO_IDPROP_SUBARRAYVPOS, 0) !=
+		    height)
+			return ZELOERR_INVALIDSUBARRAY;
+	}
+	const int scan = tavocmd.cmdtype_scanmode();
+	m_grabber->set_ignoreframeevent(scan == 32 || scan == 33);
+	m_cap.stopping.store(0);
+	return viewgrab::preparecapture(mode, frames);
+}
+
+int viewtavo::captureex(int count)
+{
+	if (capture_kind() != CAPKIND_NORMAL) {
+		const int scheme = tavocmd.capture_scheme;
+		if (scheme == 5)
+			return viewbase::captureex(count);
+		return viewgrab::captureex(count);
+	}
+	if (m_cap.extpoint.load() || is_softtrigger_emulation() || is_sampling_calibdata() ||
+	    (is_non_destructive_readout() && is_non_destructive_cds_process()))
+		count = -1;
+	return viewgrab::captureex(count);
+}
+
+void viewtavo::arm_frameskip(int n)
+{
+	m_cap.skip_n.store(n > 0 ? n : 0);
+	m_cap.skip_begin.store(0);
+	m_cap.skip_end.store(n > 0 ? n - 1 : 0);
+	m_cap.skip_copy.store(n > 0 ? n - 1 : 0);
+}
+
+int viewtavo::on_prepare_captureex(int &count)
+{
+	arm_frameskip(0);
+	if (tavocmd.UNQ_50.is_supported()) {
+		const int x = read_property_int(ZELO_IDPROP_ANALYSISREGIONHPOS, 0);
+		const int y = read_property_int(ZELO_IDPROP_ANALYSISREGIONVPOS, 0);
+		const int w = read_property_int(ZELO_IDPROP_ANALYSISREGIONHSIZE, 0);
+		const int h = read_property_int(ZELO_IDPROP_ANALYSISREGIONVSIZE, 0);
+		if (!tavocmd.UNQ_50.is_support(0, x) || !tavocmd.UNQ_50.is_support(1, y) ||
+		    !tavocmd.UNQ_50.is_support(2, w) || !tavocmd.UNQ_50.is_support(3, h))
+			return ZELOERR_WRONGPROPERTYVALUE;
+	}
+	const int kind = capture_kind();
+	const int bundlescheme = tavocmd.framebundle_scheme;
+	if ((bundlescheme == 1 || bundlescheme == 2) &&
+	    read_property_int(ZELO_IDPROP_FRAMEBUNDLEMODE, 1) == FRAMEBUNDLE_ON) {
+		const int softedge = read_property_int(ZELO_IDPROP_TRIGGERSOURCE, 0) == TRIGGERSOURCE_SOFTWARE &&
+				     read_property_int(ZELO_IDPROP_TRIGGERMODE, 0) == TRIGGERMODE_NORMAL &&
+				     read_property_int(ZELO_IDPROP_TRIGGERACTIVE, 0) == TRIGGERACTIVE_EDGE;
+		if (softedge || kind != CAPKIND_NORMAL)
+			return ZELOERR_FRAMEBUNDLESHOULDBEOFF;
+		if (bundlescheme == 2)
+			arm_frameskip(read_property_int(ZELO_IDPROP_FRAMEBUNDLENUMBER, 0));
+	}
+	if (kind != CAPKIND_NORMAL) {
+		switch (calibcount_rule(tavocmd.capture_scheme)) {
+		case 1:
+			count = 1;
+			m_cap.calibframes.store(1);
+			if (tavocmd.calibration_captures_frames) {
+				m_cap.calibends.store(2);
+				if (tavocmd.calibration_captures_frames2)
+					count = -1;
+			}
+			break;
+		case 2:
+			count = read_property_int(kind == CAPKIND_DARK ? ZELO_IDPROP_DARKCALIBSAMPLES
+								      : ZELO_IDPROP_SHADINGCALIBSAMPLES, 1);
+			m_cap.calibframes.store(count);
+			break;
+		case 3:
+			count = 1;
+			m_cap.calibframes.store(1);
+			break;
+		default:
+			break;
+		}
+	}
+	if (is_softtrigger_emulation())
+		softtrig->reset_param();
+	if (tavocmd.AMD.is_pending() && (tavocmd.stop_flags & 0x3)) {
+		const int r = _submit_char(&tavocmd.AMD, tavocmd.AMD.get_stackvalue(), 1);
+		if (r < 0)
+			return r;
+	}
+	tavocmd.on_prepare_capture(kind);
+	return viewgrab::on_prepare_captureex(count);
+}
+
+int viewtavo::on_start_capture(int count)
+{
+	int r = viewgrab::on_start_capture(count);
+	if (r < 0)
+		return r;
+	const int scheme = tavocmd.capture_scheme;
+	const int source = read_property_int(ZELO_IDPROP_TRIGGERSOURCE, 0);
+	switch (scheme_row(scheme).start) {
+	case START_NONE:
+		r = 1;
+		break;
+	case START_AMDZ_OR_GENERIC:
+		if (tavocmd.AMD.is_AMD_Z_supported()) {
+			r = _submit_char(&tavocmd.AMD, tavocmd.AMD.start_capture(), 0);
+			if (r >= 0)
+				tavocmd.AMD.started_capture();
+		} else {
+			r = on_start_capture_tavo(count);
+		}
+		break;
+	case START_GENERIC:
+		r = on_start_capture_tavo(count);
+		break;
+	case START_TAVO2BT:
+		r = on_start_acquire_tavo2bt(count);
+		break;
+	case START_K1946:
+		if (source == TRIGGERSOURCE_SOFTWARE)
+			return 1;
+		r = count <= 0 && source == TRIGGERSOURCE_INTERNAL ? _submit(&tavocmd.MON) : on_start_acquire_k1946(count);
+		break;
+	case START_K50289:
+		r = on_start_capture_k50289();
+		break;
+	case START_K50289_C01:
+		r = on_start_capture_k50289_C01();
+		break;
+	case START_K50289JIG:
+		r = on_start_capture_k50289jig();
+		break;
+	case START_BGS_IN_DARK:
+		r = 1;
+		if (capture_kind() == CAPKIND_DARK) {
+			m_cap.calibstate.store(CALIBSTATE_DARK | CALIB_RUNNING);
+			r = _submit(&tavocmd.BGS);
+		}
+		break;
+	case START_K43896:
+		r = on_start_acquire_K43896_11(count);
+		break;
+	case START_MON:
+		if (source == TRIGGERSOURCE_SOFTWARE && !tavocmd.ESC.is_supported())
+			return 1;
+		if (m_cap.flags.load() & TAVOCAP_MON_DEFERRED)
+			return 1;
+		r = _submit(&tavocmd.MON);
+		break;
+	case START_K78561:
+		r = on_start_capture_k78561_01();
+		break;
+	case START_K53110:
+		r = on_start_capture_k53110_10();
+		break;
+	}
+	m_cap.flags.fetch_and(~(uint32_t)TAVOCAP_AUTOFIRE);
+	if (r < 0) {
+		m_cap.extpoint.store(0);
+		m_cap.extpoint_pending.store(0);
+		return r;
+	}
+	tavocmd.wait_triggerready();
+	const int sensormode = read_property_int(ZELO_IDPROP_SENSORMODE, SENSORMODE_AREA);
+	if (source == TRIGGERSOURCE_INTERNAL && sensormode != SENSORMODE_TDI && get_internalemulation_mode() == 1)
+		m_cap.flags.fetch_or(TAVOCAP_AUTOFIRE);
+	if (tavocmd.grabber_exposure) {
+		const int p = m_grabber->set_triggerperiod(get_safe_propertyvalue(work_property(ZELO_IDPROP_EXPOSURETIME), 0));
+		if (p < 0) {
+			m_cap.extpoint.store(0);
+			m_cap.extpoint_pending.store(0);
+			return p;
+		}
+	}
+	m_cap.extpoint_pending.store(0);
+	m_cap.extpoint.store(sensormode == SENSORMODE_AREA && source == TRIGGERSOURCE_EXTERNAL &&
+			     read_property_int(ZELO_IDPROP_TRIGGERACTIVE, 0) == TRIGGERACTIVE_POINT);
+	if (m_cap.flags.load() & TAVOCAP_AUTOFIRE)
+		return firetrigger(1, 0);
+	return r;
+}
+
+/*
+ * Stop and idle.
+ */
+
+int viewtavo::recover_missingframe_trouble()
+{
+	if (!tavocmd.SHO.is_supported())
+		return 1;
+	const int a = tavocmd.SHO.get_value(), b = tavocmd.SHW.get_value();
+	int32_t min = 0, max = 0, step = 0;
+	int c = 0, d = 0;
+	if (tavocmd.SHO.get_support_range(min, max, step))
+		c = min > a ? min : min + step;
+	if (tavocmd.SHW.get_support_range(min, max, step))
+		d = min > b ? min : min + step;
+	int r;
+	if (a < c) {
+		(r = _submit_long(&tavocmd.SHW, d)) >= 0 && (r = _submit_long(&tavocmd.SHO, c)) >= 0 &&
+			(r = _submit_long(&tavocmd.SHO, a)) >= 0 && (r = _submit_long(&tavocmd.SHW, b)) >= 0;
+	} else {
+		(r = _submit_long(&tavocmd.SHO, c)) >= 0 && (r = _submit_long(&tavocmd.SHW, d)) >= 0 &&
+			(r = _submit_long(&tavocmd.SHW, b)) >= 0 && (r = _submit_long(&tavocmd.SHO, a)) >= 0;
+	}
+	tavocmd.clocksource->sleep(30);
+	return r;
+}
+
+int viewtavo::stop_scheme1()
+{
+	int r = 1;
+	if (tavocmd.AMD.is_AMD_Z_supported()) {
+		r = _submit_char(&tavocmd.AMD, tavocmd.AMD.stopping_capture(), 0);
+		if (r < 0)
+			return r;
+		tavocmd.AMD.stopped_capture();
+	}
+	if (tavocmd.ACT.is_settable()) {
+		r = _submit_char(&tavocmd.ACT, 'S', 0);
+		if (r < 0)
+			return r;
+	}
+	const char amd = tavocmd.AMD.get_value();
+	if (amd == 'E' && (((tavocmd.stop_flags & 0x1) && tavocmd.EMD.get_value() == 'S') ||
+			   ((tavocmd.stop_flags & 0x2) && tavocmd.EMD.get_value() == 'U'))) {
+		r = _submit_char(&tavocmd.AMD, 'N', 0);
+		if (r >= 0)
+			tavocmd.AMD.set_stackvalue('E');
+	}
+	return r;
+}
+
+int viewtavo::stop_scheme3(int stop)
+{
+	int r = 1;
+	const int area = read_property_int(ZELO_IDPROP_SENSORMODE, SENSORMODE_AREA) == SENSORMODE_AREA;
+	if (stop != 0 && area && tavocmd.ACN.is_settable() && tavocmd.ACN.get_value() > 0) {
+		tavocmd.ACT.set_value('S');
+	} else if (tavocmd.need_to_reset_act_e_at_idle()) {
+		r = _submit_char(&tavocmd.ACT, 'S', 1);
+		VIEWERR err = 1;
+		if (r >= 0 && inquire_tavocmd(err, &tavocmd.ACT) && tavocmd.ACT.get_value() == 'E')
+			r = _submit_char(&tavocmd.ACT, 'S', 1);
+	} else {
+		if (tavocmd.prestop_delay > 0)
+			tavocmd.clocksource->sleep((int)(tavocmd.prestop_delay * 1000));
+		if (tavocmd.ACT.is_settable())
+			r = _submit_char(&tavocmd.ACT, 'S', 0);
+	}
+	if (r < 0)
+		return r;
+	if ((tavocmd.AMD.is_AMD_N_on_areaidle() && area) || tavocmd.AMD.is_AMD_E_on_idle() ||
+	    tavocmd.AMD.is_AMD_Z_supported()) {
+		const char previous = tavocmd.AMD.get_value();
+		r = _submit_char(&tavocmd.AMD, tavocmd.AMD.stopping_capture(), 0);
+		if (r < 0)
+			return r;
+		tavocmd.AMD.stopped_capture();
+		if (!tavocmd.AMD.is_AMD_Z_supported())
+			tavocmd.AMD.set_value(previous);
+	}
+	if (m_cap.esc_restore) {
+		r = _submit_char(&tavocmd.AMD, m_cap.kept_triggermode == TRIGGERMODE_START ? 'S' : 'E', 1);
+		if (r >= 0)
+			r = _submit_char(&tavocmd.ESC, tavocmd.ESC.get_value(), 1);
+		m_cap.esc_restore = 0;
+	}
+	return r;
+}
+
+int viewtavo::stop_lineflush()
+{
+	const int mode = read_property_int(ZELO_IDPROP_CAPTUREMODE, -1);
+	const int normal = mode == -1 || mode == CAPMODE_NORMAL;
+	int r = 1;
+	if (normal) {
+		m_grabber->wait_idle();
+		const double bundle = get_safe_propertyvalue(work_property(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT), 0);
+		int32_t h = 0, max = 0, step = 0;
+		tavocmd.HLN.get_support_range(h, max, step);
+		const char amd = tavocmd.AMD.get_value();
+		const int hln = tavocmd.HLN.get_value();
+		const double clock = tavocmd.lineclock > 0 ? tavocmd.lineclock : 1;
+		(r = _submit_char(&tavocmd.AMD, 'N', 0)) >= 0 && (r = _submit_long(&tavocmd.HLN, h)) >= 0 &&
+			(r = _submit_char(&tavocmd.ACT, 'I', 0)) >= 0;
+		if (r < 0)
+			return r;
+		tavocmd.clocksource->sleep((int)(bundle * h / clock * 1000) + 100);
+		(r = _submit_char(&tavocmd.ACT, 'S', 0)) >= 0 && (r = _submit_char(&tavocmd.AMD, amd, 0)) >= 0 &&
+			(r = _submit_long(&tavocmd.HLN, hln)) >= 0;
+		if (r < 0)
+			return r;
+	}
+	if (!(normal && (m_cap.flags.load() & TAVOCAP_LINEBUNDLE)))
+		r = _submit_char(&tavocmd.ACT, 'S', 0);
+	return r;
+}
+
+int viewtavo::on_stop_capture(int stop)
+{
+	m_cap.flags.fetch_and(~(uint32_t)TAVOCAP_AUTOFIRE);
+	int r = 1;
+	if (tavocmd.grabber_exposure)
+		r = m_grabber->set_triggerperiod(0);
+	tavocmd.on_stop_capture();
+	const int scheme = tavocmd.capture_scheme;
+	int s = 1;
+	switch (scheme_row(scheme).stop) {
+	case STOP_NONE:
+		break;
+	case STOP_SCHEME1:
+		s = stop_scheme1();
+		break;
+	case STOP_RECOVER_SCHEME3:
+		if (m_grabber->get_missingframe_trouble()) {
+			_submit_char(&tavocmd.ACT, 'S', 1);
+			tavocmd.clocksource->sleep(50);
+			recover_missingframe_trouble();
+		}
+		if (tavocmd.softwarestart && tavocmd.AMD.get_value() == 'S') {
+			VIEWERR err = 1;
+			inquire_tavocmd(err, &tavocmd.AMD);
+		}
+		s = stop_scheme3(stop);
+		break;
+	case STOP_SCHEME3:
+		s = stop_scheme3(stop);
+		break;
+	case STOP_CAN:
+		s = _submit(&tavocmd.CAN);
+		break;
+	case STOP_CAN_SCHEME1:
+		s = _submit(&tavocmd.CAN);
+		if (s >= 0)
+			s = stop_scheme1();
+		break;
+	case STOP_ACT_S:
+		s = _submit_char(&tavocmd.ACT, 'S', 0);
+		break;
+	case STOP_LINEFLUSH:
+		s = stop_lineflush();
+		break;
+	}
+	if (s >= 0 && tavocmd.PGO.is_supported() && tavocmd.PGO.get_value() == 'O')
+		s = _submit_char(&tavocmd.PGO, 'F', 0);
+	if (s >= 0 && tavocmd.debugquery_after_stop) {
+		char reply[64];
+		sendrecv(1000, 0, "?DBG", reply, sizeof(reply));
+	}
+	/* A failed stop text still stops the grabber's side. */
+	const int base = viewgrab::on_stop_capture(stop);
+	m_cap.inreadout.store(0);
+	if (s < 0)
+		return s;
+	return base < 0 ? base : r < 0 ? r : base;
+}
+
+int viewtavo::idle()
+{
+	wait_readout_done();
+	m_cap.stopping.store(1);
+	const int scheme = tavocmd.capture_scheme;
+	const int mode = read_property_int(ZELO_IDPROP_CAPTUREMODE, 0);
+	if (m_cap.calibrating.load() && is_support_cancel_calibraiton_command(mode)) {
+		/* The camera cancels; the status thread sees it and finishes. */
+		_submit_char(mode == CAPMODE_DARK ? &tavocmd.BGS_char : &tavocmd.SHS_char, 'A', 1);
+		for (int i = 0; i < 10 && is_calibstatus_running(); i++)
+			tavocmd.clocksource->sleep(100);
+	} else if (m_cap.calibrating.load() && (scheme == 9 || tavocmd.calibration_external_frames)) {
+		const int dark = m_cap.flags.load() & TAVOCAP_DARK;
+		m_cap.calibstate.store((dark ? CALIBSTATE_DARK : CALIBSTATE_SHADING) | CALIB_FAILED);
+		_submit_char(&tavocmd.ACT, 'S', 0);
+		m_cap.flags.fetch_and(~(uint32_t)(TAVOCAP_DARK | TAVOCAP_SHADING));
+		switch_corrections_back();
+	}
+	m_cap.calibrating.store(0);
+	if (is_softtrigger_emulation())
+		softtrig->reset_param();
+	return viewgrab::idle();
+}
+
+/*
+ * Triggers, suspend and resume.
+ */
+
+int viewtavo::require_firetrigger_for_ccu(int on)
+{
+	if (on)
+		m_cap.flags.fetch_or(TAVOCAP_CCU);
+	else
+		m_cap.flags.fetch_and(~(uint32_t)TAVOCAP_CCU);
+	return 1;
+}
+
+int viewtavo::is_automatic_firetrigger_necessary(int kind)
+{
+	if (!(m_cap.flags.load() & TAVOCAP_AUTOFIRE))
+		return 0;
+	return kind == 1 || kind == 2 || kind == 3 || kind == 6 || kind == 7;
+}
+
+int viewtavo::firetrigger(int type, int param)
+{
+	if (param > 0)
+		return ZELOERR_INVALIDPARAM;
+	if (param < 0)
+		return 1;
+	const uint32_t flags = m_cap.flags.load();
+	const int ccu = (flags & TAVOCAP_CCU) != 0;
+	const int source = read_property_int(ZELO_IDPROP_TRIGGERSOURCE, 0);
+	int admitted = 0;
+	switch (type) {
+	case 0:
+		admitted = ccu || source == TRIGGERSOURCE_SOFTWARE || source == TRIGGERSOURCE_MASTERPULSE;
+		break;
+	case 1:
+		admitted = ccu || (flags & TAVOCAP_AUTOFIRE);
+		break;
+	case 3:
+		admitted = !ccu;
+		break;
+	case 4:
+		tavocmd.on_firetrigger();
+		return 1;
+	default:
+		admitted = 0;
+		break;
+	}
+	if (!admitted)
+		return ZELOERR_NOTSUPPORT;
+	int r;
+	switch (tavocmd.capture_scheme) {
+	case 4:
+		r = on_start_acquire_k1946(1);
+		break;
+	case 5:
+		if (!is_softtrigger_emulation())
+			return ZELOERR_NOTSUPPORT;
+		r = softtrig->wait_starting_exposure(-1) ? 1 : ZELOERR_TIMEOUT;
+		break;
+	case 11:
+		if (tavocmd.CC1.is_settable())
+			r = _submit(&tavocmd.CC1);
+		else
+			r = viewgrab::firetrigger(type, 0);
+		if (r >= 0 && capture_kind() != CAPKIND_NORMAL)
+			return 3;
+		break;
+	case 14:
+		if (m_cap.flags.load() & TAVOCAP_MON_DEFERRED) {
+			r = _submit(&tavocmd.MON);
+			m_cap.flags.fetch_and(~(uint32_t)TAVOCAP_MON_DEFERRED);
+		} else {
+			r = viewgrab::firetrigger(type, 0);
+		}
+		break;
+	default:
+		r = viewgrab::firetrigger(type, 0);
+		break;
+	}
+	if (r < 0)
+		return r;
+	if (type != 1 && type != 5)
+		tavocmd.on_firetrigger();
+	return 1;
+}
+
+int viewtavo::suspend_capture(int mode)
+{
+	if (mode == 1) {
+		if (tavocmd.suspend_act_letter != 0) {
+			m_cap.suspend_letter = tavocmd.ACT.get_value();
+			if (m_cap.suspend_letter != tavocmd.suspend_act_letter)
+				_submit_char(&tavocmd.ACT, tavocmd.suspend_act_letter, 0);
+		} else if (tavocmd.MON.is_settable() &&
+			   read_property_int(ZELO_IDPROP_TRIGGERSOURCE, 0) == TRIGGERSOURCE_INTERNAL) {
+			m_cap.suspend_letter = 0;
+			if (_submit(&tavocmd.CAN) >= 0)
+				m_cap.mon_on_resume = 1;
+		} else {
+			m_cap.suspend_letter = 0;
+		}
+	}
+	return viewgrab::suspend_capture(mode);
+}
+
+int viewtavo::resume_capture()
+{
+	const int r = viewgrab::resume_capture();
+	if (r < 0)
+		return r;
+	if (m_cap.suspend_letter != 0)
+		return _submit_char(&tavocmd.ACT, m_cap.suspend_letter, 0);
+	if (m_cap.mon_on_resume)
+		return _submit(&tavocmd.MON);
+	return r;
+}

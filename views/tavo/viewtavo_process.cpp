@@ -1,0 +1,126 @@
+/*
+ * The TAVO view's host-side processing of copied frames: non-destructive
+ * readout (CDS by sums, or subtraction of the cycle's first frame), the
+ * marked frames of the external point emulation and the CMOS correction.
+ * Each frame is measured by the image properties and must fit the frame
+ * bytes and the buffers prepared for the capture, else it is left alone.
+ */
+#include "viewtavo.h"
+
+#include <string.h>
+
+#include "viewtavo_capture.h"
+
+namespace {
+
+enum {
+	SUBARRAY_ON = 2,
+	CMOSMODE_SECOND = 2,
+	MARKER_MODEL = 90,	// the camera model that marks its triggered frames
+};
+
+} // namespace
+
+/* The frame's geometry, 0 when the image properties do not describe a
+ * frame that fits its bytes. */
+int viewtavo::frame_geometry(int &w, int &h, int &bits)
+{
+	w = read_property_int(ZELO_IDPROP_IMAGEWIDTH, 0);
+	h = read_property_int(ZELO_IDPROP_IMAGEHEIGHT, 0);
+	bits = read_property_int(ZELO_IDPROP_BITPERCHANNEL, 8);
+	const long long bytes = read_property_int(ZELO_IDPROP_IMAGEFRAMEBYTES, -1);
+	if (w <= 0 || h <= 0)
+		return 0;
+	const long long need = (long long)w * h * (bits > 8 ? 2 : 1);
+	return bytes < 0 || need <= bytes;
+}
+
+int viewtavo::is_non_destructive_readout() const
+{
+	return tavocmd.SMD.is_supported() && tavocmd.SMD.get_value() == 'D';
+}
+
+int viewtavo::process_non_destructive_readout(void *frame)
+{
+	int w = 0, h = 0, bits = 0;
+	if (frame == nullptr || !frame_geometry(w, h, bits))
+		return 0;
+	const int64_t pixels = (int64_t)w * h;
+	int32_t &counter = tavocmd.ndr_viewstate1;
+	const int skip = tavocmd.ndr_viewstate2;
+	const int n = tavocmd.ndr_viewstate3;
+	switch (tavocmd.ndr_mode) {
+	case 1: {
+		if (n < 1)
+			return 0;
+		if (counter < 0) {
+			counter++;
+			return 0;
+		}
+		if (tavocmd.cds_sum1 == nullptr || tavocmd.cds_sum2 == nullptr || pixels > tavocmd.cds_pixelcount)
+			return 0;
+		uint32_t *a = (uint32_t *)tavocmd.cds_sum1, *b = (uint32_t *)tavocmd.cds_sum2;
+		tavo_cds_sum(frame, bits, pixels, n, counter, a, b);
+		if (++counter < n)
+			return 0;
+		counter = -skip;
+		tavo_cds_result(frame, bits, pixels, n, a, b);
+		tavocmd.reset_cds_buffer();
+		return 1;
+	}
+	case 2: {
+		if (counter < 0) {
+			counter++;
+			return 0;
+		}
+		const int64_t bytes = pixels * ((bits + 7) / 8 == 1 ? 1 : 2);
+		if (tavocmd.cds_store == nullptr || bytes > tavocmd.cds_storebytes)
+			return 0;
+		if (++counter == 1) {
+			memcpy(tavocmd.cds_store, frame, (size_t)bytes);
+			return 0;
+		}
+		tavo_subtract_reference(frame, tavocmd.cds_store, bits, pixels);
+		return 1;
+	}
+	default:
+		return 0;
+	}
+}
+
+int viewtavo::process_externalpoint_trigger(void *frame)
+{
+	int expected = 1;
+	if (m_cap.extpoint_pending.compare_exchange_strong(expected, 0))
+		return 1;
+	int w = 0, h = 0, bits = 0;
+	if (tavocmd.cameramodel != MARKER_MODEL || frame == nullptr || !frame_geometry(w, h, bits))
+		return 0;
+	/* The first pixel of the last row, at the frame's pixel size. */
+	const int64_t at = (int64_t)w * (h - 1);
+	const unsigned marker = bits > 8 ? ((const uint16_t *)frame)[at] : ((const uint8_t *)frame)[at];
+	if (marker != 1)
+		return 0;
+	m_cap.extpoint_pending.store(1);
+	return 1;
+}
+
+int viewtavo::is_need_cmos_correct() const
+{
+	return tavocmd.host_cmos_correction != 0 && m_cmosswitches.load() != 0;
+}
+
+int viewtavo::process_cmos_correct(void *frame, int already_subtracted)
+{
+	tavoframe f = {};
+	if (frame == nullptr || !frame_geometry(f.width, f.height, f.bits))
+		return 1;
+	f.pixels = frame;
+	if (read_property_int(ZELO_IDPROP_SUBARRAYMODE, 1) == SUBARRAY_ON) {
+		f.left = read_property_int(ZELO_IDPROP_SUBARRAYHPOS, 0);
+		f.top = read_property_int(ZELO_IDPROP_SUBARRAYVPOS, 0);
+	}
+	const tavocmosdata &set = m_cmosset[read_property_int(ZELO_IDPROP_CMOSMODE, 1) == CMOSMODE_SECOND ? 1 : 0];
+	tavo_cmos_correct(f, set, m_cmosswitches.load(), already_subtracted);
+	return 1;
+}

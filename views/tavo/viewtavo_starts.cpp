@@ -1,0 +1,282 @@
+/*
+ * The camera-side starts of the TAVO view's capture: the generic start
+ * most models use and the short sequences of the other camera lines, some
+ * of which also start the camera's dark or shading calibration. The first
+ * failing text ends a start with its code.
+ */
+#include "viewtavo.h"
+
+#include "property.h"
+#include "viewtavo_capture.h"
+#include "zeloerr.h"
+
+namespace {
+
+enum {
+	SHUTTER_CLOSE = 2,
+	SHUTTER_OPEN = 3,
+	DEVICEBUFFER_ON = 2,
+};
+
+void force(command &cmd)
+{
+	cmd.add_exchange(COMMAND_EXCHANGE_FORCED);
+}
+
+} // namespace
+
+/* The common part of the calibration starts: state x2, corrections off
+ * (remembered), the calibration text; the running bit and the in-progress
+ * mark on success; a letter-form start undoes the switches on failure. */
+int viewtavo::calibration_start_block(int dark, int letterform)
+{
+	const int base = dark ? CALIBSTATE_DARK : CALIBSTATE_SHADING;
+	m_cap.calibstate.store(base | CALIB_RUNNING);
+	int r = 1;
+	if (dark && tavocmd.BGC.get_value() == 'O') {
+		r = _submit_char(&tavocmd.BGC, 'F', 0);
+		if (r >= 0)
+			m_cap.restore.fetch_or(RESTORE_BGC);
+	}
+	if (r >= 0 && tavocmd.SHC.get_value() == 'O') {
+		r = _submit_char(&tavocmd.SHC, 'F', 0);
+		if (r >= 0)
+			m_cap.restore.fetch_or(RESTORE_SHC);
+	}
+	if (r >= 0) {
+		if (letterform)
+			r = _submit_char(dark ? &tavocmd.BGS_char : &tavocmd.SHS_char, 'S', 0);
+		else
+			r = _submit(dark ? &tavocmd.BGS : &tavocmd.SHS);
+	}
+	if (r < 0) {
+		if (letterform) {
+			m_cap.calibstate.store(base | CALIB_REQUESTED);
+			switch_corrections_back();
+		}
+		return r;
+	}
+	m_cap.flags.fetch_or(dark ? TAVOCAP_DARK : TAVOCAP_SHADING);
+	m_cap.calibrating.store(1);
+	if (dark)
+		force(tavocmd.BGP.is_supported() ? (command &)tavocmd.BGP : (command &)tavocmd.BGP_long);
+	else
+		force(tavocmd.SHP.is_supported() ? (command &)tavocmd.SHP : (command &)tavocmd.SHP_long);
+	return r;
+}
+
+int viewtavo::on_start_capture_tavo(int count)
+{
+	int r = 1;
+	if (tavocmd.AMD.is_AMD_E_on_idle() ||
+	    (tavocmd.AMD.is_AMD_N_on_areaidle() && read_property_int(ZELO_IDPROP_SENSORMODE, 1) == 1)) {
+		r = _submit_char(&tavocmd.AMD, tavocmd.AMD.start_capture(), 0);
+		if (r < 0)
+			return r;
+		tavocmd.AMD.started_capture();
+	}
+	const int kind = capture_kind();
+	if (kind != CAPKIND_NORMAL) {
+		const int dark = kind == CAPKIND_DARK;
+		r = calibration_start_block(dark, 0);
+		if (r < 0)
+			return r;
+		if (tavocmd.capture_scheme != 11) {
+			if (dark) {
+				m_cap.calibrating.store(0);
+				switch_corrections_back();
+			} else {
+				m_cap.calibrating.store(0);
+			}
+		}
+	}
+	if (tavocmd.ACN.is_settable()) {
+		if (tavocmd.IPR.is_supported() && tavocmd.IPR.get_value() == 'I') {
+			(r = _submit_char(&tavocmd.IPR, 'F', 1)) >= 0 && (r = _submit_char(&tavocmd.IPR, 'I', 1)) >= 0;
+		} else {
+			r = submit_ACN(count);
+		}
+		if (r < 0)
+			return r;
+	}
+	if (tavocmd.capture_scheme == 11 && tavocmd.AMD.get_value() == 'E' && tavocmd.EMD.get_value() == 'S') {
+		force(tavocmd.ACT);
+		r = _submit_char(&tavocmd.ACT, 'S', 1);
+		if (r < 0)
+			return r;
+	}
+	if (tavocmd.ACT.is_settable()) {
+		r = _submit_char(&tavocmd.ACT, 'I', 0);
+		if (r < 0)
+			return r;
+	}
+	return r;
+}
+
+int viewtavo::on_start_acquire_tavo2bt(int count)
+{
+	char letter = 'I';
+	const int shutter = read_property_int(ZELO_IDPROP_MECHANICALSHUTTER, 0);
+	if (shutter == SHUTTER_CLOSE)
+		letter = 'D';
+	else if (shutter == SHUTTER_OPEN)
+		letter = 'O';
+	int r = 1;
+	if (tavocmd.ACN.is_settable()) {
+		r = _submit_long(&tavocmd.ACN, count < 0 ? 0 : count);
+		if (r < 0)
+			return r;
+	}
+	r = _submit_char(&tavocmd.ACT, letter, 1);
+	if (r < 0)
+		return r;
+	if (tavocmd.AMD.is_AMD_Z_supported()) {
+		r = _submit_char(&tavocmd.AMD, tavocmd.AMD.start_capture(), 0);
+		if (r >= 0)
+			tavocmd.AMD.started_capture();
+	}
+	return r;
+}
+
+int viewtavo::on_start_acquire_k1946(int count)
+{
+	const int r = _submit_long(&tavocmd.ACN, count < 0 ? 0 : count);
+	if (r < 0)
+		return r;
+	return _submit(&tavocmd.ACQ);
+}
+
+int viewtavo::on_start_acquire_K43896_11(int count)
+{
+	const int kind = capture_kind();
+	int r = 1;
+	if (kind != CAPKIND_NORMAL) {
+		r = calibration_start_block(kind == CAPKIND_DARK, 0);
+		if (r < 0)
+			return r;
+	}
+	if (tavocmd.ACN.is_settable()) {
+		r = submit_ACN(count);
+		if (r < 0)
+			return r;
+	}
+	if (tavocmd.ACT.is_settable())
+		r = _submit_char(&tavocmd.ACT, 'I', 0);
+	return r;
+}
+
+int viewtavo::on_start_capture_k50289()
+{
+	const int scheme = tavocmd.capture_scheme;
+	const int acts = scheme == 7 || scheme == 10;
+	const int kind = capture_kind();
+	if (kind == CAPKIND_NORMAL) {
+		if (work_property(ZELO_IDPROP_CAPTUREMODE) == nullptr)
+			return scheme == 7 ? _submit_char(&tavocmd.ACT, 'I', 0) : 1;
+		return acts ? _submit_char(&tavocmd.ACT, 'I', 0) : 1;
+	}
+	const int dark = kind == CAPKIND_DARK;
+	const int base = dark ? CALIBSTATE_DARK : CALIBSTATE_SHADING;
+	int r = 1;
+	if (tavocmd.calibration_captures_frames) {
+		m_cap.calibrating.store(1);
+		m_cap.flags.fetch_or(dark ? TAVOCAP_DARK : TAVOCAP_SHADING);
+		m_cap.calibstate.store(base | CALIB_RUNNING);
+		force(dark ? tavocmd.BGP : tavocmd.SHP);
+		return acts ? _submit_char(&tavocmd.ACT, 'I', 0) : 1;
+	}
+	if (acts) {
+		r = _submit_char(&tavocmd.ACT, 'I', 0);
+		if (r < 0)
+			return r;
+	}
+	m_cap.calibrating.store(1);
+	m_cap.calibstate.store(base | CALIB_RUNNING);
+	r = _submit(dark ? &tavocmd.BGS : &tavocmd.SHS);
+	if (r >= 0)
+		m_cap.flags.fetch_or(dark ? TAVOCAP_DARK : TAVOCAP_SHADING);
+	force(dark ? tavocmd.BGP : tavocmd.SHP);
+	return r;
+}
+
+int viewtavo::on_start_capture_k50289_C01()
+{
+	int r = _submit_char(&tavocmd.ACT, 'I', 0);
+	if (r < 0 || capture_kind() == CAPKIND_NORMAL)
+		return r;
+	r = calibration_start_block(capture_kind() == CAPKIND_DARK, 1);
+	if (r < 0) {
+		_submit_char(&tavocmd.ACT, 'S', 1);
+		return r;
+	}
+	calib_status_thread->create();
+	return r;
+}
+
+int viewtavo::on_start_capture_k50289jig()
+{
+	const int kind = capture_kind();
+	if (kind != CAPKIND_NORMAL) {
+		const int dark = kind == CAPKIND_DARK;
+		m_cap.calibstate.store((dark ? CALIBSTATE_DARK : CALIBSTATE_SHADING) | CALIB_RUNNING);
+		const int r = _submit(dark ? &tavocmd.BGS : &tavocmd.SHS);
+		if (r < 0) {
+			m_cap.restore.store(0);
+			return r;
+		}
+		m_cap.flags.fetch_or(dark ? TAVOCAP_DARK : TAVOCAP_SHADING);
+		m_cap.calibrating.store(1);
+		return r;
+	}
+	if (read_property_int(ZELO_IDPROP_DEVICEBUFFERMODE, 1) == DEVICEBUFFER_ON) {
+		int r = _submit_char(&tavocmd.ACT, 'M', 0);
+		if (r >= 0 && tavocmd.CSC.is_supported() && tavocmd.CSC.get_value() == 'S')
+			r = _submit(&tavocmd.CST);
+		return r;
+	}
+	return _submit_char(&tavocmd.ACT, 'I', 0);
+}
+
+int viewtavo::on_start_capture_k78561_01()
+{
+	const int kind = capture_kind();
+	if (work_property(ZELO_IDPROP_CAPTUREMODE) == nullptr && tavocmd.cameramodel == 118)
+		return 1;
+	if (kind == CAPKIND_NORMAL) {
+		const int r = _submit_char(&tavocmd.ACT, 'I', 0);
+		if (r < 0)
+			_submit_char(&tavocmd.ACT, 'S', 1);
+		return r;
+	}
+	const int dark = kind == CAPKIND_DARK;
+	int r = _submit_char(&tavocmd.ACT, 'I', 0);
+	if (r < 0)
+		return r;
+	m_cap.calibstate.store((dark ? CALIBSTATE_DARK : CALIBSTATE_SHADING) | CALIB_RUNNING);
+	r = _submit(dark ? &tavocmd.BGS : &tavocmd.SHS);
+	if (r < 0) {
+		_submit_char(&tavocmd.ACT, 'S', 1);
+		return r;
+	}
+	m_cap.flags.fetch_or(dark ? TAVOCAP_DARK : TAVOCAP_SHADING);
+	m_cap.calibrating.store(1);
+	force(dark ? tavocmd.BGP_long : tavocmd.SHP_long);
+	return r;
+}
+
+int viewtavo::on_start_capture_k53110_10()
+{
+	const int kind = capture_kind();
+	if (kind == CAPKIND_NORMAL)
+		return (m_cap.flags.load() & TAVOCAP_LINEBUNDLE) ? 1 : _submit_char(&tavocmd.ACT, 'I', 0);
+	int r = _submit_char(&tavocmd.ACT, 'I', 0);
+	if (r < 0)
+		return r;
+	r = calibration_start_block(kind == CAPKIND_DARK, 1);
+	if (r < 0) {
+		_submit_char(&tavocmd.ACT, 'S', 1);
+		return r;
+	}
+	calib_status_thread->create();
+	return r;
+}
