@@ -5,6 +5,7 @@
 #include "tavoview.h"
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "property.h"
@@ -352,6 +353,115 @@ TEST(tavocalib, the_finish_switches_the_corrections_back_on_forced)
 	EXPECT_EQ(o.view->get_calibration_state(), 0x40000004);
 	// A second finish has nothing to finish.
 	EXPECT_EQ(o.view->process_correction_finish(1), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(tavocapture, arming_refuses_what_the_camera_cannot_capture)
+{
+	struct row {
+		const char *what;
+		std::function<void(opened &)> setup;
+		int expected;
+	} rows[] = {
+		{ "a bundle under a software edge trigger",
+		  [](opened &o) {
+			  o.view->get_tavocmd().framebundle_scheme = 1;
+			  o.property(ZELO_IDPROP_FRAMEBUNDLEMODE, 2);
+			  o.property(ZELO_IDPROP_TRIGGERSOURCE, 3);
+			  o.property(ZELO_IDPROP_TRIGGERMODE, 1);
+			  o.property(ZELO_IDPROP_TRIGGERACTIVE, 1);
+		  },
+		  ZELOERR_FRAMEBUNDLESHOULDBEOFF },
+		{ "a bundle in a calibration capture",
+		  [](opened &o) {
+			  o.view->get_tavocmd().framebundle_scheme = 2;
+			  o.property(ZELO_IDPROP_FRAMEBUNDLEMODE, 2);
+			  o.property(ZELO_IDPROP_CAPTUREMODE, CAPMODE_DARK);
+		  },
+		  ZELOERR_FRAMEBUNDLESHOULDBEOFF },
+		{ "an analysis region the camera cannot hold",
+		  [](opened &o) {
+			  cmd_long4 &unq = o.view->get_tavocmd().UNQ_50;
+			  unq.add_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
+			  for (int i = 0; i < 4; i++)
+				  unq.support_range(i, 0, 100, 1, 0);
+			  o.property(ZELO_IDPROP_ANALYSISREGIONHSIZE, 500);
+		  },
+		  ZELOERR_WRONGPROPERTYVALUE },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		opened o;
+		ASSERT_TRUE(o.view);
+		r.setup(o);
+		int count = 3;
+		EXPECT_EQ(o.view->on_prepare_captureex(count), r.expected);
+		EXPECT_TRUE(o.texts().empty());
+	}
+}
+
+TEST(tavoframes, the_calibration_wait_of_a_copied_frame_ends_at_idle)
+{
+	opened o;
+	ASSERT_TRUE(o.view);
+	o.view->get_tavocmd().capture_scheme = 11;
+	o.property(ZELO_IDPROP_CAPTUREMODE, CAPMODE_DARK);
+	o.property(ZELO_IDPROP_DARKCALIBSAMPLES, 1);
+	int count = 1;
+	ASSERT_EQ(o.view->on_prepare_captureex(count), 1);
+	ASSERT_EQ(o.view->on_start_capture(count), 1);
+	EXPECT_EQ(o.view->on_vvalidend(0), FRAME_CALIBEND);
+	o.c.clock.record = false;
+	// The camera never reports the data stored: only the stop ends the wait.
+	int copied = 0;
+	std::thread copy([&] { copied = o.view->process_copied_frame(nullptr); });
+	o.view->idle();
+	copy.join();
+	EXPECT_EQ(copied, FRAME_SWALLOWED);
+}
+
+TEST(tavoframes, the_external_point_marker_is_read_at_the_frame_pixel_size)
+{
+	struct row {
+		const char *what;
+		int bits;
+		int model;
+		bool marked;
+	} rows[] = {
+		{ "8-bit frame marked", 8, 90, true },
+		{ "16-bit frame marked", 16, 90, true },
+		{ "another model cannot mark", 16, 91, false },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		opened o;
+		ASSERT_TRUE(o.view);
+		o.view->get_tavocmd().cameramodel = r.model;
+		o.property(ZELO_IDPROP_IMAGEWIDTH, 4);
+		o.property(ZELO_IDPROP_IMAGEHEIGHT, 2);
+		o.property(ZELO_IDPROP_BITPERCHANNEL, r.bits);
+		o.property(ZELO_IDPROP_IMAGEFRAMEBYTES, r.bits > 8 ? 16 : 8);
+		// Exactly the frame's bytes, so that a wider read leaves them.
+		std::vector<uint8_t> narrow(8, 0);
+		std::vector<uint16_t> wide(8, 0);
+		void *frame = r.bits > 8 ? (void *)wide.data() : (void *)narrow.data();
+		EXPECT_EQ(o.view->process_externalpoint_trigger(frame), 0);
+		if (r.bits > 8)
+			wide[4] = 1;
+		else
+			narrow[4] = 1;
+		// A marked frame and the frame after it are delivered.
+		EXPECT_EQ(o.view->process_externalpoint_trigger(frame), r.marked ? 1 : 0);
+		if (r.bits > 8)
+			wide[4] = 0;
+		else
+			narrow[4] = 0;
+		EXPECT_EQ(o.view->process_externalpoint_trigger(frame), r.marked ? 1 : 0);
+		EXPECT_EQ(o.view->process_externalpoint_trigger(frame), 0);
+	}
 }
 
 } // namespace

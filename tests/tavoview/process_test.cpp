@@ -197,3 +197,95 @@ TEST(tavocmos, correction_needs_data_that_covers_the_frame)
 }
 
 } // namespace
+
+#include "tavodefect.h"
+
+namespace {
+
+TEST(tavodefect, coordinate_texts)
+{
+	struct row {
+		const char *text;
+		int result, x, y;
+	} rows[] = {
+		{ "12,34", 1, 12, 34 },
+		{ " -3,+7", 1, -3, 7 },
+		{ ",5", 0, 0, 0 },
+		{ "5,", 0, 0, 0 },
+		{ "12 34", 0, 0, 0 },
+		{ "1234567890123456,1", 0, 0, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.text);
+		int x = 0, y = 0;
+		EXPECT_EQ(interpret_coordinate_string(r.text, x, y), r.result);
+		EXPECT_EQ(x, r.x);
+		EXPECT_EQ(y, r.y);
+	}
+}
+
+// A 7 x 3 map, all valid but for the listed pixels.
+std::vector<char> map_without(std::initializer_list<std::pair<int, int>> defects)
+{
+	std::vector<char> map(21, 1);
+	for (const auto &p : defects)
+		map[(size_t)(p.second * 7 + p.first)] = 0;
+	return map;
+}
+
+TEST(tavodefect, neighbours_that_replace_a_defect)
+{
+	struct row {
+		const char *what;
+		std::vector<char> map;
+		int x, y;
+		std::vector<int> weights;	// of the used slots
+		std::vector<std::pair<int, int>> neighbours;
+	} rows[] = {
+		{ "all eight valid: the diagonals", map_without({ { 3, 1 } }), 3, 1, { 255, 255, 255, 255 },
+		  { { 2, 0 }, { 4, 0 }, { 2, 2 }, { 4, 2 } } },
+		{ "one diagonal valid", map_without({ { 3, 1 }, { 2, 0 }, { 4, 0 }, { 2, 2 } }), 3, 1, { 255 }, { { 4, 2 } } },
+		{ "no diagonal: the cross at distances 1 and 3",
+		  map_without({ { 3, 1 }, { 2, 0 }, { 4, 0 }, { 2, 2 }, { 4, 2 }, { 4, 1 }, { 5, 1 }, { 3, 0 }, { 3, 2 } }), 3, 1,
+		  { 127, 31 }, { { 2, 1 }, { 6, 1 } } },
+		{ "on the left edge: the nearest valid to the right first", map_without({ { 0, 1 }, { 1, 1 } }), 0, 1,
+		  { 63, 127, 127 }, { { 2, 1 }, { 0, 0 }, { 0, 2 } } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		tavodefect d = {};
+		d.x = r.x;
+		d.y = r.y;
+		search_cross_validpixel(d, r.map.data(), 7, 3);
+		for (size_t i = 0; i < 4; i++) {
+			if (i < r.weights.size()) {
+				EXPECT_EQ(d.weight[i], r.weights[i]);
+				EXPECT_EQ(d.nx[i], r.neighbours[i].first);
+				EXPECT_EQ(d.ny[i], r.neighbours[i].second);
+			} else {
+				EXPECT_EQ(d.weight[i], 0);
+			}
+		}
+	}
+}
+
+TEST(tavodefect, model_patterns_of_calibration_data)
+{
+	struct row {
+		const char *pattern, *model;
+		int fits;
+	} rows[] = {
+		{ "K30910-##*", "K30910-10C-50", 1 },
+		{ "K30910", "K30910-10C-50", 0 },
+		{ "K30910-1?C-50", "K30910-10C-50", 1 },
+		{ "K30910-#", "K30910-X", 0 },
+		{ "K30910-10C-50", "K30910-10C-50\r", 1 },
+		{ "K30910-10C-500", "K30910-10C-50", 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.pattern);
+		EXPECT_EQ(is_fit_modelpattern(r.pattern, r.model), r.fits);
+	}
+}
+
+} // namespace

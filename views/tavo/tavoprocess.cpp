@@ -36,26 +36,42 @@ uint32_t top_of(int bits)
 	return bits >= 16 ? 65535u : (1u << bits) - 1;
 }
 
+/* One row; the branches are hoisted out of the pixel loop so that it
+ * compiles to straight vector code. */
+template <typename T, bool GAIN, bool SUBTRACT>
+void correct_row(T *row, int32_t n, const uint16_t *dark, const double *g, double offset, double top)
+{
+	for (int32_t x = 0; x < n; x++) {
+		double v = (double)row[x];
+		if (SUBTRACT)
+			v -= dark[x];
+		v = GAIN ? v * g[x] + offset : v + offset;
+		v = v < 0 ? 0 : v;
+		v = v > top ? top : v;
+		row[x] = (T)v;
+	}
+}
+
 template <typename T>
 void correct_rows(const tavoframe &f, const tavocmosdata &d, unsigned switches, int already)
 {
 	const double top = top_of(f.bits);
-	const int gain = (switches & TAVOCMOS_GAIN) != 0;
+	const double offset = d.offset;
+	const bool gain = (switches & TAVOCMOS_GAIN) != 0;
+	const bool subtract = !already;
 	for (int32_t y = 0; y < f.height; y++) {
 		T *row = (T *)f.pixels + (int64_t)y * f.width;
 		const int64_t at = (int64_t)(f.top + y) * d.width + f.left;
-		const uint16_t *dark = d.dark.empty() ? nullptr : d.dark.data() + at;
+		const uint16_t *dark = d.dark.data() + at;
 		const double *g = gain ? d.gain.data() + at : nullptr;
-		for (int32_t x = 0; x < f.width; x++) {
-			const double p = row[x];
-			const double base = already || dark == nullptr ? p : p - dark[x];
-			double v = gain ? base * g[x] + d.offset : base + d.offset;
-			if (v < 0)
-				v = 0;
-			else if (v > top)
-				v = top;
-			row[x] = (T)v;
-		}
+		if (gain && subtract)
+			correct_row<T, true, true>(row, f.width, dark, g, offset, top);
+		else if (gain)
+			correct_row<T, true, false>(row, f.width, dark, g, offset, top);
+		else if (subtract)
+			correct_row<T, false, true>(row, f.width, dark, g, offset, top);
+		else
+			correct_row<T, false, false>(row, f.width, dark, g, offset, top);
 	}
 }
 

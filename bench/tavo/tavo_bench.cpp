@@ -1,0 +1,126 @@
+// The TAVO view's host frame processing on 2048 x 2048 frames against a
+// yardstick measured in the same run: "vs_memcpy" is the speed of the
+// processing over that of a memcpy of the same frame (higher is faster);
+// the goals are at least 0.25 for the CMOS correction and 0.3 for CDS.
+#include <benchmark/benchmark.h>
+
+#include <string.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tavoprocess.h"
+
+namespace {
+
+const int SIDE = 2048;
+const int64_t PIXELS = (int64_t)SIDE * SIDE;
+
+int bytes_of(int bits)
+{
+	return bits > 8 ? 2 : 1;
+}
+
+void BM_MemcpyFrame(benchmark::State &state)
+{
+	const size_t bytes = (size_t)PIXELS * bytes_of((int)state.range(0));
+	std::vector<uint8_t> from(bytes, 7), to(bytes);
+	for (auto _ : state) {
+		memcpy(to.data(), from.data(), bytes);
+		benchmark::DoNotOptimize(to.data());
+	}
+}
+
+// Arguments: bits, gain table on, defect count.
+void BM_CmosCorrect(benchmark::State &state)
+{
+	const int bits = (int)state.range(0);
+	tavocmosdata d;
+	d.width = d.height = SIDE;
+	d.dark.assign((size_t)PIXELS, 3);
+	if (state.range(1))
+		d.gain.assign((size_t)PIXELS, 1.25);
+	d.offset = 2;
+	for (int64_t i = 0; i < state.range(2); i++) {
+		const int32_t x = (int32_t)((i * 7919) % (SIDE - 2)) + 1, y = (int32_t)((i * 104729) % (SIDE - 2)) + 1;
+		d.defects.push_back({ x, y, { 1, 1, 1, 1 }, { x - 1, x + 1, x, x }, { y, y, y - 1, y + 1 } });
+	}
+	std::vector<uint8_t> frame((size_t)PIXELS * bytes_of(bits), 40);
+	tavoframe f = { frame.data(), SIDE, SIDE, bits, 0, 0 };
+	const unsigned switches =
+		TAVOCMOS_DARK | (state.range(1) ? (unsigned)TAVOCMOS_GAIN : 0u) | (state.range(2) ? (unsigned)TAVOCMOS_DEFECT : 0u);
+	for (auto _ : state) {
+		tavo_cmos_correct(f, d, switches, 0);
+		benchmark::DoNotOptimize(frame.data());
+	}
+}
+
+// Arguments: bits, frames per cycle (0: reference subtraction). One
+// iteration is one frame of the cycle.
+void BM_Cds(benchmark::State &state)
+{
+	const int bits = (int)state.range(0);
+	const int n = (int)state.range(1);
+	std::vector<uint8_t> frame((size_t)PIXELS * bytes_of(bits), 40), reference(frame.size(), 3);
+	std::vector<uint32_t> a((size_t)PIXELS), b((size_t)PIXELS);
+	int index = 0;
+	for (auto _ : state) {
+		if (n == 0) {
+			tavo_subtract_reference(frame.data(), reference.data(), bits, PIXELS);
+		} else {
+			tavo_cds_sum(frame.data(), bits, PIXELS, n, index, a.data(), b.data());
+			if (++index == n) {
+				index = 0;
+				tavo_cds_result(frame.data(), bits, PIXELS, n, a.data(), b.data());
+				memset(a.data(), 0, a.size() * 4);
+				memset(b.data(), 0, b.size() * 4);
+			}
+		}
+		benchmark::DoNotOptimize(frame.data());
+	}
+}
+
+// Adds the speed ratio to the memcpy of the same pixel size, measured first.
+class ratio_reporter : public benchmark::ConsoleReporter
+{
+public:
+	ratio_reporter() : ConsoleReporter(OO_Tabular) {}
+	void ReportRuns(const std::vector<Run> &reports) override
+	{
+		std::vector<Run> runs = reports;
+		for (Run &run : runs) {
+			if (run.run_type != Run::RT_Iteration || run.error_occurred)
+				continue;
+			const std::string name = run.benchmark_name();
+			const double perframe = run.GetAdjustedRealTime();
+			const std::string bits = name.substr(name.find('/') + 1, name.find('/', name.find('/') + 1) -
+										name.find('/') - 1);
+			if (name.rfind("BM_MemcpyFrame", 0) == 0)
+				m_memcpy[bytes_of(std::stoi(bits))] = perframe;
+			else if (m_memcpy.count(bytes_of(std::stoi(bits))))
+				run.counters["vs_memcpy"] = benchmark::Counter(m_memcpy[bytes_of(std::stoi(bits))] / perframe);
+		}
+		ConsoleReporter::ReportRuns(runs);
+	}
+
+private:
+	std::map<int, double> m_memcpy;
+};
+
+} // namespace
+
+BENCHMARK(BM_MemcpyFrame)->Arg(8)->Arg(16)->UseRealTime();
+BENCHMARK(BM_CmosCorrect)
+	->ArgsProduct({ { 8, 16 }, { 0, 1 }, { 0, 1000, 100000 } })
+	->UseRealTime();
+BENCHMARK(BM_Cds)->ArgsProduct({ { 8, 16 }, { 1, 3, 8, 0 } })->UseRealTime();
+
+int main(int argc, char **argv)
+{
+	benchmark::Initialize(&argc, argv);
+	ratio_reporter reporter;
+	benchmark::RunSpecifiedBenchmarks(&reporter);
+	benchmark::Shutdown();
+	return 0;
+}
