@@ -66,6 +66,7 @@ struct opened {
 		zelo_property *p = view->get_work_property(id);
 		ASSERT_NE(p, nullptr);
 		p->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+		p->set_value_notclipped();
 		p->set_value(value);
 	}
 	std::vector<std::string> texts() { return c.sim().texts(); }
