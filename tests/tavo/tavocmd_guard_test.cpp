@@ -68,6 +68,12 @@ TEST(tavocmd_guard, triggerready_across_the_tick_wrap)
 	f.clock.now = 5;
 	f.cmd.wait_triggerready();
 	EXPECT_TRUE(f.clock.sleeps.empty());
+	// A fresh command's deadline (0) against a tick count past 2^31 is no
+	// wait of 24 days: the capture start of a machine up that long hung.
+	tavofixture fresh;
+	fresh.clock.now = 0x82000000u;
+	fresh.cmd.wait_triggerready();
+	EXPECT_TRUE(fresh.clock.sleeps.empty());
 	// And a new deadline replaces it.
 	f.cmd.update_triggerready_protection(&f.cmd.AET);
 	EXPECT_EQ(56u, f.cmd.tickcount_triggerready.load());

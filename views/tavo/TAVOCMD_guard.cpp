@@ -77,8 +77,12 @@ void TAVO_COMMAND::update_triggerready_protection(const command *cmd)
 
 int TAVO_COMMAND::wait_triggerready()
 {
+	/* A deadline lies at most one protection time ahead (well below a
+	 * minute); one further ahead was never set (the 0 of a fresh command
+	 * read against a tick count past 2^31) and has passed. */
+	const int32_t longest_ms = 60000;
 	const int32_t left = tavoclock_elapsed(tickcount_triggerready.load(), clocksource->tickcount());
-	if (left > 0)
+	if (left > 0 && left <= longest_ms)
 		clocksource->sleep(left);
 	return 1;
 }
