@@ -78,6 +78,7 @@ int viewvexor2coax::preinitialize(int variant)
 	if (m_settings.force_extra_primary_buffer)
 		m_coaxflags |= COAXFLAG_EXTRAPRIMARY;
 	enable_properties();
+	update_capabilities();
 	unsigned int mask = 0;
 	GRABSPEC spec;
 	memset(&spec, 0, sizeof spec);
@@ -124,8 +125,12 @@ int viewvexor2coax::set_parameter_at_initialize()
 
 int viewvexor2coax::update_capabilities()
 {
-	// The old interface's words are the base's on this view.
-	return viewvexor2iidc2::update_capabilities();
+	// The old interface's words are the base's on this view, but for the
+	// direct-IO type word, which the base's checks of a direct register
+	// block read (as on the USB view).
+	const int r = viewvexor2iidc2::update_capabilities();
+	m_capability_directio_type = is_support_directio_highoffset() ? 0x3000002u : 0;
+	return r;
 }
 
 /*

@@ -113,6 +113,9 @@ public:
 	int get_grabareaunit(GRABAREAUNIT &unit, int h, int v) override;
 	int get_subarray_areaunit(GRABAREAUNIT &unit, int &h, int &v) override;
 	int get_subarray_areaunit_channel(int channel, GRABAREAUNIT &unit, int &h, int &v) override;
+	/* The capture areas on the camera's cropped output: 1, or 0 when the
+	 * camera's output cannot hold the sub-array. */
+	int get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &user) override;
 	int update_properties_sensormode(int values, int capabilities) override;
 	int set_propertyvalue_sensormode(zelo_property *prop, double value) override;
 	/* The sub-array is not scaled by the digital binning here. */

@@ -116,6 +116,128 @@ int viewvexor2coax::get_subarray_areaunit(GRABAREAUNIT &unit, int &h, int &v)
 	return r;
 }
 
+namespace {
+
+int roundup(int v, int unit)
+{
+	return unit > 0 ? (v + unit - 1) / unit * unit : v;
+}
+
+int rounddown(int v, int unit)
+{
+	return unit > 0 ? v / unit * unit : v;
+}
+
+} // namespace
+
+/*
+ * Capture areas: the camera crops to the sub-array (its image size
+ * registers); the raw area lies on the camera's current output and the
+ * grabber crops only what the camera's steps could not.
+ */
+
+int viewvexor2coax::get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &user)
+{
+	unsigned int x0, w0, y0, h0;
+	if (!m_iidc2->getimagesize(x0, w0, y0, h0))
+		return 0;
+	const int W0 = (int)w0, H0 = (int)h0;
+	int h = 1, v = 1;
+	get_binning(h, v);
+	const bool line = is_linemode();
+	if (line)
+		v = 1;
+	zelo_property *mode = vexor2_property(ZELO_IDPROP_SUBARRAYMODE);
+	if (mode != nullptr && mode->get_value(0) == 2) {
+		const auto wanted = [&](int id, bool size) {
+			zelo_property *p = vexor2_property(id);
+			if (p == nullptr)
+				return 0;
+			return effective(p) ? (int)p->get_value(0) : size ? (int)p->get_valuedefault() : 0;
+		};
+		const int hpos = wanted(ZELO_IDPROP_SUBARRAYHPOS, false), vpos = wanted(ZELO_IDPROP_SUBARRAYVPOS, false);
+		const int hsize = wanted(ZELO_IDPROP_SUBARRAYHSIZE, true), vsize = wanted(ZELO_IDPROP_SUBARRAYVSIZE, true);
+		int x = hpos / h - (int)x0, y = vpos / v - (int)y0;
+		if ((long long)W0 * h < hsize || (!line && (long long)H0 * v < vsize))
+			return 0;
+		user.width = hsize / h;
+		user.height = vsize / v;
+		// Vertical.
+		const int vo = unit.vpos_step, vs = unit.vsize_step;
+		if (vo == 0) {
+			raw.top = 0;
+			raw.height = vs == 0 ? H0 : roundup(y + user.height, vs);
+		} else if (vs == 0) {
+			raw.top = rounddown(y, vo);
+			y -= raw.top;
+			raw.height = y + user.height;
+		} else {
+			raw.top = rounddown(y, vo);
+			raw.height = roundup(y + user.height - raw.top, vs);
+			if (raw.top + raw.height > unit.vsize_max) {
+				raw.top = 0;
+				raw.height = H0;
+			}
+			y -= raw.top;
+		}
+		if (raw.top < 0 || raw.height < 0 || y < 0 || user.height < 0 ||
+		    (!line && (raw.top + raw.height > H0 || y + user.height > H0)))
+			return 0;
+		// Horizontal.
+		const int ho = unit.hpos_step, hs = unit.hsize_step;
+		if ((m_grabspec.word[3] & 0x10000000) || (ho == 0 && hs == 0)) {
+			raw.left = 0;
+			raw.width = W0;
+		} else if (x + user.width == unit.hsize_min) {
+			raw.left = 0;
+			raw.width = x + user.width;
+		} else if (ho == 0) {
+			raw.left = 0;
+			raw.width = roundup(x + user.width, hs);
+			if (raw.width < unit.hsize_min)
+				raw.width = unit.hsize_min;
+		} else if (hs == 0) {
+			raw.left = rounddown(x, ho);
+			x -= raw.left;
+			raw.width = x + user.width;
+		} else {
+			raw.left = rounddown(x, ho);
+			raw.width = roundup(x + user.width - raw.left, hs);
+			if (raw.width < unit.hsize_min)
+				raw.width = unit.hsize_min;
+			if (raw.left + raw.width > unit.hsize_max) {
+				raw.left = 0;
+				raw.width = W0;
+			}
+			x -= raw.left;
+		}
+		if (raw.left < 0 || raw.width < 0 || raw.left + raw.width > W0 || x < 0 || user.width < 0 ||
+		    x + user.width > raw.left + raw.width)
+			return 0;
+		user.left = x;
+		user.top = y;
+		raw.extrapixels = 0;
+		raw.word16 = W0 - (raw.left + raw.width);
+	} else {
+		raw.left = raw.top = 0;
+		raw.width = W0;
+		raw.height = H0;
+		user = raw;
+	}
+	if (unit.hpos_step == 0 && unit.hsize_step == 0 && raw.word16 > 0) {
+		raw.width += raw.word16;
+		raw.word16 = 0;
+	}
+	if (line)
+		raw.height = user.height = (int)property_value(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT, 1);
+	get_cameraoutput_type(raw.st, 0);
+	m_grabber->inquiry_grabarea(raw);
+	if (raw.width < user.width)
+		user.width = raw.width;
+	user.extrapixels = raw.extrapixels;
+	return 1;
+}
+
 int viewvexor2coax::get_subarray_areaunit_channel(int channel, GRABAREAUNIT &unit, int &h, int &v)
 {
 	// Never dual-energy: the base's answer.
