@@ -238,3 +238,107 @@ TEST(Vexor2Coax, StreamKindByPixelFormatAndContainer)
 }
 
 } // namespace
+
+namespace {
+
+struct areacase {
+	const char *name;
+	const char *grabber;   // the simulated grabber's frame size
+	const char *rect;      // the camera's image size now
+	int mode, hpos, hsize; // SUBARRAY MODE and the horizontal sub-array
+	struct { int left, width, height; } raw, user;
+};
+
+// The capture areas lie on the camera's output: off, the whole output; a
+// camera already cropped to the sub-array, offsets 0; a grabber taking
+// less than the camera sends, the user's width too; the line modes, the
+// bundle height whatever the vertical sub-array says.
+TEST(Vexor2Coax, CaptureAreasOnTheCamerasOutput)
+{
+	const areacase cases[] = {
+		{ "off", "frame.width 4096\nframe.height 1024\n", "rect 0 4096 0 1024", 1, 0, 0,
+		  { 0, 4096, 16 }, { 0, 4096, 16 } },
+		{ "cropped by the camera", "frame.width 4096\nframe.height 1024\n", "rect 128 256 0 16", 2, 128, 256,
+		  { 0, 256, 16 }, { 0, 256, 16 } },
+		{ "narrowed by the grabber", "frame.width 2048\nframe.height 1024\n", "rect 0 4096 0 1024", 1, 0, 0,
+		  { 0, 2048, 16 }, { 0, 2048, 16 } },
+	};
+	for (const areacase &c : cases) {
+		// The camera keeps its size through the format visit at open.
+		const std::string size = std::string("register IMAGE SIZE\nrectinq 0 4 4 4 4096 1 1 1 1 1024\n") +
+					 c.rect + "\ndefault" + (c.rect + 4) + "\n";
+		coaxfixture x(coaxcamera({ size }), 0x10000000, c.grabber);
+		ASSERT_TRUE(x.view) << c.name;
+		ASSERT_EQ(1, x.open()) << c.name;
+		x.view->store_property(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT, 16);
+		x.view->store_property(ZELO_IDPROP_SUBARRAYMODE, c.mode);
+		for (int id : { ZELO_IDPROP_SUBARRAYHPOS, ZELO_IDPROP_SUBARRAYHSIZE }) {
+			zelo_property *p = x.view->vexor2_property(id);
+			ASSERT_NE(nullptr, p);
+			p->set_value(id == ZELO_IDPROP_SUBARRAYHPOS ? c.hpos : c.hsize, 0, 1);
+			p->set_effective(c.mode == 2);
+		}
+		GRABAREAUNIT unit = GRABAREAUNIT();
+		GRABAREA raw = GRABAREA(), user = GRABAREA();
+		ASSERT_EQ(1, x.view->get_grabarea(unit, raw, user)) << c.name;
+		EXPECT_EQ(c.raw.left, raw.left) << c.name;
+		EXPECT_EQ(c.raw.width, raw.width) << c.name;
+		EXPECT_EQ(c.raw.height, raw.height) << c.name;
+		EXPECT_EQ(c.user.left, user.left) << c.name;
+		EXPECT_EQ(c.user.width, user.width) << c.name;
+		EXPECT_EQ(c.user.height, user.height) << c.name;
+	}
+}
+
+// A sub-array that the camera's output does not hold (wider, or starting
+// left of it) forms no area.
+TEST(Vexor2Coax, SubArrayOutsideTheCamerasOutputFormsNoArea)
+{
+	struct {
+		int hpos, hsize;
+	} const cases[] = { { 128, 512 }, { 0, 256 } };
+	for (const auto &c : cases) {
+		coaxfixture x(coaxcamera({ "register IMAGE SIZE\nrectinq 0 4 4 4 4096 1 1 1 1 1024\nrect 128 256 0 16\n"
+					   "default 128 256 0 16\n" }));
+		ASSERT_TRUE(x.view);
+		ASSERT_EQ(1, x.open());
+		x.view->store_property(ZELO_IDPROP_SUBARRAYMODE, 2);
+		for (int id : { ZELO_IDPROP_SUBARRAYHPOS, ZELO_IDPROP_SUBARRAYHSIZE }) {
+			zelo_property *p = x.view->vexor2_property(id);
+			ASSERT_NE(nullptr, p);
+			p->set_value(id == ZELO_IDPROP_SUBARRAYHPOS ? c.hpos : c.hsize, 0, 1);
+			p->set_effective(true);
+		}
+		GRABAREAUNIT unit = GRABAREAUNIT();
+		GRABAREA raw = GRABAREA(), user = GRABAREA();
+		EXPECT_EQ(0, x.view->get_grabarea(unit, raw, user)) << c.hpos << " " << c.hsize;
+	}
+}
+
+// Only the line modes bin: an AREA camera offers BINNING {1} whatever its
+// masks say.
+TEST(Vexor2Coax, BinningOnlyInTheLineModes)
+{
+	struct {
+		const char *name;
+		const char *formats;
+		std::vector<double> binning;
+	} const cases[] = {
+		{ "LINE", "register IMAGE FORMAT SELECTOR\nvalues 0 19\nvalue 19\n", { 1, 2 } },
+		{ "AREA", "register IMAGE FORMAT SELECTOR\nvalues 0\nvalue 0\n", { 1 } },
+	};
+	for (const auto &c : cases) {
+		coaxfixture x(coaxcamera({ c.formats }));
+		ASSERT_TRUE(x.view) << c.name;
+		ASSERT_EQ(1, x.open()) << c.name;
+		zelo_property *b = x.view->vexor2_property(ZELO_IDPROP_BINNING);
+		ASSERT_NE(nullptr, b) << c.name;
+		std::vector<double> offered;
+		for (double v = 1; v <= 8; v *= 2)
+			if (b->is_support(v))
+				offered.push_back(v);
+		EXPECT_EQ(c.binning, offered) << c.name;
+	}
+}
+
+} // namespace

@@ -15,8 +15,9 @@
  *   viewvexor2coax_capture.cpp  frame count, acquisition commands, idle,
  *                               host stamps, direct IO, stream type, bit
  *                               depth
- *   viewvexor2coax_geometry.cpp area units, binning lists, sensor mode,
- *                               the per-format record re-applied
+ *   viewvexor2coax_geometry.cpp area units, capture areas, binning lists,
+ *                               sensor mode
+ *   viewvexor2coax_info.cpp     image information, trigger code
  */
 #pragma once
 
@@ -116,6 +117,9 @@ public:
 	/* The capture areas on the camera's cropped output: 1, or 0 when the
 	 * camera's output cannot hold the sub-array. */
 	int get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &user) override;
+	/* Binning by sensor mode: {1} in AREA, the camera's masks in the
+	 * line modes, with independent factors. */
+	int update_capability_binning(unsigned int attributes) override;
 	int update_properties_sensormode(int values, int capabilities) override;
 	int set_propertyvalue_sensormode(zelo_property *prop, double value) override;
 	/* The sub-array is not scaled by the digital binning here. */
@@ -125,6 +129,13 @@ public:
 	 * the view's current one. */
 	static int sensormode_propvalue_to_vexorindex(int mode);
 	int get_sensormodeindex();
+
+	/* Image information and trigger (viewvexor2coax_info.cpp): the footer
+	 * format is always NONE and nothing of the group is written; the
+	 * trigger code is written from the current values. */
+	int update_properties_imageinformation(int values, int capabilities) override;
+	int set_propertyvalue_imageinformation(zelo_property *, double) override { return ZELOERR_CODE_(0x80000F02); }
+	int set_triggermode_to_iidc2reg() override;
 
 	/* What the tests and the other groups read. */
 	uint32_t get_coaxflags() const { return m_coaxflags; }

@@ -245,6 +245,71 @@ int viewvexor2coax::get_subarray_areaunit_channel(int channel, GRABAREAUNIT &uni
 }
 
 /*
+ * Binning: only the line modes bin, with factors of their own per axis.
+ */
+
+int viewvexor2coax::update_capability_binning(unsigned int attributes)
+{
+	m_capability_functions[0] &= ~0xEu;
+	unsigned int hmask = 0, vmask = 0;
+	if (m_iidc2 == nullptr || !m_iidc2->getsupportbinning(hmask, vmask))
+		return ZELOERR_NOTSUPPORT;
+	static const int factors[] = { 1, 2, 4, 8 };
+	array_long horz, vert;
+	if (is_linemode()) {
+		for (int i = 0; i < 4; i++) {
+			if (hmask & (1u << i)) {
+				horz.append(factors[i]);
+				if (factors[i] > 1)
+					m_capability_functions[0] |= (uint32_t)factors[i];
+			}
+			if (vmask & (1u << i))
+				vert.append(factors[i]);
+		}
+	} else {
+		horz.append(1);
+		vert.append(1);
+	}
+	if (attributes) {
+		// One factor is no choice (and not locked); more are.
+		const auto give = [&](int id, const array_long &list) {
+			zelo_property *p = vexor2_property(id);
+			if (p == nullptr)
+				return;
+			p->reset_support();
+			p->set_attribute(list.count() == 1 ? ATTR_READONLY : ATTR_READWRITE);
+			if (list.count() != 1)
+				p->set_attribute_readylocked();
+			p->support_modearray(list);
+		};
+		give(ZELO_IDPROP_BINNING, horz.count() > 0 ? horz : vert);
+		if (horz.count() > 0)
+			give(ZELO_IDPROP_BINNINGHORZ, horz);
+		if (vert.count() > 0)
+			give(ZELO_IDPROP_BINNINGVERT, vert);
+		if (horz.count() > 0 || vert.count() > 0) {
+			array_long modes;
+			modes.append(1);
+			if (horz.count() >= 2 || vert.count() >= 2)
+				modes.append(2);
+			offer(vexor2_property(ZELO_IDPROP_BINNINGINDEPENDENT), modes);
+		}
+	}
+	zelo_property *independent = vexor2_property(ZELO_IDPROP_BINNINGINDEPENDENT);
+	zelo_property *binning = vexor2_property(ZELO_IDPROP_BINNING);
+	zelo_property *bh = vexor2_property(ZELO_IDPROP_BINNINGHORZ);
+	zelo_property *bv = vexor2_property(ZELO_IDPROP_BINNINGVERT);
+	const bool on = readable(independent) && independent->get_value(0) == 2;
+	if (binning != nullptr)
+		binning->set_effective(!readable(independent) || !on);
+	for (zelo_property *p : { bh, bv })
+		if (p != nullptr && readable(independent))
+			p->set_effective(on);
+	update_capability_digitalbinning();
+	return 1;
+}
+
+/*
  * Sensor mode: the USB view's group, with the bundle height the view's
  * own and the mode written through the image format.
  */

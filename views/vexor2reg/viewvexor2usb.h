@@ -129,7 +129,7 @@ public:
 	int get_subarray_areaunit_channel(int channel, GRABAREAUNIT &unit, int &h, int &v) override;
 	/* Binning lists (with `attributes`, their attributes too) and the
 	 * binning capability bits; 1 or 0x80000F03. */
-	int update_capability_binning(unsigned int attributes);
+	virtual int update_capability_binning(unsigned int attributes);
 	int update_properties_readoutarea(int values, int capabilities) override;
 	/* The camera's image size register values of the sub-array
 	 * properties; 0 when they do not form an area. */
@@ -159,7 +159,7 @@ public:
 	/* Trigger (viewvexor2usb_trigger.cpp): writes the code of the user's
 	 * last TRIGGER SOURCE, TRIGGER MODE and TRIGGER ACTIVE; 1 or
 	 * 0x80000808. */
-	int set_triggermode_to_iidc2reg();
+	virtual int set_triggermode_to_iidc2reg();
 
 	/* What the tests and the other groups read. */
 	uint32_t get_modelflags() const { return m_flags; }
@@ -185,6 +185,11 @@ protected:
 	/* A register string into `text` (bounded, terminated); false when the
 	 * camera does not answer. */
 	bool read_devstring(unsigned int id, char *text, int bytes);
+	/* The digital binning lists (both views alike). */
+	void update_capability_digitalbinning();
+	/* The trigger code of three property values (the user's last or the
+	 * current); 1 or 0x80000808. */
+	int write_triggercode(int source, int mode, int active);
 	/* The cached pixel format, else the camera's (16-bit when unread). */
 	int cached_pixelformat();
 	/* LINE or TDI by the view's sensor mode. */

@@ -223,9 +223,15 @@ int viewvexor2usb::update_capability_binning(unsigned int attributes)
 			list.append(1);
 		offer(vexor2_property(ZELO_IDPROP_BINNING), list);
 	}
+	update_capability_digitalbinning();
+	return 1;
+}
+
+void viewvexor2usb::update_capability_digitalbinning()
+{
 	unsigned int dmask = 0, dn = 0;
 	if (!m_iidc2->getsupportdigitalbinning(dmask, dn))
-		return 1;
+		return;
 	array_long digital;
 	if (dmask & 0x1)
 		digital.append(1);
@@ -240,7 +246,6 @@ int viewvexor2usb::update_capability_binning(unsigned int attributes)
 			method.append(1);
 		offer(vexor2_property(ZELO_IDPROP_DIGITALBINNINGMEHOD), method);
 	}
-	return 1;
 }
 
 int viewvexor2usb::update_capabilities()

@@ -16,12 +16,18 @@ int viewvexor2usb::set_triggermode_to_iidc2reg()
 	zelo_property *mode = work_property(ZELO_IDPROP_TRIGGERMODE);
 	zelo_property *active = work_property(ZELO_IDPROP_TRIGGERACTIVE);
 	const int s = source != nullptr ? (int)source->get_userset_lastvalue() : 0;
-	int m = mode != nullptr ? (int)mode->get_userset_lastvalue() : 0;
+	const int m = mode != nullptr ? (int)mode->get_userset_lastvalue() : 0;
 	const int a = active != nullptr ? (int)active->get_userset_lastvalue() : 0;
+	return write_triggercode(s, m, a);
+}
+
+int viewvexor2usb::write_triggercode(int source, int mode, int active)
+{
 	// A mode the camera does not offer stays what it is.
-	if (mode != nullptr && !mode->is_support(m))
-		m = (int)mode->get_value(0);
-	const int32_t code = vexor2_triggercode(s, m, a);
+	zelo_property *p = work_property(ZELO_IDPROP_TRIGGERMODE);
+	if (p != nullptr && !p->is_support(mode))
+		mode = (int)p->get_value(0);
+	const int32_t code = vexor2_triggercode(source, mode, active);
 	return m_iidc2 != nullptr && m_iidc2->settriggerparam((unsigned int)code) ? 1 : ZELOERR_INVALIDPARAM;
 }
 
