@@ -345,3 +345,48 @@ TEST(Vexor2UsbGroups, MultiLineHeightsFollowTheBinning)
 }
 
 } // namespace
+
+namespace {
+
+// A dual-energy camera: two sensor channels of 2048 pixels side by side.
+// The horizontal sub-array gets a read-only copy per channel holding the
+// channel's part of it (the camera's split; nothing is written).
+TEST(Vexor2UsbGroups, DualEnergyChannelsSplitTheSubarray)
+{
+	struct {
+		int hpos, hsize;
+		int x1, w1, x2, w2;
+	} const cases[] = {
+		{ 0, 1024, 0, 1024, 0, 0 },	 // within channel 1
+		{ 1024, 2048, 1024, 1024, 0, 1024 }, // across the boundary
+		{ 2560, 1024, 0, 0, 512, 1024 },	 // within channel 2
+		{ 0, 4096, 0, 2048, 0, 2048 },	 // both whole
+	};
+	usbcamera u(linecamera({ "register ARRAY OF GAIN\ncount 2\ncount2 1\nrange 0 100\n" }));
+	ASSERT_EQ(2, u.view->get_gainchannels());
+	ASSERT_EQ(1, u.open());
+	for (int id : { ZELO_IDPROP_SUBARRAYHPOS, ZELO_IDPROP_SUBARRAYHSIZE }) {
+		for (int k = 1; k <= 2; k++) {
+			zelo_property *copy = u.view->copy(id, k);
+			ASSERT_NE(nullptr, copy) << std::hex << id << " " << k;
+			EXPECT_NE(0u, copy->get_attribute() & ZPROP_ATTR_READABLE);
+			EXPECT_EQ(0u, copy->get_attribute() & ZPROP_ATTR_WRITABLE);
+		}
+	}
+	for (const auto &c : cases) {
+		u.prop(ZELO_IDPROP_SUBARRAYHPOS)->set_value(c.hpos, 0, 1);
+		u.prop(ZELO_IDPROP_SUBARRAYHSIZE)->set_value(c.hsize, 0, 1);
+		u.cam.sim().clear_log();
+		u.view->update_properties_readoutarea(1, 0);
+		EXPECT_EQ(c.x1, u.view->copy(ZELO_IDPROP_SUBARRAYHPOS, 1)->get_value(0)) << c.hpos << "+" << c.hsize;
+		EXPECT_EQ(c.w1, u.view->copy(ZELO_IDPROP_SUBARRAYHSIZE, 1)->get_value(0)) << c.hpos << "+" << c.hsize;
+		EXPECT_EQ(c.x2, u.view->copy(ZELO_IDPROP_SUBARRAYHPOS, 2)->get_value(0)) << c.hpos << "+" << c.hsize;
+		EXPECT_EQ(c.w2, u.view->copy(ZELO_IDPROP_SUBARRAYHSIZE, 2)->get_value(0)) << c.hpos << "+" << c.hsize;
+		EXPECT_TRUE(u.cam.writes().empty());
+	}
+	// Each channel's copy ranges over its own half.
+	zelo_property *w2 = u.view->copy(ZELO_IDPROP_SUBARRAYHSIZE, 2);
+	EXPECT_EQ(2048, w2->get_valuemax());
+}
+
+} // namespace

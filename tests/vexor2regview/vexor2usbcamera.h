@@ -37,6 +37,7 @@ public:
 	int ringsecondstamp(int i) { return m_ring_word2[i % m_ring_count]; }
 	unsigned stamptype() { return m_timestamp->get_stamptype(); }
 	zelo_property *wp(int id) { return work_property(id); }
+	zelo_property *copy(int id, int channel) { return channelcopy(work_property(id), channel); }
 	void put(int id, double value)
 	{
 		zelo_property *p = work_property(id);

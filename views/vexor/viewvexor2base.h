@@ -219,6 +219,17 @@ protected:
 	/* Ends the polling thread (cooperatively) and waits for it. */
 	void stop_calibstatus_thread();
 
+	/* Dual-energy cameras lay two sensor channels side by side in a line.
+	 * make_channelcopies gives a property its two per-channel copies
+	 * (once; the view fills them, the application only reads them);
+	 * split_subarray_channels splits the horizontal sub-array across two
+	 * channels of `width` pixels each into the copies of SUBARRAY HPOS
+	 * and SUBARRAY HSIZE. */
+	void make_channelcopies(zelo_property *p);
+	void split_subarray_channels(int width);
+	/* A property's copy for channel 1 or 2, or null when it has none. */
+	zelo_property *channelcopy(zelo_property *p, int channel);
+
 	std::atomic<int32_t> m_calibrating;
 	std::atomic<uint32_t> m_pending_from_poll;
 	vexorclock *m_clock;

@@ -326,3 +326,60 @@ int viewvexor2base::update_properties_imageinformation(int values, int attribute
 	}
 	return 1;
 }
+
+/*
+ * The per-channel copies of dual-energy cameras.
+ */
+
+zelo_property *viewvexor2base::channelcopy(zelo_property *p, int channel)
+{
+	if (p == nullptr)
+		return nullptr;
+	zelo_property *copy = get_targetproperty(p, channel);
+	return copy != p ? copy : nullptr;
+}
+
+void viewvexor2base::make_channelcopies(zelo_property *p)
+{
+	if (p == nullptr || channelcopy(p, 1) != nullptr)
+		return;
+	initialize_separatedchannelproperty(p, 2);
+	for (int k = 1; k <= 2; k++) {
+		zelo_property *copy = channelcopy(p, k);
+		if (copy == nullptr)
+			continue;
+		// A channel only reports what the view derives for it; an empty
+		// channel reads 0, below the range.
+		copy->remove_attribute(ZPROP_ATTR_WRITABLE);
+		copy->set_value_notclipped();
+	}
+}
+
+void viewvexor2base::split_subarray_channels(int width)
+{
+	zelo_property *hpos = vexor2_property(PROP_SUBARRAYHPOS);
+	zelo_property *hsize = vexor2_property(PROP_SUBARRAYHSIZE);
+	if (hpos == nullptr || hsize == nullptr || width <= 0)
+		return;
+	const int c = width;
+	const int p = (int)hpos->get_value(0), s = (int)hsize->get_value(0);
+	int pos[2], size[2];
+	if (p < c) {
+		pos[0] = p;
+		size[0] = p + s > c ? c - p : s;
+		pos[1] = 0;
+		size[1] = p + s > c ? (c < p + s - c ? c : p + s - c) : 0;
+	} else {
+		pos[0] = size[0] = 0;
+		pos[1] = p - c;
+		size[1] = c < s ? c : s;
+	}
+	for (int k = 1; k <= 2; k++) {
+		zelo_property *cp = channelcopy(hpos, k);
+		zelo_property *cs = channelcopy(hsize, k);
+		if (cp == nullptr || cs == nullptr)
+			return;
+		cp->set_value(pos[k - 1], 0, 1);
+		cs->set_value(size[k - 1], 0, 1);
+	}
+}

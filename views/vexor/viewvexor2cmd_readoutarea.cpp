@@ -277,14 +277,7 @@ int viewvexor2cmd::_update_properties_readoutarea(int values, int attributes, bo
 					p->set_attribute2(ATTR2_CHANNELS, 0);
 					if (k4369)
 						p->support_channel(2);
-					int c = 1;
-					if (get_targetproperty(p, c) == p) {
-						initialize_separatedchannelproperty(p, 2);
-						for (int k = 1; k <= 2; k++) {
-							int ch = k;
-							get_targetproperty(p, ch)->remove_attribute(ZPROP_ATTR_WRITABLE);
-						}
-					}
+					make_channelcopies(p);
 				}
 			}
 		}
@@ -410,33 +403,8 @@ int viewvexor2cmd::_update_properties_readoutarea(int values, int attributes, bo
 void viewvexor2cmd::split_subarray()
 {
 	const VEXOR2_COMMAND &t = command_table;
-	zelo_property *hpos = vexor2_property(PROP_SUBARRAYHPOS);
-	zelo_property *hsize = vexor2_property(PROP_SUBARRAYHSIZE);
-	if (hpos == nullptr || hsize == nullptr || t.channelcount < 1)
-		return;
-	const int c = t.horzpixelcount / t.channelcount;
-	const int p = (int)hpos->get_value(0), s = (int)hsize->get_value(0);
-	int pos[2], width[2];
-	if (p < c) {
-		pos[0] = p;
-		width[0] = p + s > c ? c - p : s;
-		pos[1] = 0;
-		width[1] = p + s > c ? (c < p + s - c ? c : p + s - c) : 0;
-	} else {
-		pos[0] = width[0] = 0;
-		pos[1] = p - c;
-		width[1] = c < s ? c : s;
-	}
-	for (int k = 1; k <= 2; k++) {
-		int ch = k;
-		zelo_property *cp = get_targetproperty(hpos, ch);
-		ch = k;
-		zelo_property *cs = get_targetproperty(hsize, ch);
-		if (cp == hpos || cs == hsize)
-			return;
-		cp->set_value(pos[k - 1], 0, 1);
-		cs->set_value(width[k - 1], 0, 1);
-	}
+	if (t.channelcount >= 1)
+		split_subarray_channels(t.horzpixelcount / t.channelcount);
 }
 
 void viewvexor2cmd::update_calibregion_attributes(bool full)

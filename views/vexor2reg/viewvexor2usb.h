@@ -185,6 +185,10 @@ protected:
 	/* A register string into `text` (bounded, terminated); false when the
 	 * camera does not answer. */
 	bool read_devstring(unsigned int id, char *text, int bytes);
+	/* The per-channel copies of the horizontal sub-array of a
+	 * dual-energy camera: made at the first update, read-only, ranged by
+	 * each channel's unit. */
+	void update_channelcopies(zelo_property *hpos, zelo_property *hsize);
 	/* The digital binning lists (both views alike). */
 	void update_capability_digitalbinning();
 	/* The trigger code of three property values (the user's last or the

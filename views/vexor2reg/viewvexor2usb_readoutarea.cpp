@@ -24,6 +24,8 @@ enum : int {
 	// Groups a readout-area write asks to refresh: synchronous timing,
 	// image information, system, ALU, readout area, contrast, exposure.
 	READOUT_REFRESH = 0x71504,
+	// The property has per-channel copies.
+	ATTR2_CHANNELS = 0x40000,
 };
 
 int roundup(int v, int unit)
@@ -350,6 +352,8 @@ int viewvexor2usb::update_properties_readoutarea(int values, int capabilities)
 		vpos->set_valuedefault(0);
 		hsize->set_valuedefault(u.hsize_max);
 		vsize->set_valuedefault(u.vsize_max);
+		if (is_camera_support_dualenergy())
+			update_channelcopies(hpos, hsize);
 	}
 	if (values && is_full_update()) {
 		unsigned int x, w, y, hh;
@@ -368,10 +372,39 @@ int viewvexor2usb::update_properties_readoutarea(int values, int capabilities)
 		if (is_property_readable(ZELO_IDPROP_DIGITALBINNINGMEHOD) && m_iidc2->getdigitalbinningmethod(method))
 			store_property(ZELO_IDPROP_DIGITALBINNINGMEHOD, 1);
 	}
+	// The channels' parts of the sub-array, as the camera takes it.
+	if (values && is_camera_support_dualenergy() && hsize != nullptr)
+		split_subarray_channels((int)hsize->get_valuemax() / m_gainchannels);
 	if (values && is_property_readable(ZELO_IDPROP_DIGITALBINNINGHORZ) &&
 	    is_property_readable(ZELO_IDPROP_DIGITALBINNINGMEHOD))
 		vexor2_property(ZELO_IDPROP_DIGITALBINNINGMEHOD)->set_effective(digitalbinning_horz() > 1);
 	return 1;
+}
+
+void viewvexor2usb::update_channelcopies(zelo_property *hpos, zelo_property *hsize)
+{
+	for (zelo_property *p : { hpos, hsize }) {
+		// Copies made before the property takes its channels hold one
+		// value each.
+		if (is_full_update())
+			make_channelcopies(p);
+		p->set_attribute2(ATTR2_CHANNELS, 0);
+		p->support_channel(2);
+		for (int k = 1; k <= 2; k++) {
+			if (zelo_property *copy = channelcopy(p, k))
+				copy->set_attribute(hpos->get_attribute() & ~ZPROP_ATTR_WRITABLE);
+		}
+	}
+	for (int k = 1; k <= 2; k++) {
+		GRABAREAUNIT cu;
+		int h = 0, v = 0;
+		if (get_subarray_areaunit_channel(k, cu, h, v) < 0)
+			continue;
+		if (zelo_property *copy = channelcopy(hpos, k))
+			copy->support_longrange(cu.hpos_min, cu.hpos_max, cu.hpos_step);
+		if (zelo_property *copy = channelcopy(hsize, k))
+			copy->support_longrange(cu.hsize_min, cu.hsize_max, cu.hsize_step);
+	}
 }
 
 /*
