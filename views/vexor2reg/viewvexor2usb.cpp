@@ -55,6 +55,9 @@ viewvexor2usb::viewvexor2usb()
 	  m_pixelformat(0), m_pixelformatmask(0), m_unitfloor(0), m_footerinq(0), m_headerbytes(0), m_footerbytes(0), m_precapture(0),
 	  m_openedonce(0), m_contrastgains(nullptr), m_contrastcount(0), m_rtgcintervals(nullptr), m_rtgccount(0),
 	  m_multiline(nullptr), m_multilinecount(0), m_testpattern(nullptr), m_limitedversions(nullptr),
+	  m_bgscontrolmask(0), m_shccontrolmask(0), m_coolertype(0), m_temperatureread(0), m_statusread(0),
+	  m_temperatureonce(false), m_statusonce(false), m_bgsbanks(), m_shcbanks(), m_hasbgsbanks(false),
+	  m_hasshcbanks(false),
 	  m_footerblock(nullptr), m_footerpointers(nullptr), m_footercount(0), m_footerrecordbytes(0),
 	  m_footercounter(0)
 {

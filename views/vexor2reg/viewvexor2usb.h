@@ -16,6 +16,14 @@
  *   viewvexor2usb_imageinfo.cpp the image information group
  *   viewvexor2usb_sensormode.cpp the sensor-mode group
  *   viewvexor2usb_outputdata.cpp the output orientation
+ *   viewvexor2usb_exposure.cpp the exposure and synchronous timing groups
+ *   viewvexor2usb_system.cpp   the system group (test pattern) and the
+ *                              camera status group
+ *   viewvexor2usb_cooler.cpp   the sensor cooler group
+ *   viewvexor2usb_gain.cpp     the contrast enhance group: gain, direct
+ *                              gain, real-time gain correction
+ *   viewvexor2usb_calib.cpp    the calibration controls, the capture start
+ *                              and stop of a calibration run
  *
  * The footer array is made and freed on the application's thread (buffer
  * attach and release) and read on the grabber's capture thread; its
@@ -47,6 +55,9 @@ int vexor2_decodefooter(const uint8_t *record, int bytes, int format, VEXOR2STAM
 
 /* The sensor mode (AREA 1, LINE 3, TDI 4) of an image format code. */
 int vexor2_sensormode_of_imageformat(unsigned int code);
+
+/* The calibration sample counts up to `max`: 1, 2, 4 ... */
+void vexor2_samplelist(double max, array_long &list);
 
 /* The precapture option word of a capture of `frames` frames (-1 none)
  * under the two model flag sets. */
@@ -83,10 +94,6 @@ public:
 	int initial_sensorinfo() override { return 1; }
 	int set_parameter_at_initialize() override;
 	int is_camera_support_dualenergy() const { return m_gainchannels > 1; }
-
-	/* Camera-side calibration: none runs before its captures exist. */
-	int get_calibration_status() override { return 0; }
-	void finish_correction_processing(int) override {}
 
 	/* Open. */
 	int check_camera_status() override { return 1; }
@@ -156,6 +163,57 @@ public:
 	int update_properties_outputdatamode(int values, int capabilities) override;
 	int set_propertyvalue_outputdatamode(zelo_property *prop, double value) override;
 
+	/* Exposure and line timing (viewvexor2usb_exposure.cpp); the value
+	 * queries leave the value as asked. */
+	int get_exposuretime_range(double &min, double &max, double &step, double &def) override;
+	int update_properties_exposure(int values, int capabilities) override;
+	int set_propertyvalue_exposure(zelo_property *prop, int index, double value) override;
+	int update_properties_synchronoustiming(int values, int capabilities) override;
+	int set_propertyvalue_synchronoustiming(zelo_property *prop, double value) override;
+	int on_query_propertyvalue_exposuretime(double &, int) override { return 1; }
+	int on_query_propertyvalue_internallinerate(double &, int) override { return 1; }
+	int on_query_propertyvalue_internallinespeed(double &, int) override { return 1; }
+
+	/* System and camera status (viewvexor2usb_system.cpp). */
+	int update_properties_system(int values, int capabilities) override;
+	int set_propertyvalue_system(zelo_property *prop, double value) override;
+	int inquire_propertyvalue_system(zelo_property *prop) override;
+	/* The option follows the user's last value within the kind's range;
+	 * 1, 0x83001002 or 0x80000808. */
+	int update_properties_system_testpatternoption();
+	int update_properties_camerastatus(int values, int capabilities) override;
+	int inquire_propertyvalue_camerastatus(zelo_property *prop) override;
+	/* BGS CONTROL and SHC CONTROL support words (bit code-1 per control
+	 * code), recorded at the first update after open. */
+	uint32_t get_bgscontrolmask() const { return m_bgscontrolmask; }
+	uint32_t get_shccontrolmask() const { return m_shccontrolmask; }
+
+	/* Sensor cooler (viewvexor2usb_cooler.cpp): read-only; the temperature
+	 * and status asked of the camera at most once a second. */
+	int update_properties_sensorcooler(int values, int capabilities) override;
+	int inquire_propertyvalue_sensorcooler(zelo_property *prop) override;
+	int set_propertyvalue_sensorcooler(zelo_property *prop, double value) override;
+
+	/* Contrast enhance (viewvexor2usb_gain.cpp). */
+	int update_properties_contrastenhance(int values, int capabilities) override;
+	int set_propertyvalue_contrastenhance(zelo_property *prop, int channel, double value) override;
+	bool is_directgainmode_on();
+	bool is_realtimegaincorrectionmode_on();
+	/* Writes the user's region settings; 1, or 0x80000808 when a region
+	 * does not fit (nothing written) or a write failed. */
+	int update_realtimegaincorrectionregion();
+
+	/* Calibration controls (viewvexor2usb_calib.cpp). */
+	int update_properties_alu(int values, int capabilities) override;
+	int update_properties_alu_capturemode(int values, int capabilities);
+	int set_propertyvalue_alu(zelo_property *prop, int index, double value) override;
+	int inquire_propertyvalue_alu(zelo_property *prop) override;
+	int is_tavo_bgs_writable() override;
+	int is_tavo_shs_writable() override;
+	int on_stop_capture(int flag) override;
+	int has_darkdata() const { return m_dark_calib_done; }
+	int has_shadingdata() const { return m_shading_calib_done; }
+
 	/* Trigger (viewvexor2usb_trigger.cpp): writes the code of the user's
 	 * last TRIGGER SOURCE, TRIGGER MODE and TRIGGER ACTIVE; 1 or
 	 * 0x80000808. */
@@ -202,6 +260,21 @@ protected:
 	 * property is not readable (and always 1 on CoaXPress). */
 	virtual int digitalbinning_horz();
 	virtual int digitalbinning_vert();
+	/* The exposure lives in EXPOSURE TIME (not the line interval). */
+	bool exposure_in_register();
+	/* TEST PATTERN OPTION from the option record of the current kind. */
+	void offer_testpatternoption(zelo_property *option, int effective);
+	void record_calibration_support();
+	/* True when a register last read at `last` may be read again. */
+	bool may_reread(uint32_t last, bool once);
+	double directgain(double registervalue) const;
+	int directgain_index(double gain) const;
+	void update_capability_gain(bool full);
+	void update_capability_correction();
+	void update_effective_correction();
+	void offer_banks(zelo_property *p, const double range[4], int attribute, bool resend);
+	void offer_range(zelo_property *p, double min, double max, double step, double def);
+	void offer_samples(zelo_property *p, double min, double max, double def);
 	/* Decodes the next footer into the stamp slots and advances. */
 	void stamp_nextfooter();
 
@@ -229,6 +302,13 @@ protected:
 	int32_t m_multilinecount;
 	double (*m_testpattern)[4];
 	const char *const *m_limitedversions;
+	uint32_t m_bgscontrolmask, m_shccontrolmask;
+	int32_t m_coolertype;
+	uint32_t m_temperatureread, m_statusread;
+	bool m_temperatureonce, m_statusonce;
+	/* Bank ranges {min, max, step, default} of the BGS and SHC selectors. */
+	double m_bgsbanks[4], m_shcbanks[4];
+	bool m_hasbgsbanks, m_hasshcbanks;
 
 	/* Footer array: n records of F bytes in one block. */
 	uint8_t *m_footerblock;

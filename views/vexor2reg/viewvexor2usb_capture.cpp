@@ -71,6 +71,9 @@ int viewvexor2usb::on_prepare_captureex(int &frames)
 
 int viewvexor2usb::on_start_capture(int frames)
 {
+	const int calibration = start_calibration();
+	if (calibration < 0)
+		return calibration;
 	const int r = viewvexor2iidc2::on_start_capture(frames);
 	if (r < 0)
 		return r;
