@@ -59,7 +59,14 @@ const char *const K71032 =
 	"register FOOTER FORMAT\nvalues 0 8\nvalue 8\n"
 	"register FOOTER SIZE\nrange 0 64\nvalue 32\nreadonly\n"
 	"register FOOTER RESET ALL\nimplemented 3\n"
-	"register EXPOSURE TIME\nscale 1 1000000\nrange 10 10000000\nvalue 10000\ndefault 10000\n";
+	"register EXPOSURE TIME\nscale 1 1000000\nrange 10 10000000\nvalue 10000\ndefault 10000\nreadonly\n"
+	"register ACQUISITION LINE INTERVAL\nscale 1 1000000\nrange 10 1000\nvalue 50\ndefault 50\n"
+	"register BGS CONTROL\nvalues 0 8 16 17 24 25\nvalue 0\ncomplete reads 2\n"
+	"register BGS MODE\nvalues 0 1\nvalue 0\n"
+	"register BGS BANK SELECTOR\nvalues 0 1 2\nvalue 0\n"
+	"register SHC CONTROL\nvalues 0 8 16 17 24 25\nvalue 0\ncomplete reads 2\n"
+	"register SHC MODE\nvalues 0 1\nvalue 0\n"
+	"register SHC BANKSELECTOR\nvalues 0 1 2\nvalue 0\n";
 
 class install
 {
@@ -266,6 +273,84 @@ TEST(Vexor2UsbEndToEnd, LineFramesWithASubArrayAndFooterStamps)
 #endif
 	}
 	zelocap_stop(h);
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+// Starts a capture in CAPTURE MODE `mode` and waits for its end; true
+// when it ended.
+bool calibrate(install &r, HZELO h, int mode)
+{
+	API(r, zeloprop_setvalue);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	API(r, zelowait_open);
+	API(r, zelowait_close);
+	API(r, zelowait_start);
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, mode)) << mode;
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	if (zelowait_open(&wopen) != 1)
+		return false;
+	bool ended = false;
+	if (zelocap_start(h, ZELOCAP_START_SNAP) == 1) {
+		for (int i = 0; i < 12 && !ended; i++) {
+			ZELOWAIT_START start;
+			memset(&start, 0, sizeof(start));
+			start.size = sizeof(start);
+			start.eventmask = ZELOWAIT_CAPEVENT_STOPPED;
+			start.timeout = 5000;
+			ended = zelowait_start(wopen.hwait, &start) == 1 &&
+				(start.eventhappened & ZELOWAIT_CAPEVENT_STOPPED) != 0;
+		}
+	}
+	zelowait_close(wopen.hwait);
+	zelocap_stop(h);
+	return ended;
+}
+
+TEST(Vexor2UsbEndToEnd, LineExposureAndCalibrations)
+{
+	install r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloapi_init);
+	API(r, zeloapi_uninit);
+	API(r, zelodev_open);
+	API(r, zelodev_close);
+	API(r, zeloprop_setvalue);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	ASSERT_EQ(1, zeloapi_init(&init));
+	ASSERT_EQ(1, init.iDeviceCount);
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	ASSERT_EQ(1, zelodev_open(&open));
+	HZELO h = open.hzelo;
+
+	// EXPOSURE TIME is read-only in LINE mode: the exposure is the line
+	// interval (the register reads 10 ms, the interval 50 us).
+	EXPECT_NEAR(50e-6, value(r, h, ZELO_IDPROP_EXPOSURETIME), 1e-9);
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_EXPOSURETIME, 100e-6));
+	EXPECT_NEAR(100e-6, value(r, h, ZELO_IDPROP_EXPOSURETIME), 1e-9);
+
+	ASSERT_EQ(1, zelobuf_alloc(h, 2));
+	EXPECT_EQ(1, value(r, h, ZELO_IDPROP_SUBTRACT));
+	ASSERT_TRUE(calibrate(r, h, 2)) << "dark calibration";
+	EXPECT_EQ(2, value(r, h, ZELO_IDPROP_SUBTRACT));
+	ASSERT_TRUE(calibrate(r, h, 3)) << "shading calibration, offered once SUBTRACT is on";
+	EXPECT_EQ(2, value(r, h, ZELO_IDPROP_SHADINGCORRECTION));
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, 1));
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY, 2));
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBTRACTIMAGEMEMORY, 2));
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_STORESHADINGDATATOMEMORY, 1));
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SHADINGDATAMEMORY, 1));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());

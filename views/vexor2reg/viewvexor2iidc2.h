@@ -89,6 +89,9 @@ public:
 	/* The run: the capture start of a calibration mode (1 in normal
 	 * mode), the polls, the ending and the capture stop. */
 	int start_calibration();
+	/* The start without its polling thread: state, correction snapshot,
+	 * control code 3, busy word. */
+	int begin_calibration_run();
 	virtual int on_calibration_progress(int &progress);
 	int get_calibration_status() override;
 	void finish_correction_processing(int succeeded) override;

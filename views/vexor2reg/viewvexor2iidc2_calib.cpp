@@ -210,6 +210,19 @@ int viewvexor2iidc2::set_propertyvalue_alu_capturemode(int mode)
 
 int viewvexor2iidc2::start_calibration()
 {
+	// The thread of the run before lingers a poll period after its end: a
+	// new run right after it would find it still running and start none.
+	stop_calibstatus_thread();
+	const int r = begin_calibration_run();
+	if (r == 1 && is_calibrating() && !calibstatus_thread->create()) {
+		take_calibration();
+		return ZELOERR_UNREACH;
+	}
+	return r;
+}
+
+int viewvexor2iidc2::begin_calibration_run()
+{
 	const int mode = (int)property_value(ZELO_IDPROP_CAPTUREMODE, 1);
 	if (mode != 2 && mode != 3)
 		return 1;
@@ -225,7 +238,6 @@ int viewvexor2iidc2::start_calibration()
 	if (r < 0)
 		return r;
 	begin_calibration();
-	calibstatus_thread->create();
 	return 1;
 }
 
