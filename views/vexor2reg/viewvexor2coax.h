@@ -125,6 +125,12 @@ public:
 	/* The sub-array is not scaled by the digital binning here. */
 	int digitalbinning_horz() override { return 1; }
 	int digitalbinning_vert() override { return 1; }
+	/* The calibration controls follow the current mode's support words. */
+	void record_calibration_support() override
+	{
+		m_bgscontrolmask = m_bgs[2];
+		m_shccontrolmask = m_shc[2];
+	}
 	/* The record index of a sensor mode (LINE 4, TDI 5, else 0) and of
 	 * the view's current one. */
 	static int sensormode_propvalue_to_vexorindex(int mode);

@@ -41,6 +41,9 @@ int viewvexor2coax::on_prepare_captureex(int &frames)
 
 int viewvexor2coax::on_start_capture(int frames)
 {
+	const int calibration = start_calibration();
+	if (calibration < 0)
+		return calibration;
 	const int r = viewvexor2iidc2::on_start_capture(frames);
 	if (r < 0)
 		return r;

@@ -264,7 +264,10 @@ protected:
 	bool exposure_in_register();
 	/* TEST PATTERN OPTION from the option record of the current kind. */
 	void offer_testpatternoption(zelo_property *option, int effective);
-	void record_calibration_support();
+	/* The BGS and SHC control support words the calibration controls
+	 * follow: read from the camera here, the current mode's kept words on
+	 * CoaXPress. */
+	virtual void record_calibration_support();
 	/* True when a register last read at `last` may be read again. */
 	bool may_reread(uint32_t last, bool once);
 	double directgain(double registervalue) const;
