@@ -8,7 +8,8 @@
 #include "property.h"
 #include "zeloapi4.h"
 
-viewvexor2iidc2::viewvexor2iidc2() : m_iidc2(nullptr), m_calibstate(0x1000001), m_correctionwason(false), m_calibfinished(0)
+viewvexor2iidc2::viewvexor2iidc2()
+	: m_iidc2(nullptr), m_calibstate(0x1000001), m_correctionwason(false), m_rtgcreadable(false), m_calibfinished(0)
 {
 	clear_camera_regparam(m_settings);
 }

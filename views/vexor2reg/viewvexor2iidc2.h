@@ -124,6 +124,8 @@ protected:
 	/* The correction was on when the run started; the state a finished
 	 * run left for the application's thread (0 none). */
 	std::atomic<bool> m_correctionwason;
+	/* REALTIME GAIN CORRECT MODE was readable when the run started. */
+	std::atomic<bool> m_rtgcreadable;
 	std::atomic<int32_t> m_calibfinished;
 
 private:

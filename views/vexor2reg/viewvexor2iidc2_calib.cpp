@@ -102,13 +102,13 @@ int viewvexor2iidc2::switch_correction(int kind, int v, bool frompoll)
 	if (m_iidc2 == nullptr ||
 	    !(kind == KIND_DARK ? m_iidc2->setbgsmode((unsigned int)v) : m_iidc2->setshcmode((unsigned int)v)))
 		return ZELOERR_FAILWRITECAMERA;
-	if (is_property_readable(ZELO_IDPROP_REALTIMEGAINCORRECTMODE)) {
-		// The polling thread's marks wait for the application's thread.
-		if (frompoll)
+	// The polling thread reads no property: it takes what the run's start
+	// saw, and its marks wait for the application's thread.
+	if (frompoll) {
+		if (m_rtgcreadable.load())
 			mark_pending_from_poll(VEXOR2_GROUP_CONTRASTENHANCE);
-		else
-			mark_pending(VEXOR2_GROUP_CONTRASTENHANCE);
-	}
+	} else if (is_property_readable(ZELO_IDPROP_REALTIMEGAINCORRECTMODE))
+		mark_pending(VEXOR2_GROUP_CONTRASTENHANCE);
 	return 1;
 }
 
@@ -232,6 +232,7 @@ int viewvexor2iidc2::begin_calibration_run()
 	// the switch is locked while the capture runs.
 	m_correctionwason.store(property_value(kind == KIND_DARK ? ZELO_IDPROP_SUBTRACT : ZELO_IDPROP_SHADINGCORRECTION, 1) !=
 				1);
+	m_rtgcreadable.store(is_property_readable(ZELO_IDPROP_REALTIMEGAINCORRECTMODE) != 0);
 	mark_pending(VEXOR2_GROUP_CAMERASTATUS);
 	update_properties();
 	const int r = kind == KIND_DARK ? fire_tavo_bgs() : fire_tavo_shs();
@@ -292,7 +293,7 @@ void viewvexor2iidc2::finish_correction_processing(int)
 		return;
 	m_calibfinished.store(get_calibration_state());
 	uint32_t groups = VEXOR2_GROUP_CAMERASTATUS | VEXOR2_GROUP_ALU;
-	if (is_property_readable(ZELO_IDPROP_REALTIMEGAINCORRECTMODE))
+	if (m_rtgcreadable.load())
 		groups |= VEXOR2_GROUP_CONTRASTENHANCE;
 	mark_pending_from_poll(groups);
 	if (m_callback != nullptr)
