@@ -27,21 +27,8 @@ int viewiidc2coax::set_propertyvalue_outputtrigger(zelo_property *p, int index, 
 	if (!p->is_support(value))
 		return ZELOERR_INVALIDPARAM;
 	const int id = p->get_id();
-	if (id == ZELO_IDPROP_OUTPUTTRIGGERPREHSYNCCOUNT) {
-		const double old = p->get_value(0);
-		p->set_value(value);
-		if (is_horizontallinenumber_writable()) {
-			const int r = update_lightsheet_perhsync_triggerdelay(nullptr, 0);
-			if (r < 0) {
-				p->set_value((int)old);
-				return r;
-			}
-		}
-		mark_both(0x10002);
-		p->set_value(value);
-		mark_both(0x8);
-		return 1;
-	}
+	if (id == ZELO_IDPROP_OUTPUTTRIGGERPREHSYNCCOUNT)
+		return write_prehsynccount(p, value, is_horizontallinenumber_writable());
 	// Channel c of OUTPUT TRIGGER KIND: ANYROW EXPOSURE is code 4 here.
 	const unsigned int c = (unsigned int)(id - OUTPUTTRIGGERKIND) / 0x100;
 	if (id >= OUTPUTTRIGGERKIND && (id - OUTPUTTRIGGERKIND) % 0x100 == 0 && c < 16 && value == 6) {

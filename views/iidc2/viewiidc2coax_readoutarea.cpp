@@ -280,20 +280,9 @@ int viewiidc2coax::set_propertyvalue_readoutarea(zelo_property *p, int id, doubl
 	// A write to one view of a two-view camera has the shared form.
 	if (m_viewcopies && ((id >> 24) & 0xF) != 0)
 		return viewiidc2common::set_propertyvalue_readoutarea(p, id, value);
-	if (p == nullptr)
-		return ZELOERR_INVALIDPROPERTYID;
-	if (!writable(p))
-		return ZELOERR_NOTWRITABLE;
-	if (!p->is_support(value))
-		return ZELOERR_INVALIDPARAM;
-	int status = 0;
-	int r = getvalue_status(status, 0);
+	int r = check_readoutarea_write(p, value);
 	if (r < 0)
 		return r;
-	if (status == ZELOCAP_STATUS_BUSY)
-		return ZELOERR_BUSY;
-	if (status == ZELOCAP_STATUS_READY)
-		return ZELOERR_NOTSTABLE;
 	const int channel = (p->get_id() & 0xF) != 0 ? 0 : id & 0xF;
 	const double old = p->get_value(channel);
 	if (old == value)

@@ -325,20 +325,7 @@ int viewiidc2coax::update_properties_trigger(int values, int attributes)
 		const bool mpcontinuous = value_is(ZELO_IDPROP_MASTERPULSEMODE, 1);
 		const int mpsource = (int)value_of(ZELO_IDPROP_MASTERPULSETRIGGERSOURCE);
 
-		zelo_property *global = prop(ZELO_IDPROP_TRIGGERGLOBALEXPOSURE);
-		if (global != nullptr) {
-			global->reset_support();
-			if (_getsupportacquiretriggermode(mask) >= 0 && (mask & 0x8)) {
-				list.clear();
-				add_if(list, mask & 0x1, 3);
-				list.append(5);
-				global->set_attribute(list.count() < 2 ? 0x210000 : 0x230000);
-				global->set_attribute_readylocked();
-				global->support_modearray(list);
-				global->set_valuedefault(3);
-				global->set_effective(is_trigger_globalexposure_effective());
-			}
-		}
+		refresh_trigger_globalexposure();
 
 		zelo_property *polarity = prop(ZELO_IDPROP_TRIGGERPOLARITY);
 		if (complete && polarity != nullptr && source != nullptr && source->is_support(2) &&

@@ -132,6 +132,7 @@ public:
 	virtual int update_properties_readoutspeed(int values, int attributes);
 	virtual int set_propertyvalue_readoutspeed(zelo_property *p, double value);
 	virtual int update_properties_trigger(int values, int attributes);
+	void refresh_trigger_globalexposure();
 	virtual int set_propertyvalue_trigger(zelo_property *p, double value);
 	virtual int inquire_propertyvalue_trigger(zelo_property *p);
 	virtual int set_triggermode_to_iidc2reg(int source, int mode, int active);
@@ -139,6 +140,7 @@ public:
 	virtual int set_propertyvalue_exposure(zelo_property *p, int id, double value);
 	virtual int update_properties_outputtrigger(int values, int attributes);
 	virtual int set_propertyvalue_outputtrigger(zelo_property *p, int id, double value);
+	int write_prehsynccount(zelo_property *p, double value, bool redelay);
 	virtual int update_properties_masterpulse(int values, int attributes);
 	virtual int set_propertyvalue_masterpulse(zelo_property *p, double value);
 	virtual int inquire_propertyvalue_masterpulse(zelo_property *p);
@@ -151,6 +153,9 @@ public:
 	virtual int update_properties_readoutarea(int values, int attributes);
 	virtual int set_propertyvalue_readoutarea(zelo_property *p, int id, double value);
 	virtual int _set_propertyvalue_readoutarea(zelo_property *p, int id, double value);
+	// What every readout-area write passes first: a writable property that
+	// takes the value, and no capture running or prepared.
+	int check_readoutarea_write(zelo_property *p, double value);
 	virtual int update_properties_alu(int values, int attributes);
 	virtual int update_properties_auxdata(int values, int attributes);
 	virtual int set_propertyvalue_auxdata(zelo_property *p, double value);
@@ -266,6 +271,9 @@ public:
 	// Widens a binned unit to the host's crop units; `binnedheight` is the
 	// camera's full height before binning was applied.
 	void apply_hostcrop_units(GRABAREAUNIT &unit, int binnedheight);
+	// The grabber's unit in sensor pixels at the binning given (the view's
+	// own when both are 0); `binnedheight` is its height before scaling.
+	int scaled_grabareaunit(GRABAREAUNIT &unit, int &hbin, int &vbin, int &binnedheight);
 	// Both areas in split view and dual light sheet: `type` 0 the user
 	// offsets of the sub-array properties, 1 of view 1, 2 of view 2.
 	int get_grabmultiarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &user, int type);

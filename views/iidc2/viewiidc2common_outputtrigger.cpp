@@ -368,6 +368,26 @@ int viewiidc2common::update_properties_outputtrigger(int values, int attributes)
  * Writes.
  */
 
+// OUTPUT TRIGGER PRE HSYNC COUNT; where the count times the camera's
+// per-HSYNC delay (`redelay`), the delay is counted again and a refusal
+// keeps the old count.
+int viewiidc2common::write_prehsynccount(zelo_property *p, double value, bool redelay)
+{
+	const double old = p->get_value(0);
+	p->set_value(value);
+	if (redelay) {
+		const int r = update_lightsheet_perhsync_triggerdelay(nullptr, 0);
+		if (r < 0) {
+			p->set_value((int)old);
+			return r;
+		}
+	}
+	mark_both(0x10002);
+	p->set_value(value);
+	mark_both(0x8);
+	return 1;
+}
+
 int viewiidc2common::set_propertyvalue_outputtrigger(zelo_property *p, int, double value)
 {
 	if (p == nullptr)
@@ -377,21 +397,8 @@ int viewiidc2common::set_propertyvalue_outputtrigger(zelo_property *p, int, doub
 	if (!p->is_support(value))
 		return ZELOERR_INVALIDPARAM;
 	const int id = p->get_id();
-	if (id == ZELO_IDPROP_OUTPUTTRIGGERPREHSYNCCOUNT) {
-		const double old = p->get_value(0);
-		p->set_value(value);
-		if (is_sensormode_kindof_lightsheet()) {
-			const int r = update_lightsheet_perhsync_triggerdelay(nullptr, 0);
-			if (r < 0) {
-				p->set_value((int)old);
-				return r;
-			}
-		}
-		mark_both(0x10002);
-		p->set_value(value);
-		mark_both(0x8);
-		return 1;
-	}
+	if (id == ZELO_IDPROP_OUTPUTTRIGGERPREHSYNCCOUNT)
+		return write_prehsynccount(p, value, is_sensormode_kindof_lightsheet());
 	static const int families[] = { ID_SOURCE, ID_POLARITY, ID_DELAY, ID_PERIOD, ID_KIND, ID_BASESENSOR, 0 };
 	int family = 0, i = -1;
 	for (int k = 0; families[k] != 0; k++) {

@@ -347,7 +347,7 @@ int viewiidc2common::get_grabareaunit(GRABAREAUNIT &unit, int hbin, int vbin)
 	return 1;
 }
 
-int viewiidc2common::get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin)
+int viewiidc2common::scaled_grabareaunit(GRABAREAUNIT &unit, int &hbin, int &vbin, int &binnedheight)
 {
 	unit = GRABAREAUNIT();
 	if (hbin == 0 && vbin == 0)
@@ -355,7 +355,7 @@ int viewiidc2common::get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &v
 	const int r = get_grabareaunit(unit, hbin, vbin);
 	if (r < 0)
 		return r;
-	const int binnedheight = unit.vsize_max;
+	binnedheight = unit.vsize_max;
 	int32_t *horizontal[] = { &unit.hpos_min, &unit.hpos_max, &unit.hpos_step,
 				  &unit.hsize_min, &unit.hsize_max, &unit.hsize_step };
 	int32_t *vertical[] = { &unit.vpos_min, &unit.vpos_max, &unit.vpos_step,
@@ -364,6 +364,15 @@ int viewiidc2common::get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &v
 		*w *= hbin;
 	for (int32_t *w : vertical)
 		*w *= vbin;
+	return 1;
+}
+
+int viewiidc2common::get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin)
+{
+	int binnedheight = 0;
+	const int r = scaled_grabareaunit(unit, hbin, vbin, binnedheight);
+	if (r < 0)
+		return r;
 
 	unsigned int ax = 0, aw = 0, ay = 0, ah = 0;
 	if (m_usbview && m_iidc2 != nullptr && m_iidc2->getactiveregionsofimagesize(ax, aw, ay, ah)) {
@@ -831,7 +840,7 @@ int viewiidc2common::write_camerarectangle()
 	return 1;
 }
 
-int viewiidc2common::set_propertyvalue_readoutarea(zelo_property *p, int id, double value)
+int viewiidc2common::check_readoutarea_write(zelo_property *p, double value)
 {
 	if (p == nullptr)
 		return ZELOERR_INVALIDPROPERTYID;
@@ -840,13 +849,21 @@ int viewiidc2common::set_propertyvalue_readoutarea(zelo_property *p, int id, dou
 	if (!p->is_support(value))
 		return ZELOERR_INVALIDPARAM;
 	int status = 0;
-	int r = getvalue_status(status, 0);
+	const int r = getvalue_status(status, 0);
 	if (r < 0)
 		return r;
 	if (status == ZELOCAP_STATUS_BUSY)
 		return ZELOERR_BUSY;
 	if (status == ZELOCAP_STATUS_READY)
 		return ZELOERR_NOTSTABLE;
+	return 1;
+}
+
+int viewiidc2common::set_propertyvalue_readoutarea(zelo_property *p, int id, double value)
+{
+	int r = check_readoutarea_write(p, value);
+	if (r < 0)
+		return r;
 
 	const int pid = p->get_id();
 	const int view = (id >> 24) & 0xF;

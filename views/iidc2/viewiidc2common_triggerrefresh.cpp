@@ -26,6 +26,27 @@ int attribute_for(const array_long &list)
 
 } // namespace
 
+// TRIGGER GLOBAL EXPOSURE: only a camera with the global reset offers a
+// choice of exposure.
+void viewiidc2common::refresh_trigger_globalexposure()
+{
+	unsigned int mask = 0;
+	zelo_property *global = prop(ZELO_IDPROP_TRIGGERGLOBALEXPOSURE);
+	if (global != nullptr) {
+		global->reset_support();
+		if (_getsupportacquiretriggermode(mask) >= 0 && (mask & 0x8)) {
+			array_long list;
+			add_if(list, mask & 0x1, 3);
+			list.append(5);
+			global->set_attribute(list.count() < 2 ? 0x210000 : 0x230000);
+			global->set_attribute_readylocked();
+			global->support_modearray(list);
+			global->set_valuedefault(3);
+			global->set_effective(is_trigger_globalexposure_effective());
+		}
+	}
+}
+
 int viewiidc2common::update_properties_trigger(int values, int attributes)
 {
 	if (!values && !attributes)
@@ -165,22 +186,7 @@ void viewiidc2common::update_triggersupport_more()
 	const int mpsource = (int)value_of(ZELO_IDPROP_MASTERPULSETRIGGERSOURCE);
 	unsigned int mask = 0;
 
-	// TRIGGER GLOBAL EXPOSURE: only a camera with the global reset offers
-	// a choice of exposure.
-	zelo_property *global = prop(ZELO_IDPROP_TRIGGERGLOBALEXPOSURE);
-	if (global != nullptr) {
-		global->reset_support();
-		if (_getsupportacquiretriggermode(mask) >= 0 && (mask & 0x8)) {
-			array_long list;
-			add_if(list, mask & 0x1, 3);
-			list.append(5);
-			global->set_attribute(list.count() < 2 ? 0x210000 : 0x230000);
-			global->set_attribute_readylocked();
-			global->support_modearray(list);
-			global->set_valuedefault(3);
-			global->set_effective(is_trigger_globalexposure_effective());
-		}
-	}
+	refresh_trigger_globalexposure();
 
 	zelo_property *polarity = prop(ZELO_IDPROP_TRIGGERPOLARITY);
 	if (m_opening && polarity != nullptr) {

@@ -31,21 +31,10 @@ constexpr uint32_t GROUP_SUBUNIT = 0x10000000;
 
 int viewiidc2selva::get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin)
 {
-	unit = GRABAREAUNIT();
-	if (hbin == 0 && vbin == 0)
-		get_binning(hbin, vbin);
-	const int r = get_grabareaunit(unit, hbin, vbin);
+	int binnedheight = 0;
+	const int r = scaled_grabareaunit(unit, hbin, vbin, binnedheight);
 	if (r < 0)
 		return r;
-	const int binnedheight = unit.vsize_max;
-	int32_t *horizontal[] = { &unit.hpos_min, &unit.hpos_max, &unit.hpos_step,
-				  &unit.hsize_min, &unit.hsize_max, &unit.hsize_step };
-	int32_t *vertical[] = { &unit.vpos_min, &unit.vpos_max, &unit.vpos_step,
-				&unit.vsize_min, &unit.vsize_max, &unit.vsize_step };
-	for (int32_t *w : horizontal)
-		*w *= hbin;
-	for (int32_t *w : vertical)
-		*w *= vbin;
 	// The unit has no smaller active region: its scan fills the frame.
 	apply_hostcrop_units(unit, binnedheight);
 	return 1;
