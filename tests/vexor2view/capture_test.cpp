@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include <chrono>
 #include <thread>
 
 #include "qThreadCalibStatus.h"
@@ -188,6 +189,29 @@ TEST(vexor2capture, a_stop_ends_a_running_calibration_without_a_callback)
 	EXPECT_EQ(1, line.camera.count("SP"));
 	EXPECT_TRUE(line.device.events().empty());
 	EXPECT_TRUE(view->calibstatus_thread->is_destroyed());
+}
+
+TEST(vexor2capture, calibrations_back_to_back_each_get_their_end)
+{
+	// On the library's clock the polling thread of an ended run sleeps a
+	// last poll period: a shading calibration started at once after the
+	// dark one still gets a thread that ends it.
+	vexor2line line("K59952-321");
+	std::unique_ptr<viewvexor2cmd> view = line.opened();
+	ASSERT_NE(nullptr, view);
+	view->set_clock(nullptr);
+	for (int mode : { 2, 3 }) {
+		SCOPED_TRACE(mode);
+		put(*view, CAPTUREMODE, mode);
+		line.camera.script_SR({ 12, 2 });
+		ASSERT_EQ(1, view->on_start_capture(1));
+		for (int i = 0; i < 30000 && view->is_calibrating(); i++)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		ASSERT_FALSE(view->is_calibrating());
+		EXPECT_EQ(1, view->on_stop_capture(0));
+	}
+	view->calibstatus_thread->destroy();
+	EXPECT_EQ((std::vector<int>{ 10, 10 }), line.device.events());
 }
 
 TEST(vexor2status, intensity_is_judged_by_BJ)

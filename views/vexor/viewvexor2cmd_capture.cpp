@@ -98,7 +98,10 @@ int viewvexor2cmd::on_start_capture(int arg)
 		return viewgrab::on_start_capture(arg);
 	}
 	/* A calibration's start: the answer of CP is not used; the regions to
-	 * calibrate go first. */
+	 * calibrate go first. The polling thread of the run before sleeps a
+	 * last poll period after its end: collected first, so that this run
+	 * gets a thread of its own. */
+	stop_calibstatus_thread();
 	const int regions = set_region_param();
 	if (regions < 0)
 		return regions;
@@ -106,7 +109,11 @@ int viewvexor2cmd::on_start_capture(int arg)
 	if (result >= 0) {
 		begin_calibration();
 		mark_stale(command_table.QH);
-		calibstatus_thread->create();
+		if (!calibstatus_thread->create()) {
+			// Nothing would ever end this run.
+			take_calibration();
+			result = ZELOERR_UNREACH;
+		}
 	} else {
 		const int sr = get_SR_value(0);
 		result = sr == 5 || sr == 21 ? ZELOERR_NOTRIGGER : ZELOERR_UNREACH;
