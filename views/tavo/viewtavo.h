@@ -126,6 +126,8 @@ public:
 	virtual int update_properties_synchronoustiming(const TAVO_COMMAND &cmd, int values, int capabilities);
 	virtual int update_properties_imageinformation(const TAVO_COMMAND &cmd, int values, int capabilities);
 	virtual int update_properties_framebundle(const TAVO_COMMAND &cmd, int values, int capabilities);
+	// The view base's two-word form stays callable beside this one.
+	using viewgrab::update_properties_recordinfo;
 	virtual int update_properties_recordinfo(const TAVO_COMMAND &cmd, int values, int capabilities);
 	virtual int update_properties_system(const TAVO_COMMAND &cmd, int values, int capabilities);
 

@@ -396,13 +396,22 @@ int viewtavo::recover_missingframe_trouble()
 		c = min > a ? min : min + step;
 	if (tavocmd.SHW.get_support_range(min, max, step))
 		d = min > b ? min : min + step;
-	int r;
+	// The first refusal ends the sequence.
+	int r = 1;
+	auto send = [&](auto &cmd, int value) {
+		if (r >= 0)
+			r = _submit_long(&cmd, value);
+	};
 	if (a < c) {
-		(r = _submit_long(&tavocmd.SHW, d)) >= 0 && (r = _submit_long(&tavocmd.SHO, c)) >= 0 &&
-			(r = _submit_long(&tavocmd.SHO, a)) >= 0 && (r = _submit_long(&tavocmd.SHW, b)) >= 0;
+		send(tavocmd.SHW, d);
+		send(tavocmd.SHO, c);
+		send(tavocmd.SHO, a);
+		send(tavocmd.SHW, b);
 	} else {
-		(r = _submit_long(&tavocmd.SHO, c)) >= 0 && (r = _submit_long(&tavocmd.SHW, d)) >= 0 &&
-			(r = _submit_long(&tavocmd.SHW, b)) >= 0 && (r = _submit_long(&tavocmd.SHO, a)) >= 0;
+		send(tavocmd.SHO, c);
+		send(tavocmd.SHW, d);
+		send(tavocmd.SHW, b);
+		send(tavocmd.SHO, a);
 	}
 	tavocmd.clocksource->sleep(30);
 	return r;
@@ -483,13 +492,19 @@ int viewtavo::stop_lineflush()
 		const char amd = tavocmd.AMD.get_value();
 		const int hln = tavocmd.HLN.get_value();
 		const double clock = tavocmd.lineclock > 0 ? tavocmd.lineclock : 1;
-		(r = _submit_char(&tavocmd.AMD, 'N', 0)) >= 0 && (r = _submit_long(&tavocmd.HLN, h)) >= 0 &&
-			(r = _submit_char(&tavocmd.ACT, 'I', 0)) >= 0;
+		r = _submit_char(&tavocmd.AMD, 'N', 0);
+		if (r >= 0)
+			r = _submit_long(&tavocmd.HLN, h);
+		if (r >= 0)
+			r = _submit_char(&tavocmd.ACT, 'I', 0);
 		if (r < 0)
 			return r;
 		tavocmd.clocksource->sleep((int)(bundle * h / clock * 1000) + 100);
-		(r = _submit_char(&tavocmd.ACT, 'S', 0)) >= 0 && (r = _submit_char(&tavocmd.AMD, amd, 0)) >= 0 &&
-			(r = _submit_long(&tavocmd.HLN, hln)) >= 0;
+		r = _submit_char(&tavocmd.ACT, 'S', 0);
+		if (r >= 0)
+			r = _submit_char(&tavocmd.AMD, amd, 0);
+		if (r >= 0)
+			r = _submit_long(&tavocmd.HLN, hln);
 		if (r < 0)
 			return r;
 	}

@@ -92,7 +92,9 @@ int viewtavo::on_start_capture_tavo(int count)
 	}
 	if (tavocmd.ACN.is_settable()) {
 		if (tavocmd.IPR.is_supported() && tavocmd.IPR.get_value() == 'I') {
-			(r = _submit_char(&tavocmd.IPR, 'F', 1)) >= 0 && (r = _submit_char(&tavocmd.IPR, 'I', 1)) >= 0;
+			r = _submit_char(&tavocmd.IPR, 'F', 1);
+			if (r >= 0)
+				r = _submit_char(&tavocmd.IPR, 'I', 1);
 		} else {
 			r = submit_ACN(count);
 		}
