@@ -245,20 +245,6 @@ int viewiidc2coax::update_properties_readoutarea(int values, int attributes)
 	return r;
 }
 
-namespace {
-
-// A BINNING value below 100 bins both ways; from 100 on it is horizontal
-// x 100 + vertical (102 is 1 by 2).
-void coax_binning(double value, int &hbin, int &vbin)
-{
-	const int v = (int)value;
-	hbin = v < 100 ? v : v / 100;
-	vbin = v < 100 ? v : v % 100;
-	if (hbin <= 0 || vbin <= 0)
-		hbin = vbin = 1;
-}
-
-} // namespace
 
 void viewiidc2coax::store_binning_records(double value)
 {
@@ -292,7 +278,7 @@ int viewiidc2coax::set_propertyvalue_readoutarea(zelo_property *p, int id, doubl
 	switch (p->get_id()) {
 	case ZELO_IDPROP_BINNING: {
 		int h = 1, v = 1;
-		coax_binning(value, h, v);
+		decode_binning(value, h, v);
 		if (m_iidc2 == nullptr || !m_iidc2->setbinning((unsigned)h, (unsigned)v)) {
 			r = mapped_error(ZELOERR_INVALIDPARAM);
 			break;
@@ -305,7 +291,7 @@ int viewiidc2coax::set_propertyvalue_readoutarea(zelo_property *p, int id, doubl
 		r = m_viewcopies && is_onecamera_multiview_mode() ? 1 : write_camerarectangle();
 		if (r < 0) {
 			int oh = 1, ov = 1;
-			coax_binning(old, oh, ov);
+			decode_binning(old, oh, ov);
 			m_iidc2->setbinning((unsigned)oh, (unsigned)ov);
 			break;
 		}

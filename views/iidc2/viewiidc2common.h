@@ -156,6 +156,9 @@ public:
 	// What every readout-area write passes first: a writable property that
 	// takes the value, and no capture running or prepared.
 	int check_readoutarea_write(zelo_property *p, double value);
+	// A BINNING value below 100 bins both ways; from 100 on it is
+	// horizontal x 100 + vertical (102 is 1 by 2).
+	static void decode_binning(double value, int &hbin, int &vbin);
 	virtual int update_properties_alu(int values, int attributes);
 	virtual int update_properties_auxdata(int values, int attributes);
 	virtual int set_propertyvalue_auxdata(zelo_property *p, double value);

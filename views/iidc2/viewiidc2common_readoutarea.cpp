@@ -11,10 +11,7 @@
 #include "property.h"
 #include "zeloerr.h"
 
-namespace {
-
-// A BINNING value below 100 bins both ways; 102 is 1 by 2.
-void decode_binning(double value, int &hbin, int &vbin)
+void viewiidc2common::decode_binning(double value, int &hbin, int &vbin)
 {
 	const int v = (int)value;
 	hbin = v < 100 ? v : v / 100;
@@ -22,6 +19,8 @@ void decode_binning(double value, int &hbin, int &vbin)
 	if (hbin <= 0 || vbin <= 0)
 		hbin = vbin = 1;
 }
+
+namespace {
 
 int roundup(int value, int step)
 {
