@@ -124,8 +124,10 @@ int viewvexor2base::update_capabilities()
 	m_capability_functions[0] = trigger | binning;
 	m_capability_datatype = 2;
 	m_capability_bitstype = 1;
+	// The direct-IO type word is the one a direct register block is
+	// checked against; in a function word it would read as binning bits.
 	if (is_support_directio_highoffset())
-		m_capability_functions[1] |= 0x3000002;
+		m_capability_directio_type |= 0x3000002;
 	return 1;
 }
 

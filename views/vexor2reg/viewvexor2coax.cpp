@@ -123,16 +123,6 @@ int viewvexor2coax::set_parameter_at_initialize()
 	return m_iidc2->getsupportacquisitioncommand(mask) ? 1 : ZELOERR_UNREACH;
 }
 
-int viewvexor2coax::update_capabilities()
-{
-	// The old interface's words are the base's on this view, but for the
-	// direct-IO type word, which the base's checks of a direct register
-	// block read (as on the USB view).
-	const int r = viewvexor2iidc2::update_capabilities();
-	m_capability_directio_type = is_support_directio_highoffset() ? 0x3000002u : 0;
-	return r;
-}
-
 /*
  * Open.
  */

@@ -76,7 +76,8 @@ public:
 	int initial_setup(const char *, const char *, CAMERAMODEL, int) override { return 1; }
 	int initial_sensorinfo() override;
 	int set_parameter_at_initialize() override;
-	int update_capabilities() override;
+	/* The old interface's words are the base view's. */
+	int update_capabilities() override { return viewvexor2iidc2::update_capabilities(); }
 
 	/* Open: no runtime version check; the per-format visit. */
 	int check_camera_requestversion() override { return 1; }
@@ -92,6 +93,11 @@ public:
 	int get_cameraoutput_type(streamtype &st, int frameindex) override;
 	int attachbuffer(void **frames, int count, int option) override;
 	int releasebuffer() override;
+	/* Frames straight into the frame buffers (K40071 on a grabber taking
+	 * attached buffers); the grabber bundles frames itself when the camera
+	 * has no frame bundle register and the grabber offers it. */
+	int is_necessary_alloc_direct(int a) override;
+	int is_enable_grabber_framebundle() const { return (m_coaxflags & COAXFLAG_GRABBERFRAMEBUNDLE) ? 1 : 0; }
 	int is_footertype_array() override { return 0; }
 	void *get_footer_pointer(int) override { return nullptr; }
 	int reset_stamp() override;
@@ -114,6 +120,9 @@ public:
 	int get_grabareaunit(GRABAREAUNIT &unit, int h, int v) override;
 	int get_subarray_areaunit(GRABAREAUNIT &unit, int &h, int &v) override;
 	int get_subarray_areaunit_channel(int channel, GRABAREAUNIT &unit, int &h, int &v) override;
+	/* The camera's output limits in sensor pixels by the binning; in the
+	 * line modes the height is 1 to `lines`, not movable. */
+	int get_output_cameraaddressunit(CAMERAADDRESSUNIT &unit, int lines) const override;
 	/* The capture areas on the camera's cropped output: 1, or 0 when the
 	 * camera's output cannot hold the sub-array. */
 	int get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &user) override;
@@ -122,6 +131,15 @@ public:
 	int update_capability_binning(unsigned int attributes) override;
 	int update_properties_sensormode(int values, int capabilities) override;
 	int set_propertyvalue_sensormode(zelo_property *prop, double value) override;
+	/* The record of the current sensor mode applied again after a mode
+	 * change (the writes' own results are not looked at). */
+	int update_imageformat();
+	/* The test pattern of the new sensor mode applied after a mode
+	 * change; the system group fills it (1: nothing to apply). */
+	virtual int refresh_testpattern_parameter() { return 1; }
+	/* Binning writes: one factor for both axes (the vertical 1 in the
+	 * line modes) or, with BINNING INDEPENDENT on, a factor per axis. */
+	int write_binning(zelo_property *prop, double value) override;
 	/* The sub-array is not scaled by the digital binning here. */
 	int digitalbinning_horz() override { return 1; }
 	int digitalbinning_vert() override { return 1; }
@@ -142,6 +160,9 @@ public:
 	int update_properties_imageinformation(int values, int capabilities) override;
 	int set_propertyvalue_imageinformation(zelo_property *, double) override { return ZELOERR_CODE_(0x80000F02); }
 	int set_triggermode_to_iidc2reg() override;
+	/* TRIGGER ENABLE ACTIVE: its list also whenever the camera has the
+	 * AREA format, its value on every refresh. */
+	bool refreshes_triggerenable(bool capability) override;
 
 	/* What the tests and the other groups read. */
 	uint32_t get_coaxflags() const { return m_coaxflags; }
@@ -170,6 +191,9 @@ public:
 private:
 	viewvexor2coax(const viewvexor2coax &) = delete;
 	viewvexor2coax &operator=(const viewvexor2coax &) = delete;
+
+	/* The image-block properties of a zigzag sensor (viewvexor2coax_info.cpp). */
+	void update_imageblocks(int values, int capabilities);
 
 	/* Open set-up steps (viewvexor2coax.cpp). */
 	void visit_imageformats(unsigned int mask);

@@ -7,11 +7,13 @@
  */
 #include "viewvexor2coax.h"
 
+#include "grabbase3.h"
 #include "myIIDC2.h"
 #include "property.h"
 #include "streamtype.h"
 #include "timestamp.h"
 #include "vexor2props.h"
+#include "vexor2regmodels.h"
 #include "zeloapi4.h"
 
 using namespace vexor2props;
@@ -75,6 +77,22 @@ int viewvexor2coax::get_cameraoutput_type(streamtype &st, int)
 		kind += 0x40000000;
 	st = streamtype((streamtype_value)kind);
 	return 1;
+}
+
+/*
+ * Frame buffers: the K40071 camera's frames go straight into the frame
+ * buffers when the grabber can take attached buffers and the application
+ * has not attached its own; with a forced extra primary buffer only a
+ * recording (or a caller asking for a given frame) skips that buffer.
+ */
+
+int viewvexor2coax::is_necessary_alloc_direct(int a)
+{
+	if (!vexor2_modelmatch("K40071-*", m_model) || (m_captureoption & 0x02))
+		return 0;
+	if (a == 0 && (m_coaxflags & COAXFLAG_EXTRAPRIMARY) && !is_enable_hrec())
+		return 0;
+	return m_grabber != nullptr && m_grabber->is_support_attachbuffer() ? 1 : 0;
 }
 
 /*

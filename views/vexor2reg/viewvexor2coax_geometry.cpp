@@ -7,7 +7,9 @@
  */
 #include "viewvexor2coax.h"
 
+#include "cameraaddress.h"
 #include "grabbase3.h"
+#include "iidc2reg.h"
 #include "myIIDC2.h"
 #include "streamtype.h"
 #include "vexor2props.h"
@@ -29,6 +31,9 @@ enum : int {
 	// trigger, exposure, ALU and system.
 	MODE_REFRESH = 0x20400,
 	MODE_APPLIED_REFRESH = 0x61407,
+	// Groups the re-applied image settings ask to refresh: system and
+	// trigger.
+	TRIGGER_SYSTEM_REFRESH = 0x40002,
 };
 
 // One axis word triple scaled by a factor.
@@ -238,6 +243,37 @@ int viewvexor2coax::get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAR
 	return 1;
 }
 
+int viewvexor2coax::get_output_cameraaddressunit(CAMERAADDRESSUNIT &unit, int lines) const
+{
+	// The binning and sensor mode are read from the properties, which the
+	// const query does not change.
+	viewvexor2coax *self = const_cast<viewvexor2coax *>(this);
+	int hb = 1, vb = 1;
+	self->get_binning(hb, vb);
+	_RECTANGLE_INQ inq;
+	if (m_iidc2 == nullptr || !m_iidc2->getsupportimagesize(&inq))
+		return ZELOERR_UNREACH;
+	const auto axis = [](CAMERAADDRESSUNIT::range &offset, CAMERAADDRESSUNIT::range &size, int b, uint32_t ostep,
+			     uint32_t smin, uint32_t sstep, uint32_t smax) {
+		offset = { 0, 0, 0 };
+		size = { b * (int32_t)smin, b * (int32_t)smax, 0 };
+		if (smin != smax) {
+			offset.max = size.max - size.min;
+			offset.step = b * (int32_t)ostep;
+			size.step = b * (int32_t)sstep;
+		}
+	};
+	axis(unit.hoffset, unit.width, hb, inq.value[1], inq.value[2], inq.value[3], inq.value[4]);
+	if (self->is_linemode()) {
+		unit.voffset = { 0, 0, 0 };
+		unit.height = { 1, lines, 0 };
+	} else {
+		axis(unit.voffset, unit.height, vb, inq.value[6], inq.value[7], inq.value[8], inq.value[9]);
+	}
+	unit.hunit = 0;
+	return 1;
+}
+
 int viewvexor2coax::get_subarray_areaunit_channel(int channel, GRABAREAUNIT &unit, int &h, int &v)
 {
 	// Never dual-energy: the base's answer.
@@ -309,6 +345,50 @@ int viewvexor2coax::update_capability_binning(unsigned int attributes)
 	return 1;
 }
 
+int viewvexor2coax::write_binning(zelo_property *prop, double)
+{
+	zelo_property *independent = vexor2_property(ZELO_IDPROP_BINNINGINDEPENDENT);
+	const bool offered = readable(independent);
+	const bool on = offered && independent->get_value(0) == 2;
+	const int b = (int)property_value(ZELO_IDPROP_BINNING, 1);
+	const int bh = (int)property_value(ZELO_IDPROP_BINNINGHORZ, 1);
+	const int bv = (int)property_value(ZELO_IDPROP_BINNINGVERT, 1);
+	int h = 0, v = 0;
+	switch (prop->get_id()) {
+	case ZELO_IDPROP_BINNING:
+		if (!offered) {
+			h = b >= 100 ? b / 100 : b;
+			v = b >= 100 ? b % 100 : b;
+			if (is_linemode())
+				v = 1;
+		} else if (!on) {
+			h = v = b;
+		}
+		break;
+	case ZELO_IDPROP_BINNINGINDEPENDENT:
+		// The property holds its new value: on takes the axes' own
+		// factors, off the common one.
+		h = on ? bh : b;
+		v = on ? bv : b;
+		break;
+	case ZELO_IDPROP_BINNINGHORZ:
+	case ZELO_IDPROP_BINNINGVERT:
+		if (on) {
+			h = bh;
+			v = bv;
+		}
+		break;
+	default:
+		return ZELOERR_NOTIMPLEMENT;
+	}
+	// Nothing to write while the other form of the factors rules.
+	if (h == 0 && v == 0)
+		return 1;
+	if (h <= 0 || v <= 0 || !m_iidc2->setbinning((unsigned)h, (unsigned)v))
+		return ZELOERR_INVALIDPARAM;
+	return 1;
+}
+
 /*
  * Sensor mode: the USB view's group, with the bundle height the view's
  * own and the mode written through the image format.
@@ -365,8 +445,11 @@ int viewvexor2coax::set_propertyvalue_sensormode(zelo_property *prop, double val
 		}
 		update_capabilities();
 		mark_pending(MODE_REFRESH);
-		mark_pending(MODE_APPLIED_REFRESH);
-		return 1;
+		int r = update_imageformat();
+		if (r >= 0)
+			r = refresh_testpattern_parameter();
+		mark_pending(r >= 0 ? MODE_APPLIED_REFRESH : MODE_REFRESH);
+		return r;
 	}
 	case ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT:
 		mark_pending(BUNDLE_REFRESH);
@@ -376,4 +459,60 @@ int viewvexor2coax::set_propertyvalue_sensormode(zelo_property *prop, double val
 		prop->set_value(old, 0, 1);
 		return ZELOERR_NOTSUPPORT;
 	}
+}
+
+/*
+ * The image settings kept for a sensor mode, applied again when the camera
+ * has changed to that mode: data type and bit depth, binning, the
+ * sub-array (written with the sub-array off so that no intermediate size
+ * is refused) and the trigger. A write that fails leaves what the others
+ * set; the groups' refresh shows what the camera took.
+ */
+
+int viewvexor2coax::update_imageformat()
+{
+	const double *rec = m_formats[get_sensormodeindex()];
+	m_datatype = 0;
+	setvalue_datatype(get_datatype_from_pixeltype(rec[REC_BYTES]));
+	on_update_properties();
+	zelo_property *bits = vexor2_property(ZELO_IDPROP_BITPERCHANNEL);
+	if (writable(bits)) {
+		set_propertyvalue_outputdatamode(bits, rec[REC_BITS]);
+		on_update_properties();
+	}
+	static const int binnings[] = { ZELO_IDPROP_BINNING, ZELO_IDPROP_BINNINGINDEPENDENT, ZELO_IDPROP_BINNINGHORZ,
+					ZELO_IDPROP_BINNINGVERT };
+	for (int i = 0; i < 4; i++) {
+		zelo_property *p = vexor2_property(binnings[i]);
+		if (writable(p))
+			set_propertyvalue_readoutarea(p, 0, rec[REC_BINNING + i]);
+	}
+	zelo_property *mode = vexor2_property(ZELO_IDPROP_SUBARRAYMODE);
+	const double remembered = mode != nullptr ? mode->get_value(0) : 1;
+	if (mode != nullptr)
+		set_propertyvalue_readoutarea(mode, 0, 1);
+	const struct {
+		int id, word;
+		bool always;
+	} sizes[] = {
+		{ ZELO_IDPROP_SUBARRAYHSIZE, REC_HSIZE, true },
+		{ ZELO_IDPROP_SUBARRAYHPOS, REC_HPOS, true },
+		{ ZELO_IDPROP_SUBARRAYVSIZE, REC_VSIZE, false },
+		{ ZELO_IDPROP_SUBARRAYVPOS, REC_VPOS, false },
+	};
+	for (const auto &s : sizes) {
+		zelo_property *p = vexor2_property(s.id);
+		if (p == nullptr)
+			continue;
+		if (s.always || writable(p))
+			set_propertyvalue_readoutarea(p, 0, rec[s.word]);
+		else
+			update_property_value(p, 0, rec[s.word]);
+	}
+	if (mode != nullptr)
+		set_propertyvalue_readoutarea(mode, 0, remembered);
+	write_triggercode((int)rec[REC_TRIGGER], (int)rec[REC_TRIGGER + 1], (int)rec[REC_TRIGGER + 2]);
+	mark_pending(TRIGGER_SYSTEM_REFRESH);
+	on_update_properties();
+	return 1;
 }

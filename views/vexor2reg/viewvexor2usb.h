@@ -260,6 +260,13 @@ protected:
 	 * property is not readable (and always 1 on CoaXPress). */
 	virtual int digitalbinning_horz();
 	virtual int digitalbinning_vert();
+	/* The camera write of a binning property (BINNING, BINNING
+	 * INDEPENDENT, HORZ, VERT) whose new value is stored: 1 or the code
+	 * the group's write answers. */
+	virtual int write_binning(zelo_property *prop, double value);
+	/* Whether a trigger refresh builds TRIGGER ENABLE ACTIVE's list
+	 * (`capability`) or reads its value: during the initial update. */
+	virtual bool refreshes_triggerenable(bool capability);
 	/* The exposure lives in EXPOSURE TIME (not the line interval). */
 	bool exposure_in_register();
 	/* TEST PATTERN OPTION from the option record of the current kind. */

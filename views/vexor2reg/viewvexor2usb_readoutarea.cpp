@@ -491,6 +491,25 @@ int viewvexor2usb::property2subarrayparam(int &hpos, int &vpos, int &hsize, int 
  * The group's write.
  */
 
+int viewvexor2usb::write_binning(zelo_property *prop, double value)
+{
+	// One factor for both axes; independent factors are not offered here.
+	if (prop->get_id() != ZELO_IDPROP_BINNING)
+		return ZELOERR_NOTIMPLEMENT;
+	const int b = (int)value;
+	unsigned int h = (unsigned)b, v = (unsigned)b;
+	if (b >= 100) {
+		h = (unsigned)(b / 100);
+		v = (unsigned)(b % 100);
+	} else if (m_flags2 & VEXOR2USB_FLAG2_BINNINGMASKSDIFFER) {
+		v = 1;
+	}
+	if (!m_iidc2->setbinning(h, v))
+		return ZELOERR_INVALIDPARAM;
+	mark_pending(0x1);
+	return 1;
+}
+
 int viewvexor2usb::set_propertyvalue_readoutarea(zelo_property *prop, int, double value)
 {
 	if (!writable(prop))
@@ -514,18 +533,13 @@ int viewvexor2usb::set_propertyvalue_readoutarea(zelo_property *prop, int, doubl
 		return code;
 	};
 	switch (prop->get_id()) {
-	case ZELO_IDPROP_BINNING: {
-		const int b = (int)value;
-		unsigned int h = (unsigned)b, v = (unsigned)b;
-		if (b >= 100) {
-			h = (unsigned)(b / 100);
-			v = (unsigned)(b % 100);
-		} else if (m_flags2 & VEXOR2USB_FLAG2_BINNINGMASKSDIFFER) {
-			v = 1;
-		}
-		if (!m_iidc2->setbinning(h, v))
-			return refuse(ZELOERR_INVALIDPARAM);
-		mark_pending(0x1);
+	case ZELO_IDPROP_BINNING:
+	case ZELO_IDPROP_BINNINGINDEPENDENT:
+	case ZELO_IDPROP_BINNINGHORZ:
+	case ZELO_IDPROP_BINNINGVERT: {
+		const int r = write_binning(prop, value);
+		if (r < 0)
+			return refuse(r);
 		break;
 	}
 	case ZELO_IDPROP_DIGITALBINNINGHORZ:

@@ -70,6 +70,11 @@ void offer_trigger(zelo_property *p, const array_long &list, int keep = 0)
 
 } // namespace
 
+bool viewvexor2usb::refreshes_triggerenable(bool)
+{
+	return is_full_update() != 0;
+}
+
 int viewvexor2usb::update_properties_trigger(int values, int capabilities)
 {
 	using namespace vexor2props;
@@ -172,7 +177,7 @@ int viewvexor2usb::update_properties_trigger(int values, int capabilities)
 			if (list.contains(CONNECTOR_BNC))
 				connector->set_valuedefault(CONNECTOR_BNC);
 		}
-		if (full && enable != nullptr && m_iidc2->getsupporttriggerenable(mask)) {
+		if (refreshes_triggerenable(true) && enable != nullptr && m_iidc2->getsupporttriggerenable(mask)) {
 			array_long list;
 			if (mask & 0x1)
 				list.append(ENABLE_ALWAYS);
@@ -236,7 +241,7 @@ int viewvexor2usb::update_properties_trigger(int values, int capabilities)
 		update_property_value(connector, 0, v);
 	}
 	unsigned int enablecode = 0;
-	if (full && readable(enable) && m_iidc2->gettriggerenable(enablecode)) {
+	if (refreshes_triggerenable(false) && readable(enable) && m_iidc2->gettriggerenable(enablecode)) {
 		update_property_value(enable, 0, enablecode == 2 ? ENABLE_START : ENABLE_ALWAYS);
 		if (readable(enablepolarity))
 			update_property_value(enablepolarity, 0, 1);

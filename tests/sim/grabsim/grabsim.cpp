@@ -102,6 +102,7 @@ grabsim::grabsim(qRegistry *reg, int index, const std::string &folder)
 	}
 	m_recovery = s.get_long("serial.recoverytime", m_recovery);
 	m_selectormodeflag = s.get_long("grabber.selectormode", 0) != 0;
+	m_attachbuffer = s.get_long("grabber.attachbuffer", 0) != 0;
 	m_legacymodulesupport = s.get_long("grabber.legacymodule", 0);
 	m_madecamera.reset(make_serialcam(s.get_text("serial.camera"), s, folder));
 	if (m_madecamera)

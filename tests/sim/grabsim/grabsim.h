@@ -189,6 +189,8 @@ public:
 	int getstring(int id, char *buffer, int bytes) override;
 	int get_systemalive(int &value) override;
 	int is_used_as_selectormode() override { return m_selectormodeflag; }
+	// Whether frames may be attached (answered only; "grabber.attachbuffer").
+	int is_support_attachbuffer() override { return m_attachbuffer; }
 
 	// Serial line.
 	int setupcomm(const char *value) override;
@@ -271,6 +273,7 @@ private:
 	std::map<int, std::string> m_idstrings;
 	int m_alive;
 	int m_selectormodeflag = 0;
+	int m_attachbuffer = 0;
 	// Frames attached by the application: captured into directly.
 	std::vector<void *> m_attached;
 	int m_delayedidle;
