@@ -144,6 +144,7 @@ int viewvexor2coax::set_parameter_before_open()
 		visit_imageformats(mask);
 	inquire_linebundle(mask);
 	read_zigzagblocks();
+	reset_lutparam(1, 0, 0x3FFF);
 	unsigned int word = 0;
 	if (m_iidc2->getsupportfooterinq(word))
 		m_footerinq = word;

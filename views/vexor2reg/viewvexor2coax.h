@@ -18,6 +18,11 @@
  *   viewvexor2coax_geometry.cpp area units, capture areas, binning lists,
  *                               sensor mode
  *   viewvexor2coax_info.cpp     image information, trigger code
+ *   viewvexor2coax_processing.cpp  the zigzag correction switch
+ *   viewvexor2coax_system.cpp   the test pattern by sensor mode
+ *   viewvexor2coax_exposure.cpp exposure by stage count, line timing from
+ *                               the line interval, rounding queries
+ *   viewvexor2coax_gain.cpp     tap gains and user gain tables
  */
 #pragma once
 
@@ -187,6 +192,79 @@ public:
 			       : 0;
 	}
 	int32_t get_coolervalue() const { return m_coolervalue; }
+
+	/* Image processing (viewvexor2coax_processing.cpp): the USB view's
+	 * lists without the image filter, and the zigzag switch; the
+	 * camera-side processing writes and the LUT data stay the base's. */
+	int set_propertyvalue_alu(zelo_property *prop, int index, double value) override;
+	int set_propertyvalue_alu_lineaveraging(int n) override { return viewgrab::set_propertyvalue_alu_lineaveraging(n); }
+	int set_propertyvalue_alu_imagefilter(int v) override { return viewgrab::set_propertyvalue_alu_imagefilter(v); }
+	int set_propertyvalue_alu_intensity_gamma(double g) override
+	{
+		return viewgrab::set_propertyvalue_alu_intensity_gamma(g);
+	}
+	int set_propertyvalue_alu_sensorgapcorrect_mode(int v) override
+	{
+		return viewgrab::set_propertyvalue_alu_sensorgapcorrect_mode(v);
+	}
+	int set_propertyvalue_alu_intensitylut(zelo_property *p, int v) override
+	{
+		return viewgrab::set_propertyvalue_alu_intensitylut(p, v);
+	}
+	int set_propertyvalue_alu_advancededgeenhancement(zelo_property *p, int v) override
+	{
+		return viewgrab::set_propertyvalue_alu_advancededgeenhancement(p, v);
+	}
+	int getvalue_capability_lut_linearpointmax() override { return viewgrab::getvalue_capability_lut_linearpointmax(); }
+	/* A valid block is refused: no table reaches the camera here. */
+	int devsetdata_lut(void *rec, int bytes) override;
+
+	/* Test pattern by sensor mode (viewvexor2coax_system.cpp): the kinds
+	 * and option ranges of the current mode's record. */
+	int update_properties_system(int values, int capabilities) override;
+	int set_propertyvalue_system(zelo_property *prop, double value) override;
+	/* After a sensor-mode change: selects the user's last pattern (or
+	 * none) again and writes the last option clamped into the new mode's
+	 * range; 1, 0x80000808 on a failed write, 0x80000F01 for a mode
+	 * without a record. */
+	int refresh_testpattern_parameter();
+	/* The record index of a SENSOR MODE value (AREA 0, LINE 4, TDI 5), -1
+	 * for others. */
+	static int patternrecord_index(int sensormode);
+
+	/* Exposure and line timing (viewvexor2coax_exposure.cpp). */
+	int get_exposuretime_range(double &min, double &max, double &step, double &def) override;
+	int update_properties_synchronoustiming(int values, int capabilities) override;
+	int set_propertyvalue_synchronoustiming(zelo_property *prop, double value) override;
+	int _on_query_propertyvalue_internallineinterval(double &v, int option, int inverse) const override;
+	int on_query_propertyvalue_exposuretime(double &v, int option) override;
+	int on_query_propertyvalue_internallinerate(double &v, int option) override;
+	int on_query_propertyvalue_internallinespeed(double &v, int option) override;
+	/* The TDI stage count: the sensor's rows (at least 1). */
+	int stagecount() const;
+
+	/* Tap gains and user gain tables (viewvexor2coax_gain.cpp): table
+	 * loads and stores wait at most CONTROL_WAIT_MS for the camera
+	 * (0x83001003 past it); a channel beyond the property's answers
+	 * 0x80000808. */
+	int set_propertyvalue_contrastenhance(zelo_property *prop, int channel, double value) override;
+
+protected:
+	void update_capability_gain(bool full) override;
+	void read_gain(bool full) override;
+	/* ARRAY OF GAIN as dimensions, channels (1 for one dimension) and
+	 * taps; false without the array. */
+	bool gain_shape(unsigned int &dimensions, unsigned int &channels, unsigned int &taps) const;
+	bool read_exposure(zelo_property *p, bool full, double &v) override;
+	bool write_exposure(double value, double &readback) override;
+	/* IMAGE DETECTOR SIZE VERTICAL: the lines a line speed counts. */
+	bool detector_lines(double &d) const;
+	/* A rate or speed (`d` lines per interval) rounded on the line
+	 * interval's grid. */
+	int query_lineratio(double &v, int option, double d);
+	bool get_testpatternmask(unsigned int &mask) override;
+	bool offers_imagefilter() const override { return false; }
+	void update_properties_alu_zigzag(int values, int capabilities) override;
 
 private:
 	viewvexor2coax(const viewvexor2coax &) = delete;

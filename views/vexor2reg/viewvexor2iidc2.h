@@ -71,6 +71,9 @@ public:
 	 * registers; loads, stores and stops wait at most CONTROL_WAIT_MS for
 	 * the camera and answer 0x83001003 past it. */
 	enum { CONTROL_WAIT_MS = 5000 };
+	/* The control register kind of the user gain tables (beside the
+	 * calibration kinds, dark 0x2 and shading 0x4). */
+	enum { KIND_USERGAINTABLE = 0x8 };
 	int set_propvalue_tavo_bgc(int v) override;
 	int set_propvalue_tavo_bgp(int bank) override;
 	int set_propvalue_tavo_bgd(int bank) override;

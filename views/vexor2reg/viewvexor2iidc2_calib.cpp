@@ -54,11 +54,14 @@ int32_t state_of(int kind, int progress)
 
 } // namespace
 
-/* Control codes of BGS CONTROL (dark) or SHC CONTROL (shading). */
+/* Control codes of BGS CONTROL (dark), SHC CONTROL (shading) or USER GAIN
+ * TABLE CONTROL. */
 bool viewvexor2iidc2::write_control(int kind, unsigned int code)
 {
 	if (m_iidc2 == nullptr)
 		return false;
+	if (kind == KIND_USERGAINTABLE)
+		return m_iidc2->setusergaintablecontrol(code, 0, 0);
 	return kind == KIND_DARK ? m_iidc2->setbgscontrol(code, 0, 0) : m_iidc2->setshccontrol(code, 0, 0);
 }
 
@@ -66,6 +69,8 @@ bool viewvexor2iidc2::read_control(int kind, unsigned int &code)
 {
 	if (m_iidc2 == nullptr)
 		return false;
+	if (kind == KIND_USERGAINTABLE)
+		return m_iidc2->getusergaintablecontrol(code);
 	return kind == KIND_DARK ? m_iidc2->getbgscontrol(code) : m_iidc2->getshccontrol(code);
 }
 

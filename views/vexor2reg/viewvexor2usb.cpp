@@ -262,6 +262,8 @@ int viewvexor2usb::set_parameter_before_open()
 		return ZELOERR_UNREACH;
 	m_sensor_width = (int32_t)inq.value[4];
 	m_sensor_height = (int32_t)inq.value[9];
+	// An identity table for 14-bit data.
+	reset_lutparam(1, 0, 0x3FFF);
 	unsigned int word = 0;
 	if (m_iidc2->getheadersize(word) && word != 0)
 		m_headerbytes = (int32_t)word;

@@ -24,6 +24,8 @@
  *                              gain, real-time gain correction
  *   viewvexor2usb_calib.cpp    the calibration controls, the capture start
  *                              and stop of a calibration run
+ *   viewvexor2usb_processing.cpp  line averaging, image filter, look-up
+ *                              table, gamma, edge enhancement, sensor gap
  *
  * The footer array is made and freed on the application's thread (buffer
  * attach and release) and read on the grabber's capture thread; its
@@ -58,6 +60,15 @@ int vexor2_sensormode_of_imageformat(unsigned int code);
 
 /* The calibration sample counts up to `max`: 1, 2, 4 ... */
 void vexor2_samplelist(double max, array_long &list);
+
+/* The line averaging numbers of the camera's range: 1 (off), then min,
+ * min + step ... up to the first value not below max; only 1 when max is
+ * not above 0, only min more for a step of 0. */
+void vexor2_averaginglist(double min, double max, double step, array_long &list);
+
+/* Pages (or levels) 1..4 of a support mask: of the first n pages, n the
+ * number of bits set among bits 0..3, those whose bit is set. */
+void vexor2_pagelist(unsigned int mask, array_long &list);
 
 /* The precapture option word of a capture of `frames` frames (-1 none)
  * under the two model flag sets. */
@@ -214,6 +225,24 @@ public:
 	int has_darkdata() const { return m_dark_calib_done; }
 	int has_shadingdata() const { return m_shading_calib_done; }
 
+	/* Image processing (viewvexor2usb_processing.cpp): the lists and
+	 * values of the first update after open, the states that follow
+	 * other properties at every update. */
+	int _update_properties_alu(int values, int capabilities);
+	int set_propertyvalue_alu_lineaveraging(int n) override;
+	int set_propertyvalue_alu_imagefilter(int v) override;
+	int set_propertyvalue_alu_intensity_gamma(double g) override;
+	int set_propertyvalue_alu_sensorgapcorrect_mode(int v) override;
+	int set_propertyvalue_alu_intensitylut(zelo_property *prop, int v) override;
+	int set_propertyvalue_alu_advancededgeenhancement(zelo_property *prop, int v) override;
+	/* The largest point count of a LUT block: the camera's LUT segments. */
+	int getvalue_capability_lut_linearpointmax() override;
+	/* A LUT block of points {input, output} to a page (0: the current). */
+	int devsetdata_lut(void *rec, int bytes) override;
+	/* The straight table {(from, from), (to, to)} to `page` when the
+	 * camera has the LUT switch; 1 (also without it) or 0x80000808. */
+	int reset_lutparam(int page, int from, int to);
+
 	/* Trigger (viewvexor2usb_trigger.cpp): writes the code of the user's
 	 * last TRIGGER SOURCE, TRIGGER MODE and TRIGGER ACTIVE; 1 or
 	 * 0x80000808. */
@@ -269,8 +298,30 @@ protected:
 	virtual bool refreshes_triggerenable(bool capability);
 	/* The exposure lives in EXPOSURE TIME (not the line interval). */
 	bool exposure_in_register();
+	/* The exposure from the register that carries it in the current
+	 * sensor mode; false when it cannot be read. */
+	virtual bool read_exposure(zelo_property *p, bool full, double &v);
+	/* Writes the exposure there and reads it back into `readback`; false
+	 * when the write fails. */
+	virtual bool write_exposure(double value, double &readback);
+	/* Writes line rate, line speed or line interval (`id`) through the
+	 * register base and reads it back; 1, 0x80000808 or 0x80000F03. */
+	int write_linetiming(int id, double value, double &readback);
+	/* INTERNAL FRAME RATE and INTERVAL from the frame interval range
+	 * (read-only, `effective` as given) and their values. */
+	void offer_frametiming(int effective);
+	void read_frametiming();
 	/* TEST PATTERN OPTION from the option record of the current kind. */
 	void offer_testpatternoption(zelo_property *option, int effective);
+	/* The option's attribute, range and integer default from a record
+	 * {min, max, step, default}. */
+	void offer_optionrecord(zelo_property *option, const double record[4]);
+	/* The system group's first-update steps: SYSTEM ALIVE, pixel size,
+	 * the pattern switch and kinds of the view's mask, their values. */
+	void update_properties_system_full(int values, int capabilities);
+	/* The test pattern capability mask: the camera's here, a per-format
+	 * record's on CoaXPress; false when there is none. */
+	virtual bool get_testpatternmask(unsigned int &mask);
 	/* The BGS and SHC control support words the calibration controls
 	 * follow: read from the camera here, the current mode's kept words on
 	 * CoaXPress. */
@@ -279,7 +330,9 @@ protected:
 	bool may_reread(uint32_t last, bool once);
 	double directgain(double registervalue) const;
 	int directgain_index(double gain) const;
-	void update_capability_gain(bool full);
+	virtual void update_capability_gain(bool full);
+	/* CONTRAST GAIN (and the direct gain switch) read from the camera. */
+	virtual void read_gain(bool full);
 	void update_capability_correction();
 	void update_effective_correction();
 	void offer_banks(zelo_property *p, const double range[4], int attribute, bool resend);
@@ -287,6 +340,10 @@ protected:
 	void offer_samples(zelo_property *p, double min, double max, double def);
 	/* Decodes the next footer into the stamp slots and advances. */
 	void stamp_nextfooter();
+	/* Image processing per view: the image filter (not on CoaXPress) and
+	 * the CoaXPress zigzag switch (none here). */
+	virtual bool offers_imagefilter() const { return true; }
+	virtual void update_properties_alu_zigzag(int, int) {}
 
 	enum { IDTEXT = 64 };
 	char m_bus[IDTEXT], m_busdetail[IDTEXT], m_busmanufacturer[IDTEXT], m_vendor[IDTEXT], m_model[IDTEXT];

@@ -76,6 +76,7 @@ void vexor2_samplelist(double max, array_long &list)
 int viewvexor2usb::update_properties_alu(int values, int capabilities)
 {
 	apply_finished_calibration();
+	_update_properties_alu(values, capabilities);
 	return update_properties_alu_capturemode(values, capabilities);
 }
 
@@ -255,16 +256,30 @@ int viewvexor2usb::update_properties_alu_capturemode(int values, int capabilitie
 
 int viewvexor2usb::set_propertyvalue_alu(zelo_property *prop, int, double value)
 {
-	return viewgrab::set_propertyvalue_alu(prop, value);
+	// The generic dispatch has no INTENSITY LUT PAGE: the page goes to the
+	// LUT write as the LUT mode does.
+	if (prop == nullptr || (prop->get_id() & ~0xF) != ZELO_IDPROP_INTENSITYLUTPAGE)
+		return viewgrab::set_propertyvalue_alu(prop, value);
+	if (!writable(prop))
+		return ZELOERR_NOTWRITABLE;
+	if (!prop->is_support(value))
+		return ZELOERR_INVALIDPARAM;
+	const int r = set_propertyvalue_alu_intensitylut(prop, (int)value);
+	if (r < 0)
+		return r;
+	prop->set_value(value);
+	mark_pending(VEXOR2_GROUP_SYSTEM | VEXOR2_GROUP_ALU);
+	update_capabilities();
+	return r;
 }
 
 int viewvexor2usb::inquire_propertyvalue_alu(zelo_property *prop)
 {
-	if (prop == nullptr)
-		return ZELOERR_NOTIMPLEMENT;
+	if (!readable(prop))
+		return ZELOERR_NOTREADABLE;
 	const int id = prop->get_id() & ~0xF;
 	if (id != ZELO_IDPROP_SUBTRACT && id != ZELO_IDPROP_SHADINGCORRECTION)
-		return ZELOERR_NOTIMPLEMENT;
+		return ZELOERR_NOTSUPPORT;
 	reread_correction(id);
 	return 1;
 }

@@ -80,21 +80,38 @@ int viewvexor2usb::update_properties_exposure(int values, int capabilities)
 	}
 	if (values && readable(p) && effective(p)) {
 		double v = p->get_value(0);
-		bool read;
-		if (exposure_in_register())
-			read = m_iidc2->getexposuretime(v);
-		else if (!full && is_triggeractive_syncreadout() && !writable(p)) {
-			v = p->get_valuemin();
-			read = true;
-		} else
-			read = get_lineinterval(v);
-		if (read) {
+		if (read_exposure(p, full, v)) {
 			update_property_value(p, 0, v);
 			if (full)
 				p->set_userset_lastvalue(v);
 		}
 	}
 	return 1;
+}
+
+bool viewvexor2usb::read_exposure(zelo_property *p, bool full, double &v)
+{
+	if (exposure_in_register())
+		return m_iidc2->getexposuretime(v);
+	if (!full && is_triggeractive_syncreadout() && !writable(p)) {
+		v = p->get_valuemin();
+		return true;
+	}
+	return get_lineinterval(v);
+}
+
+bool viewvexor2usb::write_exposure(double value, double &readback)
+{
+	if (exposure_in_register()) {
+		if (!m_iidc2->setexposuretime(value, 0))
+			return false;
+		m_iidc2->getexposuretime(readback);
+		return true;
+	}
+	if (!set_lineinterval(value))
+		return false;
+	get_lineinterval(readback);
+	return true;
 }
 
 int viewvexor2usb::set_propertyvalue_exposure(zelo_property *prop, int, double value)
@@ -106,17 +123,8 @@ int viewvexor2usb::set_propertyvalue_exposure(zelo_property *prop, int, double v
 	if ((prop->get_id() & ~0xF) != ZELO_IDPROP_EXPOSURETIME)
 		return ZELOERR_NOTSUPPORT;
 	double readback = value;
-	if (is_exposuretime_effective()) {
-		if (exposure_in_register()) {
-			if (!m_iidc2->setexposuretime(value, 0))
-				return ZELOERR_INVALIDVALUE;
-			m_iidc2->getexposuretime(readback);
-		} else {
-			if (!set_lineinterval(value))
-				return ZELOERR_INVALIDVALUE;
-			get_lineinterval(readback);
-		}
-	}
+	if (is_exposuretime_effective() && !write_exposure(value, readback))
+		return ZELOERR_INVALIDVALUE;
 	prop->set_userset_lastvalue(value);
 	prop->set_value(readback, 0, 1);
 	m_groupupdate[0] |= EXPOSURE_VALUES;
@@ -124,27 +132,45 @@ int viewvexor2usb::set_propertyvalue_exposure(zelo_property *prop, int, double v
 	return 1;
 }
 
+void viewvexor2usb::offer_frametiming(int effective)
+{
+	zelo_property *framerate = vexor2_property(ZELO_IDPROP_INTERNALFRAMERATE);
+	zelo_property *frameinterval = vexor2_property(ZELO_IDPROP_INTERNALFRAMEINTERVAL);
+	double min, max, step;
+	if (framerate != nullptr && frameinterval != nullptr && get_frameinterval_range(min, max, step) && min > 0 &&
+	    max > 0) {
+		framerate->set_attribute(ATTR_DERIVED);
+		framerate->support_range(1 / max, 1 / min, 0);
+		framerate->set_effective(effective);
+		frameinterval->set_attribute(ATTR_DERIVED);
+		frameinterval->support_range(min, max, 0);
+		frameinterval->set_effective(effective);
+	}
+}
+
+void viewvexor2usb::read_frametiming()
+{
+	zelo_property *framerate = vexor2_property(ZELO_IDPROP_INTERNALFRAMERATE);
+	zelo_property *frameinterval = vexor2_property(ZELO_IDPROP_INTERNALFRAMEINTERVAL);
+	double interval;
+	if (readable(frameinterval) && get_frameinterval(interval)) {
+		update_property_value(frameinterval, 0, interval);
+		if (framerate != nullptr && interval > 0)
+			update_property_value(framerate, 0, 1 / interval);
+	}
+}
+
 int viewvexor2usb::update_properties_synchronoustiming(int values, int capabilities)
 {
 	if ((!values && !capabilities) || m_iidc2 == nullptr)
 		return 1;
 	const bool full = is_full_update() != 0;
-	zelo_property *framerate = vexor2_property(ZELO_IDPROP_INTERNALFRAMERATE);
-	zelo_property *frameinterval = vexor2_property(ZELO_IDPROP_INTERNALFRAMEINTERVAL);
 	zelo_property *linerate = vexor2_property(ZELO_IDPROP_INTERNALLINERATE);
 	zelo_property *linespeed = vexor2_property(ZELO_IDPROP_INTERNALLINESPEED);
 	if (capabilities) {
 		const int internal = is_triggersource_internal() ? 1 : 0;
 		double min, max, step, def;
-		if (framerate != nullptr && frameinterval != nullptr && get_frameinterval_range(min, max, step) &&
-		    min > 0 && max > 0) {
-			framerate->set_attribute(ATTR_DERIVED);
-			framerate->support_range(1 / max, 1 / min, 0);
-			framerate->set_effective(internal);
-			frameinterval->set_attribute(ATTR_DERIVED);
-			frameinterval->support_range(min, max, 0);
-			frameinterval->set_effective(internal);
-		}
+		offer_frametiming(internal);
 		const int effective_line = !is_sensormode_area() && internal;
 		// Line rate and line speed alike: the register's range, its
 		// maximum as default, writable as the register.
@@ -171,12 +197,7 @@ int viewvexor2usb::update_properties_synchronoustiming(int values, int capabilit
 		}
 	}
 	if (values) {
-		double interval;
-		if (readable(frameinterval) && get_frameinterval(interval)) {
-			update_property_value(frameinterval, 0, interval);
-			if (framerate != nullptr && interval > 0)
-				update_property_value(framerate, 0, 1 / interval);
-		}
+		read_frametiming();
 		double v;
 		if (readable(linerate) && get_linerate(v))
 			update_property_value(linerate, 0, v);
@@ -192,9 +213,33 @@ int viewvexor2usb::set_propertyvalue_synchronoustiming(zelo_property *prop, doub
 		return ZELOERR_NOTWRITABLE;
 	if (!prop->is_support(value))
 		return ZELOERR_INVALIDPARAM;
+	double readback = value;
+	const int r = write_linetiming(prop->get_id() & ~0xF, value, readback);
+	if (r != 1)
+		return r;
+	prop->set_value(readback, 0, 1);
+	// A new line timing may move the exposure's limits: the user's last
+	// exposure comes back when it fits again, else the exposure climbs to
+	// the new maximum.
+	zelo_property *exposure = vexor2_property(ZELO_IDPROP_EXPOSURETIME);
+	double min, max, step, def, current;
+	if (exposure != nullptr && m_iidc2->is_writable_exposuretime() &&
+	    get_exposuretime_range(min, max, step, def) == 1) {
+		const double last = exposure->get_userset_lastvalue();
+		if (last < max)
+			m_iidc2->setexposuretime(last, 0);
+		else if (m_iidc2->getexposuretime(current) && current < max)
+			m_iidc2->setexposuretime(max, 0);
+	}
+	mark_pending(TIMING_REFRESH);
+	return 1;
+}
+
+int viewvexor2usb::write_linetiming(int id, double value, double &readback)
+{
 	bool (viewvexor2iidc2::*set)(double) = nullptr;
 	bool (viewvexor2iidc2::*get)(double &) const = nullptr;
-	switch (prop->get_id() & ~0xF) {
+	switch (id) {
 	case ZELO_IDPROP_INTERNALLINERATE:
 		set = &viewvexor2iidc2::set_linerate;
 		get = &viewvexor2iidc2::get_linerate;
@@ -212,22 +257,6 @@ int viewvexor2usb::set_propertyvalue_synchronoustiming(zelo_property *prop, doub
 	}
 	if (!(this->*set)(value))
 		return ZELOERR_INVALIDPARAM;
-	double readback = value;
 	(this->*get)(readback);
-	prop->set_value(readback, 0, 1);
-	// A new line timing may move the exposure's limits: the user's last
-	// exposure comes back when it fits again, else the exposure climbs to
-	// the new maximum.
-	zelo_property *exposure = vexor2_property(ZELO_IDPROP_EXPOSURETIME);
-	double min, max, step, def, current;
-	if (exposure != nullptr && m_iidc2->is_writable_exposuretime() &&
-	    get_exposuretime_range(min, max, step, def) == 1) {
-		const double last = exposure->get_userset_lastvalue();
-		if (last < max)
-			m_iidc2->setexposuretime(last, 0);
-		else if (m_iidc2->getexposuretime(current) && current < max)
-			m_iidc2->setexposuretime(max, 0);
-	}
-	mark_pending(TIMING_REFRESH);
 	return 1;
 }

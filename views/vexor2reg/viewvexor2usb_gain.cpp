@@ -217,24 +217,7 @@ int viewvexor2usb::update_properties_contrastenhance(int values, int capabilitie
 	}
 	if (!values)
 		return 1;
-	zelo_property *gain = vexor2_property(ZELO_IDPROP_CONTRASTGAIN);
-	if (readable(gain)) {
-		zelo_property *direct = vexor2_property(ZELO_IDPROP_DIRECTGAINMODE);
-		if (full && readable(direct))
-			update_property_value(direct, 0, 1);
-		const bool table = m_contrastgains != nullptr && m_contrastcount > 0 && is_directgainmode_on();
-		double v;
-		if (m_gainchannels <= 0) {
-			if (m_iidc2->getgain(v))
-				update_property_value(gain, 0, table ? directgain(v) : v);
-		} else {
-			for (int k = 1; k <= m_gainchannels; k++) {
-				unsigned int index[2] = { (unsigned int)(k - 1), 0 };
-				if (m_iidc2->getarrayofgain(v, index, 2))
-					update_property_value(gain, k, table ? directgain(v) : v);
-			}
-		}
-	}
+	read_gain(full);
 	if (!full)
 		return 1;
 	unsigned int code = 0;
@@ -275,6 +258,28 @@ int viewvexor2usb::update_properties_contrastenhance(int values, int capabilitie
 		}
 	}
 	return 1;
+}
+
+void viewvexor2usb::read_gain(bool full)
+{
+	zelo_property *gain = vexor2_property(ZELO_IDPROP_CONTRASTGAIN);
+	if (!readable(gain))
+		return;
+	zelo_property *direct = vexor2_property(ZELO_IDPROP_DIRECTGAINMODE);
+	if (full && readable(direct))
+		update_property_value(direct, 0, 1);
+	const bool table = m_contrastgains != nullptr && m_contrastcount > 0 && is_directgainmode_on();
+	double v;
+	if (m_gainchannels <= 0) {
+		if (m_iidc2->getgain(v))
+			update_property_value(gain, 0, table ? directgain(v) : v);
+	} else {
+		for (int k = 1; k <= m_gainchannels; k++) {
+			unsigned int index[2] = { (unsigned int)(k - 1), 0 };
+			if (m_iidc2->getarrayofgain(v, index, 2))
+				update_property_value(gain, k, table ? directgain(v) : v);
+		}
+	}
 }
 
 int viewvexor2usb::update_realtimegaincorrectionregion()

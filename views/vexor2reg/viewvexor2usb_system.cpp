@@ -41,16 +41,28 @@ enum : int {
 
 } // namespace
 
+void viewvexor2usb::offer_optionrecord(zelo_property *option, const double record[4])
+{
+	if (option == nullptr || record == nullptr)
+		return;
+	option->set_attribute(record[1] <= record[0] ? ATTR_STREAM_READONLY : ATTR_STREAM_READWRITE);
+	option->support_longrange((int)record[0], (int)record[1], (int)record[2]);
+	option->set_valuedefault((double)(int)record[3]);
+}
+
 void viewvexor2usb::offer_testpatternoption(zelo_property *option, int effective)
 {
 	const double *record = get_testpatternoption(vexor2_testpattern_index(
 		(int)property_value(ZELO_IDPROP_TESTPATTERNKIND, 0)));
 	if (option == nullptr || record == nullptr)
 		return;
-	option->set_attribute(record[1] <= record[0] ? ATTR_STREAM_READONLY : ATTR_STREAM_READWRITE);
-	option->support_longrange((int)record[0], (int)record[1], (int)record[2]);
-	option->set_valuedefault((double)(int)record[3]);
+	offer_optionrecord(option, record);
 	option->set_effective(effective);
+}
+
+bool viewvexor2usb::get_testpatternmask(unsigned int &mask)
+{
+	return m_iidc2->getsupporttestpattern(mask);
 }
 
 int viewvexor2usb::update_properties_system(int values, int capabilities)
@@ -61,53 +73,8 @@ int viewvexor2usb::update_properties_system(int values, int capabilities)
 	zelo_property *intensity = vexor2_property(ZELO_IDPROP_OUTPUTINTENSITY);
 	zelo_property *kind = vexor2_property(ZELO_IDPROP_TESTPATTERNKIND);
 	zelo_property *option = vexor2_property(ZELO_IDPROP_TESTPATTERNOPTION);
-	if (full) {
-		if (zelo_property *alive = vexor2_property(ZELO_IDPROP_SYSTEMALIVE)) {
-			alive->set_attribute(ATTR_ALIVE);
-			alive->reset_support();
-			alive->support_mode(ALIVE_OFFLINE);
-			alive->support_mode(ALIVE_ONLINE);
-			alive->set_valuedefault(ALIVE_ONLINE);
-		}
-		double w, h;
-		if (m_iidc2->getimagedetectorsize(w, h)) {
-			const struct {
-				int id;
-				double size;
-			} sizes[] = { { ZELO_IDPROP_IMAGEDETECTORPIXELWIDTH, w }, { ZELO_IDPROP_IMAGEDETECTORPIXELHEIGHT, h } };
-			for (const auto &s : sizes) {
-				if (zelo_property *p = vexor2_property(s.id)) {
-					p->set_attribute(ATTR_PIXELSIZE);
-					p->support_range(s.size, s.size);
-					p->set_value(s.size, 0, 1);
-				}
-			}
-		}
-		unsigned int mask = 0;
-		if (capabilities && intensity != nullptr && kind != nullptr && m_iidc2->getsupporttestpattern(mask)) {
-			intensity->set_attribute(ATTR_STREAM_READWRITE);
-			intensity->reset_support();
-			intensity->support_mode(INTENSITY_NORMAL);
-			intensity->support_mode(INTENSITY_TESTPATTERN);
-			array_long kinds;
-			vexor2_testpattern_kinds(mask, kinds);
-			kind->reset_support();
-			kind->set_attribute(kinds.count() < 2 ? ATTR_STREAM_READONLY : ATTR_STREAM_READWRITE);
-			kind->support_modearray(kinds);
-		}
-		unsigned int code = 0;
-		if (values && readable(intensity) && m_iidc2->gettestpattern(code)) {
-			if (code == PATTERN_OFF) {
-				update_property_value(intensity, 0, INTENSITY_NORMAL);
-				if (kind != nullptr)
-					update_property_value(kind, 0, kind->get_valuedefault());
-			} else {
-				update_property_value(intensity, 0, INTENSITY_TESTPATTERN);
-				if (kind != nullptr && vexor2_testpattern_kind(code) != 0)
-					update_property_value(kind, 0, vexor2_testpattern_kind(code));
-			}
-		}
-	}
+	if (full)
+		update_properties_system_full(values, capabilities);
 	if (capabilities) {
 		const int on = readable(intensity) && (int)intensity->get_value(0) == INTENSITY_TESTPATTERN;
 		if (readable(kind))
@@ -125,6 +92,57 @@ int viewvexor2usb::update_properties_system(int values, int capabilities)
 		}
 	}
 	return 1;
+}
+
+void viewvexor2usb::update_properties_system_full(int values, int capabilities)
+{
+	zelo_property *intensity = vexor2_property(ZELO_IDPROP_OUTPUTINTENSITY);
+	zelo_property *kind = vexor2_property(ZELO_IDPROP_TESTPATTERNKIND);
+	if (zelo_property *alive = vexor2_property(ZELO_IDPROP_SYSTEMALIVE)) {
+		alive->set_attribute(ATTR_ALIVE);
+		alive->reset_support();
+		alive->support_mode(ALIVE_OFFLINE);
+		alive->support_mode(ALIVE_ONLINE);
+		alive->set_valuedefault(ALIVE_ONLINE);
+	}
+	double w, h;
+	if (m_iidc2->getimagedetectorsize(w, h)) {
+		const struct {
+			int id;
+			double size;
+		} sizes[] = { { ZELO_IDPROP_IMAGEDETECTORPIXELWIDTH, w }, { ZELO_IDPROP_IMAGEDETECTORPIXELHEIGHT, h } };
+		for (const auto &s : sizes) {
+			if (zelo_property *p = vexor2_property(s.id)) {
+				p->set_attribute(ATTR_PIXELSIZE);
+				p->support_range(s.size, s.size);
+				p->set_value(s.size, 0, 1);
+			}
+		}
+	}
+	unsigned int mask = 0;
+	if (capabilities && intensity != nullptr && kind != nullptr && get_testpatternmask(mask)) {
+		intensity->set_attribute(ATTR_STREAM_READWRITE);
+		intensity->reset_support();
+		intensity->support_mode(INTENSITY_NORMAL);
+		intensity->support_mode(INTENSITY_TESTPATTERN);
+		array_long kinds;
+		vexor2_testpattern_kinds(mask, kinds);
+		kind->reset_support();
+		kind->set_attribute(kinds.count() < 2 ? ATTR_STREAM_READONLY : ATTR_STREAM_READWRITE);
+		kind->support_modearray(kinds);
+	}
+	unsigned int code = 0;
+	if (values && readable(intensity) && m_iidc2->gettestpattern(code)) {
+		if (code == PATTERN_OFF) {
+			update_property_value(intensity, 0, INTENSITY_NORMAL);
+			if (kind != nullptr)
+				update_property_value(kind, 0, kind->get_valuedefault());
+		} else {
+			update_property_value(intensity, 0, INTENSITY_TESTPATTERN);
+			if (kind != nullptr && vexor2_testpattern_kind(code) != 0)
+				update_property_value(kind, 0, vexor2_testpattern_kind(code));
+		}
+	}
 }
 
 int viewvexor2usb::update_properties_system_testpatternoption()
