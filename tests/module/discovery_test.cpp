@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "zeloerr.h"
 
@@ -51,9 +56,29 @@ struct SharedModule {
 	bool loaded = false;
 };
 
+/* Where the shared module's tree lies, for its removal at exit. */
+std::string &shared_root()
+{
+	static std::string root;
+	return root;
+}
+
 SharedModule &shared()
 {
-	static SharedModule *s = new SharedModule();
+	/* The module stays loaded to the end of the process, so its tree's
+	 * destructor never runs: the copied tree (the module library, large
+	 * under the sanitizers) is removed at exit instead, or every run would
+	 * leave one behind in the temporary folder. A mapped library may be
+	 * unlinked. */
+	static SharedModule *s = [] {
+		SharedModule *m = new SharedModule();
+		shared_root() = m->m.tree.root();
+		atexit([] {
+			std::error_code ec;
+			std::filesystem::remove_all(shared_root(), ec);
+		});
+		return m;
+	}();
 	return *s;
 }
 
