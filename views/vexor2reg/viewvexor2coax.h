@@ -139,9 +139,6 @@ public:
 	/* The record of the current sensor mode applied again after a mode
 	 * change (the writes' own results are not looked at). */
 	int update_imageformat();
-	/* The test pattern of the new sensor mode applied after a mode
-	 * change; the system group fills it (1: nothing to apply). */
-	virtual int refresh_testpattern_parameter() { return 1; }
 	/* Binning writes: one factor for both axes (the vertical 1 in the
 	 * line modes) or, with BINNING INDEPENDENT on, a factor per axis. */
 	int write_binning(zelo_property *prop, double value) override;
