@@ -244,4 +244,46 @@ TEST(tavoframebundle, no_binning_leaves_no_bundle)
 	}
 }
 
+TEST(tavoframebundle, bundle_mode_sends_the_split_windows_again)
+{
+	// Two views: each view's top and the common height go out again as
+	// the split window, behind the bundle letter.
+	camera c("K30910-22C-278");
+	auto *view = new bundleview;
+	std::unique_ptr<viewtavo> owner = c.make("K30910-22C", "2.78", 0, nullptr, view);
+	ASSERT_TRUE(owner);
+	view->on_init_multiprop();
+	TAVO_COMMAND &t = view->get_tavocmd();
+	ASSERT_EQ(view->count_viewcopies(ZELO_IDPROP_SUBARRAYVPOS), 4);
+	t.framebundle_scheme = 1;
+	t.OMD.support("AL");
+	t.vertrule = 12;
+	t.horzrule = 1;
+	t.split_from_centre = 0;
+	for (int i = 0; i < 4; i++)
+		t.SDV.support_range(i, 0, 2048, 1, 0);
+	zelo_property *mode = view->get_work_property(ZELO_IDPROP_FRAMEBUNDLEMODE);
+	const int modes[] = { 1, 2 };
+	mode->set_attribute((int)(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE));
+	mode->support_modearray(modes, 2);
+	mode->set_value(1, 0, 1);
+	const struct {
+		int copy;
+		double value;
+	} window[] = { { 2, 100 }, { 3, 300 } };
+	for (const auto &w : window) {
+		zelo_property *p = view->get_viewcopy(ZELO_IDPROP_SUBARRAYVPOS, w.copy);
+		p->set_attribute((int)(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE));
+		p->support_range(0, 2048, 1);
+		p->set_value(w.value, 0, 1);
+	}
+	zelo_property *height = view->get_viewcopy(ZELO_IDPROP_SUBARRAYVSIZE, 1);
+	height->set_attribute((int)(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE));
+	height->support_range(0, 2048, 1);
+	height->set_value(200, 0, 1);
+	c.sim().clear_transcript();
+	EXPECT_GE(view->set_propertyvalue_framebundle(mode, 2), 0);
+	EXPECT_EQ(c.sim().texts(), (std::vector<std::string>{ "OMD L", "SDV 100,300,200" }));
+}
+
 } // namespace

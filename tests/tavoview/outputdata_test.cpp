@@ -270,4 +270,104 @@ TEST(tavooutputdata, frame_order_of_split_frames)
 	}
 }
 
+// The K4199 with the colour data types and the stream rule the test sets.
+// The colour word reaches the command set; the COLORTYPE shown follows the
+// camera's stream at the next refresh.
+class colourview : public viewtavo
+{
+public:
+	void offer(uint32_t datatypes, int streamflags)
+	{
+		m_capability_datatype |= datatypes;
+		stream_flags = streamflags;
+	}
+};
+
+TEST(tavooutputdata, legacy_colour_datatypes)
+{
+	struct row {
+		const char *name;
+		int datatype, streamflags;
+		bool rgb;		// the camera has RGB
+		std::vector<std::string> texts;
+		int result;
+		int32_t colour;		// the colour word the command set gets
+	} rows[] = {
+		// Planar colour by OMD: the 8-bit and the deep letter, ADS behind
+		// (already at the 12 bits the deep type takes).
+		{ "OMD P, 8 bits", 0x400, 0x8, false, { "OMD P", "ADS 8" }, 1, 0x40000 },
+		{ "OMD S, deep", 0x1000, 0x8, false, { "OMD S" }, 1, 0x20000 },
+		// Packed colour by OMD: the depth is left to the camera.
+		{ "OMD P only", 0x40000, 0x4, false, { "OMD P" }, 1, 0x80000 },
+		{ "OMD P only, deep", 0x100000, 0x4, false, { "OMD P" }, 1, 0x10000 },
+		// RGB switches the colour on and leaves ADS alone.
+		{ "RGB", 0x400, 0, true, { "RGB O" }, 1, 3 },
+		// A type the camera's word lacks.
+		{ "not offered", 0x1000, 0, false, {}, ZELOERR_INVALIDPARAM, -1 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		camera c("K4199-95-12HR");
+		c.sim().set_baud(9600);
+		for (const char *line : { "value OMD A", "value RGB F", "value DXO F", "value DCO F" })
+			c.sim().add_line(line);
+		auto *view = new colourview;
+		std::unique_ptr<viewtavo> owner = c.make("K4199-95-12HR", "1.03.60", 0, nullptr, view);
+		ASSERT_TRUE(owner);
+		TAVO_COMMAND &t = view->get_tavocmd();
+		t.ADS.support_mode(8, 12, 0);
+		t.ADS.set_value(12);
+		t.OMD.support("APS");
+		if (r.rgb)
+			t.RGB.support("OF");
+		view->update_capabilities();
+		view->offer(r.result < 0 ? 0 : (uint32_t)r.datatype, r.streamflags);
+		t.set_cmdcolor(-1);
+		c.sim().clear_transcript();
+		EXPECT_EQ(view->setvalue_datatype(r.datatype), r.result);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+		EXPECT_EQ(t.cmdcolor, r.colour);
+	}
+}
+
+TEST(tavooutputdata, data_extraction_word)
+{
+	const uint32_t RW = ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE;
+	struct row {
+		const char *name;
+		bool dxo;
+		uint32_t attribute;	// of EXTRACTION MODE
+		int lock;		// 0 none, 1 while busy, 2 while ready too
+		double views;		// NUMBER OF VIEW, 0: not readable
+		uint32_t word;
+	} rows[] = {
+		{ "no extraction", false, RW, 0, 2, 0 },
+		{ "offered, fixed", true, ZPROP_ATTR_READABLE, 0, 0, 3 },
+		{ "changed while busy", true, RW, 0, 0, 0x3000003 },
+		{ "changed while ready", true, RW, 1, 0, 0x1000003 },
+		{ "changed never", true, RW, 2, 0, 3 },
+		{ "two views", true, RW, 1, 2, 0x11000003 },
+		{ "one view", true, RW, 1, 1, 0x1000003 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		k4199 c;
+		ASSERT_TRUE(c.view);
+		if (!r.dxo)
+			c.view->get_tavocmd().DXO.remove_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
+		zelo_property *mode = c.view->get_work_property(ZELO_IDPROP_EXTRACTIONMODE);
+		mode->set_attribute((int)r.attribute);
+		if (r.lock == 1)
+			mode->set_attribute_busylocked();
+		else if (r.lock == 2)
+			mode->set_attribute_readylocked();
+		zelo_property *views = c.view->get_work_property(ZELO_IDPROP_NUMBEROFVIEW);
+		views->set_attribute(r.views > 0 ? (int)ZPROP_ATTR_READABLE : 0);
+		views->support_range(1, 2, 1);
+		views->set_value(r.views > 0 ? r.views : 1, 0, 1);
+		c.view->update_capabilities();
+		EXPECT_EQ(c.view->getvalue_capability_dataextraction(), r.word);
+	}
+}
+
 } // namespace

@@ -281,7 +281,7 @@ public:
 	int32_t grabspec_value1{}, grabspec_value2{};
 	double ignorecommand_period{};
 	int32_t suspendcapture_letter{};
-	int32_t readoutarea_value{};
+	int32_t readoutarea_value{}; // the partial-area models' window height
 	int32_t invalidoffset{};
 	int32_t internallinerate{}; // 1: under trigger scheme 10 only "AMD" 'N' is internal
 	double lineinterval_unit{}, lineinterval_offset{};
@@ -393,6 +393,13 @@ public:
 	int32_t packed12_extraction{};    // DXO and DCO go to 'F' before a depth other than 16
 	int32_t singletap{};              // one tap: with TNS 1 only binning 1 reaches the grabber
 	int32_t multiline_regions{};      // view: the multi-line regions in use
+	/* The readout-area rules of the model (0 keeps the plain rules; the
+	 * partial-area models' window height is readoutarea_value). */
+	int32_t vertbinning_only{};             // BINNING carries vertical factors only (102, 104, 108)
+	int32_t binindependent_outside_area{};  // independent binning only outside the area mode
+	int32_t subarray_autorounding{};        // the window sizes round themselves to the steps
+	int32_t subarray_writable_while_off{};  // the window is written only while the sub-array is off
+	int32_t subarray_follows_commands{};    // the window at open is SHO, SHW, SVO, SVW
 	TAVOCMD_WBLBANK wbl_banks[8]{};
 
 	/* The trigger-mode slots (null: mode not offered); tavocmd_syncslots numbers them. */

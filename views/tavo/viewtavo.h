@@ -319,6 +319,21 @@ public:
 	void update_readoutarea_values();
 	/* Element `index` of a property array by its first id; null outside it. */
 	zelo_property *array_property(int firstid, int index);
+	/* The window part of that refresh (viewtavo_readoutwindow.cpp): the
+	 * sub-array attributes, ranges and defaults (`tapmode`: the tap mode
+	 * set the horizontal pair), partial area and slit height; the shifted
+	 * ROI; the window at open and its hand-over to the setters. A pair is
+	 * per view when it has copies and the view shows two views; its
+	 * targets are the property, or copy 1 and the views' copies. */
+	void declare_readoutwindow();
+	void update_readoutwindow_capabilities(bool tapmode);
+	void update_shiftroi_capabilities();
+	void update_shiftroi_values();
+	void update_readoutwindow_values();
+	bool is_window_pair_perview(int id);
+	void window_pair_targets(int id, zelo_property *out[3]);
+	/* The legacy data-extraction capability word (update_capabilities). */
+	uint32_t getvalue_capability_dataextraction() const { return m_capability_dataextraction; }
 
 	/* The ranges of the image and buffer size copies of the two-view
 	 * cameras (viewtavo_imageinfo.cpp): s the row step, F a frame's
@@ -648,6 +663,11 @@ protected:
 	TAVOCOPY m_copies[TAVOCOPY_KINDS];
 	int32_t m_copykinds;
 	int32_t m_copynext;
+
+	/* The window last handed to the sub-array setters, horizontal and
+	 * vertical: offset, size, the second view's offset. */
+	int32_t m_handedwindow[2][3]{};
+	uint32_t m_capability_dataextraction = 0;
 };
 
 /* The detection and the factories (viewtavo_detect.cpp). */

@@ -351,5 +351,23 @@ int viewtavo::update_capabilities()
 			lut = 0x1000001 | (is_enable_luttype_accessbusy() ? 0x2000000 : 0);
 	}
 	m_capability_lut_type = lut;
+
+	/* The data-extraction word: offered, when it may change, and whether
+	 * the frame holds two views. */
+	uint32_t extraction = 0;
+	if (tavocmd.DXO.is_supported()) {
+		extraction = 3;
+		zelo_property *mode = work_property(ZELO_IDPROP_EXTRACTIONMODE);
+		const uint32_t a = mode != nullptr ? mode->get_attribute() : 0;
+		const bool open = (a & ZPROP_ATTR_READABLE) && (a & ZPROP_ATTR_WRITABLE);
+		if (open && (a & ZPROP_ATTR_ACCESSBUSY))
+			extraction |= 0x3000003;
+		else if (open && (a & ZPROP_ATTR_ACCESSREADY))
+			extraction |= 0x1000003;
+		zelo_property *views = work_property(ZELO_IDPROP_NUMBEROFVIEW);
+		if (views != nullptr && (views->get_attribute() & ZPROP_ATTR_READABLE) && views->get_value(0) > 1)
+			extraction |= 0x10000000;
+	}
+	m_capability_dataextraction = extraction;
 	return update_capability_bufproctype();
 }

@@ -45,6 +45,29 @@ int readable(const zelo_property *p)
 	return p != nullptr && (p->get_attribute() & ZPROP_ATTR_READABLE) != 0;
 }
 
+/* The tap kinds of the stream word whose primary buffer takes whole lines
+ * only, with their tap counts. */
+int taps_of_kind(uint32_t kind)
+{
+	switch (kind) {
+	case 0x200000:
+	case 0x240000:
+	case 0x280000:
+	case 0x2C0000:
+		return 2;
+	case 0x400000:
+	case 0x480000:
+		return 4;
+	case 0x800000:
+	case 0x880000:
+		return 8;
+	case 0xA00000:
+		return 10;
+	default:
+		return 0;
+	}
+}
+
 void modes(zelo_property *p, int attribute, std::vector<int> list)
 {
 	if (p == nullptr)
@@ -139,6 +162,34 @@ int viewtavo::update_readoutarea_binning()
 	} else if (model == 37 && sensormode == SENSORMODE_TDI) {
 		binning->reset_support();
 		modes(binning, ATTR_READONLY, { 1 });
+	} else if (model == 86) {
+		if (t.vertbinning_only && sensormode != SENSORMODE_AREA) {
+			/* Vertical factors only, as the combined codes. */
+			std::vector<int> list;
+			for (const int factor : { 1, 2, 4, 8 }) {
+				if (t.SVB.is_support(factor))
+					list.push_back(factor == 1 ? 1 : 100 + factor);
+			}
+			binning->reset_support();
+			binning->set_attribute(list.size() == 1 ? ATTR_FIXED : ATTR_CHOOSABLE);
+			binning->set_attribute_readylocked();
+			binning->support_modearray(list.data(), (int)list.size());
+		} else if (t.vertbinning_only) {
+			modes(binning, ATTR_FIXED, { 1 });
+			binning->set_attribute_readylocked();
+		} else {
+			modes(binning, ATTR_CHOOSABLE, { 1 });
+			zelo_property *independent = work_property(ZELO_IDPROP_BINNINGINDEPENDENT);
+			if (independent != nullptr) {
+				const int list[] = { 1, 2 };
+				translate_attributes(independent, &t.SMD);
+				independent->set_attribute_readylocked();
+				independent->support_modearray(list, 2);
+			}
+			zelo_property *vert = work_property(ZELO_IDPROP_BINNINGVERT);
+			translate_attributes(vert, &t.SVB);
+			translate_support_values(vert, &t.SVB);
+		}
 	} else if (model == 88 || model == 92 || model == 93 || model == 94) {
 		binning->reset_support();
 		if (t.AMD.get_value() == 'T' && spxlist != nullptr) {
@@ -285,11 +336,32 @@ int viewtavo::update_readoutarea_capabilities()
 			t.multiline_regions = (int)count->get_value(0);
 	}
 
+	declare_readoutwindow();
+
 	/* When the sub-array may be switched on: a primary buffer attached
-	 * elsewhere than the frame takes the whole frame. */
+	 * elsewhere than the frame takes the whole frame; one taking the
+	 * camera's taps side by side takes whole lines, the width a
+	 * multiple of one tap's share. */
 	zelo_property *mode = work_property(ZELO_IDPROP_SUBARRAYMODE);
 	zelo_property *target = work_property(ZELO_IDPROP_ATTACHBUFFERTARGET);
-	if (mode != nullptr) {
+	zelo_property *primary = work_property(ZELO_IDPROP_PRIMARYBUFFERMODE);
+	const int taps = readable(primary) && primary->get_value(0) == 2
+				 ? taps_of_kind((uint32_t)t.get_streamtype().value & 0xFF0000u)
+				 : 0;
+	GRABAREAUNIT unit{};
+	int bh = 0, bv = 0;
+	if (taps > 0 && get_subarray_areaunit(unit, bh, bv) >= 0) {
+		modes(mode, ATTR_CHOOSABLE, { 1, 2 });
+		const int width = unit.hsize_max;
+		zelo_property *hpos = work_property(ZELO_IDPROP_SUBARRAYHPOS);
+		zelo_property *hsize = work_property(ZELO_IDPROP_SUBARRAYHSIZE);
+		if (hpos != nullptr)
+			hpos->support_longrange(0, 0, 0);
+		if (hsize != nullptr) {
+			hsize->support_longrange(width / taps, width, width / taps);
+			set_property_defaultvalue(hsize, width);
+		}
+	} else if (mode != nullptr) {
 		if (target != nullptr && (target->get_attribute() & ZPROP_ATTR_WRITABLE)) {
 			if (readable(target) && target->get_value(0) == 1)
 				modes(mode, ATTR_CHOOSABLE, { 1, 2 });
@@ -299,6 +371,8 @@ int viewtavo::update_readoutarea_capabilities()
 			modes(mode, ATTR_CHOOSABLE, { 1, 2 });
 		}
 	}
+
+	update_readoutwindow_capabilities(taps > 0);
 
 	/* The shifted ROI, declared once at open. */
 	if (m_opening) {
@@ -315,6 +389,7 @@ int viewtavo::update_readoutarea_capabilities()
 				p->support_modearray(list, 2);
 			}
 		}
+		update_shiftroi_capabilities();
 	}
 	return 1;
 }
@@ -357,9 +432,12 @@ void viewtavo::update_readoutarea_values()
 			single->set_value(one == two ? one : 1, 0, 1);
 	}
 
+	update_shiftroi_values();
+
 	/* Independent binning takes the camera's factors. */
 	const bool sb = t.SHB.is_supported(), vb = t.SVB.is_supported();
-	if (t.cameramodel != 89 && t.cameramodel != 90 && (sb || vb)) {
+	const bool area = get_sensormode() == SENSORMODE_AREA;
+	if (t.cameramodel != 89 && t.cameramodel != 90 && !t.vertbinning_only && (sb || vb)) {
 		zelo_property *horz = work_property(ZELO_IDPROP_BINNINGHORZ);
 		zelo_property *vert = work_property(ZELO_IDPROP_BINNINGVERT);
 		zelo_property *independent = work_property(ZELO_IDPROP_BINNINGINDEPENDENT);
@@ -380,10 +458,14 @@ void viewtavo::update_readoutarea_values()
 			}
 		}
 		if (independent != nullptr) {
+			/* Only outside the area mode where the model says so. */
+			const bool one = t.binindependent_outside_area && area;
 			const int list[] = { 1, 2 };
-			independent->set_attribute(ATTR_CHOOSABLE);
-			independent->set_attribute_readylocked();
-			independent->support_modearray(list, 2);
+			independent->reset_support();
+			independent->set_attribute(one ? ATTR_FIXED : ATTR_CHOOSABLE);
+			if (!one)
+				independent->set_attribute_readylocked();
+			independent->support_modearray(list, one ? 1 : 2);
 			if (m_opening)
 				independent->set_value(1, 0, 1);
 			const bool on = independent->get_value(0) == 2;
@@ -391,6 +473,8 @@ void viewtavo::update_readoutarea_values()
 				if (p != nullptr)
 					p->set_effective(on);
 		}
+		if (t.binindependent_outside_area && area && vert != nullptr)
+			vert->set_effective(0);
 	}
 
 	/* The binning the camera reads out. */
@@ -402,6 +486,8 @@ void viewtavo::update_readoutarea_values()
 			force(binning, sp);
 		binning->set_effective(known ? 1 : 0);
 	}
+
+	update_readoutwindow_values();
 }
 
 int viewtavo::update_properties_readoutarea(const TAVO_COMMAND &, int values, int capabilities)
