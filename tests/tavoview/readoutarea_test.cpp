@@ -277,6 +277,36 @@ TEST(tavoreadoutarea, window_defaults_follow_the_window_commands)
 	}
 }
 
+TEST(tavoreadoutarea, tap_buffers_take_whole_tap_shares)
+{
+	// A primary buffer of a 2-tap stream: no offset, the width in whole
+	// shares of the taps; other buffers keep the camera's window.
+	for (double primary : { 2.0, 1.0 }) {
+		SCOPED_TRACE(primary);
+		areacamera c;
+		ASSERT_TRUE(c.owner);
+		c.grabber->area_identity = true;
+		TAVO_COMMAND &t = c.t();
+		t.cameramodel = 84;
+		t.triggerscheme = 10;	// its stream word: 2 taps
+		ASSERT_EQ((uint32_t)t.get_streamtype().value & 0xFF0000u, 0x200000u);
+		zelo_property *buffer = c.p(ZELO_IDPROP_PRIMARYBUFFERMODE);
+		buffer->set_attribute((int)ZPROP_ATTR_READABLE);
+		buffer->support_range(1, 2, 1);
+		buffer->set_value(primary, 0, 1);
+		c.refresh(0, 1);
+		zelo_property *hsize = c.p(ZELO_IDPROP_SUBARRAYHSIZE);
+		EXPECT_EQ(offered(c.p(ZELO_IDPROP_SUBARRAYMODE), { 1, 2 }), (std::vector<int>{ 1, 2 }));
+		if (primary == 2) {
+			EXPECT_EQ(range(hsize), (std::vector<double>{ 1024, 2048, 1024 }));
+			EXPECT_EQ(c.p(ZELO_IDPROP_SUBARRAYHPOS)->get_valuemax(), 0);
+		} else {
+			EXPECT_EQ(hsize->get_valuemin(), 2048);
+		}
+		EXPECT_EQ(hsize->get_valuedefault(), 2048);
+	}
+}
+
 TEST(tavoreadoutarea, window_rules_of_the_model)
 {
 	struct row {
