@@ -307,6 +307,41 @@ TEST(tavoreadoutarea, tap_buffers_take_whole_tap_shares)
 	}
 }
 
+TEST(tavoreadoutarea, one_view_copies_read_as_the_property_and_stay_copies)
+{
+	// The K30910-22C "2.78" reading one view: the window's and the
+	// direction's single-view and all-views copies take the property's
+	// attributes and value, and keep their slots and view information.
+	camera c("K30910-22C-278");
+	std::unique_ptr<viewtavo> view = c.make("K30910-22C", "2.78");
+	ASSERT_TRUE(view);
+	view->on_init_multiprop();
+	TAVO_COMMAND &t = view->get_tavocmd();
+	t.AMD.set_value('N');
+	for (int id : { ZELO_IDPROP_SUBARRAYVPOS, ZELO_IDPROP_SHIFTROIVDIRECTION }) {
+		SCOPED_TRACE(id);
+		ASSERT_EQ(view->count_viewcopies(id), 4);
+		int index[2], info[2];
+		for (int copy = 0; copy < 2; copy++) {
+			index[copy] = view->get_viewcopy(id, copy)->get_multiprop_index();
+			info[copy] = view->get_viewcopy(id, copy)->get_multiprop_viewinfo();
+		}
+		ASSERT_NE(index[0], index[1]);
+		zelo_property *p = view->get_work_property(id);
+		p->set_attribute((int)(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE));
+		p->support_range(0, 2, 1);
+		p->set_value(2, 0, 1);
+		view->update_properties_readoutarea(t, 0, 0);
+		for (int copy = 0; copy < 2; copy++) {
+			SCOPED_TRACE(copy);
+			zelo_property *q = view->get_viewcopy(id, copy);
+			EXPECT_EQ(q->get_value(0), 2);
+			EXPECT_EQ(q->get_multiprop_index(), index[copy]);
+			EXPECT_EQ(q->get_multiprop_viewinfo(), info[copy]);
+		}
+	}
+}
+
 TEST(tavoreadoutarea, window_rules_of_the_model)
 {
 	struct row {

@@ -68,6 +68,23 @@ int taps_of_kind(uint32_t kind)
 	}
 }
 
+/* A copy takes the property's attributes and value but stays the copy it
+ * is: its slot index, view information and view independence. */
+void copy_into_viewcopy(zelo_property *copy, const zelo_property *p)
+{
+	if (copy == nullptr || p == nullptr || copy == p)
+		return;
+	const int index = copy->get_multiprop_index();
+	const int info = copy->get_multiprop_viewinfo();
+	const uint32_t hasview = copy->get_attribute() & ZPROP_ATTR_HASVIEW;
+	const int independent = copy->is_multiprop_viewindependent();
+	copy->copy_attributes(p, 1);
+	copy->set_multiprop_index(index);
+	copy->remove_attribute(ZPROP_ATTR_HASVIEW);
+	copy->set_multiprop_viewinfo(info, hasview != 0);
+	copy->set_multiprop_viewindependent(independent);
+}
+
 void modes(zelo_property *p, int attribute, std::vector<int> list)
 {
 	if (p == nullptr)
@@ -496,14 +513,21 @@ int viewtavo::update_properties_readoutarea(const TAVO_COMMAND &, int values, in
 		return 1;
 	if (values)
 		update_readoutarea_values();
+	/* One view's window: its single-view and all-views copies read as
+	 * the property. */
+	for (int id : { ZELO_IDPROP_SUBARRAYHPOS, ZELO_IDPROP_SUBARRAYHSIZE, ZELO_IDPROP_SUBARRAYVPOS,
+			ZELO_IDPROP_SUBARRAYVSIZE }) {
+		zelo_property *p = work_property(id);
+		if (p == nullptr || count_viewcopies(id) == 0 || is_window_pair_perview(id))
+			continue;
+		for (int c = 0; c < 2; c++)
+			copy_into_viewcopy(get_viewcopy(id, c), p);
+	}
 	/* One view's direction: the all-views copies read as the property. */
 	zelo_property *direction = work_property(ZELO_IDPROP_SHIFTROIVDIRECTION);
 	if (count_viewcopies(ZELO_IDPROP_SHIFTROIVDIRECTION) == 4 && !tavocmd.AMD.is_same('W') && direction != nullptr) {
-		for (int c = 0; c < 2; c++) {
-			zelo_property *copy = get_viewcopy(ZELO_IDPROP_SHIFTROIVDIRECTION, c);
-			if (copy != nullptr && copy != direction)
-				copy->copy_attributes(direction, 1);
-		}
+		for (int c = 0; c < 2; c++)
+			copy_into_viewcopy(get_viewcopy(ZELO_IDPROP_SHIFTROIVDIRECTION, c), direction);
 	}
 	return 1;
 }
