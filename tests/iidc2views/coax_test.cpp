@@ -64,9 +64,11 @@ public:
 	int set_ignoreframeevent(int) override { return 1; }
 	// The board's adjustment of an area unit: steps and minimum it widens
 	// (negative: left as the camera gives them).
-	int posstep = -1, sizestep = -1, sizemin = -1;
+	int posstep = -1, sizestep = -1, sizemin = -1, vposstep = -1;
 	int inquiry_grabareaunit(GRABAREAUNIT &unit) override
 	{
+		if (vposstep >= 0)
+			unit.vpos_step = vposstep;
 		if (posstep >= 0)
 			unit.hpos_step = posstep;
 		if (sizestep >= 0)
@@ -89,9 +91,10 @@ private:
 class testview : public viewiidc2coax
 {
 public:
-	int packed = 0, primaryalloc = 0;
+	int packed = 0, primaryalloc = 0, primaryattach = 0;
 	int is_support_pixeltype_packedmono12() override { return packed; }
 	int is_support_primaryallocframe() override { return primaryalloc; }
+	int is_support_primaryattachbuffer() override { return primaryattach; }
 	void emulate_datastream() { m_grab_options2 |= 0x08; }
 	void set_datatype(int type) { m_datatype = type; }
 	uint32_t precapture() const { return m_precapturemode; }
@@ -304,6 +307,9 @@ TEST(Iidc2Coax, OpenChecksTheLinkAndTheGrabber)
 		ASSERT_EQ(1, cam.make()) << c.name;
 		EXPECT_EQ(c.result, cam.open()) << c.name;
 		EXPECT_EQ(c.budget, cam.view->get_attachbudget()) << c.name;
+		// Capture buffers of 2 MiB frames: four links take what their
+		// budget holds, the others the small set of 20.
+		EXPECT_EQ(c.budget == 0x27600000 ? 315 : 20, cam.view->compute_buffercount(0x200000, 0)) << c.name;
 	}
 }
 
@@ -1065,6 +1071,45 @@ TEST(Iidc2CoaxOutput, BoardBundlesAsManyFramesAsAFullFrameHolds)
 		rowbytes->set_value(0, 0, 1);
 		v.update_properties_framebundle(1, 0);
 		EXPECT_DOUBLE_EQ(l.rowbytes, rowbytes->get_value(0)) << l.hsize;
+	}
+}
+
+TEST(Iidc2CoaxOutput, CameraBundleWritesRefusedWithTheCamerasReason)
+{
+	const struct {
+		const char *what;
+		int32_t fault;
+		uint32_t status; // DEVICE STATUS ALL
+		int result;
+	} cases[] = {
+		{ "refused while cooling", (int32_t)0x83002000, 1, (int)ZELOERR_COOLINGTROUBLE },
+		{ "refused while busy", (int32_t)0x83002000, 2, (int)ZELOERR_WRONGHANDSHAKE },
+		{ "the write failed", (int32_t)0x83001003, 0, (int)ZELOERR_FAILWRITECAMERA },
+	};
+	for (const auto &c : cases) {
+		for (const int id : { ZELO_IDPROP_FRAMEBUNDLEMODE, ZELO_IDPROP_FRAMEBUNDLENUMBER }) {
+			coaxcamera cam;
+			ASSERT_EQ(1, cam.make());
+			ASSERT_EQ(1, cam.open());
+			testview &v = *cam.view;
+			ASSERT_EQ(0, v.is_enable_grabber_framebundle());
+			put(v, ZELO_IDPROP_SUBARRAYMODE, 2);
+			put(v, ZELO_IDPROP_SUBARRAYVSIZE, 512);
+			v.update_properties_framebundle(0, 1);
+			zelo_property *mode = iidc2viewtest::workprop(v, ZELO_IDPROP_FRAMEBUNDLEMODE);
+			zelo_property *number = iidc2viewtest::workprop(v, ZELO_IDPROP_FRAMEBUNDLENUMBER);
+			ASSERT_TRUE(cam.camera().set_value("DEVICE STATUS ALL", c.status));
+			if (id == ZELO_IDPROP_FRAMEBUNDLENUMBER) {
+				ASSERT_EQ(1, v.set_propertyvalue_framebundle(mode, 2)) << c.what;
+			}
+			zelo_property *p = id == ZELO_IDPROP_FRAMEBUNDLEMODE ? mode : number;
+			const double before = p->get_value(0);
+			const double value = id == ZELO_IDPROP_FRAMEBUNDLEMODE ? 2 : 3;
+			ASSERT_TRUE(cam.camera().add_fault(id == ZELO_IDPROP_FRAMEBUNDLEMODE ? "FRAME BUNDLE MODE" : "FRAME BUNDLE NUMBER",
+							   -1, 'w', c.fault));
+			EXPECT_EQ(c.result, v.set_propertyvalue_framebundle(p, value)) << c.what << " " << std::hex << id;
+			EXPECT_DOUBLE_EQ(before, p->get_value(0)) << c.what << " " << std::hex << id;
+		}
 	}
 }
 

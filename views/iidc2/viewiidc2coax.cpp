@@ -32,6 +32,8 @@ constexpr uint32_t GRABSPEC3_FRAMEBUNDLE = 0x01000000;
 
 // Four connections raise the attach budget.
 constexpr int32_t ATTACH_BUDGET_FOURLINKS = 0x27600000;
+// The view option that caps the capture buffers at 100 rings.
+constexpr uint8_t VIEWOPTION_CAPPEDBYRING = 0x20;
 
 enum {
 	TYPE_K50050_EARLY = 123,
@@ -291,8 +293,12 @@ int viewiidc2coax::open(callback_fromview *callback)
 	if (!is_connectionconfig_default())
 		return ZELOERR_MISMATCH_CONFIGURATION;
 	m_connectionconfig = get_bootstrap_connectionconfig();
-	if ((m_connectionconfig >> 16) == 4)
+	if ((m_connectionconfig >> 16) == 4) {
+		// Four links fill buffers fast: more of them, as many as the
+		// budget holds up to 100 rings, not the small-set 10 or 20.
 		m_attach_bytes_budget = ATTACH_BUDGET_FOURLINKS;
+		m_option |= VIEWOPTION_CAPPEDBYRING;
+	}
 	int r = check_zelo_limitedversion();
 	if (r < 0)
 		return r;

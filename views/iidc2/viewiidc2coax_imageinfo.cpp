@@ -147,14 +147,20 @@ void viewiidc2coax::boardbundle_bytes(int &rowbytes, int &framestep)
 
 int viewiidc2coax::set_propertyvalue_framebundle(zelo_property *p, double value)
 {
-	if (!(m_coaxflags & COAXFLAG_GRABBERBUNDLE))
-		return viewiidc2common::set_propertyvalue_framebundle(p, value);
 	if (p == nullptr)
 		return ZELOERR_INVALIDPROPERTYID;
 	if (!writable(p))
 		return ZELOERR_NOTWRITABLE;
 	if (!p->is_support(value))
 		return p->get_id() == ZELO_IDPROP_FRAMEBUNDLENUMBER ? ZELOERR_INVALIDVALUE : ZELOERR_INVALIDPARAM;
+	if (p->get_id() != ZELO_IDPROP_FRAMEBUNDLEMODE && p->get_id() != ZELO_IDPROP_FRAMEBUNDLENUMBER)
+		return ZELOERR_NOTIMPLEMENT;
+	if (!(m_coaxflags & COAXFLAG_GRABBERBUNDLE)) {
+		// The camera bundles: a write it refuses answers with the reason
+		// the camera gives (its cooling, a busy handshake).
+		const int r = viewiidc2common::set_propertyvalue_framebundle(p, value);
+		return r == ZELOERR_FAILWRITECAMERA ? check_iidc2lasterror(r) : r;
+	}
 	switch (p->get_id()) {
 	case ZELO_IDPROP_FRAMEBUNDLEMODE:
 		// The board bundles: the camera is not told.
