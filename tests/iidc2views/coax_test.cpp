@@ -1011,6 +1011,8 @@ TEST(Iidc2CoaxOutput, BoardBundlesAsManyFramesAsAFullFrameHolds)
 	};
 	for (const auto &c : cases) {
 		coaxcamera cam(text, "K50050-22", "1.20", "grabspec.0 268435456\ngrabspec.3 16777216\n");
+		// Without the footer row the quarter frames fit four times.
+		cam.settings.disable_imagingdevice_footer = 1;
 		ASSERT_EQ(1, cam.make());
 		ASSERT_EQ(1, cam.open());
 		testview &v = *cam.view;
@@ -1139,6 +1141,109 @@ TEST(Iidc2CoaxImage, RowBytesOfThePixelLayout)
 		EXPECT_DOUBLE_EQ(c.rowbytes, rb->get_value(0)) << c.format;
 		EXPECT_DOUBLE_EQ(c.step, rb->get_valuestep()) << c.format;
 	}
+}
+
+TEST(Iidc2CoaxImage, GrabAreaTakesTheFooterRow)
+{
+	// 16-bit pixels; the camera's footer 32 bytes unless switched off.
+	const struct {
+		const char *what;
+		int footeroff;
+		double subarray, hsize, vsize;
+		int grabwidth, grabheight, imagewidth, imageheight;
+	} cases[] = {
+		{ "whole sensor", 0, 1, 0, 0, 2048, 2049, 2048, 2048 },
+		{ "whole sensor, no footer", 1, 1, 0, 0, 2048, 2048, 2048, 2048 },
+		// Four columns cannot carry 32 bytes: 2 x 32 / 4 columns.
+		{ "narrow sub-array", 0, 2, 4, 256, 16, 2049, 4, 256 },
+		{ "narrow sub-array, no footer", 1, 2, 4, 256, 4, 256, 4, 256 },
+	};
+	for (const auto &c : cases) {
+		coaxcamera cam;
+		cam.settings.disable_imagingdevice_footer = c.footeroff;
+		ASSERT_EQ(1, cam.make());
+		ASSERT_EQ(1, cam.open());
+		testview &v = *cam.view;
+		ASSERT_TRUE(v.get_iidc2()->setpixelformat(4));
+		put(v, ZELO_IDPROP_SUBARRAYMODE, c.subarray);
+		if (c.subarray == 2) {
+			put(v, ZELO_IDPROP_SUBARRAYHSIZE, c.hsize);
+			put(v, ZELO_IDPROP_SUBARRAYVSIZE, c.vsize);
+		}
+		GRABAREAUNIT unit;
+		GRABAREA grab, image;
+		ASSERT_EQ(1, v.get_grabareaunit(unit, 0, 0)) << c.what;
+		ASSERT_EQ(1, v.get_grabarea(unit, grab, image)) << c.what;
+		EXPECT_EQ(c.grabwidth, grab.width) << c.what;
+		EXPECT_EQ(c.grabheight, grab.height) << c.what;
+		EXPECT_EQ(c.imagewidth, image.width) << c.what;
+		EXPECT_EQ(c.imageheight, image.height) << c.what;
+	}
+}
+
+TEST(Iidc2CoaxImage, BufferGeometryOfTheGrabArea)
+{
+	// A 256 x 256 sub-array at (16, 4) of the 2048-wide sensor; the board
+	// grabs whole rows from row 0 (rows in steps of 8), the camera's footer
+	// in a row of its own below them.
+	const struct {
+		int primaryattach, packed;
+		unsigned int format;
+		int datatype;
+		double rowbytes, top, framebytes;
+	} cases[] = {
+		{ 1, 0, 1, 1, 2048, 4 * 2048 + 16, 2048 * 2049 }, // the buffer holds the grab area
+		{ 1, 1, 3, 4, 3072, 4 * 3072 + 24, 3072 * 2049 },
+		{ 1, 0, 4, 2, 4096, 4 * 4096 + 32, 4096 * 2049 },
+		{ 0, 0, 1, 1, 256, 0, 256 * 256 }, // the buffer holds the image
+		{ 0, 1, 3, 4, 384, 0, 384 * 256 },
+	};
+	for (const auto &c : cases) {
+		coaxcamera cam(coaxdescription(), "K50050-22", "1.20", "grabspec.0 268435456\ngrabspec.3 268435456\n");
+		cam.sim->vposstep = 8;
+		ASSERT_EQ(1, cam.make());
+		ASSERT_EQ(1, cam.open());
+		testview &v = *cam.view;
+		v.packed = c.packed;
+		v.primaryattach = c.primaryattach;
+		if (!v.get_iidc2()->setpixelformat(c.format))
+			continue; // a format the camera lacks
+		v.set_datatype(c.datatype);
+		put(v, ZELO_IDPROP_SUBARRAYMODE, 2);
+		put(v, ZELO_IDPROP_SUBARRAYHPOS, 16);
+		put(v, ZELO_IDPROP_SUBARRAYVPOS, 4);
+		put(v, ZELO_IDPROP_SUBARRAYHSIZE, 256);
+		put(v, ZELO_IDPROP_SUBARRAYVSIZE, 256);
+		v.update_properties_imageinformation(0x20000, 0x20000);
+		const struct {
+			int id;
+			double value;
+		} shown[] = {
+			{ ZELO_IDPROP_IMAGEWIDTH, 256 },
+			{ ZELO_IDPROP_IMAGEHEIGHT, 256 },
+			{ ZELO_IDPROP_BUFFERROWBYTES, c.rowbytes },
+			{ ZELO_IDPROP_BUFFERTOPOFFSETBYTES, c.top },
+			{ ZELO_IDPROP_BUFFERFRAMEBYTES, c.framebytes },
+		};
+		for (const auto &s : shown) {
+			double value = -1;
+			EXPECT_EQ(1, v.get_propertyvalue(s.id, value, 0, 1)) << std::hex << s.id;
+			EXPECT_DOUBLE_EQ(s.value, value)
+				<< "format " << c.format << " attach " << c.primaryattach << " id " << std::hex << s.id;
+		}
+	}
+
+	// A sub-array past the binned sensor has no grab area: the group stays.
+	coaxcamera cam;
+	ASSERT_EQ(1, cam.make());
+	ASSERT_EQ(1, cam.open());
+	testview &v = *cam.view;
+	zelo_property *width = iidc2viewtest::workprop(v, ZELO_IDPROP_IMAGEWIDTH);
+	const double before = width->get_value(0);
+	put(v, ZELO_IDPROP_SUBARRAYMODE, 2);
+	put(v, ZELO_IDPROP_SUBARRAYHSIZE, 4096);
+	EXPECT_GE(0, v.update_properties_imageinformation(0x20000, 0x20000));
+	EXPECT_DOUBLE_EQ(before, width->get_value(0));
 }
 
 TEST(Iidc2CoaxImage, StampProducersOfTheFooter)

@@ -4,8 +4,9 @@
 // type 16 with the link bit of its grabber kind record): discovery makes
 // the view, open reads the link's connection configuration and refuses a
 // link outside the camera's default, a capture starts and stops the
-// camera's acquisition by its own command, and the frames' stamps come from
-// the footer the camera puts in each frame's last row.
+// camera's acquisition by its own command, the frames' stamps come from
+// the footer the camera puts in a row below each frame, and a CRC
+// error on the link runs the recovery.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -35,10 +36,11 @@ std::string camera_text(uint32_t connection, uint32_t connectiondefault)
 	       "\narea.word 0x4018 " + std::to_string(connectiondefault) + "\n";
 }
 
-// The K30910-52U-50's registers (with FOOTER MODE and FOOTER SIZE 32)
-// without 12-bit pixels or the high full well mode, in the CoaXPress word
-// order on the camera's default link; its footers count 2500 us a frame.
-std::string footer_camera_text()
+// The K30910-52U-50's registers (with FOOTER MODE and FOOTER SIZE 32) in
+// the CoaXPress word order on the camera's default link; its footers count
+// 2500 us a frame. Without `packed` (a board that takes no packed data) the
+// camera has no 12-bit pixels and no high full well mode.
+std::string footer_camera_text(bool packed = false)
 {
 	std::string text = zelotest::readFile(std::string(IIDC2SIM_CAMERAS) + "/k30910-52u.cam");
 	const struct {
@@ -48,6 +50,8 @@ std::string footer_camera_text()
 		{ "register HIGH FULL WELL MODE\nvalues 0 1\n", "" },
 	};
 	for (const auto &e : edits) {
+		if (packed)
+			break;
 		const size_t at = text.find(e.from);
 		EXPECT_NE(std::string::npos, at) << e.from;
 		if (at != std::string::npos)
@@ -61,9 +65,9 @@ class install
 {
 public:
 	// `text` the camera's description (empty: the K17816-20CU's on the
-	// link words given).
+	// link words given); `grabber` more settings of the simulated grabber.
 	explicit install(uint32_t connection = 0x10000, uint32_t connectiondefault = 0x10000,
-			 const std::string &text = std::string())
+			 const std::string &text = std::string(), const std::string &grabber = std::string())
 	{
 		tree.addLibrary(ZELOAPI_LIB);
 		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
@@ -78,7 +82,7 @@ public:
 						      "frame.width 64\nframe.height 8\nframe.period 1\n"
 						      "camera.model K50050-22\ncamera.version 1.20\n"
 						      "iidc2.camera " +
-								      camera + "\niidc2.translog " + log + "\n");
+								      camera + "\niidc2.translog " + log + "\n" + grabber);
 		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
 	}
 	~install()
@@ -211,16 +215,23 @@ TEST(Iidc2CoaxEndToEnd, OpensOnTheDefaultLinkAndCaptures)
 	EXPECT_GT(r.count(STOP), stops) << "the view's stop at idle";
 }
 
-// The footer row of each frame gives its stamps, at 16 and at 8 bits a
-// pixel (the row's layout follows the pixel format).
-class Iidc2CoaxFooterEndToEnd : public testing::TestWithParam<int>
+// The footer row of each frame gives its stamps, at 16 and 8 bits a pixel
+// and packed 12-bit (the row's layout follows the pixel format).
+struct footercase {
+	const char *name;
+	int bits, pixeltype;
+	double rowbytes;
+};
+
+class Iidc2CoaxFooterEndToEnd : public testing::TestWithParam<footercase>
 {
 };
 
 TEST_P(Iidc2CoaxFooterEndToEnd, StampsComeFromTheFooterRows)
 {
-	const int bits = GetParam();
-	install r(0x10000, 0x10000, footer_camera_text());
+	const footercase &c = GetParam();
+	const bool packed = c.bits == 12;
+	install r(0x10000, 0x10000, footer_camera_text(packed), packed ? "coax.packeddata 1\n" : "");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	front f(r);
 	API(r, zeloapi_init);
@@ -246,11 +257,18 @@ TEST_P(Iidc2CoaxFooterEndToEnd, StampsComeFromTheFooterRows)
 	open.size = sizeof(open);
 	ASSERT_EQ(1, zelodev_open(&open));
 	HZELO h = open.hzelo;
-	// MONO8 or MONO16.
-	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_IMAGEPIXELTYPE, bits == 8 ? 1 : 2));
+	// A 64 x 8 sub-array: the camera reads those rows, the board grabs one
+	// more for the footer.
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYMODE, 2));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYHSIZE, 64));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYVSIZE, 8));
+	// MONO8, MONO16 or MONO12 (packed on the link).
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_IMAGEPIXELTYPE, c.pixeltype));
 	double shown = 0;
 	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_BITPERCHANNEL, &shown));
-	ASSERT_EQ(bits, shown);
+	ASSERT_EQ(c.bits, shown);
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEROWBYTES, &shown));
+	EXPECT_EQ(c.rowbytes, shown) << "64 pixels a row";
 	double producer = 0;
 	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_FRAMESTAMPPRODUCER, &producer));
 	EXPECT_EQ(5, producer) << "the camera stamps the frames";
@@ -281,9 +299,9 @@ TEST_P(Iidc2CoaxFooterEndToEnd, StampsComeFromTheFooterRows)
 		frame.iFrame = n;
 		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << n;
 		// The camera counts from its first frame: 2500 us a frame.
-		EXPECT_EQ(n, frame.framestamp) << bits << " bits, frame " << n;
-		EXPECT_EQ(0u, frame.timestamp.sec) << bits << " bits, frame " << n;
-		EXPECT_EQ(2500u * (uint32_t)n, frame.timestamp.microsec) << bits << " bits, frame " << n;
+		EXPECT_EQ(n, frame.framestamp) << c.name << ", frame " << n;
+		EXPECT_EQ(0u, frame.timestamp.sec) << c.name << ", frame " << n;
+		EXPECT_EQ(2500u * (uint32_t)n, frame.timestamp.microsec) << c.name << ", frame " << n;
 	}
 	EXPECT_EQ(1, zelocap_stop(h));
 	EXPECT_EQ(1, zelowait_close(wopen.hwait));
@@ -291,7 +309,79 @@ TEST_P(Iidc2CoaxFooterEndToEnd, StampsComeFromTheFooterRows)
 	EXPECT_EQ(1, zelodev_close(h));
 }
 
-INSTANTIATE_TEST_SUITE_P(PixelFormats, Iidc2CoaxFooterEndToEnd, testing::Values(16, 8));
+INSTANTIATE_TEST_SUITE_P(PixelFormats, Iidc2CoaxFooterEndToEnd,
+			 testing::Values(footercase{ "16 bits", 16, 2, 128 }, footercase{ "8 bits", 8, 1, 64 },
+					 footercase{ "packed 12 bits", 12, 3, 96 }),
+			 [](const testing::TestParamInfo<footercase> &i) {
+				 std::string name = i.param.name;
+				 for (char &ch : name)
+					 if (ch == ' ')
+						 ch = '_';
+				 return name;
+			 });
+
+// A CRC error on the link breaks the frame order: the view stops the
+// board, resets the camera with its connections, protects the restart and
+// starts again, and the application sees the frame as lost.
+TEST(Iidc2CoaxEndToEnd, CrcErrorRecoversTheLink)
+{
+	install r(0x10000, 0x10000, footer_camera_text(), "coax.crcerror 2\ncoax.log coax.log\n");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	front f(r);
+	API(r, zeloapi_init);
+	API(r, zelodev_open);
+	API(r, zelodev_close);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	API(r, zelowait_open);
+	API(r, zelowait_start);
+	API(r, zelowait_close);
+
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	ASSERT_EQ(1, zeloapi_init(&init));
+	ZELODEV_OPEN open;
+	memset(&open, 0, sizeof(open));
+	open.size = sizeof(open);
+	ASSERT_EQ(1, zelodev_open(&open));
+	HZELO h = open.hzelo;
+	ASSERT_EQ(1, zelobuf_alloc(h, 4));
+	ZELOWAIT_OPEN wopen;
+	memset(&wopen, 0, sizeof(wopen));
+	wopen.size = sizeof(wopen);
+	wopen.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&wopen));
+	const size_t resets = r.count("w DEVICE RESET+28 4 =0x7F");
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
+	int ready = 0, lost = 0;
+	for (int i = 0; i < 20 && ready < 4; i++) {
+		ZELOWAIT_START start;
+		memset(&start, 0, sizeof(start));
+		start.size = sizeof(start);
+		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY;
+		start.timeout = 10000;
+		const int got = zelowait_start(wopen.hwait, &start);
+		if (got == (int)ZELOERR_LOSTFRAME)
+			lost++;
+		else if (got == 1)
+			ready++;
+		else
+			ADD_FAILURE() << std::hex << got;
+	}
+	EXPECT_EQ(1, zelocap_stop(h));
+	EXPECT_EQ(1, lost) << "the frame of the broken order";
+	EXPECT_EQ(resets + 1, r.count("w DEVICE RESET+28 4 =0x7F")) << "the camera reset with its connections";
+	const std::string calls = zelotest::readFile(r.tree.etc() + "modules/coax.log");
+	EXPECT_NE(std::string::npos, calls.find("stop_to_recover\nset_protectiontime_for_recovery 2000\nrestart_to_recover\n"))
+		<< calls;
+
+	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+}
 
 TEST(Iidc2CoaxEndToEnd, RefusesALinkOutsideTheDefault)
 {

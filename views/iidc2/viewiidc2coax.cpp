@@ -451,7 +451,11 @@ int viewiidc2coax::on_update_properties()
 	if (!m_factorymode && (m_opening || (values & 0x20000)) && !viewgrab::is_busy()) {
 		unsigned int format = 0;
 		m_currentpixelformat = m_iidc2->getpixelformat(format) ? format : 0;
-		m_footerbytes = (uint32_t)get_footerbytes();
+		// A camera whose footer is switched off sends none, whatever
+		// size it reports.
+		unsigned int footermode = 0;
+		const bool footeroff = m_iidc2->getfootermode(footermode) && footermode == 1;
+		m_footerbytes = footeroff ? 0 : (uint32_t)get_footerbytes();
 	}
 	for (const COAXREFRESHROW *row = coaxrefreshorder; row->update != nullptr; row++)
 		(this->*(row->update))((int)(values & row->bits), (int)(attributes & row->bits));

@@ -13,7 +13,7 @@
 // viewiidc2coax_readoutarea.cpp (area units and the sub-array rectangle),
 // viewiidc2coax_roiswitching.cpp (the two regions of ROI switching),
 // viewiidc2coax_imageinfo.cpp (the output data mode and the board's frame
-// bundles), viewiidc2coax_trigger.cpp (the trigger group, the wait for the
+// bundles), viewiidc2coax_geometry.cpp (the grab area), viewiidc2coax_trigger.cpp (the trigger group, the wait for the
 // camera's trigger recovery and the per-HSYNC delay),
 // viewiidc2coax_timing.cpp (exposure and line timing writes),
 // viewiidc2coax_readoutspeed.cpp, viewiidc2coax_masterpulse.cpp (output
@@ -117,6 +117,11 @@ public:
 	// The shared image information, with the stamp producers of the footer
 	// set at the full refresh.
 	int update_properties_imageinformation(int values, int attributes) override;
+
+	/* Grab geometry (viewiidc2coax_geometry.cpp): the units as the board
+	 * adjusts them; the grab area around the image with the footer row. */
+	int get_grabareaunit(GRABAREAUNIT &unit, int hbin, int vbin) override;
+	int get_grabarea(const GRABAREAUNIT &unit, GRABAREA &grab, GRABAREA &image) override;
 
 	/* ROI switching (viewiidc2coax_roiswitching.cpp). */
 	int set_propertyvalue_roiswitching(zelo_property *p, double value) override;

@@ -212,6 +212,14 @@ int viewiidc2common::update_properties_imageinformation(int values, int attribut
 			largest = (stream_linebytes(st, (int)w) * (long long)h + framefooter) * nmax;
 			largestbuffer = (stream_linebytes(st, (int)w) * (long long)h + footer) * nmax;
 		}
+		// Primary buffers hold the whole grab area, which may take rows
+		// beside the image (a camera footer's row).
+		const bool primarybuffers = is_support_primaryattachbuffer() || is_support_localprimarybuffer();
+		if (primarybuffers) {
+			const long long grabbed = (long long)stream_linebytes(st, area.width) * area.height + footer;
+			if (grabbed > largestbuffer)
+				largestbuffer = grabbed;
+		}
 		geometry(prop(ZELO_IDPROP_FRAMEFRAMEBYTES), step, (double)largest, step);
 		if (footeroffset >= 1)
 			geometry(prop(ZELO_IDPROP_IMAGEFOOTERTOPOFFSETBYTES), 0, (double)(largest - footer), 0);
@@ -244,6 +252,13 @@ int viewiidc2common::update_properties_imageinformation(int values, int attribut
 				if (imagetype != nullptr)
 					buffertype->set_valuedefault(imagetype->get_valuedefault());
 			}
+		}
+		if (primarybuffers && !m_viewcopies) {
+			// The image starts inside the grab area.
+			geometry(prop(ZELO_IDPROP_BUFFERTOPOFFSETBYTES), 0, (double)largestbuffer, 1);
+		} else if (primarybuffers) {
+			for (int c = 1; c <= 3; c++)
+				geometry(viewcopy(ZELO_IDPROP_BUFFERTOPOFFSETBYTES, c), 0, (double)largestbuffer, 1);
 		}
 	}
 

@@ -109,6 +109,7 @@ grabsim::grabsim(qRegistry *reg, int index, const std::string &folder)
 		m_serialcam = m_madecamera.get();
 	load_iidc2(reg, index, folder);
 	load_genicam(reg, index, folder);
+	load_coax(reg, index, folder);
 	load_identity(reg, index);
 	load_eeprom(reg, index, folder);
 }
@@ -250,6 +251,7 @@ void grabsim::run(int frames)
 			write_coaxfooter(f, bytes);
 			GRABSIM_DMA_END();
 		}
+		coax_frame(k);
 		write_metadata(n);
 		fill_footer(n);
 		// A camera footer is the frame's end: the view reads it then.
@@ -365,6 +367,9 @@ int grabsim::inquiry_grabareaunit(GRABAREAUNIT &value)
 
 int grabsim::inquiry_grabarea(GRABAREA &value)
 {
+	// A CoaXPress board grabs the area the view asks for: the camera's.
+	if (m_cameratype == 16)
+		return 1;
 	if (value.width <= 0 || value.width > m_defaultwidth)
 		value.width = m_defaultwidth;
 	if (value.height <= 0 || value.height > m_defaultheight)

@@ -71,6 +71,20 @@
  *                        memory (grabsim_genicam.cpp); set grabspec.0 to
  *                        16777216 for the interface-engine flag
  *   grabspec.<w>         grab spec word w (0..13)
+ *   coax.packeddata      answer of is_support_packeddata, a code as its
+ *                        32-bit word ("0x80001002"; default: not supported)
+ *   coax.missorder.notify, coax.missorder.restart  answers of
+ *                        is_support_notify_coaxmissorder and
+ *                        is_support_recover_coaxmissorder_by_restart
+ *                        (default 0)
+ *   coax.firmwareupdate  answer of is_necessary_firmwareupdate (default 0)
+ *   coax.crcerror        k > 0: the link reports one CRC error with frame k
+ *                        (1-based)
+ *   coax.log             file that receives the recovery and link calls
+ *                        (stop_to_recover, restart_to_recover,
+ *                        set_protectiontime_for_recovery <ms>,
+ *                        set_ignore_cxp_acktimeout <ms>), a line each;
+ *                        with it they answer 1 (grabsim_coax.cpp)
  *   callback.support     answer of get_support_callback (default 1)
  *   delayed.idle         answer of is_required_delayed_idle (default 0)
  *   frame.width          default frame width (default 64)
@@ -130,6 +144,7 @@
  */
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -235,6 +250,17 @@ public:
 	int gige_readmemory(uint64_t address, void *data, int bytes, int flags) override;
 	int gige_writememory(uint64_t address, void *data, int bytes, int flags) override;
 
+	// The CoaXPress answers of the settings (grabsim_coax.cpp).
+	int is_support_packeddata(int value) override;
+	int is_support_notify_coaxmissorder() override;
+	int is_support_recover_coaxmissorder_by_restart() override;
+	int is_necessary_firmwareupdate() override;
+	int is_happen_crcerror() override;
+	int stop_to_recover() override;
+	int restart_to_recover() override;
+	int set_protectiontime_for_recovery(int ms) override;
+	int set_ignore_cxp_acktimeout(int ms) override;
+
 private:
 	// The next piece of the answer into reply (under m_piecelock).
 	int take_piece(char *reply, int bytes);
@@ -249,6 +275,12 @@ private:
 	void load_ssw(qRegistry *reg, int index, const std::string &folder);
 	void load_eeprom(qRegistry *reg, int index, const std::string &folder);
 	void load_genicam(qRegistry *reg, int index, const std::string &folder);
+	void load_coax(qRegistry *reg, int index, const std::string &folder);
+	// Logs a recovery or link call (1), or answers `unlogged` without a log.
+	int coax_call(const std::string &line, int unlogged);
+	// Frame k (1-based) was written: the CRC error of the settings comes
+	// with it.
+	void coax_frame(int k);
 	// The identification texts and the connection state of the settings
 	// (grabsim_identity.cpp); the text of an id, null when not set.
 	void load_identity(qRegistry *reg, int index);
@@ -257,7 +289,8 @@ private:
 	void acquisition_stop();
 	void fill_footer(int frame);
 	// A CoaXPress camera's footer (FOOTER MODE on) in the last row of each
-	// frame of a buffer, in the pixel layout of the stream.
+	// frame of a buffer (the first in progressive readout run backward), in
+	// the pixel layout of the stream.
 	void write_coaxfooter(uint8_t *frame, int64_t bytes);
 	// Waits until the IIDC2 camera's trigger setting lets its next frame
 	// come (at once without a camera); false when the capture stops.
@@ -299,6 +332,15 @@ private:
 	std::unique_ptr<sswregs> m_ssw;
 	std::unique_ptr<eepromcam> m_eeprom;
 	genicamsim *m_genicam_camera = nullptr;
+	struct coaxanswers {
+		bool packedset = false;
+		int32_t packed = 0;
+		int notify = 0, restart = 0, firmware = 0, crcframe = 0;
+		// Set by the capture thread, taken by the view's decoding.
+		std::atomic<int> crc{ 0 };
+		std::string logpath;
+		std::mutex loglock;
+	} m_coax;
 	// Capture mode of iidc_precapture (low byte 1: start command 9, 2:
 	// image-buffer mode) and whether the camera was told to acquire.
 	int m_capturemode;

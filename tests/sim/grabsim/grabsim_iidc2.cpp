@@ -3,7 +3,8 @@
  * register transfers it hands to the simulated camera, the acquisition
  * command it writes at capture start and stop (as the USB3 Vision grabber
  * does, at the camera's absolute addresses), and the footer of each frame:
- * in a record of its own, or in the frame's last row on a CoaXPress link.
+ * in a record of its own, or in the frame's last row on a CoaXPress link
+ * (its first in progressive readout run backward).
  */
 #include "grabsim.h"
 
@@ -203,6 +204,11 @@ void grabsim::write_coaxfooter(uint8_t *frame, int64_t bytes)
 	if (!m_iidc2->get_value("FOOTER MODE", mode) || mode != 1 || !m_iidc2->get_value("FOOTER SIZE", size) ||
 	    size == 0)
 		return;
+	// Progressive readout run backward (image format 2: selector 16;
+	// READOUT DIRECTION 2: register value 1) sends the footer first.
+	uint32_t format = 0, direction = 0;
+	const bool first = m_iidc2->get_value("IMAGE FORMAT SELECTOR", format) && format == 16 &&
+			   m_iidc2->get_value("READOUT DIRECTION", direction) && direction == 1;
 	const int frames = m_framesperbundle > 1 ? m_framesperbundle : 1;
 	const int64_t perframe = bytes / frames;
 	const int64_t rowbytes = m_rawrowbytes > 0 ? m_rawrowbytes : perframe / (m_height > 0 ? m_height : 1);
@@ -220,7 +226,7 @@ void grabsim::write_coaxfooter(uint8_t *frame, int64_t bytes)
 		w[5] = (uint16_t)time;
 		w[7] = (uint16_t)(record[12] << 8 | record[13]);
 		w[13] = (uint16_t)(record[14] << 8 | record[15]);
-		uint8_t *row = frame + (int64_t)k * perframe + perframe - rowbytes;
+		uint8_t *row = frame + (int64_t)k * perframe + (first ? 0 : perframe - rowbytes);
 		const int64_t room = rowbytes < (int64_t)size ? rowbytes : (int64_t)size;
 		uint8_t out[32] = {};
 		if (m_streamtype.bits() == 8) {
