@@ -1246,6 +1246,26 @@ TEST(Iidc2CoaxImage, BufferGeometryOfTheGrabArea)
 	EXPECT_DOUBLE_EQ(before, width->get_value(0));
 }
 
+TEST(Iidc2CoaxImage, PackedOutputIsMono12P)
+{
+	coaxcamera cam;
+	ASSERT_EQ(1, cam.make());
+	ASSERT_EQ(1, cam.open());
+	testview &v = *cam.view;
+	v.packed = 1;
+	ASSERT_TRUE(v.get_iidc2()->setpixelformat(3));
+	v.set_datatype(4);
+	v.update_properties_imageinformation(0x20000, 0x20000);
+	zelo_property *type = iidc2viewtest::workprop(v, ZELO_IDPROP_IMAGEPIXELTYPE);
+	zelo_property *bits = iidc2viewtest::workprop(v, ZELO_IDPROP_BITPERCHANNEL);
+	EXPECT_TRUE(type->is_support(5));
+	EXPECT_FALSE(type->is_support(3));
+	EXPECT_DOUBLE_EQ(5, type->get_value(0));
+	// MONO12P carries 12 bits and nothing else.
+	EXPECT_EQ(1, bits->get_supportcount());
+	EXPECT_TRUE(bits->is_support(12));
+}
+
 TEST(Iidc2CoaxImage, StampProducersOfTheFooter)
 {
 	const struct {

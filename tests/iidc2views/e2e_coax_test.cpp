@@ -262,7 +262,7 @@ TEST_P(Iidc2CoaxFooterEndToEnd, StampsComeFromTheFooterRows)
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYMODE, 2));
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYHSIZE, 64));
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYVSIZE, 8));
-	// MONO8, MONO16 or MONO12 (packed on the link).
+	// MONO8, MONO16 or MONO12P.
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_IMAGEPIXELTYPE, c.pixeltype));
 	double shown = 0;
 	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_BITPERCHANNEL, &shown));
@@ -311,7 +311,7 @@ TEST_P(Iidc2CoaxFooterEndToEnd, StampsComeFromTheFooterRows)
 
 INSTANTIATE_TEST_SUITE_P(PixelFormats, Iidc2CoaxFooterEndToEnd,
 			 testing::Values(footercase{ "16 bits", 16, 2, 128 }, footercase{ "8 bits", 8, 1, 64 },
-					 footercase{ "packed 12 bits", 12, 3, 96 }),
+					 footercase{ "packed 12 bits", 12, 5, 96 }),
 			 [](const testing::TestParamInfo<footercase> &i) {
 				 std::string name = i.param.name;
 				 for (char &ch : name)

@@ -91,6 +91,9 @@ viewiidc2coax::viewiidc2coax()
 	m_triggeravailable->use_manualreset(1);
 	m_triggeravailable->create();
 	m_waitidle = 1;
+	// Packed 12-bit output shows as MONO12P: the link's packing, kept in
+	// the buffers.
+	m_packedmono12_pixeltype = 5;
 }
 
 viewiidc2coax::~viewiidc2coax()

@@ -135,7 +135,7 @@ int viewiidc2common::update_properties_imageinformation(int values, int attribut
 		array_long list;
 		if (m_datatype == 1 || m_datatype == 0x400 || m_datatype == 0x40000)
 			list.append(8);
-		else if (value_is(ZELO_IDPROP_IMAGEPIXELTYPE, 3))
+		else if (value_is(ZELO_IDPROP_IMAGEPIXELTYPE, m_packedmono12_pixeltype))
 			list.append(12);
 		else
 			for (int n = 9; n <= 16; n++)
@@ -245,7 +245,7 @@ int viewiidc2common::update_properties_imageinformation(int values, int attribut
 				if (m_capability_datatype & 0x2)
 					list.append(2);
 				if (is_support_pixeltype_packedmono12())
-					list.append(3);
+					list.append(m_packedmono12_pixeltype);
 				buffertype->set_attribute(0x14000);
 				buffertype->reset_support();
 				buffertype->support_modearray(list);
