@@ -1349,6 +1349,39 @@ TEST(Iidc2CoaxStream, FrameCountOfTheBundles)
 	}
 }
 
+TEST(Iidc2CoaxStream, FooterRowOfTheReadout)
+{
+	// PROGRESSIVE read backward sends the footer first; every other
+	// readout last, in the row the grab adds below the image.
+	const struct {
+		double mode, direction;
+		bool first;
+	} cases[] = { { 12, 2, true }, { 12, 1, false }, { 1, 2, false } };
+	for (const auto &c : cases) {
+		coaxcamera cam;
+		ASSERT_EQ(1, cam.make());
+		ASSERT_EQ(1, cam.open());
+		testview &v = *cam.view;
+		ASSERT_TRUE(v.get_iidc2()->setpixelformat(4));
+		put(v, ZELO_IDPROP_SUBARRAYMODE, 2);
+		put(v, ZELO_IDPROP_SUBARRAYHSIZE, 256);
+		put(v, ZELO_IDPROP_SUBARRAYVSIZE, 256);
+		ASSERT_EQ(1, v.attachbuffer(nullptr, 2, 0));
+		iidc2viewtest::workprop(v, ZELO_IDPROP_SENSORMODE)->support_mode((int)c.mode);
+		put(v, ZELO_IDPROP_SENSORMODE, c.mode);
+		iidc2viewtest::workprop(v, ZELO_IDPROP_READOUTDIRECTION)->support_mode((int)c.direction);
+		put(v, ZELO_IDPROP_READOUTDIRECTION, c.direction);
+		void *buffer = nullptr;
+		int bytes = 0, offset = -1;
+		ASSERT_EQ(1, v.get_extract_footerinfo(buffer, bytes, offset)) << c.mode << "/" << c.direction;
+		EXPECT_EQ(32, bytes);
+		const VIEW_DIMENSION &d = v.get_dimension();
+		EXPECT_EQ(c.first ? 0 : (d.raw_height - 1) * d.raw_rowbytes, offset) << c.mode << "/" << c.direction;
+		EXPECT_EQ(2049, d.raw_height) << "the camera's rows and the footer's";
+		EXPECT_EQ(1, v.releasebuffer());
+	}
+}
+
 TEST(Iidc2CoaxStream, FooterBufferHoldsTheBundlesFooters)
 {
 	coaxcamera cam(replaced(coaxdescription(), "register FOOTER SIZE\nvalue 32", "register FOOTER SIZE\nvalue 64"));
