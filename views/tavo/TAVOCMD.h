@@ -376,6 +376,8 @@ public:
 	int32_t rule14_needs_smd{};       // sub-array rule 14 sends nothing while SMD is 'N'
 	int32_t extraction_limitation{};  // the model limits data extraction ...
 	int32_t extraction_minlines{};    // ... to at least this many lines
+	int32_t extraction_needs16{};     // extraction only at 16 bits per pixel
+	int32_t extraction_nosubarray{};  // extraction only without a sub-array
 	int32_t softwarestart{};          // model 97: "trigger.softwarestart" 0x100
 	char esc_external_letter{};       // "trigger.source.external"
 	char esc_software_letter{};       // "trigger.source.software"

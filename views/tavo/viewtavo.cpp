@@ -184,11 +184,6 @@ int viewtavo::is_enable_bufproctype(int)
 	return 0;
 }
 
-int viewtavo::get_highcontrast_param(int &, double *&, int &, int &)
-{
-	return 0;
-}
-
 int viewtavo::do_rec_bufframe(int)
 {
 	return ZELOERR_NOTSUPPORT;
@@ -248,9 +243,7 @@ VIEWTAVO_GROUP_UPDATE(contrastenhance)
 VIEWTAVO_GROUP_UPDATE(colorbalance)
 VIEWTAVO_GROUP_UPDATE(readoutspeed)
 VIEWTAVO_GROUP_UPDATE(alu)
-VIEWTAVO_GROUP_UPDATE(datareduction)
 VIEWTAVO_GROUP_UPDATE(synchronoustiming)
-VIEWTAVO_GROUP_UPDATE(system)
 VIEWTAVO_GROUP_UPDATE(triggersource)
 #undef VIEWTAVO_GROUP_UPDATE
 
@@ -279,7 +272,6 @@ VIEWTAVO_GROUP_SET(colorbalance)
 VIEWTAVO_GROUP_SET_ID(readoutarea)
 VIEWTAVO_GROUP_SET(readoutspeed)
 VIEWTAVO_GROUP_SET(synchronoustiming)
-VIEWTAVO_GROUP_SET(system)
 #undef VIEWTAVO_GROUP_SET
 #undef VIEWTAVO_GROUP_SET_ID
 

@@ -491,6 +491,50 @@ public:
 	/* Whether the calibration status thread runs now. */
 	int is_calibstatus_running();
 
+	/* The ALU group's hooks behind viewgrab's dispatcher (viewtavo_alu.cpp):
+	 * a negative result keeps the property's value, 4 means handled
+	 * without storing it. */
+	int set_propertyvalue_alu_capturemode(int mode) override;
+	int set_value_tavo_ipr(char letter, unsigned on) override;
+	int get_support_imageop(int &bits) override;
+	int get_value_imageop(int &value) override;
+	int set_propertyvalue_alu_imageop_mode(int mode) override;
+	int set_propertyvalue_alu_imageop_frames(int n) override;
+	int set_propertyvalue_alu_intensitylut(zelo_property *prop, int value) override;
+	int set_propertyvalue_alu_analysisregion(zelo_property *prop, int value) override;
+	int set_propertyvalue_alu_shadingcalib_capturechannel(int channel) override;
+	int set_propertyvalue_alu_defectcorrect_mode(int mode) override;
+	int set_propertyvalue_alu_hotpixelcorrect_level(int level) override;
+	int get_propattr_tavo_avn(int &attr, const array_long *&values) override;
+	int get_propvalue_tavo_avn(int &value) override;
+	int set_propvalue_tavo_avn(int n) override;
+	int get_propattr_tavo_rcn(int &attr, const array_long *&values) override;
+	int get_propvalue_tavo_rcn(int &value) override;
+	int set_propvalue_tavo_rcn(int n) override;
+	/* The grabber spreads frames over its channels when every channel
+	 * takes buffers and the window is full width; the grabber's result. */
+	int update_channeldistribution();
+	/* The high-contrast emulation (viewtavo_highcontrast.cpp): the mode's
+	 * clip and kernel handed to the grabber's copy step. */
+	int set_propertyvalue_alu_highcontrastmode(int mode) override;
+	int set_highcontrast_emulation();
+	int set_process_emulation_parameter() override;
+	/* Data reduction (viewtavo_datareduction.cpp). */
+	int get_support_datareduciton(int &bits) const override;
+	int is_enable_combination_of_extraction_compression() override { return 0; }
+	int is_enable_extraction() const override;
+	int get_view2voffset_on_extraction(int &offset) const override;
+	int get_propvalue_tavo_dxo(int &value) override;
+	int set_propvalue_tavo_dxo(int value) override;
+	int get_propvalue_tavo_dco(int &value) override;
+	int set_propvalue_tavo_dco(int value) override;
+	int set_datareduction_zelometa(const void *data, int length) override;
+	/* The system group's camera answer (viewtavo_system.cpp): SYSTEM ALIVE
+	 * from the grabber, else from whether the camera answers "?VER". */
+	int inquire_propertyvalue_system(zelo_property *prop) override;
+	/* The test-pattern code TPS takes for a TEST PATTERN KIND. */
+	static int testpattern_code(int kind);
+
 	/* Read access for the detection and the tests. */
 	TAVO_COMMAND &get_tavocmd() { return tavocmd; }
 	const char *get_port_suffix() const { return port_suffix; }

@@ -1,0 +1,779 @@
+// The TAVO view's ALU hooks, high-contrast emulation, data reduction and
+// system group over the simulated camera: the texts each write sends and in
+// which order, what a refusal leaves behind, and what the grabber's copy
+// step, channel distribution and CC2 line are told.
+#include "tavoview.h"
+
+#include "property.h"
+#include "zeloerr.h"
+
+using tavotest::camera;
+
+namespace {
+
+// The simulated grabber, recording the copy step's clip and filter and the
+// channel distribution.
+struct alugrabber : tavotest::testgrabber
+{
+	using testgrabber::testgrabber;
+	std::vector<int> clip;
+	const double *kernel = nullptr;
+	int kernelsize[2] = { -1, -1 };
+	int clip_result = 1;
+	std::vector<int> distribution;
+	int set_capture_copyprocess_valueclip(int a0, int a1, int a2, int a3, int a4) override
+	{
+		clip = { a0, a1, a2, a3, a4 };
+		return clip_result;
+	}
+	int set_capture_copyprocess_filterinfo(double *k, int w, int h) override
+	{
+		kernel = k;
+		kernelsize[0] = w;
+		kernelsize[1] = h;
+		return 1;
+	}
+	int use_channeldistribution(int use) override
+	{
+		distribution.push_back(use);
+		return distribution_result;
+	}
+	int distribution_result = 1;
+	int alive = -1;		// get_systemalive's answer; negative: not supported
+	int get_systemalive(int &value) override
+	{
+		if (alive < 0)
+			return ZELOERR_NOTSUPPORT;
+		value = alive;
+		return 1;
+	}
+};
+
+// A view whose busy state and view count the test chooses.
+struct aluview : tavotest::probeview
+{
+	int multiview = 0;
+	int is_onecamera_multiview_mode() override { return multiview; }
+	// A refresh as the first one after opening makes it.
+	int refresh_system()
+	{
+		m_opening = 1;
+		const int r = update_properties_system(get_tavocmd(), 1, 1);
+		m_opening = 0;
+		return r;
+	}
+};
+
+// A K4199-95-12HR whose ALU commands the test gives; the simulated camera
+// echoes every set of them.
+struct alucamera : camera
+{
+	aluview *view = nullptr;
+	std::unique_ptr<viewtavo> owner;
+	alugrabber *grab = nullptr;
+
+	explicit alucamera(const std::function<void(viewtavo &)> &prepare = nullptr) : camera("K4199-95-12HR")
+	{
+		grab = new alugrabber(settings.get(), 0, tree.etc() + "modules/");
+		grabber.reset(grab);
+		sim().set_baud(9600);
+		for (const char *line : { "value IPR F", "value REC F", "value BGC O", "value SHC O", "value SMD N",
+					  "value ACN 5", "value LUT F", "value PEC F", "value PCL S", "value DXO F",
+					  "value DCO F", "value AVN 2", "value RCN 2", "value IFN 2", "value DMX 0" })
+			sim().add_line(line);
+		sim().add_line("value UNQ 50 0,0,64,64");
+		view = new aluview;
+		owner = make("K4199-95-12HR", "1.03.60", 0, prepare, view);
+		EXPECT_TRUE(owner != nullptr);
+		sim().clear_transcript();
+	}
+
+	TAVO_COMMAND &t() { return view->get_tavocmd(); }
+
+	// A property the test reads and writes: readable, writable, offering
+	// `values`, holding `value`, with `last` as the user's last value.
+	zelo_property *prop(int id, double value, std::vector<int> values = { 1, 2 }, double last = -1)
+	{
+		zelo_property *p = view->get_work_property(id);
+		EXPECT_TRUE(p != nullptr) << std::hex << id;
+		if (p == nullptr)
+			return nullptr;
+		p->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+		p->support_modearray(values.data(), (int)values.size());
+		p->set_value(value);
+		p->set_userset_lastvalue(last >= 0 ? last : value, 1);
+		return p;
+	}
+
+	static void letters(cmd_char &c, const char *offered, char holds)
+	{
+		c.support(offered);
+		c.set_value(holds);
+	}
+};
+
+TEST(tavoalu, interframe_letters_reach_ipr_or_rec)
+{
+	struct row {
+		const char *name;
+		bool ipr;		// IPR settable (else only REC)
+		int model;		// camera model code (0: the file's)
+		char letter;
+		unsigned on;
+		int result;
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "averaging on", true, 0, 'A', 1, 1, { "IPR A" } },
+		{ "recursive off", true, 0, 'R', 0, 1, {} },	// IPR already holds 'F'
+		{ "REC recursive", false, 0, 'R', 1, 1, { "REC O" } },
+		{ "REC spot noise", false, 0, 'S', 1, 1, { "REC S" } },
+		{ "REC averaging", false, 0, 'A', 1, ZELOERR_UNREACH, {} },
+		{ "host spot noise", true, 108, 'S', 1, 1, {} },
+		{ "host averaging", true, 108, 'A', 1, ZELOERR_NOTSUPPORT, {} },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		alucamera::letters(c.t().REC, "OFS", 'F');
+		if (r.ipr)
+			alucamera::letters(c.t().IPR, "AFRSI", 'F');
+		if (r.model != 0)
+			c.t().cameramodel = r.model;
+		EXPECT_EQ(c.view->set_value_tavo_ipr(r.letter, r.on), r.result);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+	}
+}
+
+TEST(tavoalu, an_inhibited_ipr_holds_its_inhibit_letter_and_keeps_the_wanted_one)
+{
+	alucamera c;
+	ASSERT_TRUE(c.owner);
+	cmd_char &ipr = c.t().IPR;
+	alucamera::letters(ipr, "AFRSI", 'R');
+	ipr.set_inhibit(1);
+	ipr.set_inhibitvalue('F');
+	EXPECT_EQ(c.view->set_value_tavo_ipr('A', 1), 4);
+	EXPECT_EQ(c.view->set_value_tavo_ipr('A', 1), 4);
+	EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ "IPR F" }));
+	EXPECT_EQ(ipr.get_stackvalue(), 'A');
+	EXPECT_TRUE(ipr.is_pending());
+	// A refused inhibit letter is returned and nothing is kept.
+	alucamera d;
+	ASSERT_TRUE(d.owner);
+	alucamera::letters(d.t().IPR, "AFRSI", 'R');
+	d.t().IPR.set_inhibit(1);
+	d.t().IPR.set_inhibitvalue('F');
+	d.sim().add_script("IPR F", "E1|E1|E1|E1|E1");
+	EXPECT_LT(d.view->set_value_tavo_ipr('A', 1), 0);
+	EXPECT_FALSE(d.t().IPR.is_pending());
+}
+
+TEST(tavoalu, accumulation_cameras_switch_ipr_around_calibration)
+{
+	struct row {
+		const char *name;
+		int from, to;
+		char smd, ipr;
+		const char *failing;	// a text the camera refuses
+		std::vector<std::string> texts;
+		int32_t state;
+	} rows[] = {
+		{ "back to normal", 2, 1, 'S', 'F', nullptr, { "SMD N", "ACN 0", "BGC F", "SHC F", "IPR I" }, 0x10000001 },
+		{ "a refusal ends the chain", 2, 1, 'S', 'F', "ACN 0", { "SMD N", "ACN 0" }, 0x10000001 },
+		{ "into dark", 1, 2, 'N', 'I', nullptr, { "IPR F", "BGC O" }, 0x20000001 },
+		{ "into shading", 1, 3, 'N', 'I', nullptr, { "IPR F", "BGC O" }, 0x40000001 },
+		{ "normal again", 1, 1, 'N', 'I', nullptr, {}, 0x10000001 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.alu_type = 7;
+		alucamera::letters(t.IPR, "AFRSI", r.ipr);
+		alucamera::letters(t.SMD, "NSA", r.smd);
+		// Accumulating cameras run with their corrections off.
+		alucamera::letters(t.BGC, "OF", r.to == 1 ? 'O' : 'F');
+		alucamera::letters(t.SHC, "OF", r.to == 1 ? 'O' : 'F');
+		t.AMD.support("NE");
+		t.AMD.set_value('N');
+		t.SPX.support_range(1, 4, 1, 1);
+		t.SPX.set_value(1);
+		t.ACN.support_range(0, 100, 1, 0);
+		t.ACN.set_value(5);
+		c.prop(ZELO_IDPROP_CAPTUREMODE, r.from, { 1, 2, 3 });
+		c.prop(ZELO_IDPROP_IMAGEOPMODE, 1, { 1, 2, 6 }, 6);
+		c.prop(ZELO_IDPROP_SUBTRACT, 2);
+		c.prop(ZELO_IDPROP_SHADINGCORRECTION, 1);
+		if (r.failing != nullptr)
+			c.sim().add_script(r.failing, "E1|E1|E1|E1|E1");
+		c.view->clear_groupupdate(0xFFFFFFFF);
+		EXPECT_EQ(c.view->set_propertyvalue_alu_capturemode(r.to), 1);
+		std::vector<std::string> sent = c.sim().texts();
+		sent.erase(std::unique(sent.begin(), sent.end()), sent.end());	// retries of a refusal
+		EXPECT_EQ(sent, r.texts);
+		EXPECT_EQ(c.view->get_calibration_state(), r.state);
+		EXPECT_TRUE(c.view->get_groupupdate(0) & TAVOGROUP_SYNCHRONOUSTIMING);
+	}
+}
+
+TEST(tavoalu, imageop_mode_on_an_accumulation_camera)
+{
+	alucamera c;
+	ASSERT_TRUE(c.owner);
+	TAVO_COMMAND &t = c.t();
+	t.alu_type = 7;
+	alucamera::letters(t.IPR, "AFRSI", 'I');
+	alucamera::letters(t.SMD, "NSA", 'N');
+	alucamera::letters(t.BGC, "OF", 'O');
+	alucamera::letters(t.SHC, "OF", 'O');
+	t.ACN.support_range(0, 100, 1, 0);
+	t.ACN.set_value(5);
+	c.prop(ZELO_IDPROP_TRIGGERSOURCE, 1, { 1, 2, 3 });
+	c.prop(ZELO_IDPROP_BINNING, 1, { 1, 2 });
+	c.prop(ZELO_IDPROP_CAPTUREMODE, 1, { 1, 2, 3 });
+	c.prop(ZELO_IDPROP_SUBTRACT, 2);
+	c.prop(ZELO_IDPROP_SHADINGCORRECTION, 1);
+	zelo_property *mode = c.prop(ZELO_IDPROP_IMAGEOPMODE, 6, { 1, 2, 6 });
+	c.view->clear_groupupdate(0xFFFFFFFF);
+	EXPECT_EQ(c.view->set_propertyvalue_alu_imageop_mode(2), 1);
+	EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ "ACN 0", "BGC F", "SHC F", "IPR F", "BGC O" }));
+	EXPECT_EQ(mode->get_value(0), 2);
+	EXPECT_EQ(c.view->get_groupupdate(0) & 0x21000u, 0x21000u);
+
+	// A refused IPR is returned and the mode stays.
+	c.sim().clear_transcript();
+	c.sim().add_script("IPR I", "E1|E1|E1|E1|E1");
+	EXPECT_LT(c.view->set_propertyvalue_alu_imageop_mode(6), 0);
+	EXPECT_EQ(mode->get_value(0), 2);
+}
+
+TEST(tavoalu, imageop_support_and_value_follow_the_letters)
+{
+	struct row {
+		int alutype;
+		const char *ipr, *rec, *bgc, *shc;	// offered letters; null: not supported
+		char iprholds;
+		int bits, supported, value;
+	} rows[] = {
+		{ 17, "AR", nullptr, nullptr, nullptr, 'F', 0x8, 1, 1 },
+		{ 0, "ARSF", nullptr, "OF", "OF", 'R', 0x3E, 1, 4 },
+		{ 0, "AF", nullptr, nullptr, nullptr, 'A', 0x2, 1, 2 },
+		{ 0, nullptr, "OF", nullptr, "F", 0, 0x4, 1, 1 },
+		{ 0, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, -1 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.bits);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.alu_type = r.alutype;
+		cmd_char *cmds[] = { &t.IPR, &t.REC, &t.BGC, &t.SHC };
+		const char *offered[] = { r.ipr, r.rec, r.bgc, r.shc };
+		for (int i = 0; i < 4; i++) {
+			cmds[i]->set_support(0);
+			if (offered[i] != nullptr)
+				alucamera::letters(*cmds[i], offered[i], i == 0 ? r.iprholds : 'F');
+		}
+		int bits = -1, value = -1;
+		EXPECT_EQ(c.view->get_support_imageop(bits), r.supported);
+		EXPECT_EQ(bits, r.bits);
+		EXPECT_EQ(c.view->get_value_imageop(value) != 0, r.value >= 0);
+		if (r.value >= 0) {
+			EXPECT_EQ(value, r.value);
+		}
+	}
+}
+
+TEST(tavoalu, lookup_table_and_analysis_region_writes)
+{
+	struct row {
+		const char *name;
+		int id, value;
+		int busy;
+		const char *refused;	// a text the camera refuses
+		int result;
+		std::vector<std::string> texts;
+		int kept;		// the value the property holds after
+	} rows[] = {
+		{ "LUT page", ZELO_IDPROP_INTENSITYLUTMODE, 2, 0, nullptr, 1, { "LUT O" }, 2 },
+		{ "LUT refused", ZELO_IDPROP_INTENSITYLUTMODE, 2, 0, "LUT O", -1, { "LUT O" }, 1 },
+		{ "LUT busy", ZELO_IDPROP_INTENSITYLUTMODE, 2, 1, nullptr, ZELOERR_BUSY, {}, 1 },
+		{ "white clip", ZELO_IDPROP_INTENSITYLUTWHITECLIP, 2, 0, nullptr, 1, {}, 2 },
+		{ "region", ZELO_IDPROP_ANALYSISREGIONHSIZE, 2, 0, nullptr, 1, { "UNQ 50,0,0,2,1" }, 2 },
+		// Beyond what UNQ 50 takes: the camera is not told.
+		{ "region too wide", ZELO_IDPROP_ANALYSISREGIONHSIZE, 4000, 0, nullptr, 1, {}, 4000 },
+		// A refused region leaves the property as the camera has it.
+		{ "region refused", ZELO_IDPROP_ANALYSISREGIONHSIZE, 2, 0, "UNQ 50,0,0,2,1", -1, { "UNQ 50,0,0,2,1" }, 1 },
+		{ "region busy", ZELO_IDPROP_ANALYSISREGIONVPOS, 2, 1, nullptr, ZELOERR_BUSY, {}, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		alucamera::letters(c.t().LUT, "OF", 'F');
+		cmd_long4 &unq = c.t().UNQ_50;
+		for (int i = 0; i < 4; i++)
+			unq.support_range(i, i < 2 ? 0 : 1, 2048, 1, 1);
+		unq.add_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
+		c.prop(ZELO_IDPROP_INTENSITYLUTMODE, 1, { 1, 2 });
+		c.prop(ZELO_IDPROP_INTENSITYLUTWHITECLIP, 1, { 1, 2 });
+		for (int id : { ZELO_IDPROP_ANALYSISREGIONHPOS, ZELO_IDPROP_ANALYSISREGIONVPOS })
+			c.prop(id, 0, { 0, 1, 2 });
+		for (int id : { ZELO_IDPROP_ANALYSISREGIONHSIZE, ZELO_IDPROP_ANALYSISREGIONVSIZE })
+			c.prop(id, 1, { 1, 2, 4000 });
+		if (r.refused != nullptr)
+			c.sim().add_script(r.refused, "E1|E1|E1|E1|E1");
+		c.view->busy = r.busy;
+		zelo_property *p = c.view->get_work_property(r.id);
+		const int result = r.id == ZELO_IDPROP_ANALYSISREGIONHSIZE || r.id == ZELO_IDPROP_ANALYSISREGIONVPOS
+					   ? c.view->set_propertyvalue_alu_analysisregion(p, r.value)
+					   : c.view->set_propertyvalue_alu_intensitylut(p, r.value);
+		if (r.result == -1)
+			EXPECT_LT(result, 0);
+		else
+			EXPECT_EQ(result, r.result);
+		std::vector<std::string> sent = c.sim().texts();
+		sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+		EXPECT_EQ(sent, r.texts);
+		EXPECT_EQ(p->get_value(0), r.kept);
+	}
+}
+
+TEST(tavoalu, defect_and_hot_pixel_correction)
+{
+	struct row {
+		int option;	// the host corrects defects
+		int defect, hotpixel;
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ 0, 2, 3, { "PEC O", "PCL A" } },
+		{ 0, 3, 2, { "PEC D", "PCL M" } },
+		{ 1, 2, 1, {} },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.defect);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		const_cast<CAMERA_REGPARAM *>(c.view->get_regparam())->option_k60487 = r.option;
+		alucamera::letters(c.t().PEC, "FODN", 'F');
+		alucamera::letters(c.t().PCL, "SMA", 'S');
+		c.prop(ZELO_IDPROP_DEFECTCORRECTMODE, 1, { 1, 2, 3, 4 });
+		c.prop(ZELO_IDPROP_HOTPIXELCORRECTLEVEL, 1, { 1, 2, 3 });
+		EXPECT_EQ(c.view->set_propertyvalue_alu_defectcorrect_mode(r.defect), 1);
+		if (!r.option) {
+			EXPECT_EQ(c.view->set_propertyvalue_alu_hotpixelcorrect_level(r.hotpixel), 1);
+		}
+		EXPECT_EQ(c.sim().texts(), r.texts);
+		EXPECT_EQ(c.view->get_work_property(ZELO_IDPROP_DEFECTCORRECTMODE)->get_value(0), r.defect);
+	}
+	// With the host correcting, its defect switch follows the mode.
+	alucamera c;
+	ASSERT_TRUE(c.owner);
+	const_cast<CAMERA_REGPARAM *>(c.view->get_regparam())->option_k60487 = 1;
+	c.t().host_cmos_correction = 1;
+	c.prop(ZELO_IDPROP_DEFECTCORRECTMODE, 1, { 1, 2 });
+	EXPECT_EQ(c.view->is_need_cmos_correct(), 0);
+	c.view->set_propertyvalue_alu_defectcorrect_mode(2);
+	EXPECT_EQ(c.view->is_need_cmos_correct(), 1);
+	c.view->set_propertyvalue_alu_defectcorrect_mode(1);
+	EXPECT_EQ(c.view->is_need_cmos_correct(), 0);
+	EXPECT_TRUE(c.sim().texts().empty());
+}
+
+TEST(tavoalu, averaging_counts_and_channel_distribution)
+{
+	alucamera c;
+	ASSERT_TRUE(c.owner);
+	TAVO_COMMAND &t = c.t();
+	t.RCN.support_range(1, 16, 1, 2);
+	t.RCN.set_value(2);
+	// AVN not writable: nothing sent, accepted.
+	t.AVN.set_support(COMMAND_SUPPORT_READABLE);
+	t.AVN.set_value(2);
+	EXPECT_EQ(c.view->set_propvalue_tavo_avn(4), 1);
+	EXPECT_EQ(c.view->set_propvalue_tavo_rcn(4), 1);
+	EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ "RCN 4" }));
+	int v = 0;
+	EXPECT_EQ(c.view->get_propvalue_tavo_rcn(v), 1);
+	EXPECT_EQ(v, 4);
+
+	struct row {
+		int target, subarray, hsize;
+		int use;
+	} rows[] = {
+		{ 1, 1, 1280, 0 },
+		{ 2, 1, 640, 1 },
+		{ 2, 2, 1280, 1 },
+		{ 2, 2, 640, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.hsize);
+		c.prop(ZELO_IDPROP_ATTACHBUFFERTARGET, r.target, { 1, 2 });
+		c.prop(ZELO_IDPROP_SUBARRAYMODE, r.subarray, { 1, 2 });
+		zelo_property *h = c.prop(ZELO_IDPROP_SUBARRAYHSIZE, r.hsize, {});
+		h->support_range(8, 1280, 8);
+		h->set_value(r.hsize);
+		c.grab->distribution.clear();
+		c.view->clear_groupupdate(0xFFFFFFFF);
+		EXPECT_EQ(c.view->update_channeldistribution(), 1);
+		EXPECT_EQ(c.grab->distribution, std::vector<int>({ r.use }));
+		EXPECT_TRUE(c.view->get_groupupdate(0) & TAVOGROUP_SYSTEM);
+		EXPECT_FALSE(c.view->get_groupupdate(1) & TAVOGROUP_SYSTEM);
+	}
+}
+
+// The high-contrast emulation: what the grabber's copy step gets per mode.
+TEST(tavohighcontrast, modes_hand_the_clip_and_kernel_to_the_grabber)
+{
+	struct row {
+		int filtertype, mode, binning;
+		std::vector<int> clip;
+		int kernelsize;
+		double centre;	// the kernel's middle weight
+		double corner;
+	} rows[] = {
+		{ 0, 3, 2, { 1, 400, 0, 2, 1 }, 5, 1.0, 0.08 },
+		{ 256, 2, 1, { 1, 100, 0, 2, 1 }, 3, 1.0, 0.25 },
+		{ 2, 3, 1, { 1, 100, 0, 2, 1 }, 5, 1, 1 },
+		{ 0, 1, 1, { 1, 100, 0, 2, 1 }, 0, 0, 0 },
+		{ 0, 4, 2, { 1, 400, 0, 2, 1 }, 0, 0, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.mode * 1000 + r.filtertype);
+		alucamera c([&](viewtavo &v) {
+			v.get_tavocmd().highcontrast_level = 100;
+		});
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.splitviewflags |= 0x80;
+		t.highcontrast_filtertype = r.filtertype;
+		t.highcontrast_level = 100;
+		c.view->init_emulation_filter();
+		EXPECT_EQ(t.highcontrast_filtertype, r.filtertype == 256 ? 0 : r.filtertype);
+		c.prop(ZELO_IDPROP_BINNING, r.binning, { 1, 2 });
+		zelo_property *p = c.prop(ZELO_IDPROP_HIGHCONTRASTMODE, 0, { 0, 1, 2, 3, 4 });
+		EXPECT_EQ(c.view->set_propertyvalue_alu_highcontrastmode(r.mode), 1);
+		EXPECT_EQ(p->get_value(0), r.mode);
+		EXPECT_EQ(c.grab->clip, r.clip);
+		EXPECT_EQ(c.grab->kernelsize[0], r.kernelsize);
+		EXPECT_EQ(c.grab->kernelsize[1], r.kernelsize);
+		if (r.kernelsize == 0) {
+			EXPECT_EQ(c.grab->kernel, nullptr);
+		} else {
+			ASSERT_NE(c.grab->kernel, nullptr);
+			const int n = r.kernelsize;
+			EXPECT_EQ(c.grab->kernel[n * n / 2], r.centre);
+			EXPECT_EQ(c.grab->kernel[0], r.corner);
+		}
+		// Off: no clip, no kernel.
+		EXPECT_EQ(c.view->set_propertyvalue_alu_highcontrastmode(0), 1);
+		EXPECT_EQ(c.grab->clip[0], 0);
+		EXPECT_EQ(c.grab->kernel, nullptr);
+	}
+}
+
+TEST(tavohighcontrast, without_the_option_or_with_a_refusal)
+{
+	alucamera c;
+	ASSERT_TRUE(c.owner);
+	zelo_property *p = c.prop(ZELO_IDPROP_HIGHCONTRASTMODE, 0, { 0, 1, 2, 3 });
+	// The option off: the value is only stored.
+	EXPECT_EQ(c.view->set_propertyvalue_alu_highcontrastmode(2), 1);
+	EXPECT_EQ(p->get_value(0), 2);
+	EXPECT_TRUE(c.grab->clip.empty());
+	EXPECT_EQ(c.view->set_process_emulation_parameter(), 1);
+	EXPECT_TRUE(c.grab->clip.empty());
+	// The option on and the grabber refusing: the previous mode stays.
+	c.t().splitviewflags |= 0x80;
+	c.view->init_emulation_filter();
+	c.grab->clip_result = ZELOERR_NOTSUPPORT;
+	EXPECT_EQ(c.view->set_propertyvalue_alu_highcontrastmode(3), ZELOERR_NOTSUPPORT);
+	EXPECT_EQ(p->get_value(0), 2);
+	EXPECT_EQ(c.view->set_propertyvalue_alu_highcontrastmode(7), ZELOERR_INVALIDPARAM);
+	// Attaching buffers hands the current mode over again.
+	c.grab->clip_result = 1;
+	EXPECT_EQ(c.view->set_process_emulation_parameter(), 1);
+	EXPECT_EQ(c.grab->kernelsize[0], 3);
+}
+
+TEST(tavodatareduction, support_bits_and_values)
+{
+	struct row {
+		bool dxo, dco;
+		int bits, result;
+	} rows[] = {
+		{ false, false, 0, 0 },
+		{ true, false, 2, 1 },
+		{ false, true, 4, 1 },
+		{ true, true, 6, 1 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.bits);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		c.t().DXO.set_support(0);
+		c.t().DCO.set_support(0);
+		if (r.dxo)
+			alucamera::letters(c.t().DXO, "OF", 'O');
+		if (r.dco)
+			alucamera::letters(c.t().DCO, "OF", 'F');
+		int bits = -1, v = 0;
+		EXPECT_EQ(c.view->get_support_datareduciton(bits), r.result);
+		EXPECT_EQ(bits, r.bits);
+		EXPECT_EQ(c.view->get_propvalue_tavo_dxo(v), r.dxo ? 1 : 0);
+		if (r.dxo) {
+			EXPECT_EQ(v, 2);
+		}
+		EXPECT_EQ(c.view->get_propvalue_tavo_dco(v), r.dco ? 1 : 0);
+		if (r.dco) {
+			EXPECT_EQ(v, 1);
+		}
+	}
+}
+
+TEST(tavodatareduction, extraction_switches_the_depth)
+{
+	struct row {
+		const char *name;
+		int value, ads, pixeltype;
+		const char *refused;
+		std::vector<std::string> texts;
+		bool accepted;
+	} rows[] = {
+		{ "on at 12 bits", 2, 12, 3, nullptr, { "ADS 16", "DXO O" }, true },
+		{ "on at 16 bits", 2, 16, 3, nullptr, { "DXO O" }, true },
+		{ "refused at MONO12", 2, 12, 3, "DXO O", { "ADS 16", "DXO O", "ADS 12" }, false },
+		{ "refused at MONO16", 2, 12, 2, "DXO O", { "ADS 16", "DXO O" }, false },
+		{ "off", 1, 12, 1, nullptr, {}, true },		// DXO already holds 'F'
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		alucamera::letters(t.DXO, "OF", 'F');
+		t.ADS.support_mode(8, 12, 16, 0);
+		t.ADS.set_value(r.ads);
+		t.extraction_minlines = 64;
+		c.prop(ZELO_IDPROP_EXTRACTIONMODE, 1, { 1, 2 });
+		c.prop(ZELO_IDPROP_IMAGEPIXELTYPE, r.pixeltype, { 1, 2, 3 });
+		if (r.refused != nullptr)
+			c.sim().add_script(r.refused, "E1|E1|E1|E1|E1");
+		c.view->clear_groupupdate(0xFFFFFFFF);
+		const int result = c.view->set_propvalue_tavo_dxo(r.value);
+		EXPECT_EQ(result >= 0, r.accepted) << result;
+		std::vector<std::string> sent = c.sim().texts();
+		sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+		EXPECT_EQ(sent, r.texts);
+		// The window's limits change with extraction.
+		EXPECT_EQ((c.view->get_groupupdate(0) & TAVOGROUP_READOUTAREA) != 0, r.accepted && r.value == 2);
+	}
+}
+
+TEST(tavodatareduction, when_extraction_may_be_used)
+{
+	struct row {
+		const char *name;
+		int needs16, nosubarray, minlines;
+		int bits, subarray, vsize, multiview;
+		int enabled;
+	} rows[] = {
+		{ "no limits", 0, 0, 0, 12, 2, 10, 0, 1 },
+		{ "needs 16 bits", 1, 0, 0, 12, 1, 10, 0, 0 },
+		{ "at 16 bits", 1, 0, 0, 16, 1, 10, 0, 1 },
+		{ "no sub-array rule", 0, 1, 0, 16, 2, 1024, 0, 0 },
+		{ "no sub-array rule, full", 0, 1, 0, 16, 1, 1024, 0, 1 },
+		{ "64 lines, single view", 0, 0, 64, 16, 2, 100, 0, 0 },
+		{ "64 lines, two views", 0, 0, 64, 16, 2, 100, 1, 1 },
+		{ "64 lines, single view, 128", 0, 0, 64, 16, 2, 128, 0, 1 },
+		{ "64 lines, no sub-array", 0, 0, 64, 16, 1, 100, 0, 1 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		alucamera::letters(t.DXO, "OF", 'F');
+		t.extraction_needs16 = r.needs16;
+		t.extraction_nosubarray = r.nosubarray;
+		t.extraction_minlines = r.minlines;
+		c.view->multiview = r.multiview;
+		c.prop(ZELO_IDPROP_BITPERCHANNEL, r.bits, { 12, 16 });
+		c.prop(ZELO_IDPROP_SUBARRAYMODE, r.subarray, { 1, 2 });
+		zelo_property *v = c.prop(ZELO_IDPROP_SUBARRAYVSIZE, r.vsize, {});
+		v->support_range(4, 1024, 4);
+		v->set_value(r.vsize);
+		EXPECT_EQ(c.view->is_enable_extraction(), r.enabled);
+	}
+	// Without DXO nothing is extracted.
+	alucamera c;
+	ASSERT_TRUE(c.owner);
+	c.t().DXO.set_support(0);
+	EXPECT_EQ(c.view->is_enable_extraction(), 0);
+}
+
+TEST(tavodatareduction, second_view_offset_and_metadata)
+{
+	alucamera c;
+	ASSERT_TRUE(c.owner);
+	TAVO_COMMAND &t = c.t();
+	alucamera::letters(t.DXO, "OF", 'F');
+	alucamera::letters(t.SMD, "NW", 'N');
+	c.prop(ZELO_IDPROP_BINNING, 2, { 1, 2 });
+	int offset = -1;
+	EXPECT_EQ(c.view->get_view2voffset_on_extraction(offset), 0);
+	c.view->multiview = 1;
+	EXPECT_EQ(c.view->get_view2voffset_on_extraction(offset), 1);
+	EXPECT_EQ(offset, t.get_sensor_height() / 2 / 2);
+
+	// No DMX: not supported, nothing sent.
+	t.DMX.set_support(0);
+	const unsigned char block[4] = { 1, 2, 3, 4 };
+	EXPECT_EQ(c.view->set_datareduction_zelometa(block, 4), ZELOERR_NOTSUPPORT);
+	EXPECT_TRUE(c.sim().texts().empty());
+}
+
+// The system group: the test pattern through TPS, the buffer target
+// through the channel distribution, SYSTEM ALIVE without the grabber's word.
+TEST(tavosystem, test_pattern_kind_and_output_intensity)
+{
+	struct row {
+		const char *name;
+		int output;		// OUTPUT INTENSITY before
+		int id, value;
+		std::vector<std::string> texts;
+		int kind;		// TEST PATTERN KIND after
+	} rows[] = {
+		{ "diagonal shown", 2, ZELO_IDPROP_TESTPATTERNKIND, 10, { "TPS 3" }, 10 },
+		{ "diagonal kept for later", 1, ZELO_IDPROP_TESTPATTERNKIND, 10, {}, 10 },
+		{ "pattern on", 1, ZELO_IDPROP_OUTPUTINTENSITY, 2, { "TPS 1" }, 4 },
+		{ "pattern off", 2, ZELO_IDPROP_OUTPUTINTENSITY, 1, { "TPS 0" }, 4 },
+		{ "frame count", 2, ZELO_IDPROP_TESTPATTERNKIND, 12, { "TPS 4" }, 12 },
+		// A refused code puts the kind back.
+		{ "refused", 2, ZELO_IDPROP_TESTPATTERNKIND, 6, { "TPS 2" }, 4 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		c.sim().add_line("value TPS " + std::to_string(r.output == 2 ? 1 : 0));
+		c.t().TPS.support_range(0, 4, 1, 0);
+		c.t().TPS.set_value(r.output == 2 ? 1 : 0);
+		c.prop(ZELO_IDPROP_OUTPUTINTENSITY, r.output, { 1, 2 });
+		c.prop(ZELO_IDPROP_TESTPATTERNKIND, 4, { 4, 6, 10, 12 });
+		if (std::string(r.name) == "refused")
+			c.sim().add_script("TPS 2", "E1|E1|E1|E1|E1");
+		const int result = c.view->set_propertyvalue_system(c.view->get_work_property(r.id), r.value);
+		EXPECT_EQ(result >= 0, std::string(r.name) != "refused") << result;
+		std::vector<std::string> sent = c.sim().texts();
+		sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+		EXPECT_EQ(sent, r.texts);
+		EXPECT_EQ(c.view->get_work_property(ZELO_IDPROP_TESTPATTERNKIND)->get_value(0), r.kind);
+	}
+}
+
+TEST(tavosystem, buffer_target_and_cc2_reach_the_grabber)
+{
+	alucamera c;
+	ASSERT_TRUE(c.owner);
+	zelo_property *target = c.prop(ZELO_IDPROP_ATTACHBUFFERTARGET, 1, { 1, 2 });
+	c.prop(ZELO_IDPROP_SUBARRAYMODE, 1, { 1, 2 });
+	c.view->clear_groupupdate(0xFFFFFFFF);
+	EXPECT_EQ(c.view->set_propertyvalue_system(target, 2), 1);
+	EXPECT_EQ(c.grab->distribution, std::vector<int>({ 1 }));
+	EXPECT_TRUE(c.view->get_groupupdate(1) & TAVOGROUP_READOUTAREA);
+	EXPECT_TRUE(c.view->get_groupupdate(0) & TAVOGROUP_SYSTEM);
+	// A refusing grabber puts the old target back.
+	c.grab->distribution_result = ZELOERR_NOTSUPPORT;
+	EXPECT_EQ(c.view->set_propertyvalue_system(target, 1), ZELOERR_NOTSUPPORT);
+	EXPECT_EQ(target->get_value(0), 2);
+
+	zelo_property *cc2 = c.prop(ZELO_IDPROP_CC2ONFRAMEGRABBER, 1, { 1, 2 });
+	c.grab->calls.clear();
+	EXPECT_EQ(c.view->set_propertyvalue_system(cc2, 2), 1);
+	EXPECT_EQ(c.grab->calls, std::vector<std::string>({ "cc2 1" }));
+	EXPECT_EQ(cc2->get_value(0), 2);
+	EXPECT_EQ(c.view->set_propertyvalue_system(cc2, 3), ZELOERR_INVALIDPARAM);
+	zelo_property *alive = c.prop(ZELO_IDPROP_SYSTEMALIVE, 2, { 1, 2 });
+	alive->remove_attribute(ZPROP_ATTR_WRITABLE);
+	EXPECT_EQ(c.view->set_propertyvalue_system(alive, 1), ZELOERR_NOTWRITABLE);
+}
+
+TEST(tavosystem, system_alive_without_the_grabbers_word)
+{
+	struct row {
+		int grabber;		// get_systemalive's answer; negative: none
+		const char *ver;	// the camera's answer to "?VER"
+		int alive;
+		bool asked;		// the camera was asked
+	} rows[] = {
+		{ 3, nullptr, 3, false },
+		{ -1, nullptr, 2, true },
+		{ -1, "!silent|!silent|!silent|!silent|!silent", 1, true },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.alive);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		c.grab->alive = r.grabber;
+		if (r.ver != nullptr)
+			c.sim().add_script("?VER", r.ver);
+		zelo_property *p = c.prop(ZELO_IDPROP_SYSTEMALIVE, 0, { 1, 2, 3 });
+		EXPECT_EQ(c.view->inquire_propertyvalue_system(p), 1);
+		EXPECT_EQ(p->get_value(0), r.alive);
+		const std::vector<std::string> sent = c.sim().texts();
+		EXPECT_EQ(!sent.empty() && sent.front() == "?VER", r.asked);
+	}
+}
+
+TEST(tavosystem, first_refresh_offers_what_the_camera_has)
+{
+	struct row {
+		int model;
+		int alivemodes;		// values SYSTEM ALIVE offers
+		bool alivewritable;
+		std::vector<int> kinds;	// TEST PATTERN KIND offers for TPS 0..3
+	} rows[] = {
+		{ 139, 1, false, { 4, 6, 10 } },
+		{ 90, 2, false, { 4, 6, 10 } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.model);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.cameramodel = r.model;
+		t.TPS.support_range(0, 3, 1, 0);
+		t.TPS.set_value(0);
+		t.sensorwidth = 2048;
+		t.sensorheight = 1024;
+		t.pixelwidth = t.pixelheight = 6.5e-6;
+		zelo_property *alive = c.view->get_work_property(ZELO_IDPROP_SYSTEMALIVE);
+		zelo_property *kind = c.view->get_work_property(ZELO_IDPROP_TESTPATTERNKIND);
+		zelo_property *output = c.view->get_work_property(ZELO_IDPROP_OUTPUTINTENSITY);
+		ASSERT_TRUE(alive != nullptr && kind != nullptr && output != nullptr);
+		EXPECT_EQ(c.view->refresh_system(), 1);
+		EXPECT_EQ(alive->get_valuedefault(), 2);
+		EXPECT_FALSE(alive->get_attribute() & ZPROP_ATTR_WRITABLE);
+		EXPECT_EQ(alive->is_support(1) != 0, r.alivemodes == 2);
+		if (r.model == 139) {
+			EXPECT_EQ(alive->get_value(0), 2);
+		}
+		for (int k : r.kinds)
+			EXPECT_TRUE(kind->is_support(k)) << k;
+		EXPECT_FALSE(kind->is_support(12));
+		EXPECT_EQ(output->get_value(0), 1);
+		// The pattern kind counts only while the pattern is shown.
+		EXPECT_FALSE(kind->get_attribute() & ZPROP_ATTR_EFFECTIVE);
+		zelo_property *w = c.view->get_work_property(ZELO_IDPROP_IMAGEDETECTORPIXELNUMHORZ);
+		ASSERT_TRUE(w != nullptr);
+		EXPECT_EQ(w->get_value(0), 2048);
+		zelo_property *pw = c.view->get_work_property(ZELO_IDPROP_IMAGEDETECTORPIXELWIDTH);
+		ASSERT_TRUE(pw != nullptr);
+		EXPECT_DOUBLE_EQ(pw->get_value(0), 6.5);
+	}
+}
+
+} // namespace
