@@ -1,5 +1,6 @@
-// The TAVO view's ALU hooks, high-contrast emulation, data reduction and
-// system group over the simulated camera: the texts each write sends and in
+// The TAVO view's ALU hooks, background and shading calibration hooks,
+// high-contrast emulation, data reduction and system group over the
+// simulated camera: the texts each write sends and in
 // which order, what a refusal leaves behind, and what the grabber's copy
 // step, channel distribution and CC2 line are told.
 #include "tavoview.h"
@@ -8,6 +9,8 @@
 #include "zeloerr.h"
 
 using tavotest::camera;
+
+enum { RESTORE_BOTH = 0x3 };
 
 namespace {
 
@@ -54,6 +57,8 @@ struct aluview : tavotest::probeview
 {
 	int multiview = 0;
 	int is_onecamera_multiview_mode() override { return multiview; }
+	// The corrections a calibration switched off, to be switched back.
+	void probe_restore(uint32_t bits) { m_cap.restore.store(bits); }
 	// A refresh as the first one after opening makes it.
 	int refresh_system()
 	{
@@ -773,6 +778,215 @@ TEST(tavosystem, first_refresh_offers_what_the_camera_has)
 		zelo_property *pw = c.view->get_work_property(ZELO_IDPROP_IMAGEDETECTORPIXELWIDTH);
 		ASSERT_TRUE(pw != nullptr);
 		EXPECT_DOUBLE_EQ(pw->get_value(0), 6.5);
+	}
+}
+
+// The background and shading calibration: switches, offsets, the
+// sampling and storing commands, and the memory pages with their waits.
+TEST(tavocalib, subtract_offset_follows_the_depth)
+{
+	struct row {
+		int bits, offset;
+		std::string text;
+	} rows[] = {
+		{ 8, 10, "BGO 160" },
+		{ 16, 10, "BGO 10" },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.bits);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		c.sim().add_line("value BGO 0");
+		c.t().BGO.support_range(0, 4095, 1, 0);
+		c.t().BGO.set_value(0);
+		c.prop(ZELO_IDPROP_BITPERCHANNEL, r.bits, { 8, 16 });
+		EXPECT_EQ(c.view->set_propvalue_tavo_bgo(r.offset), 1);
+		EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ r.text }));
+	}
+}
+
+TEST(tavocalib, correction_switch_sent_held_or_done_by_the_host)
+{
+	struct row {
+		const char *name;
+		int defer, host, sensormode;
+		std::vector<std::string> texts;
+		bool hostdark;
+	} rows[] = {
+		{ "sent", 0, 0, 1, { "BGC O" }, false },
+		{ "deferred in area mode", 1, 0, 1, {}, false },
+		{ "not deferred outside area mode", 1, 0, 2, { "BGC O" }, false },
+		{ "host", 0, 1, 1, {}, true },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		alucamera::letters(t.BGC, "OF", 'F');
+		t.defer_calibswitches = r.defer;
+		t.host_cmos_correction = 1;
+		const_cast<CAMERA_REGPARAM *>(c.view->get_regparam())->option_k60487 = r.host;
+		c.prop(ZELO_IDPROP_SUBTRACT, 1, { 1, 2 });
+		c.prop(ZELO_IDPROP_SENSORMODE, r.sensormode, { 1, 2 });
+		c.view->clear_groupupdate(0xFFFFFFFF);
+		EXPECT_EQ(c.view->set_propvalue_tavo_bgc(2), 1);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+		EXPECT_EQ(c.view->is_need_cmos_correct() != 0, r.hostdark);
+		EXPECT_EQ(t.bgc_state, r.defer && r.sensormode == 1 ? 1 : 0);
+		if (!r.host) {
+			EXPECT_TRUE(c.view->get_groupupdate(0) & TAVOGROUP_IMAGEINFORMATION);
+		}
+	}
+}
+
+TEST(tavocalib, memory_wait_polls_the_status_letter)
+{
+	struct row {
+		const char *name;
+		bool bgq;		// BGQ supported
+		const char *answers;	// "?BGQ" answers; null: 'P' throughout
+		int result;
+		int polls;		// "?BGQ" sent; -1: the whole time-out
+		int errorreads;		// "?BGE" sent
+	} rows[] = {
+		{ "no status", false, nullptr, 1, 0, 0 },
+		{ "done on the third poll", true, "BGQ P|BGQ P|BGQ O", 1, 3, 0 },
+		{ "finished letter", true, "BGQ F", 1, 1, 0 },
+		{ "error first", true, "BGQ E", (int)0x83001003, 1, 1 },
+		{ "busy throughout", true, nullptr, (int)0x83001003, -1, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		c.sim().add_line("value BGP 0");
+		c.sim().add_line("value BGQ P");
+		c.sim().add_line("value BGE 3");
+		t.BGP.set_support(0);
+		t.BGP_long.support_range(0, 3, 1, 0);
+		t.BGP_long.set_value(0);
+		t.BGQ.set_support(0);
+		if (r.bgq)
+			alucamera::letters(t.BGQ, "FOSPDBAE", 'F');
+		t.BGE.support_range(0, 255, 1, 0);
+		if (r.answers != nullptr)
+			c.sim().add_script("?BGQ", r.answers);
+		c.clock.sleeps.clear();
+		EXPECT_EQ(c.view->set_propvalue_tavo_bgp(2), r.result);
+		const std::vector<std::string> sent = c.sim().texts();
+		ASSERT_FALSE(sent.empty());
+		EXPECT_EQ(sent.front(), "BGP 2");
+		const int polls = (int)std::count(sent.begin(), sent.end(), "?BGQ");
+		const int expected = r.polls >= 0 ? r.polls : t.get_timeout(&t.BGP_long) / 100;
+		EXPECT_EQ(polls, expected);
+		EXPECT_EQ((int)std::count(sent.begin(), sent.end(), "?BGE"), r.errorreads);
+		EXPECT_EQ((int)std::count(c.clock.sleeps.begin(), c.clock.sleeps.end(), 100), expected);
+	}
+	// A command that is neither the load nor the store cannot be waited for.
+	alucamera c;
+	ASSERT_TRUE(c.owner);
+	alucamera::letters(c.t().BGQ, "FOP", 'F');
+	EXPECT_EQ(c.view->wait_backgrounddata_process(&c.t().BGN), ZELOERR_UNREACH);
+}
+
+TEST(tavocalib, loads_and_stores_of_memory_pages)
+{
+	struct row {
+		const char *name;
+		int alutype;
+		bool plain;		// the parameterless forms are writable
+		bool store;
+		bool shading;
+		int result;
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "plain load", 0, true, false, false, 1, { "BGP" } },
+		{ "paged load", 0, false, false, false, 1, { "BGP 2" } },
+		{ "load with the correction off", 5, false, false, false, 1, { "BGC F", "BGP 2", "BGC O" } },
+		{ "plain store", 0, true, true, false, 1, { "BGD" } },
+		{ "paged store", 0, false, true, false, 1, { "BGD 1" } },
+		{ "paged shading load", 13, false, false, true, 1, { "SHC F", "SHP 2", "SHC O" } },
+		// The host's data sets: none is ever found.
+		{ "host load", 10, false, false, false, (int)0x83001007, {} },
+		{ "host shading load", 10, false, false, true, 1, {} },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.alu_type = r.alutype;
+		for (const char *mne : { "BGP", "BGD", "SHP", "SHD" })
+			c.sim().add_line(std::string("value ") + mne + (r.plain ? "" : " 0"));
+		cmd_noparam *plains[] = { &t.BGP, &t.BGD, &t.SHP, &t.SHD };
+		cmd_long *paged[] = { &t.BGP_long, &t.BGD_long, &t.SHP_long, &t.SHD_long };
+		for (int i = 0; i < 4; i++) {
+			plains[i]->set_support(r.plain ? (uint32_t)COMMAND_SUPPORT_SETTABLE : 0u);
+			paged[i]->support_range(0, 3, 1, 0);
+			paged[i]->set_value(0);
+		}
+		t.BGQ.set_support(0);
+		t.SHQ.set_support(0);
+		alucamera::letters(t.BGC, "OF", 'O');
+		alucamera::letters(t.SHC, "OF", 'O');
+		int result;
+		if (r.store)
+			result = r.shading ? c.view->set_propvalue_tavo_shd(1) : c.view->set_propvalue_tavo_bgd(1);
+		else
+			result = r.shading ? c.view->set_propvalue_tavo_shp(2) : c.view->set_propvalue_tavo_bgp(2);
+		EXPECT_EQ(result, r.result);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+	}
+}
+
+TEST(tavocalib, storing_the_sampled_images_restores_the_corrections)
+{
+	struct row {
+		const char *name;
+		bool shading;
+		std::vector<int> channels;	// the numeric SHM's values; empty: plain SHM
+		int channel;			// SHADING CALIB CAPTURE CHANNEL
+		const char *refused;
+		int result;
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "BGM", false, {}, 1, nullptr, 1, { "BGM", "BGC O", "SHC O" } },
+		{ "BGM refused", false, {}, 1, "BGM", -1, { "BGM", "BGC O", "SHC O" } },
+		{ "plain SHM", true, {}, 1, nullptr, 1, { "SHM", "SHC O" } },
+		{ "every channel", true, { 1, 2 }, 1, nullptr, 1, { "SHM 1", "SHM 2" } },
+		{ "channel 2", true, { 1, 2 }, 3, nullptr, 1, { "SHM 2" } },
+		{ "a refused channel ends", true, { 1, 2 }, 1, "SHM 1", -1, { "SHM 1" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		c.sim().add_line("value BGM");
+		c.sim().add_line(r.channels.empty() ? "value SHM" : "value SHM 0");
+		alucamera::letters(t.BGC, "OF", 'F');
+		alucamera::letters(t.SHC, "OF", 'F');
+		t.BGM.set_support(COMMAND_SUPPORT_SETTABLE);
+		t.SHM.set_support(r.channels.empty() ? (uint32_t)COMMAND_SUPPORT_SETTABLE : 0u);
+		t.SHM_long.set_support(0);
+		if (!r.channels.empty()) {
+			t.SHM_long.support_mode(r.channels[0], r.channels[1], 0);
+			t.SHM_long.set_value(0);
+		}
+		c.prop(ZELO_IDPROP_SHADINGCALIBCAPTURECHANNEL, r.channel, { 1, 2, 3 });
+		c.view->probe_restore(RESTORE_BOTH);
+		if (r.refused != nullptr)
+			c.sim().add_script(r.refused, "E1|E1|E1|E1|E1");
+		const int result = r.shading ? c.view->fire_tavo_shm() : c.view->fire_tavo_bgm();
+		if (r.result < 0)
+			EXPECT_LT(result, 0);
+		else
+			EXPECT_EQ(result, r.result);
+		std::vector<std::string> sent = c.sim().texts();
+		sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+		EXPECT_EQ(sent, r.texts);
 	}
 }
 

@@ -195,16 +195,6 @@ int viewtavo::on_reset_TG()
 	return tavocmd.is_waiting_next_vvalidbegin();
 }
 
-int viewtavo::wait_backgrounddata_process(cmd_long *)
-{
-	return 1;
-}
-
-int viewtavo::wait_shadingcorrectiondata_process(cmd_long *)
-{
-	return 1;
-}
-
 int viewtavo::set_multiline_region()
 {
 	return _submit_MBS(&tavocmd.MBS);

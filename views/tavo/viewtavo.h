@@ -529,6 +529,55 @@ public:
 	int get_propvalue_tavo_dco(int &value) override;
 	int set_propvalue_tavo_dco(int value) override;
 	int set_datareduction_zelometa(const void *data, int length) override;
+	/* The camera's background and shading calibration hooks behind
+	 * viewgrab's dispatcher and calibration capture
+	 * (viewtavo_calibhooks.cpp). */
+	int get_support_tavo_bgc(int &kind) override;
+	int get_propvalue_tavo_bgc(int &value) override;
+	int set_propvalue_tavo_bgc(int value) override;
+	int get_propattr_tavo_bgo(int &attr, int &min, int &max, int &step, int &valuedefault) override;
+	int get_propvalue_tavo_bgo(int &value) override;
+	int set_propvalue_tavo_bgo(int value) override;
+	int get_propattr_tavo_bgn(int &attr, int &min, int &max, int &step, int &valuedefault) override;
+	int get_propvalue_tavo_bgn(int &value) override;
+	int set_propvalue_tavo_bgn(int value) override;
+	int is_tavo_bgs_writable() override;
+	int fire_tavo_bgs() override;
+	int is_tavo_bgm_writable() override;
+	int fire_tavo_bgm() override;
+	int get_propattr_tavo_bgp(int &attr, const array_long *&pages) override;
+	int get_propvalue_tavo_bgp(int &value) override;
+	int set_propvalue_tavo_bgp(int page) override;
+	int get_propattr_tavo_bgd(int &attr, const array_long *&pages) override;
+	int set_propvalue_tavo_bgd(int page) override;
+	int is_tavo_bgp_initialize_inhibit() override;
+	int get_support_tavo_shc(int &kind) override;
+	int get_propvalue_tavo_shc(int &value) override;
+	int set_propvalue_tavo_shc(int value) override;
+	int get_propattr_tavo_shc_target(int &attr, int &min, int &max, int &step, int &valuedefault) override;
+	int get_propvalue_tavo_shc_target(int &value) override;
+	int set_propvalue_tavo_shc_target(int value) override;
+	int get_propattr_tavo_shn(int &attr, int &min, int &max, int &step, int &valuedefault) override;
+	int get_propvalue_tavo_shn(int &value) override;
+	int set_propvalue_tavo_shn(int value) override;
+	int is_tavo_shs_writable() override;
+	int fire_tavo_shs() override;
+	int is_tavo_shm_writable() override;
+	int fire_tavo_shm() override;
+	int get_propattr_tavo_shp(int &attr, const array_long *&pages) override;
+	int get_propvalue_tavo_shp(int &value) override;
+	int set_propvalue_tavo_shp(int page) override;
+	int get_propattr_tavo_shd(int &attr, const array_long *&pages) override;
+	int set_propvalue_tavo_shd(int page) override;
+	int is_tavo_shp_initialize_inhibit() override;
+	/* The host-side calibration data loaders: no data set is known for
+	 * any camera yet, so they find none (0). */
+	int load_calibration_data(int page);
+	int load_defectdata();
+	int load_gainoffset_calibdata(const char *name);
+	/* SUBTRACT (1) or SHADING CORRECTION (0) switched on (2) or off. */
+	int switch_correction(int value, int subtract);
+
 	/* The system group's camera answer (viewtavo_system.cpp): SYSTEM ALIVE
 	 * from the grabber, else from whether the camera answers "?VER". */
 	int inquire_propertyvalue_system(zelo_property *prop) override;

@@ -59,8 +59,11 @@ int viewtavo::process_correction_finish(int success)
 	const int base = mode == CAPMODE_DARK ? CALIBSTATE_DARK : CALIBSTATE_SHADING;
 	if (mode == CAPMODE_DARK || mode == CAPMODE_SHADING) {
 		m_cap.calibstate.store(base | (success ? CALIB_DONE : CALIB_FAILED));
-		if (success)
+		if (success) {
 			(mode == CAPMODE_DARK ? m_cap.darkupdated : m_cap.shadingupdated).store(1);
+			// The store-to-memory properties now have data to store.
+			mark_groupupdate(TAVOGROUP_ALU);
+		}
 	}
 	int r = 1;
 	if (tavocmd.ACT.is_supported())
