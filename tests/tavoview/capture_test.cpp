@@ -109,6 +109,54 @@ TEST(tavocapture, starts_and_stops_of_the_schemes)
 	}
 }
 
+TEST(tavocapture, idle_during_a_calibration_under_external_frames)
+{
+	struct row {
+		const char *what;
+		int scheme;
+		bool pagedload;		// the memory page is loaded by number (else plain)
+		texts_t idled;
+	} rows[] = {
+		// The line pipeline is emptied and the chosen page loaded again
+		// (this start leaves the corrections as they were).
+		{ "scheme 9 flushes the lines", 9, true, { "HLN 8", "TMD I", "TMD N", "HLN 64", "BGP 3" } },
+		// The corrections the start switched off come back on.
+		{ "another scheme stops", 13, false, { "ACT S", "BGP", "BGC O", "SHC O" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		opened o;
+		ASSERT_TRUE(o.view);
+		TAVO_COMMAND &t = o.view->get_tavocmd();
+		t.capture_scheme = r.scheme;
+		t.calibration_external_frames = 1;
+		opened::letters(t.TMD, "NI", 'N');
+		o.c.sim().set_value("TMD", "N");
+		o.c.sim().add_line(r.pagedload ? "value BGP 0" : "value BGP");
+		t.BGP.set_support(r.pagedload ? 0u : (uint32_t)COMMAND_SUPPORT_SETTABLE);
+		t.BGP_long.support_range(0, 3, 1, 0);
+		t.BGP_long.set_value(3);	// the camera's page; a reload is sent anyway
+		t.BGM.set_support(0);
+		o.property(ZELO_IDPROP_CAPTUREMODE, CAPMODE_DARK);
+		o.property(ZELO_IDPROP_TRIGGERSOURCE, 2);
+		o.property(ZELO_IDPROP_SUBTRACTIMAGEMEMORY, 3);
+		o.view->get_work_property(ZELO_IDPROP_SUBTRACTIMAGEMEMORY)->set_userset_lastvalue(3, 1);
+		int count = 4;
+		ASSERT_EQ(o.view->on_prepare_captureex(count), 1);
+		ASSERT_GE(o.view->on_start_capture(count), 0);
+		ASSERT_EQ(o.view->get_calibration_inprogress(), 1);
+		o.c.sim().clear_transcript();
+		o.c.clock.sleeps.clear();
+		o.view->idle();
+		EXPECT_EQ(o.texts(), r.idled);
+		EXPECT_EQ(o.view->get_calibration_state(), 0x20000008);
+		EXPECT_EQ(o.view->get_calibration_inprogress(), 0);
+		if (r.scheme == 9) {
+			EXPECT_EQ(o.c.clock.sleeps, std::vector<int>({ 100 }));
+		}
+	}
+}
+
 TEST(tavocapture, the_line_pipeline_flush_of_the_line_bundle_stop)
 {
 	opened o;

@@ -64,7 +64,7 @@ int qThreadCalibStatusTAVO::main()
 viewtavo::viewtavo()
 	: regparam(nullptr), suspend_state{ 0, 0 }, capture_flags(0), primarybuffer_count(0), capture_bookkeeping{},
 	  inquire_interval_ms(0), model_flags1(0), readoutspeed_value(0), model_flags2(0), port_mutex(nullptr),
-	  capture_mutex(nullptr), calib_status_thread(nullptr), port_suffix{}, model_name{}, version_text{},
+	  calib_status_thread(nullptr), port_suffix{}, model_name{}, version_text{},
 	  cmos_param(nullptr), cmos_data{}, emulation_filter_inuse(0), emulation_filter{}, emulation_filter_size{},
 	  softtrig(nullptr), cmdattr_act(0), grabber_coaxpress(0), frameskip(0), stream_flags(0),
 	  digitalbinning_support(0), driftbinning_offset(0), binning_resets_subarray(0), recording_unsupported(0),
@@ -99,11 +99,6 @@ viewtavo::~viewtavo()
 		port_mutex->destroy();
 		delete port_mutex;
 		port_mutex = nullptr;
-	}
-	if (capture_mutex != nullptr) {
-		capture_mutex->destroy();
-		delete capture_mutex;
-		capture_mutex = nullptr;
 	}
 	uninit_calibration_data();
 }

@@ -698,6 +698,8 @@ protected:
 	int stop_scheme1();
 	int stop_scheme3(int stop);
 	int stop_lineflush();
+	int idle_lineflush();
+	int restore_calibration_slot(int dark);
 	int wait_readout_done();
 	int frame_geometry(int &width, int &height, int &bits);
 
@@ -712,7 +714,6 @@ protected:
 	int32_t readoutspeed_value;
 	int32_t model_flags2;
 	syncMutex *port_mutex;
-	syncMutex *capture_mutex;
 	qThreadCalibStatusTAVO *calib_status_thread;
 	char port_suffix[16];
 	char model_name[64];

@@ -572,6 +572,43 @@ int viewtavo::on_stop_capture(int stop)
 	return base < 0 ? base : r < 0 ? r : base;
 }
 
+/* The line pipeline of a stopped calibration emptied: the shortest line
+ * height in internal trigger for 100 ms, then both back. */
+int viewtavo::idle_lineflush()
+{
+	int32_t min = 0, max = 0, step = 0;
+	tavocmd.HLN.get_support_range(min, max, step);
+	const int hln = tavocmd.HLN.get_value();
+	const char tmd = tavocmd.TMD.get_value();
+	int r = _submit_long(&tavocmd.HLN, min);
+	if (r >= 0)
+		r = _submit_char(&tavocmd.TMD, 'I', 0);
+	if (r < 0)
+		return r;
+	tavocmd.clocksource->sleep(100);
+	r = _submit_char(&tavocmd.TMD, tmd, 0);
+	if (r >= 0)
+		r = _submit_long(&tavocmd.HLN, hln);
+	return r;
+}
+
+/* A stopped calibration may have left the camera's working data half
+ * sampled: the memory page the user chose is loaded again where the
+ * camera keeps no sampled store of its own. */
+int viewtavo::restore_calibration_slot(int dark)
+{
+	zelo_property *memory = work_property(dark ? ZELO_IDPROP_SUBTRACTIMAGEMEMORY : ZELO_IDPROP_SHADINGDATAMEMORY);
+	const int stores = dark ? tavocmd.BGM.is_settable() : tavocmd.SHM.is_settable();
+	if (memory == nullptr || !(memory->get_attribute() & ZPROP_ATTR_WRITABLE) || stores)
+		return 1;
+	cmd_noparam &plain = dark ? tavocmd.BGP : tavocmd.SHP;
+	if (plain.is_settable())
+		return _submit(&plain);
+	cmd_long &paged = dark ? tavocmd.BGP_long : tavocmd.SHP_long;
+	paged.add_exchange(COMMAND_EXCHANGE_FORCED);
+	return _submit_long(&paged, (int)memory->get_userset_lastvalue());
+}
+
 int viewtavo::idle()
 {
 	wait_readout_done();
@@ -584,10 +621,15 @@ int viewtavo::idle()
 		for (int i = 0; i < 10 && is_calibstatus_running(); i++)
 			tavocmd.clocksource->sleep(100);
 	} else if (m_cap.calibrating.load() && (scheme == 9 || tavocmd.calibration_external_frames)) {
-		const int dark = m_cap.flags.load() & TAVOCAP_DARK;
+		const int dark = mode == CAPMODE_DARK;
 		m_cap.calibstate.store((dark ? CALIBSTATE_DARK : CALIBSTATE_SHADING) | CALIB_FAILED);
-		_submit_char(&tavocmd.ACT, 'S', 0);
-		m_cap.flags.fetch_and(~(uint32_t)(TAVOCAP_DARK | TAVOCAP_SHADING));
+		if (scheme == 6 || scheme == 7 || scheme == 9 || (scheme == 17 && tavocmd.cameramodel == 118)) {
+			idle_lineflush();
+		} else {
+			_submit_char(&tavocmd.ACT, 'S', 0);
+			m_cap.flags.fetch_and(~(uint32_t)(dark ? TAVOCAP_DARK : TAVOCAP_SHADING));
+		}
+		restore_calibration_slot(dark);
 		switch_corrections_back();
 	}
 	m_cap.calibrating.store(0);

@@ -391,11 +391,6 @@ void viewtavo::adjust_model(const CAMERA_REGPARAM &settings)
 	}
 	if (code == 37 && !legacy)
 		binning_resets_subarray = 1;
-	if ((code >= 10 && code <= 17) || code == 25) {
-		capture_mutex = new syncMutex;
-		capture_mutex->create();
-	}
-
 	switch (code) {
 	case 57:
 		if (luvari_v2)
