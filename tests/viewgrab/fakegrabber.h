@@ -52,6 +52,14 @@ public:
 	GRAB_CALLBACK callback = nullptr;
 	void *callback_user = nullptr;
 
+	// Software triggers fired, and the answer to each.
+	int fires = 0, fire_result = 1;
+	int firetrigger(int) override
+	{
+		fires++;
+		return fire_result;
+	}
+
 	// Capture state.
 	int busy = 0, ready = ZELOERR_NOTREADY, alive = 2, alive_result = 1, excluded = 0;
 	int captures = 0, capture_result = 1, last_capture = -1;

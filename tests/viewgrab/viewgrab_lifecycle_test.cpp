@@ -1,5 +1,5 @@
-// Binding, open, capture preparation, status and capture start of the
-// grabber-backed view.
+// Binding, open, capture preparation, status, capture start and the
+// software trigger of the grabber-backed view.
 #include <gtest/gtest.h>
 
 #include "fakedevice.h"
@@ -143,6 +143,28 @@ TEST(ViewgrabLifecycle, CaptureCountAndDeferredStart)
 	EXPECT_EQ(0, v.is_busy());
 	v.close(0);
 	b.view.close(0);
+}
+
+TEST(ViewgrabLifecycle, FireAnswersWhatTheGrabberDid)
+{
+	const struct {
+		int param;
+		int grabber; // the grabber's answer to the fire
+		int result;
+		int fires;
+	} cases[] = {
+		{ 0, 1, 1, 1 },
+		{ 0, ZELOERR_NOTSUPPORT, ZELOERR_NOTSUPPORT, 1 }, // nothing fired: no success
+		{ 0, ZELOERR_FAILIOACCESS, ZELOERR_FAILIOACCESS, 1 },
+		{ -1, ZELOERR_NOTSUPPORT, 1, 0 },
+		{ 2, 1, ZELOERR_INVALIDPARAM, 0 },
+	};
+	for (const auto &c : cases) {
+		bound b;
+		b.grabber.fire_result = c.grabber;
+		EXPECT_EQ(c.result, b.view.firetrigger(0, c.param)) << c.param << " " << c.grabber;
+		EXPECT_EQ(c.fires, b.grabber.fires) << c.param;
+	}
 }
 
 } // namespace

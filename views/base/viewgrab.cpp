@@ -466,8 +466,9 @@ int viewgrab::getvalue_framecount(int &count)
 int viewgrab::firetrigger(int, int param)
 {
 	if (param == 0) {
-		m_grabber->firetrigger(0);
-		return 1;
+		// A grabber that fired nothing says so: no success to report.
+		const int r = m_grabber->firetrigger(0);
+		return r < 0 ? r : 1;
 	}
 	return param < 0 ? 1 : ZELOERR_INVALIDPARAM;
 }
