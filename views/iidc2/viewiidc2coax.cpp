@@ -264,6 +264,10 @@ void viewiidc2coax::apply_cameratype_settings()
 		m_subarrayunit[0] = 1;
 		m_options &= ~0x2u;
 		m_coaxoptions |= COAXOPTION_FIXEDAREA;
+		// Its line interval set from rate and speed on the grid, the
+		// exposure and line queries rounded by the view.
+		m_timingflags = COAXTIMING_LINECONTROL | COAXTIMING_SNAP | COAXTIMING_RATEROUNDING;
+		m_options |= 0x800;
 		break;
 	default:
 		break;
@@ -471,20 +475,6 @@ int viewiidc2coax::on_update_properties()
 /*
  * Hidden features.
  */
-
-int viewiidc2coax::_getsupporthighdynamicrangemode(unsigned int &mask)
-{
-	if (m_restrictions & COAXHIDE_HDR)
-		return ZELOERR_NOTSUPPORT;
-	return viewiidc2common::_getsupporthighdynamicrangemode(mask);
-}
-
-int viewiidc2coax::_getsupportintensitylutmode(unsigned int &mask)
-{
-	if (m_restrictions & COAXHIDE_LUT)
-		return ZELOERR_NOTSUPPORT;
-	return viewiidc2common::_getsupportintensitylutmode(mask);
-}
 
 int viewiidc2coax::_is_support_intensitylutmode()
 {

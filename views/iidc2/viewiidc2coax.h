@@ -61,6 +61,32 @@ enum : uint8_t {
 	COAXHIDE_TWOSPEEDS = 0x80,
 };
 
+// A grid of exposure or line timing: v(k) = min + k x step up to max.
+// Line-timing grids accept a thousandth of a step below a grid point as
+// that point; in rate mode the nearest grid point is the nearest rate and
+// moves go the way the rate goes; with rate rounding a rate between two
+// points takes the faster one.
+struct COAXGRID {
+	double min = 0, max = 0, step = 0;
+	int tolerance = 0;
+	int ratemode = 0;
+	int raterounding = 0;
+};
+
+// Rounds `value` onto the grid as `option` asks: 0 up to the next point,
+// 0x80000000 the nearest (the lower on a tie), 0x81000000 up in single
+// precision, a top byte t: t points on (up, or down in rate mode), any
+// other option one point down. A move past either end answers
+// ZELOERR_OUTOFRANGE.
+int coax_gridquery(double &value, int option, const COAXGRID &grid);
+
+// Bits of the view's line-timing flags (the line camera, type 130).
+enum : uint8_t {
+	COAXTIMING_LINECONTROL = 0x01, // the view sets the line interval from rate and speed
+	COAXTIMING_SNAP = 0x02, // written line intervals snapped onto the grid
+	COAXTIMING_RATEROUNDING = 0x04, // rate queries round to the faster point
+};
+
 // W0..W15 of a footer of `bytes` bytes in the layout of the pixel format
 // (`bits` per channel, `packed` 12-bit); at most 32 bytes are read, words
 // the footer does not hold read 0.
@@ -129,7 +155,8 @@ public:
 	// them; writable only in ROI switching. Reads that fail, or a small
 	// region's height or a step of 0, leave the group as it was.
 	int update_properties_roiswitching(int values, int attributes) override;
-	// Features the early K50050 firmware hides: not supported while hidden.
+	// Features the early K50050 firmware hides: not supported while hidden
+	// (the first two in viewiidc2coax_contrast.cpp).
 	int _getsupporthighdynamicrangemode(unsigned int &mask) override;
 	int _getsupportintensitylutmode(unsigned int &mask) override;
 	int _is_support_intensitylutmode() override;
@@ -292,5 +319,35 @@ private:
 	void reapply_triggerdelay();
 	void update_triggerdelay_coax(int source, int mode);
 	void update_triggervalues_coax();
+
+	/* Sensor mode, readout direction, photon number resolving
+	 * (viewiidc2coax_sensormode.cpp); the timing figures and the grid
+	 * queries (viewiidc2coax_timingvalues.cpp). */
+public:
+	int set_propertyvalue_sensormode(zelo_property *p, int id, double value) override;
+	int update_properties_sensormode(int values, int attributes) override;
+	int _on_query_propertyvalue_internallineinterval(double &value, int option, int ratemode);
+	int on_query_propertyvalue_exposuretime(double &value, int option) override;
+	int on_query_propertyvalue_internallinerate(double &value, int option) override;
+	int on_query_propertyvalue_internallinespeed(double &value, int option) override;
+	int get_baseclock(double &clock) override;
+	int get_sensor_readouttime(double &seconds) override;
+	int get_exposuredelay(double &value) override;
+	int get_frameinterval(double &seconds) override;
+	int get_frameinterval_range(double &min, double &max, double &step) override;
+	uint8_t get_timingflags() const { return m_timingflags; }
+	/* Contrast, the intensity LUT and the ties between them on the
+	 * restricted firmware (viewiidc2coax_contrast.cpp). */
+	int set_propertyvalue_contrastenhance(zelo_property *p, int id, double value) override;
+	int set_propertyvalue_alu_intensitylut(zelo_property *p, int value) override;
+
+protected:
+	uint32_t get_readingtick() const override;
+
+private:
+	// Leaving ROI switching: the application's sub-array and trigger
+	// source again.
+	void restore_after_roiswitching();
+	uint8_t m_timingflags = 0;
 };
 

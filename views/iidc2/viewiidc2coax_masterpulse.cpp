@@ -1,10 +1,10 @@
 // The output trigger and master pulse writes of the CoaXPress IIDC2 view
 // where they differ from the shared groups: OUTPUT TRIGGER KIND ANYROW
-// EXPOSURE, the pre-HSYNC count
-// applied where the line number is writable; the master pulse's SOFTWARE
-// trigger on channel 3 where the model takes the software trigger on input
-// 125 (both channels read back as SOFTWARE), and an interval off its
-// default at open set back to it. The rest is the shared groups' work.
+// EXPOSURE, a refused write answered with what the camera said, the
+// pre-HSYNC count applied where the line number is writable; the master
+// pulse's SOFTWARE trigger on channel 3 where the model takes the software
+// trigger on input 125 (both channels read back as SOFTWARE), and an
+// interval off its default at open set back to it. The rest is the shared groups' work.
 #include "viewiidc2coax.h"
 
 #include "myIIDC2.h"
@@ -13,8 +13,42 @@
 
 namespace {
 
-// OUTPUT TRIGGER KIND of channel 0; channel c is 0x100 x c above.
-constexpr int OUTPUTTRIGGERKIND = 0x1C0160;
+// The per-channel families: channel 0's id, channel c is 0x100 x c above.
+enum : int {
+	OUTPUTTRIGGERSOURCE = 0x1C0110,
+	OUTPUTTRIGGERPOLARITY = 0x1C0120,
+	OUTPUTTRIGGERDELAY = 0x1C0140,
+	OUTPUTTRIGGERPERIOD = 0x1C0150,
+	OUTPUTTRIGGERKIND = 0x1C0160,
+	OUTPUTTRIGGERBASESENSOR = 0x1C0170,
+};
+
+// The values each family writes (0: any), ending with 0.
+const struct {
+	int family;
+	int values[7];
+} outputvalues[] = {
+	{ OUTPUTTRIGGERSOURCE, { 1, 2, 3, 4, 6, 0 } },
+	{ OUTPUTTRIGGERPOLARITY, { 1, 2, 0 } },
+	{ OUTPUTTRIGGERDELAY, { 0 } },
+	{ OUTPUTTRIGGERPERIOD, { 0 } },
+	{ OUTPUTTRIGGERKIND, { 1, 2, 3, 4, 5, 6, 0 } },
+	{ OUTPUTTRIGGERBASESENSOR, { 1, 2, 15, 16, 0 } },
+	{ 0, { 0 } },
+};
+
+// -1 when `id` is no channel of a family, else the row; `channel` set.
+int family_of(int id, int &channel)
+{
+	for (int k = 0; outputvalues[k].family != 0; k++) {
+		const int offset = id - outputvalues[k].family;
+		if (offset >= 0 && offset < 0x100 * 16 && offset % 0x100 == 0) {
+			channel = offset / 0x100;
+			return k;
+		}
+	}
+	return -1;
+}
 
 } // namespace
 
@@ -29,16 +63,27 @@ int viewiidc2coax::set_propertyvalue_outputtrigger(zelo_property *p, int index, 
 	const int id = p->get_id();
 	if (id == ZELO_IDPROP_OUTPUTTRIGGERPREHSYNCCOUNT)
 		return write_prehsynccount(p, value, is_horizontallinenumber_writable());
-	// Channel c of OUTPUT TRIGGER KIND: ANYROW EXPOSURE is code 4 here.
-	const unsigned int c = (unsigned int)(id - OUTPUTTRIGGERKIND) / 0x100;
-	if (id >= OUTPUTTRIGGERKIND && (id - OUTPUTTRIGGERKIND) % 0x100 == 0 && c < 16 && value == 6) {
-		if (!m_iidc2->setoutputtriggerkind(4, c))
+	int c = 0;
+	const int k = family_of(id, c);
+	if (k < 0)
+		return ZELOERR_UNREACH;
+	// Values outside the family's list are refused before any write, so
+	// that a refusal of the shared write below is the camera's.
+	bool listed = outputvalues[k].values[0] == 0;
+	for (int i = 0; !listed && outputvalues[k].values[i] != 0; i++)
+		listed = outputvalues[k].values[i] == value;
+	if (!listed || (outputvalues[k].family == OUTPUTTRIGGERKIND && value == 3 && c > 2))
+		return ZELOERR_INVALIDVALUE;
+	// ANYROW EXPOSURE is code 4 here.
+	if (outputvalues[k].family == OUTPUTTRIGGERKIND && value == 6) {
+		if (!m_iidc2->setoutputtriggerkind(4, (unsigned int)c))
 			return check_iidc2lasterror(ZELOERR_INVALIDVALUE);
 		p->set_value(value);
 		mark_both(0x8);
 		return 1;
 	}
-	return viewiidc2common::set_propertyvalue_outputtrigger(p, index, value);
+	const int r = viewiidc2common::set_propertyvalue_outputtrigger(p, index, value);
+	return r == ZELOERR_INVALIDVALUE ? check_iidc2lasterror(ZELOERR_INVALIDVALUE) : r;
 }
 
 int viewiidc2coax::set_propertyvalue_masterpulse(zelo_property *p, double value)

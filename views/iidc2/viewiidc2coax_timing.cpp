@@ -13,13 +13,6 @@
 #include "property.h"
 #include "zeloerr.h"
 
-namespace {
-
-// The line camera sets its line interval itself and keeps it on its grid.
-constexpr int TYPE_K50289_535 = 130;
-
-} // namespace
-
 int viewiidc2coax::set_propertyvalue_exposure(zelo_property *p, int id, double value)
 {
 	if (p == nullptr)
@@ -116,12 +109,12 @@ int viewiidc2coax::set_propertyvalue_synchronoustiming(zelo_property *p, double 
 		return 1;
 	}
 
-	if (get_cameratype() == TYPE_K50289_535) {
+	if (m_timingflags & COAXTIMING_LINECONTROL) {
 		if (id == ZELO_IDPROP_INTERNALLINEINTERVAL)
 			return ZELOERR_UNREACH;
 		double t = id == ZELO_IDPROP_INTERNALLINERATE ? 1 / value : h / value;
 		double min = 0, max = 0, step = 0;
-		if (get_lineinterval_range(min, max, step)) {
+		if ((m_timingflags & COAXTIMING_SNAP) && get_lineinterval_range(min, max, step)) {
 			if (t < min) {
 				t = min;
 			} else if (t >= max) {

@@ -148,6 +148,9 @@ public:
 	virtual int update_properties_sensorcooler(int values, int attributes);
 	virtual int set_propertyvalue_sensorcooler(zelo_property *p, double value);
 	virtual int inquire_propertyvalue_sensorcooler(zelo_property *p);
+	// The millisecond tick that paces the temperature and cooler status
+	// reads.
+	virtual uint32_t get_readingtick() const;
 	virtual int update_properties_contrastenhance(int values, int attributes);
 	virtual int set_propertyvalue_contrastenhance(zelo_property *p, int id, double value);
 	virtual int update_properties_readoutarea(int values, int attributes);

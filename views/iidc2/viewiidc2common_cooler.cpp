@@ -186,7 +186,7 @@ int viewiidc2common::inquire_propertyvalue_sensorcooler(zelo_property *p)
 {
 	if (p == nullptr || m_iidc2 == nullptr)
 		return ZELOERR_INVALIDPROPERTYID;
-	const uint32_t now = qMisc::tickcount(0);
+	const uint32_t now = get_readingtick();
 	double v;
 	switch (p->get_id()) {
 	case ZELO_IDPROP_SENSORTEMPERATURE:
@@ -247,4 +247,9 @@ int viewiidc2common::set_propertyvalue_sensorcooler(zelo_property *p, double val
 	}
 	p->set_value(value);
 	return 1;
+}
+
+uint32_t viewiidc2common::get_readingtick() const
+{
+	return qMisc::tickcount(0);
 }
