@@ -667,6 +667,124 @@ TEST(Iidc2CoaxTiming, LineCameraSnapsTheIntervalOntoItsGrid)
 }
 
 /*
+ * The synchronous timing refresh.
+ */
+
+TEST(Iidc2CoaxSyncTiming, LineCameraRatesFollowItsIntervalGrid)
+{
+	std::unique_ptr<coaxtrigger> cam = timingcamera("K50289-535");
+	timingview &v = static_cast<timingview &>(*cam->view);
+	ASSERT_NE(0, v.get_timingflags() & COAXTIMING_LINECONTROL);
+	double hd = 0, vd = 0;
+	ASSERT_TRUE(cam->map().getimagedetectorsize(hd, vd));
+	const double h = vd * 1e-6;
+	zelo_property *mode = cam->prop(ZELO_IDPROP_SENSORMODE);
+	mode->support_mode(4);
+	zelo_property *rate = cam->prop(ZELO_IDPROP_INTERNALLINERATE);
+	zelo_property *speed = cam->prop(ZELO_IDPROP_INTERNALLINESPEED);
+	v.interval = 0.00002;
+	// Grid: 10 us + k x 2 us up to 1 ms.
+	const struct {
+		double mode, source;
+		bool writable;
+		double min, max; // of the rate
+	} cases[] = {
+		{ 4, 1, true, 1000, 100000 },	   // TDI under the internal trigger
+		{ 4, 2, false, 1000, 100000 },	   // TDI under an external one
+		{ 1, 1, false, 100000, 100000 }, // no TDI: the fastest, fixed
+	};
+	for (const auto &c : cases) {
+		put(v, ZELO_IDPROP_SENSORMODE, c.mode);
+		put(v, ZELO_IDPROP_TRIGGERSOURCE, c.source);
+		v.update_properties_synchronoustiming(0x10000, 0x10000);
+		ASSERT_TRUE(readable_attr(rate)) << c.mode;
+		EXPECT_EQ(c.writable, (rate->get_attribute() & ZPROP_ATTR_WRITABLE) != 0) << c.mode << "/" << c.source;
+		EXPECT_EQ(c.writable, effective_attr(rate)) << c.mode << "/" << c.source;
+		EXPECT_NEAR(c.min, rate->get_valuemin(), 1e-6) << c.mode;
+		EXPECT_NEAR(c.max, rate->get_valuemax(), 1e-6) << c.mode;
+		EXPECT_NEAR(c.max, rate->get_valuedefault(), 1e-6) << c.mode;
+		EXPECT_NEAR(c.max * h, speed->get_valuemax(), 1e-9) << c.mode;
+		if (c.mode != 4)
+			continue;
+		// The values from the camera's interval.
+		EXPECT_NEAR(50000, rate->get_value(0), 1e-6) << c.source;
+		EXPECT_NEAR(h / 0.00002, speed->get_value(0), 1e-9) << c.source;
+	}
+}
+
+// A view whose readout figures the test gives.
+class syncview : public timingview
+{
+public:
+	int freerun = 1;
+	double actual = 0.01; // the camera's frame readout time
+	double line = 0.00001;
+	int is_camera_freerun() override { return freerun; }
+	int get_acutalframereadouttime(double &t) override
+	{
+		t = actual;
+		return 1;
+	}
+	int get_frame_lineinterval(double &t) override
+	{
+		t = line;
+		return line > 0;
+	}
+};
+
+TEST(Iidc2CoaxSyncTiming, MinimumTriggerIntervalAndGlobalExposureDelay)
+{
+	std::unique_ptr<coaxtrigger> cam(new coaxtrigger);
+	syncview *view = new syncview;
+	cam->view.reset(view);
+	ASSERT_EQ(1, view->initialize(cam->sim.get(), nullptr));
+	ASSERT_EQ(1, view->initialize_iidc2coax(cam->settings));
+	ASSERT_EQ(1, cam->open());
+	syncview &v = *view;
+	double rt = 0, d = 0;
+	ASSERT_TRUE(v.get_sensor_readouttime(rt));
+	ASSERT_TRUE(v.get_exposuredelay(d));
+	zelo_property *mininterval = cam->prop(ZELO_IDPROP_TIMINGMINTRIGGERINTERVAL);
+	zelo_property *delay = cam->prop(ZELO_IDPROP_TIMINGGLOBALEXPOSUREDELAY);
+	const struct {
+		int freerun;
+		double actual, line;
+		bool shown;
+		double interval;
+	} cases[] = {
+		{ 1, 0.01, 0.00001, true, rt },	 // free-running: the readout time
+		{ 0, 0.01, 0.00001, true, 0.00002 + 0.05 }, // two lines and the frame interval
+		{ 0, 0, 0.00001, false, 0 },	 // no readout figure: not shown
+		{ 0, 0.01, 0, false, rt },	 // no line interval: not shown
+	};
+	for (const auto &c : cases) {
+		v.freerun = c.freerun;
+		v.actual = c.actual;
+		v.line = c.line;
+		mininterval->set_attribute(0);
+		v.update_properties_synchronoustiming(0x10000, 0x10000);
+		EXPECT_EQ(c.shown, readable_attr(mininterval)) << c.freerun << " " << c.actual << " " << c.line;
+		if (c.shown) {
+			EXPECT_NEAR(c.interval > rt ? c.interval : rt, mininterval->get_value(0), 1e-12) << c.freerun;
+		}
+	}
+
+	// The delay alone while the exposure ends within the readout.
+	v.freerun = 1;
+	v.line = 0.00001;
+	if (!readable_attr(delay) || !v.is_exposuretime_effective() || v.is_trigger_globalexposure_effective())
+		GTEST_SKIP() << "no global exposure delay here";
+	const struct {
+		double exposure, value;
+	} delays[] = { { rt / 2, d }, { rt, d }, { rt * 2, rt + d } };
+	for (const auto &c : delays) {
+		put(v, ZELO_IDPROP_EXPOSURETIME, c.exposure);
+		v.update_properties_synchronoustiming(0x10000, 0);
+		EXPECT_NEAR(c.value, delay->get_value(0), 1e-12) << c.exposure;
+	}
+}
+
+/*
  * Readout speed.
  */
 

@@ -340,6 +340,10 @@ public:
 	 * restricted firmware (viewiidc2coax_contrast.cpp). */
 	int set_propertyvalue_contrastenhance(zelo_property *p, int id, double value) override;
 	int set_propertyvalue_alu_intensitylut(zelo_property *p, int value) override;
+	/* The synchronous timing refresh and the timing information
+	 * (viewiidc2coax_synctiming.cpp). */
+	int update_properties_synchronoustiming(int values, int attributes) override;
+	int update_properties_timinginfo(int values, int attributes) override;
 
 protected:
 	uint32_t get_readingtick() const override;
