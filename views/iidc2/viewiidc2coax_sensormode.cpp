@@ -87,10 +87,14 @@ const struct {
 
 } // namespace
 
-int viewiidc2coax::set_propertyvalue_sensormode(zelo_property *p, int, double value)
+int viewiidc2coax::set_propertyvalue_sensormode(zelo_property *p, int id, double value)
 {
 	if (p == nullptr)
 		return ZELOERR_INVALIDPROPERTYID;
+	// Two views read out one camera: each view's direction is kept in its
+	// copy, as the shared form does.
+	if (p->get_id() == ZELO_IDPROP_READOUTDIRECTION && m_viewcopies && is_onecamera_multiview_mode())
+		return viewiidc2common::set_propertyvalue_sensormode(p, id, value);
 	if (!p->is_support(value))
 		return ZELOERR_INVALIDVALUE;
 	if ((int)p->get_value(0) == (int)value)
@@ -188,9 +192,14 @@ int viewiidc2coax::update_properties_sensormode(int values, int attributes)
 {
 	if (!values && !attributes)
 		return 1;
+	// Two views reading out one camera keep a readout direction each: the
+	// shared form serves them, the rest is rebuilt below.
+	const bool perview = m_viewcopies && is_onecamera_multiview_mode();
+	if (perview)
+		viewiidc2common::update_properties_sensormode(values, attributes);
 	zelo_property *mode = prop(ZELO_IDPROP_SENSORMODE);
 	zelo_property *bundle = prop(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT);
-	zelo_property *direction = prop(ZELO_IDPROP_READOUTDIRECTION);
+	zelo_property *direction = perview ? nullptr : prop(ZELO_IDPROP_READOUTDIRECTION);
 	zelo_property *pnr = prop(ZELO_IDPROP_PHOTONNUMBERRESOLVINGMODE);
 	const bool separatepnr = (m_options & 0x20) != 0;
 	unsigned int current = 0;
