@@ -13,6 +13,7 @@
 
 #include "iidcviewtest.h"
 #include "qThreadCalc.h"
+#include "syncEvent.h"
 #include "zeloerr.h"
 
 using namespace iidcviewtest;
@@ -152,6 +153,39 @@ TEST(iidcview_backfocus, without_a_stage_frames_are_swallowed)
 	EXPECT_EQ(2, r.view->capturemode_kind);
 	EXPECT_EQ(5, r.view->calib_capture);
 	EXPECT_EQ(2, r.view->on_vvalidend(0));
+}
+
+// The frame-valid hooks during a run: the frame starts and ends of the
+// calibration's frames are not reported to the device, the frame-boundary
+// event still follows each frame (reset at the begin, set at the end) and a
+// fired trigger is still answered by the frame's begin.
+TEST(iidcview_backfocus, frame_starts_of_a_run_are_not_reported)
+{
+	const struct {
+		int kind;
+		int begin, end;
+	} cases[] = {
+		{ 0, 1, 1 },
+		{ 2, 0, 2 },
+		{ 3, 0, 2 },
+		{ 13, 0, 2 },
+	};
+	for (const auto &c : cases) {
+		bfcrig r;
+		ASSERT_GT(r.viewok, 0);
+		syncEvent *boundary = new syncEvent();
+		boundary->use_manualreset(1);
+		ASSERT_NE(0, boundary->create());
+		boundary->setevent();
+		r.view->vvalid_event = boundary; // the view deletes it
+		r.view->capturemode_kind = c.kind;
+		r.view->trigger_fired = 1;
+		EXPECT_EQ(c.begin, r.view->on_vvalidbegin(0)) << c.kind;
+		EXPECT_EQ(258, boundary->is_signaled()) << c.kind;
+		EXPECT_EQ(0, r.view->trigger_fired.load()) << c.kind;
+		EXPECT_EQ(c.end, r.view->on_vvalidend(0)) << c.kind;
+		EXPECT_EQ(0, boundary->is_signaled()) << c.kind;
+	}
 }
 
 TEST(iidcview_backfocus, stage_failures_end_the_run)

@@ -394,3 +394,41 @@ TEST(IidcViewTrigger, FireBesideFrameStarts)
 }
 
 } // namespace
+
+namespace {
+
+// A frame of a capture started in START trigger mode shows the emulated
+// start has happened while it is still armed: the next inquiry of the
+// source reports the free run and disarms it. A frame of a capture started
+// in another mode leaves the start as it was.
+TEST(IidcViewTrigger, FrameOfAStartCaptureMarksTheStartFired)
+{
+	struct Case {
+		int mode;
+		int fired;	  // starttrigger_fired after the frame start
+		double source;	  // "TRIGGER SOURCE" after its inquiry
+		int armed;	  // starttrigger_armed after the inquiry
+	} cases[] = {
+		{ 6, 1, 1, 0 },
+		{ 1, 0, 3, 1 },
+	};
+	for (const Case &c : cases) {
+		triggerrig r;
+		ASSERT_TRUE(r.ready);
+		r.view->softstart_emulation = 1;
+		r.view->softstart_wait_by_software = 0;
+		r.choose(ZELO_IDPROP_TRIGGERSOURCE, 3);
+		r.choose(ZELO_IDPROP_TRIGGERMODE, c.mode);
+		ASSERT_EQ(1, r.view->iidc_setfgtrigger(0x1, 0x100000));
+		ASSERT_EQ(1, r.view->starttrigger_armed.load());
+		ASSERT_GE(r.view->captureex(0), 0) << c.mode;
+		EXPECT_EQ(1, r.view->on_vvalidbegin(0)) << c.mode;
+		EXPECT_EQ(c.fired, r.view->starttrigger_fired.load()) << c.mode;
+		EXPECT_EQ(1, r.view->inquire_propertyvalue_trigger(r.p(ZELO_IDPROP_TRIGGERSOURCE))) << c.mode;
+		EXPECT_EQ(c.source, r.p(ZELO_IDPROP_TRIGGERSOURCE)->get_value(0)) << c.mode;
+		EXPECT_EQ(c.armed, r.view->starttrigger_armed.load()) << c.mode;
+		r.view->idle();
+	}
+}
+
+} // namespace

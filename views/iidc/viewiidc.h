@@ -229,6 +229,9 @@ struct viewiidc_data
 	std::atomic<int32_t> starttrigger_armed;
 	std::atomic<int32_t> starttrigger_fired;
 	std::atomic<int32_t> trigger_fired;
+	/* The capture was started in START trigger mode (set by captureex,
+	 * read by the frame start). */
+	std::atomic<int32_t> capture_starttrigger;
 	double last_triggerdelay;
 	int32_t triggerdelay_step_override;
 	double triggerdelay_step;

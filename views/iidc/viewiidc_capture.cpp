@@ -112,6 +112,9 @@ int viewiidc::on_prepare_captureex(int &count)
 int viewiidc::captureex(int mode)
 {
 	capturemode_kind = 0;
+	// Taken before the grabber starts: the frame starts read it on the
+	// grabber's thread without touching the trigger properties.
+	capture_starttrigger = is_triggermode_start() ? 1 : 0;
 	if (readable_is(ZELO_IDPROP_CAPTUREMODE, CAPTUREMODE_BACKFOCUS)) {
 		m_grabber->iidc_resetprecapture(1);
 		if (captureex_setup_backfocuscalib() < 0) {

@@ -700,25 +700,39 @@ int viewiidc::getvalue_frameinterval(double &t)
 	return 1;
 }
 
-int viewiidc::on_vvalidbegin(int index)
+int viewiidc::on_vvalidbegin(int)
 {
+	// The frame's valid period begins: a write waiting for the frame
+	// boundary waits for its end.
+	if (vvalid_event != nullptr)
+		vvalid_event->resetevent();
 	// Stamped as the frame starts when the stamp timing says so (the
 	// module is the producer): the frame's buffer takes this time.
 	if (m_timestamp != nullptr && m_timestamp->get_stamp_timing() == 8)
 		hold_framevalid_stamp();
 	// A fired software trigger is answered by the frame it started.
 	trigger_fired = 0;
-	return viewgrab::on_vvalidbegin(index);
+	// A frame of a capture started in START trigger mode whose start is
+	// still armed shows the start has happened. Only the fired mark is set
+	// here: the next inquiry of "TRIGGER SOURCE" sees it, reports the free
+	// run and disarms the start (a start disarmed here would hide the fire
+	// from that inquiry and leave the source at its start setting).
+	if (capture_starttrigger && starttrigger_armed)
+		starttrigger_fired = 1;
+	// A back-focus run's frames are the calibration's, not the
+	// application's: their start is not reported.
+	return capturemode_kind == 0 ? 1 : 0;
 }
 
 int viewiidc::on_vvalidend(int index)
 {
+	// The frame's valid period is over: a write waiting for the frame
+	// boundary may go on, whatever the frame is.
+	if (vvalid_event != nullptr)
+		vvalid_event->setevent();
 	// A back-focus run's frames report no frame start.
-	if (capturemode_kind != 0) {
-		if (vvalid_event != nullptr)
-			vvalid_event->setevent();
+	if (capturemode_kind != 0)
 		return 2;
-	}
 	// The frame that ends a calibration's sampling: once the camera has
 	// done the command the device holds the frame event back until the
 	// delayed step has stored the data.
