@@ -14,6 +14,7 @@
 #include "iidcviewtest.h"
 #include "qThreadCalc.h"
 #include "syncEvent.h"
+#include "widekernel.h"
 #include "zeloerr.h"
 
 using namespace iidcviewtest;
@@ -103,6 +104,49 @@ TEST(iidcview_backfocus, metric_over_the_centred_window)
 	EXPECT_EQ(reference_metric(f), r.view->backfocuscalib_process(f.data()));
 	r.view->bfc_colorcoding = 3;
 	EXPECT_EQ(-1.0, r.view->backfocuscalib_process(f.data()));
+}
+
+// 16-bit frames over the whole sample range, with each build of the column
+// loop the processor runs, on two widths whose sampled columns end inside a
+// vector and at its end: the plain reference's metric every time.
+TEST(iidcview_backfocus, metric_of_16bit_frames_with_each_loop_build)
+{
+	bfcrig r;
+	ASSERT_GT(r.viewok, 0);
+	const struct {
+		int width;
+		int x0, x1; // the window's first and last sampled column
+	} cases[] = { { 320, 80, 240 }, { 344, 80, 264 } };
+	for (const auto &c : cases) {
+		std::vector<uint16_t> f((size_t)c.width * H);
+		uint32_t seed = 7u + (uint32_t)c.width;
+		for (uint16_t &p : f) {
+			seed = seed * 1103515245u + 12345u;
+			p = (uint16_t)(seed >> 16);
+		}
+		double reference = 0;
+		for (int y = 60; y <= 180; y++) {
+			const uint16_t *row = f.data() + (size_t)y * c.width, *above = row - 2 * c.width;
+			for (int x = c.x0; x <= c.x1; x++) {
+				if ((y - 60) % 8 == 0)
+					reference += abs((int)row[x - 2] - (int)row[x]);
+				if ((x - c.x0) % 8 == 0)
+					reference += abs((int)above[x] - (int)row[x]);
+			}
+		}
+		testview &v = *r.view;
+		v.bfc_colorcoding = 5;
+		v.bfc_width = c.width;
+		v.bfc_rowbytes = 2 * c.width;
+		v.bfc_framebytes = 2 * c.width * H;
+		for (int level : { WIDEKERNEL_BASELINE, WIDEKERNEL_SSSE3, WIDEKERNEL_AVX2 }) {
+			if (!widekernel_runs(level))
+				continue;
+			widekernel_cap(level);
+			EXPECT_EQ(reference, v.backfocuscalib_process(f.data())) << c.width << " level " << level;
+		}
+		widekernel_cap(WIDEKERNEL_WIDEST);
+	}
 }
 
 TEST(iidcview_backfocus, exposure_check_holds_the_run_until_the_light_is_right)

@@ -18,7 +18,12 @@
 #include "grabbase3.h"
 #include "property.h"
 #include "qThreadCalc.h"
+#include "widekernel.h"
 #include "zeloerr.h"
+
+#ifdef WIDEKERNEL_X86
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -119,6 +124,95 @@ uint32_t absdiff(const T *a, const T *b, int n)
 	return sum;
 }
 
+/* The column term of one row: the sampled columns x0, x0 + 8, ..., x1
+ * against the row two above. */
+template <typename T>
+uint32_t column_term(const T *row, const T *above, int x0, int x1)
+{
+	uint32_t part = 0;
+	for (int x = x0; x <= x1; x += 8)
+		part += (uint32_t)abs((int)above[x] - (int)row[x]);
+	return part;
+}
+
+typedef uint32_t (*column_term16)(const uint16_t *row, const uint16_t *above, int x0, int x1);
+
+#ifdef WIDEKERNEL_X86
+/* The same for 16-bit pixels a vector at a time: each load takes the eight
+ * pixels from a sampled column on and keeps the first difference (the
+ * window ends at least eight pixels before the row does, so the loads stay
+ * inside it). SSE2 belongs to the x86-64 baseline. */
+uint32_t column_term16_sse2(const uint16_t *row, const uint16_t *above, int x0, int x1)
+{
+	const __m128i first = _mm_set_epi32(0, 0, 0, 0xFFFF);
+	__m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
+	int x = x0;
+	for (; x + 8 <= x1; x += 16) {
+		const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(above + x));
+		const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
+		const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(above + x + 8));
+		const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x + 8));
+		const __m128i d0 = _mm_or_si128(_mm_subs_epu16(a0, b0), _mm_subs_epu16(b0, a0));
+		const __m128i d1 = _mm_or_si128(_mm_subs_epu16(a1, b1), _mm_subs_epu16(b1, a1));
+		acc0 = _mm_add_epi32(acc0, _mm_and_si128(d0, first));
+		acc1 = _mm_add_epi32(acc1, _mm_and_si128(d1, first));
+	}
+	uint32_t part = (uint32_t)_mm_cvtsi128_si32(_mm_add_epi32(acc0, acc1));
+	for (; x <= x1; x += 8)
+		part += (uint32_t)abs((int)above[x] - (int)row[x]);
+	return part;
+}
+
+/* Two sampled columns per 16-pixel load. */
+__attribute__((target("avx2"))) uint32_t column_term16_avx2(const uint16_t *row, const uint16_t *above, int x0,
+							    int x1)
+{
+	const __m256i first = _mm256_set_epi32(0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF);
+	__m256i acc0 = _mm256_setzero_si256(), acc1 = _mm256_setzero_si256();
+	int x = x0;
+	for (; x + 24 <= x1; x += 32) {
+		const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(above + x));
+		const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + x));
+		const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(above + x + 16));
+		const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + x + 16));
+		const __m256i d0 = _mm256_sub_epi16(_mm256_max_epu16(a0, b0), _mm256_min_epu16(a0, b0));
+		const __m256i d1 = _mm256_sub_epi16(_mm256_max_epu16(a1, b1), _mm256_min_epu16(a1, b1));
+		acc0 = _mm256_add_epi32(acc0, _mm256_and_si256(d0, first));
+		acc1 = _mm256_add_epi32(acc1, _mm256_and_si256(d1, first));
+	}
+	const __m256i acc = _mm256_add_epi32(acc0, acc1);
+	uint32_t part = (uint32_t)_mm_cvtsi128_si32(
+		_mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1)));
+	for (; x <= x1; x += 8)
+		part += (uint32_t)abs((int)above[x] - (int)row[x]);
+	return part;
+}
+#endif
+
+column_term16 choose_column_term16()
+{
+#ifdef WIDEKERNEL_X86
+	if (widekernel_avx2())
+		return column_term16_avx2;
+	return column_term16_sse2;
+#else
+	return column_term<uint16_t>;
+#endif
+}
+
+/* The column term's loop for the pixel kind. */
+template <typename T>
+uint32_t (*column_kernel())(const T *, const T *, int, int)
+{
+	return column_term<T>;
+}
+
+template <>
+uint32_t (*column_kernel<uint16_t>())(const uint16_t *, const uint16_t *, int, int)
+{
+	return choose_column_term16();
+}
+
 template <typename T>
 double edge_metric(const uint8_t *frame, int width, int height, int rowbytes)
 {
@@ -127,6 +221,7 @@ double edge_metric(const uint8_t *frame, int width, int height, int rowbytes)
 		return 0;
 	const int x0 = (width - 8 * nh) / 2, y0 = (height - 8 * nv) / 2;
 	const int x1 = x0 + 8 * nh, y1 = y0 + 8 * nv;
+	uint32_t (*const columns)(const T *, const T *, int, int) = column_kernel<T>();
 	uint64_t sum = 0;
 	// Row by row, so that the sampled columns are read in memory order
 	// too: on every eighth row the whole window's row against itself two
@@ -137,8 +232,7 @@ double edge_metric(const uint8_t *frame, int width, int height, int rowbytes)
 		uint32_t part = 0;
 		if ((y - y0) % 8 == 0)
 			part += absdiff(row + x0 - 2, row + x0, x1 - x0 + 1);
-		for (int x = x0; x <= x1; x += 8)
-			part += (uint32_t)abs((int)above[x] - (int)row[x]);
+		part += columns(row, above, x0, x1);
 		sum += part;
 	}
 	return (double)sum;
