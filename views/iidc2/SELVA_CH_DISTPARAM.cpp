@@ -9,6 +9,8 @@
 
 #include <new>
 
+#include "selvastream.h"
+
 namespace {
 
 // Largest table buffer: the size field of the table is 32-bit signed.
@@ -94,7 +96,7 @@ SELVA_CH_DISTPARAM::~SELVA_CH_DISTPARAM()
 	delete[] m_buffer;
 }
 
-int SELVA_CH_DISTPARAM::prepare(distortion_coef4 *&coef, int **&columns, int width, int height)
+int SELVA_CH_DISTPARAM::prepare(distortion_coef4 *&coef, int **&columns, int width, int height, int zeroed)
 {
 	if (width <= 0 || height <= 0)
 		return 0;
@@ -112,7 +114,8 @@ int SELVA_CH_DISTPARAM::prepare(distortion_coef4 *&coef, int **&columns, int wid
 			return 0;
 		m_capacity = bytes;
 	}
-	memset(m_buffer, 0, (size_t)bytes);
+	if (zeroed)
+		memset(m_buffer, 0, (size_t)bytes);
 	m_coef = reinterpret_cast<distortion_coef4 *>(m_buffer);
 	m_columns = reinterpret_cast<int **>(m_buffer + n * (int64_t)sizeof(distortion_coef4));
 	int *indices = reinterpret_cast<int *>(m_buffer + n * (int64_t)sizeof(distortion_coef4) +
@@ -308,49 +311,96 @@ int selva_read_disttable(const selva_blockreader &read, int subunit, int lines, 
  * Preparation.
  */
 
-int selva_prepare_section(const selva_section &s, int hflip, int vflip, SELVA_CH_DISTPARAM &full,
-			  SELVA_CH_DISTPARAM &half)
+namespace {
+
+// Rows of a band: the indices of a band's rows are gathered per row and
+// then written to each column's run of rows, so that the column-major
+// index array is written a cache line at a time.
+constexpr int BANDROWS = 16;
+
+// One scale of a section (every f-th row and column) into a table of
+// w x h, mirrored as the template arguments say.
+template <bool HFLIP, bool VFLIP>
+void resample(const selva_section &s, int f, int w, int h, distortion_coef4 *coef, int **columns,
+	      const double *c0, const double *c1, const double *c2, const double *dcolumn, int *band)
 {
 	const int W = s.width, H = s.height;
-	if (W < 2 || H < 2 || (int64_t)s.values.size() < ((int64_t)W + H) * 3)
-		return 0;
-	const size_t n = (size_t)W * (size_t)H;
-	std::vector<double> us, vs;
-	try {
-		us.resize(n);
-		vs.resize(n);
-	} catch (const std::bad_alloc &) {
-		return 0;
-	}
 	const double *rows = s.values.data();
-	const double *cols = s.values.data() + 3 * (size_t)H;
-	for (int i = 0; i < H; i++) {
-		for (int j = 0; j < W; j++) {
-			const double *c = cols + 3 * (size_t)j;
-			const double *r = rows + 3 * (size_t)i;
-			double u = c[0] * i * i + c[1] * i + c[2];
-			double v = r[0] * (double)j * j + r[1] * j + r[2];
-			// Not-a-number falls to 0 with the values below 0.
-			u = u > W - 2 ? W - 2 : (u >= 0 ? u : 0);
-			v = v > H - 2 ? H - 2 : (v >= 0 ? v : 0);
-			us[(size_t)i * W + j] = u;
-			vs[(size_t)i * W + j] = v;
-		}
-	}
-	for (int k = 0; k < 2; k++) {
-		const int f = 1 << k;
-		const int w = W / f, h = H / f;
-		SELVA_CH_DISTPARAM &table = k == 0 ? full : half;
-		if (w < 2 || h < 2)
-			continue;
-		distortion_coef4 *coef;
-		int **columns;
-		if (!table.prepare(coef, columns, w, h))
-			return 0;
-		for (int r = 0; r < h; r++) {
-			for (int q = 0; q < w; q++) {
-				const size_t at = (size_t)r * f * W + (size_t)q * f;
-				const double x = us[at] / f, y = vs[at] / f;
+	const bool aligned = selva_stream_aligned(coef);
+	// 1 / f is exact (f is 1 or 2): multiplying by it gives the quotient
+	// bit for bit, without a division per position.
+	const double scale = 1.0 / f;
+	for (int r0 = 0; r0 < h; r0 += BANDROWS) {
+		const int rn = h - r0 < BANDROWS ? h - r0 : BANDROWS;
+		for (int t = 0; t < rn; t++) {
+			const int r = r0 + t;
+			const int i = r * f;
+			const double di = i;
+			const double *rp = rows + 3 * (size_t)i;
+			const int R = VFLIP ? h - 1 - r : r;
+			distortion_coef4 *out = coef + (size_t)R * w;
+			int *indices = band + (size_t)t * w;
+			int q = 0;
+#if defined(__SSE2__)
+			// Two positions at a time, each computed as the loop below
+			// computes it (the same operations in the same order).
+			const __m128d one = _mm_set1_pd(1.0), zero = _mm_setzero_pd();
+			const __m128d sc = _mm_set1_pd(scale), DI = _mm_set1_pd(di);
+			const __m128d RP0 = _mm_set1_pd(rp[0]), RP1 = _mm_set1_pd(rp[1]), RP2 = _mm_set1_pd(rp[2]);
+			const __m128d umax = _mm_set1_pd(W - 2), vmax = _mm_set1_pd(H - 2);
+			const __m128d xlast = _mm_set1_pd(w - 1), ylast = _mm_set1_pd(h - 1);
+			const __m128d xedge = _mm_set1_pd(w - 2), yedge = _mm_set1_pd(h - 2);
+			const __m128d wd = _mm_set1_pd(w);
+			for (; q + 2 <= w; q += 2) {
+				const __m128d dj = _mm_loadu_pd(dcolumn + q);
+				__m128d u = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_loadu_pd(c0 + q), DI), DI),
+								  _mm_mul_pd(_mm_loadu_pd(c1 + q), DI)),
+						       _mm_loadu_pd(c2 + q));
+				__m128d v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_mul_pd(RP0, dj), dj), _mm_mul_pd(RP1, dj)), RP2);
+				u = _mm_and_pd(_mm_cmpge_pd(u, zero), u);
+				v = _mm_and_pd(_mm_cmpge_pd(v, zero), v);
+				__m128d m = _mm_cmpgt_pd(u, umax);
+				u = _mm_or_pd(_mm_and_pd(m, umax), _mm_andnot_pd(m, u));
+				m = _mm_cmpgt_pd(v, vmax);
+				v = _mm_or_pd(_mm_and_pd(m, vmax), _mm_andnot_pd(m, v));
+				const __m128d x = _mm_mul_pd(u, sc), y = _mm_mul_pd(v, sc);
+				__m128d ix = _mm_cvtepi32_pd(_mm_cvttpd_epi32(x)), iy = _mm_cvtepi32_pd(_mm_cvttpd_epi32(y));
+				__m128d fx = _mm_sub_pd(x, ix), fy = _mm_sub_pd(y, iy);
+				// Truncated past the next-to-last column (row): x >= w - 1.
+				m = _mm_cmpge_pd(x, xlast);
+				ix = _mm_or_pd(_mm_and_pd(m, xedge), _mm_andnot_pd(m, ix));
+				fx = _mm_or_pd(_mm_and_pd(m, one), _mm_andnot_pd(m, fx));
+				m = _mm_cmpge_pd(y, ylast);
+				iy = _mm_or_pd(_mm_and_pd(m, yedge), _mm_andnot_pd(m, iy));
+				fy = _mm_or_pd(_mm_and_pd(m, one), _mm_andnot_pd(m, fy));
+				const __m128d gx = HFLIP ? fx : _mm_sub_pd(one, fx), hx = HFLIP ? _mm_sub_pd(one, fx) : fx;
+				const __m128d gy = VFLIP ? fy : _mm_sub_pd(one, fy), hy = VFLIP ? _mm_sub_pd(one, fy) : fy;
+				if (HFLIP)
+					ix = _mm_sub_pd(xedge, ix);
+				if (VFLIP)
+					iy = _mm_sub_pd(yedge, iy);
+				// Whole numbers far below 2^53: the index is exact.
+				const __m128i e = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(iy, wd), ix));
+				const __m128d a = _mm_mul_pd(gx, gy), b = _mm_mul_pd(hx, gy);
+				const __m128d c = _mm_mul_pd(gx, hy), d = _mm_mul_pd(hx, hy);
+				const int Q = HFLIP ? w - 1 - q : q;
+				const int Q1 = HFLIP ? Q - 1 : Q + 1;
+				indices[Q] = _mm_cvtsi128_si32(e);
+				indices[Q1] = _mm_cvtsi128_si32(_mm_srli_si128(e, 4));
+				selva_stream_pair(out + Q, aligned, _mm_unpacklo_pd(a, b), _mm_unpacklo_pd(c, d));
+				selva_stream_pair(out + Q1, aligned, _mm_unpackhi_pd(a, b), _mm_unpackhi_pd(c, d));
+			}
+#endif
+			for (; q < w; q++) {
+				const double dj = dcolumn[q];
+				// The source position: the column's polynomial in the row,
+				// the row's polynomial in the column.
+				double u = c0[q] * di * di + c1[q] * di + c2[q];
+				double v = rp[0] * dj * dj + rp[1] * dj + rp[2];
+				// Not-a-number falls to 0 with the values below 0.
+				u = u > W - 2 ? W - 2 : (u >= 0 ? u : 0);
+				v = v > H - 2 ? H - 2 : (v >= 0 ? v : 0);
+				const double x = u * scale, y = v * scale;
 				int ix = (int)x, iy = (int)y;
 				double fx = x - ix, fy = y - iy;
 				// At half size a position on the last column or row keeps
@@ -363,30 +413,73 @@ int selva_prepare_section(const selva_section &s, int hflip, int vflip, SELVA_CH
 					iy = h - 2;
 					fy = 1;
 				}
-				double wt[4] = { (1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy };
-				const int R = vflip ? h - 1 - r : r;
-				const int Q = hflip ? w - 1 - q : q;
-				if (hflip) {
+				// Mirrored, the neighbour pairs trade places.
+				const double gx = HFLIP ? fx : 1 - fx, hx = HFLIP ? 1 - fx : fx;
+				const double gy = VFLIP ? fy : 1 - fy, hy = VFLIP ? 1 - fy : fy;
+				if (HFLIP)
 					ix = w - 2 - ix;
-					double t = wt[0];
-					wt[0] = wt[1];
-					wt[1] = t;
-					t = wt[2];
-					wt[2] = wt[3];
-					wt[3] = t;
-				}
-				if (vflip) {
+				if (VFLIP)
 					iy = h - 2 - iy;
-					double t0 = wt[0], t1 = wt[1];
-					wt[0] = wt[2];
-					wt[1] = wt[3];
-					wt[2] = t0;
-					wt[3] = t1;
-				}
-				columns[Q][R] = iy * w + ix;
-				memcpy(coef[(size_t)R * w + Q].w, wt, sizeof(wt));
+				const int Q = HFLIP ? w - 1 - q : q;
+				indices[Q] = iy * w + ix;
+				selva_stream_record(out + Q, aligned, gx * gy, hx * gy, gx * hy, hx * hy);
 			}
 		}
+		for (int Q = 0; Q < w; Q++) {
+			int *column = columns[Q];
+			for (int t = 0; t < rn; t++)
+				selva_stream_index(column + (VFLIP ? h - 1 - (r0 + t) : r0 + t), band[(size_t)t * w + Q]);
+		}
+	}
+	selva_stream_fence();
+}
+
+} // namespace
+
+int selva_prepare_section(const selva_section &s, int hflip, int vflip, SELVA_CH_DISTPARAM &full,
+			  SELVA_CH_DISTPARAM &half)
+{
+	const int W = s.width, H = s.height;
+	if (W < 2 || H < 2 || (int64_t)s.values.size() < ((int64_t)W + H) * 3)
+		return 0;
+	const double *cols = s.values.data() + 3 * (size_t)H;
+	std::vector<double> c0, c1, c2, dcolumn;
+	std::vector<int> band;
+	for (int k = 0; k < 2; k++) {
+		const int f = 1 << k;
+		const int w = W / f, h = H / f;
+		SELVA_CH_DISTPARAM &table = k == 0 ? full : half;
+		if (w < 2 || h < 2)
+			continue;
+		distortion_coef4 *coef;
+		int **columns;
+		// Every record and index is written below: no zeroing first.
+		if (!table.prepare(coef, columns, w, h, 0))
+			return 0;
+		try {
+			c0.resize((size_t)w);
+			c1.resize((size_t)w);
+			c2.resize((size_t)w);
+			dcolumn.resize((size_t)w);
+			band.resize((size_t)w * BANDROWS);
+		} catch (const std::bad_alloc &) {
+			return 0;
+		}
+		// The polynomials of the sampled columns, one array per term, and
+		// the columns' source positions.
+		for (int q = 0; q < w; q++) {
+			const double *c = cols + 3 * (size_t)q * f;
+			c0[(size_t)q] = c[0];
+			c1[(size_t)q] = c[1];
+			c2[(size_t)q] = c[2];
+			dcolumn[(size_t)q] = (double)q * f;
+		}
+		const int flips = (hflip ? 1 : 0) | (vflip ? 2 : 0);
+		void (*const run[4])(const selva_section &, int, int, int, distortion_coef4 *, int **, const double *,
+				     const double *, const double *, const double *, int *) = {
+			resample<false, false>, resample<true, false>, resample<false, true>, resample<true, true>
+		};
+		run[flips](s, f, w, h, coef, columns, c0.data(), c1.data(), c2.data(), dcolumn.data(), band.data());
 	}
 	return 1;
 }

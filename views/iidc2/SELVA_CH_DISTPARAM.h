@@ -24,9 +24,10 @@ public:
 	SELVA_CH_DISTPARAM &operator=(const SELVA_CH_DISTPARAM &) = delete;
 
 	// Makes room for W x H records, W column pointers and W x H indices
-	// (keeps a block that is large enough), zeroed; 0 when the size does not
-	// fit in memory or is not positive.
-	int prepare(distortion_coef4 *&coef, int **&columns, int width, int height);
+	// (keeps a block that is large enough), zeroed unless the caller writes
+	// every record and index itself; 0 when the size does not fit in memory
+	// or is not positive.
+	int prepare(distortion_coef4 *&coef, int **&columns, int width, int height, int zeroed = 1);
 	void get(distortion_coef4 *&coef, int **&columns) const;
 	// 0 without a buffer; else whether both sizes are above 0.
 	int get_dimension(int &width, int &height) const;

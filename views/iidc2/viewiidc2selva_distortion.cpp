@@ -9,6 +9,8 @@
 
 #include "myIIDC2.h"
 #include "property.h"
+#include "selvastream.h"
+#include "streamcopy.h"
 #include "zelobase.h"
 
 namespace {
@@ -27,6 +29,23 @@ static_assert(sizeof(TABLEREADREC) == 40, "the block read record is 40 bytes");
 static_assert(offsetof(TABLEREADREC, buffer) == 32, "the destination at 32");
 
 constexpr uint32_t PARAMID_IO1394READ = 0x801081A2;
+
+// Division by a strip width fixed for a whole strip, by a multiplication:
+// with M = floor((2^64 - 1) / d) + 1 the high 64 bits of M x n are n / d
+// for every 32-bit n (d = 1 has no such M and divides as it is).
+class stripdivider
+{
+public:
+	explicit stripdivider(uint32_t d) : m_one(d == 1), m_magic(d > 1 ? UINT64_MAX / d + 1 : 0) {}
+	uint32_t quotient(uint32_t n) const
+	{
+		return m_one ? n : (uint32_t)(((unsigned __int128)m_magic * n) >> 64);
+	}
+
+private:
+	bool m_one;
+	uint64_t m_magic;
+};
 
 } // namespace
 
@@ -99,15 +118,32 @@ int viewiidc2selva::concatinate_param(distortion_coef4 *coef, int **columns, int
 		if (number >= 0 && m_disttables[number].get_dimension(tw, th) && tw == w && w > 0 && rows <= th &&
 		    rows <= framerows && f + w <= framewidth) {
 			m_disttables[number].get(tcoef, tcolumns);
-			for (int j = 0; j < rows; j++) {
-				for (int c = 0; c < w; c++) {
-					const int e = tcolumns[c][j];
-					columns[f + c][j] = (int)(f + e % w + (int64_t)framewidth * (e / w));
-					coef[(int64_t)j * framewidth + f + c] = tcoef[(int64_t)j * w + c];
+			// The records: each strip row one block of the frame row.
+			streamcopy_rows(coef + f, (int64_t)framewidth * (int64_t)sizeof(distortion_coef4), tcoef,
+					(int64_t)w * (int64_t)sizeof(distortion_coef4), (size_t)w * sizeof(distortion_coef4),
+					rows);
+			// The indices column by column, in the order they are stored:
+			// strip position (row, column) to frame position.
+			const stripdivider divide((uint32_t)w);
+			for (int c = 0; c < w; c++) {
+				const int *from = tcolumns[c];
+				int *to = columns[f + c];
+				for (int j = 0; j < rows; j++) {
+					const int e = from[j];
+					int row, column;
+					if (e >= 0) {
+						row = (int)divide.quotient((uint32_t)e);
+						column = e - row * w;
+					} else {
+						row = e / w;
+						column = e % w;
+					}
+					selva_stream_index(to + j, (int)(f + column + (int64_t)framewidth * row));
 				}
 			}
 		}
 		f += w > 0 ? w : 0;
 	}
+	selva_stream_fence();
 	return 1;
 }
