@@ -187,7 +187,62 @@ __attribute__((target("avx2"))) uint32_t column_term16_avx2(const uint16_t *row,
 		part += (uint32_t)abs((int)above[x] - (int)row[x]);
 	return part;
 }
+
+/* The row term of a 16-bit row, Σ |a[i] - b[i]| over n pixels, a vector
+ * at a time: 16-bit differences widened to 32-bit sums. */
+uint32_t row_term16_sse2(const uint16_t *a, const uint16_t *b, int n)
+{
+	const __m128i zero = _mm_setzero_si128();
+	__m128i acc = zero;
+	int i = 0;
+	for (; i + 8 <= n; i += 8) {
+		const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i));
+		const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+		const __m128i d = _mm_or_si128(_mm_subs_epu16(va, vb), _mm_subs_epu16(vb, va));
+		acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_unpacklo_epi16(d, zero), _mm_unpackhi_epi16(d, zero)));
+	}
+	acc = _mm_add_epi32(acc, _mm_shuffle_epi32(acc, 0x4E));
+	acc = _mm_add_epi32(acc, _mm_shuffle_epi32(acc, 0xB1));
+	uint32_t sum = (uint32_t)_mm_cvtsi128_si32(acc);
+	for (; i < n; i++)
+		sum += (uint32_t)abs((int)a[i] - (int)b[i]);
+	return sum;
+}
+
+__attribute__((target("avx2"))) uint32_t row_term16_avx2(const uint16_t *a, const uint16_t *b, int n)
+{
+	const __m256i zero = _mm256_setzero_si256();
+	__m256i acc = zero;
+	int i = 0;
+	for (; i + 16 <= n; i += 16) {
+		const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + i));
+		const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + i));
+		const __m256i d = _mm256_sub_epi16(_mm256_max_epu16(va, vb), _mm256_min_epu16(va, vb));
+		acc = _mm256_add_epi32(acc,
+				       _mm256_add_epi32(_mm256_unpacklo_epi16(d, zero), _mm256_unpackhi_epi16(d, zero)));
+	}
+	__m128i half = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
+	half = _mm_add_epi32(half, _mm_shuffle_epi32(half, 0x4E));
+	half = _mm_add_epi32(half, _mm_shuffle_epi32(half, 0xB1));
+	uint32_t sum = (uint32_t)_mm_cvtsi128_si32(half);
+	for (; i < n; i++)
+		sum += (uint32_t)abs((int)a[i] - (int)b[i]);
+	return sum;
+}
 #endif
+
+typedef uint32_t (*row_term16)(const uint16_t *a, const uint16_t *b, int n);
+
+row_term16 choose_row_term16()
+{
+#ifdef WIDEKERNEL_X86
+	if (widekernel_avx2())
+		return row_term16_avx2;
+	return row_term16_sse2;
+#else
+	return absdiff<uint16_t>;
+#endif
+}
 
 column_term16 choose_column_term16()
 {
@@ -200,7 +255,7 @@ column_term16 choose_column_term16()
 #endif
 }
 
-/* The column term's loop for the pixel kind. */
+/* The loops of the row and column terms for the pixel kind. */
 template <typename T>
 uint32_t (*column_kernel())(const T *, const T *, int, int)
 {
@@ -214,6 +269,18 @@ uint32_t (*column_kernel<uint16_t>())(const uint16_t *, const uint16_t *, int, i
 }
 
 template <typename T>
+uint32_t (*row_kernel())(const T *, const T *, int)
+{
+	return absdiff<T>;
+}
+
+template <>
+uint32_t (*row_kernel<uint16_t>())(const uint16_t *, const uint16_t *, int)
+{
+	return choose_row_term16();
+}
+
+template <typename T>
 double edge_metric(const uint8_t *frame, int width, int height, int rowbytes)
 {
 	const int nh = width / 8 - 20, nv = height / 8 - 15;
@@ -222,6 +289,7 @@ double edge_metric(const uint8_t *frame, int width, int height, int rowbytes)
 	const int x0 = (width - 8 * nh) / 2, y0 = (height - 8 * nv) / 2;
 	const int x1 = x0 + 8 * nh, y1 = y0 + 8 * nv;
 	uint32_t (*const columns)(const T *, const T *, int, int) = column_kernel<T>();
+	uint32_t (*const rowterm)(const T *, const T *, int) = row_kernel<T>();
 	uint64_t sum = 0;
 	// Row by row, so that the sampled columns are read in memory order
 	// too: on every eighth row the whole window's row against itself two
@@ -231,7 +299,7 @@ double edge_metric(const uint8_t *frame, int width, int height, int rowbytes)
 		const T *above = reinterpret_cast<const T *>(frame + (size_t)(y - 2) * rowbytes);
 		uint32_t part = 0;
 		if ((y - y0) % 8 == 0)
-			part += absdiff(row + x0 - 2, row + x0, x1 - x0 + 1);
+			part += rowterm(row + x0 - 2, row + x0, x1 - x0 + 1);
 		part += columns(row, above, x0, x1);
 		sum += part;
 	}
