@@ -209,28 +209,15 @@ int viewiidc2coax::update_properties_sensormode(int values, int attributes)
 		unsigned int mask = 0;
 		if (_getsupportimageformat(mask) < 0)
 			mask = 1;
-		// Ascending: each mode goes in before the first larger one.
 		int modes[10], count = 0;
-		for (const COAXFORMAT *row = coaxformats; row->code != 0; row++) {
+		for (const COAXFORMAT *row = coaxformats; row->code != 0 && count < 10; row++) {
 			if (row->code != 1 && (row->offerbit == 0 || (mask & row->offerbit) == 0))
 				continue;
 			if (row->shown == MODE_PHOTONNUMBER && separatepnr)
 				continue;
-			int at = count;
-			while (at > 0 && modes[at - 1] > row->shown) {
-				modes[at] = modes[at - 1];
-				at--;
-			}
-			modes[at] = row->shown;
-			count++;
+			modes[count++] = row->shown;
 		}
-		array_long list;
-		for (int i = 0; i < count; i++)
-			list.append(modes[i]);
-		mode->reset_support();
-		mode->set_attribute(count < 2 ? 0x10000 : 0x30000);
-		mode->set_attribute_readylocked();
-		mode->support_modearray(list);
+		offer_sensormodes(mode, modes, count);
 		mode->set_valuedefault(known ? format_of_code(current)->shown_default : MODE_AREA);
 		if (bundle != nullptr && (mode->is_support(MODE_LINE) || mode->is_support(MODE_TDI))) {
 			bundle->set_attribute(0x30000);

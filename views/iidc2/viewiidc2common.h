@@ -162,6 +162,9 @@ public:
 	// A BINNING value below 100 bins both ways; from 100 on it is
 	// horizontal x 100 + vertical (102 is 1 by 2).
 	static void decode_binning(double value, int &hbin, int &vbin);
+	// SENSOR MODE offering the modes given, in ascending order (choosable
+	// when there are two or more).
+	static void offer_sensormodes(zelo_property *mode, int *modes, int count);
 	virtual int update_properties_alu(int values, int attributes);
 	virtual int update_properties_auxdata(int values, int attributes);
 	virtual int set_propertyvalue_auxdata(zelo_property *p, double value);

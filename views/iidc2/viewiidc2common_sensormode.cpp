@@ -5,6 +5,8 @@
 // settings kept for the new mode applied again).
 #include "viewiidc2common.h"
 
+#include <algorithm>
+
 #include "iidc2param.h"
 #include "myIIDC2.h"
 #include "property.h"
@@ -93,7 +95,6 @@ int viewiidc2common::update_properties_sensormode(int values, int attributes)
 			unsigned int mask = 0;
 			if (_getsupportimageformat(mask) < 0)
 				mask = 1;
-			// Ascending: each mode goes in before the first larger one.
 			int modes[8], count = 0;
 			for (const FORMATROW *row = formatrows; row->code != 0 && count < 8; row++) {
 				if (row->usbonly && !m_usbview)
@@ -102,21 +103,9 @@ int viewiidc2common::update_properties_sensormode(int values, int attributes)
 					continue;
 				if (row->offerbit == 0 ? row->code != 1 : (mask & row->offerbit) == 0)
 					continue;
-				int at = count;
-				while (at > 0 && modes[at - 1] > row->mode) {
-					modes[at] = modes[at - 1];
-					at--;
-				}
-				modes[at] = row->mode;
-				count++;
+				modes[count++] = row->mode;
 			}
-			array_long list;
-			for (int i = 0; i < count; i++)
-				list.append(modes[i]);
-			mode->reset_support();
-			mode->set_attribute(list.count() > 1 ? 0x30000 : 0x10000);
-			mode->set_attribute_readylocked();
-			mode->support_modearray(list);
+			offer_sensormodes(mode, modes, count);
 		}
 		// The mode the camera is in decides the direction lists below: it
 		// is read before them.
@@ -460,4 +449,16 @@ int viewiidc2common::update_imageformat()
 	mark_both(0x40002);
 	on_update_properties();
 	return 1;
+}
+
+void viewiidc2common::offer_sensormodes(zelo_property *mode, int *modes, int count)
+{
+	std::sort(modes, modes + count);
+	array_long list;
+	for (int i = 0; i < count; i++)
+		list.append(modes[i]);
+	mode->reset_support();
+	mode->set_attribute(count > 1 ? 0x30000 : 0x10000);
+	mode->set_attribute_readylocked();
+	mode->support_modearray(list);
 }

@@ -10,8 +10,11 @@
 #include <algorithm>
 
 #include "property.h"
+#include "tavoproperty.h"
 #include "valuetable.h"
 #include "zeloerr.h"
+
+using namespace tavoproperty;
 
 namespace {
 
@@ -36,21 +39,6 @@ enum : uint32_t {
 	 * bundle's own refresh), timing, the output data and the trigger. */
 	BUNDLE_CHANGED = 0x32002,
 };
-
-int readable(const zelo_property *p)
-{
-	return p != nullptr && (p->get_attribute() & ZPROP_ATTR_READABLE) != 0;
-}
-
-int writable(const zelo_property *p)
-{
-	return p != nullptr && (p->get_attribute() & ZPROP_ATTR_WRITABLE) != 0;
-}
-
-double value_or(const zelo_property *p, double fallback)
-{
-	return readable(p) ? p->get_value(0) : fallback;
-}
 
 void force(zelo_property *p, double value)
 {

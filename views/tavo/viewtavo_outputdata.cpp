@@ -11,7 +11,10 @@
 
 #include "grabbase3.h"
 #include "property.h"
+#include "tavoproperty.h"
 #include "zeloerr.h"
+
+using namespace tavoproperty;
 
 namespace {
 
@@ -21,16 +24,6 @@ enum : uint32_t {
 	/* A depth change: data reduction, image information, output data. */
 	DEPTH_CHANGED = TAVOGROUP_DATAREDUCTION | TAVOGROUP_IMAGEINFORMATION | TAVOGROUP_OUTPUTDATAMODE,
 };
-
-int readable(const zelo_property *p)
-{
-	return p != nullptr && (p->get_attribute() & ZPROP_ATTR_READABLE) != 0;
-}
-
-double value_or(const zelo_property *p, double fallback)
-{
-	return readable(p) ? p->get_value(0) : fallback;
-}
 
 int is_colour_datatype(uint32_t d)
 {

@@ -11,6 +11,9 @@
 
 #include "properties.h"
 #include "property.h"
+#include "tavoproperty.h"
+
+using namespace tavoproperty;
 
 namespace {
 
@@ -39,11 +42,6 @@ enum : int {
 	MULTILINE_VPOS = 0x450000,	// region n's top and height: + 16 n
 	MULTILINE_VSIZE = 0x460000,
 };
-
-int readable(const zelo_property *p)
-{
-	return p != nullptr && (p->get_attribute() & ZPROP_ATTR_READABLE) != 0;
-}
 
 /* The tap kinds of the stream word whose primary buffer takes whole lines
  * only, with their tap counts. */
@@ -93,12 +91,6 @@ void modes(zelo_property *p, int attribute, std::vector<int> list)
 	if (attribute & ZPROP_ATTR_WRITABLE)
 		p->set_attribute_readylocked();
 	p->support_modearray(list.data(), (int)list.size());
-}
-
-void force(zelo_property *p, double value)
-{
-	if (p != nullptr && readable(p))
-		p->set_value(value, 0, (p->get_attribute() & ZPROP_ATTR_WRITABLE) ? 0 : 1);
 }
 
 } // namespace
@@ -500,7 +492,7 @@ void viewtavo::update_readoutarea_values()
 	const int known = t.get_superpixel(sp);
 	if (binning != nullptr) {
 		if (known)
-			force(binning, sp);
+			show(binning, sp);
 		binning->set_effective(known ? 1 : 0);
 	}
 

@@ -10,6 +10,9 @@
 #include <algorithm>
 
 #include "property.h"
+#include "tavoproperty.h"
+
+using namespace tavoproperty;
 
 namespace {
 
@@ -23,28 +26,6 @@ enum : int {
 	TRIGGERSOURCE_EXTERNAL = 2,
 	TRIGGERACTIVE_SYNCREADOUT = 4,
 };
-
-int readable(const zelo_property *p)
-{
-	return p != nullptr && (p->get_attribute() & ZPROP_ATTR_READABLE) != 0;
-}
-
-int writable(const zelo_property *p)
-{
-	return p != nullptr && (p->get_attribute() & ZPROP_ATTR_WRITABLE) != 0;
-}
-
-double value_or(const zelo_property *p, double fallback)
-{
-	return readable(p) ? p->get_value(0) : fallback;
-}
-
-/* A value the camera reports: forced where the user cannot write it. */
-void show(zelo_property *p, double value)
-{
-	if (readable(p))
-		p->set_value(value, 0, writable(p) ? 0 : 1);
-}
 
 void effective(zelo_property *p, bool on)
 {

@@ -8,8 +8,11 @@
 
 #include "grabbase3.h"
 #include "property.h"
+#include "tavoproperty.h"
 #include "valuetable.h"
 #include "zeloapi4.h"
+
+using namespace tavoproperty;
 
 namespace {
 
@@ -50,16 +53,6 @@ void constant(zelo_property *p, double value)
 	p->support_range(value, value);
 	p->set_valuedefault(value);
 	p->set_value(value);
-}
-
-bool readable(const zelo_property *p)
-{
-	return p != nullptr && (p->get_attribute() & ZPROP_ATTR_READABLE);
-}
-
-bool writable(const zelo_property *p)
-{
-	return p != nullptr && (p->get_attribute() & ZPROP_ATTR_WRITABLE);
 }
 
 } // namespace
