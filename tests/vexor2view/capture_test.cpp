@@ -27,11 +27,11 @@ enum : int {
 
 const char GIGE[] = "serial.recoverytime 0\ngrabspec.0 16777472\nenable.property2 310\n";
 
-// Waits (bounded in rounds, not in time) until the calibration has ended,
-// then collects the thread.
+// Waits (bounded in rounds, not in time, with room for a loaded machine)
+// until the calibration has ended, then collects the thread.
 void join_calibration(viewvexor2cmd &view)
 {
-	for (int i = 0; i < 20000 && view.is_calibrating(); i++)
+	for (int i = 0; i < 2000000 && view.is_calibrating(); i++)
 		std::this_thread::yield();
 	view.calibstatus_thread->destroy();
 }
