@@ -197,4 +197,30 @@ TEST(Iidc2Open, RequiredVersionFillingTheWholeBlockIsReadAsOneText)
 	EXPECT_EQ(digits.substr(0, 63), text);
 }
 
+// A camera sending packed 12-bit pixels has its frames taken into the
+// module's own buffers; only frames the application attached keep it out.
+// The module's own frames, once attached to the grabber, must not turn the
+// decision round in the middle of a capture.
+TEST(Iidc2Open, PackedPixelsGoStraightIntoTheModulesFrames)
+{
+	viewcamera<viewiidc2usb> usb("k68257-22up.cam", true, "camera.model K68257-22UP\n");
+	viewiidc2usb &v = usb.make();
+	ASSERT_GE(usb.open(), 0);
+	ASSERT_EQ(1, v.is_support_pixeltype_packedmono12());
+	struct {
+		const char *name;
+		uint8_t captureoption;
+		int direct;
+	} const cases[] = {
+		{ "nothing attached", 0x00, 1 },
+		{ "the module's frames attached", 0x01, 1 },
+		{ "the application's frames", 0x03, 0 },
+	};
+	for (const auto &c : cases) {
+		v.m_captureoption = c.captureoption;
+		EXPECT_EQ(c.direct, v.is_necessary_alloc_direct(0)) << c.name;
+	}
+	v.m_captureoption = 0;
+}
+
 } // namespace

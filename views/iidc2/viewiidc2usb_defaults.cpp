@@ -100,7 +100,9 @@ int viewiidc2usb::is_support_pixeltype_packedmono12()
 
 int viewiidc2usb::is_necessary_alloc_direct(int)
 {
-	if (m_captureoption & 0x01)
+	/* Only the application's own frames keep the module's out (the
+	 * grabber-level attach mark is set for the module's frames too). */
+	if (m_captureoption & 0x02)
 		return 0;
 	return is_support_pixeltype_packedmono12() || m_cameracode == 0x83 ? 1 : 0;
 }
