@@ -88,6 +88,29 @@ function(zelo_test name)
   endif()
 endfunction()
 
+# zelo_tree_libraries(<test> MODULE <camera module target> [GRABBERS ...])
+# For a test that loads the front library from an installation tree of its
+# own (tests/support/apifront.h): the library files it copies reach it as
+# ZELOAPI_LIB, ZELODIG_LIB (the shipped camera module) or E2E_MODULE (a test
+# module), and <GRABBER>_LIBRARY per grabber module (GRABSIM_LIBRARY, ...);
+# they are built before the test.
+function(zelo_tree_libraries name)
+  cmake_parse_arguments(Z "" "MODULE" "GRABBERS" ${ARGN})
+  set(defs "ZELOAPI_LIB=\"$<TARGET_FILE:zeloapi>\"")
+  if(Z_MODULE STREQUAL "zelodig")
+    list(APPEND defs "ZELODIG_LIB=\"$<TARGET_FILE:zelodig>\"")
+  else()
+    list(APPEND defs "E2E_MODULE=\"$<TARGET_FILE:${Z_MODULE}>\"")
+  endif()
+  foreach(g ${Z_GRABBERS})
+    string(TOUPPER ${g} upper)
+    list(APPEND defs "${upper}_LIBRARY=\"$<TARGET_FILE:${g}>\"")
+  endforeach()
+  target_compile_definitions(${name} PRIVATE ${defs})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/sim/grabsim)
+  add_dependencies(${name} zeloapi ${Z_MODULE} ${Z_GRABBERS})
+endfunction()
+
 # zelo_test_module(<name> SOURCES ... [LIBS ...])
 # A shared library built only for the tests (simulated grabber modules,
 # recording camera modules, ...). Kept out of the staging tree; tests copy

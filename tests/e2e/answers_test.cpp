@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "zeloapi3.h"
 #include "zeloapi4.h"
 
@@ -23,52 +23,28 @@ const int kWidth = 64;
 const int kHeight = 8;
 
 // One simulated camera, initialised and open.
-class camera
+class camera : public zelotest::ApiFront
 {
 public:
-	explicit camera(const std::string &grabberkeys = "")
+	explicit camera(const std::string &grabberkeys = "") : ApiFront("e2eans")
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
-		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-		tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
-		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\nframe.width " +
+		addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
+		addGrabber(GRABSIM_LIBRARY, "grabsim", "camera.type 11\nframe.width " +
 							      std::to_string(kWidth) + "\nframe.height " +
 							      std::to_string(kHeight) + "\nframe.period 2\n" + grabberkeys);
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-		if (lib == nullptr)
-			return;
-		ZELOAPI_INIT init;
-		memset(&init, 0, sizeof(init));
-		init.size = sizeof(init);
-		if (fn<decltype(&zeloapi_init)>("zeloapi_init")(&init) != 1)
-			return;
-		ZELODEV_OPEN open;
-		memset(&open, 0, sizeof(open));
-		open.size = sizeof(open);
-		if (fn<decltype(&zelodev_open)>("zelodev_open")(&open) == 1)
-			h = open.hzelo;
+		if (load())
+			h = init_and_open();
 	}
 	~camera()
 	{
-		if (lib == nullptr)
-			return;
-		fn<decltype(&zeloapi_uninit)>("zeloapi_uninit")();
-		dlclose(lib);
+		// The device stays open: uninit closes it.
+		if (lib != nullptr)
+			close_and_uninit(nullptr);
 	}
-	camera(const camera &) = delete;
-	camera &operator=(const camera &) = delete;
 
-	template <typename F>
-	F fn(const char *name)
-	{
-		return reinterpret_cast<F>(dlsym(lib, name));
-	}
 	// The old interface's code of its last failure on this device.
 	int32_t lasterror() { return fn<decltype(&zelo_getlasterror)>("zelo_getlasterror")(h, nullptr, 0); }
 
-	zelotest::ApiTree tree{ "e2eans" };
-	void *lib = nullptr;
 	HZELO h = nullptr;
 };
 

@@ -12,41 +12,26 @@
 
 #include <string>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "grabsim_pattern.h"
 #include "zeloapi4.h"
 
 namespace {
 
-class front
+class front : public zelotest::ApiFront
 {
 public:
-	front()
+	front() : ApiFront("e2egic")
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
-		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-		tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
-		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\ncamera.model GENICAM\n"
+		addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
+		addGrabber(GRABSIM_LIBRARY, "grabsim", "camera.type 11\ncamera.model GENICAM\n"
 						      "grabspec.0 16777216\nframe.period 5\nframe.blocking 2\ngenicam.camera " +
 							      std::string(GENICAMSIM_CAMERAS) + "/k40032-040e12.gic\n");
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+		load();
 	}
-	~front()
-	{
-		if (lib != nullptr)
-			dlclose(lib);
-	}
-	front(const front &) = delete;
-	front &operator=(const front &) = delete;
 
 	template <typename F> F fn(const char *name) { return reinterpret_cast<F>(dlsym(lib, name)); }
-
-	zelotest::ApiTree tree{ "e2egic" };
-	void *lib = nullptr;
 };
-
-#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
 
 } // namespace
 
@@ -54,21 +39,21 @@ TEST(GenicamFront, CameraPropertiesFramesAndCalibration)
 {
 	front f;
 	ASSERT_NE(f.lib, nullptr) << dlerror();
-	API(f, zeloapi_init);
-	API(f, zeloapi_uninit);
-	API(f, zelodev_open);
-	API(f, zelodev_close);
-	API(f, zelodev_getstring);
-	API(f, zeloprop_getvalue);
-	API(f, zeloprop_setvalue);
-	API(f, zelobuf_alloc);
-	API(f, zelobuf_release);
-	API(f, zelobuf_lockframe);
-	API(f, zelowait_open);
-	API(f, zelowait_close);
-	API(f, zelowait_start);
-	API(f, zelocap_start);
-	API(f, zelocap_stop);
+	ZELO_API(f, zeloapi_init);
+	ZELO_API(f, zeloapi_uninit);
+	ZELO_API(f, zelodev_open);
+	ZELO_API(f, zelodev_close);
+	ZELO_API(f, zelodev_getstring);
+	ZELO_API(f, zeloprop_getvalue);
+	ZELO_API(f, zeloprop_setvalue);
+	ZELO_API(f, zelobuf_alloc);
+	ZELO_API(f, zelobuf_release);
+	ZELO_API(f, zelobuf_lockframe);
+	ZELO_API(f, zelowait_open);
+	ZELO_API(f, zelowait_close);
+	ZELO_API(f, zelowait_start);
+	ZELO_API(f, zelocap_start);
+	ZELO_API(f, zelocap_stop);
 
 	ZELOAPI_INIT init;
 	memset(&init, 0, sizeof(init));

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -23,51 +23,24 @@ namespace {
 const int kWidth = 64;
 const int kHeight = 8;
 
-class device
+class device : public zelotest::ApiFront
 {
 public:
-	device()
+	device() : ApiFront("propreads")
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
-		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-		tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
-		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\nframe.width " +
+		addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
+		addGrabber(GRABSIM_LIBRARY, "grabsim", "camera.type 11\nframe.width " +
 							      std::to_string(kWidth) + "\nframe.height " +
 							      std::to_string(kHeight) + "\nframe.period 2\n");
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-		if (lib == nullptr)
-			return;
-		ZELOAPI_INIT init;
-		memset(&init, 0, sizeof(init));
-		init.size = sizeof(init);
-		ZELODEV_OPEN open;
-		memset(&open, 0, sizeof(open));
-		open.size = sizeof(open);
-		if (fn<decltype(&zeloapi_init)>("zeloapi_init")(&init) == 1 &&
-		    fn<decltype(&zelodev_open)>("zelodev_open")(&open) == 1)
-			h = open.hzelo;
+		if (load())
+			h = init_and_open();
 	}
 	~device()
 	{
-		if (lib == nullptr)
-			return;
-		if (h != nullptr)
-			fn<decltype(&zelodev_close)>("zelodev_close")(h);
-		fn<decltype(&zeloapi_uninit)>("zeloapi_uninit")();
-		dlclose(lib);
-	}
-	device(const device &) = delete;
-	device &operator=(const device &) = delete;
-
-	template <typename F>
-	F fn(const char *name)
-	{
-		return reinterpret_cast<F>(dlsym(lib, name));
+		if (lib != nullptr)
+			close_and_uninit(h);
 	}
 
-	zelotest::ApiTree tree{ "propreads" };
-	void *lib = nullptr;
 	HZELO h = nullptr;
 };
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -25,53 +25,22 @@ namespace {
 // grabber delivers frames as fast as it can, but waits for the copy of a
 // frame before it refills that frame's buffer (a camera never writes into
 // the buffer being read here, so what the sanitizers see is the module's).
-class road
+class road : public zelotest::ApiFront
 {
 public:
-	explicit road(const std::string &grabberkeys = "", int period = 0)
+	explicit road(const std::string &grabberkeys = "", int period = 0) : ApiFront("race")
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
-		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-		tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
-		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\nframe.width 64\n"
+		addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
+		addGrabber(GRABSIM_LIBRARY, "grabsim", "camera.type 11\nframe.width 64\n"
 						      "frame.height 8\nframe.period " +
 							      std::to_string(period) + "\nframe.blocking 2\n" + grabberkeys);
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+		load();
 	}
-	~road()
-	{
-		if (lib != nullptr)
-			dlclose(lib);
-	}
-	road(const road &) = delete;
-	road &operator=(const road &) = delete;
-
-	template <typename F>
-	F fn(const char *name)
-	{
-		return reinterpret_cast<F>(dlsym(lib, name));
-	}
-
-	zelotest::ApiTree tree{ "race" };
-	void *lib = nullptr;
 };
-
-#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
-
-int init_and_count(road &r)
-{
-	API(r, zeloapi_init);
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	const int err = zeloapi_init(&init);
-	return err < 0 ? err : init.iDeviceCount;
-}
 
 HZELO open_device(road &r, int index = 0)
 {
-	API(r, zelodev_open);
+	ZELO_API(r, zelodev_open);
 	ZELODEV_OPEN open;
 	memset(&open, 0, sizeof(open));
 	open.size = sizeof(open);
@@ -113,13 +82,13 @@ TEST(Races, BufferChangesAgainstCaptureStartAndStop)
 {
 	road r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
-	ASSERT_EQ(1, init_and_count(r));
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
 	HZELO h = open_device(r);
 	ASSERT_NE(nullptr, h);
 
@@ -161,12 +130,12 @@ TEST(Races, CloseWhileOtherThreadsAreInsideTheDevice)
 {
 	road r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelodev_close);
-	API(r, zeloprop_setvalue);
-	API(r, zeloprop_getvalue);
-	API(r, zelocap_status);
-	API(r, zeloapi_uninit);
-	ASSERT_EQ(1, init_and_count(r));
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zelocap_status);
+	ZELO_API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
 
 	for (int round = 0; round < 20; round++) {
 		HZELO h = open_device(r);
@@ -208,16 +177,16 @@ TEST(Races, UninitWhileOtherThreadsCallIntoTheDevice)
 {
 	road r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloapi_uninit);
-	API(r, zeloprop_getvalue);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_lockframe);
-	API(r, zelowait_open);
-	API(r, zelowait_start);
-	API(r, zelocap_start);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_lockframe);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_start);
+	ZELO_API(r, zelocap_start);
 
 	for (int round = 0; round < 6; round++) {
-		ASSERT_EQ(1, init_and_count(r)) << round;
+		ASSERT_EQ(1, r.init_count()) << round;
 		HZELO h = open_device(r);
 		ASSERT_NE(nullptr, h);
 		ASSERT_EQ(1, zelobuf_alloc(h, 3));
@@ -292,8 +261,8 @@ TEST(Races, SixThreadsInitialiseAtOnce)
 {
 	road r("grabsim.count 2\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloapi_init);
-	API(r, zeloapi_uninit);
+	ZELO_API(r, zeloapi_init);
+	ZELO_API(r, zeloapi_uninit);
 	for (int round = 0; round < 3; round++) {
 		const int n = 6;
 		std::atomic<int> ready{ 0 };

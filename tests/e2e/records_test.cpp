@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "zeloapi3.h"
 #include "zeloapi4.h"
 
@@ -24,54 +24,26 @@ const int32_t INVALIDPARAM = (int32_t)0x80000808;
 
 // One camera whose view takes every data block kind (model "DATABLOCKS"),
 // open; its serial line answers "OK" to every command.
-class datacamera
+class datacamera : public zelotest::ApiFront
 {
 public:
-	datacamera()
+	datacamera() : ApiFront("e2erec")
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
-		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-		tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
-		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\ncamera.model DATABLOCKS\n"
+		addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
+		addGrabber(GRABSIM_LIBRARY, "grabsim", "camera.type 11\ncamera.model DATABLOCKS\n"
 						      "frame.width 64\nframe.height 8\nserial.unknown OK%0D\n");
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-		if (lib == nullptr)
-			return;
-		ZELOAPI_INIT init;
-		memset(&init, 0, sizeof(init));
-		init.size = sizeof(init);
-		if (fn<decltype(&zeloapi_init)>("zeloapi_init")(&init) != 1 || init.iDeviceCount != 1)
-			return;
-		ZELODEV_OPEN open;
-		memset(&open, 0, sizeof(open));
-		open.size = sizeof(open);
-		if (fn<decltype(&zelodev_open)>("zelodev_open")(&open) == 1)
-			h = open.hzelo;
+		if (load())
+			h = init_and_open();
 	}
 	~datacamera()
 	{
-		if (lib == nullptr)
-			return;
-		if (h != nullptr)
-			fn<decltype(&zelodev_close)>("zelodev_close")(h);
-		fn<decltype(&zeloapi_uninit)>("zeloapi_uninit")();
-		dlclose(lib);
-	}
-	datacamera(const datacamera &) = delete;
-	datacamera &operator=(const datacamera &) = delete;
-
-	template <typename F>
-	F fn(const char *name)
-	{
-		return reinterpret_cast<F>(dlsym(lib, name));
+		if (lib != nullptr)
+			close_and_uninit(h);
 	}
 
 	int32_t setdata(void *rec) { return fn<decltype(&zelodev_setdata)>("zelodev_setdata")(h, (ZELODATA_HDR *)rec); }
 	int32_t getdata(void *rec) { return fn<decltype(&zelodev_getdata)>("zelodev_getdata")(h, (ZELODATA_HDR *)rec); }
 
-	zelotest::ApiTree tree{ "e2erec" };
-	void *lib = nullptr;
 	HZELO h = nullptr;
 };
 

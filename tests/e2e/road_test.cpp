@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "grabsim_pattern.h"
 #include "zeloapi4.h"
 
@@ -23,59 +23,28 @@ const int kHeight = 8;
 const int kRowbytes = kWidth * 2;
 
 // The front library loaded from a fresh tree with one simulated camera.
-class road
+class road : public zelotest::ApiFront
 {
 public:
-	explicit road(const std::string &grabberkeys = "", int period = 2)
+	explicit road(const std::string &grabberkeys = "", int period = 2) : ApiFront("e2e")
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
-		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-		tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
-		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\nframe.width " +
+		addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
+		addGrabber(GRABSIM_LIBRARY, "grabsim", "camera.type 11\nframe.width " +
 							      std::to_string(kWidth) + "\nframe.height " +
 							      std::to_string(kHeight) + "\nframe.period " +
 							      std::to_string(period) + "\n" + grabberkeys);
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+		load();
 	}
-	~road()
-	{
-		if (lib != nullptr)
-			dlclose(lib);
-	}
-	road(const road &) = delete;
-	road &operator=(const road &) = delete;
-
-	template <typename F>
-	F fn(const char *name)
-	{
-		return reinterpret_cast<F>(dlsym(lib, name));
-	}
-
-	zelotest::ApiTree tree{ "e2e" };
-	void *lib = nullptr;
 };
-
-#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
-
-int init_and_count(road &r)
-{
-	API(r, zeloapi_init);
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	const int err = zeloapi_init(&init);
-	return err < 0 ? err : init.iDeviceCount;
-}
 
 TEST(Road, OpenAndCloseOneCamera)
 {
 	road r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelodev_open);
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
-	ASSERT_EQ(1, init_and_count(r));
+	ZELO_API(r, zelodev_open);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
 	ZELODEV_OPEN open;
 	memset(&open, 0, sizeof(open));
 	open.size = sizeof(open);
@@ -84,20 +53,6 @@ TEST(Road, OpenAndCloseOneCamera)
 	ASSERT_NE(nullptr, open.hzelo);
 	EXPECT_EQ(1, zelodev_close(open.hzelo));
 	EXPECT_EQ(1, zeloapi_uninit());
-}
-
-// Waits for one of the events in mask; the events that happened, or the
-// wait's failure.
-int wait_for(road &r, HZELOWAIT hwait, int mask, int timeout = 5000)
-{
-	API(r, zelowait_start);
-	ZELOWAIT_START start;
-	memset(&start, 0, sizeof(start));
-	start.size = sizeof(start);
-	start.eventmask = mask;
-	start.timeout = timeout;
-	const int err = zelowait_start(hwait, &start);
-	return err < 0 ? err : start.eventhappened;
 }
 
 // PRIMARY BUFFER MODE: AUTO copies each frame from the grabber's buffers
@@ -112,26 +67,22 @@ TEST_P(RoadPrimaryBuffer, SnapDeliversTheSimulatorsFrames)
 {
 	road r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelodev_open);
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
-	API(r, zeloprop_setvalue);
-	API(r, zeloprop_getvalue);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelobuf_lockframe);
-	API(r, zelobuf_copyframe);
-	API(r, zelowait_open);
-	API(r, zelowait_close);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelobuf_lockframe);
+	ZELO_API(r, zelobuf_copyframe);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
 
-	ASSERT_EQ(1, init_and_count(r));
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	ASSERT_EQ(1, zelodev_open(&open));
-	HZELO h = open.hzelo;
+	ASSERT_EQ(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
 
 	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_EXPOSURETIME, 0.02));
 	double value = 0;
@@ -156,7 +107,7 @@ TEST_P(RoadPrimaryBuffer, SnapDeliversTheSimulatorsFrames)
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 	int cycle = 0;
 	for (int i = 0; i < 20 && !(cycle & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		cycle = wait_for(r, wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
+		cycle = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
 		ASSERT_GE(cycle, 0);
 	}
 	EXPECT_TRUE(cycle & ZELOWAIT_CAPEVENT_CYCLEEND);
@@ -215,10 +166,10 @@ struct session {
 	// primarymode: PRIMARY BUFFER MODE (1 AUTO, 2 DIRECT).
 	explicit session(road &rd, int frames, int index = 0, int primarymode = 1) : r(rd)
 	{
-		API(r, zelodev_open);
-		API(r, zeloprop_setvalue);
-		API(r, zelobuf_alloc);
-		API(r, zelowait_open);
+		ZELO_API(r, zelodev_open);
+		ZELO_API(r, zeloprop_setvalue);
+		ZELO_API(r, zelobuf_alloc);
+		ZELO_API(r, zelowait_open);
 		ZELODEV_OPEN open;
 		memset(&open, 0, sizeof(open));
 		open.size = sizeof(open);
@@ -238,7 +189,7 @@ struct session {
 	// the frame number its frame stamp gives.
 	void check_newest()
 	{
-		API(r, zelobuf_lockframe);
+		ZELO_API(r, zelobuf_lockframe);
 		ZELOBUF_FRAME frame;
 		memset(&frame, 0, sizeof(frame));
 		frame.size = sizeof(frame);
@@ -252,9 +203,9 @@ struct session {
 	}
 	void close()
 	{
-		API(r, zelowait_close);
-		API(r, zelobuf_release);
-		API(r, zelodev_close);
+		ZELO_API(r, zelowait_close);
+		ZELO_API(r, zelobuf_release);
+		ZELO_API(r, zelodev_close);
 		EXPECT_EQ(1, zelowait_close(hwait));
 		EXPECT_EQ(1, zelobuf_release(h, 0));
 		EXPECT_EQ(1, zelodev_close(h));
@@ -264,18 +215,18 @@ struct session {
 TEST(Road, SequenceWhileAnotherThreadWaitsThenStop)
 {
 	road r;
-	ASSERT_EQ(1, init_and_count(r));
+	ASSERT_EQ(1, r.init_count());
 	session s(r, 4);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelocap_status);
-	API(r, zelocap_transferinfo);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelocap_status);
+	ZELO_API(r, zelocap_transferinfo);
 
 	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE));
 	int ready = 0;
 	std::thread waiter([&] {
 		for (int i = 0; i < 10; i++) {
-			if (wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY) & ZELOWAIT_CAPEVENT_FRAMEREADY)
+			if (r.wait_for(s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY) & ZELOWAIT_CAPEVENT_FRAMEREADY)
 				ready++;
 		}
 	});
@@ -296,7 +247,7 @@ TEST(Road, SequenceWhileAnotherThreadWaitsThenStop)
 	EXPECT_EQ(1, zelocap_status(s.h, &status));
 	EXPECT_EQ(ZELOCAP_STATUS_READY, status);
 	s.close();
-	API(r, zeloapi_uninit);
+	ZELO_API(r, zeloapi_uninit);
 	EXPECT_EQ(1, zeloapi_uninit());
 }
 
@@ -311,19 +262,19 @@ class RoadStreaming : public testing::TestWithParam<const char *>
 TEST_P(RoadStreaming, BlockingGrabberDeliversEveryFrameIntact)
 {
 	road r(std::string("frame.blocking 2\n") + GetParam(), 0);
-	ASSERT_EQ(1, init_and_count(r));
+	ASSERT_EQ(1, r.init_count());
 	const int frames = 4;
 	session s(r, frames);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelocap_transferinfo);
-	API(r, zelobuf_lockframe);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelocap_transferinfo);
+	ZELO_API(r, zelobuf_lockframe);
 	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE));
 	ZELOCAP_TRANSFERINFO info;
 	memset(&info, 0, sizeof(info));
 	info.size = sizeof(info);
 	for (int i = 0; i < 200 && info.nFrameCount < 40; i++) {
-		ASSERT_GT(wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY), 0);
+		ASSERT_GT(r.wait_for(s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY), 0);
 		ASSERT_EQ(1, zelocap_transferinfo(s.h, &info));
 	}
 	ASSERT_EQ(1, zelocap_stop(s.h));
@@ -348,7 +299,7 @@ TEST_P(RoadStreaming, BlockingGrabberDeliversEveryFrameIntact)
 		EXPECT_EQ(0, wrong) << "slot " << k;
 	}
 	s.close();
-	API(r, zeloapi_uninit);
+	ZELO_API(r, zeloapi_uninit);
 	EXPECT_EQ(1, zeloapi_uninit());
 }
 
@@ -361,36 +312,36 @@ INSTANTIATE_TEST_SUITE_P(Copies, RoadStreaming,
 TEST(Road, DisconnectEndsTheWait)
 {
 	road r("inject.disconnect 3\n");
-	ASSERT_EQ(1, init_and_count(r));
+	ASSERT_EQ(1, r.init_count());
 	session s(r, 4);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
 	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE));
 	int result = 0;
 	for (int i = 0; i < 10; i++) {
-		result = wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY, 2000);
+		result = r.wait_for(s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY, 2000);
 		if (result < 0)
 			break;
 	}
 	EXPECT_EQ(ZELOERR_NOCONNECTION, result);
 	zelocap_stop(s.h);
 	s.close();
-	API(r, zeloapi_uninit);
+	ZELO_API(r, zeloapi_uninit);
 	EXPECT_EQ(1, zeloapi_uninit());
 }
 
 TEST(Road, LostFramesAreCounted)
 {
 	road r("inject.lostframe 2\n");
-	ASSERT_EQ(1, init_and_count(r));
+	ASSERT_EQ(1, r.init_count());
 	session s(r, 4);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zeloprop_getvalue);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zeloprop_getvalue);
 	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE));
 	int ready = 0, lostreports = 0;
 	for (int i = 0; i < 10 && ready < 4; i++) {
-		const int r2 = wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY);
+		const int r2 = r.wait_for(s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY);
 		if (r2 == ZELOERR_LOSTFRAME)
 			lostreports++;
 		else if (r2 > 0)
@@ -403,8 +354,8 @@ TEST(Road, LostFramesAreCounted)
 	EXPECT_EQ(4, ready);
 	// LOST COUNT by its own id: its own row (not FRAME COUNT beside it),
 	// holding the grabber's lost frames; the enumeration passes it once.
-	API(r, zeloprop_getname);
-	API(r, zeloprop_getnextid);
+	ZELO_API(r, zeloprop_getname);
+	ZELO_API(r, zeloprop_getnextid);
 	char name[64] = "";
 	EXPECT_EQ(1, zeloprop_getname(s.h, ZELO_IDPROP_TRANSFERINFOLOSTCOUNT, name, sizeof(name)));
 	EXPECT_STREQ("TRANSFER INFO LOST COUNT", name);
@@ -417,42 +368,42 @@ TEST(Road, LostFramesAreCounted)
 	EXPECT_EQ(1, seen);
 	EXPECT_LT(steps, 1000) << "the enumeration does not end";
 	s.close();
-	API(r, zeloapi_uninit);
+	ZELO_API(r, zeloapi_uninit);
 	EXPECT_EQ(1, zeloapi_uninit());
 }
 
 TEST(Road, TwoCamerasOpenTogether)
 {
 	road r("grabsim.count 2\n");
-	ASSERT_EQ(2, init_and_count(r));
+	ASSERT_EQ(2, r.init_count());
 	session a(r, 2, 0);
 	session b(r, 2, 1);
 	EXPECT_NE(a.h, b.h);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
 	ASSERT_EQ(1, zelocap_start(b.h, ZELOCAP_START_SNAP));
-	EXPECT_GE(wait_for(r, b.hwait, ZELOWAIT_CAPEVENT_CYCLEEND) & ZELOWAIT_CAPEVENT_CYCLEEND, 1);
+	EXPECT_GE(r.wait_for(b.hwait, ZELOWAIT_CAPEVENT_CYCLEEND) & ZELOWAIT_CAPEVENT_CYCLEEND, 1);
 	b.check_newest();
 	zelocap_stop(b.h);
 	a.close();
 	b.close();
-	API(r, zeloapi_uninit);
+	ZELO_API(r, zeloapi_uninit);
 	EXPECT_EQ(1, zeloapi_uninit());
 }
 
 TEST_P(RoadPrimaryBuffer, UninitWithTheCameraCapturingReleasesEverything)
 {
 	road r("", 0);
-	ASSERT_EQ(1, init_and_count(r));
+	ASSERT_EQ(1, r.init_count());
 	session s(r, 3, 0, GetParam());
-	API(r, zelocap_start);
+	ZELO_API(r, zelocap_start);
 	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE));
-	ASSERT_GE(wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY), 0);
+	ASSERT_GE(r.wait_for(s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY), 0);
 	const std::string module = r.tree.api() + "libzelodig.so";
 	void *loaded = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
 	ASSERT_NE(nullptr, loaded);
 	dlclose(loaded);
-	API(r, zeloapi_uninit);
+	ZELO_API(r, zeloapi_uninit);
 	EXPECT_EQ(1, zeloapi_uninit());
 	// Uninit unloads the module with the camera and the wait handle still
 	// open: its teardown deletes them and then its process-wide wait state,

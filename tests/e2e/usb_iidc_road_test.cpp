@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "iidccam.h"
 #include "usbsim.h"
 #include "zeloapi4.h"
@@ -25,59 +25,16 @@ const int kWidth = 64;
 const int kHeight = 8;
 const int kRowbytes = kWidth * 2;
 
-class road
+class road : public zelotest::ApiFront
 {
 public:
-	road()
+	road() : ApiFront("usbiidcroad")
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
-		tree.addLibrary(GRABUSB_LIBRARY);
-		tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
-		tree.writeEtc("modules/grabusb.conf", "path libgrabusb.so\n");
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+		addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
+		addGrabber(GRABUSB_LIBRARY, "grabusb");
+		load();
 	}
-	~road()
-	{
-		if (lib != nullptr)
-			dlclose(lib);
-	}
-	road(const road &) = delete;
-	road &operator=(const road &) = delete;
-
-	template <typename F>
-	F fn(const char *name)
-	{
-		return reinterpret_cast<F>(dlsym(lib, name));
-	}
-
-	zelotest::ApiTree tree{ "usbiidcroad" };
-	void *lib = nullptr;
 };
-
-#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
-
-int init_and_count(road &r)
-{
-	API(r, zeloapi_init);
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	const int err = zeloapi_init(&init);
-	return err < 0 ? err : init.iDeviceCount;
-}
-
-int wait_for(road &r, HZELOWAIT hwait, int mask, int timeout = 5000)
-{
-	API(r, zelowait_start);
-	ZELOWAIT_START start;
-	memset(&start, 0, sizeof(start));
-	start.size = sizeof(start);
-	start.eventmask = mask;
-	start.timeout = timeout;
-	const int err = zelowait_start(hwait, &start);
-	return err < 0 ? err : start.eventhappened;
-}
 
 struct session {
 	road &r;
@@ -85,9 +42,9 @@ struct session {
 	HZELOWAIT hwait = nullptr;
 	session(road &rd, int frames) : r(rd)
 	{
-		API(r, zelodev_open);
-		API(r, zelobuf_alloc);
-		API(r, zelowait_open);
+		ZELO_API(r, zelodev_open);
+		ZELO_API(r, zelobuf_alloc);
+		ZELO_API(r, zelowait_open);
 		ZELODEV_OPEN open;
 		memset(&open, 0, sizeof(open));
 		open.size = sizeof(open);
@@ -112,9 +69,9 @@ struct session {
 	}
 	void close()
 	{
-		API(r, zelowait_close);
-		API(r, zelobuf_release);
-		API(r, zelodev_close);
+		ZELO_API(r, zelowait_close);
+		ZELO_API(r, zelobuf_release);
+		ZELO_API(r, zelodev_close);
 		EXPECT_EQ(1, zelowait_close(hwait));
 		EXPECT_EQ(1, zelobuf_release(h, 0));
 		EXPECT_EQ(1, zelodev_close(h));
@@ -143,19 +100,19 @@ TEST_F(UsbIidcRoad, SnapThenSequenceThenClose)
 	cam.plug();
 	road r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelocap_status);
-	API(r, zelobuf_lockframe);
-	API(r, zeloapi_uninit);
-	ASSERT_EQ(1, init_and_count(r));
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelocap_status);
+	ZELO_API(r, zelobuf_lockframe);
+	ZELO_API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
 	const int frames = 3;
 	session s(r, frames);
 	// A snap of the three frames.
 	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SNAP));
 	int cycle = 0;
 	for (int i = 0; i < 20 && !(cycle & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		cycle = wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
+		cycle = r.wait_for(s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
 		ASSERT_GE(cycle, 0);
 	}
 	EXPECT_TRUE(cycle & ZELOWAIT_CAPEVENT_CYCLEEND);
@@ -182,7 +139,7 @@ TEST_F(UsbIidcRoad, SnapThenSequenceThenClose)
 		ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE)) << round;
 		int ready = 0;
 		for (int i = 0; i < 50 && ready < 6; i++) {
-			if (wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY) & ZELOWAIT_CAPEVENT_FRAMEREADY)
+			if (r.wait_for(s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY) & ZELOWAIT_CAPEVENT_FRAMEREADY)
 				ready++;
 		}
 		EXPECT_EQ(6, ready) << round;
@@ -215,12 +172,12 @@ TEST_F(UsbIidcRoad, UninitWhileCapturing)
 	iidccam cam(camera_config("E2I2"));
 	cam.plug();
 	road r;
-	ASSERT_EQ(1, init_and_count(r));
-	API(r, zelocap_start);
-	API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zeloapi_uninit);
 	session s(r, 3);
 	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE));
-	EXPECT_GT(wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY), 0);
+	EXPECT_GT(r.wait_for(s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY), 0);
 	EXPECT_EQ(1, zeloapi_uninit());
 	EXPECT_FALSE(cam.camera().capturing());
 	for (int i = 0; i < 2000 && cam.open_clients() > 0; i++)

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "iidccam.h"
 #include "usbsim.h"
 #include "zeloapi4.h"
@@ -29,74 +29,20 @@ namespace {
 
 const uint32_t CSR = 0xF0F00000u;
 
-class road
+class road : public zelotest::ApiFront
 {
 public:
-	road()
+	road() : ApiFront("usbiidcview")
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
-		tree.addLibraryAs(GRABUSB_LIBRARY, "libgrabusb.so");
-		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
-		tree.writeEtc("modules/grabusb.conf", "path libgrabusb.so\n");
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
+		addGrabber(GRABUSB_LIBRARY, "grabusb");
+		load();
 	}
-	~road()
-	{
-		if (lib != nullptr)
-			dlclose(lib);
-	}
-	road(const road &) = delete;
-	road &operator=(const road &) = delete;
-
-	template <typename F>
-	F fn(const char *name)
-	{
-		return reinterpret_cast<F>(dlsym(lib, name));
-	}
-
-	zelotest::ApiTree tree{ "usbiidcview" };
-	void *lib = nullptr;
 };
-
-#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
-
-int init_and_count(road &r)
-{
-	API(r, zeloapi_init);
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	const int err = zeloapi_init(&init);
-	return err < 0 ? err : init.iDeviceCount;
-}
-
-int wait_for(road &r, HZELOWAIT hwait, int mask, int timeout = 5000)
-{
-	API(r, zelowait_start);
-	ZELOWAIT_START start;
-	memset(&start, 0, sizeof(start));
-	start.size = sizeof(start);
-	start.eventmask = mask;
-	start.timeout = timeout;
-	const int err = zelowait_start(hwait, &start);
-	return err < 0 ? err : start.eventhappened;
-}
-
-int open_device(road &r, HZELO &h)
-{
-	API(r, zelodev_open);
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	const int err = zelodev_open(&open);
-	h = open.hzelo;
-	return err;
-}
 
 double value(road &r, HZELO h, int id)
 {
-	API(r, zeloprop_getvalue);
+	ZELO_API(r, zeloprop_getvalue);
 	double v = -1;
 	EXPECT_EQ(1, zeloprop_getvalue(h, id, &v)) << std::hex << id;
 	return v;
@@ -131,20 +77,20 @@ void binned_subarray(bool switchfails)
 	cam.plug();
 	road r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelodev_getstring);
-	API(r, zeloprop_setvalue);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_lockframe);
-	API(r, zelobuf_release);
-	API(r, zelowait_open);
-	API(r, zelowait_close);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
-	ASSERT_EQ(1, init_and_count(r));
+	ZELO_API(r, zelodev_getstring);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_lockframe);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
 	HZELO h = nullptr;
-	ASSERT_EQ(1, open_device(r, h));
+	ASSERT_EQ(1, r.open_device(h));
 
 	char model[64] = {};
 	ZELODEV_STRING s;
@@ -188,7 +134,7 @@ void binned_subarray(bool switchfails)
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 	int cycle = 0;
 	for (int i = 0; i < 20 && !(cycle & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		cycle = wait_for(r, wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
+		cycle = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
 		ASSERT_GE(cycle, 0);
 	}
 	EXPECT_TRUE(cycle & ZELOWAIT_CAPEVENT_CYCLEEND);
@@ -245,20 +191,20 @@ TEST_F(UsbIidcViewRoad, DefaultsSoftwareTriggerExposureAndOutputTrigger)
 	cam.plug();
 	road r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloprop_setvalue);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelowait_open);
-	API(r, zelowait_close);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelocap_firetrigger);
-	API(r, zelocap_transferinfo);
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
-	ASSERT_EQ(1, init_and_count(r));
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelocap_firetrigger);
+	ZELO_API(r, zelocap_transferinfo);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
 	HZELO h = nullptr;
-	ASSERT_EQ(1, open_device(r, h));
+	ASSERT_EQ(1, r.open_device(h));
 
 	// Binning 1, the whole sensor, 12 bits packed, the internal trigger
 	// with the positive polarity, the exposure's default. This firmware
@@ -301,10 +247,10 @@ TEST_F(UsbIidcViewRoad, DefaultsSoftwareTriggerExposureAndOutputTrigger)
 	ASSERT_EQ(1, zelowait_open(&wopen));
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
 	const int64_t first = camera.frames_sent();
-	EXPECT_EQ(ZELOERR_TIMEOUT, wait_for(r, wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY, 200));
+	EXPECT_EQ(ZELOERR_TIMEOUT, r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY, 200));
 	for (int fire = 1; fire <= 3; fire++) {
 		ASSERT_EQ(1, zelocap_firetrigger(h, 0)) << fire;
-		const int got = wait_for(r, wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY);
+		const int got = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY);
 		ASSERT_GE(got, 0) << fire;
 		EXPECT_TRUE(got & ZELOWAIT_CAPEVENT_FRAMEREADY) << fire;
 		ZELOCAP_TRANSFERINFO info;
@@ -338,10 +284,10 @@ TEST_F(UsbIidcViewRoad, BadDefectListFailsTheOpen)
 	cam.plug();
 	road r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloapi_uninit);
-	ASSERT_EQ(1, init_and_count(r));
+	ZELO_API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
 	HZELO h = nullptr;
-	EXPECT_EQ(ZELOERR_NOTFOUNDCALIBDATA, open_device(r, h));
+	EXPECT_EQ(ZELOERR_NOTFOUNDCALIBDATA, r.open_device(h));
 	EXPECT_EQ(1, zeloapi_uninit());
 	// umockdev notices a closed file a moment after the close.
 	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
@@ -370,18 +316,18 @@ TEST_F(UsbIidcViewRoad, PresetsAndAppendedFootersOfTheK30910_50U_52)
 	cam.plug();
 	road r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloprop_setvalue);
-	API(r, zelobuf_attach);
-	API(r, zelobuf_release);
-	API(r, zelowait_open);
-	API(r, zelowait_close);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
-	ASSERT_EQ(1, init_and_count(r));
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zelobuf_attach);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
 	HZELO h = nullptr;
-	ASSERT_EQ(1, open_device(r, h));
+	ASSERT_EQ(1, r.open_device(h));
 	iidcsim &camera = cam.camera();
 
 	// Presets: the count into bits 8-15 of 0x5000, preset 2's exposure as
@@ -427,7 +373,7 @@ TEST_F(UsbIidcViewRoad, PresetsAndAppendedFootersOfTheK30910_50U_52)
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 	int cycle = 0;
 	for (int i = 0; i < 20 && !(cycle & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		cycle = wait_for(r, wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
+		cycle = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
 		ASSERT_GE(cycle, 0);
 	}
 	EXPECT_TRUE(cycle & ZELOWAIT_CAPEVENT_CYCLEEND);
@@ -475,19 +421,19 @@ TEST_F(UsbIidcViewRoad, DarkCaptureOfTheK57813_01)
 	cam.plug();
 	road r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloprop_setvalue);
-	API(r, zeloprop_queryvalue);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelowait_open);
-	API(r, zelowait_close);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
-	ASSERT_EQ(1, init_and_count(r));
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloprop_queryvalue);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
 	HZELO h = nullptr;
-	ASSERT_EQ(1, open_device(r, h));
+	ASSERT_EQ(1, r.open_device(h));
 	iidcsim &camera = cam.camera();
 
 	double mode = 2;
@@ -503,7 +449,7 @@ TEST_F(UsbIidcViewRoad, DarkCaptureOfTheK57813_01)
 	ASSERT_EQ(1, zelowait_open(&wopen));
 	camera.clear_log();
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	wait_for(r, wopen.hwait, ZELOWAIT_CAPEVENT_CYCLEEND, 3000);
+	r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_CYCLEEND, 3000);
 	const std::vector<uint32_t> commands = camera.writes_to(CSR + 0x1194);
 	ASSERT_FALSE(commands.empty());
 	EXPECT_NE(0u, commands[0] & 0x80000000u) << std::hex << commands[0];

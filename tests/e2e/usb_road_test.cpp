@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "u3vcam.h"
 #include "usbsim.h"
 #include "zeloapi4.h"
@@ -26,59 +26,16 @@ const int kHeight = 8;
 const int kRowbytes = kWidth * 2;
 
 // The front library loaded from a fresh tree holding libgrabusb.
-class road
+class road : public zelotest::ApiFront
 {
 public:
-	road()
+	road() : ApiFront("usbroad")
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
-		tree.addLibrary(GRABUSB_LIBRARY);
-		tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
-		tree.writeEtc("modules/grabusb.conf", "path libgrabusb.so\n");
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+		addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
+		addGrabber(GRABUSB_LIBRARY, "grabusb");
+		load();
 	}
-	~road()
-	{
-		if (lib != nullptr)
-			dlclose(lib);
-	}
-	road(const road &) = delete;
-	road &operator=(const road &) = delete;
-
-	template <typename F>
-	F fn(const char *name)
-	{
-		return reinterpret_cast<F>(dlsym(lib, name));
-	}
-
-	zelotest::ApiTree tree{ "usbroad" };
-	void *lib = nullptr;
 };
-
-#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
-
-int init_and_count(road &r)
-{
-	API(r, zeloapi_init);
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	const int err = zeloapi_init(&init);
-	return err < 0 ? err : init.iDeviceCount;
-}
-
-int wait_for(road &r, HZELOWAIT hwait, int mask, int timeout = 5000)
-{
-	API(r, zelowait_start);
-	ZELOWAIT_START start;
-	memset(&start, 0, sizeof(start));
-	start.size = sizeof(start);
-	start.eventmask = mask;
-	start.timeout = timeout;
-	const int err = zelowait_start(hwait, &start);
-	return err < 0 ? err : start.eventhappened;
-}
 
 // An opened camera with frames allocated and a wait handle.
 struct session {
@@ -87,9 +44,9 @@ struct session {
 	HZELOWAIT hwait = nullptr;
 	session(road &rd, int frames) : r(rd)
 	{
-		API(r, zelodev_open);
-		API(r, zelobuf_alloc);
-		API(r, zelowait_open);
+		ZELO_API(r, zelodev_open);
+		ZELO_API(r, zelobuf_alloc);
+		ZELO_API(r, zelowait_open);
 		ZELODEV_OPEN open;
 		memset(&open, 0, sizeof(open));
 		open.size = sizeof(open);
@@ -114,9 +71,9 @@ struct session {
 	}
 	void close()
 	{
-		API(r, zelowait_close);
-		API(r, zelobuf_release);
-		API(r, zelodev_close);
+		ZELO_API(r, zelowait_close);
+		ZELO_API(r, zelobuf_release);
+		ZELO_API(r, zelodev_close);
 		EXPECT_EQ(1, zelowait_close(hwait));
 		EXPECT_EQ(1, zelobuf_release(h, 0));
 		EXPECT_EQ(1, zelodev_close(h));
@@ -144,18 +101,18 @@ TEST_F(UsbRoad, SnapDeliversTheCamerasFrames)
 	cam.plug();
 	road r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelobuf_lockframe);
-	API(r, zeloapi_uninit);
-	ASSERT_EQ(1, init_and_count(r));
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelobuf_lockframe);
+	ZELO_API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
 	const int frames = 3;
 	session s(r, frames);
 
 	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SNAP));
 	int cycle = 0;
 	for (int i = 0; i < 20 && !(cycle & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		cycle = wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
+		cycle = r.wait_for(s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
 		ASSERT_GE(cycle, 0);
 	}
 	EXPECT_TRUE(cycle & ZELOWAIT_CAPEVENT_CYCLEEND);
@@ -190,18 +147,18 @@ TEST_F(UsbRoad, StopInTheMiddleOfASequenceThenAgain)
 	u3vcam cam(camera_spec("E2E2"), c);
 	cam.plug();
 	road r;
-	ASSERT_EQ(1, init_and_count(r));
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelocap_status);
-	API(r, zelobuf_lockframe);
-	API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelocap_status);
+	ZELO_API(r, zelobuf_lockframe);
+	ZELO_API(r, zeloapi_uninit);
 	session s(r, 4);
 	for (int round = 0; round < 2; round++) {
 		ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE)) << round;
 		int ready = 0;
 		for (int i = 0; i < 50 && ready < 5; i++) {
-			if (wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY) & ZELOWAIT_CAPEVENT_FRAMEREADY)
+			if (r.wait_for(s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY) & ZELOWAIT_CAPEVENT_FRAMEREADY)
 				ready++;
 		}
 		EXPECT_EQ(5, ready) << round;
@@ -233,12 +190,12 @@ TEST_F(UsbRoad, UninitWithTheDeviceOpenAndCapturing)
 	u3vcam cam(camera_spec("E2E3"));
 	cam.plug();
 	road r;
-	ASSERT_EQ(1, init_and_count(r));
-	API(r, zelocap_start);
-	API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zeloapi_uninit);
 	session s(r, 3);
 	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE));
-	EXPECT_GT(wait_for(r, s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY), 0);
+	EXPECT_GT(r.wait_for(s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY), 0);
 	EXPECT_EQ(1, zeloapi_uninit());
 	EXPECT_FALSE(cam.streaming());
 	for (int i = 0; i < 2000 && cam.open_clients() > 0; i++)
@@ -249,8 +206,8 @@ TEST_F(UsbRoad, UninitWithTheDeviceOpenAndCapturing)
 TEST_F(UsbRoad, NoCameraNoDevice)
 {
 	road r;
-	API(r, zeloapi_uninit);
-	EXPECT_GE(0, init_and_count(r));
+	ZELO_API(r, zeloapi_uninit);
+	EXPECT_GE(0, r.init_count());
 	zeloapi_uninit();
 }
 

@@ -12,11 +12,10 @@
 #include <dlfcn.h>
 #include <string.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -29,49 +28,27 @@ const char kCamera[] = "fps.name FPSCAM\n"
 		       "fps.commands SMD=0,FHO=0,FHW=0,FVO=0,FVW=0,SVO=0,SHB=0,SVB=0,SPX=0,"
 		       "CEG=0,ACT=0,AMD=0,ESC=0,DGS=0,FDH=0,FDV=0,TMP=0\n";
 
-class install
+class install : public zelotest::ApiFront
 {
 public:
 	// `camera` adds to or replaces the camera's keys (the first of a key
 	// counts).
-	explicit install(const std::string &camera)
+	explicit install(const std::string &camera) : ApiFront("fpse2e")
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
-		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
+		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
 		log = tree.root() + "/fps.log";
-		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\n"
-						      "serial.recoverytime 0\n"
+		addGrabber(GRABSIM_LIBRARY, "grabsim", "serial.recoverytime 0\n"
 						      "serial.camera fps\n"
 						      "fps.log " + log + "\n" + camera + kCamera);
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+		load();
 	}
 	~install()
 	{
-		if (lib != nullptr) {
+		if (lib != nullptr)
 			fn<decltype(&::zeloapi_uninit)>("zeloapi_uninit")();
-			dlclose(lib);
-		}
-	}
-	install(const install &) = delete;
-	install &operator=(const install &) = delete;
-
-	template <typename F>
-	F fn(const char *name)
-	{
-		return reinterpret_cast<F>(dlsym(lib, name));
 	}
 	// The commands the camera saw, in order.
-	std::vector<std::string> commands() const
-	{
-		std::vector<std::string> out;
-		std::istringstream in(zelotest::readFile(log));
-		std::string line;
-		while (std::getline(in, line))
-			out.push_back(line);
-		return out;
-	}
+	std::vector<std::string> commands() const { return zelotest::fileLines(log); }
 	// The set commands the camera saw from the `from`-th command on.
 	std::vector<std::string> sets(size_t from) const
 	{
@@ -84,49 +61,8 @@ public:
 		return out;
 	}
 
-	zelotest::ApiTree tree{ "fpse2e" };
 	std::string log;
-	void *lib = nullptr;
 };
-
-#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
-
-// Initialises the front: its result, and the device count on success.
-int init(install &r, int &devices)
-{
-	API(r, zeloapi_init);
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	const int err = zeloapi_init(&init);
-	devices = err == 1 ? init.iDeviceCount : 0;
-	return err;
-}
-
-// Opens device 0: the open's result, the handle in `h`.
-int open_first(install &r, HZELO &h)
-{
-	API(r, zelodev_open);
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	const int err = zelodev_open(&open);
-	h = open.hzelo;
-	return err;
-}
-
-std::string text_of(install &r, HZELO h, int id)
-{
-	API(r, zelodev_getstring);
-	char text[256] = {};
-	ZELODEV_STRING s;
-	memset(&s, 0, sizeof(s));
-	s.size = sizeof(s);
-	s.iString = id;
-	s.text = text;
-	s.textbytes = sizeof(text);
-	return zelodev_getstring(h, &s) == 1 ? std::string(text) : std::string("(none)");
-}
 
 } // namespace
 
@@ -145,27 +81,25 @@ TEST(fpse2e, discovery_open_strings_and_close)
 		SCOPED_TRACE(c.name);
 		install r(c.camera);
 		ASSERT_NE(nullptr, r.lib) << dlerror();
-		int devices = 0;
-		ASSERT_EQ(1, init(r, devices));
-		ASSERT_EQ(1, devices);
+		ASSERT_EQ(1, r.init_count());
 		const std::vector<std::string> found = r.commands();
 		ASSERT_FALSE(found.empty());
 		EXPECT_EQ(c.first, found[0]);
 
 		HZELO h = nullptr;
-		ASSERT_EQ(1, open_first(r, h));
-		EXPECT_EQ("FPSCAM", text_of(r, h, ZELO_IDSTR_MODEL));
-		EXPECT_EQ("1.00", text_of(r, h, ZELO_IDSTR_CAMERAVERSION));
-		EXPECT_EQ("S/N: 4711", text_of(r, h, ZELO_IDSTR_CAMERAID));
+		ASSERT_EQ(1, r.open_device(h));
+		EXPECT_EQ("FPSCAM", r.device_string(h, ZELO_IDSTR_MODEL));
+		EXPECT_EQ("1.00", r.device_string(h, ZELO_IDSTR_CAMERAVERSION));
+		EXPECT_EQ("S/N: 4711", r.device_string(h, ZELO_IDSTR_CAMERAID));
 		/* This model's only command is its panoramic band. */
 		EXPECT_EQ((std::vector<std::string>{ "SVO 858" }), r.sets(found.size()));
 
-		API(r, zeloprop_setvalue);
+		ZELO_API(r, zeloprop_setvalue);
 		const size_t opened = r.commands().size();
 		EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SENSORMODEPANORAMICSTARTV, 100));
 		EXPECT_EQ((std::vector<std::string>{ "SVO 100" }), r.sets(opened));
 
-		API(r, zelodev_close);
+		ZELO_API(r, zelodev_close);
 		EXPECT_EQ(1, zelodev_close(h));
 	}
 }
@@ -199,10 +133,7 @@ TEST(fpse2e, identification_answers_decide_the_device)
 		SCOPED_TRACE(c.name);
 		install r(c.camera);
 		ASSERT_NE(nullptr, r.lib) << dlerror();
-		int devices = 0;
-		const int err = init(r, devices);
-		EXPECT_EQ(c.devices, devices);
-		EXPECT_EQ(c.devices == 0 ? (int)ZELOERR_NOCAMERA : 1, err);
+		EXPECT_EQ(c.devices == 0 ? (int)ZELOERR_NOCAMERA : c.devices, r.init_count());
 		EXPECT_FALSE(r.commands().empty());
 	}
 }
@@ -211,11 +142,9 @@ TEST(fpse2e, an_unknown_model_asking_for_a_newer_runtime_opens_with_its_code)
 {
 	install r("fps.model K00000-00\nfps.device 1.2.999999\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	int devices = 0;
-	ASSERT_EQ(1, init(r, devices));
-	ASSERT_EQ(1, devices);
+	ASSERT_EQ(1, r.init_count());
 	HZELO h = nullptr;
-	EXPECT_EQ((int)ZELOERR_NEWRUNTIMEREQUIRED, open_first(r, h));
+	EXPECT_EQ((int)ZELOERR_NEWRUNTIMEREQUIRED, r.open_device(h));
 }
 
 TEST(fpse2e, exchange_faults_give_codes)
@@ -240,13 +169,12 @@ TEST(fpse2e, exchange_faults_give_codes)
 		SCOPED_TRACE(c.name);
 		/* The open's "SVO 858" goes through; the next SVO meets the fault. */
 		install r(std::string("camera.type 3\nfps.fault.command SVO\nfps.fault.after 1\n") + c.camera);
-		API(r, zeloprop_setvalue);
-		API(r, zeloprop_getvalue);
+		ZELO_API(r, zeloprop_setvalue);
+		ZELO_API(r, zeloprop_getvalue);
 		ASSERT_NE(nullptr, r.lib) << dlerror();
-		int devices = 0;
-		ASSERT_EQ(1, init(r, devices));
+		ASSERT_LE(1, r.init_count());
 		HZELO h = nullptr;
-		ASSERT_EQ(1, open_first(r, h));
+		ASSERT_EQ(1, r.open_device(h));
 		const size_t opened = r.commands().size();
 		EXPECT_EQ(c.result, zeloprop_setvalue(h, ZELO_IDPROP_SENSORMODEPANORAMICSTARTV, 100));
 		/* Three tries at most, each the same command. */
@@ -259,7 +187,7 @@ TEST(fpse2e, exchange_faults_give_codes)
 		double v = 0;
 		EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SENSORMODEPANORAMICSTARTV, &v));
 		EXPECT_EQ(200, v);
-		API(r, zelodev_close);
+		ZELO_API(r, zelodev_close);
 		EXPECT_EQ(1, zelodev_close(h));
 	}
 }

@@ -15,79 +15,36 @@
 #include <string.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "grabsim_pattern.h"
 #include "zeloapi4.h"
 
 namespace {
 
-class install
+class install : public zelotest::ApiFront
 {
 public:
-	explicit install(const std::string &grabber)
+	explicit install(const std::string &grabber) : ApiFront("vexor2e2e")
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
-		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
+		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
 		log = tree.root() + "/vexor2.log";
-		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\n"
-						      "serial.recoverytime 0\n"
+		addGrabber(GRABSIM_LIBRARY, "grabsim", "serial.recoverytime 0\n"
 						      "serial.camera vexor2\n"
 						      "grabspec.0 256\n"
 						      "enable.property2 310\n"
 						      "frame.width 16384\n"
 						      "frame.height 4096\n"
 						      "vexor2.log " + log + "\n" + grabber);
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-	}
-	~install()
-	{
-		if (lib != nullptr)
-			dlclose(lib);
-	}
-	install(const install &) = delete;
-	install &operator=(const install &) = delete;
-
-	template <typename F>
-	F fn(const char *name)
-	{
-		return reinterpret_cast<F>(dlsym(lib, name));
+		load();
 	}
 	// The texts the camera heard, in order.
-	std::vector<std::string> commands() const
-	{
-		std::vector<std::string> out;
-		std::istringstream in(zelotest::readFile(log));
-		std::string line;
-		while (std::getline(in, line))
-			out.push_back(line);
-		return out;
-	}
+	std::vector<std::string> commands() const { return zelotest::fileLines(log); }
 
-	zelotest::ApiTree tree{ "vexor2e2e" };
 	std::string log;
-	void *lib = nullptr;
 };
-
-#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
-
-std::string text_of(install &r, HZELO h, int id)
-{
-	API(r, zelodev_getstring);
-	char text[256] = {};
-	ZELODEV_STRING s;
-	memset(&s, 0, sizeof(s));
-	s.size = sizeof(s);
-	s.iString = id;
-	s.text = text;
-	s.textbytes = sizeof(text);
-	return zelodev_getstring(h, &s) == 1 ? std::string(text) : std::string("(none)");
-}
 
 } // namespace
 
@@ -95,32 +52,22 @@ TEST(vexor2e2e, discovery_open_timing_and_close)
 {
 	install r("camera.type 0\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloapi_init);
-	API(r, zeloapi_uninit);
-	API(r, zelodev_open);
-	API(r, zelodev_close);
-	API(r, zeloprop_getvalue);
-	API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zeloprop_setvalue);
 
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	ASSERT_EQ(1, zeloapi_init(&init));
-	ASSERT_EQ(1, init.iDeviceCount);
+	ASSERT_EQ(1, r.init_count());
 	std::vector<std::string> all = r.commands();
 	ASSERT_FALSE(all.empty());
 	EXPECT_EQ("?CAI T", all[0]);
 	const size_t discovered = all.size();
 
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	open.index = 0;
-	ASSERT_EQ(1, zelodev_open(&open));
-	HZELO h = open.hzelo;
-	EXPECT_EQ("K59952-321", text_of(r, h, ZELO_IDSTR_MODEL));
-	EXPECT_EQ("S/N: 250042", text_of(r, h, ZELO_IDSTR_CAMERAID));
-	EXPECT_EQ("Tarnoweli", text_of(r, h, ZELO_IDSTR_VENDOR));
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
+	EXPECT_EQ("K59952-321", r.device_string(h, ZELO_IDSTR_MODEL));
+	EXPECT_EQ("S/N: 250042", r.device_string(h, ZELO_IDSTR_CAMERAID));
+	EXPECT_EQ("Tarnoweli", r.device_string(h, ZELO_IDSTR_VENDOR));
 
 	// The defaults at open.
 	all = r.commands();
@@ -156,30 +103,20 @@ TEST(vexor2e2e, frames_in_TDI_and_in_area_mode)
 {
 	install r("camera.type 0\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloapi_init);
-	API(r, zeloapi_uninit);
-	API(r, zelodev_open);
-	API(r, zelodev_close);
-	API(r, zeloprop_setvalue);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelobuf_lockframe);
-	API(r, zelowait_open);
-	API(r, zelowait_close);
-	API(r, zelowait_start);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelobuf_lockframe);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
 
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	ASSERT_EQ(1, zeloapi_init(&init));
-	ASSERT_EQ(1, init.iDeviceCount);
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	ASSERT_EQ(1, zelodev_open(&open));
-	HZELO h = open.hzelo;
+	ASSERT_EQ(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
 
 	struct mode {
 		int sensormode;
@@ -208,13 +145,8 @@ TEST(vexor2e2e, frames_in_TDI_and_in_area_mode)
 		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 		int happened = 0;
 		for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-			ZELOWAIT_START start;
-			memset(&start, 0, sizeof(start));
-			start.size = sizeof(start);
-			start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
-			start.timeout = 5000;
-			ASSERT_EQ(1, zelowait_start(wopen.hwait, &start));
-			happened = start.eventhappened;
+			happened = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND, 5000);
+			ASSERT_LT(0, happened);
 		}
 		ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
 		for (int f = 0; f < frames; f++) {
@@ -247,14 +179,13 @@ namespace {
 // heard from the start to the end event.
 std::vector<std::string> calibrate(install &r, HZELO h, int mode)
 {
-	API(r, zeloprop_setvalue);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelowait_open);
-	API(r, zelowait_close);
-	API(r, zelowait_start);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
 	std::vector<std::string> sent;
 	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, mode));
 	EXPECT_EQ(1, zelobuf_alloc(h, 1));
@@ -265,13 +196,7 @@ std::vector<std::string> calibrate(install &r, HZELO h, int mode)
 	EXPECT_EQ(1, zelowait_open(&wopen));
 	const size_t before = r.commands().size();
 	EXPECT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	ZELOWAIT_START start;
-	memset(&start, 0, sizeof(start));
-	start.size = sizeof(start);
-	start.eventmask = ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED;
-	start.timeout = 5000;
-	EXPECT_EQ(1, zelowait_start(wopen.hwait, &start));
-	EXPECT_NE(0, start.eventhappened);
+	EXPECT_LT(0, r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED, 5000));
 	const std::vector<std::string> all = r.commands();
 	sent.assign(all.begin() + (long)before, all.end());
 	zelocap_stop(h);
@@ -287,22 +212,14 @@ TEST(vexor2e2e, dark_then_shading_calibration)
 {
 	install r("camera.type 0\nvexor2.data 0\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloapi_init);
-	API(r, zeloapi_uninit);
-	API(r, zelodev_open);
-	API(r, zelodev_close);
-	API(r, zeloprop_getvalue);
-	API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zeloprop_setvalue);
 
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	ASSERT_EQ(1, zeloapi_init(&init));
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	ASSERT_EQ(1, zelodev_open(&open));
-	HZELO h = open.hzelo;
+	ASSERT_LE(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
 
 	// No correction data yet: no shading calibration, no shading.
 	double v = 0;
@@ -344,24 +261,16 @@ TEST(vexor2e2e, K4369_LUT_regions_and_temperatures)
 {
 	install r("camera.type 0\nvexor2.model K4369-JQ98803\nvexor2.version 0.02.00\nvexor2.lgbusy 3\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloapi_init);
-	API(r, zeloapi_uninit);
-	API(r, zelodev_open);
-	API(r, zelodev_close);
-	API(r, zelodev_setdata);
-	API(r, zeloprop_getvalue);
-	API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zelodev_setdata);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zeloprop_setvalue);
 
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	ASSERT_EQ(1, zeloapi_init(&init));
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	ASSERT_EQ(1, zelodev_open(&open));
-	HZELO h = open.hzelo;
-	EXPECT_EQ("K4369-JQ98803", text_of(r, h, ZELO_IDSTR_MODEL));
+	ASSERT_LE(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
+	EXPECT_EQ("K4369-JQ98803", r.device_string(h, ZELO_IDSTR_MODEL));
 
 	int32_t points[4] = { 100, 0, 16000, 16383 };
 	ZELODATA_LUT lut;

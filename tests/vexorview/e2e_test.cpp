@@ -13,85 +13,41 @@
 #include <string.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "grabsim_pattern.h"
 #include "zeloapi3.h"
 #include "zeloapi4.h"
 
 namespace {
 
-class install
+class install : public zelotest::ApiFront
 {
 public:
-	explicit install(const std::string &grabber)
+	explicit install(const std::string &grabber) : ApiFront("vexore2e")
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
-		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
+		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
 		log = tree.root() + "/vexor.log";
-		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\n"
-						      "serial.recoverytime 0\n"
+		addGrabber(GRABSIM_LIBRARY, "grabsim", "serial.recoverytime 0\n"
 						      "serial.camera vexor\n"
 						      "vexor.log " + log + "\n" + grabber);
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-	}
-	~install()
-	{
-		if (lib != nullptr)
-			dlclose(lib);
-	}
-	install(const install &) = delete;
-	install &operator=(const install &) = delete;
-
-	template <typename F>
-	F fn(const char *name)
-	{
-		return reinterpret_cast<F>(dlsym(lib, name));
+		load();
 	}
 	// The commands the camera saw, in order.
 	std::vector<std::string> commands() const
 	{
-		std::vector<std::string> out;
-		std::istringstream in(zelotest::readFile(log));
-		std::string line;
-		while (std::getline(in, line))
-			out.push_back(line.substr(0, line.find('\t')));
+		std::vector<std::string> out = lines();
+		for (std::string &line : out)
+			line = line.substr(0, line.find('\t'));
 		return out;
 	}
-	std::vector<std::string> lines() const
-	{
-		std::vector<std::string> out;
-		std::istringstream in(zelotest::readFile(log));
-		std::string line;
-		while (std::getline(in, line))
-			out.push_back(line);
-		return out;
-	}
+	// The commands with their line settings.
+	std::vector<std::string> lines() const { return zelotest::fileLines(log); }
 
-	zelotest::ApiTree tree{ "vexore2e" };
 	std::string log;
-	void *lib = nullptr;
 };
-
-#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
-
-std::string text_of(install &r, HZELO h, int id)
-{
-	API(r, zelodev_getstring);
-	char text[256] = {};
-	ZELODEV_STRING s;
-	memset(&s, 0, sizeof(s));
-	s.size = sizeof(s);
-	s.iString = id;
-	s.text = text;
-	s.textbytes = sizeof(text);
-	return zelodev_getstring(h, &s) == 1 ? std::string(text) : std::string("(none)");
-}
 
 } // namespace
 
@@ -110,32 +66,22 @@ TEST(vexore2e, discovery_open_status_and_close)
 		SCOPED_TRACE(c.name);
 		install r(c.grabber);
 		ASSERT_NE(nullptr, r.lib) << dlerror();
-		API(r, zeloapi_init);
-		API(r, zeloapi_uninit);
-		API(r, zelodev_open);
-		API(r, zelodev_close);
-		API(r, zeloprop_getvalue);
+		ZELO_API(r, zeloapi_uninit);
+		ZELO_API(r, zelodev_close);
+		ZELO_API(r, zeloprop_getvalue);
 
-		ZELOAPI_INIT init;
-		memset(&init, 0, sizeof(init));
-		init.size = sizeof(init);
-		ASSERT_EQ(1, zeloapi_init(&init));
-		ASSERT_EQ(1, init.iDeviceCount);
+		ASSERT_EQ(1, r.init_count());
 		std::vector<std::string> lines = r.lines();
 		ASSERT_FALSE(lines.empty());
 		EXPECT_EQ(c.firstline, lines[0]);
 		const size_t discovered = r.commands().size();
 
-		ZELODEV_OPEN open;
-		memset(&open, 0, sizeof(open));
-		open.size = sizeof(open);
-		open.index = 0;
-		ASSERT_EQ(1, zelodev_open(&open));
-		HZELO h = open.hzelo;
-		EXPECT_EQ("K90950-511", text_of(r, h, ZELO_IDSTR_MODEL));
-		EXPECT_EQ("3.10", text_of(r, h, ZELO_IDSTR_CAMERAVERSION));
-		EXPECT_EQ("S/N: 240001", text_of(r, h, ZELO_IDSTR_CAMERAID));
-		EXPECT_EQ("Tarnoweli", text_of(r, h, ZELO_IDSTR_VENDOR));
+		HZELO h = nullptr;
+		ASSERT_EQ(1, r.open_device(h));
+		EXPECT_EQ("K90950-511", r.device_string(h, ZELO_IDSTR_MODEL));
+		EXPECT_EQ("3.10", r.device_string(h, ZELO_IDSTR_CAMERAVERSION));
+		EXPECT_EQ("S/N: 240001", r.device_string(h, ZELO_IDSTR_CAMERAID));
+		EXPECT_EQ("Tarnoweli", r.device_string(h, ZELO_IDSTR_VENDOR));
 
 		std::vector<std::string> all = r.commands();
 		const std::vector<std::string> opened(all.begin() + (long)discovered, all.end());
@@ -190,29 +136,20 @@ TEST(vexore2e, tdi_capture_with_aligned_output_shows_the_scene_line_by_line)
 {
 	install r(STAGGERED);
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloapi_init);
-	API(r, zeloapi_uninit);
-	API(r, zelodev_open);
-	API(r, zelodev_close);
-	API(r, zeloprop_getvalue);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelobuf_lockframe);
-	API(r, zelowait_open);
-	API(r, zelowait_close);
-	API(r, zelowait_start);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelocap_transferinfo);
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	ASSERT_EQ(1, zeloapi_init(&init));
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	ASSERT_EQ(1, zelodev_open(&open));
-	HZELO h = open.hzelo;
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelobuf_lockframe);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelocap_transferinfo);
+	ASSERT_LE(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
 
 	double operation = 0, width = 0, height = 0, rowbytes = 0;
 	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_OUTPUTDATAOPERATION, &operation));
@@ -239,12 +176,7 @@ TEST(vexore2e, tdi_capture_with_aligned_output_shows_the_scene_line_by_line)
 	memset(&info, 0, sizeof(info));
 	info.size = sizeof(info);
 	for (int i = 0; i < 50 && info.nFrameCount < wanted; i++) {
-		ZELOWAIT_START start;
-		memset(&start, 0, sizeof(start));
-		start.size = sizeof(start);
-		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY;
-		start.timeout = 5000;
-		if (zelowait_start(wopen.hwait, &start) != 1)
+		if (r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY, 5000) <= 0)
 			break;
 		ASSERT_EQ(1, zelocap_transferinfo(h, &info));
 	}
@@ -281,30 +213,22 @@ TEST(vexore2e, snap_with_segment_correction_delivers_every_frame_and_ends)
 {
 	install r(STAGGERED);
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloapi_init);
-	API(r, zeloapi_uninit);
-	API(r, zelodev_open);
-	API(r, zelodev_close);
-	API(r, zeloprop_getvalue);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelobuf_lockframe);
-	API(r, zelowait_open);
-	API(r, zelowait_close);
-	API(r, zelowait_start);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelocap_status);
-	API(r, zelocap_transferinfo);
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	ASSERT_EQ(1, zeloapi_init(&init));
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	ASSERT_EQ(1, zelodev_open(&open));
-	HZELO h = open.hzelo;
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelobuf_lockframe);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelowait_start);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelocap_status);
+	ZELO_API(r, zelocap_transferinfo);
+	ASSERT_LE(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
 	double operation = 0, rowbytes = 0;
 	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_OUTPUTDATAOPERATION, &operation));
 	ASSERT_EQ(2, operation);
@@ -324,14 +248,10 @@ TEST(vexore2e, snap_with_segment_correction_delivers_every_frame_and_ends)
 		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 		int happened = 0;
 		for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-			ZELOWAIT_START start;
-			memset(&start, 0, sizeof(start));
-			start.size = sizeof(start);
-			start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
-			start.timeout = 5000;
-			if (zelowait_start(wopen.hwait, &start) != 1)
+			const int got = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND, 5000);
+			if (got <= 0)
 				break;
-			happened = start.eventhappened;
+			happened = got;
 		}
 		EXPECT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
 		ZELOWAIT_START stopped;
@@ -377,17 +297,10 @@ std::vector<std::string> commands_from(install &r, size_t from)
 
 HZELO open_first(install &r)
 {
-	API(r, zeloapi_init);
-	API(r, zelodev_open);
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	if (zeloapi_init(&init) != 1 || init.iDeviceCount < 1)
+	HZELO h = nullptr;
+	if (r.init_count() < 1 || r.open_device(h) != 1)
 		return nullptr;
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	return zelodev_open(&open) == 1 ? open.hzelo : nullptr;
+	return h;
 }
 
 } // namespace
@@ -396,17 +309,16 @@ TEST(vexore2e, dark_calibration_capture_runs_in_the_camera_and_ends_the_wait)
 {
 	install r("camera.type 0\nframe.width 8192\nframe.height 4096\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloapi_uninit);
-	API(r, zelodev_close);
-	API(r, zeloprop_getvalue);
-	API(r, zeloprop_setvalue);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelowait_open);
-	API(r, zelowait_close);
-	API(r, zelowait_start);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
 	HZELO h = open_first(r);
 	ASSERT_NE(nullptr, h);
 	double subtract = 0;
@@ -421,13 +333,7 @@ TEST(vexore2e, dark_calibration_capture_runs_in_the_camera_and_ends_the_wait)
 	ASSERT_EQ(1, zelowait_open(&wopen));
 	const size_t before = r.commands().size();
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	ZELOWAIT_START start;
-	memset(&start, 0, sizeof(start));
-	start.size = sizeof(start);
-	start.eventmask = ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED;
-	start.timeout = 5000;
-	EXPECT_EQ(1, zelowait_start(wopen.hwait, &start));
-	EXPECT_NE(0, start.eventhappened);
+	EXPECT_LT(0, r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED, 5000));
 
 	// DB starts the calibration; the status thread polls SR until the
 	// camera reports it done.
@@ -448,9 +354,9 @@ TEST(vexore2e, parameter_block_through_the_old_interface)
 {
 	install r("camera.type 0\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloapi_uninit);
-	API(r, zelodev_close);
-	API(r, zelo_extended);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zelo_extended);
 	HZELO h = open_first(r);
 	ASSERT_NE(nullptr, h);
 
@@ -489,18 +395,17 @@ TEST(vexore2e, line_camera_with_a_sub_array_delivers_its_columns)
 	install r("camera.type 0\nvexor.model K77048-01\nframe.width 8192\nframe.height 4096\nframe.period 1\n"
 		  "frame.pattern line\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloapi_uninit);
-	API(r, zelodev_close);
-	API(r, zeloprop_getvalue);
-	API(r, zeloprop_setvalue);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelobuf_lockframe);
-	API(r, zelowait_open);
-	API(r, zelowait_close);
-	API(r, zelowait_start);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelobuf_lockframe);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
 	HZELO h = open_first(r);
 	ASSERT_NE(nullptr, h);
 	double mode = 0;
@@ -550,14 +455,10 @@ TEST(vexore2e, line_camera_with_a_sub_array_delivers_its_columns)
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 	int happened = 0;
 	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		ZELOWAIT_START start;
-		memset(&start, 0, sizeof(start));
-		start.size = sizeof(start);
-		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
-		start.timeout = 5000;
-		if (zelowait_start(wopen.hwait, &start) != 1)
+		const int got = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND, 5000);
+		if (got <= 0)
 			break;
-		happened = start.eventhappened;
+		happened = got;
 	}
 	EXPECT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
 	const int h_ = (int)height;

@@ -1,0 +1,148 @@
+// The front library as an application loads it, from a temporary
+// installation tree: the tree holds libzeloapi, the camera module and the
+// grabber modules a test adds with their registry files, and the test
+// reaches the public calls through the loaded copy (ZELO_API). The calls
+// every end-to-end run makes (init, open, device strings, waits) are here
+// once.
+#pragma once
+
+#include <dlfcn.h>
+#include <string.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apitree.h"
+#include "zeloapi4.h"
+
+namespace zelotest {
+
+class ApiFront
+{
+public:
+	explicit ApiFront(const std::string &tag) : tree(tag) {}
+	~ApiFront()
+	{
+		if (lib != nullptr)
+			dlclose(lib);
+	}
+	ApiFront(const ApiFront &) = delete;
+	ApiFront &operator=(const ApiFront &) = delete;
+
+	// Copies the front library and the camera module into api/ and
+	// registers the module: under its own file name with its links when
+	// `as` is empty, else as `as`. Returns the registered path.
+	std::string addFrontAndModule(const std::string &front, const std::string &module, const std::string &as = "")
+	{
+		tree.addLibrary(front);
+		const std::string path = as.empty() ? tree.addLibrary(module) : tree.addLibraryAs(module, as);
+		tree.writeEtc("modules/zelodig.conf", "path\t" + path + "\n");
+		return path;
+	}
+	// Copies a grabber module into api/ as lib<name>.so and writes its
+	// registry file with the given keys.
+	void addGrabber(const std::string &file, const std::string &name, const std::string &keys = "")
+	{
+		tree.addLibraryAs(file, "lib" + name + ".so");
+		tree.writeEtc("modules/" + name + ".conf", "path lib" + name + ".so\n" + keys);
+	}
+	// Loads the front library from the tree; false (dlerror() tells why)
+	// when it cannot.
+	bool load()
+	{
+		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+		return lib != nullptr;
+	}
+
+	template <typename F>
+	F fn(const char *name)
+	{
+		return reinterpret_cast<F>(dlsym(lib, name));
+	}
+
+	// Initialises the front: the call's error, or the device count.
+	int init_count()
+	{
+		auto init = fn<decltype(&::zeloapi_init)>("zeloapi_init");
+		ZELOAPI_INIT param;
+		memset(&param, 0, sizeof(param));
+		param.size = sizeof(param);
+		const int err = init(&param);
+		return err < 0 ? err : param.iDeviceCount;
+	}
+	// Opens a device: the open's answer, the handle in `h`.
+	int open_device(HZELO &h, int index = 0)
+	{
+		auto open = fn<decltype(&::zelodev_open)>("zelodev_open");
+		ZELODEV_OPEN param;
+		memset(&param, 0, sizeof(param));
+		param.size = sizeof(param);
+		param.index = index;
+		const int err = open(&param);
+		h = param.hzelo;
+		return err;
+	}
+	// Initialises the front and opens its first device: the handle, or
+	// null when there is no device to open.
+	HZELO init_and_open()
+	{
+		HZELO h = nullptr;
+		if (init_count() < 1 || open_device(h) != 1)
+			return nullptr;
+		return h;
+	}
+	// Closes the device (when open) and uninitialises the front.
+	void close_and_uninit(HZELO h)
+	{
+		if (h != nullptr)
+			fn<decltype(&::zelodev_close)>("zelodev_close")(h);
+		fn<decltype(&::zeloapi_uninit)>("zeloapi_uninit")();
+	}
+	// A device string, or "(none)" when the device has none.
+	std::string device_string(HZELO h, int id)
+	{
+		auto getstring = fn<decltype(&::zelodev_getstring)>("zelodev_getstring");
+		char text[256] = {};
+		ZELODEV_STRING s;
+		memset(&s, 0, sizeof(s));
+		s.size = sizeof(s);
+		s.iString = id;
+		s.text = text;
+		s.textbytes = sizeof(text);
+		return getstring(h, &s) == 1 ? std::string(text) : std::string("(none)");
+	}
+	// Waits for one of the events in `mask`: the events that happened, or
+	// the wait's failure.
+	int wait_for(HZELOWAIT hwait, int mask, int timeout = 5000)
+	{
+		auto start = fn<decltype(&::zelowait_start)>("zelowait_start");
+		ZELOWAIT_START param;
+		memset(&param, 0, sizeof(param));
+		param.size = sizeof(param);
+		param.eventmask = mask;
+		param.timeout = timeout;
+		const int err = start(hwait, &param);
+		return err < 0 ? err : param.eventhappened;
+	}
+
+	ApiTree tree;
+	void *lib = nullptr;
+};
+
+// The lines of a file (a simulator's log), without their ends.
+inline std::vector<std::string> fileLines(const std::string &path)
+{
+	std::vector<std::string> out;
+	std::istringstream in(readFile(path));
+	std::string line;
+	while (std::getline(in, line))
+		out.push_back(line);
+	return out;
+}
+
+} // namespace zelotest
+
+// A public call through the loaded front: ZELO_API(r, zelodev_open) gives a
+// local `zelodev_open` with the header's type.
+#define ZELO_API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
