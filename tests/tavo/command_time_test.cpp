@@ -169,4 +169,29 @@ TEST(command_time, keep_default_between_captures)
 	EXPECT_DOUBLE_EQ(0.02, fresh.get_value()); // the camera's
 }
 
+TEST(command_time, a_new_keep_holds_the_time_set_while_the_camera_ran)
+{
+	cmd_time aet(0x4, "AET");
+	aet.support_range(0.001, 10, 0.001);
+	aet.set_valuedefault(0.01);
+	aet.set_value(0.05);
+	// A stop keeps 0.05 and the camera waits with the default.
+	aet.keep_defaultvalue(1);
+	ASSERT_EQ(1, aet.check_submit(0.01));
+	aet.set_value(0.01);
+	aet.sent_defaultvalue();
+	// The start sends the kept time; the application then changes it.
+	ASSERT_EQ(0.05, aet.keep_defaultvalue(0));
+	aet.set_value(0.05);
+	ASSERT_EQ(1, aet.check_submit(0.2));
+	aet.set_value(0.2);
+	// The next stop keeps 0.2, and the next start restores it.
+	aet.keep_defaultvalue(1);
+	EXPECT_EQ(1, aet.check_submit(0.01));
+	aet.set_value(0.01);
+	aet.sent_defaultvalue();
+	EXPECT_EQ(0.2, aet.get_value());
+	EXPECT_EQ(0.2, aet.keep_defaultvalue(0));
+}
+
 } // namespace

@@ -248,6 +248,10 @@ int cmd_time::set_significant_digits(int digits)
 double cmd_time::keep_defaultvalue(int on)
 {
 	if (on) {
+		/* A new keep holds the time in effect now: the one kept by an
+		 * earlier keep may have been replaced while the camera ran. */
+		if (!m_keepdefault && m_kept >= 0)
+			m_kept = m_value;
 		m_defaultpending = 1;
 		m_keepdefault = 1;
 		return m_valuedefault;
