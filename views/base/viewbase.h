@@ -882,7 +882,9 @@ protected:
 	int32_t m_regionmaskbytes;
 	int32_t m_regionviews; /* number of views the rectangle table was made for */
 	unsigned char *m_luttable;
-	uint32_t m_groupupdate[2];
+	/* Written by a view's worker threads too (a calibration's end marks
+	 * its group), hence atomic. */
+	std::atomic<uint32_t> m_groupupdate[2];
 	int32_t m_recmargin;
 	int32_t m_reclastdistance;
 

@@ -123,14 +123,11 @@ int viewtavo::on_update_properties()
 		{ TAVOGROUP_DATAREDUCTION, &viewtavo::update_properties_datareduction },
 		{ 0, nullptr },
 	};
-	uint32_t v, c;
-	if (m_opening) {
+	/* Taken and cleared in one step: a calibration's end may mark a
+	 * group from the status thread meanwhile. */
+	uint32_t v = m_groupupdate[0].exchange(0), c = m_groupupdate[1].exchange(0);
+	if (m_opening)
 		v = c = 0x7FFFFFFF;
-	} else {
-		v = m_groupupdate[0];
-		c = m_groupupdate[1];
-	}
-	m_groupupdate[0] = m_groupupdate[1] = 0;
 
 	const TAVO_COMMAND &cmd = tavocmd;
 	for (int i = 0; first[i].bit != 0; i++)
