@@ -22,11 +22,12 @@ const char *const K4199_VERSION = "1.03.60";
 // An opened K4199 whose command set and simulated camera also have the
 // capture commands the schemes send, with a clean transcript.
 struct opened {
-	camera c{ K4199 };
+	camera c;
 	fakedevice device;
 	std::unique_ptr<viewtavo> view;
 
-	explicit opened(viewtavo *fresh = nullptr)
+	// `keys` adds settings of the simulated grabber.
+	explicit opened(viewtavo *fresh = nullptr, const std::string &keys = std::string()) : c(K4199, keys)
 	{
 		view = c.make(K4199, K4199_VERSION, 0, nullptr, fresh);
 		if (!view || view->open(&device) != 1) {
@@ -74,6 +75,42 @@ struct opened {
 
 using texts_t = std::vector<std::string>;
 
+// The camera and the command set hold this acquisition count.
+void camera_count(opened &o, int count)
+{
+	o.view->get_tavocmd().ACN.set_value(count);
+	o.c.sim().set_value("ACN", std::to_string(count));
+}
+
+// AET as seconds with an idle default of 10 ms, holding `seconds`.
+void exposure(opened &o, double seconds)
+{
+	cmd_time &aet = o.view->get_tavocmd().AET;
+	aet.add_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
+	aet.support_range(0.00001, 10, 0.00001);
+	aet.set_valuedefault(0.01);
+	aet.set_value(seconds);
+}
+
+// A model that starts a capture on the internal trigger by a software
+// fire: ESC, ATP, ATD and the fire command CC1 of its own.
+void software_start(opened &o)
+{
+	TAVO_COMMAND &t = o.view->get_tavocmd();
+	t.softwarestart = 1;
+	t.AMD.support("NES");
+	opened::letters(t.ESC, "IBS", 'B');
+	opened::letters(t.ATP, "NP", 'P');
+	t.ATD.add_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
+	t.ATD.support_range(0, 10, 0.000001);
+	t.ATD.set_value(0.5);
+	t.CC1.add_support(COMMAND_SUPPORT_SETTABLE);
+	o.c.sim().set_value("ESC", "B");
+	o.c.sim().set_value("ATP", "P");
+	o.c.sim().set_value("ATD", "0.5");
+	o.c.sim().add_line("value CC1");
+}
+
 TEST(tavocapture, starts_and_stops_of_the_schemes)
 {
 	struct row {
@@ -84,6 +121,8 @@ TEST(tavocapture, starts_and_stops_of_the_schemes)
 		int start;
 		texts_t started;
 		texts_t stopped;
+		std::function<void(opened &)> setup = nullptr;	// the model and camera state of the case
+		int stoparg = 0;				// the stop's "frames still wanted" hint
 	} rows[] = {
 		{ "scheme 0 sends nothing", 0, 1, 1, 1, {}, {} },
 		{ "scheme 4 continuous internal: MON, CAN", 4, 1, -1, 1, { "MON" }, { "CAN" } },
@@ -94,6 +133,62 @@ TEST(tavocapture, starts_and_stops_of_the_schemes)
 		{ "a count past ACN's maximum is continuous", 13, 1, 5000, 1, { "ACT I" }, { "ACT S" } },
 		{ "scheme 14 under internal trigger: MON, CAN", 14, 1, 1, 1, { "MON" }, { "CAN" } },
 		{ "scheme 21: generic start, ACT S", 21, 1, 3, 1, { "ACN 3", "ACT I" }, { "ACT S" } },
+		// The camera holds another count, so the continuous count shows.
+		{ "generic start: a negative count sends ACN 0", 21, 1, -1, 1, { "ACN 0", "ACT I" }, { "ACT S" },
+		  [](opened &o) { camera_count(o, 5); } },
+		{ "generic start: a count past ACN's maximum sends ACN 0", 21, 1, 1001, 1, { "ACN 0", "ACT I" },
+		  { "ACT S" }, [](opened &o) { camera_count(o, 5); } },
+		{ "a software NORMAL trigger fired by ACT: one frame, ACT idle", 21, 3, 7, 1, { "ACN 1" }, {},
+		  [](opened &o) {
+			  o.view->get_tavocmd().act_on_softnormal = 1;
+			  o.property(ZELO_IDPROP_TRIGGERMODE, 1);
+		  } },
+		{ "the pulse generator runs while ESC is P", 21, 1, 2, 1, { "ACN 2", "ACT I", "PGO O" }, { "ACT S", "PGO F" },
+		  [](opened &o) {
+			  TAVO_COMMAND &t = o.view->get_tavocmd();
+			  opened::letters(t.ESC, "IBP", 'P');
+			  opened::letters(t.PGO, "OF", 'F');
+			  o.c.sim().set_value("ESC", "P");
+			  o.c.sim().set_value("PGO", "F");
+		  } },
+		{ "re-arm 3: the exposure re-sent though unchanged", 21, 1, 2, 1, { "ACN 2", "ACT I", "AET 20MS" }, { "ACT S" },
+		  [](opened &o) {
+			  o.view->get_tavocmd().rearm_scheme = 3;
+			  exposure(o, 0.02);
+		  } },
+		{ "re-arm 2 with NMD N: NMD S then N", 21, 1, 2, 1, { "ACN 2", "ACT I", "NMD S", "NMD N" }, { "ACT S" },
+		  [](opened &o) {
+			  TAVO_COMMAND &t = o.view->get_tavocmd();
+			  t.rearm_scheme = 2;
+			  opened::letters(t.NMD, "NSF", 'N');
+			  o.c.sim().set_value("NMD", "N");
+		  } },
+		{ "re-arm 6: ESC to the software letter, AMD E for the start, AMD N forced", 21, 1, 2, 1,
+		  { "ACN 2", "ESC S", "AMD E", "ACT I", "AMD N" }, { "ACT S" },
+		  [](opened &o) {
+			  TAVO_COMMAND &t = o.view->get_tavocmd();
+			  t.rearm_scheme = 6;
+			  t.esc_software_letter = 'S';
+			  opened::letters(t.ESC, "IBS", 'I');
+			  o.c.sim().set_value("ESC", "I");
+		  } },
+		{ "software start on the internal trigger: S for one fire", 11, 1, 2, 1,
+		  { "ESC I", "ATP N", "ATD 0US", "AMD S", "ACN 2", "ACT I", "CC1" }, { "ACT S" },
+		  [](opened &o) { software_start(o); } },
+		{ "a finite area capture stops by itself", 3, 1, 5, 1, { "ACN 5", "ACT I" }, {},
+		  [](opened &o) { o.property(ZELO_IDPROP_SENSORMODE, 1); }, 1 },
+		{ "a finite split-view capture still stops", 3, 1, 5, 1, { "ACN 5", "ACT I" }, { "ACT S" },
+		  [](opened &o) {
+			  TAVO_COMMAND &t = o.view->get_tavocmd();
+			  o.property(ZELO_IDPROP_SENSORMODE, 1);
+			  t.splitview_stop = 1;
+			  t.AMD.support("NEW");
+			  t.AMD.set_value('W');
+			  o.c.sim().set_value("AMD", "W");
+			  opened::letters(t.SRM, "ONF", 'O');
+			  o.c.sim().set_value("SRM", "O");
+		  },
+		  1 },
 	};
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.what);
@@ -101,10 +196,14 @@ TEST(tavocapture, starts_and_stops_of_the_schemes)
 		ASSERT_TRUE(o.view);
 		o.view->get_tavocmd().capture_scheme = r.scheme;
 		o.property(ZELO_IDPROP_TRIGGERSOURCE, r.source);
+		if (r.setup) {
+			r.setup(o);
+			o.c.sim().clear_transcript();
+		}
 		EXPECT_EQ(o.view->on_start_capture(r.count), r.start);
 		EXPECT_EQ(o.texts(), r.started);
 		o.c.sim().clear_transcript();
-		EXPECT_EQ(o.view->on_stop_capture(0), 1);
+		EXPECT_EQ(o.view->on_stop_capture(r.stoparg), 1);
 		EXPECT_EQ(o.texts(), r.stopped);
 	}
 }
@@ -511,6 +610,278 @@ TEST(tavoframes, the_external_point_marker_is_read_at_the_frame_pixel_size)
 		EXPECT_EQ(o.view->process_externalpoint_trigger(frame), r.marked ? 1 : 0);
 		EXPECT_EQ(o.view->process_externalpoint_trigger(frame), 0);
 	}
+}
+
+} // namespace
+
+namespace {
+
+// The AET texts of the transcript since it was last cleared.
+texts_t aet_texts(opened &o)
+{
+	texts_t out;
+	for (const std::string &t : o.texts())
+		if (t.compare(0, 4, "AET ") == 0)
+			out.push_back(t);
+	return out;
+}
+
+TEST(tavocapture, an_area_idle_camera_waits_with_the_default_exposure)
+{
+	opened o;
+	ASSERT_TRUE(o.view);
+	TAVO_COMMAND &t = o.view->get_tavocmd();
+	t.capture_scheme = 2;
+	o.property(ZELO_IDPROP_SENSORMODE, 1);
+	t.AMD.support("NES");
+	t.AMD.use_AMD_N_on_areaidle();
+	exposure(o, 0.05);
+	o.c.sim().set_value("AET", "0.05");
+	o.c.sim().clear_transcript();
+	struct step {
+		const char *what;
+		std::function<int()> run;
+		texts_t sent;
+	} steps[] = {
+		{ "the stop sends the default", [&] { return o.view->on_stop_capture(0); }, { "AET 10MS" } },
+		{ "a time set between captures is only kept", [&] { return o.view->_submit_real(&t.AET, 0.03); }, {} },
+		{ "the start sends the kept time", [&] { return o.view->on_start_capture(1); }, { "AET 30MS" } },
+		{ "a time set while capturing goes out", [&] { return o.view->_submit_real(&t.AET, 0.2); }, { "AET 200MS" } },
+		{ "the next stop sends the default again", [&] { return o.view->on_stop_capture(0); }, { "AET 10MS" } },
+		// The time of this capture comes back, not the one kept before.
+		{ "the next start sends the time last set", [&] { return o.view->on_start_capture(1); }, { "AET 200MS" } },
+	};
+	for (const step &s : steps) {
+		SCOPED_TRACE(s.what);
+		o.c.sim().clear_transcript();
+		EXPECT_GE(s.run(), 0);
+		EXPECT_EQ(aet_texts(o), s.sent);
+	}
+}
+
+TEST(tavocapture, a_cds_camera_fires_one_counted_cycle_and_restarts_it_at_stop)
+{
+	opened o;
+	ASSERT_TRUE(o.view);
+	TAVO_COMMAND &t = o.view->get_tavocmd();
+	t.capture_scheme = 14;
+	opened::letters(t.SMD, "ND", 'D');
+	o.property(ZELO_IDPROP_TRIGGERSOURCE, 3);
+	o.property(ZELO_IDPROP_CMOSMODE, 2);
+	t.ndr_viewstate3 = 3;	// frames per cycle
+	t.ndr_viewstate2 = 2;	// frames skipped before each cycle
+	struct row {
+		const char *what;
+		int mode;
+		texts_t fired;
+	} rows[] = {
+		{ "CDS by sums: the cycle and its skipped frames", 1, { "ACN 5", "ACQ" } },
+		{ "reference subtraction: nothing sent", 2, {} },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		t.ndr_mode = r.mode;
+		o.c.sim().clear_transcript();
+		EXPECT_EQ(o.view->firetrigger(0, 0), 1);
+		EXPECT_EQ(o.texts(), r.fired);
+	}
+	t.ndr_mode = 1;
+	ASSERT_EQ(t.update_nondestructive_cds_buffer(2, 1, 16, 1), 1);
+	t.cds_sum1[0] = 7;
+	t.ndr_viewstate1 = 2;	// inside a cycle
+	o.c.sim().clear_transcript();
+	EXPECT_EQ(o.view->on_stop_capture(0), 1);
+	EXPECT_EQ(o.texts(), (texts_t{ "CAN" }));
+	EXPECT_EQ(t.ndr_viewstate1, -2);
+	EXPECT_EQ(t.cds_sum1[0], 0);
+}
+
+// A K4199 reading non-destructively with CDS by sums over 4 x 2 frames of
+// 16 bits, one frame per cycle after one skipped.
+struct cdsreading : opened {
+	std::vector<uint16_t> frame = std::vector<uint16_t>(8, 10);
+	cdsreading()
+	{
+		if (!view)
+			return;
+		TAVO_COMMAND &t = view->get_tavocmd();
+		letters(t.SMD, "ND", 'D');
+		t.ndr_mode = 1;
+		t.ndr_viewstate3 = 1;
+		t.ndr_viewstate2 = 1;
+		t.ndr_reset_time = 0.1;
+		property(ZELO_IDPROP_IMAGEWIDTH, 4);
+		property(ZELO_IDPROP_IMAGEHEIGHT, 2);
+		property(ZELO_IDPROP_BITPERCHANNEL, 16);
+		property(ZELO_IDPROP_IMAGEFRAMEBYTES, 16);
+		property(ZELO_IDPROP_TRIGGERSOURCE, 1);
+		t.update_nondestructive_cds_buffer(4, 2, 16, 1);
+		c.grabber->calls.clear();
+	}
+};
+
+TEST(tavoprocess, a_finished_cds_cycle_restarts_the_camera)
+{
+	cdsreading o;
+	ASSERT_TRUE(o.view);
+	EXPECT_EQ(o.view->process_non_destructive_readout(o.frame.data()), 1);
+	EXPECT_EQ(o.frame[3], 40);
+	EXPECT_EQ(o.texts(), (texts_t{ "CAN", "MON" }));
+	// The grabber waits while the camera is stopped and restarted.
+	EXPECT_EQ(o.c.grabber->calls, (texts_t{ "suspend 0", "suspend 1", "resume" }));
+	EXPECT_NE(std::find(o.c.clock.sleeps.begin(), o.c.clock.sleeps.end(), 100), o.c.clock.sleeps.end());
+	// The skipped frame, then the next cycle's.
+	o.c.sim().clear_transcript();
+	EXPECT_EQ(o.view->process_non_destructive_readout(o.frame.data()), 0);
+	EXPECT_TRUE(o.texts().empty());
+	std::fill(o.frame.begin(), o.frame.end(), 3);
+	EXPECT_EQ(o.view->process_non_destructive_readout(o.frame.data()), 1);
+	EXPECT_EQ(o.frame[0], 12);
+}
+
+TEST(tavoprocess, a_refused_restart_leaves_the_grabber_held)
+{
+	cdsreading o;
+	ASSERT_TRUE(o.view);
+	o.c.sim().add_script("CAN", "E1|E1|E1|E1|E1|E1");
+	EXPECT_LT(o.view->reset_non_destructive(), 0);
+	EXPECT_EQ(o.c.grabber->calls, (texts_t{ "suspend 0" }));
+	const texts_t texts = o.texts();
+	EXPECT_EQ(std::count(texts.begin(), texts.end(), "MON"), 0);
+}
+
+TEST(tavobuffers, calibrations_that_capture_into_temporary_buffers)
+{
+	struct row {
+		const char *what;
+		int scheme, mode, source;
+		int frames, external;	// the model's calibration flags
+		int expected;
+	} rows[] = {
+		{ "a normal capture never", 9, 1, 1, 1, 1, 0 },
+		{ "scheme 9 dark", 9, 2, 1, 0, 0, 1 },
+		{ "scheme 17 shading", 17, 3, 1, 0, 0, 1 },
+		{ "scheme 6 passing frames through the host", 6, 2, 1, 1, 0, 1 },
+		{ "scheme 7 under an external trigger that captures frames", 7, 2, 2, 0, 1, 1 },
+		{ "scheme 7 under the internal trigger", 7, 2, 1, 0, 1, 0 },
+		{ "scheme 11 has no line bundle", 11, 2, 1, 1, 1, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		opened o;
+		ASSERT_TRUE(o.view);
+		TAVO_COMMAND &t = o.view->get_tavocmd();
+		t.capture_scheme = r.scheme;
+		t.calibration_captures_frames = r.frames;
+		t.calibration_external_frames = r.external;
+		o.property(ZELO_IDPROP_CAPTUREMODE, r.mode);
+		o.property(ZELO_IDPROP_TRIGGERSOURCE, r.source);
+		EXPECT_EQ(o.view->is_necessary_to_capture_to_tempbuf(), r.expected);
+	}
+}
+
+TEST(tavobuffers, the_calibration_bundle_height_and_the_users_again)
+{
+	opened o;
+	ASSERT_TRUE(o.view);
+	TAVO_COMMAND &t = o.view->get_tavocmd();
+	t.calib_bundleheight = 16;
+	o.property(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT, 128);
+	zelo_property *bundle = o.view->get_work_property(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT);
+	bundle->set_userset_lastvalue(128, 1);
+	t.capture_scheme = 11;
+	EXPECT_EQ(o.view->prepare_temporary_buffer(), 0);
+	EXPECT_EQ(bundle->get_value(), 128);
+	t.capture_scheme = 9;
+	EXPECT_EQ(o.view->prepare_temporary_buffer(), 1);
+	EXPECT_EQ(bundle->get_value(), 16);
+	EXPECT_EQ(o.view->restore_original_buffer(), 1);
+	EXPECT_EQ(bundle->get_value(), 128);
+}
+
+} // namespace
+
+namespace {
+
+TEST(tavobuffers, frames_written_straight_into_the_modules_buffers)
+{
+	struct row {
+		const char *what;
+		int model;
+		bool attach;		// the grabber takes attached buffers
+		int captureoption;	// 0x02: the application attached its own frames
+		int extraprimary;
+		int rec;
+		int direct, marker, markerbytes;
+	} rows[] = {
+		{ "a camera that writes directly, a copy", 99, true, 0, 0, 0, 1, 0, 0 },
+		{ "a recording needs the marker", 115, true, 0, 0, 1, 1, 1, 8 },
+		{ "another camera", 98, true, 0, 0, 1, 0, 0, 0 },
+		{ "a grabber without attached buffers", 101, false, 0, 0, 1, 0, 0, 0 },
+		{ "the application's own frames", 102, true, 0x02, 0, 1, 0, 0, 0 },
+		{ "an extra primary buffer without a recording", 99, true, 0, 1, 0, 0, 0, 0 },
+		{ "an extra primary buffer asked for a recording", 99, true, 0, 1, 1, 1, 1, 8 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		opened o(nullptr, r.attach ? "grabber.attachbuffer 1\n" : "");
+		ASSERT_TRUE(o.view);
+		TAVO_COMMAND &t = o.view->get_tavocmd();
+		t.cameramodel = r.model;
+		t.extra_primary_buffer = r.extraprimary;
+		o.view->m_captureoption = (uint8_t)r.captureoption;
+		EXPECT_EQ(o.view->is_necessary_alloc_direct(r.rec), r.direct);
+		EXPECT_EQ(o.view->is_necessary_replace_marker(r.rec), r.marker);
+		EXPECT_EQ(o.view->get_replace_markersize(r.rec), r.markerbytes);
+		if (!r.direct) {
+			EXPECT_EQ(o.view->get_firstwrite_bufferoffset(), 0);
+		}
+	}
+}
+
+} // namespace
+
+namespace {
+
+TEST(tavocapture, the_preparation_sends_what_waits_before_the_capture)
+{
+	opened o;
+	ASSERT_TRUE(o.view);
+	TAVO_COMMAND &t = o.view->get_tavocmd();
+	int32_t min = 0, max = 0, step = 0;
+	ASSERT_TRUE(t.SHO.get_support_range(min, max, step));
+	o.c.sim().set_value("SHO", "0");
+	o.view->_stack_long(&t.SHO, step);
+	EXPECT_TRUE(o.texts().empty());
+	EXPECT_GE(o.view->preparecapture(0, 1), 0);
+	const texts_t texts = o.texts();
+	EXPECT_EQ(std::count(texts.begin(), texts.end(), "SHO " + std::to_string(step)), 1);
+	EXPECT_FALSE(t.SHO.is_pending());
+	o.view->idle();
+}
+
+} // namespace
+
+namespace {
+
+// A calibration's end marks the ALU group from the status thread while the
+// application's thread refreshes (run under TSan too).
+TEST(tavocapture, groups_marked_by_another_thread_while_refreshing)
+{
+	opened o;
+	ASSERT_TRUE(o.view);
+	const uint32_t alu = 0x1000;
+	std::thread marker([&] {
+		for (int i = 0; i < 300; i++)
+			o.view->mark_groupupdate(alu);
+	});
+	for (int i = 0; i < 300; i++)
+		o.view->update_properties();
+	marker.join();
+	o.view->mark_groupupdate(alu);
+	EXPECT_EQ(o.view->get_groupupdate(0) & alu, alu);
+	o.view->update_properties();
+	EXPECT_EQ(o.view->get_groupupdate(0) & alu, 0u);
 }
 
 } // namespace

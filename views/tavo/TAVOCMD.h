@@ -515,6 +515,11 @@ public:
 	int32_t debugquery_after_stop{};         // "?DBG" after each stop
 	char suspend_act_letter{};               // the ACT letter a suspended capture holds
 	int32_t host_cmos_correction{};          // the host corrects the frames (CMOS data)
+	int32_t rearm_scheme{};                  // 0..7: what the generic start re-sends to re-arm an AMD N camera
+	int32_t act_on_softnormal{};             // a software NORMAL trigger is one frame fired by ACT I
+	int32_t splitview_stop{};                // a finite split-view (AMD W, SRM O/N) capture still stops with ACT S
+	int32_t finite_stop_sends_act{};         // a finite area capture's stop sends ACT S (not only kept locally)
+	int32_t calib_bundleheight{};            // the line-bundle height of a calibration into temporary buffers
 
 	/* The clock of the guards (not owned): the foundation layer's unless a caller sets another. */
 	tavoclock *clocksource{&tavoclock::system()};

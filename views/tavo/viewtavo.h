@@ -451,6 +451,22 @@ public:
 	int on_start_capture_k78561_01();
 	int on_start_capture_k53110_10();
 	int recover_missingframe_trouble();
+	/* The capture's buffers (viewtavo_capturebuffers.cpp): frames written
+	 * straight into the module's buffers, their markers and first-write
+	 * offset, and the calibration's temporary buffers. */
+	int is_necessary_alloc_direct(int flag) override;
+	int is_extra_primary_buffer() override;
+	int is_necessary_reset_alloc_on_capture() override;
+	int is_necessary_replace_marker(int rec) override;
+	int get_replace_markersize() override { return get_replace_markersize(0); }
+	int get_replace_markersize(int rec);
+	int get_firstwrite_bufferoffset() override;
+	int is_necessary_to_capture_to_tempbuf() override;
+	int prepare_temporary_buffer() override;
+	int restore_original_buffer() override;
+	/* Non-destructive readout's restart after a CDS cycle: the grabber
+	 * held, "CAN", then running again ("MON" under the internal trigger). */
+	int reset_non_destructive();
 	/* Frame skipping of the bundle models: groups of n frames (0: off). */
 	void arm_frameskip(int n);
 	/* The calibration state (0x10000001 normal, 0x2000000x dark, 0x4000000x shading). */
@@ -698,6 +714,13 @@ protected:
 	int stop_scheme1();
 	int stop_scheme3(int stop);
 	int stop_lineflush();
+	int stop_areaidle();
+	int set_capture_bundleheight(int calibration);
+	int submit_leaving_pending(cmd_char &cmd, char letter);
+	int start_by_software(char &restorecmd);
+	int rearm_by_scheme();
+	int is_software_normal();
+	int start_count(int count);
 	int idle_lineflush();
 	int restore_calibration_slot(int dark);
 	int wait_readout_done();

@@ -441,12 +441,42 @@ int viewtavo::stop_scheme1()
 	return r;
 }
 
+/* The idle letters of AMD after a stop; an area-idle camera also waits
+ * with its default exposure, which the next start replaces by the kept one. */
+int viewtavo::stop_areaidle()
+{
+	const int area = read_property_int(ZELO_IDPROP_SENSORMODE, SENSORMODE_AREA) == SENSORMODE_AREA;
+	cmd_AMD &amd = tavocmd.AMD;
+	const int areaidle = amd.is_AMD_N_on_areaidle() && area;
+	if (!areaidle && !amd.is_AMD_E_on_idle() && !amd.is_AMD_Z_supported())
+		return 1;
+	const char previous = amd.get_value();
+	int r = _submit_char(&amd, amd.stopping_capture(), 0);
+	if (r < 0)
+		return r;
+	amd.stopped_capture();
+	if (amd.is_AMD_Z_supported())
+		return r;
+	amd.set_value(previous);
+	if (areaidle && tavocmd.AET.is_settable()) {
+		r = _submit_real(&tavocmd.AET, tavocmd.AET.keep_defaultvalue(1));
+		tavocmd.AET.sent_defaultvalue();
+	}
+	return r;
+}
+
 int viewtavo::stop_scheme3(int stop)
 {
 	int r = 1;
 	const int area = read_property_int(ZELO_IDPROP_SENSORMODE, SENSORMODE_AREA) == SENSORMODE_AREA;
-	if (stop != 0 && area && tavocmd.ACN.is_settable() && tavocmd.ACN.get_value() > 0) {
-		tavocmd.ACT.set_value('S');
+	if (stop != 0 && area && !tavocmd.finite_stop_sends_act && tavocmd.ACN.is_settable() &&
+	    tavocmd.ACN.get_value() > 0) {
+		/* A finite acquisition stops by itself; a split view's does not. */
+		const char srm = tavocmd.SRM.get_value();
+		if (tavocmd.splitview_stop && tavocmd.AMD.get_value() == 'W' && (srm == 'O' || srm == 'N'))
+			r = _submit_char(&tavocmd.ACT, 'S', 1);
+		else
+			tavocmd.ACT.set_value('S');
 	} else if (tavocmd.need_to_reset_act_e_at_idle()) {
 		r = _submit_char(&tavocmd.ACT, 'S', 1);
 		VIEWERR err = 1;
@@ -460,16 +490,9 @@ int viewtavo::stop_scheme3(int stop)
 	}
 	if (r < 0)
 		return r;
-	if ((tavocmd.AMD.is_AMD_N_on_areaidle() && area) || tavocmd.AMD.is_AMD_E_on_idle() ||
-	    tavocmd.AMD.is_AMD_Z_supported()) {
-		const char previous = tavocmd.AMD.get_value();
-		r = _submit_char(&tavocmd.AMD, tavocmd.AMD.stopping_capture(), 0);
-		if (r < 0)
-			return r;
-		tavocmd.AMD.stopped_capture();
-		if (!tavocmd.AMD.is_AMD_Z_supported())
-			tavocmd.AMD.set_value(previous);
-	}
+	r = stop_areaidle();
+	if (r < 0)
+		return r;
 	if (m_cap.esc_restore) {
 		r = _submit_char(&tavocmd.AMD, m_cap.kept_triggermode == TRIGGERMODE_START ? 'S' : 'E', 1);
 		if (r >= 0)
@@ -550,6 +573,11 @@ int viewtavo::on_stop_capture(int stop)
 		s = _submit(&tavocmd.CAN);
 		if (s >= 0)
 			s = stop_scheme1();
+		if (is_non_destructive_readout()) {
+			/* The next capture's CDS cycle starts afresh. */
+			tavocmd.ndr_viewstate1 = -tavocmd.ndr_viewstate2;
+			tavocmd.reset_cds_buffer();
+		}
 		break;
 	case STOP_ACT_S:
 		s = _submit_char(&tavocmd.ACT, 'S', 0);
@@ -698,15 +726,26 @@ int viewtavo::firetrigger(int type, int param)
 		r = softtrig->wait_starting_exposure(-1) ? 1 : ZELOERR_TIMEOUT;
 		break;
 	case 11:
-		if (tavocmd.CC1.is_settable())
+		if (tavocmd.CC1.is_settable()) {
 			r = _submit(&tavocmd.CC1);
-		else
+		} else if (tavocmd.act_on_softnormal && is_software_normal()) {
+			tavocmd.ACT.add_exchange(COMMAND_EXCHANGE_FORCED);
+			r = _submit_char(&tavocmd.ACT, 'I', 1);
+		} else {
 			r = viewgrab::firetrigger(type, 0);
+		}
 		if (r >= 0 && capture_kind() != CAPKIND_NORMAL)
 			return 3;
 		break;
 	case 14:
-		if (m_cap.flags.load() & TAVOCAP_MON_DEFERRED) {
+		if (read_property_int(ZELO_IDPROP_CMOSMODE, 1) != 1) {
+			/* A CDS cycle is acquired as one counted run of its frames. */
+			r = is_non_destructive_cds_process() == 1
+				    ? on_start_acquire_k1946(tavocmd.ndr_viewstate3 + tavocmd.ndr_viewstate2)
+				    : 1;
+		} else if (!tavocmd.AMD.is_supported()) {
+			r = on_start_acquire_k1946(1);
+		} else if (m_cap.flags.load() & TAVOCAP_MON_DEFERRED) {
 			r = _submit(&tavocmd.MON);
 			m_cap.flags.fetch_and(~(uint32_t)TAVOCAP_MON_DEFERRED);
 		} else {

@@ -9,6 +9,8 @@
 
 #include <string.h>
 
+#include "grabbase3.h"
+#include "tavoclock.h"
 #include "viewtavo_capture.h"
 
 namespace {
@@ -17,6 +19,7 @@ enum {
 	SUBARRAY_ON = 2,
 	CMOSMODE_SECOND = 2,
 	MARKER_MODEL = 90,	// the camera model that marks its triggered frames
+	TRIGGERSOURCE_INTERNAL = 1,
 };
 
 } // namespace
@@ -64,6 +67,7 @@ int viewtavo::process_non_destructive_readout(void *frame)
 		if (++counter < n)
 			return 0;
 		counter = -skip;
+		reset_non_destructive();
 		tavo_cds_result(frame, bits, pixels, n, a, b);
 		tavocmd.reset_cds_buffer();
 		return 1;
@@ -86,6 +90,22 @@ int viewtavo::process_non_destructive_readout(void *frame)
 	default:
 		return 0;
 	}
+}
+
+int viewtavo::reset_non_destructive()
+{
+	m_grabber->suspend_capture(0);
+	int r = _submit(&tavocmd.CAN);
+	if (r < 0)
+		return r;
+	m_grabber->suspend_capture(1);
+	m_grabber->resume_capture();
+	if (read_property_int(ZELO_IDPROP_TRIGGERSOURCE, 0) == TRIGGERSOURCE_INTERNAL) {
+		if (tavocmd.ndr_reset_time > 0)
+			tavocmd.clocksource->sleep((int)(tavocmd.ndr_reset_time * 1000));
+		r = _submit(&tavocmd.MON);
+	}
+	return r;
 }
 
 int viewtavo::process_externalpoint_trigger(void *frame)

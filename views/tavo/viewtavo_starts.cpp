@@ -6,6 +6,8 @@
  */
 #include "viewtavo.h"
 
+#include <limits.h>
+
 #include "property.h"
 #include "viewtavo_capture.h"
 #include "zeloerr.h"
@@ -13,6 +15,8 @@
 namespace {
 
 enum {
+	TRIGGERSOURCE_SOFTWARE = 3,
+	TRIGGERMODE_NORMAL = 1,
 	SHUTTER_CLOSE = 2,
 	SHUTTER_OPEN = 3,
 	DEVICEBUFFER_ON = 2,
@@ -65,15 +69,118 @@ int viewtavo::calibration_start_block(int dark, int letterform)
 	return r;
 }
 
+/* The letter goes out; the camera's previous letter stays pending, so the
+ * next flush (the next preparation) puts it back. */
+int viewtavo::submit_leaving_pending(cmd_char &cmd, char letter)
+{
+	const char previous = cmd.get_value();
+	const int r = _submit_char(&cmd, letter, 0);
+	if (r >= 0 && previous != letter && previous != 0)
+		cmd.set_stackvalue(previous);
+	return r;
+}
+
+/* A software start on the internal trigger: the camera is switched to its
+ * software source for this capture and fired at the end of the start. */
+int viewtavo::start_by_software(char &restorecmd)
+{
+	const char amd = tavocmd.AMD.get_value();
+	const int widemode = amd == 'W' && tavocmd.WMD.get_value() == 'I' && tavocmd.WMD.is_support('S');
+	if (amd != 'N' && !widemode)
+		return 0;
+	int r = 1;
+	if (tavocmd.ESC.is_supported())
+		r = submit_leaving_pending(tavocmd.ESC, 'I');
+	if (r >= 0 && tavocmd.ATP.is_supported())
+		r = submit_leaving_pending(tavocmd.ATP, 'N');
+	if (r >= 0 && tavocmd.ATD.is_settable())
+		r = _submit_real(&tavocmd.ATD, 0);
+	if (r < 0)
+		return r;
+	if (widemode) {
+		r = _submit_char(&tavocmd.WMD, 'S', 0);
+		tavocmd.WMD.set_value('I');
+		restorecmd = 'W';
+	} else {
+		r = _submit_char(&tavocmd.AMD, 'S', 0);
+		tavocmd.AMD.set_value('N');
+		restorecmd = 'A';
+	}
+	return r < 0 ? r : 1;
+}
+
+/* The re-arm of an AMD N camera at the end of the generic start. */
+int viewtavo::rearm_by_scheme()
+{
+	if (tavocmd.AMD.get_value() != 'N')
+		return 1;
+	auto resend_long = [&](cmd_long &cmd) {
+		force(cmd);
+		return _submit_long(&cmd, cmd.get_value());
+	};
+	auto resend_time = [&](cmd_time &cmd) {
+		force(cmd);
+		return _submit_real(&cmd, cmd.get_value());
+	};
+	switch (tavocmd.rearm_scheme) {
+	case 2:
+		switch (tavocmd.NMD.get_value()) {
+		case 'N': {
+			const int r = _submit_char(&tavocmd.NMD, 'S', 0);
+			return r < 0 ? r : _submit_char(&tavocmd.NMD, 'N', 0);
+		}
+		case 'S':
+			return resend_long(tavocmd.SHT);
+		case 'F':
+			return resend_long(tavocmd.FBL);
+		default:
+			return 1;
+		}
+	case 3:
+	case 4:
+		return resend_time(tavocmd.AET);
+	case 5:
+		return resend_long(tavocmd.AET_long);
+	case 6:
+	case 7: {
+		force(tavocmd.AMD);
+		const int r = _submit_char(&tavocmd.AMD, 'N', 1);
+		if (r < 0 || tavocmd.rearm_scheme == 6)
+			return r;
+		return resend_time(tavocmd.AET);
+	}
+	default:
+		return 1;
+	}
+}
+
+int viewtavo::is_software_normal()
+{
+	return read_property_int(ZELO_IDPROP_TRIGGERSOURCE, 0) == TRIGGERSOURCE_SOFTWARE &&
+	       read_property_int(ZELO_IDPROP_TRIGGERMODE, 0) == TRIGGERMODE_NORMAL;
+}
+
 int viewtavo::on_start_capture_tavo(int count)
 {
 	int r = 1;
+	/* The exposure the stop replaced by its idle default comes back. */
+	if (tavocmd.AET.is_keep_defaultvalue()) {
+		r = _submit_real(&tavocmd.AET, tavocmd.AET.keep_defaultvalue(0));
+		if (r < 0)
+			return r;
+	}
 	if (tavocmd.AMD.is_AMD_E_on_idle() ||
 	    (tavocmd.AMD.is_AMD_N_on_areaidle() && read_property_int(ZELO_IDPROP_SENSORMODE, 1) == 1)) {
 		r = _submit_char(&tavocmd.AMD, tavocmd.AMD.start_capture(), 0);
 		if (r < 0)
 			return r;
 		tavocmd.AMD.started_capture();
+	}
+	char fireatend = 0;	// 'A' AMD or 'W' WMD went to S for a fire at the end
+	if (tavocmd.softwarestart && tavocmd.is_triggersource_internal()) {
+		r = start_by_software(fireatend);
+		if (r < 0)
+			return r;
 	}
 	const int kind = capture_kind();
 	if (kind != CAPKIND_NORMAL) {
@@ -82,12 +189,9 @@ int viewtavo::on_start_capture_tavo(int count)
 		if (r < 0)
 			return r;
 		if (tavocmd.capture_scheme != 11) {
-			if (dark) {
-				m_cap.calibrating.store(0);
+			m_cap.calibrating.store(0);
+			if (dark)
 				switch_corrections_back();
-			} else {
-				m_cap.calibrating.store(0);
-			}
 		}
 	}
 	if (tavocmd.ACN.is_settable()) {
@@ -96,8 +200,20 @@ int viewtavo::on_start_capture_tavo(int count)
 			if (r >= 0)
 				r = _submit_char(&tavocmd.IPR, 'I', 1);
 		} else {
-			r = submit_ACN(count);
+			r = submit_ACN(start_count(count));
 		}
+		if (r < 0)
+			return r;
+	}
+	const int software = read_property_int(ZELO_IDPROP_TRIGGERSOURCE, 0) == TRIGGERSOURCE_SOFTWARE;
+	if (tavocmd.capture_scheme == 11 && software && kind != CAPKIND_NORMAL) {
+		/* The calibration runs on the camera's own start; the stop puts
+		 * the trigger back. */
+		m_cap.esc_restore = 1;
+		m_cap.kept_triggermode = read_property_int(ZELO_IDPROP_TRIGGERMODE, 0);
+		r = submit_leaving_pending(tavocmd.AMD, 'S');
+		if (r >= 0 && tavocmd.ESC.is_supported())
+			r = submit_leaving_pending(tavocmd.ESC, 'I');
 		if (r < 0)
 			return r;
 	}
@@ -108,11 +224,58 @@ int viewtavo::on_start_capture_tavo(int count)
 			return r;
 	}
 	if (tavocmd.ACT.is_settable()) {
-		r = _submit_char(&tavocmd.ACT, 'I', 0);
+		if (!tavocmd.softwarestart && (tavocmd.rearm_scheme == 6 || tavocmd.rearm_scheme == 7) &&
+		    tavocmd.AMD.get_value() == 'N') {
+			if (tavocmd.ESC.is_supported() && tavocmd.esc_software_letter != 0)
+				r = submit_leaving_pending(tavocmd.ESC, tavocmd.esc_software_letter);
+			if (r >= 0)
+				r = _submit_char(&tavocmd.AMD, 'E', 0);
+			tavocmd.AMD.set_value('N');
+			if (r < 0)
+				return r;
+		}
+		if (!(tavocmd.act_on_softnormal && is_software_normal())) {
+			r = _submit_char(&tavocmd.ACT, 'I', 0);
+			if (r < 0)
+				return r;
+		}
+	}
+	if (tavocmd.capturestart_wait > 0 && (tavocmd.AMD.get_value() == 'S' || fireatend))
+		tavocmd.clocksource->sleep(tavocmd.capturestart_wait);
+	if (tavocmd.ESC.is_supported() && tavocmd.ESC.get_value() == 'P' && tavocmd.PGO.is_supported() &&
+	    !(tavocmd.triggerscheme == 19 && tavocmd.TMD.get_value() != 'E')) {
+		r = _submit_char(&tavocmd.PGO, 'O', 0);
 		if (r < 0)
 			return r;
 	}
-	return r;
+	if (fireatend) {
+		r = firetrigger(3, 0);
+		if (r < 0) {
+			if (fireatend == 'W')
+				_submit_char(&tavocmd.WMD, 'I', 1);
+			else
+				_submit_char(&tavocmd.AMD, 'N', 1);
+			return r;
+		}
+		return r;
+	}
+	return rearm_by_scheme();
+}
+
+/* The acquisition count the generic start gives ACN: a bundle's frames
+ * count one by one, a software NORMAL trigger of a model that fires with
+ * ACT is one frame. */
+int viewtavo::start_count(int count)
+{
+	const long long bundle = read_property_int(ZELO_IDPROP_FRAMEBUNDLENUMBER, 1);
+	long long n = count;
+	if (n > 0 && ((uint32_t)tavocmd.get_streamtype().value & 0xD0000000) == 0x50000000 && bundle > 0)
+		n *= bundle;
+	if (n > 0 && is_framebundle_emulation() && bundle > 0)
+		n *= bundle;
+	if (tavocmd.act_on_softnormal && is_software_normal())
+		n = 1;
+	return n > INT_MAX ? INT_MAX : (int)n;
 }
 
 int viewtavo::on_start_acquire_tavo2bt(int count)
