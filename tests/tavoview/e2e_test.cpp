@@ -368,4 +368,86 @@ TEST(TavoEndToEnd, BadRepliesGiveNoCamera)
 	zeloapi_uninit();
 }
 
+// Waits for `frames` frames of a started capture; the frames counted.
+int wait_frames(install &r, HZELO h, int frames)
+{
+	API(r, zelowait_open);
+	API(r, zelowait_start);
+	API(r, zelowait_close);
+	API(r, zelocap_transferinfo);
+	ZELOWAIT_OPEN waitopen;
+	memset(&waitopen, 0, sizeof(waitopen));
+	waitopen.size = sizeof(waitopen);
+	waitopen.hzelo = h;
+	if (zelowait_open(&waitopen) != 1)
+		return -1;
+	int done = 0;
+	for (int tries = 0; done < frames && tries < 50; tries++) {
+		ZELOWAIT_START w;
+		memset(&w, 0, sizeof(w));
+		w.size = sizeof(w);
+		w.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_STOPPED;
+		w.timeout = 10000;
+		if (zelowait_start(waitopen.hwait, &w) != 1)
+			break;
+		ZELOCAP_TRANSFERINFO info;
+		memset(&info, 0, sizeof(info));
+		info.size = sizeof(info);
+		if (zelocap_transferinfo(h, &info) != 1)
+			break;
+		done = info.nFrameCount;
+		if (w.eventhappened & ZELOWAIT_CAPEVENT_STOPPED)
+			break;
+	}
+	zelowait_close(waitopen.hwait);
+	return done;
+}
+
+TEST(TavoEndToEnd, AK4199CaptureDeliversItsFrames)
+{
+	// A K4199-95-12NR over the simulated grabber: its frames reach the
+	// application, and its start and stop leave the camera on its own
+	// trigger (the model's start has no AMD Z, ACN or ACT to send).
+	install r({ { "tavo.model " + model_file("K4199-95-12NR") +
+			      "\ngrabspec.0 1\nframe.width 1280\nframe.height 1024\nframe.period 20" } });
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zelodev_close);
+	API(r, zeloapi_uninit);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelobuf_lockframe);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	ASSERT_EQ(1, init(r));
+	HZELO h = open_camera(r, 0);
+	ASSERT_NE(nullptr, h);
+	const int frames = 3;
+	ASSERT_EQ(1, zelobuf_alloc(h, frames));
+	const size_t before = r.texts(0).size();
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	EXPECT_EQ(wait_frames(r, h, frames), frames);
+	EXPECT_EQ(1, zelocap_stop(h));
+	std::vector<std::string> sent = r.texts(0);
+	sent.erase(sent.begin(), sent.begin() + (long)before);
+	EXPECT_TRUE(sent.empty()) << sent.front();
+	const long long rowbytes = (long long)property(r, h, ZELO_IDPROP_IMAGEROWBYTES);
+	for (int i = 0; i < frames; i++) {
+		SCOPED_TRACE(i);
+		ZELOBUF_FRAME f;
+		memset(&f, 0, sizeof(f));
+		f.size = sizeof(f);
+		f.iFrame = i;
+		ASSERT_EQ(1, zelobuf_lockframe(h, &f));
+		EXPECT_EQ(1280, f.width);
+		EXPECT_EQ(1024, f.height);
+		EXPECT_EQ(rowbytes, f.rowbytes);
+		const uint8_t *bytes = (const uint8_t *)f.buf;
+		for (int64_t at : { (int64_t)0, (int64_t)rowbytes - 1, (int64_t)rowbytes * 1024 - 1 })
+			EXPECT_EQ(grabsim_pattern(i, at), bytes[at]) << at;
+	}
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
 } // namespace
