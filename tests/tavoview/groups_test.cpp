@@ -781,6 +781,137 @@ TEST(tavosystem, first_refresh_offers_what_the_camera_has)
 	}
 }
 
+TEST(tavosystem, time_stamp_mode_follows_the_setting_and_the_stamp_letter)
+{
+	struct row {
+		const char *name;
+		int use, kind, model;
+		char lix, amd, smd;
+		int sensorkind;		// 38: line data output
+		bool writable;
+		std::vector<int> offered;
+		int value;
+		bool effective;
+	} rows[] = {
+		{ "setting off, stamp off", 0, 2, 90, 'F', 'N', 'N', 0, false, { 1 }, 1, true },
+		{ "setting off, line stamp on", 0, 2, 90, 'O', 'N', 'N', 0, false, { 3 }, 3, true },
+		{ "setting off, no line stamp kind", 0, 0, 90, 'O', 'N', 'N', 0, false, { 1 }, 1, true },
+		{ "chosen by the user", 1, 2, 90, 'O', 'N', 'S', 0, true, { 1, 3 }, 3, true },
+		{ "pinned while internal and normal", 1, 2, 90, 'O', 'I', 'N', 0, false, { 3 }, 3, true },
+		{ "not counting with AMD E", 1, 2, 90, 'F', 'E', 'S', 0, true, { 1, 3 }, 1, false },
+		{ "line data output of another model", 1, 2, 88, 'F', 'I', 'N', 38, true, { 1, 3 }, 1, true },
+		{ "setting on without the kind", 1, 0, 90, 'O', 'N', 'N', 0, false, {}, -1, true },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.cameramodel = r.model;
+		t.use_timestamp = r.use;
+		t.timestamp_kind = r.kind;
+		t.sensorkind = r.sensorkind;
+		alucamera::letters(t.LIX, "FO", r.lix);
+		alucamera::letters(t.AMD, "NIE", r.amd);
+		alucamera::letters(t.SMD, "NS", r.smd);
+		zelo_property *stamp = c.view->get_work_property(ZELO_IDPROP_TIMESTAMPMODE);
+		ASSERT_TRUE(stamp != nullptr);
+		stamp->set_attribute(0);
+		EXPECT_EQ(c.view->refresh_system(), 1);
+		if (r.offered.empty()) {
+			EXPECT_FALSE(stamp->get_attribute() & ZPROP_ATTR_READABLE);
+			continue;
+		}
+		EXPECT_TRUE(stamp->get_attribute() & ZPROP_ATTR_READABLE);
+		EXPECT_EQ((stamp->get_attribute() & ZPROP_ATTR_WRITABLE) != 0, r.writable);
+		for (int v = 1; v <= 5; v++)
+			EXPECT_EQ(stamp->is_support(v) != 0,
+				  std::find(r.offered.begin(), r.offered.end(), v) != r.offered.end())
+				<< v;
+		EXPECT_EQ(stamp->get_value(0), r.value);
+		EXPECT_EQ((stamp->get_attribute() & ZPROP_ATTR_EFFECTIVE) != 0, r.effective);
+	}
+}
+
+TEST(tavosystem, conversion_factor_from_ecp_or_through_the_lookup_table)
+{
+	struct row {
+		const char *name;
+		const char *ecp;	// "?ECP"'s answer, null: ECP not readable
+		const char *ecp2;	// "?ECP2"'s answer, null: ECP2 not readable
+		int lut;		// INTENSITY LUT MODE, 0: not readable
+		int contrast;		// HIGH CONTRAST MODE with the emulation, -1: no emulation
+		double coeff, offset;
+		bool signedrange;	// the offset may be negative
+	} rows[] = {
+		{ "ECP alone", "100,0.45", nullptr, 0, -1, 0.45, 100, false },
+		{ "lookup table off", "100,0.45", "10,3,2,50,4", 1, -1, 0.45, 100, true },
+		{ "through the lookup table", "100,0.45", "10,3,2,50,4", 2, -1, 1.5, 10 - 12.5 / 1.5, true },
+		{ "emulated high contrast hides the offset", "100,0.45", nullptr, 0, 2, 0.45, 0, false },
+		{ "emulated high contrast off", "100,0.45", nullptr, 0, 0, 0.45, 100, false },
+		// A zero divisor leaves the values shown.
+		{ "zero divisor", "100,0.45", "10,3,0,50,4", 2, -1, 7, 7, true },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		if (r.ecp != nullptr) {
+			c.sim().add_line(std::string("value ECP ") + r.ecp);
+			t.ECP.add_support(COMMAND_SUPPORT_READABLE);
+		}
+		if (r.ecp2 != nullptr) {
+			c.sim().add_line(std::string("value ECP2 ") + r.ecp2);
+			t.ECP2.add_support(COMMAND_SUPPORT_READABLE);
+		}
+		zelo_property *lut = c.view->get_work_property(ZELO_IDPROP_INTENSITYLUTMODE);
+		ASSERT_TRUE(lut != nullptr);
+		lut->set_attribute(0);
+		if (r.lut != 0)
+			c.prop(ZELO_IDPROP_INTENSITYLUTMODE, r.lut, { 1, 2, 3 });
+		if (r.contrast >= 0) {
+			t.splitviewflags |= 0x80;
+			c.prop(ZELO_IDPROP_HIGHCONTRASTMODE, r.contrast, { 0, 1, 2, 3, 4 });
+		}
+		zelo_property *coeff = c.view->get_work_property(ZELO_IDPROP_CONVERSIONFACTORCOEFF);
+		zelo_property *offset = c.view->get_work_property(ZELO_IDPROP_CONVERSIONFACTOROFFSET);
+		ASSERT_TRUE(coeff != nullptr && offset != nullptr);
+		coeff->set_value(7, 0, 1);
+		offset->set_value(7, 0, 1);
+		// A refresh after a depth change: the factor is asked once.
+		t.ECP.add_support(COMMAND_SUPPORT_REQUERY);
+		t.ECP2.add_support(COMMAND_SUPPORT_REQUERY);
+		EXPECT_EQ(c.view->update_properties_system(t, 1, 1), 1);
+		EXPECT_EQ(coeff->get_attribute() & 0x1F0000, ZPROP_ATTR_READABLE);
+		EXPECT_FALSE(offset->get_attribute() & ZPROP_ATTR_WRITABLE);
+		EXPECT_DOUBLE_EQ(coeff->get_valuemax(), 255.99);
+		EXPECT_DOUBLE_EQ(coeff->get_value(0), r.coeff);
+		EXPECT_NEAR(offset->get_value(0), r.offset, 1e-9);
+		streamtype st;
+		c.view->get_cameraoutput_type(st, 0);
+		const double top = (double)((1u << st.bits()) - 1);
+		EXPECT_EQ(offset->get_valuemax(), top);
+		EXPECT_EQ(offset->get_valuemin(), r.signedrange ? -top : 0);
+		std::vector<std::string> asked;
+		for (const std::string &text : c.sim().texts())
+			if (text.rfind("?ECP", 0) == 0)
+				asked.push_back(text);
+		std::vector<std::string> expected;
+		if (r.ecp != nullptr)
+			expected.push_back("?ECP");
+		if (r.ecp2 != nullptr)
+			expected.push_back("?ECP2");
+		// The marked commands are asked in the capability pass, the value
+		// pass reuses their answers.
+		EXPECT_EQ(asked, expected);
+		EXPECT_FALSE(t.ECP.get_support() & COMMAND_SUPPORT_REQUERY);
+		if (r.contrast >= 0) {
+			EXPECT_EQ(t.highcontrast_offset, 100);
+		}
+	}
+}
+
 // The background and shading calibration: switches, offsets, the
 // sampling and storing commands, and the memory pages with their waits.
 TEST(tavocalib, subtract_offset_follows_the_depth)

@@ -364,6 +364,8 @@ public:
 	int32_t internal_emulation{};     // "internal.emulation", kept only where the model allows it
 	int32_t lineclock_interval{};     // the trigger interval follows the line clock
 	int32_t use_timestamp{};          // "use.timestamp", model 90 only
+	int32_t timestamp_kind{};         // 2: the line time stamp can be chosen (LIX)
+	int32_t highcontrast_offset{};    // view: ECP's offset, kept while the high contrast is emulated
 	int32_t output_mirror{};          // the model's mirror bit, inverted by "output.mirror"
 	int32_t writable_internalframerate{};
 	int32_t disable_camera_subarray{};

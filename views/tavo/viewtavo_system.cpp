@@ -24,6 +24,11 @@ enum {
 	ALIVE_OFFLINE = 1,
 	ALIVE_ONLINE = 2,
 	OUTPUT_TESTPATTERN = 2,
+	MODEL_LINESTAMP = 90,		// the one model whose time stamp follows "use.timestamp"
+	STAMPKIND_SELECTABLE = 2,	// timestamp_kind: the line time stamp can be chosen
+	STAMP_NONE = 1,
+	STAMP_LINEOVERWRITELEFT = 3,
+	HIGHCONTRAST_OPTION = 0x80,	// the model bit "emulate.highcontrastmode" sets
 };
 
 /* TEST PATTERN KIND and the code TPS takes for it; an empty row ends. */
@@ -55,6 +60,17 @@ void constant(zelo_property *p, double value)
 	p->set_value(value);
 }
 
+/* Offers exactly one value, read-only, and holds it. */
+void fixed(zelo_property *p, int value)
+{
+	if (p == nullptr)
+		return;
+	p->set_attribute(0x10000);
+	p->support_modearray(&value, 1);
+	p->set_valuedefault(value);
+	p->set_value(value, 0, 1);
+}
+
 } // namespace
 
 int viewtavo::testpattern_code(int kind)
@@ -78,6 +94,7 @@ int viewtavo::update_properties_system(const TAVO_COMMAND &, int values, int cap
 	const bool direct = (capture_flags & CAPTURE_INTERLOCK) && (m_grabspec.word[2] & GRABSPEC2_INTERLOCK);
 	const bool sensorsize = t.sensorwidth > 0 && t.sensorheight > 0;
 	const bool pixelsize = t.pixelwidth > 0 && t.pixelheight > 0;
+	int queried = 0;	// 1: ECP, 2: ECP2 answered in this refresh
 
 	if (capabilities) {
 		if (m_opening) {
@@ -172,6 +189,56 @@ int viewtavo::update_properties_system(const TAVO_COMMAND &, int values, int cap
 				kind->set_effective(output != nullptr && (int)output->get_value(0) == OUTPUT_TESTPATTERN);
 		}
 
+		zelo_property *stamp = work_property(ZELO_IDPROP_TIMESTAMPMODE);
+		if (t.LIX.is_readable() && stamp != nullptr) {
+			if (!t.use_timestamp) {
+				fixed(stamp, t.LIX.get_cameravalue() == 'F' ? STAMP_NONE
+					     : t.timestamp_kind == STAMPKIND_SELECTABLE ? STAMP_LINEOVERWRITELEFT
+											   : STAMP_NONE);
+			} else if (t.timestamp_kind == STAMPKIND_SELECTABLE) {
+				translate_attributes(stamp, &t.LIX);
+				translate_support_values(stamp, &t.LIX, valuemap_timestamp_mode_lineoverwriteleft);
+				if (t.is_linedataoutmode())
+					stamp->set_effective(1);
+				else if (t.cameramodel == MODEL_LINESTAMP && t.AMD.is_same('I') && t.SMD.is_same('N'))
+					fixed(stamp, STAMP_LINEOVERWRITELEFT);
+				if (t.cameramodel == MODEL_LINESTAMP)
+					stamp->set_effective(!t.AMD.is_same('E'));
+			}
+		}
+
+		if (t.ECP.is_readable() || t.ECP2.is_readable()) {
+			/* The factor follows the output depth: a depth change marks
+			 * the commands for a new query. */
+			VIEWERR err = 1;
+			if (t.ECP.is_readable() && (m_opening || (t.ECP.get_support() & COMMAND_SUPPORT_REQUERY)) &&
+			    inquire_tavocmd(err, &t.ECP)) {
+				t.ECP.remove_support(COMMAND_SUPPORT_REQUERY);
+				queried |= 1;
+			}
+			if (t.ECP2.is_readable() && (t.ECP2.get_support() & COMMAND_SUPPORT_REQUERY) &&
+			    inquire_tavocmd(err, &t.ECP2)) {
+				t.ECP2.remove_support(COMMAND_SUPPORT_REQUERY);
+				queried |= 2;
+			}
+			zelo_property *coeff = work_property(ZELO_IDPROP_CONVERSIONFACTORCOEFF);
+			zelo_property *offset = work_property(ZELO_IDPROP_CONVERSIONFACTOROFFSET);
+			if (coeff != nullptr) {
+				coeff->set_attribute(0x14000);
+				coeff->change_valuetype(ZPROP_TYPE_REAL);
+				coeff->reset_support();
+				coeff->support_range(0, 255.99, 0.01);
+			}
+			if (offset != nullptr) {
+				streamtype st;
+				get_cameraoutput_type(st, 0);
+				const double top = st.bits() > 0 && st.bits() < 32 ? (double)((1u << st.bits()) - 1) : 65535;
+				offset->set_attribute(0x14000);
+				offset->reset_support();
+				offset->support_range(t.ECP2.is_readable() ? -top : 0, top, 1);
+			}
+		}
+
 		if (m_opening && views != nullptr) {
 			const bool splitview = t.AMD.is_support('W') || (t.splitviewflags & SPLITVIEWFLAGS_EMULATION_ALLOWED) != 0;
 			if (t.SDV.is_readable() && splitview) {
@@ -194,12 +261,15 @@ int viewtavo::update_properties_system(const TAVO_COMMAND &, int values, int cap
 			}
 			if (writable(output))
 				output->set_value(t.TPS.get_value() == 0 ? 1 : OUTPUT_TESTPATTERN);
-			for (int id : { ZELO_IDPROP_CC2ONFRAMEGRABBER, ZELO_IDPROP_TIMESTAMPMODE,
-					ZELO_IDPROP_ATTACHBUFFERTARGET }) {
+			for (int id : { ZELO_IDPROP_CC2ONFRAMEGRABBER, ZELO_IDPROP_ATTACHBUFFERTARGET }) {
 				zelo_property *p = work_property(id);
 				if (readable(p))
 					p->set_value(1);
 			}
+			// A read-only time stamp holds the one value it offers.
+			zelo_property *stamp = work_property(ZELO_IDPROP_TIMESTAMPMODE);
+			if (writable(stamp))
+				stamp->set_value(STAMP_NONE);
 			if (alive != nullptr && t.cameramodel == MODEL_SIMULATED)
 				alive->set_value(ALIVE_ONLINE);
 		}
@@ -213,6 +283,34 @@ int viewtavo::update_properties_system(const TAVO_COMMAND &, int values, int cap
 		zelo_property *stamp = work_property(ZELO_IDPROP_TIMESTAMPMODE);
 		if (writable(stamp))
 			stamp->set_value(t.LIX.get_value() == 'O' ? 3 : 1);
+		zelo_property *offset = work_property(ZELO_IDPROP_CONVERSIONFACTOROFFSET);
+		zelo_property *coeff = work_property(ZELO_IDPROP_CONVERSIONFACTORCOEFF);
+		if (readable(offset)) {
+			VIEWERR err = 1;
+			const double lut = value_or(work_property(ZELO_IDPROP_INTENSITYLUTMODE), 1);
+			if (lut == 1 || !t.ECP2.is_readable()) {
+				if ((queried & 1) || inquire_tavocmd(err, &t.ECP)) {
+					const int32_t shift = t.ECP.get_value_long();
+					if (t.splitviewflags & HIGHCONTRAST_OPTION)
+						t.highcontrast_offset = shift;
+					const bool contrast = (t.splitviewflags & HIGHCONTRAST_OPTION) &&
+							      value_or(work_property(ZELO_IDPROP_HIGHCONTRASTMODE), 0) != 0;
+					show(offset, contrast ? 0 : shift);
+					show(coeff, t.ECP.get_value_real());
+				}
+			} else if ((queried & 2) || inquire_tavocmd(err, &t.ECP2)) {
+				/* Through the lookup table the factor is a ratio and an
+				 * offset as a ratio; a zero divisor from the camera
+				 * leaves the values shown as they are. */
+				const double num = t.ECP2.get_value(1), den = t.ECP2.get_value(2);
+				const double shiftnum = t.ECP2.get_value(3), shiftden = t.ECP2.get_value(4);
+				if (num != 0 && den != 0 && shiftden != 0) {
+					const double factor = num / den;
+					show(coeff, factor);
+					show(offset, t.ECP2.get_value(0) - (shiftnum / shiftden) / factor);
+				}
+			}
+		}
 		if (readable(views)) {
 			int n = 2;
 			if (t.cameramodel != MODEL_TWOVIEWS) {
