@@ -1,8 +1,16 @@
 /*
  * Host-side frame processing of the TAVO view: CDS, reference subtraction
- * and CMOS correction, in place on the copied frame.
+ * and CMOS correction, in place on the copied frame. Each loop has a plain
+ * build and, where the processor runs it, an AVX2 build chosen at run time
+ * that gives the same bytes.
  */
 #include "tavoprocess.h"
+
+#include "widekernel.h"
+
+#ifdef WIDEKERNEL_X86
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -11,6 +19,13 @@ void sum_into(const T *p, int64_t pixels, uint32_t *s)
 {
 	for (int64_t i = 0; i < pixels; i++)
 		s[i] += p[i];
+}
+
+template <typename T>
+void copy_into(const T *p, int64_t pixels, uint32_t *s)
+{
+	for (int64_t i = 0; i < pixels; i++)
+		s[i] = p[i];
 }
 
 template <typename T>
@@ -46,10 +61,188 @@ void correct_row(T *row, int32_t n, const uint16_t *dark, const double *g, doubl
 		if (SUBTRACT)
 			v -= dark[x];
 		v = GAIN ? v * g[x] + offset : v + offset;
-		v = v < 0 ? 0 : v;
-		v = v > top ? top : v;
+		v = v > 0 ? v : 0;	// also a gain that is not a number
+		v = v < top ? v : top;
 		row[x] = (T)v;
 	}
+}
+
+#ifdef WIDEKERNEL_X86
+/* Eight pixels widened to 32 bits, and eight 32-bit values within the
+ * pixel's range stored as pixels. */
+__attribute__((target("avx2"))) inline __m256i widen8(const uint8_t *p)
+{
+	return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
+}
+
+__attribute__((target("avx2"))) inline __m256i widen8(const uint16_t *p)
+{
+	return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+}
+
+__attribute__((target("avx2"))) inline void narrow8(uint8_t *p, __m256i v)
+{
+	__m128i w = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+	_mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_packus_epi16(w, w));
+}
+
+__attribute__((target("avx2"))) inline void narrow8(uint16_t *p, __m256i v)
+{
+	_mm_storeu_si128(reinterpret_cast<__m128i *>(p),
+			 _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+}
+
+/* Four values of the plain loop's arithmetic: the same operations in the
+ * same order (no fused multiply-add), clamped as it clamps. */
+template <bool GAIN>
+__attribute__((target("avx2"))) inline __m128i correct4(__m128i p, const double *g, __m256d offset, __m256d top)
+{
+	__m256d v = _mm256_cvtepi32_pd(p);
+	v = GAIN ? _mm256_add_pd(_mm256_mul_pd(v, _mm256_loadu_pd(g)), offset) : _mm256_add_pd(v, offset);
+	v = _mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), top);
+	return _mm256_cvttpd_epi32(v);
+}
+
+template <typename T, bool GAIN, bool SUBTRACT>
+__attribute__((target("avx2"))) void correct_row_avx2(T *row, int32_t n, const uint16_t *dark, const double *g,
+						      double offset, double top)
+{
+	const __m256d off = _mm256_set1_pd(offset), hi = _mm256_set1_pd(top);
+	int32_t x = 0;
+	/* Without a gain every step is an integer one: 32-bit arithmetic gives
+	 * the same values while the offset keeps the sums inside 32 bits. */
+	if (!GAIN && offset >= -(double)(1 << 30) && offset <= (double)(1 << 30)) {
+		const __m256i offi = _mm256_set1_epi32((int32_t)offset), topi = _mm256_set1_epi32((int32_t)top);
+		const __m256i zero = _mm256_setzero_si256();
+		for (; x + 8 <= n; x += 8) {
+			__m256i p = widen8(row + x);
+			if (SUBTRACT)
+				p = _mm256_sub_epi32(p, widen8(dark + x));
+			p = _mm256_add_epi32(p, offi);
+			narrow8(row + x, _mm256_min_epi32(_mm256_max_epi32(p, zero), topi));
+		}
+	}
+	for (; x + 8 <= n; x += 8) {
+		__m256i p = widen8(row + x);
+		/* Pixels and dark values are below 2^16: their difference is
+		 * exact in 32 bits as in a double. */
+		if (SUBTRACT)
+			p = _mm256_sub_epi32(p, widen8(dark + x));
+		const __m128i lo = correct4<GAIN>(_mm256_castsi256_si128(p), GAIN ? g + x : nullptr, off, hi);
+		const __m128i up = correct4<GAIN>(_mm256_extracti128_si256(p, 1), GAIN ? g + x + 4 : nullptr, off, hi);
+		narrow8(row + x, _mm256_set_m128i(up, lo));
+	}
+	if (x < n)
+		correct_row<T, GAIN, SUBTRACT>(row + x, n - x, dark + x, GAIN ? g + x : nullptr, offset, top);
+}
+
+template <typename T>
+__attribute__((target("avx2"))) void sum_into_avx2(const T *p, int64_t pixels, uint32_t *s)
+{
+	int64_t i = 0;
+	for (; i + 16 <= pixels; i += 16) {
+		__m256i *at = reinterpret_cast<__m256i *>(s + i);
+		_mm256_storeu_si256(at, _mm256_add_epi32(_mm256_loadu_si256(at), widen8(p + i)));
+		_mm256_storeu_si256(at + 1, _mm256_add_epi32(_mm256_loadu_si256(at + 1), widen8(p + i + 8)));
+	}
+	sum_into(p + i, pixels - i, s + i);
+}
+
+template <typename T>
+__attribute__((target("avx2"))) void copy_into_avx2(const T *p, int64_t pixels, uint32_t *s)
+{
+	int64_t i = 0;
+	for (; i + 16 <= pixels; i += 16) {
+		__m256i *at = reinterpret_cast<__m256i *>(s + i);
+		_mm256_storeu_si256(at, widen8(p + i));
+		_mm256_storeu_si256(at + 1, widen8(p + i + 8));
+	}
+	copy_into(p + i, pixels - i, s + i);
+}
+
+/* ((b - a) x 4) / n as the plain loop's unsigned 32-bit arithmetic: a
+ * shift for a power of two, else a division of doubles, whose truncation
+ * is the integer quotient for every 32-bit dividend. */
+template <typename T>
+__attribute__((target("avx2"))) void write_result_avx2(T *p, int64_t pixels, int n, uint32_t top, const uint32_t *a,
+						       const uint32_t *b)
+{
+	int shift = -1;
+	for (int k = 0; k < 31; k++)
+		if (n == 1 << k)
+			shift = k;
+	const __m256i topi = _mm256_set1_epi32((int)top);
+	const __m256d topd = _mm256_set1_pd(top), nd = _mm256_set1_pd(n), bias = _mm256_set1_pd(2147483648.0);
+	const __m256i flip = _mm256_set1_epi32(INT32_MIN);
+	int64_t i = 0;
+	for (; i + 8 <= pixels; i += 8) {
+		const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + i));
+		const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + i));
+		const __m256i notless = _mm256_cmpeq_epi32(_mm256_max_epu32(vb, va), vb);
+		const __m256i x = _mm256_slli_epi32(_mm256_sub_epi32(vb, va), 2);
+		__m256i q;
+		if (shift >= 0) {
+			q = _mm256_min_epu32(_mm256_srl_epi32(x, _mm_cvtsi32_si128(shift)), topi);
+		} else {
+			const __m256i xs = _mm256_xor_si256(x, flip);
+			__m256d lo = _mm256_add_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(xs)), bias);
+			__m256d up = _mm256_add_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(xs, 1)), bias);
+			lo = _mm256_min_pd(_mm256_div_pd(lo, nd), topd);
+			up = _mm256_min_pd(_mm256_div_pd(up, nd), topd);
+			q = _mm256_set_m128i(_mm256_cvttpd_epi32(up), _mm256_cvttpd_epi32(lo));
+		}
+		narrow8(p + i, _mm256_and_si256(q, notless));
+	}
+	write_result(p + i, pixels - i, n, top, a + i, b + i);
+}
+
+template <typename T>
+__attribute__((target("avx2"))) void subtract_avx2(T *p, const T *r, int64_t pixels)
+{
+	const int64_t per = 32 / (int64_t)sizeof(T);
+	int64_t i = 0;
+	for (; i + per <= pixels; i += per) {
+		__m256i *at = reinterpret_cast<__m256i *>(p + i);
+		const __m256i v = _mm256_loadu_si256(at);
+		const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(r + i));
+		_mm256_storeu_si256(at, sizeof(T) == 1 ? _mm256_subs_epu8(v, w) : _mm256_subs_epu16(v, w));
+	}
+	subtract(p + i, r + i, pixels - i);
+}
+#endif
+
+/* The builds of each loop, the widest the processor runs chosen per call. */
+template <typename T>
+void sum_into_any(const T *p, int64_t pixels, uint32_t *s, bool first)
+{
+#ifdef WIDEKERNEL_X86
+	if (widekernel_avx2())
+		return first ? copy_into_avx2(p, pixels, s) : sum_into_avx2(p, pixels, s);
+#endif
+	if (first)
+		copy_into(p, pixels, s);
+	else
+		sum_into(p, pixels, s);
+}
+
+template <typename T>
+void write_result_any(T *p, int64_t pixels, int n, uint32_t top, const uint32_t *a, const uint32_t *b)
+{
+#ifdef WIDEKERNEL_X86
+	if (widekernel_avx2())
+		return write_result_avx2(p, pixels, n, top, a, b);
+#endif
+	write_result(p, pixels, n, top, a, b);
+}
+
+template <typename T>
+void subtract_any(T *p, const T *r, int64_t pixels)
+{
+#ifdef WIDEKERNEL_X86
+	if (widekernel_avx2())
+		return subtract_avx2(p, r, pixels);
+#endif
+	subtract(p, r, pixels);
 }
 
 template <typename T>
@@ -59,19 +252,30 @@ void correct_rows(const tavoframe &f, const tavocmosdata &d, unsigned switches, 
 	const double offset = d.offset;
 	const bool gain = (switches & TAVOCMOS_GAIN) != 0;
 	const bool subtract = !already;
+	typedef void (*rowloop)(T *, int32_t, const uint16_t *, const double *, double, double);
+	rowloop rows[4] = { correct_row<T, true, true>, correct_row<T, true, false>, correct_row<T, false, true>,
+			    correct_row<T, false, false> };
+#ifdef WIDEKERNEL_X86
+	if (widekernel_avx2()) {
+		rows[0] = correct_row_avx2<T, true, true>;
+		rows[1] = correct_row_avx2<T, true, false>;
+		rows[2] = correct_row_avx2<T, false, true>;
+		rows[3] = correct_row_avx2<T, false, false>;
+	}
+#endif
 	for (int32_t y = 0; y < f.height; y++) {
 		T *row = (T *)f.pixels + (int64_t)y * f.width;
 		const int64_t at = (int64_t)(f.top + y) * d.width + f.left;
 		const uint16_t *dark = d.dark.data() + at;
 		const double *g = gain ? d.gain.data() + at : nullptr;
 		if (gain && subtract)
-			correct_row<T, true, true>(row, f.width, dark, g, offset, top);
+			rows[0](row, f.width, dark, g, offset, top);
 		else if (gain)
-			correct_row<T, true, false>(row, f.width, dark, g, offset, top);
+			rows[1](row, f.width, dark, g, offset, top);
 		else if (subtract)
-			correct_row<T, false, true>(row, f.width, dark, g, offset, top);
+			rows[2](row, f.width, dark, g, offset, top);
 		else
-			correct_row<T, false, false>(row, f.width, dark, g, offset, top);
+			rows[3](row, f.width, dark, g, offset, top);
 	}
 }
 
@@ -82,7 +286,23 @@ void correct_defects(const tavoframe &f, const tavocmosdata &d)
 	auto inside = [&](int32_t x, int32_t y) {
 		return x >= f.left && y >= f.top && x - f.left < f.width && y - f.top < f.height;
 	};
-	for (const tavodefect &e : d.defects) {
+	const size_t count = d.defects.size();
+	const size_t ahead = 16;
+	for (size_t k = 0; k < count; k++) {
+		/* Defects lie anywhere in the frame: ask for the rows of one a
+		 * few places ahead while this one is corrected. */
+		if (k + ahead < count) {
+			const tavodefect &later = d.defects[k + ahead];
+			if (inside(later.x, later.y)) {
+				const T *at = p + (int64_t)(later.y - f.top) * f.width + (later.x - f.left);
+				__builtin_prefetch(at);
+				if (later.y > f.top)
+					__builtin_prefetch(at - f.width);
+				if (later.y - f.top + 1 < f.height)
+					__builtin_prefetch(at + f.width);
+			}
+		}
+		const tavodefect &e = d.defects[k];
 		if (!inside(e.x, e.y))
 			continue;
 		uint64_t sum = 0, weights = 0;
@@ -104,16 +324,22 @@ void tavo_cds_sum(const void *frame, int bits, int64_t pixels, int n, int index,
 	if (n < 1 || pixels <= 0)
 		return;
 	uint32_t *into;
-	if (n == 1 || index > n / 2 || (index == n / 2 && n % 2 == 0))
+	bool first;
+	if (n == 1 || index > n / 2 || (index == n / 2 && n % 2 == 0)) {
 		into = b;
-	else if (index < n / 2)
+		first = index == (n == 1 ? 0 : n / 2 + n % 2);
+	} else if (index < n / 2) {
 		into = a;
-	else
+		first = index == 0;
+	} else {
 		return;	// the middle frame of an odd cycle
+	}
+	/* The first frame of each half starts its sum: stored, not added, so
+	 * that the sum neither reads the buffer nor depends on its clearing. */
 	if (bits > 8)
-		sum_into((const uint16_t *)frame, pixels, into);
+		sum_into_any((const uint16_t *)frame, pixels, into, first);
 	else
-		sum_into((const uint8_t *)frame, pixels, into);
+		sum_into_any((const uint8_t *)frame, pixels, into, first);
 }
 
 void tavo_cds_result(void *frame, int bits, int64_t pixels, int n, const uint32_t *a, const uint32_t *b)
@@ -121,9 +347,9 @@ void tavo_cds_result(void *frame, int bits, int64_t pixels, int n, const uint32_
 	if (n < 1 || pixels <= 0)
 		return;
 	if (bits > 8)
-		write_result((uint16_t *)frame, pixels, n, top_of(bits), a, b);
+		write_result_any((uint16_t *)frame, pixels, n, top_of(bits), a, b);
 	else
-		write_result((uint8_t *)frame, pixels, n, 255, a, b);
+		write_result_any((uint8_t *)frame, pixels, n, 255, a, b);
 }
 
 void tavo_subtract_reference(void *frame, const void *reference, int bits, int64_t pixels)
@@ -131,9 +357,9 @@ void tavo_subtract_reference(void *frame, const void *reference, int bits, int64
 	if (pixels <= 0)
 		return;
 	if ((bits + 7) / 8 == 1)
-		subtract((uint8_t *)frame, (const uint8_t *)reference, pixels);
+		subtract_any((uint8_t *)frame, (const uint8_t *)reference, pixels);
 	else
-		subtract((uint16_t *)frame, (const uint16_t *)reference, pixels);
+		subtract_any((uint16_t *)frame, (const uint16_t *)reference, pixels);
 }
 
 int tavo_cmos_correct(const tavoframe &f, const tavocmosdata &d, unsigned switches, int already_subtracted)

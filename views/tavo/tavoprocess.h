@@ -45,7 +45,7 @@ enum : unsigned {
 
 /* Adds frame `index` of a cycle of n into sum a (first half) or b (second
  * half, or every frame when n is 1); the middle frame of an odd n > 1 is
- * left out. */
+ * left out. The first frame of each half starts its sum afresh. */
 void tavo_cds_sum(const void *frame, int bits, int64_t pixels, int n, int index, uint32_t *a, uint32_t *b);
 /* Writes ((b - a) x 4) / n (0 where b < a), clamped to the pixel's range. */
 void tavo_cds_result(void *frame, int bits, int64_t pixels, int n, const uint32_t *a, const uint32_t *b);
