@@ -451,3 +451,96 @@ TEST(TavoEndToEnd, AK4199CaptureDeliversItsFrames)
 }
 
 } // namespace
+
+// Captures `frames` frames into the camera's own buffers; the frames the
+// transfer counted.
+int capture_frames(install &r, HZELO h, int frames)
+{
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	API(r, zelocap_transferinfo);
+	API(r, zelowait_open);
+	API(r, zelowait_start);
+	API(r, zelowait_close);
+	const int alloc = zelobuf_alloc(h, frames);
+	if (alloc != 1) {
+		ADD_FAILURE() << "zelobuf_alloc " << std::hex << alloc;
+		return -1;
+	}
+	ZELOWAIT_OPEN waitopen;
+	memset(&waitopen, 0, sizeof(waitopen));
+	waitopen.size = sizeof(waitopen);
+	waitopen.hzelo = h;
+	if (zelowait_open(&waitopen) != 1) {
+		zelobuf_release(h, 0);
+		return -1;
+	}
+	int done = -1;
+	const int start = zelocap_start(h, ZELOCAP_START_SNAP);
+	if (start != 1)
+		ADD_FAILURE() << "zelocap_start " << std::hex << start;
+	if (start == 1) {
+		done = 0;
+		for (int tries = 0; done < frames && tries < 50; tries++) {
+			ZELOWAIT_START w;
+			memset(&w, 0, sizeof(w));
+			w.size = sizeof(w);
+			w.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_STOPPED;
+			w.timeout = 10000;
+			if (zelowait_start(waitopen.hwait, &w) != 1)
+				break;
+			ZELOCAP_TRANSFERINFO info;
+			memset(&info, 0, sizeof(info));
+			info.size = sizeof(info);
+			if (zelocap_transferinfo(h, &info) == 1)
+				done = info.nFrameCount;
+			if (w.eventhappened & ZELOWAIT_CAPEVENT_STOPPED)
+				break;
+		}
+		zelocap_stop(h);
+	}
+	zelowait_close(waitopen.hwait);
+	zelobuf_release(h, 0);
+	return done;
+}
+
+TEST(TavoEndToEnd, ModelFilesOfLaterCamerasOpenAndCapture)
+{
+	// Each camera file opened once: the model the detection reads, the
+	// sensor the view shows, a short capture through its start scheme.
+	struct row {
+		const char *model;
+		const char *keys;
+		int width, height;	// IMAGE DETECTOR PIXEL NUM HORZ and VERT
+		const char *start;	// a text the start sends
+	} rows[] = {
+		{ "K50289-C01", "grabspec.0 2097152\nframe.width 2048\nframe.height 256", 2048, 256, "ACT I" },
+		{ "K60487-34", "grabspec.0 1\nframe.width 640\nframe.height 512", 640, 512, "MON" },
+	};
+	for (const row &c : rows) {
+		SCOPED_TRACE(c.model);
+		install r({ { "tavo.model " + model_file(c.model) + "\n" + c.keys + "\nframe.period 5" } });
+		ASSERT_NE(nullptr, r.lib) << dlerror();
+		API(r, zelodev_close);
+		API(r, zeloapi_uninit);
+		ASSERT_EQ(1, init(r));
+		EXPECT_EQ(c.model, text_of(r, index_handle(0), ZELO_IDSTR_MODEL));
+		HZELO h = open_camera(r, 0);
+		ASSERT_NE(nullptr, h);
+		EXPECT_EQ(c.width, property(r, h, ZELO_IDPROP_IMAGEDETECTORPIXELNUMHORZ));
+		EXPECT_EQ(c.height, property(r, h, ZELO_IDPROP_IMAGEDETECTORPIXELNUMVERT));
+		EXPECT_GT(property(r, h, ZELO_IDPROP_IMAGEWIDTH), 0);
+		const size_t before = r.texts(0).size();
+		EXPECT_EQ(2, capture_frames(r, h, 2));
+		// The start's text came after the bring-up's.
+		const std::vector<std::string> texts = r.texts(0);
+		bool started = false;
+		for (size_t i = before; i < texts.size(); i++)
+			started = started || texts[i].find(c.start) != std::string::npos;
+		EXPECT_TRUE(started) << c.start;
+		EXPECT_EQ(1, zelodev_close(h));
+		EXPECT_EQ(1, zeloapi_uninit());
+	}
+}
