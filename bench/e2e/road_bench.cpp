@@ -59,10 +59,13 @@ struct benchroad {
 	// `phoenix`: the road through libgrabphoenix over the stand-in's
 	// FireBird Camera Link board (no blocking acquisition), whose camera
 	// answers its frame size on the serial line.
-	benchroad(int width, int height, bool apilog, const std::string &grabberkeys = "", bool phoenix = false)
+	// `module`: the camera module to load; `camera`: the simulated
+	// grabber's camera type (11 the plain test view).
+	benchroad(int width, int height, bool apilog, const std::string &grabberkeys = "", bool phoenix = false,
+		  const char *module = E2E_MODULE, int camera = 11)
 	{
 		tree.addLibrary(ZELOAPI_LIB);
-		tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
+		tree.addLibraryAs(module, "libzelodig.so");
 		tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
 		if (phoenix) {
 			phxsim_reset();
@@ -76,7 +79,7 @@ struct benchroad {
 					      std::to_string(width) + "%20" + std::to_string(height) + "%0D\nframe.period 0\n");
 		} else {
 			tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-			tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\nframe.width " +
+			tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type " + std::to_string(camera) + "\nframe.width " +
 								      std::to_string(width) + "\nframe.height " +
 								      std::to_string(height) + "\nframe.period 0\n" + grabberkeys);
 		}
@@ -93,11 +96,13 @@ struct benchroad {
 		fn<decltype(&zelodev_open)>("zelodev_open")(&open);
 		h = open.hzelo;
 	}
-	// primarymode: PRIMARY BUFFER MODE, 1 AUTO (copies), 2 DIRECT. False
+	// primarymode: PRIMARY BUFFER MODE, 1 AUTO (copies), 2 DIRECT, 0 the
+	// camera's own (a view that offers no choice). False
 	// when the camera refuses the mode or the buffers.
 	bool start(int frames, int primarymode = 1)
 	{
-		if (fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue")(h, ZELO_IDPROP_PRIMARYBUFFERMODE, primarymode) < 0 ||
+		if ((primarymode > 0 &&
+		     fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue")(h, ZELO_IDPROP_PRIMARYBUFFERMODE, primarymode) < 0) ||
 		    fn<decltype(&zelobuf_alloc)>("zelobuf_alloc")(h, frames) < 0)
 			return false;
 		ZELOWAIT_OPEN wopen;
@@ -258,10 +263,10 @@ bool wait_frame(benchroad &r, decltype(&zelowait_start) wait)
 // counted.
 // Frames delivered per second (the rate; 0 when none came).
 double road_frames(benchmark::State &state, const std::string &grabberkeys, int primarymode, int width, int height,
-		   bool phoenix = false)
+		   bool phoenix = false, const char *module = E2E_MODULE, int camera = 11)
 {
 	const int frames = (int)state.range(0);
-	benchroad r(width, height, false, grabberkeys, phoenix);
+	benchroad r(width, height, false, grabberkeys, phoenix, module, camera);
 	if (!r.start(frames, primarymode)) {
 		state.SkipWithError("capture not started");
 		return 0;
@@ -314,6 +319,20 @@ BENCHMARK(BM_RoadFrames)
 	->ArgNames({ "frames", "streaming" })
 	->UseRealTime()
 	->MinTime(2.0);
+
+// The TAVO view's fake camera over the shipped camera module on the same
+// road (16-bit frames, the simulator running free): "vs_road" is its rate
+// against BM_RoadFrames (8 frames, streaming) of this run, so that the
+// TAVO view's frame hooks show what they add per frame.
+void BM_TavoFakeRoadFrames(benchmark::State &state)
+{
+	const double rate = road_frames(state, "grabspec.0 268435456\nframe.streamtype 16\n", 0, kSide, kSide, false,
+					ZELODIG_LIB, 10);
+	const auto it = grabsim_rates().find((int64_t)kFrameBytes);
+	if (it != grabsim_rates().end() && it->second > 0)
+		state.counters["vs_road"] = rate / it->second;
+}
+BENCHMARK(BM_TavoFakeRoadFrames)->Arg(8)->ArgName("frames")->UseRealTime()->MinTime(2.0);
 
 // The same road at 64 KB frames, where what each frame costs on its way
 // counts more than the copy.
