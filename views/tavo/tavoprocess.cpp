@@ -109,6 +109,24 @@ __attribute__((target("avx2"))) void correct_row_avx2(T *row, int32_t n, const u
 {
 	const __m256d off = _mm256_set1_pd(offset), hi = _mm256_set1_pd(top);
 	int32_t x = 0;
+	/* 8-bit pixels without a gain, sixteen at a time in 16-bit lanes:
+	 * max(0, p + offset - dark) is a saturating subtraction after adding a
+	 * positive offset (p + offset stays below 2^16), or two saturating
+	 * subtractions with a negative one. */
+	if (!GAIN && sizeof(T) == 1 && offset > -65536.0 && offset < 65280.0) {
+		const __m256i up = _mm256_set1_epi16((int16_t)(uint16_t)(offset > 0 ? offset : 0));
+		const __m256i down = _mm256_set1_epi16((int16_t)(uint16_t)(offset < 0 ? -offset : 0));
+		const __m256i top8 = _mm256_set1_epi16(255);
+		for (; x + 16 <= n; x += 16) {
+			__m256i p = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x)));
+			p = _mm256_add_epi16(p, up);
+			if (SUBTRACT)
+				p = _mm256_subs_epu16(p, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dark + x)));
+			p = _mm256_min_epu16(_mm256_subs_epu16(p, down), top8);
+			_mm_storeu_si128(reinterpret_cast<__m128i *>(row + x),
+					 _mm_packus_epi16(_mm256_castsi256_si128(p), _mm256_extracti128_si256(p, 1)));
+		}
+	}
 	/* Without a gain every step is an integer one: 32-bit arithmetic gives
 	 * the same values while the offset keeps the sums inside 32 bits. */
 	if (!GAIN && offset >= -(double)(1 << 30) && offset <= (double)(1 << 30)) {
@@ -305,11 +323,13 @@ void correct_defects(const tavoframe &f, const tavocmosdata &d)
 		const tavodefect &e = d.defects[k];
 		if (!inside(e.x, e.y))
 			continue;
-		uint64_t sum = 0, weights = 0;
+		/* Four weights below 256 times pixels below 2^16 stay below 2^32:
+		 * a 32-bit sum and division, far quicker than a 64-bit one. */
+		uint32_t sum = 0, weights = 0;
 		for (int i = 0; i < 4; i++) {
 			if (e.weight[i] == 0 || !inside(e.nx[i], e.ny[i]))
 				continue;
-			sum += (uint64_t)e.weight[i] * p[(int64_t)(e.ny[i] - f.top) * f.width + (e.nx[i] - f.left)];
+			sum += (uint32_t)e.weight[i] * p[(int64_t)(e.ny[i] - f.top) * f.width + (e.nx[i] - f.left)];
 			weights += e.weight[i];
 		}
 		if (weights != 0)
