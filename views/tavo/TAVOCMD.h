@@ -35,6 +35,7 @@
 
 #include <atomic>
 
+#include "TAVOCMD_exposure.h"
 #include "TAVOCMD_slots.h"
 #include "cameraaddress.h"
 #include "cameramodel.h"
@@ -522,6 +523,9 @@ public:
 	int32_t splitview_stop{};                // a finite split-view (AMD W, SRM O/N) capture still stops with ACT S
 	int32_t finite_stop_sends_act{};         // a finite area capture's stop sends ACT S (not only kept locally)
 	int32_t calib_bundleheight{};            // the line-bundle height of a calibration into temporary buffers
+
+	/* The exposure and timing model the view's timing groups read, and their state. */
+	TAVOCMD_EXPOSUREMODEL expo;
 
 	/* The clock of the guards (not owned): the foundation layer's unless a caller sets another. */
 	tavoclock *clocksource{&tavoclock::system()};

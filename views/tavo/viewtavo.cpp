@@ -216,9 +216,6 @@ int viewtavo::get_propvalue(const cmd_long *cmd, int &value)
 	}
 VIEWTAVO_GROUP_UPDATE(sensormode)
 VIEWTAVO_GROUP_UPDATE(trigger)
-VIEWTAVO_GROUP_UPDATE(exposure)
-VIEWTAVO_GROUP_UPDATE(outputtrigger)
-VIEWTAVO_GROUP_UPDATE(masterpulse)
 VIEWTAVO_GROUP_UPDATE(lightmode)
 VIEWTAVO_GROUP_UPDATE(sensitivity)
 VIEWTAVO_GROUP_UPDATE(emgainwarning)
@@ -228,7 +225,6 @@ VIEWTAVO_GROUP_UPDATE(contrastenhance)
 VIEWTAVO_GROUP_UPDATE(colorbalance)
 VIEWTAVO_GROUP_UPDATE(readoutspeed)
 VIEWTAVO_GROUP_UPDATE(alu)
-VIEWTAVO_GROUP_UPDATE(synchronoustiming)
 VIEWTAVO_GROUP_UPDATE(triggersource)
 #undef VIEWTAVO_GROUP_UPDATE
 
@@ -244,9 +240,6 @@ VIEWTAVO_GROUP_UPDATE(triggersource)
 	}
 VIEWTAVO_GROUP_SET_ID(sensormode)
 VIEWTAVO_GROUP_SET(trigger)
-VIEWTAVO_GROUP_SET_ID(exposure)
-VIEWTAVO_GROUP_SET(outputtrigger)
-VIEWTAVO_GROUP_SET(masterpulse)
 VIEWTAVO_GROUP_SET(lightmode)
 VIEWTAVO_GROUP_SET(sensitivity)
 VIEWTAVO_GROUP_SET(emgainwarning)
@@ -256,7 +249,6 @@ VIEWTAVO_GROUP_SET_ID(contrastenhance)
 VIEWTAVO_GROUP_SET(colorbalance)
 VIEWTAVO_GROUP_SET_ID(readoutarea)
 VIEWTAVO_GROUP_SET(readoutspeed)
-VIEWTAVO_GROUP_SET(synchronoustiming)
 #undef VIEWTAVO_GROUP_SET
 #undef VIEWTAVO_GROUP_SET_ID
 
@@ -268,7 +260,6 @@ VIEWTAVO_GROUP_SET(synchronoustiming)
 VIEWTAVO_GROUP_INQUIRE(sensormode)
 VIEWTAVO_GROUP_INQUIRE(trigger)
 VIEWTAVO_GROUP_INQUIRE(exposure)
-VIEWTAVO_GROUP_INQUIRE(outputtrigger)
 VIEWTAVO_GROUP_INQUIRE(lightmode)
 VIEWTAVO_GROUP_INQUIRE(sensitivity)
 VIEWTAVO_GROUP_INQUIRE(emgainwarning)
@@ -278,14 +269,13 @@ VIEWTAVO_GROUP_INQUIRE(contrastenhance)
 VIEWTAVO_GROUP_INQUIRE(colorbalance)
 VIEWTAVO_GROUP_INQUIRE(readoutarea)
 VIEWTAVO_GROUP_INQUIRE(readoutspeed)
-VIEWTAVO_GROUP_INQUIRE(masterpulse)
 VIEWTAVO_GROUP_INQUIRE(synchronoustiming)
 VIEWTAVO_GROUP_INQUIRE(framebundle)
 #undef VIEWTAVO_GROUP_INQUIRE
 
 int viewtavo::get_framereadouttime(double &seconds)
 {
-	return tavocmd.get_framereadouttime(seconds);
+	return tavocmd.get_framereadouttime(seconds) ? 1 : ZELOERR_INVALIDSUBARRAY;
 }
 
 int viewtavo::get_exposuretime_default(double &seconds)

@@ -600,6 +600,48 @@ public:
 	/* The test-pattern code TPS takes for a TEST PATTERN KIND. */
 	static int testpattern_code(int kind);
 
+	/* Exposure, synchronous timing, output trigger and master pulse
+	 * (viewtavo_exposure.cpp, viewtavo_exposurerefresh.cpp,
+	 * viewtavo_synctiming.cpp, viewtavo_outputtrigger.cpp,
+	 * viewtavo_masterpulse.cpp). The trigger group meets them through
+	 * update_lightsheet_perhsync_triggerdelay and
+	 * calc_outputtrigger_delay_on_enable_hsync; the exposure setter reads
+	 * the trigger group's grabber_pulse_exposure and trigger source. */
+	int on_query_propertyvalue(zelo_property *p, double &value, int option) override;
+	int on_query_propertyvalue_exposuretime(double &value, int option);
+	int on_query_propertyvalue_internallinerate(double &value, int option);
+	int on_query_propertyvalue_internallinespeed(double &value, int option);
+	int on_query_propertyvalue_internallineinterval(double &value, int option);
+	int _on_query_propertyvalue_internallineinterval(double &value, int option, int inverse);
+	int on_query_propertyvalue_internalframerate(double &value, int option);
+	int on_query_propertyvalue_internalframeinterval(double &value, int option);
+	int on_query_propertyvalue_outputtriggerdelay(int channel, double &value, int option);
+	int on_query_propertyvalue_outputtriggerperiod(int channel, double &value, int option);
+	int on_query_propertyvalue_masterpulseinterval(double &value, int option);
+	int get_delayed_frametime(double &seconds) override;
+	int getvalue_vtransfertime(double &seconds) override;
+	int getvalue_frameinterval(double &seconds) override;
+	int setvalue_frameinterval(double seconds) override;
+	/* The delay an HSYNC-sourced programmable output can take: below the
+	 * line interval less the least period, on the delay's step. */
+	static double calc_outputtrigger_delay_on_enable_hsync(double delay, double lineinterval, double minperiod,
+							     double mindelay, double maxdelay, double step);
+	/* "OPH" for the light-sheet readout; `p` may name INTERNAL FRAME
+	 * INTERVAL with a value not stored yet. 1 or a negative code. */
+	int update_lightsheet_perhsync_triggerdelay(zelo_property *p, double value);
+	/* The exposure is held per view (copy 1 with copies 2 and 3). */
+	int is_exposure_perview_holder();
+	/* The exposure sent by the model's exposure command type. */
+	int submit_exposure_by_type(int type, zelo_property *prop, int id, double value);
+	int submit_exposure_rgb(zelo_property *prop, int channel, double r, double g, double b);
+	int submit_exposure_lightsheet(zelo_property *prop, int id, double value);
+	int finish_exposure_set(zelo_property *prop, int channel);
+	void refresh_exposure_perview(zelo_property *prop);
+	int update_exposure_attributes();
+	void update_exposure_values();
+	/* The exposure query's rounding of x (clamped) for an asked value. */
+	int query_exposure_rounding(double &x, double asked, int option, double max, double step);
+
 	/* Read access for the detection and the tests. */
 	TAVO_COMMAND &get_tavocmd() { return tavocmd; }
 	const char *get_port_suffix() const { return port_suffix; }

@@ -1,0 +1,223 @@
+// The TAVO view's exposure setter over the simulated camera: what each
+// exposure command type sends and in which order, the per-colour ratios,
+// EXPOSURE TIME CONTROL, and the writes refused before anything is sent.
+#include "timingcamera.h"
+
+using tavotest::timingcamera;
+
+namespace {
+
+enum { RATIO = (int)0x80000000 };
+
+std::string exactly(double v)
+{
+	return std::to_string(v);
+}
+
+} // namespace
+
+TEST(tavoexposure, each_command_type_sends_its_commands)
+{
+	struct row {
+		const char *name;
+		int type;		// the model's internal exposure type
+		double value;
+		std::function<void(timingcamera &)> setup;
+		int result;
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "frame blanking 0: shutter first", 4, 0.0002,
+		  [](timingcamera &c) { c.timing->fbl = 0, c.timing->sht = 20; }, 1, { "SHT 20", "NMD S" } },
+		{ "frame blanking 3", 4, 0.003,
+		  [](timingcamera &c) {
+			  c.timing->fbl = 3, c.timing->sht = 0;
+			  c.t().set_fbl_when_ready(0);
+		  },
+		  1, { "FBL 3", "NMD F" } },
+		{ "frame blanking 1 without shutter", 4, 0.001, [](timingcamera &c) { c.timing->fbl = 1, c.timing->sht = 0; },
+		  1, { "NMD N" } },
+		{ "not convertible", 4, 0.001, nullptr, ZELOERR_UNREACH, {} },
+		{ "microseconds by the raw text", 14, 0.0123456789, nullptr, 1, { "RAT 12345" } },
+		{ "not supported", 25, 0.01, nullptr, ZELOERR_NOTSUPPORT, {} },
+		{ "no rule", 15 + 100, 0.01, nullptr, ZELOERR_NOTIMPLEMENT, {} },
+		{ "direct time", 2, 0.25, nullptr, 1, { "AET 250MS" } },
+		{ "frame blanking count", 5, 0.004, nullptr, 1, { "FBL 4" } },
+		{ "electronic shutter from the line branch", 18, 1e-5,
+		  [](timingcamera &c) { timingcamera::counts(c.t().EST, 1, 1000, 7); }, 1, { "EST 2" } },
+		{ "stage lines over the binning", 8, 0.0128,
+		  [](timingcamera &c) {
+			  c.t().expo.tdi_stages = 64;
+			  c.t().SMD.set_value('N');
+		  },
+		  1, { "HLN 200" } },
+		{ "no stage line to spread over", 8, 0.0128,
+		  [](timingcamera &c) {
+			  c.t().expo.tdi_stages = 0;
+			  c.t().SMD.set_value('N');
+		  },
+		  ZELOERR_UNREACH, {} },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		c.t().exposuretype_internal = r.type;
+		if (r.setup)
+			r.setup(c);
+		zelo_property *p = c.exposure(0.01);
+		EXPECT_EQ(c.view->set_propertyvalue_exposure(p, ZELO_IDPROP_EXPOSURETIME & 0x8F00000F, r.value), r.result);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+	}
+}
+
+TEST(tavoexposure, frame_blanking_waits_for_a_ready_view_with_the_ready_rule)
+{
+	for (int busy : { 0, 1 }) {
+		SCOPED_TRACE(busy);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		c.t().exposuretype_internal = 4;
+		c.t().set_fbl_when_ready(1);
+		c.timing->fbl = 3;
+		c.timing->sht = 0;
+		c.view->busy = busy;
+		int status = 0;
+		ASSERT_GE(c.view->getvalue_status(status, 1), 0);
+		zelo_property *p = c.exposure(0.01);
+		EXPECT_EQ(c.view->set_propertyvalue_exposure(p, 0, 0.003), 1);
+		const bool now = status == ZELOCAP_STATUS_BUSY || status == ZELOCAP_STATUS_READY;
+		if (now) {
+			EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ "FBL 3", "NMD F" }));
+		} else {
+			EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ "NMD F" }));
+			EXPECT_TRUE(c.t().FBL.is_pending());
+			EXPECT_EQ(c.t().FBL.get_stackvalue(), 3);
+		}
+		if (busy) {
+			EXPECT_TRUE(now);
+		}
+	}
+}
+
+TEST(tavoexposure, the_grabber_pulse_is_the_exposure)
+{
+	for (int internal : { 1, 0 }) {
+		SCOPED_TRACE(internal);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		c.t().set_grabber_pulse_exposure(1);
+		zelo_property *source = c.prop(ZELO_IDPROP_TRIGGERSOURCE);
+		source->set_attribute(0x30000);
+		source->set_value(internal ? 1 : 2);
+		c.view->clear_marks();
+		zelo_property *p = c.exposure(0.01);
+		EXPECT_EQ(c.view->set_propertyvalue_exposure(p, 0, 0.02), 1);
+		EXPECT_TRUE(c.sim().texts().empty());
+		EXPECT_EQ(c.grab->calls, std::vector<std::string>({ "period " + exactly(0.02) }));
+		EXPECT_EQ((c.view->marked(0) & TAVOGROUP_SYNCHRONOUSTIMING) != 0, internal != 0);
+		EXPECT_EQ(c.t().triggerperiod, 0.02);
+	}
+	// A refusal of the grabber is returned before the camera hears anything.
+	timingcamera d;
+	ASSERT_TRUE(d.owner);
+	d.t().set_grabber_pulse_exposure(1);
+	d.grab->period_result = ZELOERR_NOTSUPPORT;
+	EXPECT_EQ(d.view->set_propertyvalue_exposure(d.exposure(0.01), 0, 0.02), ZELOERR_NOTSUPPORT);
+	EXPECT_EQ(d.t().triggerperiod, 0);
+}
+
+TEST(tavoexposure, a_colour_ratio_goes_by_colour_under_external_trigger_and_by_mst_under_internal)
+{
+	struct row {
+		const char *name;
+		char amd;
+		int mst_always;
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "external", 'E', 0, { "SHT 100/R", "SHT 50/G", "SHT 100/B" } },
+		{ "internal", 'I', 0, { "MST 100,50,100" } },
+		{ "external, always MST", 'E', 1, { "MST 100,50,100" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		c.t().AMD.set_value(r.amd);
+		c.t().set_mst_always(r.mst_always);
+		zelo_property *p = c.exposure(0.001, true);
+		for (int ch = 1; ch <= 3; ch++)
+			p->set_ratio(1, ch, 1);
+		EXPECT_EQ(c.view->set_propertyvalue_exposure(p, RATIO | 2, 0.5), 1);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+		EXPECT_EQ(p->get_ratio(2), 0.5);
+		EXPECT_EQ(p->get_ratio(1), 1);
+		EXPECT_EQ(c.t().expo.mst_last_used, r.texts.size() == 1 ? 1 : 0);
+	}
+}
+
+TEST(tavoexposure, writes_refused_before_anything_is_sent)
+{
+	struct row {
+		const char *name;
+		int id;
+		double value;
+		uint32_t attribute;
+		int normal_as_split;
+		int result;
+	} rows[] = {
+		{ "negative ratio", RATIO | 1, -0.5, 0x930000, 0, ZELOERR_INVALIDPARAM },
+		{ "ratio without ratios", RATIO | 1, 0.5, 0x830000, 0, ZELOERR_NOTWRITABLE },
+		{ "view 2 without per-view copies", 0x02000000, 0.01, 0x830000, 1, ZELOERR_NOTWRITABLE },
+		{ "view 1 of a normal mode read as split view", 0x01000000, 0.02, 0x830000, 1, 1 },
+		{ "not writable", 0, 0.01, 0x810000, 0, ZELOERR_NOTWRITABLE },
+		{ "outside the range without rounding", 0, 11, 0x30000, 0, ZELOERR_INVALIDPARAM },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		c.t().exposuretype_internal = 2;
+		if (r.normal_as_split)
+			c.t().splitviewflags |= SPLITVIEWFLAGS_NORMAL_AS_SPLIT;
+		zelo_property *p = c.exposure(0.01, (r.attribute & 0x100000) != 0);
+		p->set_attribute((int)r.attribute);
+		p->support_range(0, 10);
+		EXPECT_EQ(c.view->set_propertyvalue_exposure(p, r.id, r.value), r.result);
+		EXPECT_EQ(c.sim().texts().size(), r.result == 1 ? 1u : 0u);
+	}
+}
+
+TEST(tavoexposure, exposure_control_off_sends_nmd_n_whatever_the_exposure)
+{
+	struct row {
+		const char *name;
+		int type;
+		int value;
+		int fbl, sht;
+		const char *text;
+	} rows[] = {
+		{ "off", 4, 1, 3, 0, "NMD N" },
+		{ "normal with frame blanking", 4, 2, 3, 0, "NMD F" },
+		{ "normal without frame blanking", 4, 2, 0, 20, "NMD S" },
+		{ "normal on another type", 2, 2, 3, 0, "NMD S" },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		c.t().exposuretype_internal = r.type;
+		timingcamera::letters(c.t().NMD, "NSFT", 'T');
+		c.t().DCE.reset_support();
+		c.t().DCE.set_support(0);
+		c.timing->fbl = r.fbl;
+		c.timing->sht = r.sht;
+		c.exposure(0.01)->set_userset_lastvalue(0.003, 1);
+		zelo_property *control = c.prop(ZELO_IDPROP_EXPOSURETIMECONTROL);
+		control->set_attribute(0x30000);
+		const int offered[2] = { 1, 2 };
+		control->support_modearray(offered, 2);
+		EXPECT_EQ(c.view->set_propertyvalue_exposure(control, 0, r.value), 1);
+		EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ r.text }));
+		EXPECT_EQ(control->get_value(0), r.value);
+	}
+}
