@@ -641,6 +641,9 @@ public:
 	void update_exposure_values();
 	/* The exposure query's rounding of x (clamped) for an asked value. */
 	int query_exposure_rounding(double &x, double asked, int option, double max, double step);
+	/* A model whose timing tables are not known says so at its first
+	 * exposure refresh only: it opens without EXPOSURE TIME. */
+	int32_t m_exposure_unknown_told = 0;
 
 	/* Read access for the detection and the tests. */
 	TAVO_COMMAND &get_tavocmd() { return tavocmd; }

@@ -100,8 +100,12 @@ int viewtavo::update_exposure_attributes()
 
 	double min = 0, max = 0, step = 0;
 	if (!t.get_exposuretime_range(min, max, step)) {
-		if (m_opening)
+		/* Said once, to the opening of an opened view (whose first
+		 * refresh does not use it); EXPOSURE TIME stays undeclared. */
+		if (m_opening && is_opened() && !m_exposure_unknown_told) {
+			m_exposure_unknown_told = 1;
 			return ZELOERR_INVALIDSUBARRAY;
+		}
 		return 1;
 	}
 	double def = 0;

@@ -247,14 +247,17 @@ int viewtavo::update_properties_synchronoustiming(const TAVO_COMMAND &, int valu
 	if (!values)
 		return 1;
 
+	/* Without a known readout (a model whose timing tables are not
+	 * known) the values made of it are left as they are; the others
+	 * still follow. */
 	double r = 0;
-	const int rr = get_framereadouttime(r);
-	if (rr < 0)
-		return rr;
+	const bool readoutknown = get_framereadouttime(r) >= 0;
 
 	const int scan = t.cmdtype_scanmode();
 	double iep = 0;
-	if (scan == 32 || scan == 33) {
+	if (!readoutknown) {
+		// The global exposure delay is made of the readout.
+	} else if (scan == 32 || scan == 33) {
 		t.get_invalidexposureperiod(iep);
 		const bool global = t.ATG.is_supported() && t.ATG.get_value() == 'O' && t.AMD.get_value() == 'E' &&
 				    is_trigger_globalexposure_effective();
@@ -268,7 +271,8 @@ int viewtavo::update_properties_synchronoustiming(const TAVO_COMMAND &, int valu
 
 	double capturemode = 0;
 	const bool shading = read_property(ZELO_IDPROP_CAPTUREMODE, capturemode) && capturemode == 3;
-	show(readout, shading ? r + t.expo.shading_extra_readout : r);
+	if (readoutknown)
+		show(readout, shading ? r + t.expo.shading_extra_readout : r);
 
 	double v = 0;
 	if (readable(cyclic) && t.get_cyclictriggerperiod(v))
@@ -394,7 +398,7 @@ int viewtavo::update_properties_synchronoustiming(const TAVO_COMMAND &, int valu
 
 	if (readable(invalid)) {
 		if (t.expo.tdi_line_time <= 0) {
-			if (model == 97) {
+			if (model == 97 && readoutknown) {
 				double e = 0;
 				read_property(ZELO_IDPROP_EXPOSURETIME, e);
 				const double d = r - e;
@@ -404,7 +408,7 @@ int viewtavo::update_properties_synchronoustiming(const TAVO_COMMAND &, int valu
 				   t.get_invalidexposureperiod(iep)) {
 				show(invalid, iep);
 			}
-		} else if (!linedata) {
+		} else if (!linedata && readoutknown) {
 			show(invalid, readout != nullptr ? readout->get_value(0) : r);
 		} else {
 			show(invalid, t.SVB.get_value() * t.expo.tdi_line_time);
