@@ -47,13 +47,13 @@ public:
 		aet = t;
 		return TIMING_OK;
 	}
-	// The grid rangemin + k x rangestep: step 0 rounds up, others step from the floor point.
+	// The grid rangemin + k x rangestep: rounded up, then moved by the step.
 	int query_exposuretime(const TAVO_COMMAND &, double &t, int step) const override
 	{
 		if (!ranged || rangestep <= 0)
 			return TIMING_NOTSUPPORTED;
 		double k = (t - rangemin) / rangestep;
-		k = step == 0 ? ceil(k - 1e-9) : floor(k + 1e-9) + step;
+		k = ceil(k - 1e-9) + step;
 		t = rangemin + k * rangestep;
 		return t < rangemin - 1e-12 || t > rangemax + 1e-12 ? TIMING_OUTOFRANGE : TIMING_OK;
 	}

@@ -1,0 +1,192 @@
+// The TAVO view's exposure refresh and timing queries over the simulated
+// camera with a test timing object: the exposure grid's nearest and
+// stepped values, the 2100 s cap, the TDI line trigger the grabber makes,
+// the line interval, rate and speed grid, and the small timing getters.
+#include "timingcamera.h"
+
+using tavotest::timingcamera;
+
+namespace {
+
+enum : uint32_t {
+	NEAREST = 0x80000000,
+	NEAREST_ABOVE = 0x81000000,
+	UP = 0x01000000,
+	DOWN = 0xFF000000,
+	GRABSPEC3_EXPOSURECAP = 0x20000000,
+};
+
+// HLN from 10 to 100 counts of a 1 MHz clock: line intervals 10..100 us.
+void lineclock(timingcamera &c, int step = 1)
+{
+	c.t().baseclock = 1e6;
+	c.t().HLN.support_range(10, 100, step, 20);
+	c.t().HLN.set_value(20);
+}
+
+} // namespace
+
+TEST(tavoexposurequery, the_exposure_grid)
+{
+	struct row {
+		const char *name;
+		double asked;
+		uint32_t option;
+		double step;	// of the exposure range 1 ms .. 1 s
+		int result;
+		double answer;
+	} rows[] = {
+		{ "nearest on a grid point", 0.005, NEAREST, 1e-3, 1, 0.005 },
+		{ "nearest below the middle", 0.0054, NEAREST, 1e-3, 1, 0.005 },
+		{ "nearest above the middle", 0.0056, NEAREST, 1e-3, 1, 0.006 },
+		{ "nearest not below", 0.0051, NEAREST_ABOVE, 1e-3, 1, 0.006 },
+		{ "settable", 0.0051, 0, 1e-3, 1, 0.006 },
+		{ "below the range", 0.0001, 0, 1e-3, 1, 0.001 },
+		{ "one step up", 0.005, UP, 1e-3, 1, 0.006 },
+		{ "one step down", 0.005, DOWN, 1e-3, 1, 0.004 },
+		{ "a step up at the top", 1, UP, 1e-3, ZELOERR_OUTOFRANGE, 1 },
+		{ "a step on a grid of one point", 0.5, UP, 0, ZELOERR_OUTOFRANGE, 0.5 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		c.timing->ranged = true;
+		c.timing->rangemin = 0.001;
+		c.timing->rangemax = 1;
+		c.timing->rangestep = r.step;
+		double v = r.asked;
+		EXPECT_EQ(c.view->on_query_propertyvalue_exposuretime(v, (int)r.option), r.result);
+		EXPECT_NEAR(v, r.answer, 1e-12);
+	}
+}
+
+TEST(tavoexposurequery, the_line_interval_grid)
+{
+	struct row {
+		const char *name;
+		int kind;	// 0 interval, 1 rate
+		double asked;
+		uint32_t option;
+		int step;	// HLN's step
+		int result;
+		double answer;
+	} rows[] = {
+		{ "between points: the upper", 0, 15.5e-6, 0, 1, 1, 16e-6 },
+		{ "just above a point: that point", 0, 15e-6 + 1e-13, 0, 1, 1, 15e-6 },
+		{ "nearest: the lower", 0, 15.4e-6, NEAREST, 1, 1, 15e-6 },
+		{ "nearest at the first point: the minimum", 0, 10e-6, NEAREST, 1, 1, 10e-6 },
+		{ "nearest below the first point: the minimum", 0, 5e-6, NEAREST, 1, 1, 10e-6 },
+		{ "a step down at the bottom", 0, 10e-6, DOWN, 1, ZELOERR_OUTOFRANGE, 10e-6 },
+		{ "rate: a step up at the top", 1, 1 / 10e-6, UP, 1, ZELOERR_OUTOFRANGE, 1 / 10e-6 },
+		{ "rate: a step up is a shorter interval", 1, 1 / 20e-6, UP, 1, 1, 1 / 19e-6 },
+		{ "rate: a step down at the bottom", 1, 1 / 100e-6, DOWN, 1, ZELOERR_OUTOFRANGE, 1 / 100e-6 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		lineclock(c, r.step);
+		double v = r.asked;
+		const int result = r.kind == 0 ? c.view->on_query_propertyvalue_internallineinterval(v, (int)r.option)
+					       : c.view->on_query_propertyvalue_internallinerate(v, (int)r.option);
+		EXPECT_EQ(result, r.result);
+		EXPECT_NEAR(v, r.answer, r.answer * 1e-9);
+	}
+}
+
+TEST(tavoexposurerefresh, the_2100_second_cap_needs_the_option_and_the_grabber)
+{
+	for (int option : { 0, 1 }) {
+		for (int grabberbit : { 0, 1 }) {
+			SCOPED_TRACE(option * 2 + grabberbit);
+			timingcamera c;
+			ASSERT_TRUE(c.owner);
+			c.timing->ranged = true;
+			c.timing->rangemin = 0.001;
+			c.timing->rangemax = 3000;
+			c.timing->rangestep = 0.001;
+			const_cast<CAMERA_REGPARAM *>(c.view->get_regparam())->enable_softwaretrigger_by_level = option;
+			c.view->grabspec().word[3] = grabberbit ? (uint32_t)GRABSPEC3_EXPOSURECAP : 0u;
+			c.view->opening(1);
+			EXPECT_EQ(c.view->update_properties_exposure(c.t(), 0, TAVOGROUP_EXPOSURE), 1);
+			zelo_property *p = c.prop(ZELO_IDPROP_EXPOSURETIME);
+			EXPECT_EQ(p->get_valuemax(), option && grabberbit ? 2100.0 : 3000.0);
+			EXPECT_EQ(p->get_attribute() & 0x830000u, 0x830000u);
+		}
+	}
+}
+
+TEST(tavoexposurerefresh, the_grabber_line_trigger_follows_the_tdi_exposure)
+{
+	timingcamera c;
+	ASSERT_TRUE(c.owner);
+	TAVO_COMMAND &t = c.t();
+	timingcamera::letters(t.AMD, "IET", 'T');
+	t.set_esc_switched_tdi(1);
+	t.expo.tdi_stages = 4;
+	t.USO.support_range(0, 10, 1, 0);
+	t.uso_base = 1e-6;
+	t.usw_base = 2e-6;
+	c.timing->exposure = 0.004;
+	c.timing->ranged = true;
+	c.timing->rangemin = 0.001;
+	c.timing->rangemax = 1;
+	c.timing->rangestep = 0.001;
+	c.view->opening(0);
+	EXPECT_EQ(c.view->update_properties_exposure(t, TAVOGROUP_EXPOSURE, 0), 1);
+	EXPECT_NEAR(c.grab->interval_now, 0.001 + 3e-6, 1e-15);
+	EXPECT_NEAR(t.triggerinterval, 0.001 + 3e-6, 1e-15);
+	EXPECT_EQ(c.prop(ZELO_IDPROP_EXPOSURETIME)->get_value(0), 0.004);
+}
+
+TEST(tavoexposurerefresh, a_model_without_timing_tables_opens_without_exposure_time)
+{
+	timingcamera c;
+	ASSERT_TRUE(c.owner);
+	c.timing->ranged = false;
+	zelo_property *p = c.prop(ZELO_IDPROP_EXPOSURETIME);
+	const uint32_t before = p->get_attribute();
+	c.view->opening(1);
+	// A view that is not opened hears nothing of it; the others keep going.
+	EXPECT_EQ(c.view->update_properties_exposure(c.t(), TAVOGROUP_EXPOSURE, TAVOGROUP_EXPOSURE), 1);
+	EXPECT_EQ(p->get_attribute(), before);
+	EXPECT_EQ(p->get_attribute() & ZPROP_ATTR_READABLE, 0u);
+}
+
+TEST(tavotiminggetters, readout_delayed_frames_and_transfer)
+{
+	timingcamera c;
+	ASSERT_TRUE(c.owner);
+	double s = -1;
+	c.t().framereadouttime = 0;
+	EXPECT_EQ(c.view->get_framereadouttime(s), ZELOERR_INVALIDSUBARRAY);
+	c.t().framereadouttime = 0.03;
+	EXPECT_EQ(c.view->get_framereadouttime(s), 1);
+	EXPECT_EQ(s, 0.03);
+	s = -1;
+	EXPECT_EQ(c.view->get_delayed_frametime(s), 0);
+	EXPECT_EQ(s, 0);
+	c.timing->blanking = 0.002;
+	EXPECT_EQ(c.view->getvalue_vtransfertime(s), 1);
+	EXPECT_EQ(s, 0.002);
+	delete c.t().timinginfo;
+	c.t().timinginfo = nullptr;
+	EXPECT_EQ(c.view->getvalue_vtransfertime(s), ZELOERR_NOTSUPPORT);
+}
+
+TEST(tavotiminggetters, the_frame_interval_is_the_grabbers)
+{
+	for (int reread : { 0, 1 }) {
+		SCOPED_TRACE(reread);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		c.t().set_reread_trigger_interval(reread);
+		c.t().triggerinterval = 0;
+		EXPECT_EQ(c.view->setvalue_frameinterval(0.05), 1);
+		double s = 0;
+		EXPECT_EQ(c.view->getvalue_frameinterval(s), 1);
+		EXPECT_EQ(s, 0.05);
+		EXPECT_EQ(c.t().triggerinterval, reread ? 0.05 : 0);
+	}
+}
