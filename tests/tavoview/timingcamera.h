@@ -65,6 +65,7 @@ struct timingview : probeview
 	void opening(int on) { m_opening = on; }
 	uint32_t marked(int word) const { return m_groupupdate[word & 1]; }
 	void clear_marks() { m_groupupdate[0] = m_groupupdate[1] = 0; }
+	void mark_opened() { m_viewflags |= VIEWFLAG_OPENED; }
 	GRABSPEC &grabspec() { return m_grabspec; }
 };
 
@@ -143,6 +144,19 @@ struct timingcamera : camera
 			p->support_channel(3);
 		p->set_attribute(colours ? 0x930000 : 0x830000);
 		p->support_range(0, 10);
+		p->set_value(value);
+		return p;
+	}
+
+	// A property readable and writable offering `values` (a range when empty).
+	zelo_property *writable(zelo_property *p, std::vector<int> values, double value)
+	{
+		EXPECT_TRUE(p != nullptr);
+		if (p == nullptr)
+			return nullptr;
+		p->set_attribute(0x30000);
+		if (!values.empty())
+			p->support_modearray(values.data(), (int)values.size());
 		p->set_value(value);
 		return p;
 	}

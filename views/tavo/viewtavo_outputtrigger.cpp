@@ -175,7 +175,8 @@ double viewtavo::calc_outputtrigger_delay_on_enable_hsync(double delay, double l
 		double m = floor(u / step) * step;
 		if (u - m < 2e-7)
 			m -= step;
-		return m;
+		/* With no room at all below the line, the least delay. */
+		return m < mindelay ? mindelay : m;
 	}
 	return floor(d / step) * step;
 }
