@@ -544,3 +544,79 @@ TEST(TavoEndToEnd, ModelFilesOfLaterCamerasOpenAndCapture)
 		EXPECT_EQ(1, zeloapi_uninit());
 	}
 }
+
+TEST(TavoEndToEnd, ExposureTimeOnTheCamerasGridAndTheReadoutFromItsTable)
+{
+	install r({ { "tavo.model " + model_file("K30910-22C") + "\ngrabspec.0 2097152" } });
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zelodev_close);
+	API(r, zeloapi_uninit);
+	API(r, zeloprop_getattr);
+	API(r, zeloprop_getvalue);
+	API(r, zeloprop_setgetvalue);
+	API(r, zeloprop_queryvalue);
+	ASSERT_EQ(1, init(r));
+	HZELO h = open_camera(r, 0);
+	ASSERT_NE(nullptr, h);
+
+	ZELOPROP_ATTR attr;
+	memset(&attr, 0, sizeof(attr));
+	attr.size = sizeof(attr);
+	attr.iProp = ZELO_IDPROP_EXPOSURETIME;
+	ASSERT_GT(zeloprop_getattr(h, &attr), 0);
+	EXPECT_TRUE(attr.attribute & ZELOPROP_ATTR_WRITABLE);
+	EXPECT_GT(attr.valuemin, 0);
+
+	// 12.3 ms lies between two points of the camera's line-period grid:
+	// nearest is the lower, a write takes the upper and reads it back.
+	double lower = 0.0123, upper = 0.0123;
+	EXPECT_EQ(1, zeloprop_queryvalue(h, ZELO_IDPROP_EXPOSURETIME, &lower, (int32_t)0x80000000));
+	EXPECT_EQ(1, zeloprop_queryvalue(h, ZELO_IDPROP_EXPOSURETIME, &upper, 0));
+	EXPECT_LT(lower, 0.0123);
+	EXPECT_GT(upper, 0.0123);
+	const double line = upper - lower;
+	EXPECT_GT(line, 1e-6);
+	EXPECT_LT(line, 2e-5);
+	double v = 0.0123;
+	EXPECT_EQ(1, zeloprop_setgetvalue(h, ZELO_IDPROP_EXPOSURETIME, &v, 0));
+	EXPECT_NEAR(v, upper, 1e-9);
+	double back = 0;
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_EXPOSURETIME, &back));
+	EXPECT_NEAR(back, upper, 1e-9);
+	bool sent = false;
+	for (const std::string &t : r.texts(0))
+		sent = sent || t.rfind("38400 AET 0.0123", 0) == 0;
+	EXPECT_TRUE(sent);
+
+	// The frame's readout is the table's: 1024 rows and two more, each a
+	// line period of that grid.
+	double readout = 0;
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_TIMINGREADOUTTIME, &readout));
+	EXPECT_NEAR(readout, 1026 * line, 1e-8);
+	EXPECT_EQ(1, zelodev_close(h));
+	zeloapi_uninit();
+}
+
+TEST(TavoEndToEnd, AModelWithoutTimingTablesOpensWithoutExposureTime)
+{
+	install r({ { "tavo.model " + model_file("K4199-95-12HR") + "\ngrabspec.0 3" } });
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zelodev_close);
+	API(r, zeloapi_uninit);
+	API(r, zeloprop_getattr);
+	ASSERT_EQ(1, init(r));
+	HZELO h = open_camera(r, 0);
+	ASSERT_NE(nullptr, h);
+	ZELOPROP_ATTR attr;
+	memset(&attr, 0, sizeof(attr));
+	attr.size = sizeof(attr);
+	attr.iProp = ZELO_IDPROP_EXPOSURETIME;
+	EXPECT_LT(zeloprop_getattr(h, &attr), 0);
+	// The readout area is there as ever.
+	memset(&attr, 0, sizeof(attr));
+	attr.size = sizeof(attr);
+	attr.iProp = ZELO_IDPROP_SUBARRAYHSIZE;
+	EXPECT_GT(zeloprop_getattr(h, &attr), 0);
+	EXPECT_EQ(1, zelodev_close(h));
+	zeloapi_uninit();
+}
