@@ -92,4 +92,36 @@ TEST(tavosim, baud_ports_and_transcript)
 	EXPECT_NE(cam.load_text("nonsense 1\n"), "");
 }
 
+TEST(tavosim, status_letters_run_over_the_polls_after_a_process_starts)
+{
+	tavosim cam;
+	ASSERT_EQ(cam.load(std::string(TAVOSIM_CAMERAS) + "/K30910-10C-50.model"), "");
+	ASSERT_EQ(cam.add_line("process SHQ SHD DBE 7"), "");
+	struct row {
+		const char *text;
+		const char *reply;
+	} rows[] = {
+		{ "?BGQ\r", "BGQ F\r" },	// nothing started yet
+		{ "BGS\r", "BGS\r" },
+		{ "?BGQ\r", "BGQ S\r" },
+		{ "?BGQ\r", "BGQ S\r" },
+		{ "?BGQ\r", "BGQ F\r" },
+		{ "?BGQ\r", "BGQ F\r" },	// the last letter stays
+		{ "BGP 3\r", "BGP 3\r" },
+		{ "?BGQ\r", "BGQ P\r" },
+		{ "BGD 2\r", "BGD 2\r" },	// a new process replaces the running one
+		{ "?BGQ\r", "BGQ D\r" },
+		{ "SHD 1\r", "SHD 1\r" },
+		{ "?SHQ\r", "SHQ D\r" },
+		{ "?SHE\r", "SHE 0\r" },
+		{ "?SHQ\r", "SHQ B\r" },
+		{ "?SHQ\r", "SHQ E\r" },
+		{ "?SHE\r", "SHE 7\r" },	// the error number of the failed process
+		{ "?BGQ\r", "BGQ D\r" },	// each status its own process
+	};
+	for (const row &r : rows)
+		EXPECT_EQ(whole(cam.respond(r.text)), r.reply) << r.text;
+	EXPECT_NE(cam.add_line("process BGQ BGS"), "");
+}
+
 } // namespace

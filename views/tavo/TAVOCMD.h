@@ -383,6 +383,7 @@ public:
 	int32_t extraction_nosubarray{};  // extraction only without a sub-array
 	int32_t defer_calibswitches{};    // BGC and SHC wait for the sensor mode in area modes
 	int32_t force_memorycommands{};   // the numeric BGP and SHP go out even when unchanged
+	int32_t alu_dualscan_restriction{}; // dual scan (SMD 'D') offers no dark calibration
 	int32_t softwarestart{};          // model 97: "trigger.softwarestart" 0x100
 	char esc_external_letter{};       // "trigger.source.external"
 	char esc_software_letter{};       // "trigger.source.software"

@@ -37,6 +37,10 @@ int TAVO_COMMAND::initial_setup(const char *model, const char *version, CAMERAMO
 		return 0;
 	}
 	row->run(*this, model, code);
+	/* The setups name the family of the camera's processing unit; the
+	 * view's ALU group reads it as the ALU type. */
+	if (imageop_scheme != 0)
+		alu_type = imageop_scheme;
 
 	if (is_softtrigger_by_esc()) {
 		synccmd_extstart = nullptr;

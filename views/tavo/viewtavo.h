@@ -40,6 +40,7 @@ struct TAVOPARAM_FIELD;
 struct TAVOPARAM_RECORD;
 struct _ZELO_HDR_PARAM;
 struct TAVOGROUPROW;
+struct TAVOALUFAMILY;
 struct VALUEMAP;
 struct VALUEMAP_STRING;
 
@@ -593,6 +594,26 @@ public:
 	int load_gainoffset_calibdata(const char *name);
 	/* SUBTRACT (1) or SHADING CORRECTION (0) switched on (2) or off. */
 	int switch_correction(int value, int subtract);
+
+	/* The ALU group's refresh (viewtavo_alufamily.cpp): one builder runs
+	 * every camera family from its row (what it offers, its rules); the
+	 * camera reads, the inter-frame processing's inhibit and the step
+	 * after a calibration capture's last frame (viewtavo_aluinquire.cpp). */
+	int is_support_luvari_alu() override;
+	int is_tavo_sensormode_area() override;
+	int inquire_propertyvalue_alu(zelo_property *prop) override;
+	int inquire_propertyvalue_camerastatus(zelo_property *prop) override;
+	int update_inhibit_properties_alu() override;
+	/* Inhibits (1) or releases (0) one letter command; 1 or the send's code. */
+	int update_inhibit_tavocmd(cmd_char *cmd, int inhibit);
+	void do_make_delay(int code) override;
+	int alufamily_calibration_allowed(unsigned rules);
+	int alufamily_outputunits(unsigned rules);
+	void update_alufamily_support(const TAVOALUFAMILY &family);
+	void update_alufamily_values(const TAVOALUFAMILY &family);
+	void alufamily_samples(zelo_property *p, cmd_long *cmd, bool counts, unsigned rules);
+	void alufamily_memory(zelo_property *page, zelo_property *store, int dark, bool allowed, bool accumulating,
+			      unsigned rules);
 
 	/* The system group's camera answer (viewtavo_system.cpp): SYSTEM ALIVE
 	 * from the grabber, else from whether the camera answers "?VER". */

@@ -63,6 +63,7 @@ grabsim::grabsim(qRegistry *reg, int index, const std::string &folder)
 	m_defaultheight = s.get_long("frame.height", 8);
 	m_streamtype = streamtype(s.get_long("frame.streamtype", 16));
 	m_period = s.get_long("frame.period", 5);
+	m_vvalid = s.get_long("frame.vvalid", 0);
 	m_blocking = s.get_long("frame.blocking", 0);
 	m_stamptime = s.get_long("stamp.time", 0);
 	m_stampframe = s.get_long("stamp.frame", 0);
@@ -239,6 +240,8 @@ void grabsim::run(int frames)
 		}
 		if (targets.empty())
 			continue;
+		if (m_vvalid)
+			on_vvalid_begin(n);
 		uint8_t *f = static_cast<uint8_t *>(targets[n % targets.size()]);
 		if (f) {
 			GRABSIM_DMA_BEGIN();
@@ -255,7 +258,7 @@ void grabsim::run(int frames)
 		write_metadata(n);
 		fill_footer(n);
 		// A camera footer is the frame's end: the view reads it then.
-		if (m_iidc2 && m_footers && m_footercount > 0)
+		if ((m_iidc2 && m_footers && m_footercount > 0) || m_vvalid)
 			on_vvalid_end();
 		on_buffer_ready(n);
 	}

@@ -92,6 +92,8 @@
  *   frame.streamtype     stream type word set at construction (default 16)
  *   frame.period         milliseconds between frames (default 5; 0 as fast
  *                        as memory allows)
+ *   frame.vvalid         1: each frame is framed by the camera's V-valid
+ *                        begin and end events (default 0: none)
  *   frame.blocking       n > 0: the capture runs at most n frames ahead of
  *                        the reader's confirms (and never refills a buffer
  *                        whose frame was not confirmed), as a grabber in
@@ -313,6 +315,7 @@ private:
 	int m_defaultwidth;
 	int m_defaultheight;
 	int m_period;
+	int m_vvalid = 0;	// frame.vvalid
 	int m_blocking;
 	int m_stamptime;
 	int m_stampframe;

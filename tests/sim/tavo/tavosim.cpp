@@ -97,6 +97,36 @@ void tavosim::add_script(const std::string &text, const std::string &answers)
 	queue.push_back(rest);
 }
 
+void tavosim::add_process(const std::string &status, const std::string &trigger, const std::string &letters,
+			  const std::string &errornumber)
+{
+	std::lock_guard<std::mutex> g(m_lock);
+	m_processes[trigger] = process{ status, letters, errornumber };
+}
+
+void tavosim::start_process(const std::string &key)
+{
+	auto it = m_processes.find(key);
+	if (it != m_processes.end())
+		m_running[it->second.status] = it->second;
+}
+
+bool tavosim::poll_process(const std::string &status)
+{
+	auto it = m_running.find(status);
+	if (it == m_running.end() || it->second.letters.empty())
+		return false;
+	process &p = it->second;
+	const char letter = p.letters[0];
+	// The last letter stays until the next process starts.
+	if (p.letters.size() > 1)
+		p.letters.erase(0, 1);
+	m_values[status] = std::string(1, letter);
+	if (letter == 'E' && !p.errornumber.empty() && !status.empty())
+		m_values[status.substr(0, status.size() - 1) + "E"] = p.errornumber;
+	return true;
+}
+
 std::vector<tavosim::line> tavosim::transcript() const
 {
 	std::lock_guard<std::mutex> g(m_lock);
@@ -195,6 +225,7 @@ std::string tavosim::reply_to(const std::string &text)
 			return builtin[i][1];
 	}
 	if (!text.empty() && text[0] == '?') {
+		poll_process(text.substr(1));
 		auto it = m_values.find(text.substr(1));
 		if (it == m_values.end())
 			return "E1";
@@ -211,8 +242,12 @@ std::string tavosim::reply_to(const std::string &text)
 	const std::string key = set_key(text);
 	if (key.empty())
 		return "E1";
-	if (text.size() == key.size())
-		return m_values.count(key) != 0 && m_readonly.count(key) == 0 ? key : "E1";
+	if (text.size() == key.size()) {
+		if (m_values.count(key) == 0 || m_readonly.count(key) != 0)
+			return "E1";
+		start_process(key);
+		return key;
+	}
 	std::string value = text.substr(key.size() + 1);
 	std::string target = key;
 	const size_t suffix = value.rfind('/');
@@ -223,6 +258,7 @@ std::string tavosim::reply_to(const std::string &text)
 	if (m_values.count(target) == 0 || m_readonly.count(target) != 0)
 		return "E1";
 	m_values[target] = value;
+	start_process(key);
 	if (target == "WBL L") {
 		auto bank = m_banks.find(atoi(value.c_str()));
 		if (bank != m_banks.end()) {

@@ -50,6 +50,15 @@ public:
 	//   range <MNE> <text>      the range text both range forms answer
 	//   bank <n> <MNE>=<v> ...  "WBL L" n also sets these commands
 	//   script <text>=<r>|<r>   the next answers to exactly <text>
+	//   process <Q> <MNE> <letters> [<n>]
+	//                           a status letter command over polls: once
+	//                           the camera accepts a text of <MNE> ("BGS",
+	//                           "BGP 2"), each "?<Q>" answers the next of
+	//                           <letters> (F done, O finished, S sampling,
+	//                           P loading, D storing, B busy, A cancelled,
+	//                           E error), the last one staying; at 'E' the
+	//                           error command (<Q> with its 'Q' made 'E':
+	//                           BGE, SHE) holds <n>
 	// A script answer is a reply text or one of: !silent, !fault:<hex>,
 	// !nocr:<text>, !pieces:<a>^<b>^..., !long:<n>.
 	std::string add_line(const std::string &line);
@@ -58,6 +67,9 @@ public:
 	std::string get_value(const std::string &mnemonic) const;
 	bool has(const std::string &mnemonic) const;
 	void add_script(const std::string &text, const std::string &answers);
+	// The same as the "process" line.
+	void add_process(const std::string &status, const std::string &trigger, const std::string &letters,
+			 const std::string &errornumber = std::string());
 	// The tick source of the transcript (default: the machine's milliseconds).
 	void set_tickcount(std::function<uint64_t()> tick) { m_tick = tick; }
 
@@ -79,6 +91,16 @@ private:
 	std::string reply_to(const std::string &text);
 	// The longest command a set text begins with; "" when none.
 	std::string set_key(const std::string &text) const;
+	// A status process the accepted set of `key` starts; letters a poll of
+	// `status` takes.
+	void start_process(const std::string &key);
+	bool poll_process(const std::string &status);
+
+	struct process {
+		std::string status, letters, errornumber;
+	};
+	std::map<std::string, process> m_processes;	// by the starting command
+	std::map<std::string, process> m_running;	// by the status command, letters still to show
 
 	mutable std::mutex m_lock;
 	std::map<std::string, std::string> m_values;

@@ -89,6 +89,13 @@ std::string tavosim::add_line(const std::string &raw)
 		if (eq == std::string::npos)
 			return "script without '=': " + rest;
 		add_script(rest.substr(0, eq), rest.substr(eq + 1));
+	} else if (word == "process") {
+		std::istringstream in(rest);
+		std::string status, trigger, letters, number;
+		in >> status >> trigger >> letters >> number;
+		if (letters.empty())
+			return "process without letters: " + rest;
+		add_process(status, trigger, letters, number);
 	} else {
 		return "unknown line: " + line;
 	}
