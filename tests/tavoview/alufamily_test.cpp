@@ -231,6 +231,32 @@ TEST(tavoalufamily, calibration_counts_only_where_the_family_allows_it)
 	}
 }
 
+TEST(tavoalufamily, the_restricted_case_holds_normal_data_and_gives_the_users_mode_back)
+{
+	familycamera c;
+	ASSERT_TRUE(c.owner);
+	TAVO_COMMAND &t = c.t();
+	t.alu_type = 3;
+	t.optflags24 |= 0x01;
+	c.view->sensormode = 4;
+	c.view->internal = 0;
+	c.view->refresh(true);
+	zelo_property *mode = c.prop(ZELO_IDPROP_CAPTUREMODE);
+	ASSERT_TRUE(mode != nullptr);
+	mode->set_value(2);
+	mode->set_userset_lastvalue(2, 1);
+	// Area mode under an external trigger: no calibration, normal data.
+	c.view->sensormode = 1;
+	c.view->refresh(false);
+	EXPECT_EQ(c.offered(ZELO_IDPROP_CAPTUREMODE), std::vector<int>({ 1 }));
+	EXPECT_EQ(mode->get_value(0), 1);
+	// Back in TDI the user's dark calibration returns.
+	c.view->sensormode = 4;
+	c.view->refresh(false);
+	EXPECT_EQ(c.offered(ZELO_IDPROP_CAPTUREMODE), std::vector<int>({ 1, 2, 3 }));
+	EXPECT_EQ(mode->get_value(0), 2);
+}
+
 TEST(tavoalufamily, accumulation_offers_only_the_switches_off_and_plain_frames)
 {
 	struct row {

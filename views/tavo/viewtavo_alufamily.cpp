@@ -62,6 +62,8 @@ enum : unsigned {
 	RULE_NUMERICMEMORY = 0x8000,	// the memory properties from the numeric commands only
 	RULE_LUTPAGE = 0x10000,		// INTENSITY LUT PAGE counts only with LUT MODE PAGE
 	RULE_PLAINACCUMULATE = 0x20000,	// accumulation only from plain internal frames of capture mode 1
+	RULE_ALWAYSCOUNTS = 0x40000,	// offset, sample counts and memories count in every mode
+	RULE_USERMODE = 0x80000,	// CAPTURE MODE returns to the user's last one outside the restricted case
 };
 
 } // namespace
@@ -77,9 +79,10 @@ namespace {
 
 const TAVOALUFAMILY aluFamilies[] = {
 	{ 1, OFFER_CAPTURE | OFFER_REC | OFFER_SUBTRACT, RULE_OPENVALUES | RULE_OFFSET_BGC },
-	{ 3, OFFER_CAPTURE | OFFER_DARK | OFFER_FLAT, RULE_CALIBFLAG | RULE_RESTRICTED | RULE_OUTPUTUNITS | RULE_DEFERRED },
+	{ 3, OFFER_CAPTURE | OFFER_DARK | OFFER_FLAT,
+	  RULE_CALIBFLAG | RULE_RESTRICTED | RULE_OUTPUTUNITS | RULE_DEFERRED | RULE_USERMODE },
 	{ 4, OFFER_CAPTURE | OFFER_DARK | OFFER_FLAT | OFFER_SHMCHANNEL,
-	  RULE_CALIBFLAG | RULE_RESTRICTED | RULE_OUTPUTUNITS | RULE_DEFERRED | RULE_NOTAREA },
+	  RULE_CALIBFLAG | RULE_RESTRICTED | RULE_OUTPUTUNITS | RULE_DEFERRED | RULE_USERMODE | RULE_NOTAREA },
 	{ 5, OFFER_CAPTURE | OFFER_DARK | OFFER_BGN | OFFER_FLAT | OFFER_SHN | OFFER_SHV | OFFER_LUT,
 	  RULE_LETTERFORMS | RULE_TDI | RULE_OUTPUTUNITS | RULE_OFFSET_BGC },
 	{ 6, OFFER_CAPTURE | OFFER_DARK | OFFER_FLAT,
@@ -90,8 +93,8 @@ const TAVOALUFAMILY aluFamilies[] = {
 	{ 8, OFFER_PEC | OFFER_HIGHCONTRAST | OFFER_REGION, 0 },
 	{ 9, OFFER_PEC | OFFER_PCL | OFFER_LUT, RULE_LUTPAGE },
 	{ 11, OFFER_CAPTURE | OFFER_DARK | OFFER_BGN | OFFER_FLAT | OFFER_SHN,
-	  RULE_STATIC_AT_OPEN | RULE_DEFERRED | RULE_PLAINMEMORY },
-	{ 12, OFFER_CAPTURE | OFFER_DARK | OFFER_BGN | OFFER_PEC, RULE_DUALSCAN },
+	  RULE_STATIC_AT_OPEN | RULE_DEFERRED | RULE_PLAINMEMORY | RULE_ALWAYSCOUNTS },
+	{ 12, OFFER_CAPTURE | OFFER_DARK | OFFER_BGN | OFFER_PEC, RULE_STATIC_AT_OPEN | RULE_DUALSCAN },
 	{ 13, OFFER_CAPTURE | OFFER_DARK | OFFER_BGN | OFFER_FLAT | OFFER_SHN | OFFER_PEC,
 	  RULE_LETTERFORMS | RULE_OFFSET_BGC },
 	{ 14, OFFER_PEC | OFFER_IMAGEOP, 0 },
@@ -193,7 +196,10 @@ int viewtavo::update_properties_alu(const TAVO_COMMAND &, int values, int capabi
 		return 1;
 	if ((rules & RULE_AT_OPEN) && !m_opening)
 		return 1;
-	if (capabilities && (!(rules & RULE_STATIC_AT_OPEN) || m_opening))
+	// The dual-scan family follows its scan mode on every refresh.
+	const bool every = !(rules & RULE_STATIC_AT_OPEN) ||
+			   ((rules & RULE_DUALSCAN) && tavocmd.alu_dualscan_restriction);
+	if (capabilities && (every || m_opening))
 		update_alufamily_support(*family);
 	if (values && (!(rules & RULE_OPENVALUES) || m_opening))
 		update_alufamily_values(*family);
@@ -295,7 +301,7 @@ void viewtavo::update_alufamily_support(const TAVOALUFAMILY &f)
 			offset->support_longrange(min, max, step);
 			offset->set_valuedefault(def);
 			const bool bgc_on = !(rules & RULE_OFFSET_BGC) || t.BGC.is_same('O');
-			bool counts = allowed && bgc_on;
+			bool counts = (allowed && bgc_on) || (rules & RULE_ALWAYSCOUNTS);
 			if ((rules & RULE_JIG) && !is_sensormode_tdi())
 				counts = false;
 			effective(offset, counts);
@@ -448,14 +454,14 @@ void viewtavo::update_alufamily_support(const TAVOALUFAMILY &f)
 	}
 }
 
-/* A sample count: counts only in its own calibration mode. */
-void viewtavo::alufamily_samples(zelo_property *p, cmd_long *cmd, bool counts, unsigned)
+/* A sample count: counts only in its own calibration mode (or always). */
+void viewtavo::alufamily_samples(zelo_property *p, cmd_long *cmd, bool counts, unsigned rules)
 {
 	if (p == nullptr || !cmd->is_supported())
 		return;
 	translate_attributes(p, cmd);
 	translate_support_values(p, cmd);
-	effective(p, counts);
+	effective(p, counts || (rules & RULE_ALWAYSCOUNTS));
 }
 
 /* The memory page to load from and the one to store to. The store counts
@@ -482,7 +488,7 @@ void viewtavo::alufamily_memory(zelo_property *page, zelo_property *store, int d
 			translate_support_values(page, &load);
 			page->set_resendcommand();
 		}
-		bool counts = allowed;
+		bool counts = allowed || (rules & RULE_ALWAYSCOUNTS);
 		if ((rules & RULE_JIG) && !is_sensormode_tdi())
 			counts = false;
 		effective(page, counts);
@@ -518,6 +524,9 @@ void viewtavo::update_alufamily_values(const TAVOALUFAMILY &f)
 			capturemode->set_userset_lastvalue(CAPMODE_NORMAL, 1);
 		} else if ((rules & RULE_RESTRICTED) && !allowed) {
 			capturemode->set_value(CAPMODE_NORMAL);
+		} else if ((rules & RULE_USERMODE) && capturemode->is_support(capturemode->get_userset_lastvalue())) {
+			// Back from the restricted case: the mode the user chose.
+			capturemode->set_value(capturemode->get_userset_lastvalue());
 		}
 	}
 	if (rules & RULE_CAPTUREVALUE)
