@@ -469,4 +469,44 @@ TEST(tavoalufamily, camera_reads_of_the_group)
 	EXPECT_TRUE(c.sim().texts().empty());
 }
 
+TEST(tavoalufamily, closing_the_host_corrected_camera_switches_its_corrections_off)
+{
+	struct row {
+		const char *name;
+		bool uninit;		// the close's release (else the open's set-up)
+		uint8_t calibfiles;	// the model's calibration-file flag
+		bool corrects;		// the frame path still corrects after
+	} rows[] = {
+		{ "close", true, 0x2, false },
+		{ "open without calibration files", false, 0, false },
+		{ "open with calibration files", false, 0x2, true },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		familycamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.alu_type = 10;
+		t.host_cmos_correction = 1;
+		t.calibfile_flags = r.calibfiles;
+		const_cast<CAMERA_REGPARAM *>(c.view->get_regparam())->option_k60487 = 1;
+		zelo_property *subtract = c.prop(ZELO_IDPROP_SUBTRACT);
+		const int onoff[2] = { 1, 2 };
+		subtract->set_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+		subtract->support_modearray(onoff, 2);
+		ASSERT_EQ(c.view->set_propvalue_tavo_bgc(2), 1);
+		tavocmosdata &data = c.view->get_cmosdata(0);
+		data.width = data.height = 2;
+		data.dark.assign(4, 10);
+		ASSERT_TRUE(c.view->is_need_cmos_correct());
+		if (r.uninit)
+			c.view->uninit_calibration_data();
+		else
+			EXPECT_EQ(c.view->init_calibration_data(), 1);
+		EXPECT_EQ(c.view->is_need_cmos_correct() != 0, r.corrects);
+		EXPECT_EQ(c.view->get_cmosdata(0).dark.empty(), r.uninit);
+		EXPECT_TRUE(c.sim().texts().empty());
+	}
+}
+
 } // namespace

@@ -63,8 +63,10 @@ const FILTERROW filterrows[] = {
 
 int viewtavo::init_calibration_data()
 {
-	if (!(tavocmd.calibfile_flags & CALIBFILE_PRESENT))
+	if (!(tavocmd.calibfile_flags & CALIBFILE_PRESENT)) {
 		cmos_switches[0] = cmos_switches[1] = cmos_switches[2] = 0;
+		m_cmosswitches.store(0);
+	}
 	return 1;
 }
 
@@ -77,6 +79,11 @@ int viewtavo::uninit_calibration_data()
 		}
 	}
 	cmos_switches[0] = cmos_switches[1] = cmos_switches[2] = 0;
+	// The frame path's switches and data sets go with them: a closed
+	// camera corrects nothing when it opens again.
+	m_cmosswitches.store(0);
+	for (tavocmosdata &set : m_cmosset)
+		set = tavocmosdata();
 	return 1;
 }
 
