@@ -38,6 +38,9 @@ bool onoff_value(char letter, double &value)
 	return false;
 }
 
+/* The shading image is being stored. */
+constexpr int32_t CALIB_STORING = 0x100;
+
 } // namespace
 
 int viewtavo::inquire_propertyvalue_alu(zelo_property *prop)
@@ -147,7 +150,7 @@ void viewtavo::do_make_delay(int code)
 			fire_tavo_shs();
 		int32_t state = m_cap.calibstate.load();
 		if ((state == (CALIBSTATE_SHADING | CALIB_RUNNING) || state == (CALIBSTATE_SHADING | CALIB_TOSTORE)) &&
-		    m_cap.calibstate.compare_exchange_strong(state, CALIBSTATE_SHADING | 0x100)) {
+		    m_cap.calibstate.compare_exchange_strong(state, CALIBSTATE_SHADING | CALIB_STORING)) {
 			fire_tavo_shm();
 			m_cap.calibstate.store(CALIBSTATE_SHADING | CALIB_DONE);
 			m_cap.shadingupdated.store(1);
@@ -158,10 +161,9 @@ void viewtavo::do_make_delay(int code)
 			int32_t running = CALIBSTATE_DARK | CALIB_RUNNING;
 			m_cap.calibstate.compare_exchange_strong(running, CALIBSTATE_DARK | CALIB_TOSTORE);
 		}
-		int32_t tostore = CALIBSTATE_DARK | CALIB_TOSTORE;
 		if (!is_tavo_bgm_writable()) {
 			m_cap.calibstate.store(CALIBSTATE_DARK | CALIB_DONE);
-		} else if (m_cap.calibstate.compare_exchange_strong(tostore, CALIBSTATE_DARK | CALIB_TOSTORE)) {
+		} else if (m_cap.calibstate.load() == (CALIBSTATE_DARK | CALIB_TOSTORE)) {
 			fire_tavo_bgm();
 			m_cap.calibstate.store(CALIBSTATE_DARK | CALIB_DONE);
 		}
