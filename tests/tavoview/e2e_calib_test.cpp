@@ -5,69 +5,45 @@
 // image, and the store of that image to a memory page.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "zeloapi3.h"
 #include "zeloapi4.h"
 
 namespace {
 
-// The installation tree: the front library, the camera module and
-// libgrabsim.so with one grabber whose serial line serves the model file.
-class calibinstall
+// The installation tree with libgrabsim.so: one grabber whose serial line
+// serves the simulated camera; the texts it received land in a transcript.
+struct calibinstall : zelotest::ApiFront
 {
-public:
-	explicit calibinstall(const std::string &keys)
+	explicit calibinstall(const std::string &keys) : ApiFront("tavocalibe2e")
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
-		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
+		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
 		transcript = tree.root() + "/line0.txt";
-		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ngrabsim.count 1\nserial.camera tavo\n"
-						      "serial.recoverytime 0\ngrabber0.tavo.transcript " +
-							      transcript + "\n" + keys);
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-	}
-	~calibinstall()
-	{
-		if (lib != nullptr)
-			dlclose(lib);
-	}
-	calibinstall(const calibinstall &) = delete;
-	calibinstall &operator=(const calibinstall &) = delete;
-
-	template <typename F>
-	F fn(const char *name)
-	{
-		return reinterpret_cast<F>(dlsym(lib, name));
+		addGrabber(GRABSIM_LIBRARY, "grabsim",
+			   "grabsim.count 1\nserial.camera tavo\nserial.recoverytime 0\ngrabber0.tavo.transcript " +
+				   transcript + "\n" + keys);
+		load();
 	}
 
 	// The texts the camera received, without the baud rate.
 	std::vector<std::string> texts()
 	{
 		std::vector<std::string> out;
-		std::ifstream in(transcript);
-		std::string l;
-		while (std::getline(in, l))
+		for (const std::string &l : zelotest::fileLines(transcript))
 			out.push_back(l.substr(l.find(' ') + 1));
 		return out;
 	}
 
-	zelotest::ApiTree tree{ "tavocalibe2e" };
 	std::string transcript;
-	void *lib = nullptr;
 };
 
-#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
+#define API(r, name) ZELO_API(r, name)
 
 int count_of(const std::vector<std::string> &texts, const std::string &text)
 {
@@ -87,10 +63,6 @@ TEST(TavoCalibrationEndToEnd, DarkCalibrationSamplesCountsStoresAndKeepsItsImage
 		       "/K30910-10C-50.model\ngrabber0.grabspec.0 8192\nframe.width 1920\nframe.height 1440\n"
 		       "frame.period 5\nframe.vvalid 1\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloapi_init);
-	API(r, zeloapi_uninit);
-	API(r, zelodev_open);
-	API(r, zelodev_close);
 	API(r, zeloprop_getattr);
 	API(r, zeloprop_getvalue);
 	API(r, zeloprop_setvalue);
@@ -100,17 +72,8 @@ TEST(TavoCalibrationEndToEnd, DarkCalibrationSamplesCountsStoresAndKeepsItsImage
 	API(r, zelocap_start);
 	API(r, zelocap_stop);
 
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	ASSERT_EQ(1, zeloapi_init(&init));
-	ASSERT_EQ(1, init.iDeviceCount);
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	open.index = 0;
-	ASSERT_EQ(1, zelodev_open(&open));
-	HZELO h = open.hzelo;
+	HZELO h = r.init_and_open();
+	ASSERT_NE(nullptr, h);
 
 	// The camera samples dark and flat images: all three capture modes.
 	ZELOPROP_ATTR attr;
@@ -163,8 +126,7 @@ TEST(TavoCalibrationEndToEnd, DarkCalibrationSamplesCountsStoresAndKeepsItsImage
 	EXPECT_EQ(r.texts().back(), "BGD 1");
 
 	EXPECT_EQ(1, zelobuf_release(h, 0));
-	EXPECT_EQ(1, zelodev_close(h));
-	EXPECT_EQ(1, zeloapi_uninit());
+	r.close_and_uninit(h);
 }
 
 } // namespace
