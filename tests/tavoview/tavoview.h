@@ -127,6 +127,17 @@ public:
 	int set_triggerinterval(double v) override { note("interval " + std::to_string(v)); return 1; }
 	int set_interfacetrigger(int v) override { note("interfacetrigger " + std::to_string(v)); return 1; }
 	int gige_setup_pipelineevent(int v) override { note("pipelineevent " + std::to_string(v)); return 1; }
+	// The trigger calls the trigger group makes.
+	int set_triggerperiod(double v) override
+	{
+		note("period " + std::to_string(v));
+		return grabsim::set_triggerperiod(v);
+	}
+	int firetrigger(int v) override
+	{
+		note("fire " + std::to_string(v));
+		return grabsim::firetrigger(v);
+	}
 	int suspend_capture(int v) override
 	{
 		note("suspend " + std::to_string(v));

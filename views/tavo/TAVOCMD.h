@@ -528,6 +528,28 @@ public:
 	/* The exposure and timing model the view's timing groups read, and their state. */
 	TAVOCMD_EXPOSUREMODEL expo;
 
+	/* The trigger model the view's trigger group reads (no setup written
+	 * so far sets the model's parts; 0 keeps the plain rules) and the
+	 * run-time bits it writes. The ESC letters come from esc_letters by
+	 * position: 0 software, 1 external, 2 master pulse (pulse generator),
+	 * 3 INTERFACE, 4 BNC, 5 MULTI, 6 SMA. */
+	int32_t amd_first{};                     // AMD goes right after ESC, not last
+	int32_t amd_start_deferred{};            // an external START leaves its AMD letter pending
+	int32_t softstart_fallback{};            // the camera falls back to internal after a software start
+	int32_t softstart_on_internal{};         // software start on internal trigger
+	int32_t internal_emulation_handling{};   // INTERNAL TRIGGER HANDLING switches the emulation
+	int32_t individual_exposure_supported{}; // INTERNAL TRIGGER HANDLING 7 in split view
+	int32_t masterpulse_supported{};         // MASTER PULSE is a trigger source
+	int32_t masterpulse_on_esc{};            // the pulse generator hangs on ESC
+	int32_t lightsheet_dual{};               // PROGRESSIVE is also the dual beam
+	int32_t globalexposure_kind{};           // 1 EMULATE, 2 GLOBAL RESET
+	int32_t gating_supporttrigger{};         // the gating trigger kinds (0: no gating)
+	int32_t fixed_triggerpolarity{};         // without ATP: the polarity the input has (0: none)
+	int32_t wet_halves_swapped{};            // split view: WET /T carries the bottom half
+	int32_t softstart_active{};              // SOFTWARE with START is selected
+	int32_t individual_exposure_on{};
+	int32_t pulse_generator_routed{};        // the trigger goes through the pulse generator
+
 	/* The clock of the guards (not owned): the foundation layer's unless a caller sets another. */
 	tavoclock *clocksource{&tavoclock::system()};
 

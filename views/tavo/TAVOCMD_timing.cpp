@@ -784,12 +784,14 @@ double clamp_into(double v, const cmd_real &c)
 	return v;
 }
 
-/* ceil((t - base) / unit) held in the command's range; 0 without a unit. */
+/* ceil((t - base) / unit) held in the command's range; 0 without a unit.
+ * A time on the grid that the division leaves a hair above its count
+ * (40 us in 0.1 us units is 400.00000000000006) is that count. */
 int count_of(double t, double base, double unit, const cmd_long &c, int &count)
 {
 	if (!(unit > 0) || !isfinite(t))
 		return 0; // without a time unit no count stands for a time
-	int64_t n = timing_count(ceil((t - base) / unit));
+	int64_t n = timing_count(ceil((t - base) / unit - 1e-6));
 	int32_t lo = 0, hi = 0, st = 0;
 	if (c.get_support_range(lo, hi, st))
 		n = timing_clamp64(n, lo, hi);

@@ -215,7 +215,6 @@ int viewtavo::get_propvalue(const cmd_long *cmd, int &value)
 		return 1;                                                                                           \
 	}
 VIEWTAVO_GROUP_UPDATE(sensormode)
-VIEWTAVO_GROUP_UPDATE(trigger)
 VIEWTAVO_GROUP_UPDATE(lightmode)
 VIEWTAVO_GROUP_UPDATE(sensitivity)
 VIEWTAVO_GROUP_UPDATE(emgainwarning)
@@ -224,7 +223,6 @@ VIEWTAVO_GROUP_UPDATE(mechanicalshutter)
 VIEWTAVO_GROUP_UPDATE(contrastenhance)
 VIEWTAVO_GROUP_UPDATE(colorbalance)
 VIEWTAVO_GROUP_UPDATE(readoutspeed)
-VIEWTAVO_GROUP_UPDATE(triggersource)
 #undef VIEWTAVO_GROUP_UPDATE
 
 #define VIEWTAVO_GROUP_SET(group)                                                                                   \
@@ -238,7 +236,6 @@ VIEWTAVO_GROUP_UPDATE(triggersource)
 		return ZELOERR_NOTIMPLEMENT;                                                                        \
 	}
 VIEWTAVO_GROUP_SET_ID(sensormode)
-VIEWTAVO_GROUP_SET(trigger)
 VIEWTAVO_GROUP_SET(lightmode)
 VIEWTAVO_GROUP_SET(sensitivity)
 VIEWTAVO_GROUP_SET(emgainwarning)
@@ -257,7 +254,6 @@ VIEWTAVO_GROUP_SET(readoutspeed)
 		return ZELOERR_NOTIMPLEMENT;                                                                        \
 	}
 VIEWTAVO_GROUP_INQUIRE(sensormode)
-VIEWTAVO_GROUP_INQUIRE(trigger)
 VIEWTAVO_GROUP_INQUIRE(exposure)
 VIEWTAVO_GROUP_INQUIRE(lightmode)
 VIEWTAVO_GROUP_INQUIRE(sensitivity)

@@ -665,6 +665,54 @@ public:
 	/* A model whose timing tables are not known says so at its first
 	 * exposure refresh only: it opens without EXPOSURE TIME. */
 	int32_t m_exposure_unknown_told = 0;
+	/* The trigger group: the source, mode and active model
+	 * (viewtavo_triggermodel.cpp), the setter (viewtavo_triggerset.cpp),
+	 * the refresh and queries (viewtavo_triggerrefresh.cpp); gating
+	 * (viewtavo_gating.cpp). */
+	/* A combination as the values of TRIGGER SOURCE, MODE and ACTIVE (0: none). */
+	struct TRIGGERCOMBO {
+		int source, mode, active;
+	};
+	/* The offers of one level: bit 1 << value of the sources, modes
+	 * (PIV, START, MULTIGATE, SHIFTROI BURST) and actives. */
+	struct TRIGGEROFFER {
+		uint32_t sources, modes, actives;
+	};
+	/* The combination of a sensor trigger type by the slot table; 0 when
+	 * no slot has the type. */
+	static int triggercombo_of_type(int type, TRIGGERCOMBO &combo);
+	/* The sensor mode the trigger model reads (AREA as PROGRESSIVE where
+	 * the camera settings say so). */
+	int get_trigger_sensormode();
+	/* The present combination and the four offer levels L0-L3. */
+	void get_trigger_offers(TRIGGERCOMBO &current, TRIGGEROFFER level[4]);
+	int is_support_triggeractivepulse_on_interface() override;
+	int is_support_triggeractivelevel_on_interface() override;
+	void disable_softtrig_by_leveltrig() override;
+	void use_triggersyncreadout_as_softtrig(int on) override;
+	/* The same with the grabber's trigger-interval answer (1 when not asked). */
+	int switch_softtrigger_syncreadout(int on);
+	int getvalue_gating_supporttrigger(int &kinds) override;
+	/* The camera setting "use.tdi.as.tdi_extended" where SENSOR MODE offers TDI EXTENDED. */
+	int use_tdi_as_tdi_extend();
+	/* The ESC letter of a connector position (see TAVO_COMMAND's trigger model). */
+	char get_esc_letter(int position) const;
+	int update_triggertimes_value();
+	int on_query_propertyvalue_triggerdelay(double &value, int option);
+	/* The light-sheet trigger delay, (first OPH value - max(second, the
+	 * first's minimum)) x line interval; 0 without OPH or a line interval. */
+	int get_lightsheet_triggerdelay(double &seconds);
+	/* Sends OPH for a light-sheet delay in seconds (0: none); the send's result. */
+	int send_lightsheet_triggerdelay(double seconds);
+	int triggermode_to_triggerproperties(int mode, int &sensormode, int &source, int &triggermode,
+					     int &active) override;
+	int use_interfacetrigger(int kind) override;
+	int get_gatingattr(_GATINGATTR &attr) override;
+	int get_gatingvalue(void *value) override;
+	int set_gatingvalue(void *value) override;
+	int set_multigate_delay(double seconds);
+	int set_multigate_width(double seconds);
+	int submit_multigate_value(int &uso_sent, int &usw_sent);
 
 	/* Read access for the detection and the tests. */
 	TAVO_COMMAND &get_tavocmd() { return tavocmd; }

@@ -172,11 +172,6 @@ int viewtavo::on_reflect_viewprop()
 	return area;
 }
 
-int viewtavo::reflect_propertyvalue_trigger()
-{
-	return 1;
-}
-
 int viewtavo::getvaluemap(int id, int &count, const void *&map, int &bytes)
 {
 	if (id == ZELO_IDPROP_SENSITIVITY && m_emgainlist != nullptr && m_emgaincount > 0) {

@@ -356,6 +356,8 @@ int viewtavo::on_query_propertyvalue(zelo_property *p, double &value, int option
 		return on_query_propertyvalue_internalframerate(value, option);
 	case ZELO_IDPROP_INTERNALFRAMEINTERVAL:
 		return on_query_propertyvalue_internalframeinterval(value, option);
+	case ZELO_IDPROP_TRIGGERDELAY:
+		return on_query_propertyvalue_triggerdelay(value, option);
 	default:
 		break;
 	}

@@ -111,6 +111,7 @@ grabsim::grabsim(qRegistry *reg, int index, const std::string &folder)
 	load_iidc2(reg, index, folder);
 	load_genicam(reg, index, folder);
 	load_coax(reg, index, folder);
+	load_trigger(reg, index, folder);
 	load_identity(reg, index);
 	load_eeprom(reg, index, folder);
 }

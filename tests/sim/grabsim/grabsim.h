@@ -85,6 +85,12 @@
  *                        set_protectiontime_for_recovery <ms>,
  *                        set_ignore_cxp_acktimeout <ms>), a line each;
  *                        with it they answer 1 (grabsim_coax.cpp)
+ *   trigger.log          file that receives the trigger calls a view makes
+ *                        (firetrigger <v>, triggerperiod <s>,
+ *                        triggerinterval <s>, interfacetrigger <k>,
+ *                        triggerpolarity <p>), a line each; the grabber
+ *                        takes them all (grabsim_trigger.cpp), and its
+ *                        trigger period and interval read back as set
  *   callback.support     answer of get_support_callback (default 1)
  *   delayed.idle         answer of is_required_delayed_idle (default 0)
  *   frame.width          default frame width (default 64)
@@ -263,6 +269,17 @@ public:
 	int set_protectiontime_for_recovery(int ms) override;
 	int set_ignore_cxp_acktimeout(int ms) override;
 
+	// The grabber's trigger (grabsim_trigger.cpp): every call taken and
+	// logged; the number of fired triggers.
+	int firetrigger(int value) override;
+	int set_triggerperiod(double value) override;
+	int get_triggerperiod(double &value) override;
+	int set_triggerinterval(double value) override;
+	int get_triggerinterval(double &value) override;
+	int set_interfacetrigger(int value) override;
+	int set_triggerpolarity(int value) override;
+	int get_firedtriggers() const { return m_trigger.fired.load(); }
+
 private:
 	// The next piece of the answer into reply (under m_piecelock).
 	int take_piece(char *reply, int bytes);
@@ -278,6 +295,8 @@ private:
 	void load_eeprom(qRegistry *reg, int index, const std::string &folder);
 	void load_genicam(qRegistry *reg, int index, const std::string &folder);
 	void load_coax(qRegistry *reg, int index, const std::string &folder);
+	void load_trigger(qRegistry *reg, int index, const std::string &folder);
+	int trigger_call(const std::string &line);
 	// Logs a recovery or link call (1), or answers `unlogged` without a log.
 	int coax_call(const std::string &line, int unlogged);
 	// Frame k (1-based) was written: the CRC error of the settings comes
@@ -344,6 +363,12 @@ private:
 		std::string logpath;
 		std::mutex loglock;
 	} m_coax;
+	struct triggerstate {
+		std::atomic<int> fired{ 0 };
+		double period = 0, interval = 0;
+		std::string logpath;
+		std::mutex loglock;
+	} m_trigger;
 	// Capture mode of iidc_precapture (low byte 1: start command 9, 2:
 	// image-buffer mode) and whether the camera was told to acquire.
 	int m_capturemode;

@@ -1,0 +1,649 @@
+// The TAVO view's trigger group over the simulated camera: which sources,
+// modes and actives a model's slots offer, the letters a trigger change
+// sends and in which order, the refresh's corrective sends and queries, and
+// gating with its delay and width.
+#include "tavoview.h"
+
+#include "property.h"
+#include "zeloerr.h"
+
+using tavotest::camera;
+
+namespace {
+
+enum { INTERNAL = 1, EXTERNAL = 2, SOFTWARE = 3, NORMAL = 1, START = 6, EDGE = 1, LEVEL = 2, SYNCREADOUT = 3 };
+
+// A view whose sync mode and sensor mode the test chooses.
+struct trigview : tavotest::probeview
+{
+	int sync = 0;
+	int get_syncmode() override { return sync; }
+	void sensormode(int m)
+	{
+		m_storedsensormode = m;
+		zelo_property *p = get_work_property(ZELO_IDPROP_SENSORMODE);
+		if (p != nullptr) {
+			p->add_attribute(ZPROP_ATTR_READABLE);
+			p->support_modearray(std::vector<int>{ 1, 3, 4, 6, 7, 8, 9, 10, 12, 14, 16 }.data(), 11);
+			p->set_value(m);
+		}
+	}
+	// The trigger group's refresh, as the first after opening makes it
+	// when `opening`.
+	int refresh(int opening = 0)
+	{
+		m_opening = opening;
+		const int r = update_properties_trigger(get_tavocmd(), 1, 1);
+		m_opening = 0;
+		return r;
+	}
+	void grabspec4(uint32_t word) { m_grabspec.word[4] = word; }
+	// As after the first refresh of an opened view.
+	void opened() { m_opening = 0; }
+};
+
+// A K4199-95-12NR (the default slots, ESC map IB-IBD--) whose commands the
+// test completes; the simulated camera echoes every set.
+struct trigcamera : camera
+{
+	trigview *view = nullptr;
+	std::unique_ptr<viewtavo> owner;
+
+	explicit trigcamera(const std::string &keys = std::string()) : camera("K4199-95-12NR", keys)
+	{
+		sim().set_baud(9600);
+		view = new trigview;
+		owner = make("K4199-95-12NR", "1.20", 0, nullptr, view);
+		EXPECT_TRUE(owner != nullptr);
+		if (owner) {
+			view->opened();
+			view->sensormode(1);
+			prop(ZELO_IDPROP_TRIGGERSOURCE, INTERNAL, { 1, 2, 3 });
+			prop(ZELO_IDPROP_TRIGGERMODE, NORMAL, { 1, 6 });
+			prop(ZELO_IDPROP_TRIGGERACTIVE, EDGE, { 1, 2, 3 });
+		}
+		sim().clear_transcript();
+	}
+
+	TAVO_COMMAND &t() { return view->get_tavocmd(); }
+
+	// A property readable and writable, offering `values`, holding `value`.
+	zelo_property *prop(int id, double value, std::vector<int> values = { 1, 2 })
+	{
+		zelo_property *p = view->get_work_property(id);
+		EXPECT_TRUE(p != nullptr) << std::hex << id;
+		if (p == nullptr)
+			return nullptr;
+		p->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+		p->support_modearray(values.data(), (int)values.size());
+		p->set_value(value);
+		p->set_userset_lastvalue(value, 1);
+		return p;
+	}
+	zelo_property *realprop(int id, double value, double lo, double hi, double step)
+	{
+		zelo_property *p = view->get_work_property(id);
+		EXPECT_TRUE(p != nullptr) << std::hex << id;
+		if (p == nullptr)
+			return nullptr;
+		p->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+		p->support_range(lo, hi, step);
+		p->set_value(value);
+		return p;
+	}
+	double value(int id) { return view->get_work_property(id)->get_value(0); }
+	std::vector<int> offers(int id)
+	{
+		const zelo_property *p = view->get_work_property(id);
+		return std::vector<int>(p->get_supportlist(), p->get_supportlist() + p->get_supportcount());
+	}
+	uint32_t attribute(int id) { return view->get_work_property(id)->get_attribute(); }
+	static void letters(cmd_char &c, const char *offered, char holds)
+	{
+		c.support(offered);
+		c.set_value(holds);
+	}
+	static void ranged(cmd_long &c, int lo, int hi, int value)
+	{
+		c.support_range(lo, hi, 1, lo);
+		c.set_value(value);
+	}
+	// The camera holds these letters now (AMD, EMD) and the view's source code.
+	void holds(char amd, char emd, int code)
+	{
+		t().AMD.set_value(amd);
+		t().EMD.set_value(emd);
+		t().set_triggersource(code);
+	}
+};
+
+} // namespace
+
+/*
+ * The source, mode and active model.
+ */
+
+TEST(tavotrigger, slots_become_offers)
+{
+	struct row {
+		const char *name;
+		char amd, emd;
+		int code;		// the view's trigger source code
+		bool bylevel;		// "enable.softwaretrigger.by.level"
+		int cmosmode;		// CMOS MODE (0: the model has none)
+		std::vector<int> sources, modes, actives;
+		uint32_t modeattr;	// TRIGGER MODE's readable/writable bits
+		int shown_source;
+	} rows[] = {
+		{ "internal", 'N', 'E', 1, false, 0, { 1, 2, 3 }, { 1 }, { 1, 2 }, ZPROP_ATTR_READABLE, INTERNAL },
+		{ "external", 'E', 'E', 3, false, 0, { 1, 2, 3 }, { 1 }, { 1, 2 }, ZPROP_ATTR_READABLE, EXTERNAL },
+		{ "software edge", 'E', 'E', 4, false, 0, { 1, 2, 3 }, { 1 }, { 1 }, ZPROP_ATTR_READABLE, SOFTWARE },
+		{ "software by level", 'E', 'L', 4, true, 0, { 1, 2, 3 }, { 1 }, { 1, 2 }, ZPROP_ATTR_READABLE,
+		  SOFTWARE },
+		{ "non-destructive without sums", 'N', 'E', 1, false, 2, { 1 }, { 1 }, { 1, 2 }, ZPROP_ATTR_READABLE,
+		  INTERNAL },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		c.regparam.enable_softwaretrigger_by_level = r.bylevel;
+		const_cast<CAMERA_REGPARAM *>(c.view->get_regparam())->enable_softwaretrigger_by_level = r.bylevel;
+		if (r.cmosmode != 0)
+			c.prop(ZELO_IDPROP_CMOSMODE, r.cmosmode, { 1, 2 });
+		c.holds(r.amd, r.emd, r.code);
+		c.view->refresh();
+		EXPECT_EQ(c.offers(ZELO_IDPROP_TRIGGERSOURCE), r.sources);
+		EXPECT_EQ(c.offers(ZELO_IDPROP_TRIGGERMODE), r.modes);
+		EXPECT_EQ(c.attribute(ZELO_IDPROP_TRIGGERMODE) & (ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE), r.modeattr);
+		if (r.code != 1) {
+			EXPECT_EQ(c.offers(ZELO_IDPROP_TRIGGERACTIVE), r.actives);
+		}
+		EXPECT_EQ(c.value(ZELO_IDPROP_TRIGGERSOURCE), r.shown_source);
+	}
+}
+
+TEST(tavotrigger, a_grabber_made_software_start_shows_as_start)
+{
+	struct row {
+		const char *name;
+		int sync;
+		double lastsource, lastmode;
+		int mode;
+	} rows[] = {
+		{ "sync mode and SOFTWARE START asked", 1, SOFTWARE, START, START },
+		{ "no sync mode", 0, SOFTWARE, START, NORMAL },
+		{ "sync mode, NORMAL asked", 1, SOFTWARE, NORMAL, NORMAL },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		c.view->sync = r.sync;
+		c.view->get_work_property(ZELO_IDPROP_TRIGGERSOURCE)->set_userset_lastvalue(r.lastsource, 1);
+		c.view->get_work_property(ZELO_IDPROP_TRIGGERMODE)->set_userset_lastvalue(r.lastmode, 1);
+		c.holds('E', 'E', 4);
+		c.view->refresh();
+		EXPECT_EQ(c.value(ZELO_IDPROP_TRIGGERMODE), r.mode);
+	}
+}
+
+TEST(tavotrigger, interface_trigger_follows_the_source)
+{
+	trigcamera c;
+	ASSERT_TRUE(c.owner);
+	c.grabber->calls.clear();
+	c.holds('E', 'E', 4);
+	c.view->refresh();
+	EXPECT_EQ(c.grabber->calls, std::vector<std::string>({ "interfacetrigger 1" }));
+	// Internal without emulation or software start leaves it alone.
+	c.grabber->calls.clear();
+	c.holds('N', 'E', 1);
+	c.view->refresh();
+	EXPECT_TRUE(c.grabber->calls.empty());
+}
+
+TEST(tavotrigger, gating_support_and_the_tdi_extended_setting)
+{
+	trigcamera c;
+	ASSERT_TRUE(c.owner);
+	int kinds = 0;
+	EXPECT_EQ(c.view->getvalue_gating_supporttrigger(kinds), ZELOERR_NOTSUPPORT);
+	c.t().gating_supporttrigger = 0x14;
+	EXPECT_EQ(c.view->getvalue_gating_supporttrigger(kinds), 1);
+	EXPECT_EQ(kinds, 0x14);
+
+	EXPECT_EQ(c.view->use_tdi_as_tdi_extend(), 0);
+	const_cast<CAMERA_REGPARAM *>(c.view->get_regparam())->use_tdi_as_tdi_extended = 1;
+	EXPECT_EQ(c.view->use_tdi_as_tdi_extend(), 1);	// SENSOR MODE offers 10
+	c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->support_modearray(std::vector<int>{ 1, 4 }.data(), 2);
+	EXPECT_EQ(c.view->use_tdi_as_tdi_extend(), 0);
+}
+
+/*
+ * Trigger setting.
+ */
+
+TEST(tavotrigger, combination_changes_send_their_letters_in_order)
+{
+	struct row {
+		const char *name;
+		int property;
+		double value;
+		double active, times;
+		char emd;		// the letter EMD holds
+		bool pulseslot, amdfirst, bylevel;
+		int result;
+		std::vector<std::string> texts;
+		int timeseffective;	// -1: not looked at
+	} rows[] = {
+		{ "unchanged", ZELO_IDPROP_TRIGGERSOURCE, INTERNAL, EDGE, 1, 'S', false, false, false, 1, {}, -1 },
+		{ "external edge", ZELO_IDPROP_TRIGGERSOURCE, EXTERNAL, EDGE, 1, 'S', false, false, false, 1,
+		  { "ESC B", "EMD E", "AMD E", "ATN 1" }, 0 },
+		{ "external syncreadout", ZELO_IDPROP_TRIGGERSOURCE, EXTERNAL, SYNCREADOUT, 3, 'E', true, false, false, 1,
+		  { "ESC B", "EMD S", "AMD E", "ATN 3" }, 1 },
+		{ "AMD first", ZELO_IDPROP_TRIGGERSOURCE, EXTERNAL, EDGE, 1, 'S', false, true, false, 1,
+		  { "ESC B", "AMD E", "EMD E", "ATN 1" }, -1 },
+		{ "software by level", ZELO_IDPROP_TRIGGERSOURCE, SOFTWARE, EDGE, 1, 'S', false, false, true, 1,
+		  { "ESC I", "EMD L", "AMD E", "ATN 1" }, -1 },
+		{ "software by edge", ZELO_IDPROP_TRIGGERSOURCE, SOFTWARE, EDGE, 1, 'S', false, false, false, 1,
+		  { "ESC I", "EMD E", "AMD E", "ATN 1" }, -1 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		trigcamera::letters(t.EMD, "ELS", r.emd);
+		trigcamera::ranged(t.ATN, 1, 100, 2);
+		c.sim().set_value("ATN", "2");
+		if (r.pulseslot)
+			t.synccmd_extpulse = &SYNCCMD_EXTPULSE;
+		t.amd_first = r.amdfirst;
+		const_cast<CAMERA_REGPARAM *>(c.view->get_regparam())->enable_softwaretrigger_by_level = r.bylevel;
+		c.prop(ZELO_IDPROP_TRIGGERACTIVE, r.active, { 1, 2, 3 });
+		c.prop(ZELO_IDPROP_TRIGGERTIMES, r.times, { 1, 2, 3 });
+		zelo_property *p = c.view->get_work_property(r.property);
+		c.sim().clear_transcript();
+		EXPECT_EQ(c.view->set_propertyvalue_trigger(p, r.value), r.result);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+		if (r.timeseffective >= 0) {
+			EXPECT_EQ((c.attribute(ZELO_IDPROP_TRIGGERTIMES) & ZPROP_ATTR_EFFECTIVE) != 0, r.timeseffective == 1);
+		}
+		EXPECT_EQ(t.grabber_pulse_exposure(), r.bylevel ? 1 : 0);
+	}
+}
+
+TEST(tavotrigger, level_made_software_trigger_is_cleared_by_internal)
+{
+	trigcamera c;
+	ASSERT_TRUE(c.owner);
+	TAVO_COMMAND &t = c.t();
+	const_cast<CAMERA_REGPARAM *>(c.view->get_regparam())->enable_softwaretrigger_by_level = 1;
+	zelo_property *source = c.view->get_work_property(ZELO_IDPROP_TRIGGERSOURCE);
+	ASSERT_EQ(c.view->set_propertyvalue_trigger(source, SOFTWARE), 1);
+	EXPECT_EQ(source->get_value(0), SOFTWARE) << ::testing::PrintToString(c.sim().texts());
+	EXPECT_EQ(t.grabber_pulse_exposure(), 1);
+	EXPECT_EQ(t.triggersource, 4);
+	c.sim().clear_transcript();
+	ASSERT_EQ(c.view->set_propertyvalue_trigger(source, INTERNAL), 1);
+	EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ "AMD N" }));
+	EXPECT_EQ(t.grabber_pulse_exposure(), 0);
+	EXPECT_EQ(t.triggersource, 1);
+}
+
+TEST(tavotrigger, a_refused_letter_returns_its_code_and_keeps_the_old_value)
+{
+	trigcamera c;
+	ASSERT_TRUE(c.owner);
+	c.sim().add_script("EMD L", "E1|E1|E1|E1|E1|E1");
+	const_cast<CAMERA_REGPARAM *>(c.view->get_regparam())->enable_softwaretrigger_by_level = 1;
+	zelo_property *source = c.view->get_work_property(ZELO_IDPROP_TRIGGERSOURCE);
+	const int r = c.view->set_propertyvalue_trigger(source, SOFTWARE);
+	EXPECT_LT(r, 0);
+	EXPECT_EQ(source->get_value(0), INTERNAL);
+	// The letters stopped at the refusal: AMD stayed where it was.
+	for (const std::string &text : c.sim().texts())
+		EXPECT_NE(text, "AMD E");
+	EXPECT_EQ(c.t().grabber_pulse_exposure(), 0);
+}
+
+TEST(tavotrigger, single_command_properties)
+{
+	struct row {
+		const char *name;
+		int property;
+		double value;
+		int result;
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "threshold 2.5 V", ZELO_IDPROP_TRIGGERTHRESHOLD, 2.5, 1, { "ATT 2500" } },
+		{ "threshold clamped", ZELO_IDPROP_TRIGGERTHRESHOLD, 6.0, 1, { "ATT 5000" } },
+		{ "connector SMA the model lacks", ZELO_IDPROP_TRIGGERCONNECTOR, 4, ZELOERR_INVALIDVALUE, {} },
+		{ "connector BNC", ZELO_IDPROP_TRIGGERCONNECTOR, 2, 1, { "ESC B" } },
+		{ "connector multi", ZELO_IDPROP_TRIGGERCONNECTOR, 3, 1, { "ESC D" } },
+		{ "polarity", ZELO_IDPROP_TRIGGERPOLARITY, 2, 1, { "ATP P" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.ATT.support_range(0, 5000, 1, 0);
+		c.sim().set_value("ATT", "0");
+		t.ESC.set_value('I');
+		zelo_property *p = r.property == ZELO_IDPROP_TRIGGERTHRESHOLD
+					   ? c.realprop(r.property, 0, 0, 10, 0.001)
+					   : c.prop(r.property, 1, { 1, 2, 3, 4 });
+		c.grabber->calls.clear();
+		EXPECT_EQ(c.view->set_propertyvalue_trigger(p, r.value), r.result);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+		if (r.result == 1) {
+			EXPECT_EQ(p->get_value(0), r.value);
+		}
+		if (r.property == ZELO_IDPROP_TRIGGERPOLARITY) {
+			EXPECT_EQ(c.grabber->calls, std::vector<std::string>({ "polarity 1" }));
+		}
+	}
+}
+
+TEST(tavotrigger, multi_line_refuses_any_combination)
+{
+	trigcamera c;
+	ASSERT_TRUE(c.owner);
+	c.view->sensormode(8);
+	zelo_property *source = c.view->get_work_property(ZELO_IDPROP_TRIGGERSOURCE);
+	EXPECT_EQ(c.view->set_propertyvalue_trigger(source, EXTERNAL), ZELOERR_UNREACH);
+	EXPECT_TRUE(c.sim().texts().empty());
+}
+
+TEST(tavotrigger, negative_only_grabbers_keep_their_polarity_for_software)
+{
+	trigcamera c;
+	ASSERT_TRUE(c.owner);
+	c.view->grabspec4(0x02000000);
+	zelo_property *polarity = c.prop(ZELO_IDPROP_TRIGGERPOLARITY, 1, { 1, 2 });
+	// Internal: the value is kept, nothing goes to the camera.
+	EXPECT_EQ(c.view->set_propertyvalue_trigger(polarity, 2), 1);
+	EXPECT_TRUE(c.sim().texts().empty());
+	EXPECT_EQ(polarity->get_value(0), 2);
+}
+
+/*
+ * Refresh and queries.
+ */
+
+TEST(tavotrigger, delay_query_on_the_grid)
+{
+	struct row {
+		const char *name;
+		double lo, hi, step;
+		double value;
+		int option;
+		int result;
+		double expected;
+	} rows[] = {
+		{ "nearest below", 0, 0.001, 0.0005, 0.0007, (int)0x80000000, 1, 0.0005 },
+		{ "nearest tie to the lower", 0, 0.001, 0.0005, 0.00025, (int)0x80000000, 1, 0 },
+		{ "not below", 0, 0.001, 0.0005, 0.0007, 0, 1, 0.001 },
+		{ "not below in single precision", 0, 0.001, 0.0005, 0.0005, (int)0x81000000, 1, 0.0005 },
+		{ "above the top", 0, 0.001, 0.0005, 0.002, 0, 1, 0.001 },
+		{ "one step up", 0, 0.001, 0.0005, 0.0005, 0x01000000, 1, 0.001 },
+		{ "one step down", 0, 0.001, 0.0005, 0.0005, (int)0xFF000000, 1, 0 },
+		{ "past the top", 0, 0.001, 0.0005, 0.001, 0x01000000, ZELOERR_OUTOFRANGE, 0.001 },
+		{ "below the bottom", 0, 0.001, 0.0005, 0, (int)0xFF000000, ZELOERR_OUTOFRANGE, 0 },
+		{ "zero step is one point", 0.002, 0.002, 0, 0.0007, 0, 1, 0.002 },
+		{ "zero step nearest", 0.002, 0.002, 0, 0.005, (int)0x80000000, 1, 0.002 },
+		{ "zero step cannot step", 0.002, 0.002, 0, 0.002, 0x01000000, ZELOERR_OUTOFRANGE, 0.002 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		c.t().ATD.support_range(r.lo, r.hi, r.step);
+		double v = r.value;
+		EXPECT_EQ(c.view->on_query_propertyvalue_triggerdelay(v, r.option), r.result);
+		if (r.result == 1) {
+			EXPECT_NEAR(v, r.expected, 1e-12);
+		}
+	}
+}
+
+TEST(tavotrigger, trigger_count_after_a_sensor_mode_change)
+{
+	struct row {
+		const char *name;
+		char emd;
+		std::vector<std::string> texts;
+		bool effective;
+	} rows[] = {
+		{ "synchronous readout", 'S', { "ATN 4" }, true },
+		{ "edge", 'E', { "ATN 1" }, false },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		trigcamera::letters(c.t().EMD, "ELS", r.emd);
+		c.t().AMD.set_value('E');
+		c.t().ATN.support_range(1, 100, 1, 1);
+		c.sim().set_value("ATN", "2");
+		c.t().ATN.set_value(2);
+		c.prop(ZELO_IDPROP_TRIGGERTIMES, 4, { 1, 2, 3, 4 });
+		EXPECT_EQ(c.view->update_triggertimes_value(), 1);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+		EXPECT_EQ((c.attribute(ZELO_IDPROP_TRIGGERTIMES) & ZPROP_ATTR_EFFECTIVE) != 0, r.effective);
+	}
+}
+
+TEST(tavotrigger, the_camera_falls_back_to_internal)
+{
+	struct row {
+		const char *name;
+		const char *amd;
+		bool softstart;
+		double shown;
+	} rows[] = {
+		{ "internal again", "N", false, INTERNAL },
+		{ "software start still armed", "N", true, SOFTWARE },
+		{ "still edge", "E", false, SOFTWARE },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		c.view->set_inquire_interval(0);
+		c.sim().set_value("AMD", r.amd);
+		c.t().softstart_active = r.softstart;
+		zelo_property *source = c.prop(ZELO_IDPROP_TRIGGERSOURCE, SOFTWARE, { 1, 2, 3 });
+		EXPECT_EQ(c.view->inquire_propertyvalue_trigger(source), 1);
+		EXPECT_EQ(source->get_value(0), r.shown);
+		EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ "?AMD" }));
+	}
+	trigcamera c;
+	ASSERT_TRUE(c.owner);
+	EXPECT_EQ(c.view->inquire_propertyvalue_trigger(c.view->get_work_property(ZELO_IDPROP_TRIGGERMODE)),
+		  ZELOERR_NOTIMPLEMENT);
+}
+
+TEST(tavotrigger, light_sheet_delay_in_line_intervals)
+{
+	trigcamera c;
+	ASSERT_TRUE(c.owner);
+	TAVO_COMMAND &t = c.t();
+	t.baseclock = 1e6;
+	t.HLN.support_range(1, 1000, 1, 100);
+	t.HLN.set_value(100);	// 100 us a line
+	t.OPH.support();
+	t.OPH.support_range(0, 2, 2047, 1, 9);
+	t.OPH.support_range(1, 0, 2047, 1, 0);
+	t.OPH.set_value(20, 5);
+	c.sim().set_value("OPH", "20,5");
+	double delay = 0;
+	ASSERT_EQ(c.view->get_lightsheet_triggerdelay(delay), 1);
+	EXPECT_NEAR(delay, 15 * 100e-6, 1e-12);
+	// The second value below the minimum counts as the minimum.
+	t.OPH.set_value(20, 1);
+	ASSERT_EQ(c.view->get_lightsheet_triggerdelay(delay), 1);
+	EXPECT_NEAR(delay, 18 * 100e-6, 1e-12);
+	// Sending 0.35 ms: max(p1, m) + ceil(0.35 ms / line), p1.
+	t.OPH.set_value(20, 5);
+	c.sim().clear_transcript();
+	EXPECT_EQ(c.view->send_lightsheet_triggerdelay(0.00035), 1);
+	EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ "OPH 9,5" }));
+}
+
+TEST(tavotrigger, global_exposure_not_effective_forces_atg_off)
+{
+	trigcamera c;
+	ASSERT_TRUE(c.owner);
+	trigcamera::letters(c.t().ATG, "FO", 'O');
+	c.sim().set_value("ATG", "O");
+	c.view->sensormode(4);	// TDI: global exposure has no effect
+	c.prop(ZELO_IDPROP_TRIGGERGLOBALEXPOSURE, 4, { 3, 4 });
+	c.view->refresh();
+	EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ "ATG F" }));
+}
+
+/*
+ * Gating.
+ */
+
+namespace {
+
+// The old interface's gating records as the device hands them over.
+struct gatingvalue {
+	int32_t flags, mode, zero, pad;
+	double interval, delay, width;
+};
+
+void multigate(trigcamera &c, int limit, int delay, int width, int usomax = 1499)
+{
+	TAVO_COMMAND &t = c.t();
+	t.gatekind = 2;
+	t.us_unit = 1e-7;
+	t.uso_base = 0;
+	t.usw_base = 0;
+	t.usousw_limit = limit;
+	t.USO.support_range(0, usomax, 1, 0);
+	t.USW.support_range(1, 1500, 1, 100);
+	t.USO.set_value(delay);
+	t.USW.set_value(width);
+	c.sim().set_value("USO", std::to_string(delay));
+	c.sim().set_value("USW", std::to_string(width));
+	t.multigate_delay = delay;	// nothing pending
+	t.multigate_width = width;
+	trigcamera::letters(t.EMD, "ELU", 'U');
+}
+
+} // namespace
+
+TEST(tavogating, delay_and_width_in_the_order_the_limit_needs)
+{
+	struct row {
+		const char *name;
+		int limit, usomax;
+		int delay, width;		// held by the camera
+		int newdelay, newwidth;
+		int asked;			// flags of the record
+		std::vector<std::string> texts;
+		int reported;
+	} rows[] = {
+		{ "rising delay cuts the width first", 1000, 1499, 100, 800, 400, 800, 0xC, { "USW 600", "USO 400" }, 0xC },
+		{ "a lower delay alone", 1000, 1499, 100, 800, 50, 800, 0xC, { "USO 50" }, 0x4 },
+		{ "falling delay goes first", 0, 1499, 400, 800, 100, 900, 0xC, { "USO 100", "USW 900" }, 0xC },
+		{ "width alone", 0, 1499, 100, 800, 100, 900, 0x8, { "USW 900" }, 0x8 },
+		{ "a delay past the limit keeps the width in USW's range", 1000, 2000, 100, 800, 1200, 100, 0xC,
+		  { "USW 1", "USO 1200" }, 0xC },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		multigate(c, r.limit, r.delay, r.width, r.usomax);
+		gatingvalue v = { r.asked, 0, 0, 0, 0, r.newdelay * 1e-7, r.newwidth * 1e-7 };
+		EXPECT_EQ(c.view->set_gatingvalue(&v), 1);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+		EXPECT_EQ(v.flags, r.reported);
+	}
+}
+
+TEST(tavogating, only_accepted_sends_are_reported)
+{
+	trigcamera c;
+	ASSERT_TRUE(c.owner);
+	multigate(c, 1000, 100, 800);
+	c.sim().add_script("USO 400", "E1|E1|E1|E1|E1|E1");
+	gatingvalue v = { 0xC, 0, 0, 0, 0, 400e-7, 800e-7 };
+	EXPECT_EQ(c.view->set_gatingvalue(&v), 1);
+	EXPECT_EQ(v.flags, 0x8) << ::testing::PrintToString(c.sim().texts());	// USW 600 went through, USO was refused
+}
+
+TEST(tavogating, trigger_mode_switch_and_reads)
+{
+	struct row {
+		const char *name;
+		int mode;
+		std::vector<std::string> texts;
+		int reported;
+	} rows[] = {
+		{ "multigate", 4, {}, 0x1 },		// EMD already holds U
+		{ "normal gating", 1, { "EMD E" }, 0x1 },
+		{ "another mode", 2, {}, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		multigate(c, 1000, 100, 800);
+		gatingvalue v = { 0x1, r.mode, 0, 0, 0, 0, 0 };
+		EXPECT_EQ(c.view->set_gatingvalue(&v), 1);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+		EXPECT_EQ(v.flags, r.reported);
+	}
+	// Reads: the mode from EMD, delay and width in seconds; no gate, no flags.
+	trigcamera c;
+	ASSERT_TRUE(c.owner);
+	multigate(c, 1000, 100, 800);
+	gatingvalue v = { 0xD, 0, 0, 0, 0, 0, 0 };
+	EXPECT_EQ(c.view->get_gatingvalue(&v), 1);
+	EXPECT_EQ(v.flags, 0xD);
+	EXPECT_EQ(v.mode, 4);
+	EXPECT_NEAR(v.delay, 100e-7, 1e-15);
+	EXPECT_NEAR(v.width, 800e-7, 1e-15);
+	c.t().gatekind = 0;
+	trigcamera::letters(c.t().EMD, "EL", 'E');
+	v = { 0xD, 0, 0, 0, 0, 0, 0 };
+	EXPECT_EQ(c.view->get_gatingvalue(&v), 1);
+	EXPECT_EQ(v.flags, 0);
+}
+
+TEST(tavogating, the_ultra_shutter_camera)
+{
+	// A K4199-98-22ER answers "CAI O" with M: its setup gives the gate
+	// (USO, USW, their sum at most 1500), multigate by EMD U and its slot.
+	camera c("K4199-98-22ER");
+	auto *view = new trigview;
+	std::unique_ptr<viewtavo> owner = c.make("K4199-98-22ER", "1.00", 0, nullptr, view);
+	ASSERT_TRUE(owner != nullptr);
+	TAVO_COMMAND &t = view->get_tavocmd();
+	EXPECT_EQ(t.gatekind, 2);
+	EXPECT_TRUE(t.EMD.is_support('U'));
+	EXPECT_TRUE(t.synccmd_extmultigate != nullptr);
+	// Under EXTERNAL the mode offers MULTIGATE.
+	view->sensormode(1);
+	t.AMD.set_value('E');
+	t.EMD.set_value('E');
+	t.set_triggersource(3);
+	view->refresh();
+	const zelo_property *mode = view->get_work_property(ZELO_IDPROP_TRIGGERMODE);
+	EXPECT_EQ(std::vector<int>(mode->get_supportlist(), mode->get_supportlist() + mode->get_supportcount()),
+		  std::vector<int>({ 1, 7 }));
+	// Delay 1000 and width 800 counts pass the limit: the width gives way
+	// first, then the delay rises.
+	c.sim().clear_transcript();
+	gatingvalue v = { 0xC, 0, 0, 0, 0, 1.14e-5 + 1000e-7, 800e-7 };
+	EXPECT_EQ(view->set_gatingvalue(&v), 1);
+	EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ "USW 500", "USO 1000" }));
+	EXPECT_EQ(v.flags, 0xC);
+}
