@@ -96,26 +96,14 @@ public:
 	void *lib = nullptr;
 };
 
-// The texts of `want` in this order, each the first match after the last.
-bool in_order(const std::vector<std::string> &texts, const std::vector<std::string> &want)
-{
-	auto at = texts.begin();
-	for (const std::string &w : want) {
-		at = std::find(at, texts.end(), w);
-		if (at == texts.end())
-			return false;
-		++at;
-	}
-	return true;
-}
-
 } // namespace
 
 TEST(TavoTriggerEndToEnd, ExternalSourceSendsItsLettersInOrder)
 {
 	// The K30910-22C of firmware 2.99 holds the internal combination (AMD
-	// N); EXTERNAL with EDGE is its external-edge slot behind ESC B, then
-	// the trigger count and the delay.
+	// N). EXTERNAL with LEVEL is its external-level slot: EMD before AMD;
+	// the connector (ESC B), the count (ATN 1) and the delay (ATD 0)
+	// already hold what the combination asks.
 	rig r("K30910-22C", "grabspec.0 2097152\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	HZELO h = r.open();
@@ -126,11 +114,13 @@ TEST(TavoTriggerEndToEnd, ExternalSourceSendsItsLettersInOrder)
 	ASSERT_EQ(1, getvalue(h, ZELO_IDPROP_TRIGGERSOURCE, &source));
 	EXPECT_EQ(1, source);
 	// LEVEL first: under the internal source nothing changes on the camera.
+	size_t before = r.texts().size();
 	ASSERT_EQ(1, setvalue(h, ZELO_IDPROP_TRIGGERACTIVE, 2));
-	const size_t before = r.texts().size();
+	EXPECT_EQ(before, r.texts().size());
+	before = r.texts().size();
 	ASSERT_EQ(1, setvalue(h, ZELO_IDPROP_TRIGGERSOURCE, 2));
 	const std::vector<std::string> sent = r.texts(before);
-	EXPECT_TRUE(in_order(sent, { "EMD L", "AMD E" })) << ::testing::PrintToString(sent);
+	EXPECT_EQ(sent, std::vector<std::string>({ "EMD L", "AMD E" }));
 	ASSERT_EQ(1, getvalue(h, ZELO_IDPROP_TRIGGERSOURCE, &source));
 	EXPECT_EQ(2, source);
 	r.close(h);
@@ -141,7 +131,7 @@ TEST(TavoTriggerEndToEnd, SoftwareSourceFiresThroughTheGrabber)
 	// A K4199-95-12NR at 9600 baud: SOFTWARE is the software-edge slot
 	// behind its software connector (ESC I), and a fire the application
 	// asks for reaches the grabber.
-	rig r("K4199-95-12NR", "grabspec.0 3\n");
+	rig r("K4199-95-12NR", "grabspec.0 3\nframe.width 1280\nframe.height 1024\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	HZELO h = r.open();
 	ASSERT_NE(nullptr, h);
@@ -150,10 +140,19 @@ TEST(TavoTriggerEndToEnd, SoftwareSourceFiresThroughTheGrabber)
 	const size_t before = r.texts().size();
 	ASSERT_EQ(1, setvalue(h, ZELO_IDPROP_TRIGGERSOURCE, 3));
 	const std::vector<std::string> sent = r.texts(before);
-	EXPECT_TRUE(in_order(sent, { "ESC I", "AMD E" })) << ::testing::PrintToString(sent);
+	EXPECT_EQ(sent, std::vector<std::string>({ "ESC I", "AMD E" }));
 	const std::vector<std::string> earlier = rig::lines(r.triggerlog);
 	const size_t fired = std::count(earlier.begin(), earlier.end(), std::string("firetrigger 0x0"));
+	// A fire counts while the camera captures.
+	auto alloc = r.fn<decltype(&zelobuf_alloc)>("zelobuf_alloc");
+	auto release = r.fn<decltype(&zelobuf_release)>("zelobuf_release");
+	auto start = r.fn<decltype(&zelocap_start)>("zelocap_start");
+	auto stop = r.fn<decltype(&zelocap_stop)>("zelocap_stop");
+	ASSERT_EQ(1, alloc(h, 2));
+	ASSERT_EQ(1, start(h, ZELOCAP_START_SEQUENCE));
 	EXPECT_EQ(1, fire(h, 0));
+	EXPECT_EQ(1, stop(h));
+	EXPECT_EQ(1, release(h, 0));
 	const std::vector<std::string> log = rig::lines(r.triggerlog);
 	EXPECT_EQ(fired + 1, (size_t)std::count(log.begin(), log.end(), std::string("firetrigger 0x0")))
 		<< ::testing::PrintToString(log);

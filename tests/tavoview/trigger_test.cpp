@@ -220,6 +220,86 @@ TEST(tavotrigger, gating_support_and_the_tdi_extended_setting)
 	EXPECT_EQ(c.view->use_tdi_as_tdi_extend(), 0);
 }
 
+TEST(tavotrigger, software_trigger_by_synchronous_readout)
+{
+	struct row {
+		const char *name;
+		int on;
+		char amd, emd;		// held before
+		bool pulseslot;
+		std::vector<std::string> texts;
+		int reread, pulse;
+	} rows[] = {
+		{ "pulse pattern", 1, 'N', 'E', true, { "ESC I", "EMD S", "AMD E" }, 1, 0 },
+		{ "already synchronous readout", 1, 'E', 'S', true, {}, 1, 0 },
+		{ "without a pulse pattern", 1, 'N', 'E', false, {}, 0, 0 },
+		{ "back to the edge pattern", 0, 'E', 'S', true, { "ESC I", "EMD E" }, 0, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		trigcamera::letters(t.EMD, "ELS", r.emd);
+		t.AMD.set_value(r.amd);
+		t.ESC.set_value('B');
+		t.set_triggersource(4);
+		t.synccmd_softpulse = r.pulseslot ? &SYNCCMD_SOFTPULSE : nullptr;
+		t.set_reread_trigger_interval(r.on && r.emd == 'S');
+		c.prop(ZELO_IDPROP_TRIGGERSOURCE, SOFTWARE, { 1, 2, 3 });
+		EXPECT_EQ(c.view->switch_softtrigger_syncreadout(r.on), 1);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+		EXPECT_EQ(t.reread_trigger_interval(), r.reread);
+		EXPECT_EQ(t.grabber_pulse_exposure(), r.pulse);
+		EXPECT_EQ(c.view->is_support_triggeractivepulse_on_interface(), r.pulseslot ? 1 : 0);
+	}
+}
+
+TEST(tavotrigger, old_interface_trigger_modes)
+{
+	struct row {
+		const char *name;
+		int mode;
+		bool tdiedge, tdiextended;
+		int sensormode, active;
+	} rows[] = {
+		{ "TDI edge slot", 0x80, true, false, 4, 1 },
+		{ "TDI without an edge slot", 0x80, false, false, 4, -1 },
+		{ "TDI as TDI EXTENDED", 0x80, false, true, 10, -1 },
+		{ "TDI internal", 0x100, false, true, 10, -1 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		c.t().synccmd_tdiedge = r.tdiedge ? &SYNCCMD_TDIEDGE_NOTMD : nullptr;
+		const_cast<CAMERA_REGPARAM *>(c.view->get_regparam())->use_tdi_as_tdi_extended = r.tdiextended;
+		int sensormode = 0, source = 0, mode = 0, active = -1;
+		const int base = c.view->viewgrab::triggermode_to_triggerproperties(r.mode, sensormode, source, mode, active);
+		const int baseactive = active;
+		sensormode = 0;
+		active = -1;
+		EXPECT_EQ(c.view->triggermode_to_triggerproperties(r.mode, sensormode, source, mode, active), base);
+		EXPECT_EQ(sensormode, r.sensormode);
+		EXPECT_EQ(active, r.active < 0 ? baseactive : r.active);
+	}
+}
+
+TEST(tavotrigger, a_grabber_start_in_sync_mode_ends_as_internal)
+{
+	trigcamera c;
+	ASSERT_TRUE(c.owner);
+	c.view->sync = 1;
+	zelo_property *source = c.prop(ZELO_IDPROP_TRIGGERSOURCE, SOFTWARE, { 1, 2, 3 });
+	c.prop(ZELO_IDPROP_TRIGGERMODE, START, { 1, 6 });
+	source->add_attribute(PROPATTR_VOLATILE);
+	c.grabber->calls.clear();
+	EXPECT_EQ(c.view->use_interfacetrigger(1), 1);
+	EXPECT_EQ(c.grabber->calls, std::vector<std::string>({ "interfacetrigger 1" }));
+	EXPECT_EQ(source->get_value(0), INTERNAL);
+	EXPECT_EQ(source->get_attribute() & PROPATTR_VOLATILE, 0u);
+}
+
 /*
  * Trigger setting.
  */
