@@ -4,96 +4,39 @@
 // grabber's trigger calls in a log of their own.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <string.h>
-
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "apitree.h"
-#include "zeloapi4.h"
+#include "apifront.h"
 
 namespace {
 
 // One simulated camera on one grabber, installed beside the libraries.
-class rig
+struct rig : zelotest::ApiFront
 {
-public:
-	explicit rig(const std::string &model, const std::string &keys)
+	rig(const std::string &model, const std::string &keys) : ApiFront("tavotrige2e")
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
-		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
+		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
 		transcript = tree.root() + "/line0.txt";
 		triggerlog = tree.root() + "/trigger0.txt";
-		tree.writeEtc("modules/grabsim.conf",
-			      "path libgrabsim.so\ngrabsim.count 1\nserial.camera tavo\nserial.recoverytime 0\n"
-			      "frame.width 64\nframe.height 8\ntavo.transcript " + transcript + "\ntrigger.log " +
-				      triggerlog + "\ntavo.model " + std::string(TAVOSIM_CAMERAS) + "/" + model +
-				      ".model\n" + keys);
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-	}
-	~rig()
-	{
-		if (lib != nullptr)
-			dlclose(lib);
-	}
-	rig(const rig &) = delete;
-	rig &operator=(const rig &) = delete;
-
-	template <typename F>
-	F fn(const char *name)
-	{
-		return reinterpret_cast<F>(dlsym(lib, name));
-	}
-
-	static std::vector<std::string> lines(const std::string &path)
-	{
-		std::vector<std::string> out;
-		std::ifstream in(path);
-		std::string l;
-		while (std::getline(in, l))
-			out.push_back(l);
-		return out;
+		addGrabber(GRABSIM_LIBRARY, "grabsim",
+			   "grabsim.count 1\nserial.camera tavo\nserial.recoverytime 0\nframe.width 64\nframe.height 8\n"
+			   "tavo.transcript " + transcript + "\ntrigger.log " + triggerlog + "\ntavo.model " +
+				   std::string(TAVOSIM_CAMERAS) + "/" + model + ".model\n" + keys);
+		load();
 	}
 	// The camera's texts without their baud rate, from line `from` on.
 	std::vector<std::string> texts(size_t from = 0)
 	{
 		std::vector<std::string> out;
-		const std::vector<std::string> all = lines(transcript);
+		const std::vector<std::string> all = zelotest::fileLines(transcript);
 		for (size_t i = from; i < all.size(); i++)
 			out.push_back(all[i].substr(all[i].find(' ') + 1));
 		return out;
 	}
 
-	// Opens camera 0 after initialising; null when either fails.
-	HZELO open()
-	{
-		auto init = fn<decltype(&zeloapi_init)>("zeloapi_init");
-		auto devopen = fn<decltype(&zelodev_open)>("zelodev_open");
-		ZELOAPI_INIT a;
-		memset(&a, 0, sizeof(a));
-		a.size = sizeof(a);
-		if (init(&a) != 1 || a.iDeviceCount < 1)
-			return nullptr;
-		ZELODEV_OPEN o;
-		memset(&o, 0, sizeof(o));
-		o.size = sizeof(o);
-		o.index = 0;
-		return devopen(&o) == 1 ? o.hzelo : nullptr;
-	}
-	void close(HZELO h)
-	{
-		EXPECT_EQ(1, fn<decltype(&zelodev_close)>("zelodev_close")(h));
-		fn<decltype(&zeloapi_uninit)>("zeloapi_uninit")();
-	}
-
-	zelotest::ApiTree tree{ "tavotrige2e" };
 	std::string transcript, triggerlog;
-	void *lib = nullptr;
 };
 
 } // namespace
@@ -106,7 +49,7 @@ TEST(TavoTriggerEndToEnd, ExternalSourceSendsItsLettersInOrder)
 	// already hold what the combination asks.
 	rig r("K30910-22C", "grabspec.0 2097152\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	HZELO h = r.open();
+	HZELO h = r.init_and_open();
 	ASSERT_NE(nullptr, h);
 	auto setvalue = r.fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue");
 	auto getvalue = r.fn<decltype(&zeloprop_getvalue)>("zeloprop_getvalue");
@@ -123,7 +66,7 @@ TEST(TavoTriggerEndToEnd, ExternalSourceSendsItsLettersInOrder)
 	EXPECT_EQ(sent, std::vector<std::string>({ "EMD L", "AMD E" }));
 	ASSERT_EQ(1, getvalue(h, ZELO_IDPROP_TRIGGERSOURCE, &source));
 	EXPECT_EQ(2, source);
-	r.close(h);
+	r.close_and_uninit(h);
 }
 
 TEST(TavoTriggerEndToEnd, SoftwareSourceFiresThroughTheGrabber)
@@ -133,7 +76,7 @@ TEST(TavoTriggerEndToEnd, SoftwareSourceFiresThroughTheGrabber)
 	// asks for reaches the grabber.
 	rig r("K4199-95-12NR", "grabspec.0 3\nframe.width 1280\nframe.height 1024\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	HZELO h = r.open();
+	HZELO h = r.init_and_open();
 	ASSERT_NE(nullptr, h);
 	auto setvalue = r.fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue");
 	auto fire = r.fn<decltype(&zelocap_firetrigger)>("zelocap_firetrigger");
@@ -141,7 +84,7 @@ TEST(TavoTriggerEndToEnd, SoftwareSourceFiresThroughTheGrabber)
 	ASSERT_EQ(1, setvalue(h, ZELO_IDPROP_TRIGGERSOURCE, 3));
 	const std::vector<std::string> sent = r.texts(before);
 	EXPECT_EQ(sent, std::vector<std::string>({ "ESC I", "AMD E" }));
-	const std::vector<std::string> earlier = rig::lines(r.triggerlog);
+	const std::vector<std::string> earlier = zelotest::fileLines(r.triggerlog);
 	const size_t fired = std::count(earlier.begin(), earlier.end(), std::string("firetrigger 0x0"));
 	// A fire counts while the camera captures.
 	auto alloc = r.fn<decltype(&zelobuf_alloc)>("zelobuf_alloc");
@@ -153,8 +96,8 @@ TEST(TavoTriggerEndToEnd, SoftwareSourceFiresThroughTheGrabber)
 	EXPECT_EQ(1, fire(h, 0));
 	EXPECT_EQ(1, stop(h));
 	EXPECT_EQ(1, release(h, 0));
-	const std::vector<std::string> log = rig::lines(r.triggerlog);
+	const std::vector<std::string> log = zelotest::fileLines(r.triggerlog);
 	EXPECT_EQ(fired + 1, (size_t)std::count(log.begin(), log.end(), std::string("firetrigger 0x0")))
 		<< ::testing::PrintToString(log);
-	r.close(h);
+	r.close_and_uninit(h);
 }
