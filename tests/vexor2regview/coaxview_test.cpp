@@ -147,6 +147,39 @@ TEST(Vexor2Coax, OpenVisitsEachFormatAndTakesTheGrabbersLineLimits)
 	}
 }
 
+// The view opens in the sensor mode of the camera's image format, not in
+// the richest mode the camera offers, and leaves the camera in it: a
+// camera offering TDI but standing in LINE sends single lines, not TDI
+// stages.
+TEST(Vexor2Coax, OpensInTheCamerasSensorMode)
+{
+	struct {
+		const char *name, *formats;
+		unsigned format;
+		int mode, record;
+	} const cases[] = {
+		{ "LINE of three", "register IMAGE FORMAT SELECTOR\nvalues 0 19 20\nvalue 19\n", 5, 3,
+		  viewvexor2coax::FORMAT_LINE },
+		{ "AREA of three", "register IMAGE FORMAT SELECTOR\nvalues 0 19 20\nvalue 0\n", 1, 1,
+		  viewvexor2coax::FORMAT_AREA },
+		{ "TDI of three", "register IMAGE FORMAT SELECTOR\nvalues 0 19 20\nvalue 20\n", 6, 4,
+		  viewvexor2coax::FORMAT_TDI },
+		{ "AREA of two", "register IMAGE FORMAT SELECTOR\nvalues 0 19\nvalue 0\n", 1, 1,
+		  viewvexor2coax::FORMAT_AREA },
+	};
+	for (const auto &c : cases) {
+		coaxfixture x(coaxcamera({ c.formats }));
+		ASSERT_TRUE(x.view) << c.name;
+		ASSERT_EQ(1, x.open()) << c.name;
+		EXPECT_EQ(c.mode, x.value(ZELO_IDPROP_SENSORMODE)) << c.name;
+		EXPECT_EQ(c.mode, x.view->get_sensormode()) << c.name;
+		EXPECT_EQ(c.record, x.view->get_sensormodeindex()) << c.name;
+		unsigned int format = 0;
+		ASSERT_TRUE(x.view->registermap()->getimageformat(format)) << c.name;
+		EXPECT_EQ(c.format, format) << c.name;
+	}
+}
+
 // What the capture preparation and start write: the frame count in lines
 // (frames times the bundle height) and command 9, or no count and
 // command 8 for a continuous capture; the pause after the stop.
@@ -184,17 +217,45 @@ TEST(Vexor2Coax, FrameCountAndAcquisitionCommands)
 	}
 }
 
+// A command the camera refuses as a device error answers what DEVICE
+// STATUS ALL tells: bit 0 the cooler, else a wrong handshake.
 TEST(Vexor2Coax, RefusedCommandAnswersTheCamerasReason)
 {
-	coaxfixture x;
-	ASSERT_TRUE(x.view);
-	ASSERT_EQ(1, x.open());
-	x.cam.sim().clear_log();
-	ASSERT_TRUE(x.cam.sim().add_fault("ACQUISITION COMMAND", -1, 'w', (int32_t)0x83002000));
-	int frames = -1;
-	x.view->on_prepare_captureex(frames);
-	// DEVICE STATUS ALL reads 0: a wrong handshake.
-	EXPECT_EQ((int)ZELOERR_WRONGHANDSHAKE, x.view->on_start_capture(frames));
+	struct {
+		const char *status;
+		int answer;
+	} const cases[] = {
+		{ "0", (int)ZELOERR_WRONGHANDSHAKE },
+		{ "0x1", (int)ZELOERR_COOLINGTROUBLE },
+		{ "0x3", (int)ZELOERR_COOLINGTROUBLE },
+		{ "0x2", (int)ZELOERR_WRONGHANDSHAKE },
+	};
+	for (const auto &c : cases) {
+		coaxfixture x(coaxcamera({ std::string("register DEVICE STATUS ALL\nvalue ") + c.status + "\nreadonly\n" }));
+		ASSERT_TRUE(x.view) << c.status;
+		ASSERT_EQ(1, x.open()) << c.status;
+		x.cam.sim().clear_log();
+		ASSERT_TRUE(x.cam.sim().add_fault("ACQUISITION COMMAND", -1, 'w', (int32_t)0x83002000));
+		int frames = -1;
+		x.view->on_prepare_captureex(frames);
+		EXPECT_EQ(c.answer, x.view->on_start_capture(frames)) << c.status;
+	}
+}
+
+// The CoaXPress view carries the camera's footer in the frame's last row,
+// never as the USB camera's record: whatever the camera's footer format,
+// IMAGE FOOTER FORMAT shows "NONE".
+TEST(Vexor2Coax, FooterFormatShownAsNone)
+{
+	for (const char *reg : { "8", "0" }) {
+		coaxfixture x(coaxcamera({ std::string("register FOOTER FORMAT\nvalues 0 8\nvalue ") + reg + "\n" }));
+		ASSERT_TRUE(x.view) << reg;
+		ASSERT_EQ(1, x.open()) << reg;
+		EXPECT_EQ(1, x.value(ZELO_IDPROP_IMAGEFOOTERFORMAT)) << reg;
+		zelo_property *p = x.view->vexor2_property(ZELO_IDPROP_IMAGEFOOTERFORMAT);
+		ASSERT_NE(nullptr, p) << reg;
+		EXPECT_FALSE(p->is_support(3)) << reg;
+	}
 }
 
 TEST(Vexor2Coax, DirectIoWithoutTheInitOptionOrForUserSpace)

@@ -106,7 +106,18 @@ int viewvexor2coax::initial_sensorinfo()
 		else if (mask & 0x10)
 			m_storedsensormode = 3;
 	}
+	take_cameras_sensormode();
 	return 1;
+}
+
+// The sensor mode the initial update works in is the camera's image format
+// where the camera tells it (a camera offering TDI may stand in LINE or
+// AREA); the richest mode it offers only where it does not.
+void viewvexor2coax::take_cameras_sensormode()
+{
+	unsigned int code = 0;
+	if (m_iidc2->getimageformat(code))
+		m_storedsensormode = vexor2_sensormode_of_imageformat(code);
 }
 
 int viewvexor2coax::set_parameter_at_initialize()
@@ -142,6 +153,8 @@ int viewvexor2coax::set_parameter_before_open()
 		mask = 0;
 	else
 		visit_imageformats(mask);
+	// The format may have changed since the view was made.
+	take_cameras_sensormode();
 	inquire_linebundle(mask);
 	read_zigzagblocks();
 	reset_lutparam(1, 0, 0x3FFF);

@@ -272,6 +272,7 @@ private:
 
 	/* Open set-up steps (viewvexor2coax.cpp). */
 	void visit_imageformats(unsigned int mask);
+	void take_cameras_sensormode();
 	void fill_formatrecord(int index, unsigned int remembered);
 	void inquire_linebundle(unsigned int mask);
 	void read_zigzagblocks();
