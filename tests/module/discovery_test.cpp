@@ -116,6 +116,9 @@ TEST(Discovery, CameraTypesMadeAtOnce)
 		{ "camera.type 3\n", "view factory new_viewfps", 0 },
 		{ "camera.type 5\n", "view factory new_viewvexor", 0 },
 		{ "camera.type 16\ncamera.model K40071-01\n", "view factory new_viewvexor2coax", 0 },
+		// Only that model: its relatives take the general CoaXPress view.
+		{ "camera.type 16\ncamera.model K40071-01X\n", "view factory new_viewiidc2coax", 0 },
+		{ "camera.type 16\ncamera.model K40071-02\n", "view factory new_viewiidc2coax", 0 },
 		{ "camera.type 16\ncamera.model K30910-52U-50\n", "view factory new_viewiidc2coax", 0 },
 		{ "camera.type 18\ncamera.model K30910-52U-50\n", "view factory new_viewiidc2 ", 1 },
 		{ "camera.type 18\ncamera.model K90584-01\n", "view factory new_viewiidc2selva", 1 },

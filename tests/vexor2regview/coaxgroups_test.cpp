@@ -5,6 +5,8 @@
 // direct capture into the frame buffers and the old interface's words.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -299,6 +301,104 @@ TEST(Vexor2CoaxGroups, DirectIoTypeWordOnly)
 	x.view->update_capabilities();
 	EXPECT_EQ(0x3000002, x.view->getvalue_capability_directio_type());
 	EXPECT_EQ(0, x.view->getvalue_capability_functions() & 0x3000002);
+}
+
+// Direct register access in the camera's own steps: whole 4-byte words at
+// word offsets, read at the absolute address given; anything else is
+// refused before the camera is asked.
+TEST(Vexor2CoaxGroups, DirectIoInWholeWords)
+{
+	initoptions options({ 0xFF0083 });
+	struct {
+		const char *name;
+		bool write;
+		uint32_t offset;
+		int bytes, answer;
+	} const cases[] = {
+		{ "a word read", false, 0x1000, 4, 1 },
+		{ "two words read", false, 0x1000, 8, 1 },
+		{ "six bytes written", true, 0x1000, 6, (int)ZELOERR_INVALIDVALUE },
+		{ "six bytes read", false, 0x1000, 6, (int)ZELOERR_INVALIDVALUE },
+		{ "off the word", false, 0x1002, 4, (int)ZELOERR_INVALIDVALUE },
+	};
+	for (const auto &c : cases) {
+		coax x;
+		ASSERT_TRUE(x.view) << c.name;
+		ASSERT_EQ(1, x.view->open(nullptr)) << c.name;
+		int a = 0, b = 0, unit = 0;
+		ASSERT_EQ(1, x.view->getvalue_capability_directio_size(a, b, unit)) << c.name;
+		EXPECT_EQ(4, unit) << c.name;
+		const uint64_t base = x.cam.sim().get_registerbase();
+		uint32_t words[4] = { 0, 0, 0, 0 };
+		ZELODATA_DIRECTIO io;
+		memset(&io, 0, sizeof io);
+		io.hdr.size = sizeof io;
+		io.type = ZELODATA_DIRECTIOTYPE__USEHIGHOFFSET;
+		io.high_offset = (uint32_t)(base >> 32);
+		io.offset = (uint32_t)base + c.offset;
+		io.data = words;
+		io.datasize = c.bytes;
+		x.cam.sim().clear_log();
+		const int r = c.write ? x.view->devsetdata_directio(&io, sizeof io) : x.view->devgetdata_directio(&io, sizeof io);
+		EXPECT_EQ(c.answer, r) << c.name;
+		const std::vector<iidc2sim::transfer> log = x.cam.sim().get_log();
+		if (c.answer == 1) {
+			ASSERT_EQ(1u, log.size()) << c.name;
+			EXPECT_EQ(base + c.offset, log[0].address) << c.name;
+			EXPECT_EQ((uint32_t)c.bytes, log[0].bytes) << c.name;
+		} else {
+			EXPECT_TRUE(log.empty()) << c.name;
+		}
+	}
+}
+
+// A camera opened on a cropped sub-array keeps that crop in each mode's
+// settings. A sensor-mode change writes them with the sub-array off in
+// between, so the new width is taken beside an old position it would not
+// fit (3072 + 2048 past 4096); the sub-array then goes back on (the
+// camera crops to the mode's settings) or stays off (the whole width).
+TEST(Vexor2CoaxGroups, SensorModeChangeKeepsACroppedSubarray)
+{
+	struct {
+		const char *name;
+		double mode; // SUBARRAY MODE before the change
+		unsigned x, w;
+	} const cases[] = {
+		{ "sub-array on", 2, 64, 2048 },
+		{ "sub-array off", 1, 0, 4096 },
+	};
+	for (const auto &c : cases) {
+		coax x(camera({ "register IMAGE SIZE\nrectinq 0 4 4 4 4096 1 1 1 1 1024\nrect 64 2048 0 1024\n"
+				"default 64 2048 0 1024\n" }),
+		       "frame.width 4096\nframe.height 1024\n");
+		ASSERT_TRUE(x.view) << c.name;
+		ASSERT_EQ(1, x.view->open(nullptr)) << c.name;
+		for (int format : { viewvexor2coax::FORMAT_AREA, viewvexor2coax::FORMAT_LINE }) {
+			const double *rec = x.view->get_formatrecord(format);
+			EXPECT_EQ(64, rec[viewvexor2coax::REC_HPOS]) << c.name;
+			EXPECT_EQ(2048, rec[viewvexor2coax::REC_HSIZE]) << c.name;
+		}
+		// The user's sub-array in LINE, at the right end of the line.
+		zelo_property *hpos = x.prop(ZELO_IDPROP_SUBARRAYHPOS), *hsize = x.prop(ZELO_IDPROP_SUBARRAYHSIZE);
+		zelo_property *submode = x.prop(ZELO_IDPROP_SUBARRAYMODE);
+		ASSERT_EQ(1, x.view->set_propertyvalue_readoutarea(hsize, 0, 1024)) << c.name;
+		ASSERT_EQ(1, x.view->set_propertyvalue_readoutarea(hpos, 0, 3072)) << c.name;
+		ASSERT_EQ(1, x.view->set_propertyvalue_readoutarea(submode, 0, c.mode)) << c.name;
+		x.view->update_properties();
+		ASSERT_EQ(1, x.view->set_propertyvalue_sensormode(x.prop(ZELO_IDPROP_SENSORMODE), 1)) << c.name;
+		x.view->update_properties();
+		EXPECT_EQ(64, hpos->get_value(0)) << c.name;
+		EXPECT_EQ(2048, hsize->get_value(0)) << c.name;
+		EXPECT_EQ(c.mode, submode->get_value(0)) << c.name;
+		unsigned cx = 0, cw = 0, cy = 0, ch = 0;
+		ASSERT_TRUE(x.view->registermap()->getimagesize(cx, cw, cy, ch)) << c.name;
+		EXPECT_EQ(c.x, cx) << c.name;
+		EXPECT_EQ(c.w, cw) << c.name;
+		EXPECT_EQ(0u, cy) << c.name;
+		EXPECT_EQ(1024u, ch) << c.name;
+		// The frames are the camera's output.
+		EXPECT_EQ(c.w, x.value(ZELO_IDPROP_IMAGEWIDTH)) << c.name;
+	}
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "camera_regparam.h"
+#include "grabsim.h"
 #include "iidc2camera.h"
 #include "properties.h"
 #include "property.h"
@@ -140,6 +141,60 @@ TEST(Vexor2Usb, LevelWrittenZeroPaddedAndControlsReset)
 	for (const std::string &w : u.cam.log())
 		reset = reset || w.find("w EXPOSURE TIME") == 0;
 	EXPECT_TRUE(reset) << "controls back to their defaults";
+}
+
+/*
+ * Capture words.
+ */
+
+// The simulated grabber refusing the precapture word when told to.
+class precapturegrabber : public grabsim
+{
+public:
+	using grabsim::grabsim;
+	int iidc_precapture(int value) override { return refusal != 0 ? refusal : grabsim::iidc_precapture(value); }
+	int refusal = 0;
+};
+
+// The precapture word goes to the grabber (which starts the camera); one
+// the grabber refuses is answered with the grabber's code before anything
+// reaches the camera.
+TEST(Vexor2Usb, PrecaptureWordHandedToTheGrabber)
+{
+	struct {
+		int frames, refusal;
+		int answer, word;
+	} const cases[] = {
+		{ 10, 0, 1, 0x1102 },
+		{ -1, 0, 1, 0x1002 },
+		{ 10, (int)ZELOERR_NOTSUPPORT, (int)ZELOERR_NOTSUPPORT, 0 },
+		{ -1, (int)ZELOERR_INVALIDPARAM, (int)ZELOERR_INVALIDPARAM, 0 },
+	};
+	for (const auto &c : cases) {
+		iidc2test::camera cam(vexorcamera(), false, "camera.model K71032-01\n");
+		precapturegrabber *grabber = new precapturegrabber(cam.registry.get(), 0, cam.tree.etc() + "modules/");
+		cam.grabber.reset(grabber);
+		usbview view;
+		CAMERA_REGPARAM settings;
+		clear_camera_regparam(settings);
+		view.set_settings(settings);
+		ASSERT_EQ(1, view.initialize(grabber, nullptr));
+		VIEWSTRINGINFO info;
+		memset(&info, 0, sizeof info);
+		ASSERT_EQ(1, view.initialize_vexor2("", &settings, info, 0, ""));
+		ASSERT_EQ(1, view.open(nullptr));
+		grabber->refusal = c.refusal;
+		cam.sim().clear_log();
+		int frames = c.frames;
+		const int r = view.on_prepare_captureex(frames);
+		if (c.answer < 0) {
+			EXPECT_EQ(c.answer, r) << c.frames;
+			EXPECT_TRUE(cam.writes().empty()) << c.frames;
+		} else {
+			EXPECT_GE(r, 0) << c.frames;
+			EXPECT_EQ(c.word, grabber->get_precapture()) << c.frames;
+		}
+	}
 }
 
 /*
