@@ -165,7 +165,7 @@ TEST(Vexor2CoaxEndToEnd, LineFramesOfASubArrayWithHostStamps)
 	s.textbytes = sizeof(text);
 	ASSERT_EQ(1, zelodev_getstring(h, &s));
 	EXPECT_STREQ("1.02.00", text);
-	EXPECT_EQ(3, value(r, h, ZELO_IDPROP_SENSORMODE)) << "LINE from the format support";
+	EXPECT_EQ(3, value(r, h, ZELO_IDPROP_SENSORMODE)) << "LINE, the camera's image format";
 	EXPECT_EQ(1024, value(r, h, ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT)) << "the model's bundle";
 
 	// The camera's own word through direct register access: an absolute
