@@ -420,4 +420,38 @@ TEST(Iidc2CoaxOutputTrigger, KindWritesAndRefusals)
 	}
 }
 
+TEST(Iidc2CoaxOutputTrigger, ChannelCountAndPreHsyncRange)
+{
+	// The pulse number ends at 100, the delay number at 100000.
+	coaxtrigger cam("register OUTPUT PREHSYNC DELAY NUMBER\nrange 0 100000\n"
+			"register OUTPUT PREHSYNC PULSE NUMBER\nrange 0 100\n");
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	zelo_property *prehsync = cam.prop(ZELO_IDPROP_OUTPUTTRIGGERPREHSYNCCOUNT);
+	ASSERT_TRUE(readable_attr(prehsync));
+	EXPECT_DOUBLE_EQ(0, prehsync->get_valuemin());
+	EXPECT_DOUBLE_EQ(100000, prehsync->get_valuemax()) << "up to the delay number's maximum";
+
+	// A count of 0: the refresh leaves every channel as it is.
+	zelo_property *count = cam.prop(ZELO_IDPROP_NUMBEROFOUTPUTTRIGGERCONNECTOR);
+	ASSERT_TRUE(readable_attr(count));
+	ASSERT_GE(count->get_value(0), 1);
+	zelo_property *kind0 = kindof(v, 0);
+	ASSERT_NE(nullptr, kind0);
+	offer(kind0, { 1, 2, 3, 4, 5, 6 });
+	kind0->set_value(5, 0, 1);
+	const uint32_t attribute = kind0->get_attribute();
+	count->support_longrange(0, 16, 1);
+	count->set_value(0, 0, 1);
+	cam.camera().clear_log();
+	ASSERT_EQ(1, v.update_properties_outputtrigger(1, 1));
+	EXPECT_DOUBLE_EQ(5, kind0->get_value(0));
+	EXPECT_EQ(attribute, kind0->get_attribute());
+	EXPECT_TRUE(offers(kind0, { 1, 2, 3, 4, 5, 6 }));
+	// With the count back the channel is the camera's again.
+	count->set_value(1, 0, 1);
+	ASSERT_EQ(1, v.update_properties_outputtrigger(1, 1));
+	EXPECT_NE(5, kind0->get_value(0));
+}
+
 } // namespace

@@ -1,8 +1,10 @@
 // The features the CoaXPress IIDC2 view hides or ties together by firmware
 // (the early K50050 hides the high dynamic range mode, the LUT, the fan and
 // the conversion factors; the next firmware runs the LUT and 16 bits only
-// with the high dynamic range mode on), and the temperature and cooler
-// status reads paced on the view's tick.
+// with the high dynamic range mode on), the temperature and cooler
+// status reads paced on the view's tick, OUTPUT INTENSITY, the conversion
+// factors, the LUT upload and the bits the full well gives every sensor
+// mode.
 #include "iidc2view.h"
 
 #include <string.h>
@@ -21,7 +23,9 @@ namespace {
 
 using coaxtest::clockview;
 using coaxtest::coaxtrigger;
+using iidc2viewtest::contains;
 using iidc2viewtest::readable_attr;
+using iidc2viewtest::writable_attr;
 
 const char hdrregister[] = "register HIGH DYNAMIC RANGE MODE\nvalues 0 1\nvalue 0\nregister COOLER FAN\nvalues 0 1\n";
 // The camera without the high full well register, where the high dynamic
@@ -160,7 +164,9 @@ TEST(Iidc2CoaxCooler, ReadsPacedOnTheViewsTick)
 	const struct {
 		uint32_t code; // the register (32 and 33 are the camera's errors)
 		double value;
-	} codes[] = { { 32, -1 }, { 33, -2 }, { 1, 2 }, { 0, 1 } };
+	} codes[] = { { 32, -1 }, { 33, -2 }, { 1, 2 }, { 0, 1 },
+		      // The camera's further errors are NONE on this view.
+		      { 34, 0 }, { 47, 0 } };
 	for (const auto &c : codes) {
 		v.now += 1000;
 		ASSERT_TRUE(cam.camera().set_value("COOLER STATUS", c.code));
@@ -198,6 +204,292 @@ TEST(Iidc2CoaxContrast, FullWellDecidesTheBitsOfEveryMode)
 				EXPECT_DOUBLE_EQ(c.bits, v.record(i, 0)) << "record " << i;
 			}
 		}
+	}
+}
+
+// A cooler of type 2 (register value 1): the switch is the application's.
+const char coolertype[] = "register COOLER TYPE\nvalues 0 1\nvalue 1\nreadonly\n";
+
+TEST(Iidc2CoaxCooler, SwitchOnlyForACoolerTypeOtherThanOne)
+{
+	const struct {
+		const char *what;
+		const char *more;
+		bool offered;
+	} cases[] = {
+		{ "type 2", coolertype, true },
+		{ "type 1", "register COOLER TYPE\nvalues 0 1\nvalue 0\nreadonly\n", false },
+		{ "no type", "", false },
+	};
+	for (const auto &c : cases) {
+		coaxtrigger cam(c.more);
+		ASSERT_EQ(1, cam.open()) << c.what;
+		EXPECT_EQ(c.offered, readable_attr(cam.prop(ZELO_IDPROP_SENSORCOOLER))) << c.what;
+		EXPECT_TRUE(readable_attr(cam.prop(ZELO_IDPROP_SENSORCOOLERSTATUS))) << c.what;
+	}
+}
+
+TEST(Iidc2CoaxCooler, MaximumCoolingShowsAlwaysAndTheLowestTarget)
+{
+	coaxtrigger cam("register TARGET TEMPERATURE\nscale 1 10\nrange -500 0\nvalue -200\n" + std::string(coolertype));
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	zelo_property *cooler = cam.prop(ZELO_IDPROP_SENSORCOOLER);
+	zelo_property *status = cam.prop(ZELO_IDPROP_SENSORCOOLERSTATUS);
+	zelo_property *target = cam.prop(ZELO_IDPROP_SENSORTEMPERATURETARGET);
+	ASSERT_TRUE(writable_attr(cooler));
+	ASSERT_TRUE(cooler->is_support(4));
+	ASSERT_TRUE(readable_attr(target));
+	ASSERT_TRUE(status->is_support(4)) << "ALWAYS offered with MAX";
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_SENSORCOOLER, 4, 0, 1));
+	EXPECT_EQ(2u, cam.reg("COOLING SWITCH")) << "switch code 3";
+	v.update_properties_sensorcooler(1, 1);
+	EXPECT_DOUBLE_EQ(-50, target->get_value(0)) << "the target's minimum";
+	v.now += 2000;
+	cam.camera().clear_log();
+	ASSERT_EQ(1, v.inquire_propertyvalue_sensorcooler(status));
+	EXPECT_DOUBLE_EQ(4, status->get_value(0));
+	EXPECT_TRUE(cam.camera().get_log().empty()) << "the camera is not asked";
+}
+
+/*
+ * OUTPUT INTENSITY: the sensor's image or the camera's test pattern.
+ */
+
+TEST(Iidc2CoaxSystem, OutputIntensityWritesTheTestPattern)
+{
+	const struct {
+		uint32_t atopen; // TEST PATTERN at open
+		double shown;
+	} opens[] = { { 0, 1 }, { 120, 2 } };
+	for (const auto &o : opens) {
+		coaxtrigger cam;
+		ASSERT_TRUE(cam.camera().set_value("TEST PATTERN", o.atopen));
+		ASSERT_EQ(1, cam.open());
+		zelo_property *output = cam.prop(ZELO_IDPROP_OUTPUTINTENSITY);
+		ASSERT_TRUE(writable_attr(output)) << o.atopen;
+		EXPECT_TRUE(output->is_support(1) && output->is_support(2));
+		EXPECT_EQ(0u, output->get_attribute() & (ZPROP_ATTR_ACCESSREADY | ZPROP_ATTR_ACCESSBUSY))
+			<< "fixed while capturing";
+		EXPECT_DOUBLE_EQ(o.shown, output->get_value(0)) << o.atopen;
+		EXPECT_DOUBLE_EQ(o.shown, output->get_valuedefault()) << o.atopen;
+	}
+
+	coaxtrigger cam;
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	zelo_property *output = cam.prop(ZELO_IDPROP_OUTPUTINTENSITY);
+	const struct {
+		double value;
+		int32_t fault; // on the TEST PATTERN write, 0 none
+		int result;
+		uint32_t pattern; // TEST PATTERN afterwards
+		double shown;
+		bool written;
+	} cases[] = {
+		{ 2, 0, 1, 120, 2, true },
+		{ 1, 0, 1, 0, 1, true },
+		{ 3, 0, (int)ZELOERR_INVALIDPARAM, 0, 1, false }, // not offered: the camera is not asked
+		{ 2, (int32_t)0x83001003, (int)ZELOERR_INVALIDPARAM, 0, 1, true },
+	};
+	for (const auto &c : cases) {
+		cam.camera().clear_faults();
+		if (c.fault != 0) {
+			ASSERT_TRUE(cam.camera().add_fault("TEST PATTERN", -1, 'w', c.fault));
+		}
+		cam.camera().clear_log();
+		v.clear_groupupdate(0xFFFFFFFFu);
+		EXPECT_EQ(c.result, v.set_propertyvalue_system(output, c.value)) << c.value;
+		EXPECT_EQ(c.pattern, cam.reg("TEST PATTERN")) << c.value;
+		EXPECT_DOUBLE_EQ(c.shown, output->get_value(0)) << c.value;
+		EXPECT_EQ(c.written, !cam.writes().empty()) << c.value;
+		EXPECT_EQ(c.result == 1, (v.get_groupupdate(0) & 0x40000) != 0) << "system group marked";
+	}
+}
+
+/*
+ * The conversion factors from pixel value to electrons.
+ */
+
+TEST(Iidc2CoaxSystem, ConversionFactorsOfBothSets)
+{
+	const std::string first = "register CONVERTION COEFF\nrange 0 1000\nvalue 4\n"
+				  "register CONVERTION OFFSET\nrange 0 1000\nvalue 100\n";
+	const std::string second = "register CONVERTION COEFF2\nrange 0 1000\nvalue 8\n"
+				   "register CONVERTION OFFSET2\nrange 0 1000\nvalue 300\n"
+				   "register CONVERTION BASE ELECTRON\nrange 0 1000\nvalue 400\n";
+	const struct {
+		const char *what;
+		bool second; // the camera has the second set
+		double pixeltype; // 1 MONO8, 2 MONO16
+		double lutmode; // INTENSITY LUT MODE
+		double offsetmin, offsetmax;
+		double coeff, offset;
+	} cases[] = {
+		{ "16 bits", false, 2, 1, 0, 65535, 4, 100 },
+		{ "8 bits", false, 1, 1, 0, 255, 4, 100 },
+		{ "second set, through", true, 2, 1, -65535, 65535, 4, 100 },
+		// With a LUT the second set, shifted by the base electrons.
+		{ "second set, LUT", true, 2, 2, -65535, 65535, 8, 300 - 400.0 / 8 },
+	};
+	for (const auto &c : cases) {
+		coaxtrigger cam(first + (c.second ? second : ""), "2.00");
+		ASSERT_EQ(1, cam.open()) << c.what;
+		clockview &v = *cam.view;
+		ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_IMAGEPIXELTYPE, c.pixeltype, 0, 1)) << c.what;
+		if (c.lutmode != 1) {
+			ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_INTENSITYLUTMODE, c.lutmode, 0, 1)) << c.what;
+		}
+		v.update_properties_system(1, 1);
+		zelo_property *coeff = cam.prop(ZELO_IDPROP_CONVERSIONFACTORCOEFF);
+		zelo_property *offset = cam.prop(ZELO_IDPROP_CONVERSIONFACTOROFFSET);
+		ASSERT_TRUE(readable_attr(coeff)) << c.what;
+		ASSERT_TRUE(readable_attr(offset)) << c.what;
+		EXPECT_DOUBLE_EQ(c.offsetmin, offset->get_valuemin()) << c.what;
+		EXPECT_DOUBLE_EQ(c.offsetmax, offset->get_valuemax()) << c.what;
+		EXPECT_DOUBLE_EQ(255.99, coeff->get_valuemax()) << c.what;
+		EXPECT_DOUBLE_EQ(c.coeff, coeff->get_value(0)) << c.what;
+		EXPECT_DOUBLE_EQ(c.offset, offset->get_value(0)) << c.what;
+	}
+}
+
+/*
+ * The LUT upload.
+ */
+
+ZELODATA_LUT lut_block(int kind, int page, void *points, int bytes)
+{
+	ZELODATA_LUT b;
+	memset(&b, 0, sizeof(b));
+	b.hdr.size = sizeof(b);
+	b.hdr.iKind = ZELODATA_KIND__LUT;
+	b.luttype = kind;
+	b.page = page;
+	b.data = points;
+	b.datasize = bytes;
+	return b;
+}
+
+TEST(Iidc2CoaxLut, PointsPagesAndRefusals)
+{
+	const struct {
+		const char *what;
+		int kind, page, bytes;
+		int32_t fault; // on the table's writes, 0 none
+		uint32_t status; // DEVICE STATUS ALL
+		int result;
+		int bank; // LUT BANK SELECTOR afterwards, -1 not written
+		uint32_t segments;
+	} cases[] = {
+		{ "the page shown", 1, 0, 16, 0, 0, 1, 2, 2 }, // INTENSITY LUT PAGE 3
+		{ "page 4, three points", 1, 4, 24, 0, 0, 1, 3, 3 },
+		{ "sixteen points", 1, 1, 16 * 8, 0, 0, 1, 0, 16 },
+		{ "one point", 1, 1, 8, 0, 0, (int)ZELOERR_INVALIDVALUE, -1, 0 },
+		{ "past the segments", 1, 1, 17 * 8, 0, 0, (int)ZELOERR_INVALIDVALUE, -1, 0 },
+		{ "page 5", 1, 5, 16, 0, 0, (int)ZELOERR_INVALIDVALUE, -1, 0 },
+		{ "kind 2", 2, 1, 16, 0, 0, (int)ZELOERR_NOTSUPPORT, -1, 0 },
+		{ "refused while cooling", 1, 1, 16, (int32_t)0x83002000, 1, (int)ZELOERR_COOLINGTROUBLE, 0, 2 },
+		{ "refused while busy", 1, 1, 16, (int32_t)0x83002000, 2, (int)ZELOERR_WRONGHANDSHAKE, 0, 2 },
+		{ "the write failed", 1, 1, 16, (int32_t)0x83001003, 0, (int)ZELOERR_FAILWRITECAMERA, 0, 2 },
+	};
+	uint32_t points[2 * 17];
+	for (int i = 0; i < 17; i++) {
+		points[2 * i] = (uint32_t)(i * 4000);
+		points[2 * i + 1] = (uint32_t)(65535 - i * 4000);
+	}
+	for (const auto &c : cases) {
+		coaxtrigger cam("", "2.00");
+		ASSERT_EQ(1, cam.open()) << c.what;
+		clockview &v = *cam.view;
+		ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_INTENSITYLUTMODE, 2, 0, 1)) << c.what;
+		v.update_properties_alu(1, 1);
+		ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_INTENSITYLUTPAGE, 3, 0, 1)) << c.what;
+		ASSERT_TRUE(cam.camera().set_value("DEVICE STATUS ALL", c.status));
+		ASSERT_TRUE(cam.camera().set_value("LUT BANK SELECTOR", 1));
+		if (c.fault != 0) {
+			ASSERT_TRUE(cam.camera().add_fault("LUT VALUE ALL EXPANDED", -1, 'w', c.fault));
+		}
+		cam.camera().clear_log();
+		v.clear_groupupdate(0xFFFFFFFFu);
+		ZELODATA_LUT block = lut_block(c.kind, c.page, points, c.bytes);
+		EXPECT_EQ(c.result, v.devsetdata_lut(&block, sizeof(block))) << c.what;
+		if (c.bank < 0) {
+			EXPECT_TRUE(cam.writes().empty()) << c.what;
+			continue;
+		}
+		EXPECT_EQ((uint32_t)c.bank, cam.reg("LUT BANK SELECTOR")) << c.what;
+		EXPECT_EQ(c.segments, cam.reg("NUMBER OF LUT SEGMENTS")) << c.what;
+		EXPECT_EQ(c.result == 1, (v.get_groupupdate(0) & 0x40000) != 0) << c.what;
+		if (c.result == 1) {
+			// The last point, two words as given, in its element.
+			const int last = c.bytes / 8 - 1;
+			char x[64], y[64];
+			snprintf(x, sizeof(x), "LUT VALUE ALL EXPANDED+%d =0x%X", 32 + 8 * last, points[2 * last]);
+			snprintf(y, sizeof(y), "LUT VALUE ALL EXPANDED+%d =0x%X", 36 + 8 * last, points[2 * last + 1]);
+			EXPECT_TRUE(contains(cam.writes(), x)) << c.what << ": " << x;
+			EXPECT_TRUE(contains(cam.writes(), y)) << c.what << ": " << y;
+		}
+	}
+}
+
+/*
+ * The full well decides the bits a sensor mode's frames carry.
+ */
+
+TEST(Iidc2CoaxContrast, HighDynamicRangeOfferedByEitherRegister)
+{
+	const std::pair<std::string, std::string> fullwellon = { "register HIGH FULL WELL MODE\nvalues 0 1\n",
+								 "register HIGH FULL WELL MODE\nvalues 0 1\nvalue 1\n" };
+	const struct {
+		const char *what;
+		const char *more, *version;
+		std::vector<std::pair<std::string, std::string>> edits;
+		bool offered;
+		double value, def;
+	} cases[] = {
+		{ "the full well alone, off", "", "2.00", {}, true, 1, 1 },
+		{ "the full well alone, on", "", "2.00", { fullwellon }, true, 2, 2 },
+		{ "both, the full well on", hdrregister, "2.00", { fullwellon }, true, 2, 1 },
+		{ "the dynamic range register alone", hdrregister, "2.00", nofullwell, true, 1, 1 },
+		// The early firmware hides its high dynamic range register.
+		{ "hidden, no full well", hdrregister, "0.90", nofullwell, false, 0, 0 },
+		{ "hidden, the full well on", hdrregister, "0.90", { fullwellon }, true, 2, 2 },
+	};
+	for (const auto &c : cases) {
+		coaxtrigger cam(c.more, c.version, "K50050-22", c.edits);
+		ASSERT_EQ(1, cam.open()) << c.what;
+		zelo_property *hdr = cam.prop(ZELO_IDPROP_HIGHDYNAMICRANGEMODE);
+		ASSERT_EQ(c.offered, readable_attr(hdr)) << c.what;
+		if (!c.offered)
+			continue;
+		EXPECT_TRUE(writable_attr(hdr)) << c.what;
+		EXPECT_TRUE(hdr->is_support(1) && hdr->is_support(2)) << c.what;
+		EXPECT_DOUBLE_EQ(c.value, hdr->get_value(0)) << c.what;
+		EXPECT_DOUBLE_EQ(c.def, hdr->get_valuedefault()) << c.what;
+	}
+}
+
+TEST(Iidc2CoaxContrast, FullWellBitsReachTheCameraOnAModeChange)
+{
+	coaxtrigger cam("", "2.00", "K50050-22", { { "values 0 16 17 65", "values 0 16 17 18 20 21 65" } });
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	zelo_property *hdr = cam.prop(ZELO_IDPROP_HIGHDYNAMICRANGEMODE);
+	zelo_property *mode = cam.prop(ZELO_IDPROP_SENSORMODE);
+	zelo_property *bits = cam.prop(ZELO_IDPROP_BITPERCHANNEL);
+	ASSERT_TRUE(writable_attr(hdr));
+	ASSERT_TRUE(mode->is_support(12));
+	const struct {
+		double hdr;
+		double mode; // SENSOR MODE written afterwards
+		uint32_t pixelsize; // PIXEL SIZE afterwards
+	} cases[] = { { 2, 12, 16 }, { 1, 1, 12 }, { 2, 4, 16 }, { 1, 12, 12 } };
+	for (const auto &c : cases) {
+		ASSERT_EQ(1, v.set_propertyvalue_contrastenhance(hdr, 0, c.hdr)) << c.hdr;
+		ASSERT_GE(v.set_propertyvalue_sensormode(mode, ZELO_IDPROP_SENSORMODE, c.mode), 0) << c.mode;
+		EXPECT_EQ(c.pixelsize, cam.reg("PIXEL SIZE")) << c.hdr << " then mode " << c.mode;
+		EXPECT_DOUBLE_EQ(c.pixelsize, bits->get_value(0)) << c.hdr << " then mode " << c.mode;
+		EXPECT_EQ(2, v.datatype()) << c.hdr << " then mode " << c.mode;
 	}
 }
 

@@ -71,6 +71,7 @@ public:
 	int is_busy() override { return busy; }
 	double record(int index, int word) const { return m_formatrecords[index][word]; }
 	int records() const { return m_formatrecordcount; }
+	int datatype() const { return m_datatype; }
 	void set_sensorsize(int width, int height)
 	{
 		m_sensor_width = width;

@@ -17,7 +17,9 @@
 // camera's trigger recovery and the per-HSYNC delay),
 // viewiidc2coax_timing.cpp (exposure and line timing writes),
 // viewiidc2coax_readoutspeed.cpp, viewiidc2coax_masterpulse.cpp (output
-// trigger and master pulse), viewiidc2coax_restrictions.cpp.
+// trigger and master pulse), viewiidc2coax_restrictions.cpp,
+// viewiidc2coax_contrast.cpp (contrast and the LUT),
+// viewiidc2coax_system.cpp (OUTPUT INTENSITY).
 #pragma once
 
 #include <stdint.h>
@@ -339,7 +341,17 @@ public:
 	/* Contrast, the intensity LUT and the ties between them on the
 	 * restricted firmware (viewiidc2coax_contrast.cpp). */
 	int set_propertyvalue_contrastenhance(zelo_property *p, int id, double value) override;
+	// HIGH DYNAMIC RANGE MODE offered by the camera's high dynamic range
+	// register, or by its high full well register where that answers
+	// nothing; ON while either reads ON.
+	void update_property_highdynamicrange(int values, int attributes) override;
 	int set_propertyvalue_alu_intensitylut(zelo_property *p, int value) override;
+	// A LUT the camera refused answers the camera's reason.
+	int lutwrite_refused() override;
+	/* OUTPUT INTENSITY: the sensor's image or the camera's test pattern
+	 * (viewiidc2coax_system.cpp). */
+	int set_propertyvalue_system(zelo_property *p, double value) override;
+	int update_properties_system(int values, int attributes) override;
 	/* The synchronous timing refresh and the timing information
 	 * (viewiidc2coax_synctiming.cpp). */
 	int update_properties_synchronoustiming(int values, int attributes) override;
@@ -347,6 +359,11 @@ public:
 
 protected:
 	uint32_t get_readingtick() const override;
+	// The camera's errors past ERROR2 show as none.
+	bool shows_further_coolererrors() const override { return false; }
+	// SENSOR COOLER only for a cooler type other than 1 (1 when the camera
+	// has no COOLER TYPE).
+	bool reads_coolertype() const override { return true; }
 
 private:
 	// Leaving ROI switching: the application's sub-array and trigger

@@ -88,6 +88,43 @@ int viewiidc2coax::set_propertyvalue_contrastenhance(zelo_property *p, int, doub
 	return 1;
 }
 
+void viewiidc2coax::update_property_highdynamicrange(int values, int attributes)
+{
+	zelo_property *hdr = prop(ZELO_IDPROP_HIGHDYNAMICRANGEMODE);
+	if (hdr == nullptr || m_iidc2 == nullptr)
+		return;
+	if (attributes) {
+		unsigned int mask = 0;
+		// The capability's own register gives the default.
+		bool fullwell = false;
+		bool offered = _getsupporthighdynamicrangemode(mask) >= 0;
+		if (!offered) {
+			mask = 0;
+			offered = fullwell = m_iidc2->getsupporthighfullwellmode(mask);
+		}
+		if (offered) {
+			array_long list;
+			if (mask & 0x1)
+				list.append(1);
+			if (mask & 0x2)
+				list.append(2);
+			hdr->set_attribute(list.count() < 2 ? 0x10000 : 0x30000);
+			hdr->set_attribute_readylocked();
+			hdr->reset_support();
+			hdr->support_modearray(list);
+			unsigned int code = 0;
+			if (fullwell ? m_iidc2->gethighfullwellmode(code) : m_iidc2->gethighdynamicrangemode(code))
+				hdr->set_valuedefault(code == 2 ? 2 : 1);
+		}
+	}
+	if (values && readable(hdr)) {
+		unsigned int code = 0, fullwell = 0;
+		const bool on = (m_iidc2->gethighdynamicrangemode(code) && code == 2) ||
+				(m_iidc2->gethighfullwellmode(fullwell) && fullwell == 2);
+		hdr->set_value(on ? 2 : 1, 0, 1);
+	}
+}
+
 int viewiidc2coax::set_propertyvalue_alu_intensitylut(zelo_property *p, int value)
 {
 	if (!writable(p))
@@ -117,6 +154,11 @@ int viewiidc2coax::set_propertyvalue_alu_intensitylut(zelo_property *p, int valu
 	}
 	p->set_value(value);
 	return 1;
+}
+
+int viewiidc2coax::lutwrite_refused()
+{
+	return check_iidc2lasterror(ZELOERR_INVALIDPARAM);
 }
 
 /*

@@ -51,8 +51,9 @@ int viewiidc2coax::set_propertyvalue_outputdatamode(zelo_property *p, double val
 		const unsigned int lutmode = on && lut != nullptr && lut->get_userset_lastvalue() == 2 ? 2 : 1;
 		m_iidc2->sethighdynamicrangemode(hdrmode);
 		m_iidc2->setintensitylutmode(lutmode, -1);
+		// OFF is offered again, or no more, with the new format.
 		if (hdr != nullptr)
-			hdr->set_value(hdrmode, 0, 1);
+			update_property_highdynamicrange(1, 1);
 		if (lut != nullptr)
 			lut->set_value(lutmode, 0, 1);
 		mark_both(0x1100);

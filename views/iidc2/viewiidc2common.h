@@ -151,7 +151,15 @@ public:
 	// The millisecond tick that paces the temperature and cooler status
 	// reads.
 	virtual uint32_t get_readingtick() const;
+	// The cooler's error states past ERROR2 shown by their numbers (the
+	// USB3 view); otherwise they show as none.
+	virtual bool shows_further_coolererrors() const { return m_usbview != 0; }
+	// The cooler switch depends on the camera's cooler type (the generic
+	// view by its model switches; the USB3 view never).
+	virtual bool reads_coolertype() const { return m_usbview == 0; }
 	virtual int update_properties_contrastenhance(int values, int attributes);
+	// HIGH DYNAMIC RANGE MODE of the contrast group's refresh.
+	virtual void update_property_highdynamicrange(int values, int attributes);
 	virtual int set_propertyvalue_contrastenhance(zelo_property *p, int id, double value);
 	virtual int update_properties_readoutarea(int values, int attributes);
 	virtual int set_propertyvalue_readoutarea(zelo_property *p, int id, double value);
@@ -249,6 +257,8 @@ public:
 	virtual int _getsupporthotpixelcorrectionlevel(unsigned int &mask);
 	int getvalue_capability_lut_linearpointmax() override;
 	int devsetdata_lut(void *rec, int bytes) override;
+	// The answer to a LUT the camera refused.
+	virtual int lutwrite_refused() { return ZELOERR_INVALIDPARAM; }
 	int reset_lutparam(int page, int first, int last);
 	// The calibration properties of the USB3 view (nothing in the others).
 	virtual int update_properties_alu_capturemode(int values, int attributes);

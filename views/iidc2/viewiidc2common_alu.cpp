@@ -209,7 +209,7 @@ int viewiidc2common::devsetdata_lut(void *rec, int bytes)
 	for (int i = 0; i < n; i++)
 		points[(size_t)i] = { words[2 * i], words[2 * i + 1] };
 	if (!m_iidc2->setlutvalue((unsigned int)page, (unsigned int)n, points.data(), m_usbview ? 0 : m_lutcheck))
-		return ZELOERR_INVALIDPARAM;
+		return lutwrite_refused();
 	mark_both_locked(0x40000);
 	return 1;
 }

@@ -31,7 +31,6 @@ int viewiidc2common::update_properties_contrastenhance(int values, int attribute
 		return 1;
 	zelo_property *gain = prop(ZELO_IDPROP_CONTRASTGAIN);
 	zelo_property *direct = prop(ZELO_IDPROP_DIRECTGAINMODE);
-	zelo_property *hdr = prop(ZELO_IDPROP_HIGHDYNAMICRANGEMODE);
 	const bool table = m_directgainlist != nullptr && m_directgaincount > 0;
 
 	double min = 0, max = 0, step = 0, def = 0;
@@ -68,6 +67,15 @@ int viewiidc2common::update_properties_contrastenhance(int values, int attribute
 			gain->set_value(is_directgainmode_on() && table ? directgain_of(g) : g, 0, 1);
 	}
 
+	update_property_highdynamicrange(values, attributes);
+	return 1;
+}
+
+void viewiidc2common::update_property_highdynamicrange(int values, int attributes)
+{
+	zelo_property *hdr = prop(ZELO_IDPROP_HIGHDYNAMICRANGEMODE);
+	if (m_iidc2 == nullptr)
+		return;
 	if (attributes && hdr != nullptr && (m_usbview || m_opening)) {
 		unsigned int mask = 0;
 		if (m_iidc2->getsupporthighdynamicrangemode(mask)) {
@@ -90,7 +98,6 @@ int viewiidc2common::update_properties_contrastenhance(int values, int attribute
 		if (m_iidc2->gethighdynamicrangemode(code))
 			hdr->set_value(code == 2 ? 2 : 1, 0, 1);
 	}
-	return 1;
 }
 
 int viewiidc2common::set_propertyvalue_contrastenhance(zelo_property *p, int, double value)

@@ -74,8 +74,14 @@ int viewiidc2common::update_properties_sensorcooler(int values, int attributes)
 
 	if (attributes) {
 		unsigned int code = 0;
-		if (!m_usbview && m_opening && m_iidc2->getcoolertype(code))
-			m_coolertype = code;
+		if (reads_coolertype() && m_opening) {
+			if (m_iidc2->getcoolertype(code))
+				m_coolertype = code;
+			else if (m_usbview)
+				// The CoaXPress view: a camera that tells no type has
+				// no cooler to switch.
+				m_coolertype = 1;
+		}
 
 		double min = 0, max = 0, step = 0, def = 0;
 		if (temperature != nullptr && _getsupporttemperaturereading(min, max, step, def) >= 0) {
@@ -84,7 +90,7 @@ int viewiidc2common::update_properties_sensorcooler(int values, int attributes)
 		}
 
 		unsigned int mask = 0;
-		const bool nocooler = !m_usbview && (m_coolerswitches & 0x1) && m_coolertype == 1;
+		const bool nocooler = reads_coolertype() && (m_usbview || (m_coolerswitches & 0x1)) && m_coolertype == 1;
 		if (cooler != nullptr && !nocooler && m_iidc2->getsupportcoolingswitch(mask)) {
 			array_long list;
 			if (mask & 0x1)
@@ -206,7 +212,7 @@ int viewiidc2common::inquire_propertyvalue_sensorcooler(zelo_property *p)
 			unsigned int code = 0;
 			if (!m_iidc2->getcoolerstatus(code))
 				return ZELOERR_FAILREADCAMERA;
-			v = coolerstatus_of(code, m_usbview != 0);
+			v = coolerstatus_of(code, shows_further_coolererrors());
 			m_tick_coolerstatus = now;
 			m_coolerstatus_read = 1;
 		} else {
