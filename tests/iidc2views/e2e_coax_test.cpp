@@ -5,8 +5,9 @@
 // the view, open reads the link's connection configuration and refuses a
 // link outside the camera's default, a capture starts and stops the
 // camera's acquisition by its own command, the frames' stamps come from
-// the footer the camera puts in a row below each frame, and a CRC
-// error on the link runs the recovery.
+// the footer the camera puts in a row below each frame, a CRC error on the
+// link runs the recovery, software triggers go through the camera's register or over
+// the link by the grabber, and the temperature and a LUT reach the camera.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -40,9 +41,16 @@ std::string camera_text(uint32_t connection, uint32_t connectiondefault)
 // the CoaXPress word order on the camera's default link; its footers count
 // 2500 us a frame. Without `packed` (a board that takes no packed data) the
 // camera has no 12-bit pixels and no high full well mode.
-std::string footer_camera_text(bool packed = false)
+std::string footer_camera_text(bool packed = false,
+			       const std::vector<std::pair<std::string, std::string>> &more = {})
 {
 	std::string text = zelotest::readFile(std::string(IIDC2SIM_CAMERAS) + "/k30910-52u.cam");
+	for (const auto &e : more) {
+		const size_t at = text.find(e.first);
+		EXPECT_NE(std::string::npos, at) << e.first;
+		if (at != std::string::npos)
+			text.replace(at, e.first.size(), e.second);
+	}
 	const struct {
 		const char *from, *to;
 	} edits[] = {
@@ -399,6 +407,210 @@ TEST(Iidc2CoaxEndToEnd, RefusesALinkOutsideTheDefault)
 	memset(&open, 0, sizeof(open));
 	open.size = sizeof(open);
 	EXPECT_EQ((int)ZELOERR_MISMATCH_CONFIGURATION, (int)zelodev_open(&open));
+}
+
+/*
+ * Captures of the tests below.
+ */
+
+// The front initialised and the camera opened; `allocate` gives it its
+// buffers and a wait handle. Everything is closed again at the end.
+struct opened {
+	explicit opened(install &r) : r(r)
+	{
+		API(r, zeloapi_init);
+		API(r, zelodev_open);
+		ZELOAPI_INIT init;
+		memset(&init, 0, sizeof(init));
+		init.size = sizeof(init);
+		if (zeloapi_init(&init) != 1)
+			return;
+		ZELODEV_OPEN open;
+		memset(&open, 0, sizeof(open));
+		open.size = sizeof(open);
+		if (zelodev_open(&open) == 1)
+			h = open.hzelo;
+	}
+	// 1 with `frames` buffers and the wait handle, else the error.
+	int allocate(int frames)
+	{
+		API(r, zelobuf_alloc);
+		API(r, zelowait_open);
+		int got = zelobuf_alloc(h, frames);
+		if (got != 1)
+			return got;
+		ZELOWAIT_OPEN wopen;
+		memset(&wopen, 0, sizeof(wopen));
+		wopen.size = sizeof(wopen);
+		wopen.hzelo = h;
+		got = zelowait_open(&wopen);
+		if (got == 1)
+			hwait = wopen.hwait;
+		return got;
+	}
+	~opened()
+	{
+		API(r, zelocap_stop);
+		API(r, zelowait_close);
+		API(r, zelobuf_release);
+		API(r, zelodev_close);
+		API(r, zeloapi_uninit);
+		if (hwait != nullptr)
+			zelowait_close(hwait);
+		if (h != nullptr) {
+			zelocap_stop(h);
+			zelobuf_release(h, 0);
+			zelodev_close(h);
+		}
+		zeloapi_uninit();
+	}
+	opened(const opened &) = delete;
+	opened &operator=(const opened &) = delete;
+
+	// The events of `mask` that happened, or the error.
+	int wait(int mask, int &happened)
+	{
+		API(r, zelowait_start);
+		ZELOWAIT_START start;
+		memset(&start, 0, sizeof(start));
+		start.size = sizeof(start);
+		start.eventmask = mask;
+		start.timeout = 10000;
+		const int got = zelowait_start(hwait, &start);
+		happened = start.eventhappened;
+		return got;
+	}
+	int wait_frame()
+	{
+		int happened = 0;
+		return wait(ZELOWAIT_CAPEVENT_FRAMEREADY, happened);
+	}
+	int framecount()
+	{
+		API(r, zelocap_transferinfo);
+		ZELOCAP_TRANSFERINFO info;
+		memset(&info, 0, sizeof(info));
+		info.size = sizeof(info);
+		return zelocap_transferinfo(h, &info) == 1 ? info.nFrameCount : -1;
+	}
+
+	install &r;
+	HZELO h = nullptr;
+	HZELOWAIT hwait = nullptr;
+};
+
+// A camera whose TRIGGER SOURCE offers the link's trigger (125) takes its
+// software triggers from the grabber over the link, and the view waits
+// for the camera's recovery before each next one; without it the view
+// writes the camera's SOFTWARE TRIGGER register. One frame a trigger.
+TEST(Iidc2CoaxEndToEnd, SoftwareTriggersByTheLinkOrTheRegister)
+{
+	const struct {
+		const char *what;
+		const char *sources; // TRIGGER SOURCE's values
+		int linkfires; // fired through the grabber
+		size_t registerfires; // SOFTWARE TRIGGER writes
+	} cases[] = {
+		{ "over the link", "values 0 64 125 126 127", 3, 0 },
+		{ "by the register", "values 0 64 126 127", 0, 3 },
+	};
+	for (const auto &c : cases) {
+		install r(0x10000, 0x10000,
+			  footer_camera_text(false, { { "register TRIGGER SOURCE\nvalues 0 64 125 126 127",
+							"register TRIGGER SOURCE\n" + std::string(c.sources) } }),
+			  "coax.log coax.log\n");
+		ASSERT_NE(nullptr, r.lib) << dlerror();
+		API(r, zeloprop_setvalue);
+		API(r, zelocap_start);
+		API(r, zelocap_stop);
+		API(r, zelocap_firetrigger);
+		opened s(r);
+		ASSERT_NE(nullptr, s.h) << c.what;
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_TRIGGERSOURCE, 3)) << c.what;
+		// Small frames, and an exposure long enough that the frame a
+		// trigger makes is never taken for lost on a loaded machine (the
+		// simulated camera does not wait for its exposure).
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_SUBARRAYMODE, 2));
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_SUBARRAYHSIZE, 64));
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_SUBARRAYVSIZE, 8));
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_EXPOSURETIME, 0.5)) << c.what;
+		ASSERT_EQ(1, s.allocate(4)) << c.what;
+		const size_t written = r.count("w SOFTWARE TRIGGER+28 4 =0x8");
+		ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE)) << c.what;
+		EXPECT_EQ(0, s.framecount()) << c.what << ": no trigger, no frame";
+		for (int i = 1; i <= 3; i++) {
+			ASSERT_EQ(1, zelocap_firetrigger(s.h, 0)) << c.what << " " << i;
+			ASSERT_EQ(1, s.wait_frame()) << c.what << " " << i;
+			EXPECT_EQ(i, s.framecount()) << c.what << ": one frame for trigger " << i;
+		}
+		EXPECT_EQ(1, zelocap_stop(s.h)) << c.what;
+		std::string fires;
+		for (int i = 1; i <= c.linkfires; i++)
+			fires += "firetrigger " + std::to_string(i) + "\n";
+		const std::string calls = zelotest::readFile(r.tree.etc() + "modules/coax.log");
+		EXPECT_EQ(fires, calls) << c.what;
+		EXPECT_EQ(written + c.registerfires, r.count("w SOFTWARE TRIGGER+28 4 =0x8")) << c.what;
+	}
+}
+
+// The sensor temperature read from the camera, and a LUT uploaded to the
+// page it names.
+TEST(Iidc2CoaxEndToEnd, TemperatureAndLut)
+{
+	install r(0x10000, 0x10000, footer_camera_text());
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloprop_getvalue);
+	API(r, zelodev_setdata);
+	opened s(r);
+	ASSERT_NE(nullptr, s.h);
+	double temperature = 0;
+	ASSERT_EQ(1, zeloprop_getvalue(s.h, ZELO_IDPROP_SENSORTEMPERATURE, &temperature));
+	EXPECT_DOUBLE_EQ(-20, temperature);
+	EXPECT_FALSE(r.logged("r TEMPERATURE READING").empty());
+
+	uint32_t points[6] = { 0, 0, 32768, 16384, 65535, 65535 };
+	ZELODATA_LUT lut;
+	memset(&lut, 0, sizeof(lut));
+	lut.hdr.size = sizeof(lut);
+	lut.hdr.iKind = ZELODATA_KIND__LUT;
+	lut.luttype = 1;
+	lut.page = 2;
+	lut.data = points;
+	lut.datasize = sizeof(points);
+	ASSERT_EQ(1, zelodev_setdata(s.h, &lut.hdr));
+	EXPECT_EQ(1u, r.count("w LUT BANK SELECTOR+28 4 =0x1")) << "page 2";
+	EXPECT_EQ(1u, r.count("w NUMBER OF LUT SEGMENTS+28 4 =0x3")) << "three points";
+	EXPECT_EQ(1u, r.count("w LUT VALUE ALL EXPANDED+48 4 =0xFFFF")) << "the last point";
+	EXPECT_EQ(1u, r.count("w LUT VALUE ALL EXPANDED+52 4 =0xFFFF")) << "the last point";
+	lut.datasize = 8;
+	EXPECT_EQ((int)ZELOERR_INVALIDVALUE, (int)zelodev_setdata(s.h, &lut.hdr)) << "one point";
+}
+
+// A master pulse capture: the camera's pulse generator runs from the
+// capture's start to its idle, a frame a pulse.
+TEST(Iidc2CoaxEndToEnd, MasterPulseRunsFromStartToIdle)
+{
+	install r(0x10000, 0x10000,
+		  footer_camera_text() + "register MASTER PULSE CONTROL\nvalues 0 1\n"
+					 "register MASTER PULSE MODE\nvalues 0 1 2\n"
+					 "register MASTER PULSE INTERVAL\nscale 1 1000000\nrange 1000 1000000\nvalue 5000\n");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloprop_setvalue);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	opened s(r);
+	ASSERT_NE(nullptr, s.h);
+	ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_TRIGGERSOURCE, 4));
+	ASSERT_EQ(1, s.allocate(4));
+	const size_t before = r.logged("w MASTER PULSE CONTROL+28").size();
+	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE));
+	for (int i = 0; i < 3; i++)
+		ASSERT_EQ(1, s.wait_frame()) << i;
+	EXPECT_EQ(1, zelocap_stop(s.h));
+	const std::vector<std::string> control = r.logged("w MASTER PULSE CONTROL+28");
+	ASSERT_EQ(before + 2, control.size());
+	EXPECT_NE(std::string::npos, control[before].find("=0x1")) << "on at the start";
+	EXPECT_NE(std::string::npos, control[before + 1].find("=0x0")) << "off at idle";
 }
 
 } // namespace

@@ -36,7 +36,10 @@
  *                        of this settings file; without it the grabber has
  *                        no register space; the camera's trigger
  *                        setting paces the frames: one per software
- *                        trigger it took, all after a software START,
+ *                        trigger it took (its SOFTWARE TRIGGER register,
+ *                        or a firetrigger of the grabber while its
+ *                        TRIGGER SOURCE is the link's, 125), all after a
+ *                        software START,
  *                        one per MASTER PULSE INTERVAL while MASTER PULSE
  *                        CONTROL is on, none on an external trigger
  *   iidc2.translog       file that receives the IIDC2 transfer log, one
@@ -83,8 +86,11 @@
  *   coax.log             file that receives the recovery and link calls
  *                        (stop_to_recover, restart_to_recover,
  *                        set_protectiontime_for_recovery <ms>,
- *                        set_ignore_cxp_acktimeout <ms>), a line each;
- *                        with it they answer 1 (grabsim_coax.cpp)
+ *                        set_ignore_cxp_acktimeout <ms>) and the triggers
+ *                        fired through the grabber (firetrigger <n>, n
+ *                        counting from 1), a line each; with it the
+ *                        recovery calls answer 1 (grabsim_coax.cpp); the
+ *                        grabber fires with or without it
  *   trigger.log          file that receives the trigger calls a view makes
  *                        (firetrigger <v>, triggerperiod <s>,
  *                        triggerinterval <s>, interfacetrigger <k>,

@@ -3,7 +3,8 @@
  * board can (packed 12-bit data, frame-order errors, restart recovery, a
  * firmware that needs updating), a CRC error the link reports once with a
  * chosen frame, and the recovery and link calls a view makes, each logged
- * as a line of its own in the order they came.
+ * as a line of its own in the order they came. A trigger fired through the
+ * grabber goes over the link to the camera.
  */
 #include "grabsim.h"
 

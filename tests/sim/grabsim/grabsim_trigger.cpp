@@ -10,6 +10,7 @@
 #include <stdio.h>
 
 #include "grabsim_settings.h"
+#include "iidc2sim.h"
 
 void grabsim::load_trigger(qRegistry *reg, int index, const std::string &folder)
 {
@@ -32,9 +33,16 @@ int grabsim::trigger_call(const std::string &line)
 	return 1;
 }
 
+/*
+ * A fire goes over the link too: an IIDC2 camera waiting for the link's
+ * trigger takes it, and the CoaXPress log counts it (from 1).
+ */
 int grabsim::firetrigger(int value)
 {
-	m_trigger.fired.fetch_add(1);
+	const int n = m_trigger.fired.fetch_add(1) + 1;
+	if (m_iidc2)
+		m_iidc2->take_linktrigger();
+	coax_call("firetrigger " + std::to_string(n), 1);
 	char text[32];
 	snprintf(text, sizeof(text), "firetrigger 0x%X", (unsigned)value);
 	return trigger_call(text);

@@ -550,6 +550,18 @@ iidc2sim::framegate iidc2sim::get_framegate() const
 	return gate;
 }
 
+bool iidc2sim::take_linktrigger()
+{
+	std::lock_guard<std::mutex> g(m->lock);
+	const simreg *mode = m->find("TRIGGER MODE");
+	const simreg *source = m->find("TRIGGER SOURCE");
+	if (mode == nullptr || source == nullptr || m->word(*mode, m->value_offset(*mode)) != 1 ||
+	    m->word(*source, m->value_offset(*source)) != 125)
+		return false;
+	m->triggers++;
+	return true;
+}
+
 uint64_t iidc2sim::address_of(const std::string &name) const
 {
 	std::lock_guard<std::mutex> g(m->lock);

@@ -104,6 +104,10 @@ public:
 		uint64_t triggers;
 	};
 	framegate get_framegate() const;
+	// A trigger the grabber sent over the link: taken, as a software
+	// trigger is, while TRIGGER MODE is on and TRIGGER SOURCE is the
+	// link's (125). Answers whether the camera took it.
+	bool take_linktrigger();
 
 	struct model;
 
