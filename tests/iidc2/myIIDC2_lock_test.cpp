@@ -76,4 +76,42 @@ TEST(Iidc2Lock, TheMapLockCountsAsHeld)
 	EXPECT_EQ(syncMutex::locks_held(), 0);
 }
 
+// Counts the camera's register reads, from any thread.
+class readcounter : public grabsim
+{
+public:
+	using grabsim::grabsim;
+	int iidc2_getregister(uint64_t address, uint32_t *data, uint32_t bytes, int timeout, int flags) override
+	{
+		reads++;
+		return grabsim::iidc2_getregister(address, data, bytes, timeout, flags);
+	}
+	std::atomic<int> reads{ 0 };
+};
+
+// A calibration that waits for the camera polls without keeping the map: a
+// second thread's write goes through while the first still polls, and the
+// write (the control back to 0) is what ends the wait. Were the map held
+// across the pauses, the write would wait for the poll's time-out and the
+// calibration would answer false.
+TEST(Iidc2Lock, CalibrationWaitLeavesTheMapBetweenPolls)
+{
+	camera c("register BGS CONTROL\nvalues 0 8 16\ncomplete never\n");
+	readcounter grabber(c.registry.get(), 0, c.tree.etc() + "modules/");
+	myIIDC2 m(&grabber, 0);
+	grabber.reads = 0;
+	std::atomic<bool> done(false);
+	bool waited = false;
+	std::thread calib([&] {
+		waited = m.setbgscontrol(2, 1, 3000);
+		done = true;
+	});
+	// The calibration's first poll follows its write at once.
+	for (long i = 0; i < 100000000L && grabber.reads.load() == 0 && !done.load(); i++)
+		std::this_thread::yield();
+	EXPECT_TRUE(m.setbgscontrol(1, 0, 0));
+	calib.join();
+	EXPECT_TRUE(waited);
+}
+
 } // namespace

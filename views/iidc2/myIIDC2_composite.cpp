@@ -439,19 +439,31 @@ bool myIIDC2::getsupportdigitalbinning(unsigned int &mask, unsigned int &n)
 
 // Calibration controls
 
+/*
+ * Writes a calibration control and, with `wait`, polls its value word until
+ * the camera shows the command done. The map's lock is taken for each
+ * transfer only: the 100 ms pauses of a long calibration leave the map to
+ * the view's other threads.
+ */
 bool myIIDC2::calibration_set(uint32_t id, const IIDC2CODE *table, unsigned int code, int wait, int timeout, int writetimeout)
 {
 	const IIDC2CODE *row = iidc2code_bycode(table, code);
 	iidc2reg *r = m_descriptors[id];
-	if (!row || !iidc2_setvaluelong(r, row->value, writetimeout))
-		return false;
+	{
+		maplock l(m_lock);
+		if (!row || !iidc2_setvaluelong(r, row->value, writetimeout))
+			return false;
+	}
 	if (!wait)
 		return true;
 	const uint32_t start = qMisc::tickcount();
 	for (;;) {
 		unsigned int v = 0;
-		if (!iidc2_getvaluelong(r, v))
-			return false;
+		{
+			maplock l(m_lock);
+			if (!iidc2_getvaluelong(r, v))
+				return false;
+		}
 		if (v == 0)
 			return true;
 		qMisc::sleep(100);
@@ -468,7 +480,6 @@ bool myIIDC2::getbgscontrol(unsigned int &code)
 
 bool myIIDC2::setbgscontrol(unsigned int code, int wait, int timeout)
 {
-	maplock l(m_lock);
 	return calibration_set(IIDC2ID_BGS_CONTROL, iidc2codes_calibration, code, wait, timeout, timeout ? timeout : -1);
 }
 
@@ -486,7 +497,6 @@ bool myIIDC2::getshccontrol(unsigned int &code)
 
 bool myIIDC2::setshccontrol(unsigned int code, int wait, int timeout)
 {
-	maplock l(m_lock);
 	return calibration_set(IIDC2ID_SHC_CONTROL, iidc2codes_calibration, code, wait, timeout, timeout ? timeout : -1);
 }
 
@@ -504,7 +514,6 @@ bool myIIDC2::getusergaintablecontrol(unsigned int &code)
 
 bool myIIDC2::setusergaintablecontrol(unsigned int code, int wait, int timeout)
 {
-	maplock l(m_lock);
 	return calibration_set(IIDC2ID_USER_GAIN_TABLE_CONTROL, iidc2codes_usergaintable, code, wait, timeout, -1);
 }
 
