@@ -58,9 +58,10 @@ TEST(tavobringup, grabber_lines_and_trigger_timing)
 			EXPECT_LT(on, off);
 			EXPECT_NE(std::find(c.clock.sleeps.begin(), c.clock.sleeps.end(), 100), c.clock.sleeps.end());
 		}
-		const bool any = std::any_of(calls.begin(), calls.end(),
-					     [](const std::string &s) { return s.rfind("interval ", 0) == 0; });
-		EXPECT_EQ(any, r.interval != nullptr);
+		/* The line clock's interval reaches the grabber only where the
+		 * line clock gives it (the synchronous-timing refresh may hand
+		 * the grabber the camera's frame interval besides). */
+		EXPECT_EQ(called(c, "interval 0.001000"), r.interval != nullptr);
 		if (r.interval != nullptr) {
 			EXPECT_TRUE(called(c, r.interval));
 		}
