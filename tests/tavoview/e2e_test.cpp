@@ -9,12 +9,11 @@
 #include <string.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "grabsim_pattern.h"
 #include "zeloapi3.h"
 #include "zeloapi4.h"
@@ -32,17 +31,14 @@ struct line {
 	std::string keys;
 };
 
-class install
+class install : public zelotest::ApiFront
 {
 public:
 	// `root` holds settings of every camera (the module section's own keys).
-	explicit install(const std::vector<line> &lines, const std::string &root = std::string())
+	explicit install(const std::vector<line> &lines, const std::string &root = std::string()) : ApiFront("tavoe2e")
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
-		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
-		std::string settings = "path libgrabsim.so\ngrabsim.count " + std::to_string(lines.size()) +
+		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
+		std::string settings = "grabsim.count " + std::to_string(lines.size()) +
 				       "\nserial.camera tavo\nserial.recoverytime 0\nframe.width 64\nframe.height 8\n" + root;
 		for (size_t i = 0; i < lines.size(); i++) {
 			const std::string prefix = "grabber" + std::to_string(i) + ".";
@@ -53,63 +49,15 @@ public:
 			while (std::getline(in, key))
 				settings += prefix + key + "\n";
 		}
-		tree.writeEtc("modules/grabsim.conf", settings);
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-	}
-	~install()
-	{
-		if (lib != nullptr)
-			dlclose(lib);
-	}
-	install(const install &) = delete;
-	install &operator=(const install &) = delete;
-
-	template <typename F>
-	F fn(const char *name)
-	{
-		return reinterpret_cast<F>(dlsym(lib, name));
+		addGrabber(GRABSIM_LIBRARY, "grabsim", settings);
+		load();
 	}
 
 	// The texts line i received ("<baud> <text>").
-	std::vector<std::string> texts(size_t i)
-	{
-		std::vector<std::string> out;
-		std::ifstream in(transcripts[i]);
-		std::string l;
-		while (std::getline(in, l))
-			out.push_back(l);
-		return out;
-	}
+	std::vector<std::string> texts(size_t i) { return zelotest::fileLines(transcripts[i]); }
 
-	zelotest::ApiTree tree{ "tavoe2e" };
 	std::vector<std::string> transcripts;
-	void *lib = nullptr;
 };
-
-#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
-
-int init(install &r)
-{
-	API(r, zeloapi_init);
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	const int err = zeloapi_init(&init);
-	return err < 0 ? err : init.iDeviceCount;
-}
-
-std::string text_of(install &r, HZELO h, int id)
-{
-	API(r, zelodev_getstring);
-	char text[256] = {};
-	ZELODEV_STRING s;
-	memset(&s, 0, sizeof(s));
-	s.size = sizeof(s);
-	s.iString = id;
-	s.text = text;
-	s.textbytes = sizeof(text);
-	return zelodev_getstring(h, &s) == 1 ? std::string(text) : std::string("(none)");
-}
 
 HZELO index_handle(int index)
 {
@@ -118,12 +66,8 @@ HZELO index_handle(int index)
 
 HZELO open_camera(install &r, int index)
 {
-	API(r, zelodev_open);
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	open.index = index;
-	return zelodev_open(&open) == 1 ? open.hzelo : nullptr;
+	HZELO h = nullptr;
+	return r.open_device(h, index) == 1 ? h : nullptr;
 }
 
 int count_of(const std::vector<std::string> &texts, const std::string &text)
@@ -139,12 +83,12 @@ TEST(TavoEndToEnd, CamerasFoundOpenedAndClosed)
 		{ "tavo.model " + model_file("K7495-900") + "\ngrabspec.0 3" },
 	});
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
 
-	ASSERT_EQ(2, init(r));
-	std::vector<std::string> models = { text_of(r, index_handle(0), ZELO_IDSTR_MODEL),
-					    text_of(r, index_handle(1), ZELO_IDSTR_MODEL) };
+	ASSERT_EQ(2, r.init_count());
+	std::vector<std::string> models = { r.device_string(index_handle(0), ZELO_IDSTR_MODEL),
+					    r.device_string(index_handle(1), ZELO_IDSTR_MODEL) };
 	std::sort(models.begin(), models.end());
 	EXPECT_EQ(models, (std::vector<std::string>{ "K30910-22C", "K4199-95-12HR" }));
 
@@ -155,22 +99,22 @@ TEST(TavoEndToEnd, CamerasFoundOpenedAndClosed)
 	EXPECT_GE(count_of(r.texts(1), "9600 ?VER"), 1);
 
 	for (int i = 0; i < 2; i++) {
-		const std::string model = text_of(r, index_handle(i), ZELO_IDSTR_MODEL);
+		const std::string model = r.device_string(index_handle(i), ZELO_IDSTR_MODEL);
 		SCOPED_TRACE(model);
 		const size_t lineindex = model == "K30910-22C" ? 0 : 1;
 		const size_t before = r.texts(lineindex).size();
 		HZELO h = open_camera(r, i);
 		ASSERT_NE(nullptr, h);
-		EXPECT_EQ(model, text_of(r, h, ZELO_IDSTR_MODEL));
-		EXPECT_EQ(model == "K30910-22C" ? "2.99" : "1.03.60", text_of(r, h, ZELO_IDSTR_CAMERAVERSION));
-		EXPECT_EQ("Tarnoweli", text_of(r, h, ZELO_IDSTR_VENDOR));
+		EXPECT_EQ(model, r.device_string(h, ZELO_IDSTR_MODEL));
+		EXPECT_EQ(model == "K30910-22C" ? "2.99" : "1.03.60", r.device_string(h, ZELO_IDSTR_CAMERAVERSION));
+		EXPECT_EQ("Tarnoweli", r.device_string(h, ZELO_IDSTR_VENDOR));
 		// The bring-up sent the model's defaults.
 		const std::vector<std::string> texts = r.texts(lineindex);
 		EXPECT_GT(texts.size(), before + 5);
 		EXPECT_GE(count_of(texts, (lineindex == 0 ? "38400 " : "9600 ") + std::string("AMD N")), 1);
 		if (lineindex == 1) {
 			// The model's legacy record, set and read back in one call.
-			API(r, zelo_extended);
+			ZELO_API(r, zelo_extended);
 			int32_t rec[19] = {};
 			rec[0] = 76;
 			rec[1] = (int32_t)0xC00181E1;
@@ -199,9 +143,9 @@ TEST(TavoEndToEnd, TheExternalTriggerSourceIsTheBringUpsDefault)
 		install r({ { "tavo.model " + model_file("K30910-22C") + "\ngrabspec.0 2097152" } },
 			  source[0] != '\0' ? std::string("trigger.source.external ") + source + "\n" : std::string());
 		ASSERT_NE(nullptr, r.lib) << dlerror();
-		API(r, zelodev_close);
-		API(r, zeloapi_uninit);
-		ASSERT_EQ(1, init(r));
+		ZELO_API(r, zelodev_close);
+		ZELO_API(r, zeloapi_uninit);
+		ASSERT_EQ(1, r.init_count());
 		HZELO h = open_camera(r, 0);
 		ASSERT_NE(nullptr, h);
 		const std::vector<std::string> texts = r.texts(0);
@@ -216,17 +160,17 @@ TEST(TavoEndToEnd, TheFakeCameraNeedsNoSerialText)
 {
 	install r({ { "camera.type 10\ntavo.model " + model_file("K30910-22C") + "\ngrabspec.0 268435456" } });
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloapi_uninit);
-	ASSERT_EQ(1, init(r));
-	EXPECT_EQ("FakeCamera", text_of(r, index_handle(0), ZELO_IDSTR_MODEL));
-	EXPECT_EQ("0.00", text_of(r, index_handle(0), ZELO_IDSTR_CAMERAVERSION));
+	ZELO_API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
+	EXPECT_EQ("FakeCamera", r.device_string(index_handle(0), ZELO_IDSTR_MODEL));
+	EXPECT_EQ("0.00", r.device_string(index_handle(0), ZELO_IDSTR_CAMERAVERSION));
 	EXPECT_TRUE(r.texts(0).empty());
 	zeloapi_uninit();
 }
 
 double property(install &r, HZELO h, int32_t id)
 {
-	API(r, zeloprop_getvalue);
+	ZELO_API(r, zeloprop_getvalue);
 	double v = -1;
 	return zeloprop_getvalue(h, id, &v) == 1 ? v : -1;
 }
@@ -239,19 +183,19 @@ TEST(TavoEndToEnd, TheFakeCameraCapturesThroughTheView)
 	install r({ { "camera.type 10\ngrabspec.0 268435456\nframe.period 33\nframe.width 2048\nframe.height 2048\n"
 		      "frame.streamtype 16" } });
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloapi_uninit);
-	API(r, zelodev_close);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelobuf_lockframe);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelocap_transferinfo);
-	API(r, zelowait_open);
-	API(r, zelowait_start);
-	API(r, zelowait_close);
-	ASSERT_EQ(1, init(r));
-	EXPECT_EQ("Tarnoweli FAKE", text_of(r, index_handle(0), ZELO_IDSTR_VENDOR));
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelobuf_lockframe);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelocap_transferinfo);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_start);
+	ZELO_API(r, zelowait_close);
+	ASSERT_EQ(1, r.init_count());
+	EXPECT_EQ("Tarnoweli FAKE", r.device_string(index_handle(0), ZELO_IDSTR_VENDOR));
 	HZELO h = open_camera(r, 0);
 	ASSERT_NE(nullptr, h);
 	EXPECT_TRUE(r.texts(0).empty());
@@ -315,11 +259,11 @@ TEST(TavoEndToEnd, SuperpixelCameraOffersTheBinningsTheGrabberTakes)
 	install r({ { "tavo.model " + model_file("K4199-95-12NR") +
 			      "\ngrabspec.0 1\ngrabspec.10 400\nframe.width 1280\nframe.height 1024" } });
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
-	API(r, zeloprop_queryvalue);
-	ASSERT_EQ(1, init(r));
-	EXPECT_EQ("K4199-95-12NR", text_of(r, index_handle(0), ZELO_IDSTR_MODEL));
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zeloprop_queryvalue);
+	ASSERT_EQ(1, r.init_count());
+	EXPECT_EQ("K4199-95-12NR", r.device_string(index_handle(0), ZELO_IDSTR_MODEL));
 	HZELO h = open_camera(r, 0);
 	ASSERT_NE(nullptr, h);
 	EXPECT_GE(count_of(r.texts(0), "9600 AMD N"), 1);
@@ -341,12 +285,12 @@ TEST(TavoEndToEnd, TwoViewCameraShowsItsShiftedRoi)
 	// shifts each view's window by the direction SRD gives.
 	install r({ { "tavo.model " + model_file("K30910-22C-278") + "\ngrabspec.0 2097152" } });
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
-	ASSERT_EQ(1, init(r));
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
 	HZELO h = open_camera(r, 0);
 	ASSERT_NE(nullptr, h);
-	EXPECT_EQ("2.78", text_of(r, h, ZELO_IDSTR_CAMERAVERSION));
+	EXPECT_EQ("2.78", r.device_string(h, ZELO_IDSTR_CAMERAVERSION));
 	EXPECT_EQ(1, property(r, h, ZELO_IDPROP_SHIFTROIVDIRECTION));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
@@ -362,8 +306,8 @@ TEST(TavoEndToEnd, BadRepliesGiveNoCamera)
 		{ "tavo.model " + model_file("K30910-22C") + "\ntavo.script.0 ?VER=!nocr:VER|!nocr:VER\ngrabspec.0 3" },
 	});
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloapi_uninit);
-	const int n = init(r);
+	ZELO_API(r, zeloapi_uninit);
+	const int n = r.init_count();
 	EXPECT_TRUE(n == 0 || n == (int)ZELOERR_NOCAMERA) << std::hex << n;
 	zeloapi_uninit();
 }
@@ -371,10 +315,10 @@ TEST(TavoEndToEnd, BadRepliesGiveNoCamera)
 // Waits for `frames` frames of a started capture; the frames counted.
 int wait_frames(install &r, HZELO h, int frames)
 {
-	API(r, zelowait_open);
-	API(r, zelowait_start);
-	API(r, zelowait_close);
-	API(r, zelocap_transferinfo);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_start);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelocap_transferinfo);
 	ZELOWAIT_OPEN waitopen;
 	memset(&waitopen, 0, sizeof(waitopen));
 	waitopen.size = sizeof(waitopen);
@@ -411,14 +355,14 @@ TEST(TavoEndToEnd, AK4199CaptureDeliversItsFrames)
 	install r({ { "tavo.model " + model_file("K4199-95-12NR") +
 			      "\ngrabspec.0 1\nframe.width 1280\nframe.height 1024\nframe.period 20" } });
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelobuf_lockframe);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	ASSERT_EQ(1, init(r));
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelobuf_lockframe);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ASSERT_EQ(1, r.init_count());
 	HZELO h = open_camera(r, 0);
 	ASSERT_NE(nullptr, h);
 	const int frames = 3;
@@ -456,14 +400,14 @@ TEST(TavoEndToEnd, AK4199CaptureDeliversItsFrames)
 // transfer counted.
 int capture_frames(install &r, HZELO h, int frames)
 {
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelocap_transferinfo);
-	API(r, zelowait_open);
-	API(r, zelowait_start);
-	API(r, zelowait_close);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelocap_transferinfo);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_start);
+	ZELO_API(r, zelowait_close);
 	const int alloc = zelobuf_alloc(h, frames);
 	if (alloc != 1) {
 		ADD_FAILURE() << "zelobuf_alloc " << std::hex << alloc;
@@ -523,10 +467,10 @@ TEST(TavoEndToEnd, ModelFilesOfLaterCamerasOpenAndCapture)
 		SCOPED_TRACE(c.model);
 		install r({ { "tavo.model " + model_file(c.model) + "\n" + c.keys + "\nframe.period 5" } });
 		ASSERT_NE(nullptr, r.lib) << dlerror();
-		API(r, zelodev_close);
-		API(r, zeloapi_uninit);
-		ASSERT_EQ(1, init(r));
-		EXPECT_EQ(c.model, text_of(r, index_handle(0), ZELO_IDSTR_MODEL));
+		ZELO_API(r, zelodev_close);
+		ZELO_API(r, zeloapi_uninit);
+		ASSERT_EQ(1, r.init_count());
+		EXPECT_EQ(c.model, r.device_string(index_handle(0), ZELO_IDSTR_MODEL));
 		HZELO h = open_camera(r, 0);
 		ASSERT_NE(nullptr, h);
 		EXPECT_EQ(c.width, property(r, h, ZELO_IDPROP_IMAGEDETECTORPIXELNUMHORZ));
@@ -549,13 +493,13 @@ TEST(TavoEndToEnd, ExposureTimeOnTheCamerasGridAndTheReadoutFromItsTable)
 {
 	install r({ { "tavo.model " + model_file("K30910-22C") + "\ngrabspec.0 2097152" } });
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
-	API(r, zeloprop_getattr);
-	API(r, zeloprop_getvalue);
-	API(r, zeloprop_setgetvalue);
-	API(r, zeloprop_queryvalue);
-	ASSERT_EQ(1, init(r));
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zeloprop_getattr);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zeloprop_setgetvalue);
+	ZELO_API(r, zeloprop_queryvalue);
+	ASSERT_EQ(1, r.init_count());
 	HZELO h = open_camera(r, 0);
 	ASSERT_NE(nullptr, h);
 
@@ -601,10 +545,10 @@ TEST(TavoEndToEnd, AModelWithoutTimingTablesOpensWithoutExposureTime)
 {
 	install r({ { "tavo.model " + model_file("K4199-95-12HR") + "\ngrabspec.0 3" } });
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
-	API(r, zeloprop_getattr);
-	ASSERT_EQ(1, init(r));
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zeloprop_getattr);
+	ASSERT_EQ(1, r.init_count());
 	HZELO h = open_camera(r, 0);
 	ASSERT_NE(nullptr, h);
 	ZELOPROP_ATTR attr;

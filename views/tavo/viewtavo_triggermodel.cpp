@@ -12,29 +12,15 @@
 #include "grabbase3.h"
 #include "property.h"
 #include "tavoproperty.h"
+#include "tavotriggervalues.h"
 #include "zeloerr.h"
 
 using tavoproperty::readable;
 using tavoproperty::value_or;
+using namespace tavotrigger;
 
 namespace {
 
-/* Property values of the three trigger properties. */
-enum {
-	SRC_INTERNAL = 1,
-	SRC_EXTERNAL = 2,
-	SRC_SOFTWARE = 3,
-	SRC_MASTERPULSE = 4,
-	MODE_NORMAL = 1,
-	MODE_PIV = 3,
-	MODE_START = 6,
-	MODE_MULTIGATE = 7,
-	MODE_SHIFTROI = 10,
-	ACT_EDGE = 1,
-	ACT_LEVEL = 2,
-	ACT_SYNCREADOUT = 3,
-	ACT_POINT = 4,
-};
 
 /* Sensor-mode families of the slots. */
 enum {

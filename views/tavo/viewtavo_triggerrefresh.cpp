@@ -14,27 +14,18 @@
 #include "grabbase3.h"
 #include "property.h"
 #include "tavoproperty.h"
+#include "tavotriggervalues.h"
 #include "valuetable.h"
 #include "viewtavo_capture.h"
 #include "zeloerr.h"
 
 using tavoproperty::readable;
 using tavoproperty::value_or;
+using namespace tavotrigger;
 using tavoproperty::writable;
 
 namespace {
 
-enum {
-	SRC_INTERNAL = 1,
-	SRC_EXTERNAL = 2,
-	SRC_SOFTWARE = 3,
-	SRC_MASTERPULSE = 4,
-	MODE_NORMAL = 1,
-	MODE_START = 6,
-	MODE_MULTIGATE = 7,
-	ACT_SYNCREADOUT = 3,
-	GRABSPEC4_NEGATIVE_ONLY = 0x02000000,
-};
 
 constexpr int OPTION_NEAREST = (int)0x80000000;
 constexpr int OPTION_NOTBELOW_SINGLE = (int)0x81000000;

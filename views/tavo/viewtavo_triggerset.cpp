@@ -16,30 +16,19 @@
 #include "property.h"
 #include "qMisc.h"
 #include "tavoproperty.h"
+#include "tavotriggervalues.h"
 #include "valuetable.h"
 #include "viewtavo_capture.h"
 #include "zeloerr.h"
 
 using tavoproperty::readable;
 using tavoproperty::value_or;
+using namespace tavotrigger;
 
 namespace {
 
 enum {
-	SRC_INTERNAL = 1,
-	SRC_EXTERNAL = 2,
-	SRC_SOFTWARE = 3,
-	SRC_MASTERPULSE = 4,
 	SRC_NOTINTERNAL = -1,	// a choice row for the external, software and master-pulse sources alike
-	MODE_PIV = 3,
-	MODE_START = 6,
-	MODE_MULTIGATE = 7,
-	MODE_SHIFTROI = 10,
-	ACT_EDGE = 1,
-	ACT_LEVEL = 2,
-	ACT_SYNCREADOUT = 3,
-	ACT_POINT = 4,
-	GRABSPEC4_NEGATIVE_ONLY = 0x02000000,	// the grabber's trigger input takes negative polarity only
 	GROUPS_AFTER_TRIGGER = 0x86000e,	// trigger, exposure, output trigger, image information, system, master pulse
 };
 
