@@ -50,6 +50,20 @@ TEST(tavoexposure, each_command_type_sends_its_commands)
 			  c.t().SMD.set_value('N');
 		  },
 		  1, { "HLN 200" } },
+		{ "multigate: the gate's width", 30, 80e-6,
+		  [](timingcamera &c) {
+			  TAVO_COMMAND &t = c.t();
+			  t.us_unit = 1e-7;
+			  t.uso_base = t.usw_base = 0;
+			  timingcamera::counts(t.USO, 0, 1499, 0);
+			  timingcamera::counts(t.USW, 1, 1500, 100);
+			  t.multigate_delay = 0;
+			  t.multigate_width = 100;
+			  c.sim().set_value("USO", "0");
+			  c.sim().set_value("USW", "100");
+		  },
+		  1, { "USW 800" } },
+		{ "multigate without a width command", 30, 80e-6, nullptr, ZELOERR_NOTSUPPORT, {} },
 		{ "no stage line to spread over", 8, 0.0128,
 		  [](timingcamera &c) {
 			  c.t().expo.tdi_stages = 0;

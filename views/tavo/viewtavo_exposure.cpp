@@ -461,10 +461,20 @@ int viewtavo::submit_exposure_by_type(int type, zelo_property *prop, int id, dou
 		r = _submit_long(&t.HLN, clamped(t.HLN, n));
 		return r < 0 ? r : 2;
 	}
-	case SEND_MULTIGATE:
-		/* The gating group's width and delay sends carry the multigate
-		 * exposure; until they are built here nothing can be sent. */
-		return ZELOERR_NOTIMPLEMENT;
+	case SEND_MULTIGATE: {
+		/* The multigate exposure is the gate's width: the gating
+		 * group sends it with the delay, in the order the limit needs. */
+		r = set_multigate_width(value);
+		if (r < 0)
+			return r;
+		int uso = 0, usw = 0;
+		submit_multigate_value(uso, usw);
+		if (uso != 0) {
+			m_groupupdate[0] |= TAVOGROUP_TRIGGER;
+			m_groupupdate[1] |= TAVOGROUP_EXPOSURE;
+		}
+		return 2;
+	}
 	case SEND_LIGHTSHEET:
 		return submit_exposure_lightsheet(prop, id, value);
 	case SEND_TDI_INTERVAL: {
