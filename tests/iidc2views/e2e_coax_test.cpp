@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -69,42 +69,26 @@ std::string footer_camera_text(bool packed = false,
 		      "footer.layout iidc2\nfooter.usperframe 2500\n";
 }
 
-class install
+class install : public zelotest::ApiFront
 {
 public:
 	// `text` the camera's description (empty: the K17816-20CU's on the
 	// link words given); `grabber` more settings of the simulated grabber.
 	explicit install(uint32_t connection = 0x10000, uint32_t connectiondefault = 0x10000,
 			 const std::string &text = std::string(), const std::string &grabber = std::string())
+	    : ApiFront("iidc2coax")
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
-		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
+		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
 		const std::string camera =
 			tree.writeEtc("cameras/k50050.cam", text.empty() ? camera_text(connection, connectiondefault) : text);
 		log = tree.root() + "/k50050.log";
 		// grabspec.0 268435456: the grabber sits on a CoaXPress link.
-		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\n"
-						      "camera.type 16\ngrabspec.0 268435456\n"
+		addGrabber(GRABSIM_LIBRARY, "grabsim", "camera.type 16\ngrabspec.0 268435456\n"
 						      "frame.width 64\nframe.height 8\nframe.period 1\n"
 						      "camera.model K50050-22\ncamera.version 1.20\n"
 						      "iidc2.camera " +
 								      camera + "\niidc2.translog " + log + "\n" + grabber);
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-	}
-	~install()
-	{
-		if (lib != nullptr)
-			dlclose(lib);
-	}
-	install(const install &) = delete;
-	install &operator=(const install &) = delete;
-
-	template <typename F>
-	F fn(const char *name)
-	{
-		return reinterpret_cast<F>(dlsym(lib, name));
+		load();
 	}
 
 	// The lines of the camera's transfer log that contain `text`.
@@ -135,32 +119,15 @@ public:
 		return n;
 	}
 
-	zelotest::ApiTree tree{ "iidc2coax" };
 	std::string log;
-	void *lib = nullptr;
 };
-
-#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
-
-std::string text_of(install &r, HZELO h, int id)
-{
-	API(r, zelodev_getstring);
-	char text[256] = {};
-	ZELODEV_STRING s;
-	memset(&s, 0, sizeof(s));
-	s.size = sizeof(s);
-	s.iString = id;
-	s.text = text;
-	s.textbytes = sizeof(text);
-	return zelodev_getstring(h, &s) == 1 ? std::string(text) : std::string("(none)");
-}
 
 // Uninitialises the front at the end, also after a failed assertion.
 struct front {
 	explicit front(install &r) : r(r) {}
 	~front()
 	{
-		API(r, zeloapi_uninit);
+		ZELO_API(r, zeloapi_uninit);
 		if (zeloapi_uninit != nullptr)
 			zeloapi_uninit();
 	}
@@ -172,16 +139,16 @@ TEST(Iidc2CoaxEndToEnd, OpensOnTheDefaultLinkAndCaptures)
 	install r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	front f(r);
-	API(r, zeloapi_init);
-	API(r, zelodev_open);
-	API(r, zelodev_close);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelowait_open);
-	API(r, zelowait_start);
-	API(r, zelowait_close);
+	ZELO_API(r, zeloapi_init);
+	ZELO_API(r, zelodev_open);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_start);
+	ZELO_API(r, zelowait_close);
 
 	ZELOAPI_INIT init;
 	memset(&init, 0, sizeof(init));
@@ -193,7 +160,7 @@ TEST(Iidc2CoaxEndToEnd, OpensOnTheDefaultLinkAndCaptures)
 	open.size = sizeof(open);
 	ASSERT_EQ(1, zelodev_open(&open));
 	HZELO h = open.hzelo;
-	EXPECT_EQ("K50050-22", text_of(r, h, ZELO_IDSTR_MODEL));
+	EXPECT_EQ("K50050-22", r.device_string(h, ZELO_IDSTR_MODEL));
 	EXPECT_FALSE(r.logged("r LINK").empty()) << "the connection configuration read";
 
 	ASSERT_EQ(1, zelobuf_alloc(h, 4));
@@ -242,19 +209,19 @@ TEST_P(Iidc2CoaxFooterEndToEnd, StampsComeFromTheFooterRows)
 	install r(0x10000, 0x10000, footer_camera_text(packed), packed ? "coax.packeddata 1\n" : "");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	front f(r);
-	API(r, zeloapi_init);
-	API(r, zelodev_open);
-	API(r, zelodev_close);
-	API(r, zeloprop_setvalue);
-	API(r, zeloprop_getvalue);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelobuf_lockframe);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelowait_open);
-	API(r, zelowait_start);
-	API(r, zelowait_close);
+	ZELO_API(r, zeloapi_init);
+	ZELO_API(r, zelodev_open);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelobuf_lockframe);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_start);
+	ZELO_API(r, zelowait_close);
 
 	ZELOAPI_INIT init;
 	memset(&init, 0, sizeof(init));
@@ -336,16 +303,16 @@ TEST(Iidc2CoaxEndToEnd, CrcErrorRecoversTheLink)
 	install r(0x10000, 0x10000, footer_camera_text(), "coax.crcerror 2\ncoax.log coax.log\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	front f(r);
-	API(r, zeloapi_init);
-	API(r, zelodev_open);
-	API(r, zelodev_close);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelowait_open);
-	API(r, zelowait_start);
-	API(r, zelowait_close);
+	ZELO_API(r, zeloapi_init);
+	ZELO_API(r, zelodev_open);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_start);
+	ZELO_API(r, zelowait_close);
 
 	ZELOAPI_INIT init;
 	memset(&init, 0, sizeof(init));
@@ -396,8 +363,8 @@ TEST(Iidc2CoaxEndToEnd, RefusesALinkOutsideTheDefault)
 	install r(0x10000, 0x40000);
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	front f(r);
-	API(r, zeloapi_init);
-	API(r, zelodev_open);
+	ZELO_API(r, zeloapi_init);
+	ZELO_API(r, zelodev_open);
 	ZELOAPI_INIT init;
 	memset(&init, 0, sizeof(init));
 	init.size = sizeof(init);
@@ -418,8 +385,8 @@ TEST(Iidc2CoaxEndToEnd, RefusesALinkOutsideTheDefault)
 struct opened {
 	explicit opened(install &r) : r(r)
 	{
-		API(r, zeloapi_init);
-		API(r, zelodev_open);
+		ZELO_API(r, zeloapi_init);
+		ZELO_API(r, zelodev_open);
 		ZELOAPI_INIT init;
 		memset(&init, 0, sizeof(init));
 		init.size = sizeof(init);
@@ -434,8 +401,8 @@ struct opened {
 	// 1 with `frames` buffers and the wait handle, else the error.
 	int allocate(int frames)
 	{
-		API(r, zelobuf_alloc);
-		API(r, zelowait_open);
+		ZELO_API(r, zelobuf_alloc);
+		ZELO_API(r, zelowait_open);
 		int got = zelobuf_alloc(h, frames);
 		if (got != 1)
 			return got;
@@ -450,11 +417,11 @@ struct opened {
 	}
 	~opened()
 	{
-		API(r, zelocap_stop);
-		API(r, zelowait_close);
-		API(r, zelobuf_release);
-		API(r, zelodev_close);
-		API(r, zeloapi_uninit);
+		ZELO_API(r, zelocap_stop);
+		ZELO_API(r, zelowait_close);
+		ZELO_API(r, zelobuf_release);
+		ZELO_API(r, zelodev_close);
+		ZELO_API(r, zeloapi_uninit);
 		if (hwait != nullptr)
 			zelowait_close(hwait);
 		if (h != nullptr) {
@@ -470,7 +437,7 @@ struct opened {
 	// The events of `mask` that happened, or the error.
 	int wait(int mask, int &happened)
 	{
-		API(r, zelowait_start);
+		ZELO_API(r, zelowait_start);
 		ZELOWAIT_START start;
 		memset(&start, 0, sizeof(start));
 		start.size = sizeof(start);
@@ -487,7 +454,7 @@ struct opened {
 	}
 	int framecount()
 	{
-		API(r, zelocap_transferinfo);
+		ZELO_API(r, zelocap_transferinfo);
 		ZELOCAP_TRANSFERINFO info;
 		memset(&info, 0, sizeof(info));
 		info.size = sizeof(info);
@@ -520,10 +487,10 @@ TEST(Iidc2CoaxEndToEnd, SoftwareTriggersByTheLinkOrTheRegister)
 							"register TRIGGER SOURCE\n" + std::string(c.sources) } }),
 			  "coax.log coax.log\n");
 		ASSERT_NE(nullptr, r.lib) << dlerror();
-		API(r, zeloprop_setvalue);
-		API(r, zelocap_start);
-		API(r, zelocap_stop);
-		API(r, zelocap_firetrigger);
+		ZELO_API(r, zeloprop_setvalue);
+		ZELO_API(r, zelocap_start);
+		ZELO_API(r, zelocap_stop);
+		ZELO_API(r, zelocap_firetrigger);
 		opened s(r);
 		ASSERT_NE(nullptr, s.h) << c.what;
 		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_TRIGGERSOURCE, 3)) << c.what;
@@ -559,8 +526,8 @@ TEST(Iidc2CoaxEndToEnd, TemperatureAndLut)
 {
 	install r(0x10000, 0x10000, footer_camera_text());
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloprop_getvalue);
-	API(r, zelodev_setdata);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zelodev_setdata);
 	opened s(r);
 	ASSERT_NE(nullptr, s.h);
 	double temperature = 0;
@@ -595,9 +562,9 @@ TEST(Iidc2CoaxEndToEnd, MasterPulseRunsFromStartToIdle)
 					 "register MASTER PULSE MODE\nvalues 0 1 2\n"
 					 "register MASTER PULSE INTERVAL\nscale 1 1000000\nrange 1000 1000000\nvalue 5000\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloprop_setvalue);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
 	opened s(r);
 	ASSERT_NE(nullptr, s.h);
 	ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_TRIGGERSOURCE, 4));

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "selvatable.h"
 #include "zeloapi4.h"
 
@@ -144,54 +144,30 @@ uint8_t camera_byte(int64_t frame, int64_t offset)
 }
 #endif
 
-class install
+class install : public zelotest::ApiFront
 {
 public:
-	explicit install(uint32_t reversex)
+	explicit install(uint32_t reversex) : ApiFront("selvae2e")
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
+		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
 		tree.addLibraryAs(GRABBER_LIBRARY, std::string("lib") + GRABBER_NAME + ".so");
-		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
 		const std::string camera = tree.writeEtc("cameras/confocal.cam", confocal_unit(reversex));
 		log = tree.root() + "/confocal.log";
 		tree.writeEtc(std::string("modules/") + GRABBER_NAME + ".conf", grabber_settings(camera, log));
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+		load();
 	}
 	~install()
 	{
-		if (lib != nullptr)
+		/* The front goes before the grabber's simulated device. */
+		if (lib != nullptr) {
 			dlclose(lib);
+			lib = nullptr;
+		}
 		grabber_teardown();
 	}
-	install(const install &) = delete;
-	install &operator=(const install &) = delete;
 
-	template <typename F>
-	F fn(const char *name)
-	{
-		return reinterpret_cast<F>(dlsym(lib, name));
-	}
-
-	zelotest::ApiTree tree{ "selvae2e" };
 	std::string log;
-	void *lib = nullptr;
 };
-
-#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
-
-std::string text_of(install &r, HZELO h, int id)
-{
-	API(r, zelodev_getstring);
-	char text[256] = {};
-	ZELODEV_STRING s;
-	memset(&s, 0, sizeof(s));
-	s.size = sizeof(s);
-	s.iString = id;
-	s.text = text;
-	s.textbytes = sizeof(text);
-	return zelodev_getstring(h, &s) == 1 ? std::string(text) : std::string("(none)");
-}
 
 // The 16-bit pixel of the camera's frame `f` at row y, column x.
 uint16_t camera_pixel(int64_t f, int y, int x)
@@ -217,21 +193,21 @@ TEST_P(SelvaEndToEnd, OpenReadsTheTablesAndCopiesAreCorrected)
 	const correctioncase &k = GetParam();
 	install r(k.reversex);
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloapi_init);
-	API(r, zeloapi_uninit);
-	API(r, zelodev_open);
-	API(r, zelodev_close);
-	API(r, zeloprop_setvalue);
-	API(r, zeloprop_getvalue);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelobuf_lockframe);
-	API(r, zelobuf_copyframe);
-	API(r, zelowait_open);
-	API(r, zelowait_close);
-	API(r, zelowait_start);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
+	ZELO_API(r, zeloapi_init);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_open);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelobuf_lockframe);
+	ZELO_API(r, zelobuf_copyframe);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelowait_start);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
 
 	ZELOAPI_INIT init;
 	memset(&init, 0, sizeof(init));
@@ -248,9 +224,9 @@ TEST_P(SelvaEndToEnd, OpenReadsTheTablesAndCopiesAreCorrected)
 	const std::string log = zelotest::readFile(r.log);
 	EXPECT_NE(std::string::npos, log.find("FFFFF8000000")) << "sub-unit 0's table";
 	EXPECT_NE(std::string::npos, log.find("FFFFF8080000")) << "sub-unit 1's table";
-	EXPECT_EQ("LASER-488(S/N:7001)", text_of(r, h, ZELO_IDSTR_SUBUNIT_INFO1));
-	EXPECT_EQ("LASER-561(S/N:7002)", text_of(r, h, ZELO_IDSTR_SUBUNIT_INFO2));
-	EXPECT_EQ("(none)", text_of(r, h, ZELO_IDSTR_SUBUNIT_INFO3));
+	EXPECT_EQ("LASER-488(S/N:7001)", r.device_string(h, ZELO_IDSTR_SUBUNIT_INFO1));
+	EXPECT_EQ("LASER-561(S/N:7002)", r.device_string(h, ZELO_IDSTR_SUBUNIT_INFO2));
+	EXPECT_EQ("(none)", r.device_string(h, ZELO_IDSTR_SUBUNIT_INFO3));
 
 	double value = 0;
 	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_DISTORTIONCORRECTION, 2));

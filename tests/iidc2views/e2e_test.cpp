@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "zeloapi3.h"
 #include "zeloapi4.h"
 
@@ -135,21 +135,19 @@ std::string camera_file(const char *name)
 	return std::string(IIDC2SIM_CAMERAS) + "/" + name;
 }
 
-class install
+class install : public zelotest::ApiFront
 {
 public:
 	// `k17816` overrides the K17816-20CU's description (a text),
 	// `compatible` the compatible camera's.
 	install(const grabbermodule &g, const std::string &k17816 = "", const std::string &compatible = "")
-	    : module(g), teardown(g.teardown)
+	    : ApiFront("iidc2e2e"), module(g), teardown(g.teardown)
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
+		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
 		const std::string module = std::string(g.library);
 		// Installed under its plain name (the build's file may carry the
 		// version), the name its settings give.
 		tree.addLibraryAs(module, std::string("lib") + g.name + ".so");
-		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
 		const std::string k17816file =
 			k17816.empty() ? camera_file("k17816-20cu.cam") : tree.writeEtc("cameras/k17816.cam", k17816);
 		const std::string compatiblefile = compatible.empty() ? camera_file("tarnoweli-compatible.cam")
@@ -158,36 +156,27 @@ public:
 		log1 = tree.root() + "/compatible.log";
 		tree.writeEtc(std::string("modules/") + g.name + ".conf",
 			      g.settings(k17816file, compatiblefile, log0, log1));
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+		load();
 	}
 	~install()
 	{
-		if (lib != nullptr)
+		/* The front goes before the grabber's simulated device. */
+		if (lib != nullptr) {
 			dlclose(lib);
+			lib = nullptr;
+		}
 		if (teardown != nullptr)
 			teardown();
 	}
-	install(const install &) = delete;
-	install &operator=(const install &) = delete;
-
-	template <typename F>
-	F fn(const char *name)
-	{
-		return reinterpret_cast<F>(dlsym(lib, name));
-	}
 
 	const grabbermodule &module;
-	zelotest::ApiTree tree{ "iidc2e2e" };
 	std::string log0, log1;
-	void *lib = nullptr;
 	void (*teardown)() = nullptr;
 };
 
-#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
-
 int init(install &r, const int32_t *options = nullptr)
 {
-	API(r, zeloapi_init);
+	ZELO_API(r, zeloapi_init);
 	ZELOAPI_INIT init;
 	memset(&init, 0, sizeof(init));
 	init.size = sizeof(init);
@@ -203,7 +192,7 @@ int init(install &r, const int32_t *options = nullptr)
 // module may list the cameras in any order), -1 none.
 std::string model_of(install &r, int index)
 {
-	API(r, zelodev_getstring);
+	ZELO_API(r, zelodev_getstring);
 	char text[64] = {};
 	ZELODEV_STRING s;
 	memset(&s, 0, sizeof(s));
@@ -225,25 +214,12 @@ int index_of(install &r, const char *model, int count = 2)
 
 HZELO open_camera(install &r, int index)
 {
-	API(r, zelodev_open);
+	ZELO_API(r, zelodev_open);
 	ZELODEV_OPEN open;
 	memset(&open, 0, sizeof(open));
 	open.size = sizeof(open);
 	open.index = index;
 	return zelodev_open(&open) == 1 ? open.hzelo : nullptr;
-}
-
-std::string text_of(install &r, HZELO h, int id)
-{
-	API(r, zelodev_getstring);
-	char text[256] = {};
-	ZELODEV_STRING s;
-	memset(&s, 0, sizeof(s));
-	s.size = sizeof(s);
-	s.iString = id;
-	s.text = text;
-	s.textbytes = sizeof(text);
-	return zelodev_getstring(h, &s) == 1 ? std::string(text) : std::string("(none)");
 }
 
 class Iidc2EndToEnd : public testing::TestWithParam<grabbermodule>
@@ -254,13 +230,13 @@ TEST_P(Iidc2EndToEnd, GenericViewForTheK17816)
 {
 	install r(GetParam());
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
-	API(r, zeloprop_setvalue);
-	API(r, zeloprop_getvalue);
-	API(r, zeloprop_getattr);
-	API(r, zelodev_setdata);
-	API(r, zelodev_getdata);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zeloprop_getattr);
+	ZELO_API(r, zelodev_setdata);
+	ZELO_API(r, zelodev_getdata);
 
 	static const int32_t options[] = { ZELOAPI_INITOPTION_DIRECTIO_HIGHOFFSET, 0 };
 	ASSERT_EQ(2, init(r, options));
@@ -268,9 +244,9 @@ TEST_P(Iidc2EndToEnd, GenericViewForTheK17816)
 	ASSERT_LE(0, index);
 	HZELO h = open_camera(r, index);
 	ASSERT_NE(nullptr, h);
-	EXPECT_EQ("K17816-20CU", text_of(r, h, ZELO_IDSTR_MODEL));
-	EXPECT_EQ("4.02.01", text_of(r, h, ZELO_IDSTR_CAMERAVERSION));
-	EXPECT_EQ(GetParam().k17816id, text_of(r, h, ZELO_IDSTR_CAMERAID));
+	EXPECT_EQ("K17816-20CU", r.device_string(h, ZELO_IDSTR_MODEL));
+	EXPECT_EQ("4.02.01", r.device_string(h, ZELO_IDSTR_CAMERAVERSION));
+	EXPECT_EQ(GetParam().k17816id, r.device_string(h, ZELO_IDSTR_CAMERAID));
 
 	// The generic view's K17816 timing: the shortest exposure the sensor
 	// takes, not the register's.
@@ -341,11 +317,11 @@ TEST_P(Iidc2EndToEnd, UsbViewForTheCompatibleCamera)
 {
 	install r(GetParam());
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
-	API(r, zeloprop_setvalue);
-	API(r, zeloprop_getvalue);
-	API(r, zelodev_setdata);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zelodev_setdata);
 
 	ASSERT_EQ(2, init(r));
 	const int index = index_of(r, "K68257-22UP");
@@ -353,9 +329,9 @@ TEST_P(Iidc2EndToEnd, UsbViewForTheCompatibleCamera)
 	HZELO h = open_camera(r, index);
 	ASSERT_NE(nullptr, h);
 	// The real identity registers: only the USB3 view reads them.
-	EXPECT_EQ("K68257-22UP", text_of(r, h, ZELO_IDSTR_MODEL));
-	EXPECT_EQ("1.30", text_of(r, h, ZELO_IDSTR_CAMERAVERSION));
-	EXPECT_EQ("S/N 424242", text_of(r, h, ZELO_IDSTR_CAMERAID));
+	EXPECT_EQ("K68257-22UP", r.device_string(h, ZELO_IDSTR_MODEL));
+	EXPECT_EQ("1.30", r.device_string(h, ZELO_IDSTR_CAMERAVERSION));
+	EXPECT_EQ("S/N 424242", r.device_string(h, ZELO_IDSTR_CAMERAID));
 
 	double value = 0;
 	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_EXPOSURETIME, 0.02));
@@ -387,9 +363,9 @@ TEST_P(Iidc2EndToEnd, FactoryModeRefusesTheOpen)
 	k17816.replace(k17816.find(status), status.size(), status + "value 1\n");
 	install r(GetParam(), k17816);
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelodev_open);
-	API(r, zelo_getlasterror);
-	API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_open);
+	ZELO_API(r, zelo_getlasterror);
+	ZELO_API(r, zeloapi_uninit);
 	ASSERT_EQ(2, init(r));
 	ZELODEV_OPEN open;
 	memset(&open, 0, sizeof(open));
@@ -415,17 +391,17 @@ TEST_P(Iidc2EndToEnd, CaptureStampsFramesFromTheirFooters)
 				   "footer.usperframe 2500\n";
 	install r(GetParam(), zelotest::readFile(camera_file("k17816-20cu.cam")) + footer);
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
-	API(r, zeloprop_getvalue);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelobuf_lockframe);
-	API(r, zelowait_open);
-	API(r, zelowait_close);
-	API(r, zelowait_start);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelobuf_lockframe);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelowait_start);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
 	ASSERT_EQ(2, init(r));
 	const int index = index_of(r, "K17816-20CU");
 	ASSERT_LE(0, index);
@@ -496,15 +472,15 @@ struct stamp {
 
 void capture(install &r, HZELO h, int frames, bool pattern, std::vector<stamp> *stamps = nullptr, int camera = 0)
 {
-	API(r, zeloprop_getvalue);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelobuf_lockframe);
-	API(r, zelowait_open);
-	API(r, zelowait_close);
-	API(r, zelowait_start);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelobuf_lockframe);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelowait_start);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
 	ASSERT_EQ(1, zelobuf_alloc(h, frames));
 	ZELOWAIT_OPEN wopen;
 	memset(&wopen, 0, sizeof(wopen));
@@ -568,10 +544,10 @@ TEST_P(Iidc2EndToEnd, GeometryChangesBetweenCaptures)
 {
 	install r(GetParam());
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
-	API(r, zeloprop_setvalue);
-	API(r, zeloprop_getvalue);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloprop_getvalue);
 	ASSERT_EQ(2, init(r));
 	HZELO h = open_camera(r, index_of(r, "K17816-20CU"));
 	ASSERT_NE(nullptr, h);
@@ -640,10 +616,10 @@ TEST_P(Iidc2EndToEnd, BundledCapture)
 {
 	install r(GetParam(), zelotest::readFile(camera_file("k17816-20cu.cam")) + bundleregisters);
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
-	API(r, zeloprop_setvalue);
-	API(r, zeloprop_getvalue);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloprop_getvalue);
 	ASSERT_EQ(2, init(r));
 	HZELO h = open_camera(r, index_of(r, "K17816-20CU"));
 	ASSERT_NE(nullptr, h);
@@ -683,17 +659,17 @@ TEST_P(Iidc2EndToEnd, DarkCalibrationEndsTheCapture)
 		zelotest::readFile(camera_file("tarnoweli-compatible.cam")) + calibrationregisters();
 	install r(GetParam(), "", compatible);
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
-	API(r, zeloprop_setvalue);
-	API(r, zeloprop_getattr);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelowait_open);
-	API(r, zelowait_close);
-	API(r, zelowait_start);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloprop_getattr);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelowait_start);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
 	ASSERT_EQ(2, init(r));
 	HZELO h = open_camera(r, index_of(r, "K68257-22UP"));
 	ASSERT_NE(nullptr, h);
@@ -747,11 +723,11 @@ TEST_P(Iidc2EndToEnd, RegionThenExtraction)
 {
 	install r(GetParam(), zelotest::readFile(camera_file("k17816-20cu.cam")) + extractionregisters);
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelodev_close);
-	API(r, zeloapi_uninit);
-	API(r, zeloprop_setvalue);
-	API(r, zeloprop_getvalue);
-	API(r, zelodev_setdata);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zelodev_setdata);
 	ASSERT_EQ(2, init(r));
 	HZELO h = open_camera(r, index_of(r, "K17816-20CU"));
 	ASSERT_NE(nullptr, h);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -42,40 +42,23 @@ std::string camera_text(const std::string &extra, const std::string &formats)
 	       extra;
 }
 
-class install
+class install : public zelotest::ApiFront
 {
 public:
 	// `extra` further grabber settings, `cameraextra` further camera
 	// registers, `formats` the IMAGE FORMAT SELECTOR values.
 	explicit install(const std::string &extra = "", const std::string &cameraextra = "",
-			 const std::string &formats = "0")
+			 const std::string &formats = "0") : ApiFront("iidc2trig")
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
-		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
+		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
 		const std::string camera = tree.writeEtc("cameras/k17816.cam", camera_text(cameraextra, formats));
 		log = tree.root() + "/k17816.log";
-		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\n"
-						      "camera.type 18\n"
+		addGrabber(GRABSIM_LIBRARY, "grabsim", "camera.type 18\n"
 						      "frame.width 64\nframe.height 8\nframe.period 1\n"
 						      "camera.model K17816-20CU\n"
 						      "iidc2.camera " +
 								      camera + "\niidc2.translog " + log + "\n" + extra);
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-	}
-	~install()
-	{
-		if (lib != nullptr)
-			dlclose(lib);
-	}
-	install(const install &) = delete;
-	install &operator=(const install &) = delete;
-
-	template <typename F>
-	F fn(const char *name)
-	{
-		return reinterpret_cast<F>(dlsym(lib, name));
+		load();
 	}
 
 	// The lines of the camera's transfer log that contain `text`.
@@ -96,12 +79,8 @@ public:
 		return out;
 	}
 
-	zelotest::ApiTree tree{ "iidc2trig" };
 	std::string log;
-	void *lib = nullptr;
 };
-
-#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
 
 // An opened camera with a buffer and a wait handle; closes all at the end.
 class session
@@ -110,10 +89,10 @@ public:
 	// `frames` 0: no buffer (the data stream properties stay writable).
 	explicit session(install &r, int frames) : r(r), buffered(frames > 0)
 	{
-		API(r, zeloapi_init);
-		API(r, zelodev_open);
-		API(r, zelobuf_alloc);
-		API(r, zelowait_open);
+		ZELO_API(r, zeloapi_init);
+		ZELO_API(r, zelodev_open);
+		ZELO_API(r, zelobuf_alloc);
+		ZELO_API(r, zelowait_open);
 		ZELOAPI_INIT init;
 		memset(&init, 0, sizeof(init));
 		init.size = sizeof(init);
@@ -136,10 +115,10 @@ public:
 	}
 	~session()
 	{
-		API(r, zelowait_close);
-		API(r, zelobuf_release);
-		API(r, zelodev_close);
-		API(r, zeloapi_uninit);
+		ZELO_API(r, zelowait_close);
+		ZELO_API(r, zelobuf_release);
+		ZELO_API(r, zelodev_close);
+		ZELO_API(r, zeloapi_uninit);
 		EXPECT_EQ(1, zelowait_close(hwait));
 		if (buffered) {
 			EXPECT_EQ(1, zelobuf_release(h, 0));
@@ -153,7 +132,7 @@ public:
 	// Waits for the next frame: 1, or the error.
 	int wait_frame()
 	{
-		API(r, zelowait_start);
+		ZELO_API(r, zelowait_start);
 		ZELOWAIT_START start;
 		memset(&start, 0, sizeof(start));
 		start.size = sizeof(start);
@@ -164,7 +143,7 @@ public:
 
 	int framecount()
 	{
-		API(r, zelocap_transferinfo);
+		ZELO_API(r, zelocap_transferinfo);
 		ZELOCAP_TRANSFERINFO info;
 		memset(&info, 0, sizeof(info));
 		info.size = sizeof(info);
@@ -181,10 +160,10 @@ TEST(Iidc2TriggerEndToEnd, OneFramePerSoftwareTrigger)
 {
 	install r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloprop_setvalue);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelocap_firetrigger);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelocap_firetrigger);
 	session s(r, 8);
 	ASSERT_NE(nullptr, s.h);
 	ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_TRIGGERSOURCE, 3));
@@ -205,8 +184,8 @@ TEST(Iidc2TriggerEndToEnd, EmulatedInternalTriggerStartsEachCapture)
 {
 	install r("trigger.softwarestart 256\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
 	session s(r, 4);
 	ASSERT_NE(nullptr, s.h);
 	for (int capture = 1; capture <= 2; capture++) {
@@ -227,9 +206,9 @@ TEST(Iidc2TriggerEndToEnd, MasterPulsePacesTheCapture)
 {
 	install r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloprop_setvalue);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
 	session s(r, 4);
 	ASSERT_NE(nullptr, s.h);
 	ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_TRIGGERSOURCE, 4));
@@ -247,11 +226,11 @@ TEST(Iidc2TriggerEndToEnd, SequentialRunOverPresets)
 {
 	install r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloprop_setvalue);
-	API(r, zeloprop_getvalue);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelocap_firetrigger);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelocap_firetrigger);
 	session s(r, 8);
 	ASSERT_NE(nullptr, s.h);
 	ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_SEQUENTIALTRIGGERSTARTINDEX, 1));
@@ -288,8 +267,8 @@ TEST(Iidc2TriggerEndToEnd, ProgressiveFrameIntervalAsIdleLines)
 		  "register HORIZONTAL LINE NUMBER\nrange 100 5000\nvalue 977\n",
 		  "0 16");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloprop_setvalue);
-	API(r, zeloprop_getattr);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloprop_getattr);
 	session s(r, 0);
 	ASSERT_NE(nullptr, s.h);
 	ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_SENSORMODE, 12));

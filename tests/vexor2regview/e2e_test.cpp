@@ -19,7 +19,7 @@
 
 #include <memory>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "zeloapi4.h"
 
 #ifdef GRABUSB_LIBRARY
@@ -68,17 +68,14 @@ const char *const K71032 =
 	"register SHC MODE\nvalues 0 1\nvalue 0\n"
 	"register SHC BANKSELECTOR\nvalues 0 1 2\nvalue 0\n";
 
-class install
+class install : public zelotest::ApiFront
 {
 public:
-	install()
+	install() : ApiFront("vexor2e2e")
 	{
-		tree.addLibrary(ZELOAPI_LIB);
-		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
-		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
+		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
 		const std::string desc = tree.writeEtc("cameras/k71032.cam", K71032);
 #ifdef GRABUSB_LIBRARY
-		tree.addLibraryAs(GRABUSB_LIBRARY, "libgrabusb.so");
 		usbsim::instance();
 		std::unique_ptr<u3v_iidc2space> space(new u3v_iidc2space);
 		std::string error;
@@ -92,45 +89,34 @@ public:
 		camera.reset(new u3vcam(spec, config));
 		camera->set_registerspace(std::move(space));
 		camera->plug();
-		tree.writeEtc("modules/grabusb.conf", "path libgrabusb.so\n");
+		addGrabber(GRABUSB_LIBRARY, "grabusb");
 #else
-		tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-		tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\n"
-						      "camera.type 18\n"
+		addGrabber(GRABSIM_LIBRARY, "grabsim", "camera.type 18\n"
 						      "camera.model K71032-01\n"
 						      "camera.id S/N%20000901\n"
 						      "frame.width 4096\nframe.height 16\nframe.period 2\n"
 						      "frame.pattern line\n"
 						      "iidc2.camera " + desc + "\n");
 #endif
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+		load();
 	}
+#ifdef GRABUSB_LIBRARY
+	/* The front goes before the simulated camera is unplugged. */
 	~install()
 	{
-		if (lib != nullptr)
+		if (lib != nullptr) {
 			dlclose(lib);
-	}
-	install(const install &) = delete;
-	install &operator=(const install &) = delete;
-
-	template <typename F>
-	F fn(const char *name)
-	{
-		return reinterpret_cast<F>(dlsym(lib, name));
+			lib = nullptr;
+		}
 	}
 
-	zelotest::ApiTree tree{ "vexor2e2e" };
-	void *lib = nullptr;
-#ifdef GRABUSB_LIBRARY
 	std::unique_ptr<u3vcam> camera;
 #endif
 };
 
-#define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
-
 double value(install &r, HZELO h, int id)
 {
-	API(r, zeloprop_getvalue);
+	ZELO_API(r, zeloprop_getvalue);
 	double v = -1;
 	EXPECT_EQ(1, zeloprop_getvalue(h, id, &v)) << std::hex << id;
 	return v;
@@ -139,9 +125,9 @@ double value(install &r, HZELO h, int id)
 // Waits for the end of a snap's cycle; false when it never came.
 bool wait_cycle(install &r, HZELO h)
 {
-	API(r, zelowait_open);
-	API(r, zelowait_close);
-	API(r, zelowait_start);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelowait_start);
 	ZELOWAIT_OPEN wopen;
 	memset(&wopen, 0, sizeof(wopen));
 	wopen.size = sizeof(wopen);
@@ -167,18 +153,18 @@ TEST(Vexor2UsbEndToEnd, LineFramesWithASubArrayAndFooterStamps)
 {
 	install r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloapi_init);
-	API(r, zeloapi_uninit);
-	API(r, zelodev_open);
-	API(r, zelodev_close);
-	API(r, zelodev_getstring);
-	API(r, zelodev_getdata);
-	API(r, zeloprop_setvalue);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
-	API(r, zelobuf_lockframe);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
+	ZELO_API(r, zeloapi_init);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_open);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zelodev_getstring);
+	ZELO_API(r, zelodev_getdata);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelobuf_lockframe);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
 
 	static const int32_t options[] = { ZELOAPI_INITOPTION_DIRECTIO_HIGHOFFSET, 0 };
 	ZELOAPI_INIT init;
@@ -282,12 +268,12 @@ TEST(Vexor2UsbEndToEnd, LineFramesWithASubArrayAndFooterStamps)
 // when it ended.
 bool calibrate(install &r, HZELO h, int mode)
 {
-	API(r, zeloprop_setvalue);
-	API(r, zelocap_start);
-	API(r, zelocap_stop);
-	API(r, zelowait_open);
-	API(r, zelowait_close);
-	API(r, zelowait_start);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelowait_open);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelowait_start);
 	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, mode)) << mode;
 	ZELOWAIT_OPEN wopen;
 	memset(&wopen, 0, sizeof(wopen));
@@ -316,13 +302,13 @@ TEST(Vexor2UsbEndToEnd, LineExposureAndCalibrations)
 {
 	install r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	API(r, zeloapi_init);
-	API(r, zeloapi_uninit);
-	API(r, zelodev_open);
-	API(r, zelodev_close);
-	API(r, zeloprop_setvalue);
-	API(r, zelobuf_alloc);
-	API(r, zelobuf_release);
+	ZELO_API(r, zeloapi_init);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_open);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
 	ZELOAPI_INIT init;
 	memset(&init, 0, sizeof(init));
 	init.size = sizeof(init);
