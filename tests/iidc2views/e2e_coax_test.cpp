@@ -139,8 +139,6 @@ TEST(Iidc2CoaxEndToEnd, OpensOnTheDefaultLinkAndCaptures)
 	install r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	front f(r);
-	ZELO_API(r, zeloapi_init);
-	ZELO_API(r, zelodev_open);
 	ZELO_API(r, zelodev_close);
 	ZELO_API(r, zelobuf_alloc);
 	ZELO_API(r, zelobuf_release);
@@ -150,16 +148,9 @@ TEST(Iidc2CoaxEndToEnd, OpensOnTheDefaultLinkAndCaptures)
 	ZELO_API(r, zelowait_start);
 	ZELO_API(r, zelowait_close);
 
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	ASSERT_EQ(1, zeloapi_init(&init));
-	ASSERT_EQ(1, init.iDeviceCount);
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	ASSERT_EQ(1, zelodev_open(&open));
-	HZELO h = open.hzelo;
+	ASSERT_EQ(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
 	EXPECT_EQ("K50050-22", r.device_string(h, ZELO_IDSTR_MODEL));
 	EXPECT_FALSE(r.logged("r LINK").empty()) << "the connection configuration read";
 
@@ -209,8 +200,6 @@ TEST_P(Iidc2CoaxFooterEndToEnd, StampsComeFromTheFooterRows)
 	install r(0x10000, 0x10000, footer_camera_text(packed), packed ? "coax.packeddata 1\n" : "");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	front f(r);
-	ZELO_API(r, zeloapi_init);
-	ZELO_API(r, zelodev_open);
 	ZELO_API(r, zelodev_close);
 	ZELO_API(r, zeloprop_setvalue);
 	ZELO_API(r, zeloprop_getvalue);
@@ -223,15 +212,9 @@ TEST_P(Iidc2CoaxFooterEndToEnd, StampsComeFromTheFooterRows)
 	ZELO_API(r, zelowait_start);
 	ZELO_API(r, zelowait_close);
 
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	ASSERT_EQ(1, zeloapi_init(&init));
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	ASSERT_EQ(1, zelodev_open(&open));
-	HZELO h = open.hzelo;
+	ASSERT_LE(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
 	// A 64 x 8 sub-array: the camera reads those rows, the board grabs one
 	// more for the footer.
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYMODE, 2));
@@ -303,8 +286,6 @@ TEST(Iidc2CoaxEndToEnd, CrcErrorRecoversTheLink)
 	install r(0x10000, 0x10000, footer_camera_text(), "coax.crcerror 2\ncoax.log coax.log\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	front f(r);
-	ZELO_API(r, zeloapi_init);
-	ZELO_API(r, zelodev_open);
 	ZELO_API(r, zelodev_close);
 	ZELO_API(r, zelobuf_alloc);
 	ZELO_API(r, zelobuf_release);
@@ -314,15 +295,9 @@ TEST(Iidc2CoaxEndToEnd, CrcErrorRecoversTheLink)
 	ZELO_API(r, zelowait_start);
 	ZELO_API(r, zelowait_close);
 
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	ASSERT_EQ(1, zeloapi_init(&init));
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	ASSERT_EQ(1, zelodev_open(&open));
-	HZELO h = open.hzelo;
+	ASSERT_LE(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
 	ASSERT_EQ(1, zelobuf_alloc(h, 4));
 	ZELOWAIT_OPEN wopen;
 	memset(&wopen, 0, sizeof(wopen));
@@ -363,13 +338,8 @@ TEST(Iidc2CoaxEndToEnd, RefusesALinkOutsideTheDefault)
 	install r(0x10000, 0x40000);
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	front f(r);
-	ZELO_API(r, zeloapi_init);
 	ZELO_API(r, zelodev_open);
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	ASSERT_EQ(1, zeloapi_init(&init));
-	ASSERT_EQ(1, init.iDeviceCount);
+	ASSERT_EQ(1, r.init_count());
 	ZELODEV_OPEN open;
 	memset(&open, 0, sizeof(open));
 	open.size = sizeof(open);

@@ -193,9 +193,7 @@ TEST_P(SelvaEndToEnd, OpenReadsTheTablesAndCopiesAreCorrected)
 	const correctioncase &k = GetParam();
 	install r(k.reversex);
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	ZELO_API(r, zeloapi_init);
 	ZELO_API(r, zeloapi_uninit);
-	ZELO_API(r, zelodev_open);
 	ZELO_API(r, zelodev_close);
 	ZELO_API(r, zeloprop_setvalue);
 	ZELO_API(r, zeloprop_getvalue);
@@ -205,20 +203,12 @@ TEST_P(SelvaEndToEnd, OpenReadsTheTablesAndCopiesAreCorrected)
 	ZELO_API(r, zelobuf_copyframe);
 	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
-	ZELO_API(r, zelowait_start);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
 
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	ASSERT_EQ(1, zeloapi_init(&init));
-	ASSERT_EQ(1, init.iDeviceCount);
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	ASSERT_EQ(1, zelodev_open(&open));
-	HZELO h = open.hzelo;
+	ASSERT_EQ(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
 
 	// Open read the tables of both sub-units in 512-byte blocks.
 	const std::string log = zelotest::readFile(r.log);
@@ -255,13 +245,8 @@ TEST_P(SelvaEndToEnd, OpenReadsTheTablesAndCopiesAreCorrected)
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 	int happened = 0;
 	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		ZELOWAIT_START start;
-		memset(&start, 0, sizeof(start));
-		start.size = sizeof(start);
-		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
-		start.timeout = 5000;
-		ASSERT_EQ(1, zelowait_start(wopen.hwait, &start));
-		happened = start.eventhappened;
+		happened = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND, 5000);
+		ASSERT_LT(0, happened);
 	}
 	ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
 

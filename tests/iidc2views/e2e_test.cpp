@@ -399,7 +399,6 @@ TEST_P(Iidc2EndToEnd, CaptureStampsFramesFromTheirFooters)
 	ZELO_API(r, zelobuf_lockframe);
 	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
-	ZELO_API(r, zelowait_start);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
 	ASSERT_EQ(2, init(r));
@@ -418,13 +417,8 @@ TEST_P(Iidc2EndToEnd, CaptureStampsFramesFromTheirFooters)
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 	int happened = 0;
 	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		ZELOWAIT_START start;
-		memset(&start, 0, sizeof(start));
-		start.size = sizeof(start);
-		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
-		start.timeout = 5000;
-		ASSERT_EQ(1, zelowait_start(wopen.hwait, &start));
-		happened = start.eventhappened;
+		happened = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND, 5000);
+		ASSERT_LT(0, happened);
 	}
 	ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
 
@@ -478,7 +472,6 @@ void capture(install &r, HZELO h, int frames, bool pattern, std::vector<stamp> *
 	ZELO_API(r, zelobuf_lockframe);
 	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
-	ZELO_API(r, zelowait_start);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
 	ASSERT_EQ(1, zelobuf_alloc(h, frames));
@@ -491,13 +484,8 @@ void capture(install &r, HZELO h, int frames, bool pattern, std::vector<stamp> *
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 	int happened = 0;
 	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		ZELOWAIT_START start;
-		memset(&start, 0, sizeof(start));
-		start.size = sizeof(start);
-		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
-		start.timeout = 5000;
-		ASSERT_EQ(1, zelowait_start(wopen.hwait, &start));
-		happened = start.eventhappened;
+		happened = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND, 5000);
+		ASSERT_LT(0, happened);
 	}
 	EXPECT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
 	// A frame's rows (IMAGE ROWBYTES is a whole frame in a bundle).

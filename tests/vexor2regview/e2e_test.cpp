@@ -127,7 +127,6 @@ bool wait_cycle(install &r, HZELO h)
 {
 	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
-	ZELO_API(r, zelowait_start);
 	ZELOWAIT_OPEN wopen;
 	memset(&wopen, 0, sizeof(wopen));
 	wopen.size = sizeof(wopen);
@@ -136,14 +135,10 @@ bool wait_cycle(install &r, HZELO h)
 		return false;
 	int happened = 0;
 	for (int i = 0; i < 40 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		ZELOWAIT_START start;
-		memset(&start, 0, sizeof(start));
-		start.size = sizeof(start);
-		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
-		start.timeout = 5000;
-		if (zelowait_start(wopen.hwait, &start) != 1)
+		const int got = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND, 5000);
+		if (got <= 0)
 			break;
-		happened = start.eventhappened;
+		happened = got;
 	}
 	zelowait_close(wopen.hwait);
 	return (happened & ZELOWAIT_CAPEVENT_CYCLEEND) != 0;
@@ -155,7 +150,6 @@ TEST(Vexor2UsbEndToEnd, LineFramesWithASubArrayAndFooterStamps)
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	ZELO_API(r, zeloapi_init);
 	ZELO_API(r, zeloapi_uninit);
-	ZELO_API(r, zelodev_open);
 	ZELO_API(r, zelodev_close);
 	ZELO_API(r, zelodev_getstring);
 	ZELO_API(r, zelodev_getdata);
@@ -174,11 +168,8 @@ TEST(Vexor2UsbEndToEnd, LineFramesWithASubArrayAndFooterStamps)
 	init.initoptionbytes = sizeof(options);
 	ASSERT_EQ(1, zeloapi_init(&init));
 	ASSERT_EQ(1, init.iDeviceCount);
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	ASSERT_EQ(1, zelodev_open(&open));
-	HZELO h = open.hzelo;
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
 	char text[64] = {};
 	ZELODEV_STRING s;
 	memset(&s, 0, sizeof(s));
@@ -302,23 +293,14 @@ TEST(Vexor2UsbEndToEnd, LineExposureAndCalibrations)
 {
 	install r;
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	ZELO_API(r, zeloapi_init);
 	ZELO_API(r, zeloapi_uninit);
-	ZELO_API(r, zelodev_open);
 	ZELO_API(r, zelodev_close);
 	ZELO_API(r, zeloprop_setvalue);
 	ZELO_API(r, zelobuf_alloc);
 	ZELO_API(r, zelobuf_release);
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	ASSERT_EQ(1, zeloapi_init(&init));
-	ASSERT_EQ(1, init.iDeviceCount);
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	ASSERT_EQ(1, zelodev_open(&open));
-	HZELO h = open.hzelo;
+	ASSERT_EQ(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
 
 	// EXPOSURE TIME is read-only in LINE mode: the exposure is the line
 	// interval (the register reads 10 ms, the interval 50 us).
