@@ -179,6 +179,53 @@ TEST(ViewgrabStamps, BufferReadyBeforeItsReportWaitsForTheStamp)
 	EXPECT_EQ(4, rec.framestamp);
 }
 
+// The grabber can be as many frames ahead of the copy thread as it has
+// buffers (more than the device's frames for small frames): a frame copied
+// that late still gets its own stamps, not none (the stop of a loaded
+// capture hands out such a frame as the newest).
+TEST(ViewgrabStamps, FramesCopiedFarBehindTheirReportsKeepTheirStamps)
+{
+	struct {
+		fakegrabber grabber;
+		fakedevice device{ 4, 64 };
+		grabview view;
+	} d;
+	d.view.initialize(&d.grabber, nullptr);
+	d.view.set_dimension(8, 4, 16);
+	ASSERT_EQ(1, d.view.open(&d.device));
+	ASSERT_EQ(1, d.view.preparecapture(1, 0));
+	// As the module allocates for copies: four device frames, the capture
+	// buffers left to the view.
+	d.view.set_zeloframecount(4);
+	ASSERT_EQ(1, d.view.attachbuffer(nullptr, 0, 0));
+	ASSERT_GE(d.grabber.last_alloc_count, 15) << "more capture buffers than device frames";
+	int n = 0;
+	ASSERT_EQ(1, d.view.on_prepare_captureex(n));
+	ASSERT_EQ(1, d.view.captureex(0));
+	for (int i = 0; i < 15; i++) {
+		d.grabber.filled.push_back(i);
+		d.grabber.raise(0x1, i);
+	}
+	d.view.copy_frame(); // frames 0 .. 3, eleven reports behind
+	ASSERT_EQ(4u, d.grabber.copied.size());
+	ZELOBUF_FRAME rec = {};
+	rec.size = sizeof(rec);
+	rec.iFrame = -1;
+	ASSERT_EQ(1, d.view.buf_lockframe(&d.device.storage[3 * 64], rec));
+	EXPECT_EQ(3, rec.framestamp);
+	int framestamps[4] = { -1, -1, -1, -1 };
+	VIEWGRAB_FRAMESTAMPBLOCK block = {};
+	block.size = sizeof(block);
+	block.first = 0;
+	block.capacity = 4;
+	block.stamps = framestamps;
+	ASSERT_EQ(1, d.view.bufget_framestamp(&block));
+	EXPECT_EQ(4, block.filled);
+	for (int f = 0; f < 4; f++)
+		EXPECT_EQ(f, framestamps[f]) << f;
+	d.view.close(0);
+}
+
 TEST(ViewgrabStamps, BlocksBeforeAnyFrame)
 {
 	delivered d(4, 0);

@@ -239,7 +239,12 @@ int viewgrab::attachbuffer(void **frames, int count, int)
 	const int ring = m_zeloframecount > 0 ? m_zeloframecount : m_buffer_framecount;
 	const int perbuffer = get_framesperbuffer();
 	const int slots = (ring > 0 ? ring : 1) * perbuffer;
-	alloc_internalstamparray(slots + 5);
+	/* The internal ring holds the stamps of frames reported and not yet
+	 * copied: the grabber can be as many frames ahead of the copy thread as
+	 * it has buffers, which may be more than the device's frames. */
+	const long long ahead = (long long)m_buffer_framecount * (is_bundle_emulated() ? 1 : perbuffer);
+	const long long internal = (ahead > slots ? ahead : slots) + 5;
+	alloc_internalstamparray(internal < 0x7FFFFFFF ? (int)internal : 0x7FFFFFFF);
 	m_slot_count = slots;
 	m_stamp_time = new ZELO_TIMESTAMP[m_slot_count]();
 	m_stamp_frame = new int32_t[m_slot_count]();
