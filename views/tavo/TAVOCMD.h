@@ -408,6 +408,8 @@ public:
 	int32_t subarray_autorounding{};        // the window sizes round themselves to the steps
 	int32_t subarray_writable_while_off{};  // the window is written only while the sub-array is off
 	int32_t subarray_follows_commands{};    // the window at open is SHO, SHW, SVO, SVW
+	int32_t hln_follows_binning{};          // HLN's least count follows the binning
+	int32_t smd_s_before_a{};               // SMD 'S' goes out before 'A' is left pending
 	TAVOCMD_WBLBANK wbl_banks[8]{};
 
 	/* The trigger-mode slots (null: mode not offered); tavocmd_syncslots numbers them. */

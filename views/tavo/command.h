@@ -1030,6 +1030,10 @@ public:
 	void set_escapeform(int on) { m_escape = on ? 1 : 0; }
 
 	int get_cellcount() const { return m_cells; }
+	/* The row length a wanted mask has, the cell width and the rows of one band. */
+	int get_length() const { return m_length; }
+	int get_step() const { return m_step; }
+	int get_rows() const { return m_rows; }
 	/* Cell i of the stored mask (0 outside). */
 	int get_cell(int i) const;
 	/* The longest text the command can make, terminator included. */

@@ -190,11 +190,6 @@ int viewtavo::on_reset_TG()
 	return tavocmd.is_waiting_next_vvalidbegin();
 }
 
-int viewtavo::set_multiline_region()
-{
-	return _submit_MBS(&tavocmd.MBS);
-}
-
 /*
  * The property groups the later parts of the view fill: until then
  * refreshes change nothing and the setters and inquiries answer "Not
@@ -243,7 +238,6 @@ VIEWTAVO_GROUP_SET(sensorcooler)
 VIEWTAVO_GROUP_SET(mechanicalshutter)
 VIEWTAVO_GROUP_SET_ID(contrastenhance)
 VIEWTAVO_GROUP_SET(colorbalance)
-VIEWTAVO_GROUP_SET_ID(readoutarea)
 VIEWTAVO_GROUP_SET(readoutspeed)
 #undef VIEWTAVO_GROUP_SET
 #undef VIEWTAVO_GROUP_SET_ID

@@ -273,6 +273,30 @@ public:
 	void update_properties_subarray_effective();
 	int is_enable_camerasubarray();
 	int adjust_horizontal_subarray_by_pixeltype();
+	/* Writing a readout-area property (viewtavo_readoutareaset.cpp): the
+	 * window checks, the binning scheme of the scan-mode type, the line
+	 * interval's least count by the binning, the exposure re-expressed in
+	 * the new window's counts. The four families of their own
+	 * (viewtavo_readoutfamilies.cpp) take the write after the checks. */
+	int update_exposuretime_on_changed_readoutarea();
+	int check_readoutarea_window(zelo_property *prop, double value);
+	int is_window_within_sensor(int width, int height);
+	int run_binning_scheme(int type, int b, bool on, bool &windowreset);
+	int run_binning_scheme_imageprocess(int b, bool on);
+	void set_hln_minimum(int minimum);
+	void set_hln_minimum_by_binning(int type, int factor);
+	bool is_multiline_region_property(int id);
+	void stack_full_sar(int binning);
+	int set_propertyvalue_readoutarea_K1946(zelo_property *prop, double value);
+	int set_propertyvalue_readoutarea_K5101_forYQJ(zelo_property *prop, double value);
+	int set_propertyvalue_readoutarea_K30910_22(zelo_property *prop, int option, double value);
+	int set_propertyvalue_readoutarea_K17816(zelo_property *prop, int option, double value);
+	/* The two-view families' shared steps. */
+	int readoutarea_twoview(zelo_property *prop, int option, double value, int type);
+	int twoview_binning_scheme(bool split);
+	/* Mask and multi-line regions (viewtavo_maskregion.cpp). */
+	int setdata_maskregion(unsigned char *data, int size) override;
+	int getvalue_capability_region_step(int &horizontal, int &vertical) override;
 
 	/* Per-view copies of the two-view cameras (viewtavo_multiprop.cpp). */
 	void on_init_multiprop() override;
