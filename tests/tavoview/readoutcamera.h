@@ -33,10 +33,11 @@ struct readoutcamera : camera
 	readoutgrabber *grab = nullptr;
 	testtiming *timing = nullptr;
 
-	// `lines` adds model file lines (commands the camera answers).
+	// `file` names the model file (default: the model); `lines` adds
+	// model file lines (commands the camera answers).
 	explicit readoutcamera(const char *model = "K4199-95-12HR", const char *version = "1.03.60",
-			       std::initializer_list<const char *> lines = {})
-		: camera(model)
+			       const char *file = nullptr, std::initializer_list<const char *> lines = {})
+		: camera(file != nullptr ? file : model)
 	{
 		grab = new readoutgrabber(settings.get(), 0, tree.etc() + "modules/");
 		grabber.reset(grab);

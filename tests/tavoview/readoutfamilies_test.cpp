@@ -1,0 +1,146 @@
+// The readout-area writes of the camera families with a path of their
+// own: independent binning by SHB/SVB, two fixed binnings by letters, and
+// the two-view cameras' per-view windows and shifted-ROI directions.
+#include "readoutcamera.h"
+
+using tavotest::readoutcamera;
+
+namespace {
+
+enum { OFF = 1, ON = 2, FORWARD = 1, BACKWARD = 2 };
+
+TEST(tavoreadoutfamilies, two_fixed_binnings_by_letters)
+{
+	struct row {
+		double binning;
+		int result;
+		std::vector<std::string> sent;
+		double after;
+	} rows[] = {
+		{ 4, 1, { "SMD A", "NMD N" }, 4 },
+		{ 2, ZELOERR_INVALIDPARAM, {}, 1 },	// neither of the two: the old value stays
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.binning);
+		readoutcamera c;
+		ASSERT_TRUE(c.owner);
+		c.t().sensorkind = 20;
+		c.t().NMD.support("NSF");
+		EXPECT_EQ(c.write(ZELO_IDPROP_BINNING, r.binning), r.result);
+		EXPECT_EQ(c.texts(), r.sent);
+		EXPECT_EQ(c.p(ZELO_IDPROP_BINNING)->get_value(0), r.after);
+	}
+}
+
+TEST(tavoreadoutfamilies, independent_binning_sends_the_default_window_then_shb_svb)
+{
+	readoutcamera c;
+	ASSERT_TRUE(c.owner);
+	c.t().sensorkind = 10;
+	c.t().horzrule = c.t().vertrule = 2;
+	c.t().SHB.set_value(1);
+	c.t().SVB.set_value(2);
+	c.p(ZELO_IDPROP_BINNINGHORZ)->set_value(2);
+	c.p(ZELO_IDPROP_BINNINGVERT)->set_value(1);
+	c.p(ZELO_IDPROP_SUBARRAYHSIZE)->set_value(512);	// off the sub-array the window is the default one
+	c.t().SHW.set_value(512);
+	EXPECT_EQ(c.write(ZELO_IDPROP_BINNINGINDEPENDENT, ON), 1);
+	EXPECT_EQ(c.texts(), (std::vector<std::string>{ "SHB 2", "SVB 1" }));
+	ASSERT_TRUE(c.t().SMD.is_pending());
+	EXPECT_EQ(c.t().SMD.get_stackvalue(), 'B');
+	EXPECT_TRUE(c.t().SHW.is_pending());
+	EXPECT_EQ(c.t().SHW.get_stackvalue(), c.t().sensorwidth);
+
+	// A binning write goes straight to its command.
+	c.clear();
+	EXPECT_EQ(c.write(ZELO_IDPROP_BINNINGHORZ, 4), 1);
+	EXPECT_EQ(c.texts(), std::vector<std::string>{ "SHB 4" });
+}
+
+// The two-view camera (K30910-22C "2.78": AMD 'W', SDV, SRD) showing two views.
+struct twoview : readoutcamera
+{
+	explicit twoview(int type) : readoutcamera("K30910-22C", "2.78", "K30910-22C-278")
+	{
+		if (owner == nullptr)
+			return;
+		t().sensorkind = type;
+		t().splitviewflags |= SPLITVIEWFLAGS_NORMAL_AS_SPLIT;
+		view->on_init_multiprop();
+		for (int id : { ZELO_IDPROP_SUBARRAYVPOS, ZELO_IDPROP_SUBARRAYVSIZE, ZELO_IDPROP_SHIFTROIVDIRECTION }) {
+			for (int copy = 1; copy < view->count_viewcopies(id); copy++) {
+				zelo_property *q = view->get_viewcopy(id, copy);
+				q->set_attribute(0x30000);
+				if (id == ZELO_IDPROP_SHIFTROIVDIRECTION) {
+					const int both[] = { FORWARD, BACKWARD };
+					q->support_modearray(both, 2);
+					q->set_value(FORWARD);
+				} else {
+					q->support_range(0, 1024, 1);
+					q->set_value(id == ZELO_IDPROP_SUBARRAYVSIZE ? 500 : 0);
+				}
+			}
+		}
+		writable(ZELO_IDPROP_SHIFTROIVDIRECTION, { FORWARD, BACKWARD }, FORWARD);
+		writable(ZELO_IDPROP_NUMBEROFMULTILINE, { 0, 1, 2 }, 0);
+		t().SRD.support("FBDC");
+		t().SRD.set_value('F');
+		clear();
+	}
+	zelo_property *copy(int id, int c) { return view->get_viewcopy(id, c); }
+};
+
+TEST(tavoreadoutfamilies, shifted_roi_direction_per_view)
+{
+	twoview c(32);
+	ASSERT_TRUE(c.owner);
+	ASSERT_EQ(c.view->count_viewcopies(ZELO_IDPROP_SHIFTROIVDIRECTION), 4);
+	EXPECT_EQ(c.write(ZELO_IDPROP_SHIFTROIVDIRECTION, BACKWARD, 2), 1);
+	EXPECT_EQ(c.texts(), std::vector<std::string>{ "SRD C" });
+	zelo_property *all = c.copy(ZELO_IDPROP_SHIFTROIVDIRECTION, 1);
+	EXPECT_EQ(all->get_value(0), FORWARD);
+	EXPECT_TRUE(all->is_multiprop_viewindependent());
+	EXPECT_EQ(c.copy(ZELO_IDPROP_SHIFTROIVDIRECTION, 3)->get_value(0), BACKWARD);
+
+	// Refused: every copy gets its old value back.
+	c.sim().add_script("SRD B", "E1|E1|E1|E1|E1|E1");
+	EXPECT_LT(c.write(ZELO_IDPROP_SHIFTROIVDIRECTION, BACKWARD, 0), 0);
+	for (int copy = 1; copy <= 3; copy++)
+		EXPECT_EQ(c.copy(ZELO_IDPROP_SHIFTROIVDIRECTION, copy)->get_value(0), copy == 3 ? BACKWARD : FORWARD);
+}
+
+TEST(tavoreadoutfamilies, two_view_window_past_the_maximum)
+{
+	struct row {
+		int mode;
+		int result;
+		double after;
+	} rows[] = {
+		{ ON, ZELOERR_INVALIDSUBARRAY, 0 },	// refused, the old VPOS back
+		{ OFF, 1, 600 },			// accepted silently
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.mode);
+		twoview c(33);
+		ASSERT_TRUE(c.owner);
+		ASSERT_EQ(c.view->count_viewcopies(ZELO_IDPROP_SUBARRAYVPOS), 4);
+		c.p(ZELO_IDPROP_SUBARRAYMODE)->set_value(r.mode);
+		// View 1's window 600 + 500 ends past the size maximum 1024.
+		EXPECT_EQ(c.write(ZELO_IDPROP_SUBARRAYVPOS, 600, 1), r.result);
+		EXPECT_EQ(c.copy(ZELO_IDPROP_SUBARRAYVPOS, 2)->get_value(0), r.after);
+		EXPECT_TRUE(c.texts().empty());
+	}
+}
+
+TEST(tavoreadoutfamilies, two_view_cameras_refuse_what_they_cannot_take)
+{
+	twoview c(32);
+	ASSERT_TRUE(c.owner);
+	EXPECT_EQ(c.write(ZELO_IDPROP_NUMBEROFMULTILINE, 2), ZELOERR_UNREACH);
+	EXPECT_EQ(c.p(ZELO_IDPROP_NUMBEROFMULTILINE)->get_value(0), 0);
+	EXPECT_EQ(c.write(ZELO_IDPROP_BINNINGHORZ, 2), ZELOERR_UNREACH);
+	EXPECT_EQ(c.p(ZELO_IDPROP_BINNINGHORZ)->get_value(0), 1);
+	EXPECT_TRUE(c.texts().empty());
+}
+
+} // namespace
