@@ -34,13 +34,13 @@ int viewtavo::getvalue_capability_region_step(int &horizontal, int &vertical)
 int viewtavo::setdata_maskregion(unsigned char *data, int size)
 {
 	TAVO_COMMAND &t = tavocmd;
-	double wd = 0, hd = 0;
-	int r = get_propertyvalue(ZELO_IDPROP_IMAGEDETECTORPIXELNUMHORZ, wd, 0, 1);
-	if (r < 0)
-		return r;
-	r = get_propertyvalue(ZELO_IDPROP_IMAGEDETECTORPIXELNUMVERT, hd, 0, 1);
-	if (r < 0)
-		return r;
+	/* The detector's size as the properties show it (fixed once open). */
+	zelo_property *horz = work_property(ZELO_IDPROP_IMAGEDETECTORPIXELNUMHORZ);
+	zelo_property *vert = work_property(ZELO_IDPROP_IMAGEDETECTORPIXELNUMVERT);
+	if (horz == nullptr || vert == nullptr || !(horz->get_attribute() & ZPROP_ATTR_READABLE) ||
+	    !(vert->get_attribute() & ZPROP_ATTR_READABLE))
+		return ZELOERR_NOTSUPPORT;
+	const double wd = horz->get_value(0), hd = vert->get_value(0);
 	const int w = (int)wd, h = (int)hd;
 	int32_t first0 = 0, max0 = 0, s = 0;
 	t.DXW.get_support_range(0, first0, max0, s);
@@ -63,7 +63,7 @@ int viewtavo::setdata_maskregion(unsigned char *data, int size)
 			drop_regionmask();
 		return code;
 	};
-	r = _submit(&t.DXC);
+	int r = _submit(&t.DXC);
 	if (r < 0)
 		return fail(r);
 
