@@ -8,38 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "apifront.h"
+#include "tavorig.h"
 
-namespace {
-
-// One simulated camera on one grabber, installed beside the libraries.
-struct rig : zelotest::ApiFront
-{
-	rig(const std::string &model, const std::string &keys) : ApiFront("tavotrige2e")
-	{
-		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
-		transcript = tree.root() + "/line0.txt";
-		triggerlog = tree.root() + "/trigger0.txt";
-		addGrabber(GRABSIM_LIBRARY, "grabsim",
-			   "grabsim.count 1\nserial.camera tavo\nserial.recoverytime 0\nframe.width 64\nframe.height 8\n"
-			   "tavo.transcript " + transcript + "\ntrigger.log " + triggerlog + "\ntavo.model " +
-				   std::string(TAVOSIM_CAMERAS) + "/" + model + ".model\n" + keys);
-		load();
-	}
-	// The camera's texts without their baud rate, from line `from` on.
-	std::vector<std::string> texts(size_t from = 0)
-	{
-		std::vector<std::string> out;
-		const std::vector<std::string> all = zelotest::fileLines(transcript);
-		for (size_t i = from; i < all.size(); i++)
-			out.push_back(all[i].substr(all[i].find(' ') + 1));
-		return out;
-	}
-
-	std::string transcript, triggerlog;
-};
-
-} // namespace
 
 TEST(TavoTriggerEndToEnd, ExternalSourceSendsItsLettersInOrder)
 {
@@ -47,7 +17,7 @@ TEST(TavoTriggerEndToEnd, ExternalSourceSendsItsLettersInOrder)
 	// N). EXTERNAL with LEVEL is its external-level slot: EMD before AMD;
 	// the connector (ESC B), the count (ATN 1) and the delay (ATD 0)
 	// already hold what the combination asks.
-	rig r("K30910-22C", "grabspec.0 2097152\n");
+	tavotest::rig r("K30910-22C", "grabspec.0 2097152\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	HZELO h = r.init_and_open();
 	ASSERT_NE(nullptr, h);
@@ -74,7 +44,7 @@ TEST(TavoTriggerEndToEnd, SoftwareSourceFiresThroughTheGrabber)
 	// A K4199-95-12NR at 9600 baud: SOFTWARE is the software-edge slot
 	// behind its software connector (ESC I), and a fire the application
 	// asks for reaches the grabber.
-	rig r("K4199-95-12NR", "grabspec.0 3\nframe.width 1280\nframe.height 1024\n");
+	tavotest::rig r("K4199-95-12NR", "grabspec.0 3\nframe.width 1280\nframe.height 1024\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	HZELO h = r.init_and_open();
 	ASSERT_NE(nullptr, h);

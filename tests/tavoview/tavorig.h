@@ -1,0 +1,41 @@
+// One simulated TAVO camera on one grabber of libgrabsim.so, installed
+// beside the front library and the camera module for the end-to-end
+// tests: the camera's texts land in a transcript file and the grabber's
+// trigger calls in a log of their own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "apifront.h"
+
+namespace tavotest {
+
+// One simulated camera on one grabber, installed beside the libraries.
+struct rig : zelotest::ApiFront
+{
+	rig(const std::string &model, const std::string &keys) : ApiFront("tavotrige2e")
+	{
+		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
+		transcript = tree.root() + "/line0.txt";
+		triggerlog = tree.root() + "/trigger0.txt";
+		addGrabber(GRABSIM_LIBRARY, "grabsim",
+			   "grabsim.count 1\nserial.camera tavo\nserial.recoverytime 0\nframe.width 64\nframe.height 8\n"
+			   "tavo.transcript " + transcript + "\ntrigger.log " + triggerlog + "\ntavo.model " +
+				   std::string(TAVOSIM_CAMERAS) + "/" + model + ".model\n" + keys);
+		load();
+	}
+	// The camera's texts without their baud rate, from line `from` on.
+	std::vector<std::string> texts(size_t from = 0)
+	{
+		std::vector<std::string> out;
+		const std::vector<std::string> all = zelotest::fileLines(transcript);
+		for (size_t i = from; i < all.size(); i++)
+			out.push_back(all[i].substr(all[i].find(' ') + 1));
+		return out;
+	}
+
+	std::string transcript, triggerlog;
+};
+
+} // namespace tavotest
