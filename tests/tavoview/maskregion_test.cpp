@@ -178,3 +178,32 @@ TEST(tavomaskregion, multi_line_pattern)
 }
 
 } // namespace
+
+namespace {
+
+// The readout-area setter only marks the pattern; the flush before
+// capture builds and sends it.
+TEST(tavomaskregion, multi_line_writes_wait_for_the_flush)
+{
+	maskcamera c;
+	ASSERT_TRUE(c.owner);
+	c.t().sensorkind = 4;
+	c.writable(ZELO_IDPROP_NUMBEROFMULTILINE, { 0, 1, 2 }, 0);
+	zelo_property *top = c.view->array_property(MULTILINE_VPOS, 0);
+	zelo_property *lines = c.view->array_property(MULTILINE_VSIZE, 0);
+	for (zelo_property *q : { top, lines }) {
+		q->set_attribute(0x30000);
+		q->support_range(0, 16, 1);
+	}
+	EXPECT_EQ(c.write(ZELO_IDPROP_NUMBEROFMULTILINE, 1), 1);
+	EXPECT_EQ(c.t().multiline_regions, 1);
+	top->set_value(4);
+	EXPECT_EQ(c.view->set_propertyvalue_readoutarea(lines, 0, 2), 1);
+	EXPECT_TRUE(c.t().MBS.is_pending());
+	EXPECT_TRUE(c.texts().empty());
+	EXPECT_EQ(c.view->flush_tavocmd(), 1);
+	EXPECT_EQ(c.texts(), std::vector<std::string>{ "MBS 0,4D1S1R10D" });
+	EXPECT_FALSE(c.t().MBS.is_pending());
+}
+
+} // namespace

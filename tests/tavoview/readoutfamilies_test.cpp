@@ -144,3 +144,30 @@ TEST(tavoreadoutfamilies, two_view_cameras_refuse_what_they_cannot_take)
 }
 
 } // namespace
+
+namespace {
+
+// One view of the vertically split camera: the window goes out as the two
+// halves' windows around the centre line, then the split letter.
+TEST(tavoreadoutfamilies, one_view_window_splits_around_the_centre)
+{
+	readoutcamera c("K30910-22C", "2.78", "K30910-22C-278");
+	ASSERT_TRUE(c.owner);
+	c.t().sensorkind = 32;
+	c.t().AMD.set_value('N');
+	const int half = c.t().sensorheight / 2;
+	c.p(ZELO_IDPROP_SUBARRAYVPOS)->set_value(half + 76);	// entirely below the centre
+	c.p(ZELO_IDPROP_SUBARRAYVSIZE)->set_value(200);
+	c.clear();
+	EXPECT_EQ(c.write(ZELO_IDPROP_SUBARRAYMODE, ON), 1);
+	const std::string sdv = "SDV " + std::to_string(half - 276) + ",76,200";
+	EXPECT_EQ(c.texts(), (std::vector<std::string>{ sdv, "SMD W" }));
+	EXPECT_EQ(c.view->marked(0) & 0x30404u, 0x30404u);
+
+	// Off again: the plain letter.
+	c.clear();
+	EXPECT_EQ(c.write(ZELO_IDPROP_SUBARRAYMODE, OFF), 1);
+	EXPECT_EQ(c.texts(), std::vector<std::string>{ "SMD N" });
+}
+
+} // namespace

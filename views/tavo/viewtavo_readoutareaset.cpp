@@ -379,7 +379,7 @@ int viewtavo::set_propertyvalue_readoutarea(zelo_property *prop, int id, double 
 		zelo_property *bundle = work_property(ZELO_IDPROP_FRAMEBUNDLEMODE);
 		if (value_of(bundle, OFF) == ON) {
 			r = set_propertyvalue_char(bundle, &t.OMD, OFF, framebundle_map());
-			m_groupupdate[1] |= TAVOGROUP_FRAMEBUNDLE | TAVOGROUP_SYNCHRONOUSTIMING | TAVOGROUP_IMAGEINFORMATION;
+			m_groupupdate[1] |= TAVOGROUP_FRAMEBUNDLE | TAVOGROUP_IMAGEINFORMATION;
 			if (r < 0)
 				return r;
 		}

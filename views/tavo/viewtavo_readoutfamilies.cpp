@@ -514,7 +514,7 @@ int viewtavo::readoutarea_twoview(zelo_property *prop, int option, double value,
 		else if (t.framebundle_scheme == 2 && bundle != nullptr)
 			bundle->set_value(OFF);
 		if (t.framebundle_scheme == 1 || t.framebundle_scheme == 2)
-			m_groupupdate[1] |= TAVOGROUP_FRAMEBUNDLE | TAVOGROUP_SYNCHRONOUSTIMING | TAVOGROUP_IMAGEINFORMATION;
+			m_groupupdate[1] |= TAVOGROUP_FRAMEBUNDLE | TAVOGROUP_IMAGEINFORMATION;
 	} else if (t.extraction_nosubarray && value_of(work_property(ZELO_IDPROP_SUBARRAYMODE), OFF) == ON &&
 		   value_of(work_property(ZELO_IDPROP_EXTRACTIONMODE), OFF) == ON) {
 		r = _submit_char(&t.DXO, 'F', 0);
