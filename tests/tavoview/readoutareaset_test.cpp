@@ -204,3 +204,39 @@ TEST(tavoreadoutset, vertical_binning_and_the_line_interval)
 }
 
 } // namespace
+
+namespace {
+
+// Type 31 leaves its image processing ('I') for a superpixel binning and
+// offers the two bit depths; back at 1x1 only one depth is left.
+TEST(tavoreadoutset, image_processing_cameras_leave_it_for_superpixels)
+{
+	readoutcamera c;
+	ASSERT_TRUE(c.owner);
+	c.t().sensorkind = 31;
+	c.t().IPR.support("IF");
+	c.t().IPR.set_value('I');
+	c.t().AMD.support("N");
+	c.t().AMD.set_value('N');
+	c.t().bitsperchannel_list[0] = 12;
+	c.t().bitsperchannel_list[1] = 16;
+	c.t().bitsperchannel_list[3] = 8;
+	EXPECT_EQ(c.write(ZELO_IDPROP_BINNING, 2), 1);
+	EXPECT_EQ(c.texts(), (std::vector<std::string>{ "IPR F", "SPX 2" }));
+	ASSERT_TRUE(c.t().SMD.is_pending());
+	EXPECT_EQ(c.t().SMD.get_stackvalue(), 'S');
+	zelo_property *bits = c.p(ZELO_IDPROP_BITPERCHANNEL);
+	EXPECT_NE(bits->get_attribute() & ZPROP_ATTR_WRITABLE, 0u);
+	EXPECT_TRUE(bits->is_support(12) && bits->is_support(16));
+	EXPECT_EQ(c.view->marked(0) & 0x21000u, 0x21000u);
+
+	// 1x1 again: SMD 'N' at once, one depth, read-only.
+	c.clear();
+	EXPECT_EQ(c.write(ZELO_IDPROP_BINNING, 1), 1);
+	EXPECT_EQ(c.texts(), (std::vector<std::string>{ "SPX 1", "SMD N" }));
+	EXPECT_EQ(bits->get_attribute() & ZPROP_ATTR_WRITABLE, 0u);
+	EXPECT_TRUE(bits->is_support(12));
+	EXPECT_FALSE(bits->is_support(16));
+}
+
+} // namespace
