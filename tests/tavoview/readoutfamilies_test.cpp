@@ -3,6 +3,8 @@
 // the two-view cameras' per-view windows and shifted-ROI directions.
 #include "readoutcamera.h"
 
+#include <algorithm>
+
 using tavotest::readoutcamera;
 
 namespace {
@@ -168,6 +170,41 @@ TEST(tavoreadoutfamilies, one_view_window_splits_around_the_centre)
 	c.clear();
 	EXPECT_EQ(c.write(ZELO_IDPROP_SUBARRAYMODE, OFF), 1);
 	EXPECT_EQ(c.texts(), std::vector<std::string>{ "SMD N" });
+}
+
+} // namespace
+
+namespace {
+
+// Under *full-area-is-no-sub-array* a two-view camera's window that covers
+// the sensor leaves split mode; a smaller one enters it.
+TEST(tavoreadoutfamilies, a_full_window_leaves_split_mode)
+{
+	struct row {
+		const char *name;
+		char smd;		// SMD before the write
+		bool full;		// the written window is the full one
+		const char *letter;	// the SMD text sent
+	} rows[] = {
+		{ "full while split", 'W', true, "SMD N" },
+		{ "smaller while plain", 'N', false, "SMD W" },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		readoutcamera c("K30910-22C", "2.78", "K30910-22C-278");
+		ASSERT_TRUE(c.owner);
+		c.t().sensorkind = 32;
+		c.t().set_full_area_is_no_subarray(1);
+		c.t().AMD.set_value('N');
+		c.t().SMD.set_value(r.smd);
+		c.p(ZELO_IDPROP_SUBARRAYMODE)->set_value(ON);
+		const int height = c.t().sensorheight;
+		c.p(ZELO_IDPROP_SUBARRAYVSIZE)->set_value(r.full ? 200 : height);
+		c.clear();
+		EXPECT_EQ(c.write(ZELO_IDPROP_SUBARRAYVSIZE, r.full ? height : 200), 1);
+		const std::vector<std::string> sent = c.texts();
+		EXPECT_EQ(std::count(sent.begin(), sent.end(), std::string(r.letter)), 1) << testing::PrintToString(sent);
+	}
 }
 
 } // namespace
