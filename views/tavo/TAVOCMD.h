@@ -36,6 +36,7 @@
 #include <atomic>
 
 #include "TAVOCMD_exposure.h"
+#include "TAVOCMD_sensormode.h"
 #include "TAVOCMD_slots.h"
 #include "cameraaddress.h"
 #include "cameramodel.h"
@@ -529,6 +530,9 @@ public:
 
 	/* The exposure and timing model the view's timing groups read, and their state. */
 	TAVOCMD_EXPOSUREMODEL expo;
+
+	/* The sensor-mode model the view's sensor-mode group reads, and its state. */
+	TAVOCMD_SENSORMODEMODEL smode;
 
 	/* The trigger model the view's trigger group reads (no setup written
 	 * so far sets the model's parts; 0 keeps the plain rules) and the

@@ -209,7 +209,6 @@ int viewtavo::get_propvalue(const cmd_long *cmd, int &value)
 	{                                                                                                           \
 		return 1;                                                                                           \
 	}
-VIEWTAVO_GROUP_UPDATE(sensormode)
 VIEWTAVO_GROUP_UPDATE(lightmode)
 VIEWTAVO_GROUP_UPDATE(sensitivity)
 VIEWTAVO_GROUP_UPDATE(emgainwarning)
@@ -230,7 +229,6 @@ VIEWTAVO_GROUP_UPDATE(readoutspeed)
 	{                                                                                                           \
 		return ZELOERR_NOTIMPLEMENT;                                                                        \
 	}
-VIEWTAVO_GROUP_SET_ID(sensormode)
 VIEWTAVO_GROUP_SET(lightmode)
 VIEWTAVO_GROUP_SET(sensitivity)
 VIEWTAVO_GROUP_SET(emgainwarning)
@@ -247,7 +245,6 @@ VIEWTAVO_GROUP_SET(readoutspeed)
 	{                                                                                                           \
 		return ZELOERR_NOTIMPLEMENT;                                                                        \
 	}
-VIEWTAVO_GROUP_INQUIRE(sensormode)
 VIEWTAVO_GROUP_INQUIRE(exposure)
 VIEWTAVO_GROUP_INQUIRE(lightmode)
 VIEWTAVO_GROUP_INQUIRE(sensitivity)

@@ -738,6 +738,31 @@ public:
 	int set_multigate_width(double seconds);
 	int submit_multigate_value(int &uso_sent, int &usw_sent);
 
+	/* The sensor-mode group: the setter, its model branches and their
+	 * letter tables (viewtavo_sensormode.cpp), the re-fits and the tail
+	 * after a mode change (viewtavo_sensormodefollow.cpp), the companion
+	 * properties (viewtavo_sensormodeprops.cpp) and the refresh
+	 * (viewtavo_sensormoderefresh.cpp). */
+	struct SENSORMODECHANGE;
+	int set_sensormode_mode(SENSORMODECHANGE &c);
+	int sensormode_branch_partialarea(SENSORMODECHANGE &c);
+	int sensormode_branch_slitline(SENSORMODECHANGE &c);
+	int sensormode_branch_esctdi(SENSORMODECHANGE &c);
+	int sensormode_branch_splitview(SENSORMODECHANGE &c);
+	int sensormode_branch_splitview_k102(SENSORMODECHANGE &c);
+	int sensormode_branch_tabled(SENSORMODECHANGE &c);
+	int sensormode_branch_generic(SENSORMODECHANGE &c);
+	void sensormode_refit_area(SENSORMODECHANGE &c);
+	void sensormode_refit_linetiming(SENSORMODECHANGE &c);
+	void sensormode_refit_outputtrigger(SENSORMODECHANGE &c);
+	int sensormode_tail(SENSORMODECHANGE &c);
+	int set_sensormode_companion(zelo_property *p, int view, double value, const double *old, int copies);
+	int set_sensormode_readoutdirection(zelo_property *p, int view, double value, const double *old, int copies);
+	void update_sensormode_capabilities();
+	void update_sensormode_values();
+	char letter_of_amd() const;
+	char letter_of_wrd() const;
+
 	/* Read access for the detection and the tests. */
 	TAVO_COMMAND &get_tavocmd() { return tavocmd; }
 	const char *get_port_suffix() const { return port_suffix; }
