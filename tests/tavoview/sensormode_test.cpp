@@ -1,0 +1,312 @@
+// The TAVO view's sensor-mode group over the simulated camera: the letters a
+// SENSOR MODE write sends per model branch, the tail that follows it and the
+// write's answer, the companion properties, and the modes and values the
+// refresh shows.
+#include "tavoview.h"
+
+#include "property.h"
+#include "zeloerr.h"
+
+using tavotest::camera;
+
+namespace {
+
+enum {
+	AREA = 1, LINE = 3, TDI = 4, PARTIALAREA = 6, MULTILINE = 8, PROGRESSIVE = 12, SPLITVIEW = 14,
+	INTERNAL = 1, EXTERNAL = 2, SOFTWARE = 3, NORMAL = 1, START = 6,
+};
+
+// A view whose refresh and stored sensor mode the test reaches.
+struct smview : tavotest::probeview
+{
+	void opened() { m_opening = 0; }
+	void storedmode(int m) { m_storedsensormode = m; }
+	uint32_t marks(int word) { return m_groupupdate[word & 1].load(); }
+	void clearmarks() { m_groupupdate[0] = m_groupupdate[1] = 0; }
+	void capabilities() { update_properties_sensormode(get_tavocmd(), 0, 1); }
+	void values() { update_properties_sensormode(get_tavocmd(), 1, 0); }
+};
+
+// A camera of a model file bound to a view of the model table's model and
+// version, opened, with the properties the group reads made writable.
+struct smcamera : camera
+{
+	smview *view = nullptr;
+	std::unique_ptr<viewtavo> owner;
+
+	smcamera(const std::string &file, const char *model, const char *version,
+		 const std::function<void(viewtavo &)> &prepare = nullptr)
+		: camera(file)
+	{
+		view = new smview;
+		owner = make(model, version, 0, prepare, view);
+		EXPECT_TRUE(owner != nullptr);
+		if (!owner)
+			return;
+		view->opened();
+		prop(ZELO_IDPROP_SENSORMODE, AREA, { 1, 3, 4, 6, 8, 10, 12, 14, 16 });
+		prop(ZELO_IDPROP_TRIGGERSOURCE, INTERNAL, { 1, 2, 3, 4 });
+		prop(ZELO_IDPROP_TRIGGERMODE, NORMAL, { 1, 6 });
+		prop(ZELO_IDPROP_TRIGGERACTIVE, 1, { 1, 2, 3 });
+		sim().clear_transcript();
+		grabber->calls.clear();
+		view->clearmarks();
+	}
+
+	TAVO_COMMAND &t() { return view->get_tavocmd(); }
+
+	zelo_property *prop(int id, double value, std::vector<int> values = { 1, 2 })
+	{
+		zelo_property *p = view->get_work_property(id);
+		EXPECT_TRUE(p != nullptr) << std::hex << id;
+		if (p == nullptr)
+			return nullptr;
+		p->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+		p->support_modearray(values.data(), (int)values.size());
+		p->set_value(value);
+		p->set_userset_lastvalue(value, 1);
+		return p;
+	}
+	zelo_property *rangeprop(int id, double value, double lo, double hi)
+	{
+		zelo_property *p = view->get_work_property(id);
+		EXPECT_TRUE(p != nullptr) << std::hex << id;
+		if (p == nullptr)
+			return nullptr;
+		p->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+		p->support_range(lo, hi, 1);
+		p->set_value(value);
+		p->set_userset_lastvalue(value, 1);
+		return p;
+	}
+	int set(int id, double value, int idbits = 0)
+	{
+		return view->set_propertyvalue_sensormode(view->get_work_property(id), id | idbits, value);
+	}
+	static void letters(cmd_char &c, const char *offered, char holds)
+	{
+		c.reset_support();
+		c.support(offered);
+		c.set_value(holds);
+	}
+	std::vector<int> offers(int id)
+	{
+		const zelo_property *p = view->get_work_property(id);
+		return std::vector<int>(p->get_supportlist(), p->get_supportlist() + p->get_supportcount());
+	}
+	std::vector<std::string> fires()
+	{
+		std::vector<std::string> out;
+		for (const std::string &s : grabber->calls)
+			if (s.rfind("fire", 0) == 0)
+				out.push_back(s);
+		return out;
+	}
+};
+
+// The K50289-504 (model 80).
+struct partialcamera : smcamera
+{
+	partialcamera() : smcamera("K50289-504", "K50289-504", "1.00")
+	{
+		if (!owner)
+			return;
+		// The letters the camera holds after the bring-up.
+		t().AMD.set_value('N');
+		t().SMD.set_value('N');
+		t().SPX.set_value(1);
+	}
+};
+
+// A K4199-95-12NR: the generic branch.
+struct genericcamera : smcamera
+{
+	genericcamera() : smcamera("K4199-95-12NR", "K4199-95-12NR", "1.20")
+	{
+		sim().set_baud(9600);
+		sim().set_value("TMD", "I");
+	}
+};
+
+} // namespace
+
+/*
+ * The entry.
+ */
+
+TEST(tavosensormode, entry_checks_and_stores_before_any_branch)
+{
+	struct row {
+		const char *name;
+		int id;
+		double value;
+		int result;
+		double stored;
+	} rows[] = {
+		{ "the present mode", ZELO_IDPROP_SENSORMODE, AREA, 1, AREA },
+		{ "a mode not offered", ZELO_IDPROP_SENSORMODE, 2, (int)ZELOERR_INVALIDPARAM, AREA },
+		{ "framing height is kept, not sent", ZELO_IDPROP_SENSORMODEFRAMINGHEIGHT, 20, (int)ZELOERR_NOTSUPPORT,
+		  20 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		genericcamera c;
+		ASSERT_TRUE(c.owner);
+		c.rangeprop(ZELO_IDPROP_SENSORMODEFRAMINGHEIGHT, 10, 1, 100);
+		EXPECT_EQ(c.set(r.id, r.value), r.result);
+		EXPECT_EQ(c.view->get_work_property(r.id)->get_value(0), r.stored);
+		EXPECT_TRUE(c.sim().texts().empty()) << ::testing::PrintToString(c.sim().texts());
+	}
+}
+
+/*
+ * Branch of models 80-84.
+ */
+
+TEST(tavosensormode, partial_area_model_letters_and_line_interval_minimum)
+{
+	struct row {
+		const char *name;
+		int from, mode;
+		const char *refused;	// a text the camera refuses (null: none)
+		std::vector<std::string> texts;
+		int hlnmin;
+		bool ok;
+	} rows[] = {
+		{ "TDI", AREA, TDI, nullptr, { "AMD T", "SMD S", "SPX 1" }, 575, true },
+		{ "partial area", AREA, PARTIALAREA, nullptr, { "SMD A" }, 575, true },
+		// LINE's SMD 'B' is a letter this model's SMD lacks: refused
+		// before the camera, the minimum still the line's.
+		{ "line", AREA, LINE, nullptr, { "AMD T" }, 1200, false },
+		{ "area from TDI", TDI, AREA, nullptr, { "AMD N", "SMD N" }, 575, true },
+		{ "a refused AMD still re-registers HLN", AREA, TDI, "AMD T",
+		  { "AMD T", "AMD T", "AMD T" }, 575, false },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		partialcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		if (r.from == TDI) {
+			t.AMD.set_value('T');
+			t.SMD.set_value('S');
+			c.sim().set_value("AMD", "T");
+			c.sim().set_value("SMD", "S");
+		}
+		c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(r.from);
+		t.HLN.support_range(100, 65535, 1, 100);
+		if (r.refused != nullptr)
+			c.sim().add_script(r.refused, "E1|E1|E1|E1|E1|E1|E1|E1");
+		const int result = c.set(ZELO_IDPROP_SENSORMODE, r.mode);
+		EXPECT_EQ(result >= 0, r.ok) << result;
+		EXPECT_EQ(c.sim().texts(), r.texts);
+		int32_t lo = 0, hi = 0, step = 0;
+		ASSERT_TRUE(t.HLN.get_support_range(lo, hi, step));
+		EXPECT_EQ(lo, r.hlnmin);
+		EXPECT_EQ(t.HLN.get_valuedefault(), r.hlnmin);
+		EXPECT_EQ(hi, 65535);
+	}
+}
+
+/*
+ * The generic branch.
+ */
+
+TEST(tavosensormode, generic_model_letters)
+{
+	struct row {
+		const char *name;
+		const char *amd_offers;
+		char amd;
+		int source;
+		int mode;
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "area, internal, AMD without N", "ET", 'T', INTERNAL, AREA, { "AMD E" } },
+		{ "area, internal", "NET", 'T', INTERNAL, AREA, { "AMD N" } },
+		{ "area, external, AMD without E", "NT", 'T', EXTERNAL, AREA, { "AMD N" } },
+		{ "TDI, external", "NET", 'N', EXTERNAL, TDI, { "AMD T", "TMD E" } },
+		{ "TDI, internal", "NET", 'N', INTERNAL, TDI, { "AMD T", "TMD I" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		genericcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		smcamera::letters(t.AMD, r.amd_offers, r.amd);
+		smcamera::letters(t.TMD, "EIS", 'X');
+		c.prop(ZELO_IDPROP_TRIGGERSOURCE, r.source, { 1, 2, 3 });
+		c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(r.mode == AREA ? TDI : AREA);
+		c.set(ZELO_IDPROP_SENSORMODE, r.mode);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+	}
+}
+
+TEST(tavosensormode, multi_line_sends_no_AMD_and_leaves_the_pattern_pending)
+{
+	genericcamera c;
+	ASSERT_TRUE(c.owner);
+	TAVO_COMMAND &t = c.t();
+	t.SPX.support_mode(1, 2, 4, 0);
+	t.SPX.set_value(2);
+	smcamera::letters(t.SMD, "NSM", 'N');
+	c.prop(ZELO_IDPROP_BINNING, 2, { 1, 2, 4 });
+	c.rangeprop(ZELO_IDPROP_NUMBEROFMULTILINE, 3, 1, 8);
+	c.rangeprop(ZELO_IDPROP_SUBARRAYVSIZE, 1024, 1, 2048);
+	EXPECT_GE(c.set(ZELO_IDPROP_SENSORMODE, MULTILINE), 0);
+	EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ "SPX 1", "SMD M" }));
+	EXPECT_EQ(c.view->get_work_property(ZELO_IDPROP_BINNING)->get_value(0), 1);
+	EXPECT_EQ(c.view->get_work_property(ZELO_IDPROP_SUBARRAYVSIZE)->get_value(0), 3);
+	EXPECT_TRUE(t.MBS.is_pending());
+}
+
+TEST(tavosensormode, leaving_TDI_flushes_through_the_interface_trigger)
+{
+	struct row {
+		const char *name;
+		char esc;
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "connector switched and back", 'E', { "ESC I", "AMD N", "ESC E" } },
+		{ "connector already at I", 'I', { "AMD N" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		genericcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.set_tdi_exit_trigger_flush(1);
+		smcamera::letters(t.AMD, "NET", 'T');
+		smcamera::letters(t.TMD, "EI", 'E');
+		smcamera::letters(t.ESC, "IEB", r.esc);
+		c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(TDI);
+		c.clock.sleeps.clear();
+		EXPECT_EQ(c.set(ZELO_IDPROP_SENSORMODE, AREA), 1);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+		EXPECT_EQ(c.fires(), std::vector<std::string>({ "fire 134217729", "fire 134217729" }));
+		EXPECT_EQ(c.clock.sleeps, std::vector<int>({ 100, 100 }));
+	}
+}
+
+TEST(tavosensormode, an_earlier_refusal_is_the_answer_after_the_whole_sequence)
+{
+	// The flush's ESC I is refused; AMD and the connector's return still
+	// go out and succeed, and the write answers the refusal.
+	genericcamera c;
+	ASSERT_TRUE(c.owner);
+	TAVO_COMMAND &t = c.t();
+	t.set_tdi_exit_trigger_flush(1);
+	smcamera::letters(t.AMD, "NET", 'T');
+	smcamera::letters(t.TMD, "EI", 'E');
+	smcamera::letters(t.ESC, "IEB", 'E');
+	c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(TDI);
+	c.sim().add_script("ESC I", "E1|E1|E1|E1|E1|E1|E1|E1");
+	const int result = c.set(ZELO_IDPROP_SENSORMODE, AREA);
+	EXPECT_LT(result, 0);
+	const std::vector<std::string> texts = c.sim().texts();
+	ASSERT_FALSE(texts.empty());
+	EXPECT_EQ(texts.back(), "AMD N") << ::testing::PrintToString(texts);
+	EXPECT_EQ(t.AMD.get_value(), 'N');
+	// The property keeps the new mode.
+	EXPECT_EQ(c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->get_value(0), AREA);
+}
