@@ -71,3 +71,35 @@ TEST(TavoTriggerEndToEnd, SoftwareSourceFiresThroughTheGrabber)
 		<< ::testing::PrintToString(log);
 	r.close_and_uninit(h);
 }
+
+TEST(TavoSensorModeEndToEnd, SplitViewSendsItsLettersAndBothViewOffsets)
+{
+	// The K30910-22C of firmware 2.78 holds AREA under the internal
+	// trigger. SPLIT VIEW is AMD 'W' with the internal split-view trigger
+	// (WMD 'I', already held), then the two views' windows: SDV with view
+	// 1's and view 2's offsets (both at the top) and their common height.
+	rig r("K30910-22C-278", "grabspec.0 2097152\n");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	HZELO h = r.init_and_open();
+	ASSERT_NE(nullptr, h);
+	auto setvalue = r.fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue");
+	auto getvalue = r.fn<decltype(&zeloprop_getvalue)>("zeloprop_getvalue");
+	double mode = 0;
+	ASSERT_EQ(1, getvalue(h, ZELO_IDPROP_SENSORMODE, &mode));
+	EXPECT_EQ(1, mode);
+	const size_t before = r.texts().size();
+	ASSERT_EQ(1, setvalue(h, ZELO_IDPROP_SENSORMODE, 14));
+	const std::vector<std::string> sent = r.texts(before);
+	ASSERT_FALSE(sent.empty());
+	EXPECT_EQ(sent.front(), "AMD W") << ::testing::PrintToString(sent);
+	std::vector<std::string> sdv;
+	for (const std::string &s : sent)
+		if (s.rfind("SDV ", 0) == 0)
+			sdv.push_back(s);
+	ASSERT_EQ(1u, sdv.size()) << ::testing::PrintToString(sent);
+	EXPECT_EQ(2, (int)std::count(sdv[0].begin(), sdv[0].end(), ',')) << sdv[0];
+	EXPECT_EQ(0u, sdv[0].find("SDV 0,0,")) << sdv[0];
+	ASSERT_EQ(1, getvalue(h, ZELO_IDPROP_SENSORMODE, &mode));
+	EXPECT_EQ(14, mode);
+	r.close_and_uninit(h);
+}
