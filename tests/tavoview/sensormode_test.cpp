@@ -310,3 +310,141 @@ TEST(tavosensormode, an_earlier_refusal_is_the_answer_after_the_whole_sequence)
 	// The property keeps the new mode.
 	EXPECT_EQ(c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->get_value(0), AREA);
 }
+
+/*
+ * The table-driven branches.
+ */
+
+namespace {
+
+// A K17816 (model 115) on a simulated camera that takes the letters the
+// test gives its commands.
+struct k17816camera : smcamera
+{
+	k17816camera() : smcamera("K30910-22C-278", "K17816-20", "4.05")
+	{
+		if (!owner)
+			return;
+		TAVO_COMMAND &c = t();
+		letters(c.AMD, "NESWLD", 'N');
+		letters(c.EMD, "ELS", 'E');
+		letters(c.ESC, "IB", 'B');
+		letters(c.LSM, "EI", 'I');
+		letters(c.WMD, "IES", 'I');
+		for (const char *mne : { "AMD", "EMD", "ESC", "LSM", "WMD" })
+			sim().set_value(mne, "X");
+	}
+};
+
+} // namespace
+
+TEST(tavosensormode, table_driven_model_takes_the_slot_letters)
+{
+	k17816camera c;
+	ASSERT_TRUE(c.owner);
+	TAVO_COMMAND &t = c.t();
+	ASSERT_EQ(t.cameramodel, 115);
+	t.synccmd_splitview_softstart = &SYNCCMD_SPLITVIEW_SOFTSTART;
+	c.prop(ZELO_IDPROP_TRIGGERSOURCE, SOFTWARE, { 1, 2, 3, 4 });
+	c.prop(ZELO_IDPROP_TRIGGERMODE, START, { 1, 6 });
+	c.set(ZELO_IDPROP_SENSORMODE, SPLITVIEW);
+	const std::vector<std::string> texts = c.sim().texts();
+	ASSERT_GE(texts.size(), 3u) << ::testing::PrintToString(texts);
+	// AMD and WMD from the record, ESC the software input; EMD and LSM
+	// (no letter in the record) stay.
+	EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3),
+		  std::vector<std::string>({ "AMD W", "ESC I", "WMD S" }));
+	EXPECT_EQ(t.triggersource, 4);
+	EXPECT_EQ(c.view->marks(0) & 0x201080b, 0x201080bu);
+}
+
+TEST(tavosensormode, a_mode_without_letters_is_refused_before_anything_is_sent)
+{
+	struct row {
+		const char *name;
+		int mode;
+		bool emptyslot;
+	} rows[] = {
+		{ "no row for the mode", MULTILINE, false },
+		{ "the chosen slot is empty", SPLITVIEW, true },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		k17816camera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.synccmd_splitview_internal = r.emptyslot ? nullptr : &SYNCCMD_SPLITVIEW_INTERNAL;
+		EXPECT_EQ(c.set(ZELO_IDPROP_SENSORMODE, r.mode), (int)ZELOERR_NOTSUPPORT);
+		EXPECT_TRUE(c.sim().texts().empty()) << ::testing::PrintToString(c.sim().texts());
+		EXPECT_EQ(c.view->marks(0), 0u);
+	}
+}
+
+TEST(tavosensormode, single_snap_model_without_a_slot_is_refused)
+{
+	// The K30910-22C of 2.78 with software triggers made as single snaps:
+	// an external START split view has neither the shifted-ROI burst nor
+	// the split-view start slot.
+	smcamera c("K30910-22C-278", "K30910-22C", "2.78");
+	ASSERT_TRUE(c.owner);
+	TAVO_COMMAND &t = c.t();
+	ASSERT_EQ(t.cameramodel, 99);
+	t.optflags16 |= OPTFLAGS16_SOFTTRIGGER_AS_INTERNAL;
+	smcamera::letters(t.AMD, "NESLW", 'N');
+	t.synccmd_shiftroi_extburst = nullptr;
+	t.synccmd_splitview_extstart = nullptr;
+	c.prop(ZELO_IDPROP_TRIGGERSOURCE, EXTERNAL, { 1, 2, 3 });
+	c.prop(ZELO_IDPROP_TRIGGERMODE, START, { 1, 6 });
+	EXPECT_EQ(c.set(ZELO_IDPROP_SENSORMODE, SPLITVIEW), (int)ZELOERR_NOTSUPPORT);
+	EXPECT_TRUE(c.sim().texts().empty()) << ::testing::PrintToString(c.sim().texts());
+	// With the start slot the same write goes out.
+	t.synccmd_splitview_extstart = &SYNCCMD_SPLITVIEW_EXTSTART;
+	c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(AREA);
+	c.set(ZELO_IDPROP_SENSORMODE, SPLITVIEW);
+	ASSERT_FALSE(c.sim().texts().empty());
+	EXPECT_EQ(c.sim().texts().front(), "AMD W");
+}
+
+/*
+ * The tail.
+ */
+
+TEST(tavosensormode, trigger_times_move_between_their_two_commands)
+{
+	struct row {
+		const char *name;
+		int from, to;
+		// The count goes back to the old mode's command; the new one's
+		// value is shown and the trigger group then sends the count its
+		// combination asks (1 under the internal trigger).
+		std::vector<std::string> texts;
+		double shown;
+	} rows[] = {
+		{ "area to TDI", AREA, TDI, { "ATN 5", "TDN 1" }, 7 },
+		{ "TDI to area", TDI, AREA, { "TDN 5", "ATN 1" }, 3 },
+		{ "TDI to TDI extended", TDI, 10, {}, 5 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		genericcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		smcamera::letters(t.AMD, "NETX", r.from == AREA ? 'N' : 'T');
+		smcamera::letters(t.TMD, "EI", 'I');
+		t.ATN.support_range(1, 100, 1, 1);
+		t.ATN.set_value(3);
+		t.TDN.support_range(1, 100, 1, 1);
+		t.TDN.set_value(7);
+		c.sim().set_value("ATN", "3");
+		c.sim().set_value("TDN", "7");
+		c.prop(ZELO_IDPROP_TRIGGERTIMES, 5, { 1, 3, 5, 7 });
+		c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(r.from);
+		c.set(ZELO_IDPROP_SENSORMODE, r.to);
+		std::vector<std::string> times;
+		for (const std::string &s : c.sim().texts())
+			if (s.rfind("ATN", 0) == 0 || s.rfind("TDN", 0) == 0)
+				times.push_back(s);
+		EXPECT_EQ(times, r.texts);
+		EXPECT_EQ(c.view->get_work_property(ZELO_IDPROP_TRIGGERTIMES)->get_value(0), r.shown);
+	}
+}
