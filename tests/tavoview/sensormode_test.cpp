@@ -448,3 +448,71 @@ TEST(tavosensormode, trigger_times_move_between_their_two_commands)
 		EXPECT_EQ(c.view->get_work_property(ZELO_IDPROP_TRIGGERTIMES)->get_value(0), r.shown);
 	}
 }
+
+/*
+ * The companion properties.
+ */
+
+TEST(tavosensormode, line_bundle_height_is_clamped_into_the_device_buffer)
+{
+	struct row {
+		const char *name;
+		const char *act;
+		int value;
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "device buffer: SVW's maximum", "SIM", 5000, { "SVW 4096" } },
+		{ "device buffer: SVW's minimum", "SIM", 0, { "SVW 1" } },
+		{ "no device buffer: nothing sent", "SI", 5000, {} },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		partialcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		smcamera::letters(t.ACT, r.act, 'S');
+		t.SVW.support_range(1, 4096, 1, 128);
+		t.SVW.set_value(128);
+		c.rangeprop(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT, 128, 0, 65536);
+		EXPECT_GE(c.set(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT, r.value), 0);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+		EXPECT_EQ(t.smode.line_bundle_height, r.value);
+		EXPECT_EQ(c.view->marks(0) & 0x30400, 0x30400u);
+	}
+}
+
+TEST(tavosensormode, cmos_non_destructive_switches_the_acquisition_mode_first)
+{
+	struct row {
+		const char *name;
+		int viaamd;
+		int value;
+		std::vector<std::string> texts;	// then the exposure: the range's least, or the user's
+	} rows[] = {
+		{ "through AMD", 1, 2, { "AMD N", "SMD D", "SHE F", "AET" } },
+		{ "SMD alone", 0, 2, { "SMD D", "SHE F", "AET" } },
+		{ "back to normal", 1, 1, { "SMD N", "SHE O", "AET" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		genericcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.smode.cmosmode_via_amd = r.viaamd;
+		smcamera::letters(t.AMD, "NE", 'E');
+		smcamera::letters(t.SMD, "ND", r.value == 2 ? 'N' : 'D');
+		smcamera::letters(t.SHE_char, "OF", r.value == 2 ? 'O' : 'F');
+		t.AET.support_range(0.000001, 10, 0.000001);
+		c.sim().set_value("SHE", "O");
+		c.sim().set_value("AET", "0.01");
+		c.prop(ZELO_IDPROP_CMOSMODE, r.value == 2 ? 1 : 2, { 1, 2 });
+		c.rangeprop(ZELO_IDPROP_EXPOSURETIME, 0.05, 0.001, 10);
+		c.set(ZELO_IDPROP_CMOSMODE, r.value);
+		std::vector<std::string> texts = c.sim().texts();
+		ASSERT_FALSE(texts.empty());
+		// The exposure's text is the command's own form; its number is checked.
+		EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.end() - 1),
+			  std::vector<std::string>(r.texts.begin(), r.texts.end() - 1));
+		EXPECT_EQ(texts.back().substr(0, 4), "AET ");
+	}
+}

@@ -106,8 +106,11 @@ int viewtavo::set_sensormode_companion(zelo_property *p, int view, double value,
 				zelo_property *e = work_property(ZELO_IDPROP_EXPOSURETIME);
 				exposure = e != nullptr ? e->get_userset_lastvalue() : 0;
 			} else {
+				/* The exposure range's least; AET's own where the
+				 * timing gives no range. */
 				double hi = 0, step = 0;
-				t.get_exposuretime_range(exposure, hi, step);
+				if (!t.get_exposuretime_range(exposure, hi, step) || exposure <= 0)
+					t.AET.get_support_range(exposure, hi, step);
 			}
 			if (t.AET.is_settable() && exposure > 0) {
 				const int e = _submit_real(&t.AET, exposure);
