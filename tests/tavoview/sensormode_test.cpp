@@ -516,3 +516,165 @@ TEST(tavosensormode, cmos_non_destructive_switches_the_acquisition_mode_first)
 		EXPECT_EQ(texts.back().substr(0, 4), "AET ");
 	}
 }
+
+/*
+ * The refresh.
+ */
+
+namespace {
+
+void clear_slots(TAVO_COMMAND &t)
+{
+	for (const TAVOCMD_SYNCSLOT &slot : tavocmd_syncslots)
+		t.*(slot.member) = nullptr;
+}
+
+} // namespace
+
+TEST(tavosensormode, offered_modes_follow_the_filled_slots)
+{
+	struct row {
+		const char *name;
+		const char *amd;
+		bool splitslot, areaslot, tdislot;
+		bool normal_as_split;
+		std::vector<int> offered;
+		bool writable;
+	} rows[] = {
+		{ "split view and area", "NW", true, true, false, false, { 1, 14 }, true },
+		{ "split view, AMD without N", "W", true, true, false, false, { 14 }, false },
+		{ "normal reads out as split view", "NW", true, true, false, true, { 1 }, false },
+		{ "area and TDI", "NT", false, true, true, false, { 1, 4 }, true },
+		{ "area alone", "N", false, true, false, false, { 1 }, false },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		genericcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		clear_slots(t);
+		smcamera::letters(t.AMD, r.amd, r.amd[0]);
+		smcamera::letters(t.SMD, "NS", 'N');
+		if (r.splitslot)
+			t.synccmd_splitview_internal = &SYNCCMD_SPLITVIEW_INTERNAL;
+		if (r.areaslot)
+			t.synccmd_internal = &SYNCCMD_INTERNAL;
+		if (r.tdislot)
+			t.synccmd_tdiinternal = &SYNCCMD_TDIINTERNAL_NOTMD;
+		if (r.normal_as_split)
+			t.splitviewflags |= SPLITVIEWFLAGS_NORMAL_AS_SPLIT;
+		c.view->capabilities();
+		EXPECT_EQ(c.offers(ZELO_IDPROP_SENSORMODE), r.offered);
+		const uint32_t attr = c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->get_attribute();
+		EXPECT_NE(attr & ZPROP_ATTR_READABLE, 0u);
+		EXPECT_EQ((attr & ZPROP_ATTR_WRITABLE) != 0, r.writable);
+	}
+}
+
+TEST(tavosensormode, line_bundle_default_lands_on_the_step)
+{
+	partialcamera c;
+	ASSERT_TRUE(c.owner);
+	TAVO_COMMAND &t = c.t();
+	t.linesensor_params[0] = 1;
+	t.linesensor_params[1] = 65536;
+	t.linesensor_params[2] = 64;
+	t.linesensor_params[3] = 1000;
+	zelo_property *bundle = c.view->get_work_property(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT);
+	ASSERT_NE(bundle, nullptr);
+	c.view->capabilities();
+	EXPECT_EQ(bundle->get_valuedefault(), 1024);
+	EXPECT_EQ(bundle->get_valuemin(), 1);
+	EXPECT_EQ(bundle->get_valuestep(), 64);
+	EXPECT_EQ(t.smode.line_bundle_height, 1024);
+}
+
+TEST(tavosensormode, letters_read_back_as_mode_and_readout_unit)
+{
+	struct row {
+		const char *name;
+		bool partial;	// the K50289-504 (model 80), else a generic model
+		char amd, smd, tmd;
+		int mode, unit;
+	} rows[] = {
+		{ "model 80, TDI", true, 'T', 'N', 'I', TDI, 3 },
+		{ "model 80, partial area", true, 'N', 'A', 'I', PARTIALAREA, 2 },
+		{ "model 80, area", true, 'N', 'N', 'I', AREA, 2 },
+		{ "generic, TDI extended", false, 'X', 'N', 'I', 10, 3 },
+		{ "generic, split view", false, 'W', 'N', 'I', SPLITVIEW, 2 },
+		{ "generic, multi-line", false, 'N', 'M', 'I', MULTILINE, 2 },
+		{ "generic, progressive", false, 'L', 'N', 'I', PROGRESSIVE, 2 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		std::unique_ptr<smcamera> c(r.partial ? (smcamera *)new partialcamera : new genericcamera);
+		ASSERT_TRUE(c->owner);
+		TAVO_COMMAND &t = c->t();
+		smcamera::letters(t.AMD, "NTXWL", r.amd);
+		smcamera::letters(t.SMD, "NSAM", r.smd);
+		smcamera::letters(t.TMD, "EI", r.tmd);
+		c->prop(ZELO_IDPROP_READOUTUNIT, 0, { 2, 3 });
+		c->view->values();
+		EXPECT_EQ(c->view->get_work_property(ZELO_IDPROP_SENSORMODE)->get_value(0), r.mode);
+		EXPECT_EQ(c->view->get_work_property(ZELO_IDPROP_READOUTUNIT)->get_value(0), r.unit);
+	}
+}
+
+/*
+ * The split view's readout directions.
+ */
+
+namespace {
+
+// The K30910-22C of 2.78 (model 99) in split view, its per-view copies made.
+struct twoviewcamera : smcamera
+{
+	twoviewcamera() : smcamera("K30910-22C-278", "K30910-22C", "2.78")
+	{
+		if (!owner)
+			return;
+		view->on_init_multiprop();
+		letters(t().AMD, "NESLW", 'W');
+		letters(t().FRD, "FB", 'F');
+		letters(t().WRD, "FBDC", 'F');
+		prop(ZELO_IDPROP_READOUTDIRECTION, 1, { 1, 2 });
+		for (int k = 0; k < 4; k++) {
+			zelo_property *copy = view->get_viewcopy(ZELO_IDPROP_READOUTDIRECTION, k);
+			if (copy == nullptr)
+				continue;
+			copy->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+			const int offered[2] = { 1, 2 };
+			copy->support_modearray(offered, 2);
+			copy->set_value(1);
+		}
+		sim().clear_transcript();
+	}
+	zelo_property *copy(int k) { return view->get_viewcopy(ZELO_IDPROP_READOUTDIRECTION, k); }
+};
+
+} // namespace
+
+TEST(tavosensormode, one_views_direction_becomes_the_split_letter)
+{
+	twoviewcamera c;
+	ASSERT_TRUE(c.owner);
+	ASSERT_EQ(c.view->count_viewcopies(ZELO_IDPROP_READOUTDIRECTION), 4);
+	EXPECT_EQ(c.set(ZELO_IDPROP_READOUTDIRECTION, 2, 2 << 24), 1);
+	EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ "WRD C" }));
+	EXPECT_EQ(c.copy(1)->get_value(0), 1);
+	EXPECT_TRUE(c.copy(1)->is_multiprop_viewindependent());
+	// View 2's own copy holds the write; view 1's keeps FORWARD.
+	EXPECT_EQ(c.copy(3)->get_value(0), 2);
+	EXPECT_EQ(c.copy(2)->get_value(0), 1);
+}
+
+TEST(tavosensormode, a_refused_split_letter_puts_every_copy_back)
+{
+	twoviewcamera c;
+	ASSERT_TRUE(c.owner);
+	c.sim().add_script("WRD B", "E1|E1|E1|E1|E1|E1|E1|E1");
+	EXPECT_LT(c.set(ZELO_IDPROP_READOUTDIRECTION, 2), 0);
+	for (int k = 0; k < 4; k++)
+		EXPECT_EQ(c.copy(k)->get_value(0), 1) << k;
+	EXPECT_EQ(c.view->get_work_property(ZELO_IDPROP_READOUTDIRECTION)->get_value(0), 1);
+}

@@ -203,8 +203,15 @@ int viewtavo::set_propertyvalue_sensormode(zelo_property *p, int id, double valu
 		return ZELOERR_INVALIDPARAM;
 	const int pid = p->get_id();
 	const int view = (id >> 24) & 0xF;
-	const int copies = count_viewcopies(pid);
+	const int copies = count_viewcopies(pid) < 4 ? count_viewcopies(pid) : 4;
+	/* Every copy's value before the write, by copy number (0 all views,
+	 * 1 the view information, 2 and 3 views 1 and 2). */
 	double old[4] = { p->get_value(0), p->get_value(0), p->get_value(0), p->get_value(0) };
+	for (int k = 0; k < copies; k++) {
+		zelo_property *copy = get_viewcopy(pid, k);
+		if (copy != nullptr)
+			old[k] = copy->get_value(0);
+	}
 	double previous = p->get_value(0);
 
 	if (copies == 0) {
@@ -213,12 +220,9 @@ int viewtavo::set_propertyvalue_sensormode(zelo_property *p, int id, double valu
 		p->set_value(value);
 	} else if (view == 0) {
 		bool changed = false;
-		for (int k = 0; k < copies && k < 4; k++) {
+		for (int k = 0; k < copies; k++) {
 			zelo_property *copy = get_viewcopy(pid, k);
-			if (copy == nullptr)
-				continue;
-			old[k] = copy->get_value(0);
-			if ((int)old[k] != (int)value) {
+			if (copy != nullptr && (int)old[k] != (int)value) {
 				copy->set_value(value);
 				changed = true;
 			}
@@ -228,13 +232,13 @@ int viewtavo::set_propertyvalue_sensormode(zelo_property *p, int id, double valu
 		previous = old[0];
 		p->set_value(value);
 	} else {
-		VIEWERR err = 1;
-		zelo_property *copy = get_multiproperty(err, p, view);
+		/* A view's copy is reached from the copy with the view information. */
+		VIEWERR err = ZELOERR_INVALIDVIEW;
+		zelo_property *holder = get_viewcopy(pid, 1);
+		zelo_property *copy = holder != nullptr ? get_multiproperty(err, holder, view) : nullptr;
 		if (copy == nullptr)
 			return err;
 		previous = copy->get_value(0);
-		if (view < 4)
-			old[view] = previous;
 		if ((int)previous == (int)value)
 			return 1;
 		copy->set_value(value);

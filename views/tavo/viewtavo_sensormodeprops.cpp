@@ -166,10 +166,9 @@ int viewtavo::set_sensormode_readoutdirection(zelo_property *p, int view, double
 		if (r < 0) {
 			/* Every copy gets back the value it had before the write. */
 			for (int k = 0; k < copies && k < 4; k++) {
-				VIEWERR err = 1;
-				zelo_property *copy = get_multiproperty(err, p, k);
+				zelo_property *copy = get_viewcopy(ZELO_IDPROP_READOUTDIRECTION, k);
 				if (copy == nullptr)
-					return err;
+					return ZELOERR_INVALIDVIEW;
 				copy->set_value(old[k]);
 			}
 			if (copies > 0 || view == 0)
