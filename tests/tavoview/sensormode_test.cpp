@@ -678,3 +678,74 @@ TEST(tavosensormode, a_refused_split_letter_puts_every_copy_back)
 		EXPECT_EQ(c.copy(k)->get_value(0), 1) << k;
 	EXPECT_EQ(c.view->get_work_property(ZELO_IDPROP_READOUTDIRECTION)->get_value(0), 1);
 }
+
+/*
+ * The re-fits after a change.
+ */
+
+TEST(tavosensormode, split_view_sends_each_views_offset)
+{
+	// Model 99: the vertical window of the two views is copy 2's and copy
+	// 3's offsets with copy 1's height.
+	twoviewcamera c;
+	ASSERT_TRUE(c.owner);
+	TAVO_COMMAND &t = c.t();
+	smcamera::letters(t.AMD, "NESLW", 'N');
+	smcamera::letters(t.WMD, "IELRU", 'I');
+	c.prop(ZELO_IDPROP_NUMBEROFVIEW, 2, { 1, 2 });
+	const struct {
+		int id, copy;
+		double value;
+	} window[] = {
+		{ ZELO_IDPROP_SUBARRAYVPOS, 2, 16 }, { ZELO_IDPROP_SUBARRAYVPOS, 3, 32 },
+		{ ZELO_IDPROP_SUBARRAYVSIZE, 1, 256 },
+	};
+	for (const auto &w : window) {
+		zelo_property *p = c.view->get_viewcopy(w.id, w.copy);
+		ASSERT_NE(p, nullptr);
+		p->set_value(w.value);
+		p->set_userset_lastvalue(w.value, 1);
+		p->set_valuedefault(1);
+	}
+	c.set(ZELO_IDPROP_SENSORMODE, SPLITVIEW);
+	std::vector<std::string> sdv;
+	for (const std::string &s : c.sim().texts())
+		if (s.rfind("SDV", 0) == 0)
+			sdv.push_back(s);
+	EXPECT_EQ(sdv, std::vector<std::string>({ "SDV 16,32,256" })) << ::testing::PrintToString(c.sim().texts());
+}
+
+TEST(tavosensormode, model_102_drops_a_window_past_the_sensor)
+{
+	struct row {
+		const char *name;
+		int hsize;
+		double mode;
+		bool smd;	// SMD 'N' sent
+	} rows[] = {
+		{ "window within the sensor", 1024, 2, false },
+		{ "window past the sensor width", 4096, 1, true },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		smcamera c("K30910-22C-278", "K30910-22C-63", "2.78");
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		ASSERT_EQ(t.cameramodel, 102);
+		smcamera::letters(t.AMD, "NES", 'E');
+		smcamera::letters(t.SMD, "NSW", 'W');
+		c.sim().set_value("SMD", "W");
+		c.prop(ZELO_IDPROP_SUBARRAYMODE, 2, { 1, 2 });
+		c.prop(ZELO_IDPROP_BINNING, 1, { 1, 2 });
+		c.rangeprop(ZELO_IDPROP_SUBARRAYHPOS, 0, 0, 8192);
+		c.rangeprop(ZELO_IDPROP_SUBARRAYHSIZE, r.hsize, 1, 8192);
+		c.rangeprop(ZELO_IDPROP_SUBARRAYVPOS, 0, 0, 2048);
+		c.rangeprop(ZELO_IDPROP_SUBARRAYVSIZE, 512, 1, 2048);
+		c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(PROGRESSIVE);
+		c.set(ZELO_IDPROP_SENSORMODE, AREA);
+		const std::vector<std::string> texts = c.sim().texts();
+		EXPECT_EQ(c.view->get_work_property(ZELO_IDPROP_SUBARRAYMODE)->get_value(0), r.mode)
+			<< t.sensorwidth << ::testing::PrintToString(texts);
+		EXPECT_EQ(std::count(texts.begin(), texts.end(), "SMD N") == 1, r.smd) << ::testing::PrintToString(texts);
+	}
+}
