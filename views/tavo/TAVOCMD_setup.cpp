@@ -41,6 +41,9 @@ int TAVO_COMMAND::initial_setup(const char *model, const char *version, CAMERAMO
 	 * view's ALU group reads it as the ALU type. */
 	if (imageop_scheme != 0)
 		alu_type = imageop_scheme;
+	/* The sensor-mode rules the model code gives. */
+	smode.resend_readout_direction = code == 79 || code == 81 || code == 86 || code == 88 || code == 91 || code == 92;
+	smode.cmosmode_via_amd = code == 109 || code == 110;
 
 	if (is_softtrigger_by_esc()) {
 		synccmd_extstart = nullptr;
