@@ -169,17 +169,19 @@ TEST(tavosensormode, partial_area_model_letters_and_line_interval_minimum)
 		const char *name;
 		int from, mode;
 		const char *refused;	// a text the camera refuses (null: none)
+		const char *smd;	// SMD's letters
 		std::vector<std::string> texts;
 		int hlnmin;
 		bool ok;
 	} rows[] = {
-		{ "TDI", AREA, TDI, nullptr, { "AMD T", "SMD S", "SPX 1" }, 575, true },
-		{ "partial area", AREA, PARTIALAREA, nullptr, { "SMD A" }, 575, true },
+		{ "TDI", AREA, TDI, nullptr, "SNA", { "AMD T", "SMD S", "SPX 1" }, 575, true },
+		{ "TDI, SMD without S", AREA, TDI, nullptr, "NA", { "AMD T" }, 575, true },
+		{ "partial area", AREA, PARTIALAREA, nullptr, "SNA", { "SMD A" }, 575, true },
 		// LINE's SMD 'B' is a letter this model's SMD lacks: refused
 		// before the camera, the minimum still the line's.
-		{ "line", AREA, LINE, nullptr, { "AMD T" }, 1200, false },
-		{ "area from TDI", TDI, AREA, nullptr, { "AMD N", "SMD N" }, 575, true },
-		{ "a refused AMD still re-registers HLN", AREA, TDI, "AMD T",
+		{ "line", AREA, LINE, nullptr, "SNA", { "AMD T" }, 1200, false },
+		{ "area from TDI", TDI, AREA, nullptr, "SNA", { "AMD N", "SMD N" }, 575, true },
+		{ "a refused AMD still re-registers HLN", AREA, TDI, "AMD T", "SNA",
 		  { "AMD T", "AMD T", "AMD T" }, 575, false },
 	};
 	for (const row &r : rows) {
@@ -187,6 +189,7 @@ TEST(tavosensormode, partial_area_model_letters_and_line_interval_minimum)
 		partialcamera c;
 		ASSERT_TRUE(c.owner);
 		TAVO_COMMAND &t = c.t();
+		smcamera::letters(t.SMD, r.smd, 'N');
 		if (r.from == TDI) {
 			t.AMD.set_value('T');
 			t.SMD.set_value('S');
@@ -747,5 +750,33 @@ TEST(tavosensormode, model_102_drops_a_window_past_the_sensor)
 		EXPECT_EQ(c.view->get_work_property(ZELO_IDPROP_SUBARRAYMODE)->get_value(0), r.mode)
 			<< t.sensorwidth << ::testing::PrintToString(texts);
 		EXPECT_EQ(std::count(texts.begin(), texts.end(), "SMD N") == 1, r.smd) << ::testing::PrintToString(texts);
+	}
+}
+
+TEST(tavosensormode, tdi_stage_waits_for_a_line_mode_where_it_is_deferred)
+{
+	struct row {
+		const char *name;
+		int deferred;
+		int mode;
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "deferred, in area", 1, AREA, {} },
+		{ "deferred, in TDI", 1, TDI, { "LVW 64" } },
+		{ "sent at once", 0, AREA, { "LVW 64" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		partialcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.smode.tdi_stage_deferred = r.deferred;
+		t.LVW.support_range(1, 128, 1, 128);
+		t.LVW.set_value(128);
+		c.sim().set_value("LVW", "128");
+		c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(r.mode);
+		c.rangeprop(ZELO_IDPROP_SENSORMODETDISTAGE, 128, 1, 128);
+		EXPECT_EQ(c.set(ZELO_IDPROP_SENSORMODETDISTAGE, 64), 1);
+		EXPECT_EQ(c.sim().texts(), r.texts);
 	}
 }
