@@ -380,6 +380,7 @@ TEST(tavosensormode, a_mode_without_letters_is_refused_before_anything_is_sent)
 		EXPECT_EQ(c.set(ZELO_IDPROP_SENSORMODE, r.mode), (int)ZELOERR_NOTSUPPORT);
 		EXPECT_TRUE(c.sim().texts().empty()) << ::testing::PrintToString(c.sim().texts());
 		EXPECT_EQ(c.view->marks(0), 0u);
+		EXPECT_EQ(c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->get_value(0), AREA);
 	}
 }
 

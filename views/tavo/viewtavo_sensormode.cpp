@@ -294,9 +294,14 @@ int viewtavo::set_sensormode_mode(SENSORMODECHANGE &c)
 		r = sensormode_branch_tabled(c);
 	else
 		r = sensormode_branch_generic(c);
-	/* A branch refuses before it sends anything (no letters for the mode). */
-	if (r < 0)
+	/* A branch refuses before it sends anything (no letters for the
+	 * mode): the property keeps the mode the camera still runs. */
+	if (r < 0) {
+		zelo_property *p = work_property(ZELO_IDPROP_SENSORMODE);
+		if (p != nullptr)
+			p->set_value(c.previous);
 		return r;
+	}
 
 	if (c.followup == 2) {
 		sensormode_refit_area(c);
