@@ -78,7 +78,7 @@ TEST(TavoSensorModeEndToEnd, SplitViewSendsItsLettersAndBothViewOffsets)
 	// trigger. SPLIT VIEW is AMD 'W' with the internal split-view trigger
 	// (WMD 'I', already held), then the two views' windows: SDV with view
 	// 1's and view 2's offsets (both at the top) and their common height.
-	rig r("K30910-22C-278", "grabspec.0 2097152\n");
+	tavotest::rig r("K30910-22C-278", "grabspec.0 2097152\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	HZELO h = r.init_and_open();
 	ASSERT_NE(nullptr, h);
