@@ -440,6 +440,10 @@ public:
 	const char *alucmd_recursive{}, *alucmd_spotnoisereducer{}, *alucmd_subtractbackground{};
 	int32_t sensitivity_scheme[4]{};
 	int32_t readoutspeed_scheme{};
+	int32_t tns_switches_smd{}; // readout-speed scheme 4: a tap-count change also switches SMD
+	int32_t model_family{};     // 10: the family whose mechanical shutter is ASH's
+	int32_t gain_zero_is_hdr{}; // CEG 0 is the high-dynamic-range mode
+	int32_t hdr_needs_ssp{};    // HIGH DYNAMIC RANGE MODE offers ON only while SSP is not 'U'
 	int32_t triggerscheme{}; // which commands carry the trigger mode, 1..21
 	int32_t sensorkind{};
 	int32_t cooler_scheme{};

@@ -85,6 +85,7 @@ void TAVO_COMMAND::setup_K1946()
 	range(ACN, 1, 9999, 1, 1);
 	range(ATN, 1, 9999, 1, 1);
 	letters(ASH, "ACO");
+	model_family = 10;
 	letters(CEC, "EFV");
 	range(CEG, 0, 255, 1, 0);
 	range(CEO, 0, 255, 1, 0);

@@ -169,11 +169,6 @@ double viewtavo::get_estimated_bufferfilled()
 	return 0;
 }
 
-int viewtavo::setvalue_scanspeed(int)
-{
-	return ZELOERR_NOTSUPPORT;
-}
-
 int viewtavo::is_enable_bufproctype(int)
 {
 	return 0;
@@ -204,57 +199,13 @@ int viewtavo::get_propvalue(const cmd_long *cmd, int &value)
 	return 1;
 }
 
-#define VIEWTAVO_GROUP_UPDATE(group)                                                                                \
-	int viewtavo::update_properties_##group(const TAVO_COMMAND &, int, int)                                    \
-	{                                                                                                           \
-		return 1;                                                                                           \
-	}
-VIEWTAVO_GROUP_UPDATE(lightmode)
-VIEWTAVO_GROUP_UPDATE(sensitivity)
-VIEWTAVO_GROUP_UPDATE(emgainwarning)
-VIEWTAVO_GROUP_UPDATE(sensorcooler)
-VIEWTAVO_GROUP_UPDATE(mechanicalshutter)
-VIEWTAVO_GROUP_UPDATE(contrastenhance)
-VIEWTAVO_GROUP_UPDATE(colorbalance)
-VIEWTAVO_GROUP_UPDATE(readoutspeed)
-#undef VIEWTAVO_GROUP_UPDATE
-
-#define VIEWTAVO_GROUP_SET(group)                                                                                   \
-	int viewtavo::set_propertyvalue_##group(zelo_property *, double)                                           \
-	{                                                                                                           \
-		return ZELOERR_NOTIMPLEMENT;                                                                        \
-	}
-#define VIEWTAVO_GROUP_SET_ID(group)                                                                                \
-	int viewtavo::set_propertyvalue_##group(zelo_property *, int, double)                                      \
-	{                                                                                                           \
-		return ZELOERR_NOTIMPLEMENT;                                                                        \
-	}
-VIEWTAVO_GROUP_SET(lightmode)
-VIEWTAVO_GROUP_SET(sensitivity)
-VIEWTAVO_GROUP_SET(emgainwarning)
-VIEWTAVO_GROUP_SET(sensorcooler)
-VIEWTAVO_GROUP_SET(mechanicalshutter)
-VIEWTAVO_GROUP_SET_ID(contrastenhance)
-VIEWTAVO_GROUP_SET(colorbalance)
-VIEWTAVO_GROUP_SET(readoutspeed)
-#undef VIEWTAVO_GROUP_SET
-#undef VIEWTAVO_GROUP_SET_ID
-
 #define VIEWTAVO_GROUP_INQUIRE(group)                                                                               \
 	int viewtavo::inquire_propertyvalue_##group(zelo_property *)                                              \
 	{                                                                                                           \
 		return ZELOERR_NOTIMPLEMENT;                                                                        \
 	}
 VIEWTAVO_GROUP_INQUIRE(exposure)
-VIEWTAVO_GROUP_INQUIRE(lightmode)
-VIEWTAVO_GROUP_INQUIRE(sensitivity)
-VIEWTAVO_GROUP_INQUIRE(emgainwarning)
-VIEWTAVO_GROUP_INQUIRE(sensorcooler)
-VIEWTAVO_GROUP_INQUIRE(mechanicalshutter)
-VIEWTAVO_GROUP_INQUIRE(contrastenhance)
-VIEWTAVO_GROUP_INQUIRE(colorbalance)
 VIEWTAVO_GROUP_INQUIRE(readoutarea)
-VIEWTAVO_GROUP_INQUIRE(readoutspeed)
 VIEWTAVO_GROUP_INQUIRE(synchronoustiming)
 VIEWTAVO_GROUP_INQUIRE(framebundle)
 #undef VIEWTAVO_GROUP_INQUIRE

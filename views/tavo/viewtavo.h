@@ -41,6 +41,7 @@ struct TAVOPARAM_RECORD;
 struct _ZELO_HDR_PARAM;
 struct TAVOGROUPROW;
 struct TAVOALUFAMILY;
+struct TAVOGAINTABLE;
 struct VALUEMAP;
 struct VALUEMAP_STRING;
 
@@ -762,6 +763,21 @@ public:
 	void update_sensormode_values();
 	char letter_of_amd() const;
 	char letter_of_wrd() const;
+	/* Readout speed, cooler, shutter, EM-gain warning, light mode, colour
+	 * balance, sensitivity and contrast (viewtavo_readoutspeed.cpp,
+	 * viewtavo_cooler.cpp, viewtavo_lightmode.cpp,
+	 * viewtavo_sensitivity.cpp, viewtavo_contrast.cpp). */
+	int set_readoutspeed_pair(int v);
+	int set_readoutspeed_lightsheet(int v, uint32_t marks[2]);
+	int get_idprop_for_idfeaturemode_temperature() override;
+	int update_whitebalance_bank();
+	int update_properties_sensitivity_directemgain(const TAVO_COMMAND &cmd, int capabilities, int values,
+						       int initialising);
+	int update_properties_contrast_directgain(const TAVO_COMMAND &cmd, int capabilities, int values,
+						  int initialising);
+	/* The direct gains' tables (null: the model has none, or only part of
+	 * it is known: no direct gain then). */
+	void use_gaintables(const TAVOGAINTABLE *sensitivity, const TAVOGAINTABLE *contrast);
 
 	/* Read access for the detection and the tests. */
 	TAVO_COMMAND &get_tavocmd() { return tavocmd; }

@@ -16,6 +16,7 @@
 #include "grabbase3.h"
 #include "misctext.h"
 #include "property.h"
+#include "tavogaintables.h"
 #include "qArgumentA.h"
 #include "syncMutex.h"
 #include "zeloerr.h"
@@ -407,8 +408,18 @@ void viewtavo::adjust_model(const CAMERA_REGPARAM &settings)
 			model_flags2 |= 0x1 | 0x2 | 0x4 | 0x8;
 		else
 			model_flags2 |= ((o & 0x10) ? 0x1 : 0) | ((o & 0x20) ? 0x2 : 0) | ((o & 0x40) ? 0x4 : 0) | 0x8;
+		if (emulation || (o & 0x80))
+			use_gaintables(code == 59 || code == 60 ? &tavogaintable_sensitive_k1369_14
+								: &tavogaintable_sensitive_k1369_13,
+				       nullptr);
 		break;
 	}
+	case 53:
+	case 64:
+	case 65:
+		if (settings.enable_directemgain)
+			use_gaintables(&tavogaintable_sensitive_k1369_02, nullptr);
+		break;
 	case 79:
 	case 85:
 	case 86:
@@ -441,6 +452,7 @@ void viewtavo::adjust_model(const CAMERA_REGPARAM &settings)
 		break;
 	case 97:
 		model_flags2 |= 0x8;
+		use_gaintables(nullptr, &tavogaintable_contrastgain_k30910_10C);
 		if (settings.trigger_softwarestart & 0x100)
 			tavocmd.softwarestart = 1;
 		break;

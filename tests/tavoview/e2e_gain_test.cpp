@@ -1,0 +1,55 @@
+// The EM gain of a TAVO EM-CCD end to end through the public header: the
+// front library, the camera module and libgrabsim.so with a simulated
+// K1369-13 of firmware 2.0 on its serial line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apifront.h"
+
+namespace {
+
+struct emrig : zelotest::ApiFront
+{
+	emrig() : ApiFront("tavogaine2e")
+	{
+		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
+		transcript = tree.root() + "/line0.txt";
+		addGrabber(GRABSIM_LIBRARY, "grabsim",
+			   "grabsim.count 1\nserial.camera tavo\nserial.recoverytime 0\nframe.width 512\n"
+			   "frame.height 512\ngrabspec.0 1024\ntavo.transcript " + transcript + "\ntavo.model " +
+				   std::string(TAVOSIM_CAMERAS) + "/K1369-13-20.model\n");
+		load();
+	}
+	std::vector<std::string> texts(size_t from = 0)
+	{
+		std::vector<std::string> out;
+		const std::vector<std::string> all = zelotest::fileLines(transcript);
+		for (size_t i = from; i < all.size(); i++)
+			out.push_back(all[i].substr(all[i].find(' ') + 1));
+		return out;
+	}
+	std::string transcript;
+};
+
+} // namespace
+
+TEST(TavoGainEndToEnd, SensitivityWriteSendsTheEmGain)
+{
+	emrig r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	HZELO h = r.init_and_open();
+	ASSERT_NE(nullptr, h);
+	auto setvalue = r.fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue");
+	auto getvalue = r.fn<decltype(&zeloprop_getvalue)>("zeloprop_getvalue");
+	const size_t before = r.texts().size();
+	ASSERT_EQ(1, setvalue(h, ZELO_IDPROP_SENSITIVITY, 100));
+	EXPECT_EQ(std::vector<std::string>{ "EMG 100" }, r.texts(before));
+	double value = 0;
+	ASSERT_EQ(1, getvalue(h, ZELO_IDPROP_SENSITIVITY, &value));
+	EXPECT_EQ(100, value);
+	// Its gain table is only partly known: no direct EM gain is offered.
+	EXPECT_GT(0, setvalue(h, ZELO_IDPROP_DIRECTEMGAINMODE, 2));
+	r.close_and_uninit(h);
+}
