@@ -312,3 +312,82 @@ TEST(tavocontrast, colour_gains_follow_the_ratios)
 	EXPECT_EQ(std::vector<std::string>{ "MCG 10,5,3" }, cam.sent());
 	EXPECT_EQ(10, gain->get_value(0));
 }
+
+TEST(tavocontrast, direct_gain_shows_the_table)
+{
+	// A model whose plain CEG carries the direct gain, with a complete
+	// table 1.00, 1.01, ... (step 0.01 from 1.0).
+	static double table[TAVOGAINTABLE_COUNT];
+	for (int i = 0; i < TAVOGAINTABLE_COUNT; i++)
+		table[i] = 1.0 + 0.01 * i;
+	gaincamera cam;
+	ASSERT_TRUE(cam.view != nullptr);
+	TAVO_COMMAND &t = cam.t();
+	t.cameramodel = 97;
+	cam.unsupported(t.SAG);
+	cam.unsupported(t.MCG);
+	cam.unsupported(t.CEG2);
+	cam.ranged(t.CEG, 0, 255, 10);
+	cam.view->set_model_flags2(0x8);
+	cam.view->set_contrastgains(table, TAVOGAINTABLE_COUNT);
+	cam.view->refresh(&viewtavo::update_properties_contrastenhance, 1);
+	zelo_property *gain = cam.view->get_work_property(ZELO_IDPROP_CONTRASTGAIN);
+	zelo_property *direct = cam.view->get_work_property(ZELO_IDPROP_DIRECTGAINMODE);
+	EXPECT_EQ(10, gain->get_value(0));
+	EXPECT_EQ(255, gain->get_valuemax());
+	cam.sent();
+
+	ASSERT_EQ(1, cam.view->set_propertyvalue_contrastenhance(direct, 0, 2));
+	EXPECT_TRUE(cam.sent().empty());
+	EXPECT_EQ((uint32_t)ZPROP_TYPE_REAL, gain->get_attribute() & ZPROP_TYPE_MASK);
+	EXPECT_DOUBLE_EQ(1.0, gain->get_valuemin());
+	EXPECT_DOUBLE_EQ(3.55, gain->get_valuemax());
+	EXPECT_DOUBLE_EQ(0.01, gain->get_valuestep());
+	EXPECT_DOUBLE_EQ(1.1, gain->get_value(0));
+	EXPECT_EQ(1, cam.view->set_propertyvalue_contrastenhance(gain, 0, 1.205));
+	EXPECT_EQ(std::vector<std::string>{ "CEG 21" }, cam.sent());
+	EXPECT_DOUBLE_EQ(1.21, gain->get_value(0));
+
+	ASSERT_EQ(1, cam.view->set_propertyvalue_contrastenhance(direct, 0, 1));
+	EXPECT_EQ((uint32_t)ZPROP_TYPE_LONG, gain->get_attribute() & ZPROP_TYPE_MASK);
+	EXPECT_EQ(255, gain->get_valuemax());
+	EXPECT_EQ(21, gain->get_value(0));
+}
+
+TEST(tavocontrast, per_tap_gains_and_offsets)
+{
+	gaincamera cam;
+	ASSERT_TRUE(cam.view != nullptr);
+	TAVO_COMMAND &t = cam.t();
+	for (command *c : std::initializer_list<command *>{ &t.SAG, &t.MCG, &t.CEG, &t.CEG2, &t.CEG_A, &t.CEO })
+		cam.unsupported(*c);
+	for (cmd_long_ch *c : { &t.CEG_ch, &t.CEO_ch }) {
+		c->set_channel_count(2);
+		c->support_range(0, 100, 1, 0);
+		for (int tap = 1; tap <= 2; tap++) {
+			c->set_target_channel(tap);
+			c->set_value(10 * tap);
+			cam.camera_holds(*c, std::to_string(10 * tap));
+		}
+	}
+	cam.view->refresh(&viewtavo::update_properties_contrastenhance, 1);
+	EXPECT_EQ(2, cam.value(ZELO_IDPROP_NUMBEROFTAPCALIB));
+	zelo_property *gain1 = cam.view->array_property(0x381000, 1);
+	zelo_property *offset0 = cam.view->array_property(0x382000, 0);
+	ASSERT_TRUE(gain1 != nullptr && offset0 != nullptr);
+	EXPECT_EQ(0x381010, gain1->get_id());
+	EXPECT_EQ(20, gain1->get_value(0));
+	EXPECT_EQ(10, offset0->get_value(0));
+	cam.sent();
+	EXPECT_EQ(1, cam.view->set_propertyvalue_contrastenhance(gain1, 0, 7));
+	EXPECT_EQ(std::vector<std::string>{ "CEG 7/2" }, cam.sent());
+	EXPECT_EQ(7, gain1->get_value(0));
+	EXPECT_EQ(ZELOERR_INVALIDPARAM, cam.view->set_propertyvalue_contrastenhance(gain1, 0, 101));
+	// A tap the camera does not have.
+	zelo_property *offset2 = cam.view->array_property(0x382000, 2);
+	ASSERT_TRUE(offset2 != nullptr);
+	offset2->set_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+	offset2->support_longrange(0, 100, 1);
+	EXPECT_EQ(ZELOERR_INVALIDPROPERTYID, cam.view->set_propertyvalue_contrastenhance(offset2, 0, 5));
+	EXPECT_TRUE(cam.sent().empty());
+}

@@ -363,3 +363,72 @@ TEST(tavoemgainwarning, emulated_group_needs_no_camera)
 	EXPECT_EQ(1, status->get_value(0));
 	EXPECT_TRUE(cam.sent().empty());
 }
+
+TEST(tavoreadoutspeed, the_asl_pair_offers_the_chosen_ssp)
+{
+	struct row {
+		const char *name;
+		char asl;
+		const char *ssp2;
+		double max;
+		bool writable;
+		double written;
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "ASL N with M: 1..2", 'N', "MS", 2, true, 1, { "SSP S" } },
+		{ "ASL N without M: fixed at 1", 'N', "S", 1, false, 1, {} },
+		{ "ASL G: the first SSP, 1..3", 'G', "MS", 3, true, 2, { "SSP M" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		gaincamera cam;
+		ASSERT_TRUE(cam.view != nullptr);
+		TAVO_COMMAND &t = cam.t();
+		t.readoutspeed_scheme = 5;
+		cam.letters(t.ASL, "GN", r.asl);
+		cam.letters(t.SSP, "HMS", 'H');
+		t.SSP2.reset_support();
+		t.SSP2.support(r.ssp2);
+		t.SSP2.set_value('M');
+		cam.view->refresh(&viewtavo::update_properties_readoutspeed, 1);
+		zelo_property *p = cam.view->get_work_property(SPEED);
+		EXPECT_EQ(r.max, p->get_valuemax());
+		EXPECT_EQ(r.writable, (p->get_attribute() & ZPROP_ATTR_WRITABLE) != 0);
+		if (!r.writable)
+			continue;
+		cam.sent();
+		EXPECT_EQ(1, cam.view->set_propertyvalue_readoutspeed(p, r.written));
+		EXPECT_EQ(r.texts, cam.sent());
+		EXPECT_EQ(r.written, p->get_value(0));
+	}
+}
+
+TEST(tavoreadoutspeed, taps_switch_the_scan_mode_and_the_stream)
+{
+	gaincamera cam;
+	ASSERT_TRUE(cam.view != nullptr);
+	TAVO_COMMAND &t = cam.t();
+	t.readoutspeed_scheme = 4;
+	t.tns_switches_smd = 1;
+	cam.view->set_stream_flags(0x1);
+	cam.ranged(t.TNS, 1, 2, 2);
+	cam.letters(t.SMD, "NS", 'S');
+	cam.view->refresh(&viewtavo::update_properties_readoutspeed, 1);
+	zelo_property *p = cam.view->get_work_property(SPEED);
+	EXPECT_EQ(2, p->get_value(0));
+	cam.sent();
+	cam.view->clear_marks();
+	EXPECT_EQ(1, cam.view->set_propertyvalue_readoutspeed(p, 1));
+	EXPECT_EQ((std::vector<std::string>{ "TNS 1", "SMD N" }), cam.sent());
+	EXPECT_EQ(0x10504u, cam.view->get_groupupdate(0) & 0x10504u);
+
+	// Without the two-tap stream the property is left alone.
+	gaincamera plain;
+	ASSERT_TRUE(plain.view != nullptr);
+	plain.t().readoutspeed_scheme = 4;
+	plain.ranged(plain.t().TNS, 1, 2, 2);
+	zelo_property *q = plain.view->get_work_property(SPEED);
+	const uint32_t before = q->get_attribute();
+	plain.view->refresh(&viewtavo::update_properties_readoutspeed, 1);
+	EXPECT_EQ(before, q->get_attribute());
+}

@@ -30,10 +30,13 @@ enum {
 	ON = 2,
 	MODELFLAG_DIRECTGAIN = 0x8,	// model_flags2: DIRECT GAIN MODE is offered
 	OPTION_RATIO = (int)0x80000000,
+	TAPCALIB_GAIN = 0x381000,	// TAPCALIB GAIN[0], elements 0x10 apart
+	TAPCALIB_OFFSET = 0x382000,
+	TAPCALIB_ELEMENTS = 256,
 };
 
 /* The form that carries CONTRAST GAIN, the first that applies. */
-enum gainform { GAIN_NONE, GAIN_AMPLIFIER, GAIN_MCG, GAIN_CEG2, GAIN_CEG_HDR, GAIN_CEG, GAIN_TAPPAIR };
+enum gainform { GAIN_NONE, GAIN_AMPLIFIER, GAIN_MCG, GAIN_CEG2, GAIN_CEG_HDR, GAIN_CEG, GAIN_TAPPAIR, GAIN_PERTAP };
 
 bool lookup(const VALUEMAP *map, char letter, double &value)
 {
@@ -72,6 +75,8 @@ static gainform contrast_gainform(const TAVO_COMMAND &t)
 		return t.gain_zero_is_hdr ? GAIN_CEG_HDR : GAIN_CEG;
 	if (t.CEG_A.is_supported())
 		return GAIN_TAPPAIR;
+	if (t.CEG_ch.is_supported())
+		return GAIN_PERTAP;
 	return GAIN_NONE;
 }
 
@@ -148,6 +153,33 @@ int viewtavo::update_properties_contrast_directgain(const TAVO_COMMAND &, int ca
 	return 1;
 }
 
+/* A per-tap array (TAPCALIB GAIN or OFFSET) from a channel form: NUMBER
+ * OF TAPCALIB fixed at the camera's tap count at open, each element the
+ * channel's value; taps beyond the array are not shown. */
+void viewtavo::update_tapcalib(cmd_long_ch &c, int firstid, int values, int capabilities)
+{
+	const int taps = c.get_channel_count();
+	zelo_property *number = work_property(ZELO_IDPROP_NUMBEROFTAPCALIB);
+	if (m_opening && number != nullptr && !readable(number)) {
+		number->set_attribute(0x10000);
+		number->support_longrange(taps, taps, 0);
+		number->set_value(taps, 0, 1);
+	}
+	int32_t lo = 0, hi = 0, step = 0;
+	c.get_support_range(lo, hi, step);
+	for (int i = 0; i < taps; i++) {
+		zelo_property *p = array_property(firstid, i);
+		if (p == nullptr)
+			break;
+		if (capabilities) {
+			translate_attributes(p, &c);
+			p->support_longrange(lo, hi, step);
+		}
+		if (values && c.set_target_channel(i + 1) > 0)
+			p->set_value(c.get_value());
+	}
+}
+
 int viewtavo::update_properties_contrastenhance(const TAVO_COMMAND &cmd, int values, int capabilities)
 {
 	TAVO_COMMAND &t = tavocmd;
@@ -165,6 +197,9 @@ int viewtavo::update_properties_contrastenhance(const TAVO_COMMAND &cmd, int val
 		if (values)
 			offset->set_value(t.inverted_offset() ? mirrored(t.CEO, t.CEO.get_value()) : t.CEO.get_value());
 	}
+
+	if (t.CEO_ch.is_supported())
+		update_tapcalib(t.CEO_ch, TAPCALIB_OFFSET, values, capabilities);
 
 	auto from = [&](cmd_long *c) {
 		if (capabilities) {
@@ -249,6 +284,9 @@ int viewtavo::update_properties_contrastenhance(const TAVO_COMMAND &cmd, int val
 				gain->set_value(b, 2);
 			}
 			break;
+		case GAIN_PERTAP:
+			update_tapcalib(t.CEG_ch, TAPCALIB_GAIN, values, capabilities);
+			break;
 		case GAIN_NONE:
 			break;
 		}
@@ -332,7 +370,7 @@ int viewtavo::set_propertyvalue_contrastenhance(zelo_property *p, int option, do
 		update_properties_contrast_directgain(t, 1, 1, 1);
 		return 1;
 	default:
-		return ZELOERR_INVALIDPROPERTYID;
+		return set_tapcalib(p, v);
 	}
 
 	/* CONTRAST GAIN. */
@@ -378,10 +416,39 @@ int viewtavo::set_propertyvalue_contrastenhance(zelo_property *p, int option, do
 		return set_propertyvalue_long(p, option, &t.CEG2, v, 1);
 	case GAIN_CEG:
 		return set_propertyvalue_long(p, option, &t.CEG, v, 1);
+	case GAIN_PERTAP:
 	case GAIN_NONE:
 		break;
 	}
 	return ZELOERR_INVALIDPROPERTYID;
+}
+
+/* TAPCALIB GAIN[i] and TAPCALIB OFFSET[i]: channel i + 1 of the per-tap forms. */
+int viewtavo::set_tapcalib(zelo_property *p, double v)
+{
+	TAVO_COMMAND &t = tavocmd;
+	const int id = p->get_id();
+	cmd_long_ch *c;
+	int first;
+	if (id >= TAPCALIB_GAIN && id < TAPCALIB_GAIN + TAPCALIB_ELEMENTS * 0x10) {
+		c = &t.CEG_ch;
+		first = TAPCALIB_GAIN;
+	} else if (id >= TAPCALIB_OFFSET && id < TAPCALIB_OFFSET + TAPCALIB_ELEMENTS * 0x10) {
+		c = &t.CEO_ch;
+		first = TAPCALIB_OFFSET;
+	} else {
+		return ZELOERR_INVALIDPROPERTYID;
+	}
+	const int tap = (id - first) / 0x10;
+	if (tap >= c->get_channel_count() || c->set_target_channel(tap + 1) <= 0)
+		return ZELOERR_INVALIDPROPERTYID;
+	if (!c->is_support((int)v))
+		return ZELOERR_INVALIDPARAM;
+	const int r = _submit_long(c, (int)v);
+	if (r < 0)
+		return r;
+	p->set_value(v);
+	return 1;
 }
 
 int viewtavo::inquire_propertyvalue_contrastenhance(zelo_property *p)
