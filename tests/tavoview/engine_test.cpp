@@ -415,10 +415,10 @@ TEST(tavoengine, writes_route_by_group)
 	nogroup.initialize("TEST", 0x80000, 0x7F0010, 0, ZPROP_TYPE_LONG, 0, nullptr);
 	EXPECT_EQ(c.view->on_set_propertyvalue(&nogroup, 0, 1), ZELOERR_UNREACH);
 	EXPECT_EQ(c.view->on_inquire_propertyvalue(&nogroup, 0), ZELOERR_UNREACH);
-	// A group whose setter is still to come answers it.
+	// The light-mode group's setter checks that the property is writable.
 	testproperty light;
 	light.initialize("TEST", TAVOGROUP_LIGHTMODE, 0x7F0010, 0, ZPROP_TYPE_LONG, 0, nullptr);
-	EXPECT_EQ(c.view->on_set_propertyvalue(&light, 0, 1), ZELOERR_NOTIMPLEMENT);
+	EXPECT_EQ(c.view->on_set_propertyvalue(&light, 0, 1), ZELOERR_NOTWRITABLE);
 	// The trigger group's setter checks the value first.
 	testproperty trigger;
 	trigger.initialize("TEST", TAVOGROUP_TRIGGER, 0x7F0010, 0, ZPROP_TYPE_LONG, 0, nullptr);

@@ -391,3 +391,67 @@ TEST(tavocontrast, per_tap_gains_and_offsets)
 	EXPECT_EQ(ZELOERR_INVALIDPROPERTYID, cam.view->set_propertyvalue_contrastenhance(offset2, 0, 5));
 	EXPECT_TRUE(cam.sent().empty());
 }
+
+TEST(tavosensitivity, each_kind_writes_its_command)
+{
+	struct row {
+		const char *name;
+		int modekind, kind;
+		int id;
+		double value;
+		int result;
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "high voltage", 1, 2, ZELO_IDPROP_SENSITIVITY, 50, 1, { "HVN 50" } },
+		{ "intensifier", 1, 1, ZELO_IDPROP_SENSITIVITY, 5, 1, { "IIG 5" } },
+		{ "EM gain without a table", 1, 3, ZELO_IDPROP_SENSITIVITY, 100, 1, { "EMG 100" } },
+		{ "no sensitivity", 1, 0, ZELO_IDPROP_SENSITIVITY, 5, ZELOERR_UNREACH, {} },
+		{ "mode by HVC", 1, 2, ZELO_IDPROP_SENSITIVITYMODE, 2, 1, { "HVC O" } },
+		{ "fixed mode", 2, 2, ZELO_IDPROP_SENSITIVITYMODE, 2, ZELOERR_UNREACH, {} },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		gaincamera cam;
+		ASSERT_TRUE(cam.view != nullptr);
+		TAVO_COMMAND &t = cam.t();
+		t.sensitivity_scheme[0] = r.modekind;
+		t.sensitivity_scheme[1] = r.kind;
+		cam.unsupported(t.ASL);
+		cam.ranged(t.HVN, 0, 255, 0);
+		cam.ranged(t.IIG, 0, 255, 0);
+		cam.ranged(t.EMG, 0, 255, 0);
+		cam.letters(t.HVC, "FO", 'F');
+		zelo_property *p = cam.prop(r.id, 1, { 1, 2, 5, 50, 100 });
+		cam.sent();
+		EXPECT_EQ(r.result, cam.view->set_propertyvalue_sensitivity(p, r.value));
+		EXPECT_EQ(r.texts, cam.sent());
+		EXPECT_EQ(r.result == 1 ? r.value : 1, p->get_value(0));
+	}
+}
+
+TEST(tavocontrast, gain_zero_is_the_high_dynamic_range)
+{
+	gaincamera cam;
+	ASSERT_TRUE(cam.view != nullptr);
+	TAVO_COMMAND &t = cam.t();
+	cam.unsupported(t.SAG);
+	cam.unsupported(t.MCG);
+	cam.unsupported(t.CEG2);
+	cam.unsupported(t.ASL);
+	t.gain_zero_is_hdr = 1;
+	cam.ranged(t.CEG, 0, 5, 0);
+	cam.view->refresh(&viewtavo::update_properties_contrastenhance, 1);
+	zelo_property *gain = cam.view->get_work_property(ZELO_IDPROP_CONTRASTGAIN);
+	zelo_property *hdr = cam.view->get_work_property(ZELO_IDPROP_HIGHDYNAMICRANGEMODE);
+	EXPECT_EQ(2, hdr->get_value(0));
+	EXPECT_EQ(0u, gain->get_attribute() & ZPROP_ATTR_EFFECTIVE);
+	EXPECT_EQ(1, gain->get_valuemin());
+	cam.sent();
+	// Under HDR a gain is only kept; leaving HDR sends it.
+	EXPECT_EQ(1, cam.view->set_propertyvalue_contrastenhance(gain, 0, 3));
+	EXPECT_TRUE(cam.sent().empty());
+	EXPECT_EQ(1, cam.view->set_propertyvalue_contrastenhance(hdr, 0, 1));
+	EXPECT_EQ(std::vector<std::string>{ "CEG 3" }, cam.sent());
+	EXPECT_EQ(1, cam.view->set_propertyvalue_contrastenhance(hdr, 0, 2));
+	EXPECT_EQ(std::vector<std::string>{ "CEG 0" }, cam.sent());
+}

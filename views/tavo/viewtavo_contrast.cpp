@@ -251,8 +251,6 @@ int viewtavo::update_properties_contrastenhance(const TAVO_COMMAND &cmd, int val
 					gain->set_valuedefault(t.CEG.get_valuedefault());
 				}
 				hdr->set_effective(!t.ASL.is_supported() || t.ASL.get_value() == 'G');
-				gain->set_effective(!((hdr->get_attribute() & ZPROP_ATTR_EFFECTIVE) &&
-						      hdr->get_value(0) == ON));
 			}
 			if (values) {
 				const int v = t.CEG.get_value();
@@ -261,6 +259,10 @@ int viewtavo::update_properties_contrastenhance(const TAVO_COMMAND &cmd, int val
 				if (v != 0)
 					gain->set_value(v, 0, 1);
 			}
+			/* After the values: the mode the camera opened in counts. */
+			if (capabilities && hdr != nullptr)
+				gain->set_effective(!((hdr->get_attribute() & ZPROP_ATTR_EFFECTIVE) &&
+						      hdr->get_value(0) == ON));
 			break;
 		}
 		case GAIN_CEG:
