@@ -53,3 +53,23 @@ TEST(TavoGainEndToEnd, SensitivityWriteSendsTheEmGain)
 	EXPECT_GT(0, setvalue(h, ZELO_IDPROP_DIRECTEMGAINMODE, 2));
 	r.close_and_uninit(h);
 }
+
+TEST(TavoGainEndToEnd, ReadoutSpeedTakesTheFirstScanSpeed)
+{
+	// Readout-speed scheme 5 under ASL 'G': the first SSP, S M H as 1 2 3.
+	emrig r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	HZELO h = r.init_and_open();
+	ASSERT_NE(nullptr, h);
+	auto setvalue = r.fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue");
+	auto getvalue = r.fn<decltype(&zeloprop_getvalue)>("zeloprop_getvalue");
+	double value = 0;
+	ASSERT_EQ(1, getvalue(h, ZELO_IDPROP_READOUTSPEED, &value));
+	EXPECT_EQ(3, value);
+	const size_t before = r.texts().size();
+	ASSERT_EQ(1, setvalue(h, ZELO_IDPROP_READOUTSPEED, 2));
+	EXPECT_EQ(std::vector<std::string>{ "SSP M" }, r.texts(before));
+	ASSERT_EQ(1, getvalue(h, ZELO_IDPROP_READOUTSPEED, &value));
+	EXPECT_EQ(2, value);
+	r.close_and_uninit(h);
+}
