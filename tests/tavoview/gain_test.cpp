@@ -455,3 +455,39 @@ TEST(tavocontrast, gain_zero_is_the_high_dynamic_range)
 	EXPECT_EQ(1, cam.view->set_propertyvalue_contrastenhance(hdr, 0, 2));
 	EXPECT_EQ(std::vector<std::string>{ "CEG 0" }, cam.sent());
 }
+
+TEST(tavocontrast, gain_per_view)
+{
+	// The two-view K41876-01: CEG per view (CEG/1, CEG/2) with view copies
+	// of CONTRAST GAIN.
+	tavotest::camera cam("K4199-95-12HR");
+	cam.sim().set_baud(9600);
+	tavotest::gainview *view = new tavotest::gainview;
+	std::unique_ptr<viewtavo> owner = cam.make("K41876-01", "1.00", 0, nullptr, view);
+	ASSERT_TRUE(owner != nullptr);
+	TAVO_COMMAND &t = view->get_tavocmd();
+	view->on_init_multiprop();
+	ASSERT_EQ(4, view->count_viewcopies(ZELO_IDPROP_CONTRASTGAIN));
+	ASSERT_TRUE(t.CEG2_ch.is_supported());
+	for (command *c : std::initializer_list<command *>{ &t.SAG, &t.MCG, &t.CEG, &t.CEG2, &t.CEG_A, &t.CEG_ch })
+		c->set_support(0);
+	for (int v = 1; v <= 2; v++) {
+		t.CEG2_ch.set_target_channel(v);
+		t.CEG2_ch.set_value(10 * v);
+		cam.sim().set_value("CEG/" + std::to_string(v), std::to_string(10 * v));
+	}
+	view->refresh(&viewtavo::update_properties_contrastenhance, 1);
+	zelo_property *gain = view->get_work_property(ZELO_IDPROP_CONTRASTGAIN);
+	EXPECT_EQ(10, view->get_viewcopy(ZELO_IDPROP_CONTRASTGAIN, 2)->get_value(0));
+	EXPECT_EQ(20, view->get_viewcopy(ZELO_IDPROP_CONTRASTGAIN, 3)->get_value(0));
+	EXPECT_EQ(20, gain->get_value(0));
+	EXPECT_TRUE(view->get_viewcopy(ZELO_IDPROP_CONTRASTGAIN, 0)->is_multiprop_viewindependent());
+
+	// View 1 takes 20: both agree.
+	cam.sim().clear_transcript();
+	EXPECT_EQ(1, view->set_propertyvalue_contrastenhance(gain, 0x01000000, 20));
+	EXPECT_EQ(std::vector<std::string>{ "CEG 20/1" }, cam.sim().texts());
+	EXPECT_EQ(20, view->get_viewcopy(ZELO_IDPROP_CONTRASTGAIN, 2)->get_value(0));
+	EXPECT_FALSE(view->get_viewcopy(ZELO_IDPROP_CONTRASTGAIN, 0)->is_multiprop_viewindependent());
+	EXPECT_EQ(20, gain->get_value(0));
+}

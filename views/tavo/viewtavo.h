@@ -776,6 +776,7 @@ public:
 	int update_properties_contrast_directgain(const TAVO_COMMAND &cmd, int capabilities, int values,
 						  int initialising);
 	void update_tapcalib(cmd_long_ch &c, int firstid, int values, int capabilities);
+	void update_contrast_perview(int capabilities, int values);
 	int set_tapcalib(zelo_property *p, double v);
 	/* The direct gains' tables (null: the model has none, or only part of
 	 * it is known: no direct gain then). */

@@ -36,7 +36,7 @@ enum {
 };
 
 /* The form that carries CONTRAST GAIN, the first that applies. */
-enum gainform { GAIN_NONE, GAIN_AMPLIFIER, GAIN_MCG, GAIN_CEG2, GAIN_CEG_HDR, GAIN_CEG, GAIN_TAPPAIR, GAIN_PERTAP };
+enum gainform { GAIN_NONE, GAIN_AMPLIFIER, GAIN_MCG, GAIN_CEG2, GAIN_CEG_HDR, GAIN_CEG, GAIN_TAPPAIR, GAIN_PERTAP, GAIN_PERVIEW };
 
 bool lookup(const VALUEMAP *map, char letter, double &value)
 {
@@ -77,6 +77,8 @@ static gainform contrast_gainform(const TAVO_COMMAND &t)
 		return GAIN_TAPPAIR;
 	if (t.CEG_ch.is_supported())
 		return GAIN_PERTAP;
+	if (t.CEG2_ch.is_supported())
+		return GAIN_PERVIEW;
 	return GAIN_NONE;
 }
 
@@ -177,6 +179,58 @@ void viewtavo::update_tapcalib(cmd_long_ch &c, int firstid, int values, int capa
 		}
 		if (values && c.set_target_channel(i + 1) > 0)
 			p->set_value(c.get_value());
+	}
+	c.set_target_channel(0);
+}
+
+/* The gain per view (channel n of the per-view CEG is view n): the views'
+ * copies show their channels, the all-views copy their common value (the
+ * larger, marked view-independent, when they differ), and CONTRAST GAIN
+ * the all-views copy. */
+void viewtavo::update_contrast_perview(int capabilities, int values)
+{
+	TAVO_COMMAND &t = tavocmd;
+	cmd_long_ch &c = t.CEG2_ch;
+	zelo_property *gain = work_property(ZELO_IDPROP_CONTRASTGAIN);
+	zelo_property *copy[4] = {};
+	for (int i = 0; i < 4; i++)
+		copy[i] = get_viewcopy(ZELO_IDPROP_CONTRASTGAIN, i);
+	int32_t lo = 0, hi = 0, step = 0;
+	c.get_support_range(lo, hi, step);
+	if (capabilities && m_opening) {
+		const int attr = get_propattr(&c);
+		for (zelo_property *p : copy) {
+			if (p == nullptr)
+				continue;
+			p->set_attribute(attr);
+			p->support_longrange(lo, hi, step);
+			p->set_valuedefault(c.get_valuedefault());
+			p->set_userset_lastvalue(c.get_valuedefault(), 1);
+		}
+		if (copy[0] == nullptr) {
+			translate_attributes(gain, &c);
+			gain->support_longrange(lo, hi, step);
+			gain->set_valuedefault(c.get_valuedefault());
+		}
+	}
+	if (!values && !m_opening)
+		return;
+	int v[2] = { 0, 0 };
+	for (int view = 1; view <= 2; view++) {
+		if (view > c.get_channel_count() || !c.set_target_channel(view))
+			continue;
+		v[view - 1] = c.get_value();
+		if (copy[view + 1] != nullptr)
+			copy[view + 1]->set_value(v[view - 1], 0, 1);
+	}
+	c.set_target_channel(0);
+	const int common = std::max(v[0], v[1]);
+	if (copy[0] != nullptr) {
+		copy[0]->set_value(common, 0, 1);
+		copy[0]->set_multiprop_viewindependent(v[0] != v[1]);
+		gain->copy_attributes(copy[0], 1);
+	} else {
+		gain->set_value(common, 0, 1);
 	}
 }
 
@@ -288,6 +342,9 @@ int viewtavo::update_properties_contrastenhance(const TAVO_COMMAND &cmd, int val
 			break;
 		case GAIN_PERTAP:
 			update_tapcalib(t.CEG_ch, TAPCALIB_GAIN, values, capabilities);
+			break;
+		case GAIN_PERVIEW:
+			update_contrast_perview(capabilities, values);
 			break;
 		case GAIN_NONE:
 			break;
@@ -418,6 +475,16 @@ int viewtavo::set_propertyvalue_contrastenhance(zelo_property *p, int option, do
 		return set_propertyvalue_long(p, option, &t.CEG2, v, 1);
 	case GAIN_CEG:
 		return set_propertyvalue_long(p, option, &t.CEG, v, 1);
+	case GAIN_PERVIEW: {
+		/* The view of the option's bits 24-27 (0: both). */
+		const int view = (option >> 24) & 0xF;
+		if (view > t.CEG2_ch.get_channel_count() || !t.CEG2_ch.set_target_channel(view))
+			return ZELOERR_INVALIDPARAM;
+		const int r = _submit_long(&t.CEG2_ch, (int)v);
+		t.CEG2_ch.set_target_channel(0);
+		update_contrast_perview(0, 1);
+		return r;
+	}
 	case GAIN_PERTAP:
 	case GAIN_NONE:
 		break;
