@@ -29,20 +29,23 @@ TEST(tavoreadoutspeed, each_scheme_sends_its_command)
 		const char *name;
 		int scheme;
 		int sensormode;		// SENSOR MODE (12 PROGRESSIVE, 1 AREA)
+		char held;		// the letter SSP holds, and AMD's ('L' or 'D' by the same rule)
 		double written;
 		int result;
 		std::vector<std::string> texts;	// of SSP, TNS and AMD
 		double shown;
 	} rows[] = {
-		{ "scheme 0 only stores", 0, 1, 2, 1, {}, 2 },
-		{ "scheme 3: above the maximum is 3", 3, 1, 0x7FFFFFFF, 1, { "SSP H" }, 3 },
-		{ "scheme 3: 2 is M", 3, 1, 2, 1, { "SSP M" }, 2 },
-		{ "scheme 7: 2 is four taps", 7, 1, 2, 1, { "TNS 4" }, 2 },
-		{ "scheme 7: 1 is one tap", 7, 1, 1, 1, {}, 1 },	// the camera has TNS 1 already
-		{ "scheme 9 PROGRESSIVE: 2 is dual", 9, 12, 2, 1, { "AMD D" }, 2 },
-		{ "scheme 9 AREA: 2 is SSP H", 9, 1, 2, 1, { "SSP H" }, 2 },
-		{ "scheme 9 AREA: 1 is SSP S", 9, 1, 1, 1, {}, 1 },	// the camera has SSP S already
-		{ "scheme above 9 acts as 0", 10, 1, 2, 1, {}, 2 },
+		{ "scheme 0 only stores", 0, 1, 'S', 2, 1, {}, 2 },
+		{ "scheme 3: above the maximum is 3", 3, 1, 'S', 0x7FFFFFFF, 1, { "SSP H" }, 3 },
+		{ "scheme 3: 2 is M", 3, 1, 'S', 2, 1, { "SSP M" }, 2 },
+		{ "scheme 3: the held letter is not sent", 3, 1, 'S', 1, 1, {}, 1 },
+		{ "scheme 7: 2 is four taps", 7, 1, 'S', 2, 1, { "TNS 4" }, 2 },
+		{ "scheme 7: 1 is one tap", 7, 1, 'S', 1, 1, {}, 1 },	// the camera has TNS 1 already
+		{ "scheme 9 PROGRESSIVE: 2 is dual", 9, 12, 'S', 2, 1, { "AMD D" }, 2 },
+		{ "scheme 9 PROGRESSIVE: 1 is single", 9, 12, 'H', 1, 1, { "AMD L" }, 1 },
+		{ "scheme 9 AREA: 2 is SSP H", 9, 1, 'S', 2, 1, { "SSP H" }, 2 },
+		{ "scheme 9 AREA: 1 is SSP S", 9, 1, 'H', 1, 1, { "SSP S" }, 1 },
+		{ "scheme above 9 acts as 0", 10, 1, 'S', 2, 1, {}, 2 },
 	};
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.name);
@@ -50,8 +53,8 @@ TEST(tavoreadoutspeed, each_scheme_sends_its_command)
 		ASSERT_TRUE(cam.view != nullptr);
 		TAVO_COMMAND &t = cam.t();
 		t.readoutspeed_scheme = r.scheme;
-		cam.letters(t.SSP, "SMH", 'S');
-		cam.letters(t.AMD, "NLD", 'L');
+		cam.letters(t.SSP, "SMH", r.held);
+		cam.letters(t.AMD, "NLD", r.held == 'H' ? 'D' : 'L');
 		t.TNS.reset_support();
 		t.TNS.support_mode(1, 4, 0);
 		t.TNS.set_value(1);
