@@ -1181,6 +1181,38 @@ TEST(Iidc2CoaxImage, GrabAreaTakesTheFooterRow)
 	}
 }
 
+// A sub-array written through the properties in each area-type sensor
+// mode: all four of its properties act, and the grab area is the camera's
+// rows with the footer row below them.
+TEST(Iidc2CoaxImage, SubarrayActsInEverySensorMode)
+{
+	const double modes[] = { 1, 12 }; // AREA, PROGRESSIVE
+	for (const double mode : modes) {
+		coaxcamera cam;
+		ASSERT_EQ(1, cam.make());
+		ASSERT_EQ(1, cam.open());
+		testview &v = *cam.view;
+		ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_SENSORMODE, mode, 0, 0)) << mode;
+		ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_SUBARRAYMODE, 2, 0, 0)) << mode;
+		ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_SUBARRAYHSIZE, 64, 0, 0)) << mode;
+		ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_SUBARRAYVSIZE, 8, 0, 0)) << mode;
+		ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_SUBARRAYVPOS, 16, 0, 0)) << mode;
+		v.on_update_properties(); // the groups the writes marked
+		const int ids[] = { ZELO_IDPROP_SUBARRAYHPOS, ZELO_IDPROP_SUBARRAYHSIZE, ZELO_IDPROP_SUBARRAYVPOS,
+				    ZELO_IDPROP_SUBARRAYVSIZE };
+		for (const int id : ids)
+			EXPECT_TRUE(iidc2viewtest::effective_attr(iidc2viewtest::workprop(v, id)))
+				<< "mode " << mode << ", property " << std::hex << id;
+		GRABAREAUNIT unit;
+		GRABAREA grab, image;
+		ASSERT_EQ(1, v.get_grabareaunit(unit, 0, 0)) << mode;
+		ASSERT_EQ(1, v.get_grabarea(unit, grab, image)) << mode;
+		EXPECT_EQ(8, image.height) << mode;
+		EXPECT_EQ(9, grab.height) << mode << ": the camera's rows and the footer row";
+		EXPECT_EQ(64, image.width) << mode;
+	}
+}
+
 TEST(Iidc2CoaxImage, BufferGeometryOfTheGrabArea)
 {
 	// A 256 x 256 sub-array at (16, 4) of the 2048-wide sensor; the board

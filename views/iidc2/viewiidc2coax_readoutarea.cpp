@@ -219,6 +219,14 @@ int viewiidc2coax::update_properties_readoutarea(int values, int attributes)
 		hpos->set_effective(true);
 		vpos->set_effective(true);
 	}
+	if (attributes && !roi) {
+		// The camera reads the rows of the sub-array in every sensor mode:
+		// the vertical position and height act whenever the sub-array is
+		// on, as the horizontal ones do (the shared refresh leaves them
+		// idle outside the area-type modes, which is the USB3 view's rule).
+		vpos->set_effective(effective(hsize));
+		vsize->set_effective(effective(hsize));
+	}
 	if (!values)
 		return r;
 	if (m_opening) {
