@@ -8,6 +8,8 @@
 // the footer the camera puts in a row below each frame, a CRC error on the
 // link runs the recovery, software triggers go through the camera's register or over
 // the link by the grabber, and the temperature and a LUT reach the camera.
+// A progressive frame read backward carries its footer in its first row,
+// and a K68257 standing in for a K17816-20C offers two readout speeds.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -73,9 +75,11 @@ class install : public zelotest::ApiFront
 {
 public:
 	// `text` the camera's description (empty: the K17816-20CU's on the
-	// link words given); `grabber` more settings of the simulated grabber.
+	// link words given); `grabber` more settings of the simulated grabber;
+	// `model` the model the link reports.
 	explicit install(uint32_t connection = 0x10000, uint32_t connectiondefault = 0x10000,
-			 const std::string &text = std::string(), const std::string &grabber = std::string())
+			 const std::string &text = std::string(), const std::string &grabber = std::string(),
+			 const std::string &model = "K50050-22")
 	    : ApiFront("iidc2coax")
 	{
 		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
@@ -85,7 +89,7 @@ public:
 		// grabspec.0 268435456: the grabber sits on a CoaXPress link.
 		addGrabber(GRABSIM_LIBRARY, "grabsim", "camera.type 16\ngrabspec.0 268435456\n"
 						      "frame.width 64\nframe.height 8\nframe.period 1\n"
-						      "camera.model K50050-22\ncamera.version 1.20\n"
+						      "camera.model " + model + "\ncamera.version 1.20\n"
 						      "iidc2.camera " +
 								      camera + "\niidc2.translog " + log + "\n" + grabber);
 		load();
@@ -488,6 +492,102 @@ TEST(Iidc2CoaxEndToEnd, SoftwareTriggersByTheLinkOrTheRegister)
 		EXPECT_EQ(fires, calls) << c.what;
 		EXPECT_EQ(written + c.registerfires, r.count("w SOFTWARE TRIGGER+28 4 =0x8")) << c.what;
 	}
+}
+
+// The camera sends its footer in the last row of each frame, or in the
+// first when it reads a progressive frame backward; the stamps come from
+// whichever row holds it, and READOUT DIRECTION follows the camera.
+TEST(Iidc2CoaxEndToEnd, FooterRowFollowsTheReadoutDirection)
+{
+	const struct {
+		const char *what;
+		int sensormode, direction; // direction 0: as the camera has it
+	} cases[] = {
+		{ "area", 1, 0 },
+		{ "progressive forward", 12, 1 },
+		{ "progressive backward", 12, 2 },
+	};
+	for (const auto &c : cases) {
+		install r(0x10000, 0x10000, footer_camera_text());
+		ASSERT_NE(nullptr, r.lib) << dlerror();
+		ZELO_API(r, zeloprop_setvalue);
+		ZELO_API(r, zeloprop_getvalue);
+		ZELO_API(r, zelobuf_lockframe);
+		ZELO_API(r, zelocap_start);
+		ZELO_API(r, zelocap_stop);
+		opened s(r);
+		ASSERT_NE(nullptr, s.h) << c.what;
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_SENSORMODE, c.sensormode)) << c.what;
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_SUBARRAYMODE, 2)) << c.what;
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_SUBARRAYHSIZE, 64)) << c.what;
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_SUBARRAYVSIZE, 8)) << c.what;
+		if (c.direction != 0) {
+			ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_READOUTDIRECTION, c.direction)) << c.what;
+			double shown = 0;
+			ASSERT_EQ(1, zeloprop_getvalue(s.h, ZELO_IDPROP_READOUTDIRECTION, &shown)) << c.what;
+			EXPECT_EQ(c.direction, shown) << c.what;
+		}
+
+		const int frames = 3;
+		ASSERT_EQ(1, s.allocate(frames)) << c.what;
+		ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SNAP)) << c.what;
+		int happened = 0;
+		for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++)
+			ASSERT_EQ(1, s.wait(ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND, happened))
+				<< c.what << " " << i;
+		ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND) << c.what;
+		for (int n = 0; n < frames; n++) {
+			ZELOBUF_FRAME frame;
+			memset(&frame, 0, sizeof(frame));
+			frame.size = sizeof(frame);
+			frame.iFrame = n;
+			ASSERT_EQ(1, zelobuf_lockframe(s.h, &frame)) << c.what << " " << n;
+			EXPECT_EQ(n, frame.framestamp) << c.what << ", frame " << n;
+			EXPECT_EQ(2500u * (uint32_t)n, frame.timestamp.microsec) << c.what << ", frame " << n;
+		}
+		EXPECT_EQ(1, zelocap_stop(s.h)) << c.what;
+	}
+}
+
+// A K68257 whose soft DIP switch has bit 15 stands in for a K17816-20C and
+// offers two readout speeds: 2 the camera's top speed, 1 the one below.
+TEST(Iidc2CoaxEndToEnd, StandInOffersTwoReadoutSpeeds)
+{
+	install r(0x10000, 0x10000,
+		  footer_camera_text(false, { { "text K30910-52U-50", "text K68257-22" },
+					      { "register SOFTWARE DIPSW ALL\nimplemented 0xFF\nvalue 0x5",
+						"register SOFTWARE DIPSW ALL\nimplemented 0xFFFF\nvalue 0x8000" } }),
+		  "", "K68257-22");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloprop_getattr);
+	opened s(r);
+	ASSERT_NE(nullptr, s.h);
+	EXPECT_EQ("K17816-20C", r.device_string(s.h, ZELO_IDSTR_MODEL));
+	ZELOPROP_ATTR attr;
+	memset(&attr, 0, sizeof(attr));
+	attr.size = sizeof(attr);
+	attr.iProp = ZELO_IDPROP_READOUTSPEED;
+	ASSERT_GT(zeloprop_getattr(s.h, &attr), 0);
+	EXPECT_EQ(1, attr.valuemin);
+	EXPECT_EQ(2, attr.valuemax);
+	double speed = 0;
+	ASSERT_EQ(1, zeloprop_getvalue(s.h, ZELO_IDPROP_READOUTSPEED, &speed));
+	EXPECT_EQ(1, speed) << "the camera runs below its top speed (code 2 of 3)";
+	// Register values: 3 the top speed, 2 the one below.
+	const struct {
+		double value;
+		const char *written;
+	} writes[] = { { 2, "w READOUT SPEED+28 4 =0x3" }, { 1, "w READOUT SPEED+28 4 =0x2" } };
+	for (const auto &w : writes) {
+		const size_t before = r.count(w.written);
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_READOUTSPEED, w.value)) << w.value;
+		EXPECT_EQ(before + 1, r.count(w.written)) << w.value;
+		ASSERT_EQ(1, zeloprop_getvalue(s.h, ZELO_IDPROP_READOUTSPEED, &speed));
+		EXPECT_EQ(w.value, speed);
+	}
+	EXPECT_NE(1, zeloprop_setvalue(s.h, ZELO_IDPROP_READOUTSPEED, 3)) << "two speeds only";
 }
 
 // The sensor temperature read from the camera, and a LUT uploaded to the
