@@ -454,4 +454,26 @@ TEST(Iidc2CoaxOutputTrigger, ChannelCountAndPreHsyncRange)
 	EXPECT_NE(5, kind0->get_value(0));
 }
 
+// A camera that cannot tell its connector count has no output trigger
+// channels: the refresh at open answers the failure, not success.
+TEST(Iidc2CoaxOutputTrigger, ConnectorCountReadFailsAtOpen)
+{
+	const struct {
+		const char *what;
+		std::vector<std::pair<std::string, std::string>> edits;
+		int answer;
+		bool readable;
+	} cases[] = {
+		{ "the camera's count", {}, 1, true },
+		{ "no IO LINE SELECTOR", { { "register IO LINE SELECTOR\nvalues 0 1 2\nvalue 1\n", "" } },
+		  (int)ZELOERR_NOTSUPPORT, false },
+	};
+	for (const auto &c : cases) {
+		coaxtrigger cam("", "1.20", "K50050-22", c.edits);
+		ASSERT_EQ(1, cam.open()) << c.what;
+		EXPECT_EQ(c.answer, cam.view->complete_outputtrigger()) << c.what;
+		EXPECT_EQ(c.readable, readable_attr(cam.prop(ZELO_IDPROP_NUMBEROFOUTPUTTRIGGERCONNECTOR))) << c.what;
+	}
+}
+
 } // namespace

@@ -90,6 +90,14 @@ public:
 		update_properties_trigger(values, attributes);
 		m_opening = 0;
 	}
+	// The output trigger group's refresh as open runs it.
+	int complete_outputtrigger()
+	{
+		m_opening = 1;
+		const int r = update_properties_outputtrigger(0x8, 0x8);
+		m_opening = 0;
+		return r;
+	}
 	double kept_delay() const { return m_storedtriggerdelay; }
 	void set_kept_delay(double d) { m_storedtriggerdelay = d; }
 };

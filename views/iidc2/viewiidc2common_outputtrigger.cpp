@@ -210,8 +210,9 @@ int viewiidc2common::update_properties_outputtrigger(int values, int attributes)
 	int n;
 	if (m_opening) {
 		unsigned int c = 0;
-		if (_getnumberof_outputtrigerconnector(c) < 0)
-			return 1;
+		const int r = _getnumberof_outputtrigerconnector(c);
+		if (r < 0)
+			return r;
 		// The properties have 16 elements, whatever the camera says.
 		n = c > CONNECTORS ? CONNECTORS : (int)c;
 		if (count != nullptr) {
