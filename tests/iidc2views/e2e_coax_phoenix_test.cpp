@@ -13,7 +13,8 @@
 
 #include <string>
 
-#include "apitree.h"
+#include "apifront.h"
+#include "iidc2sim.h"
 #include "phxsim.h"
 #include "zeloapi4.h"
 
@@ -51,38 +52,58 @@ std::string boards(const std::string &camera, uint32_t connection, uint32_t conn
 	       "\ncxp.iidc2 " + camera + "\nframe.period 2\n";
 }
 
-class road
+class road : public zelotest::ApiFront
 {
 public:
-	explicit road(uint32_t connection = 0x10000, uint32_t connectiondefault = 0x10000)
+	// `more` registers added to the camera, `channel` more keys of its
+	// channel.
+	explicit road(uint32_t connection = 0x10000, uint32_t connectiondefault = 0x10000,
+		      const std::string &more = std::string(), const std::string &channel = std::string())
+	    : ApiFront("iidc2coaxphx"), text(camera_text() + more)
 	{
 		phxsim_reset();
-		tree.addLibrary(ZELOAPI_LIB);
-		const std::string zelodig = tree.addLibrary(ZELODIG_LIB);
+		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
 		tree.addLibrary(GRABPHOENIX_LIBRARY);
-		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
 		tree.writeEtc("modules/grabphoenix.conf", "path libgrabphoenix.so\n");
-		const std::string camera = tree.writeEtc("cameras/k50050.cam", camera_text());
-		tree.writeEtc("aslphx/tarnoweli_zelo.pcf", boards(camera, connection, connectiondefault));
-		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+		const std::string camera = tree.writeEtc("cameras/k50050.cam", text);
+		tree.writeEtc("aslphx/tarnoweli_zelo.pcf", boards(camera, connection, connectiondefault) + channel);
+		load();
 	}
-	~road()
-	{
-		if (lib != nullptr)
-			dlclose(lib);
-		phxsim_reset();
-	}
-	road(const road &) = delete;
-	road &operator=(const road &) = delete;
+	~road() { phxsim_reset(); }
 
-	template <typename F>
-	F fn(const char *name)
+	// The board's address of word `offset` of the camera's register `name`
+	// (0 when the camera has no such register).
+	uint32_t address(const std::string &name, uint32_t offset)
 	{
-		return reinterpret_cast<F>(dlsym(lib, name));
+		iidc2sim camera;
+		if (!camera.load_text(text))
+			return 0;
+		const uint64_t at = camera.address_of(name);
+		return at == 0 ? 0 : (uint32_t)(IIDC2ADDRESS + (at - camera.get_registerbase()) + offset);
+	}
+	// The value word `offset` of the camera's register `name` as the
+	// camera holds it now.
+	uint32_t word(const std::string &name, uint32_t offset)
+	{
+		uint32_t v = 0xFFFFFFFF;
+		EXPECT_EQ(1, phxsim_peek(1, 1, address(name, offset), &v)) << name;
+		return v;
+	}
+	// The calls of `function` the board served on `what`.
+	int calls(const char *function, uint32_t what)
+	{
+		int n = 0;
+		for (int i = 0; i < phxsim_call_count(); i++) {
+			phxsim_call c;
+			if (phxsim_get_call(i, &c) == 1 && strcmp(c.function, function) == 0 && c.what == what)
+				n++;
+		}
+		return n;
 	}
 
-	zelotest::ApiTree tree{ "iidc2coaxphx" };
-	void *lib = nullptr;
+	// The board's default address of the IIDC2 camera.
+	static constexpr uint64_t IIDC2ADDRESS = 0x10000000;
+	std::string text;
 };
 
 #define API(r, name) auto name = (r).fn<decltype(&::name)>(#name)
@@ -203,6 +224,159 @@ TEST(Iidc2CoaxPhoenix, RefusesALinkOutsideTheDefault)
 	open.size = sizeof(open);
 	EXPECT_EQ((int)ZELOERR_MISMATCH_CONFIGURATION, (int)zelodev_open(&open));
 	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+/*
+ * The camera's functions over the board.
+ */
+
+// The front initialised and the camera opened with its buffers and a wait
+// handle; everything closed again at the end.
+struct session {
+	explicit session(road &r) : r(r), h(r.init_and_open()) {}
+	~session()
+	{
+		if (h != nullptr) {
+			API(r, zelocap_stop);
+			API(r, zelobuf_release);
+			zelocap_stop(h);
+			if (hwait != nullptr) {
+				API(r, zelowait_close);
+				zelowait_close(hwait);
+			}
+			zelobuf_release(h, 0);
+		}
+		r.close_and_uninit(h);
+	}
+	session(const session &) = delete;
+	session &operator=(const session &) = delete;
+
+	// 1 with `frames` buffers and the wait handle, else the error.
+	int allocate(int frames)
+	{
+		API(r, zelobuf_alloc);
+		API(r, zelowait_open);
+		const int got = zelobuf_alloc(h, frames);
+		if (got != 1)
+			return got;
+		ZELOWAIT_OPEN wopen;
+		memset(&wopen, 0, sizeof(wopen));
+		wopen.size = sizeof(wopen);
+		wopen.hzelo = h;
+		const int opened = zelowait_open(&wopen);
+		hwait = wopen.hwait;
+		return opened;
+	}
+	bool frame_ready() { return r.wait_for(hwait, ZELOWAIT_CAPEVENT_FRAMEREADY, 10000) == ZELOWAIT_CAPEVENT_FRAMEREADY; }
+
+	road &r;
+	HZELO h;
+	HZELOWAIT hwait = nullptr;
+};
+
+// A camera whose TRIGGER SOURCE offers the link's trigger (125) takes its
+// software triggers from the board (an exposure pulse on the link); without
+// it the view writes the camera's SOFTWARE TRIGGER register. The camera
+// sends a frame when the test lets it.
+TEST(Iidc2CoaxPhoenix, SoftwareTriggersByTheLinkOrTheRegister)
+{
+	const struct {
+		const char *what;
+		const char *sources; // TRIGGER SOURCE's values
+		int pulses; // exposure pulses the board sent
+		int writes; // SOFTWARE TRIGGER writes
+	} cases[] = {
+		{ "over the link", "values 0 64 125 126 127", 3, 0 },
+		{ "by the register", "values 0 64 126 127", 0, 3 },
+	};
+	for (const auto &c : cases) {
+		road r(0x10000, 0x10000, "", "frame.period -1\n");
+		ASSERT_NE(nullptr, r.lib) << dlerror();
+		const size_t at = r.text.find("register TRIGGER SOURCE\nvalues 0 64 125 126 127");
+		ASSERT_NE(std::string::npos, at);
+		r.text.replace(at, strlen("register TRIGGER SOURCE\nvalues 0 64 125 126 127"),
+			       std::string("register TRIGGER SOURCE\n") + c.sources);
+		r.tree.writeEtc("cameras/k50050.cam", r.text);
+		API(r, zeloprop_setvalue);
+		API(r, zelocap_start);
+		API(r, zelocap_stop);
+		API(r, zelocap_firetrigger);
+		session s(r);
+		ASSERT_NE(nullptr, s.h) << c.what;
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_TRIGGERSOURCE, 3)) << c.what;
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_SUBARRAYMODE, 2));
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_SUBARRAYHSIZE, 64));
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_SUBARRAYVSIZE, 8));
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_EXPOSURETIME, 0.5)) << c.what;
+		ASSERT_EQ(1, s.allocate(4)) << c.what;
+		const uint32_t trigger = r.address("SOFTWARE TRIGGER", 28);
+		ASSERT_NE(0u, trigger);
+		phxsim_clear_calls();
+		ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE)) << c.what;
+		for (int i = 1; i <= 3; i++) {
+			ASSERT_EQ(1, zelocap_firetrigger(s.h, 0)) << c.what << " " << i;
+			ASSERT_EQ(1, phxsim_emit(1, 1, 1, 10000)) << c.what << " " << i;
+			ASSERT_TRUE(s.frame_ready()) << c.what << " " << i;
+		}
+		EXPECT_EQ(1, zelocap_stop(s.h)) << c.what;
+		EXPECT_EQ(c.pulses, r.calls("Acquire", PHX_EXPOSE)) << c.what;
+		EXPECT_EQ(c.writes, r.calls("ControlWrite", trigger)) << c.what;
+	}
+}
+
+// The sensor temperature read from the camera, and a LUT uploaded to the
+// page it names.
+TEST(Iidc2CoaxPhoenix, TemperatureAndLut)
+{
+	road r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloprop_getvalue);
+	API(r, zelodev_setdata);
+	session s(r);
+	ASSERT_NE(nullptr, s.h);
+	double temperature = 0;
+	ASSERT_EQ(1, zeloprop_getvalue(s.h, ZELO_IDPROP_SENSORTEMPERATURE, &temperature));
+	EXPECT_DOUBLE_EQ(-20, temperature);
+
+	uint32_t points[6] = { 0, 0, 32768, 16384, 65535, 65535 };
+	ZELODATA_LUT lut;
+	memset(&lut, 0, sizeof(lut));
+	lut.hdr.size = sizeof(lut);
+	lut.hdr.iKind = ZELODATA_KIND__LUT;
+	lut.luttype = 1;
+	lut.page = 2;
+	lut.data = points;
+	lut.datasize = sizeof(points);
+	ASSERT_EQ(1, zelodev_setdata(s.h, &lut.hdr));
+	EXPECT_EQ(1u, r.word("LUT BANK SELECTOR", 28)) << "page 2";
+	EXPECT_EQ(3u, r.word("NUMBER OF LUT SEGMENTS", 28)) << "three points";
+	EXPECT_EQ(16384u, r.word("LUT VALUE ALL EXPANDED", 44)) << "the middle point's output";
+	EXPECT_EQ(65535u, r.word("LUT VALUE ALL EXPANDED", 52)) << "the last point's output";
+}
+
+// A master pulse capture: the camera's pulse generator runs from the
+// capture's start to its idle.
+TEST(Iidc2CoaxPhoenix, MasterPulseRunsFromStartToIdle)
+{
+	road r(0x10000, 0x10000,
+	       "register MASTER PULSE CONTROL\nvalues 0 1\n"
+	       "register MASTER PULSE MODE\nvalues 0 1 2\n"
+	       "register MASTER PULSE INTERVAL\nscale 1 1000000\nrange 1000 1000000\nvalue 5000\n");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloprop_setvalue);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	session s(r);
+	ASSERT_NE(nullptr, s.h);
+	ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_TRIGGERSOURCE, 4));
+	ASSERT_EQ(1, s.allocate(4));
+	EXPECT_EQ(0u, r.word("MASTER PULSE CONTROL", 28)) << "off before the start";
+	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE));
+	EXPECT_EQ(1u, r.word("MASTER PULSE CONTROL", 28)) << "on at the start";
+	for (int i = 0; i < 3; i++)
+		ASSERT_TRUE(s.frame_ready()) << i;
+	EXPECT_EQ(1, zelocap_stop(s.h));
+	EXPECT_EQ(0u, r.word("MASTER PULSE CONTROL", 28)) << "off at idle";
 }
 
 } // namespace
