@@ -5,7 +5,10 @@
 // open reads the link's connection configuration through the board, the
 // sub-array reaches the camera, and frames of the board's size come with
 // the footer row below the image; a link that no longer runs in the
-// camera's default connection configuration is refused.
+// camera's default connection configuration is refused. Software triggers
+// go over the link as the board's exposure pulse or through the camera's
+// register, a master pulse capture switches the camera's pulse generator,
+// and the temperature and a LUT reach the camera.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
