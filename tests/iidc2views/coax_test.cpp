@@ -1181,8 +1181,8 @@ TEST(Iidc2CoaxImage, GrabAreaTakesTheFooterRow)
 	}
 }
 
-// A sub-array written through the properties in each area-type sensor
-// mode: all four of its properties act, and the grab area is the camera's
+// A sub-array written through the properties in the area and progressive
+// sensor modes: all four of its properties act, and the grab area is the camera's
 // rows with the footer row below them.
 TEST(Iidc2CoaxImage, SubarrayActsInEverySensorMode)
 {

@@ -220,12 +220,15 @@ int viewiidc2coax::update_properties_readoutarea(int values, int attributes)
 		vpos->set_effective(true);
 	}
 	if (attributes && !roi) {
-		// The camera reads the rows of the sub-array in every sensor mode:
-		// the vertical position and height act whenever the sub-array is
-		// on, as the horizontal ones do (the shared refresh leaves them
-		// idle outside the area-type modes, which is the USB3 view's rule).
-		vpos->set_effective(effective(hsize));
-		vsize->set_effective(effective(hsize));
+		// The camera reads the rows of the sub-array in the area-type and
+		// light-sheet modes alike: there the vertical position and height
+		// act whenever the sub-array is on, as the horizontal ones do (the
+		// shared refresh leaves them idle outside the area-type modes,
+		// which is the USB3 view's rule). Line sensors read one bundle of
+		// lines from the top whatever the rows.
+		const bool rows = effective(hsize) && !is_sensormode_line() && !is_sensormode_tdi();
+		vpos->set_effective(rows);
+		vsize->set_effective(rows);
 	}
 	if (!values)
 		return r;
