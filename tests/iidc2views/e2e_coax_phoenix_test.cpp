@@ -358,13 +358,14 @@ TEST(Iidc2CoaxPhoenix, TemperatureAndLut)
 }
 
 // A master pulse capture: the camera's pulse generator runs from the
-// capture's start to its idle.
+// capture's start to its idle, the frames coming meanwhile.
 TEST(Iidc2CoaxPhoenix, MasterPulseRunsFromStartToIdle)
 {
 	road r(0x10000, 0x10000,
 	       "register MASTER PULSE CONTROL\nvalues 0 1\n"
 	       "register MASTER PULSE MODE\nvalues 0 1 2\n"
-	       "register MASTER PULSE INTERVAL\nscale 1 1000000\nrange 1000 1000000\nvalue 5000\n");
+	       "register MASTER PULSE INTERVAL\nscale 1 1000000\nrange 1000 1000000\nvalue 5000\n",
+	       "frame.period -1\n"); // a frame each time the test lets the camera send one
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	API(r, zeloprop_setvalue);
 	API(r, zelocap_start);
@@ -376,8 +377,10 @@ TEST(Iidc2CoaxPhoenix, MasterPulseRunsFromStartToIdle)
 	EXPECT_EQ(0u, r.word("MASTER PULSE CONTROL", 28)) << "off before the start";
 	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE));
 	EXPECT_EQ(1u, r.word("MASTER PULSE CONTROL", 28)) << "on at the start";
-	for (int i = 0; i < 3; i++)
+	for (int i = 0; i < 3; i++) {
+		ASSERT_EQ(1, phxsim_emit(1, 1, 1, 10000)) << i;
 		ASSERT_TRUE(s.frame_ready()) << i;
+	}
 	EXPECT_EQ(1, zelocap_stop(s.h));
 	EXPECT_EQ(0u, r.word("MASTER PULSE CONTROL", 28)) << "off at idle";
 }
