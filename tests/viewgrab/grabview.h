@@ -46,6 +46,7 @@ public:
 	using viewgrab::m_frame_recordcount;
 	using viewgrab::m_frame_records;
 	using viewgrab::m_frames_to_capture;
+	using viewgrab::m_copyframe_thread;
 	using viewgrab::m_grab_options;
 	using viewgrab::m_overflow_is_lost;
 	using viewgrab::m_frameeventscheme;

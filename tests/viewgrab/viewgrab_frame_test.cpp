@@ -2,6 +2,9 @@
 // capture buffer set-up of the grabber-backed view.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include "fakedevice.h"
@@ -11,6 +14,7 @@
 #include "grabmsg.h"
 #include "grabview.h"
 #include "qMisc.h"
+#include "qThreadCopyFrame.h"
 
 namespace {
 
@@ -315,6 +319,58 @@ TEST(ViewgrabDelivery, CopiesQueuedAsTheGrabberStartsRunOnceTheThreadIsEnabled)
 	view.wait_copyframe();
 	EXPECT_EQ(2, device.frameends);
 	EXPECT_EQ(1, device.idles);
+	view.close(0);
+}
+
+// A run that ends the capture stops the device before the run counts as
+// ended: the application's stop, which waits for the run, is never
+// followed by the run's own stop (that one would end the next capture).
+TEST(ViewgrabDelivery, ARunThatEndsTheCaptureHasStoppedTheDeviceWhenItEnds)
+{
+	// The device's stop holds until the test lets it go.
+	struct heldstop : fakedevice {
+		std::mutex m;
+		std::condition_variable changed;
+		bool entered = false, release = false;
+		int call_idle_internally(int flag) override
+		{
+			std::unique_lock<std::mutex> l(m);
+			entered = true;
+			changed.notify_all();
+			changed.wait_for(l, std::chrono::seconds(60), [this] { return release; });
+			return fakedevice::call_idle_internally(flag);
+		}
+	};
+	fakegrabber grabber;
+	heldstop device;
+	grabview view;
+	view.initialize(&grabber, nullptr);
+	ASSERT_EQ(1, view.open(&device));
+	ASSERT_EQ(1, view.preparecapture(1, 0));
+	ASSERT_EQ(1, view.attachbuffer(nullptr, 4, 0));
+	int n = 2;
+	ASSERT_EQ(1, view.on_prepare_captureex(n));
+	ASSERT_EQ(1, view.captureex(2));
+	for (int b : { 0, 1 }) {
+		grabber.filled.push_back(b);
+		grabber.raise(0x1, b);
+	}
+	int index = 0;
+	ASSERT_NE(nullptr, view.append_copyframe(index));
+	{
+		std::unique_lock<std::mutex> l(device.m);
+		ASSERT_TRUE(device.changed.wait_for(l, std::chrono::seconds(60), [&] { return device.entered; }));
+	}
+	// The run is stopping the device: it has not ended yet.
+	EXPECT_NE(0, view.m_copyframe_thread->wait_copyframe(0));
+	{
+		std::lock_guard<std::mutex> l(device.m);
+		device.release = true;
+	}
+	device.changed.notify_all();
+	EXPECT_EQ(0, view.wait_copyframe());
+	EXPECT_EQ(1, device.idles);
+	EXPECT_EQ(2, device.frameends);
 	view.close(0);
 }
 

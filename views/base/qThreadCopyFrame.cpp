@@ -19,6 +19,7 @@ qThreadCopyFrame::~qThreadCopyFrame()
 
 void qThreadCopyFrame::on_create()
 {
+	m_var.worker = std::this_thread::get_id();
 	setThreadName("qThreadCopyFrame");
 	set_thread_priority(1);
 }
@@ -88,6 +89,8 @@ void qThreadCopyFrame::enable_copyframe(int on)
 
 int qThreadCopyFrame::wait_copyframe(int ms)
 {
+	if (m_var.worker.load() == std::this_thread::get_id())
+		return 0;
 	return m_var.done.wait(ms);
 }
 
@@ -130,8 +133,8 @@ void qThreadCopyFrame::run_plain()
 	while (pop_front(m_var.plain, view)) {
 		if (view->copy_frame() == 0) {
 			clear(m_var.plain);
-			m_var.done.setevent();
 			stop_and_idle(view);
+			m_var.done.setevent();
 			return;
 		}
 	}
@@ -151,8 +154,8 @@ void qThreadCopyFrame::run_direct()
 			static_cast<viewgrab *>(e.view)->report_framestart();
 	}
 	if (view != nullptr && static_cast<viewgrab *>(view)->finish_direct_run(last) == 0) {
-		m_var.done.setevent();
 		stop_and_idle(view);
+		m_var.done.setevent();
 		return;
 	}
 	m_var.done.setevent();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <thread>
 
 #include "qThread.h"
 #include "syncEvent.h"
@@ -41,6 +42,7 @@ struct var_qThreadCopyFrame {
 	que_ptr<viewbase *> plain;
 	que_ptr<copyframe_direct> direct;
 	que_ptr<viewbase *> multilock;
+	std::atomic<std::thread::id> worker; /* the thread that runs the copies */
 };
 
 class qThreadCopyFrame : public qThread
@@ -61,7 +63,11 @@ public:
 	 * (a short snap) would never be copied. */
 	void enable_copyframe(int on);
 	int is_enabled() const { return m_var.enabled; }
-	/* Waits for the current run to end; 0 when it has ended. */
+	/* Waits for the current run to end; 0 when it has ended. A run that
+	 * ends the capture stops the device before it ends: a stop that waited
+	 * for the run is never followed by that run's stop, which would end
+	 * the next capture. On the copy thread itself (the run's own stop)
+	 * there is nothing to wait for. */
 	int wait_copyframe(int ms = -1);
 
 protected:
