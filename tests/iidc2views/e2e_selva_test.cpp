@@ -245,7 +245,7 @@ TEST_P(SelvaEndToEnd, OpenReadsTheTablesAndCopiesAreCorrected)
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 	int happened = 0;
 	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		happened = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND, 5000);
+		happened = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
 		ASSERT_LT(0, happened);
 	}
 	ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);

@@ -417,7 +417,7 @@ TEST_P(Iidc2EndToEnd, CaptureStampsFramesFromTheirFooters)
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 	int happened = 0;
 	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		happened = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND, 5000);
+		happened = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
 		ASSERT_LT(0, happened);
 	}
 	ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
@@ -484,7 +484,7 @@ void capture(install &r, HZELO h, int frames, bool pattern, std::vector<stamp> *
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 	int happened = 0;
 	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		happened = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND, 5000);
+		happened = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
 		ASSERT_LT(0, happened);
 	}
 	EXPECT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);

@@ -113,8 +113,10 @@ public:
 		return getstring(h, &s) == 1 ? std::string(text) : std::string("(none)");
 	}
 	// Waits for one of the events in `mask`: the events that happened, or
-	// the wait's failure.
-	int wait_for(HZELOWAIT hwait, int mask, int timeout = 5000)
+	// the wait's failure. The default time-out only ends a wait for events
+	// that never come: a loaded machine running sanitized builds may take
+	// seconds for a large simulated frame.
+	int wait_for(HZELOWAIT hwait, int mask, int timeout = 30000)
 	{
 		auto start = fn<decltype(&::zelowait_start)>("zelowait_start");
 		ZELOWAIT_START param;

@@ -145,7 +145,7 @@ TEST(vexor2e2e, frames_in_TDI_and_in_area_mode)
 		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 		int happened = 0;
 		for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-			happened = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND, 5000);
+			happened = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
 			ASSERT_LT(0, happened);
 		}
 		ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
@@ -196,7 +196,7 @@ std::vector<std::string> calibrate(install &r, HZELO h, int mode)
 	EXPECT_EQ(1, zelowait_open(&wopen));
 	const size_t before = r.commands().size();
 	EXPECT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	EXPECT_LT(0, r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED, 5000));
+	EXPECT_LT(0, r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED));
 	const std::vector<std::string> all = r.commands();
 	sent.assign(all.begin() + (long)before, all.end());
 	zelocap_stop(h);

@@ -176,7 +176,7 @@ TEST(vexore2e, tdi_capture_with_aligned_output_shows_the_scene_line_by_line)
 	memset(&info, 0, sizeof(info));
 	info.size = sizeof(info);
 	for (int i = 0; i < 50 && info.nFrameCount < wanted; i++) {
-		if (r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY, 5000) <= 0)
+		if (r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY) <= 0)
 			break;
 		ASSERT_EQ(1, zelocap_transferinfo(h, &info));
 	}
@@ -248,7 +248,7 @@ TEST(vexore2e, snap_with_segment_correction_delivers_every_frame_and_ends)
 		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 		int happened = 0;
 		for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-			const int got = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND, 5000);
+			const int got = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
 			if (got <= 0)
 				break;
 			happened = got;
@@ -333,7 +333,7 @@ TEST(vexore2e, dark_calibration_capture_runs_in_the_camera_and_ends_the_wait)
 	ASSERT_EQ(1, zelowait_open(&wopen));
 	const size_t before = r.commands().size();
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	EXPECT_LT(0, r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED, 5000));
+	EXPECT_LT(0, r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED));
 
 	// DB starts the calibration; the status thread polls SR until the
 	// camera reports it done.
@@ -455,7 +455,7 @@ TEST(vexore2e, line_camera_with_a_sub_array_delivers_its_columns)
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 	int happened = 0;
 	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		const int got = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND, 5000);
+		const int got = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
 		if (got <= 0)
 			break;
 		happened = got;
