@@ -35,6 +35,7 @@ struct opened {
 			return;
 		}
 		TAVO_COMMAND &t = view->get_tavocmd();
+		t.rearm_scheme = 0;	// the cases choose their re-arm
 		letters(t.ACT, "SIEM", 'S');
 		letters(t.BGC, "OF", 'O');
 		letters(t.SHC, "OF", 'O');
@@ -123,6 +124,7 @@ TEST(tavocapture, starts_and_stops_of_the_schemes)
 		texts_t stopped;
 		std::function<void(opened &)> setup = nullptr;	// the model and camera state of the case
 		int stoparg = 0;				// the stop's "frames still wanted" hint
+		int slept = 0;					// a pause the start makes (ms)
 	} rows[] = {
 		{ "scheme 0 sends nothing", 0, 1, 1, 1, {}, {} },
 		{ "scheme 4 continuous internal: MON, CAN", 4, 1, -1, 1, { "MON" }, { "CAN" } },
@@ -189,6 +191,18 @@ TEST(tavocapture, starts_and_stops_of_the_schemes)
 			  o.c.sim().set_value("SRM", "O");
 		  },
 		  1 },
+		// Out of its idle Z the camera is given its post-start time.
+		{ "scheme 3 of an AMD Z camera: E for the capture, then the post-start pause", 3, 1, 5, 1,
+		  { "ACN 5", "ACT I", "AMD E" }, { "ACT S", "AMD Z" },
+		  [](opened &o) {
+			  TAVO_COMMAND &t = o.view->get_tavocmd();
+			  t.AMD.support("NEZ");
+			  t.AMD.set_valuedefault('E');
+			  t.AMD.support_AMD_Z();
+			  t.acquire_delay = 2.05;
+			  o.c.sim().set_value("AMD", "Z");
+		  },
+		  0, 2050 },
 	};
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.what);
@@ -200,8 +214,13 @@ TEST(tavocapture, starts_and_stops_of_the_schemes)
 			r.setup(o);
 			o.c.sim().clear_transcript();
 		}
+		o.c.clock.sleeps.clear();
 		EXPECT_EQ(o.view->on_start_capture(r.count), r.start);
 		EXPECT_EQ(o.texts(), r.started);
+		if (r.slept != 0) {
+			EXPECT_NE(std::find(o.c.clock.sleeps.begin(), o.c.clock.sleeps.end(), r.slept),
+				  o.c.clock.sleeps.end());
+		}
 		o.c.sim().clear_transcript();
 		EXPECT_EQ(o.view->on_stop_capture(r.stoparg), 1);
 		EXPECT_EQ(o.texts(), r.stopped);
@@ -293,6 +312,91 @@ TEST(tavocapture, refusals_before_anything_is_sent)
 		probe->busy = 1;
 		EXPECT_EQ(o.view->preparecapture(0, 1), ZELOERR_BUSY);
 		EXPECT_TRUE(o.texts().empty());
+	}
+}
+
+TEST(tavocapture, fires_admitted_by_their_type)
+{
+	struct row {
+		const char *what;
+		int type;
+		int ccu;			// fires are required for the CCU
+		std::vector<int> interface;	// what the view gave the grabber's interface trigger
+		int result;
+		int recorded;			// the fire was recorded (a frame start awaited)
+		int grabberfired;
+	} rows[] = {
+		{ "a notification without the CCU or the interface trigger", 4, 0, { 0 }, ZELOERR_NOTSUPPORT, 0, 0 },
+		{ "a notification while the interface trigger pulses once a call", 4, 0, { 1 }, 1, 1, 0 },
+		{ "a notification while the interface trigger repeats", 4, 0, { 2 }, 1, 1, 0 },
+		{ "a suspended interface trigger is still on", 4, 0, { 1, 0x100 }, 1, 1, 0 },
+		{ "an interface trigger switched off again", 4, 0, { 2, 0 }, ZELOERR_NOTSUPPORT, 0, 0 },
+		{ "a notification under the CCU", 4, 1, { 0 }, 1, 1, 0 },
+		{ "the start sequence's own fire", 3, 0, { 0 }, 1, 1, 1 },
+		{ "the start sequence's fire under the CCU", 3, 1, { 0 }, ZELOERR_NOTSUPPORT, 0, 0 },
+		{ "an emulated external fire under the CCU", 5, 1, { 1 }, ZELOERR_NOTSUPPORT, 0, 0 },
+		{ "an automatic fire under the CCU is not recorded", 1, 1, { 0 }, 1, 0, 1 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		opened o;
+		ASSERT_TRUE(o.view);
+		TAVO_COMMAND &t = o.view->get_tavocmd();
+		t.capture_scheme = 0;
+		o.property(ZELO_IDPROP_TRIGGERSOURCE, 1);
+		for (int kind : r.interface) {
+			const int given = o.view->use_interfacetrigger(kind);
+			if (kind != 0x100) {	// this grabber cannot suspend its trigger
+				ASSERT_GE(given, 0);
+			}
+		}
+		o.view->require_firetrigger_for_ccu(r.ccu);
+		t.reset_wating_next_vvalidbegin();
+		o.c.grabber->calls.clear();
+		EXPECT_EQ(o.view->firetrigger(r.type, 0), r.result);
+		EXPECT_EQ(t.is_waiting_next_vvalidbegin(), r.recorded);
+		const texts_t &calls = o.c.grabber->calls;
+		EXPECT_EQ((int)std::count_if(calls.begin(), calls.end(),
+					     [](const std::string &c) { return c.rfind("fire", 0) == 0; }),
+			  r.grabberfired);
+		EXPECT_TRUE(o.texts().empty());
+	}
+}
+
+// A model-97 camera's calibration started by a software fire takes no
+// other fire until the capture stops; other models and normal captures
+// never hold fires off.
+TEST(tavocapture, a_calibration_started_by_a_fire_holds_off_further_fires_on_model_97)
+{
+	struct row {
+		const char *what;
+		int model;
+		int capturemode;
+		int fired;	// the fire's answer
+		int held;
+	} rows[] = {
+		{ "model 97 dark calibration", 97, CAPMODE_DARK, 3, 1 },
+		{ "model 97 shading calibration", 97, CAPMODE_SHADING, 3, 1 },
+		{ "model 97 normal capture", 97, CAPMODE_NORMAL, 1, 0 },
+		{ "another model's calibration", 96, CAPMODE_DARK, 3, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		opened o;
+		ASSERT_TRUE(o.view);
+		TAVO_COMMAND &t = o.view->get_tavocmd();
+		t.capture_scheme = 11;
+		t.cameramodel = r.model;
+		t.CC1.add_support(COMMAND_SUPPORT_SETTABLE);
+		o.c.sim().add_line("value CC1");
+		o.property(ZELO_IDPROP_TRIGGERSOURCE, 3);
+		o.property(ZELO_IDPROP_CAPTUREMODE, r.capturemode);
+		EXPECT_EQ(o.view->is_capturing_calibration_with_softtrg_start(), 0);
+		EXPECT_EQ(o.view->firetrigger(0, 0), r.fired);
+		EXPECT_EQ(o.texts(), (texts_t{ "CC1" }));
+		EXPECT_EQ(o.view->is_capturing_calibration_with_softtrg_start(), r.held);
+		o.view->on_stop_capture(0);
+		EXPECT_EQ(o.view->is_capturing_calibration_with_softtrg_start(), 0);
 	}
 }
 
@@ -477,6 +581,55 @@ TEST(tavocalib, destroying_the_view_ends_the_thread_without_a_finish)
 	o.view.reset();
 	const texts_t texts = o.c.sim().texts();
 	EXPECT_EQ(std::count(texts.begin(), texts.end(), "BGC O"), 0);
+}
+
+// The K50289-C01 over its own model file: its calibrations start with the
+// letter forms, the camera's status letters run over the status thread's
+// polls, and the finish stops the acquisition and marks the data new.
+TEST(tavocalib, a_letter_form_camera_samples_until_its_status_reads_done)
+{
+	struct row {
+		const char *what;
+		int mode;
+		texts_t texts;	// from the start on
+		int state;
+	} rows[] = {
+		{ "dark", CAPMODE_DARK, { "ACT I", "BGS S", "?BGQ", "?BGQ", "?BGQ", "ACT S" }, 0x20000004 },
+		{ "shading", CAPMODE_SHADING, { "ACT I", "SHS S", "?SHQ", "?SHQ", "?SHQ", "ACT S" }, 0x40000004 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		camera c("K50289-C01");
+		fakedevice device;
+		std::unique_ptr<viewtavo> view = c.make("K50289-C01", "1.00");
+		ASSERT_TRUE(view);
+		ASSERT_EQ(view->open(&device), 1);
+		ASSERT_EQ(view->get_tavocmd().capture_scheme, 8);
+		c.clock.record = false;
+		// The camera calibrates in TDI only: its letters are TDI's (the
+		// property shows them as the sensor-mode group would).
+		ASSERT_EQ(view->get_tavocmd().get_sensortriggertype(0), 28);
+		zelo_property *sensormode = view->get_work_property(ZELO_IDPROP_SENSORMODE);
+		ASSERT_NE(sensormode, nullptr);
+		sensormode->add_attribute(ZPROP_ATTR_READABLE);
+		sensormode->set_value(4);
+		view->mark_groupupdate(0x1000);
+		view->update_properties();
+		double v = r.mode;
+		ASSERT_EQ(view->query_propertyvalue(ZELO_IDPROP_CAPTUREMODE, v, 0, 0), 1);
+		ASSERT_EQ(view->set_propertyvalue(ZELO_IDPROP_CAPTUREMODE, r.mode, 0, 0), 1);
+		view->update_properties();
+		c.sim().clear_transcript();
+		int count = 1;
+		ASSERT_EQ(view->on_prepare_captureex(count), 1);
+		c.sim().clear_transcript();
+		ASSERT_EQ(view->on_start_capture(count), 1);
+		while (view->is_calibstatus_running())
+			std::this_thread::yield();
+		EXPECT_EQ(c.sim().texts(), r.texts);
+		EXPECT_EQ(view->get_calibration_state(), r.state);
+		EXPECT_EQ(view->get_calibration_inprogress(), 0);
+	}
 }
 
 TEST(tavocalib, the_finish_switches_the_corrections_back_on_forced)
@@ -836,6 +989,66 @@ TEST(tavobuffers, frames_written_straight_into_the_modules_buffers)
 		if (!r.direct) {
 			EXPECT_EQ(o.view->get_firstwrite_bufferoffset(), 0);
 		}
+	}
+}
+
+// A view whose camera output type and maker's format the test chooses,
+// over frames of a chosen raw size.
+class directview : public viewtavo
+{
+public:
+	int32_t output = -1;	// the camera output's stream type word (negative: the view's own)
+	int qvt = 0;
+	int get_cameraoutput_type(streamtype &st, int frameindex) override
+	{
+		if (output < 0)
+			return viewtavo::get_cameraoutput_type(st, frameindex);
+		st = streamtype(output);
+		return 1;
+	}
+	int is_cameraoutput_qvtformat() override { return qvt; }
+	void raw_bytes(int32_t frame, int32_t row)
+	{
+		m_dimension.raw_framebytes = frame;
+		m_dimension.raw_rowbytes = row;
+	}
+};
+
+// Where the grabber's first write lands when it writes straight into the
+// module's buffers: after the maker's header, or past the part of the
+// frame that the unpacking of a narrower grabber output still needs.
+TEST(tavobuffers, the_first_write_offset_of_direct_buffers)
+{
+	const int32_t frame = 40960, row = 1024;
+	struct row_t {
+		const char *what;
+		int model;
+		int qvt;
+		int32_t camera, grabber;	// the stream type words
+		int32_t frame;
+		int offset;
+	} rows[] = {
+		{ "the maker's format: after its header", 99, 1, 0x0000000C, 0x0000000C, frame, 4 },
+		{ "the same stream on both sides", 101, 0, 0x0000000C, 0x0000000C, frame, 0 },
+		{ "another pixel family: half the frame less a row", 102, 0, 0x1000000C, 0x0000000C, frame,
+		  frame / 2 - row },
+		{ "another container: the frame less a row", 115, 0, 0x0100000C, 0x0000000C, frame, frame - row },
+		{ "both differ: the pixel family decides", 99, 0, 0x1300000C, 0x0000000C, frame, frame / 2 - row },
+		{ "bits outside both fields change nothing", 99, 0, 0x0080000C, 0x0000000C, frame, 0 },
+		{ "a frame of one row has no room before it", 99, 0, 0x1000000C, 0x0000000C, row, 0 },
+		{ "a camera that never writes directly", 98, 1, 0x1000000C, 0x0000000C, frame, 0 },
+	};
+	for (const row_t &r : rows) {
+		SCOPED_TRACE(r.what);
+		directview *view = new directview;
+		opened o(view, "grabber.attachbuffer 1\n");
+		ASSERT_TRUE(o.view);
+		o.view->get_tavocmd().cameramodel = r.model;
+		view->output = r.camera;
+		view->qvt = r.qvt;
+		view->raw_bytes(r.frame, row);
+		ASSERT_GE(o.c.grabber->set_streamtype(streamtype(r.grabber)), 0);
+		EXPECT_EQ(o.view->get_firstwrite_bufferoffset(), r.offset);
 	}
 }
 

@@ -351,7 +351,8 @@ TEST(TavoEndToEnd, AK4199CaptureDeliversItsFrames)
 {
 	// A K4199-95-12NR over the simulated grabber: its frames reach the
 	// application, and its start and stop leave the camera on its own
-	// trigger (the model's start has no AMD Z, ACN or ACT to send).
+	// trigger (the model's start has no AMD Z, ACN or ACT to send, only
+	// its re-arm).
 	install r({ { "tavo.model " + model_file("K4199-95-12NR") +
 			      "\ngrabspec.0 1\nframe.width 1280\nframe.height 1024\nframe.period 20" } });
 	ASSERT_NE(nullptr, r.lib) << dlerror();
@@ -373,7 +374,16 @@ TEST(TavoEndToEnd, AK4199CaptureDeliversItsFrames)
 	EXPECT_EQ(1, zelocap_stop(h));
 	std::vector<std::string> sent = r.texts(0);
 	sent.erase(sent.begin(), sent.begin() + (long)before);
-	EXPECT_TRUE(sent.empty()) << sent.front();
+	// The start re-arms the camera: in its shutter mode (NMD S) the
+	// shutter it holds is sent again, unchanged; the stop sends nothing.
+	const std::vector<std::string> all = r.texts(0);
+	std::string shutter;
+	for (size_t i = 0; i < before; i++) {
+		if (all[i].rfind("9600 SHT ", 0) == 0)
+			shutter = all[i];
+	}
+	ASSERT_FALSE(shutter.empty());
+	EXPECT_EQ(sent, std::vector<std::string>{ shutter });
 	const long long rowbytes = (long long)property(r, h, ZELO_IDPROP_IMAGEROWBYTES);
 	for (int i = 0; i < frames; i++) {
 		SCOPED_TRACE(i);
@@ -484,6 +494,71 @@ TEST(TavoEndToEnd, ModelFilesOfLaterCamerasOpenAndCapture)
 		for (size_t i = before; i < texts.size(); i++)
 			started = started || texts[i].find(c.start) != std::string::npos;
 		EXPECT_TRUE(started) << c.start;
+		EXPECT_EQ(1, zelodev_close(h));
+		EXPECT_EQ(1, zeloapi_uninit());
+	}
+}
+
+// The texts a line received from `from` on, without their baud rates and
+// without the queries (the view's refreshes may ask at any time).
+std::vector<std::string> sets_from(install &r, size_t from)
+{
+	std::vector<std::string> out;
+	const std::vector<std::string> texts = r.texts(0);
+	for (size_t i = from; i < texts.size(); i++) {
+		const std::string text = texts[i].substr(texts[i].find(' ') + 1);
+		if (!text.empty() && text[0] != '?')
+			out.push_back(text);
+	}
+	return out;
+}
+
+TEST(TavoEndToEnd, StartAndStopTextsReachTheCameraInOrder)
+{
+	// Cameras whose command sets start and stop their acquisition: what
+	// a capture sends, from the start to the end of the stop, in order.
+	struct row {
+		const char *what;
+		const char *model;
+		const char *keys;
+		int32_t mode;	// ZELOCAP_START_*
+		std::vector<std::string> sent;
+	} rows[] = {
+		// Frame accumulation on (IPR I) is re-armed instead of a count;
+		// the camera starts from the external source for one ACT I and
+		// is re-armed to AMD N.
+		{ "a sequence of the generic start", "K30910-10C-50", "grabspec.0 8192\nframe.width 1920\nframe.height 1440",
+		  ZELOCAP_START_SEQUENCE, { "IPR F", "IPR I", "AMD E", "ACT I", "AMD N", "ACT S" } },
+		{ "a line camera's start and stop", "K50289-C01", "grabspec.0 2097152\nframe.width 2048\nframe.height 256",
+		  ZELOCAP_START_SEQUENCE, { "ACT I", "ACT S" } },
+		{ "a readout started by MON and stopped by CAN", "K60487-34",
+		  "grabspec.0 1\nframe.width 640\nframe.height 512", ZELOCAP_START_SEQUENCE, { "MON", "CAN" } },
+	};
+	for (const row &c : rows) {
+		SCOPED_TRACE(c.what);
+		install r({ { "tavo.model " + model_file(c.model) + "\n" + c.keys + "\nframe.period 5" } });
+		ASSERT_NE(nullptr, r.lib) << dlerror();
+		ZELO_API(r, zelodev_close);
+		ZELO_API(r, zeloapi_uninit);
+		ZELO_API(r, zelobuf_alloc);
+		ZELO_API(r, zelobuf_release);
+		ZELO_API(r, zelocap_start);
+		ZELO_API(r, zelocap_stop);
+		ASSERT_EQ(1, r.init_count());
+		HZELO h = open_camera(r, 0);
+		ASSERT_NE(nullptr, h);
+		const int frames = 2;
+		ASSERT_EQ(1, zelobuf_alloc(h, frames));
+		const size_t before = r.texts(0).size();
+		ASSERT_EQ(1, zelocap_start(h, c.mode));
+		EXPECT_EQ(wait_frames(r, h, frames), frames);
+		EXPECT_EQ(1, zelocap_stop(h));
+		// From the start's first text on (the preparation before it
+		// flushes what waited).
+		std::vector<std::string> sent = sets_from(r, before);
+		const auto first = std::find(sent.begin(), sent.end(), c.sent.front());
+		EXPECT_EQ(std::vector<std::string>(first, sent.end()), c.sent);
+		EXPECT_EQ(1, zelobuf_release(h, 0));
 		EXPECT_EQ(1, zelodev_close(h));
 		EXPECT_EQ(1, zeloapi_uninit());
 	}

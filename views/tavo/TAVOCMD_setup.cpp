@@ -44,6 +44,13 @@ int TAVO_COMMAND::initial_setup(const char *model, const char *version, CAMERAMO
 	/* The sensor-mode rules the model code gives. */
 	smode.resend_readout_direction = code == 79 || code == 81 || code == 86 || code == 88 || code == 91 || code == 92;
 	smode.cmosmode_via_amd = code == 109 || code == 110;
+	/* Their capture-start scheme is what the generic start re-sends to
+	 * re-arm the camera, and the lines of the temporary capture buffer
+	 * are the line-bundle height a calibration captures with. */
+	if (capturestart_scheme != 0)
+		rearm_scheme = capturestart_scheme;
+	if (tempbuffer_lines != 0)
+		calib_bundleheight = tempbuffer_lines;
 
 	if (is_softtrigger_by_esc()) {
 		synccmd_extstart = nullptr;

@@ -458,6 +458,15 @@ public:
 	int on_stop_capture(int stop) override;
 	int idle() override;
 	int firetrigger(int type, int param) override;
+	/* Model 97: a software fire started this capture's calibration, so
+	 * no other fire may reach the camera until the capture stops. */
+	int is_capturing_calibration_with_softtrg_start() override;
+	/* The view's interface-trigger option: the view has the grabber's
+	 * interface trigger on (the kind it last gave is not 0); trigger
+	 * notifications (fire type 4) are recorded only then. */
+	int is_interfacetrigger_option() const { return m_interfacetrigger != 0; }
+	/* Gives the grabber's interface trigger a kind and keeps it. */
+	int set_grabber_interfacetrigger(int kind);
 	int suspend_capture(int mode) override;
 	int resume_capture() override;
 	int is_busy() override;
@@ -885,7 +894,9 @@ protected:
 		int32_t mon_on_resume = 0;		// a suspend sent "CAN"
 		int32_t kept_triggermode = 0;
 		int32_t esc_restore = 0;
+		std::atomic<int32_t> calibfire{0};	// a fire started this capture's calibration
 	} m_cap;
+	int32_t m_interfacetrigger = 0;	// the interface trigger kind the view last gave the grabber
 	tavocmosdata m_cmosset[2];
 	std::atomic<unsigned> m_cmosswitches{0};	// TAVOCMOS_* bits
 	/* The steps the capture code shares. */

@@ -539,6 +539,7 @@ int viewtavo::stop_lineflush()
 int viewtavo::on_stop_capture(int stop)
 {
 	m_cap.flags.fetch_and(~(uint32_t)TAVOCAP_AUTOFIRE);
+	m_cap.calibfire.store(0);
 	int r = 1;
 	if (tavocmd.grabber_exposure)
 		r = m_grabber->set_triggerperiod(0);
@@ -707,6 +708,10 @@ int viewtavo::firetrigger(int type, int param)
 		admitted = !ccu;
 		break;
 	case 4:
+		/* A trigger notification is only recorded, and only where the
+		 * CCU asks for fires or the grabber's interface trigger runs. */
+		if (!ccu && !is_interfacetrigger_option())
+			return ZELOERR_NOTSUPPORT;
 		tavocmd.on_firetrigger();
 		return 1;
 	default:
@@ -734,8 +739,10 @@ int viewtavo::firetrigger(int type, int param)
 		} else {
 			r = viewgrab::firetrigger(type, 0);
 		}
-		if (r >= 0 && capture_kind() != CAPKIND_NORMAL)
+		if (r >= 0 && capture_kind() != CAPKIND_NORMAL) {
+			m_cap.calibfire.store(1);
 			return 3;
+		}
 		break;
 	case 14:
 		if (read_property_int(ZELO_IDPROP_CMOSMODE, 1) != 1) {
@@ -761,6 +768,21 @@ int viewtavo::firetrigger(int type, int param)
 	if (type != 1 && type != 5)
 		tavocmd.on_firetrigger();
 	return 1;
+}
+
+int viewtavo::set_grabber_interfacetrigger(int kind)
+{
+	if (m_grabber == nullptr)
+		return 0;
+	const int r = m_grabber->set_interfacetrigger(kind);
+	if (r >= 0)
+		m_interfacetrigger = kind;
+	return r;
+}
+
+int viewtavo::is_capturing_calibration_with_softtrg_start()
+{
+	return tavocmd.cameramodel == 97 ? m_cap.calibfire.load() : 0;
 }
 
 int viewtavo::suspend_capture(int mode)

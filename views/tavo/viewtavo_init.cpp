@@ -650,7 +650,7 @@ int viewtavo::initialize_tavo(const CAMERA_REGPARAM &settings, const VIEWSTRINGI
 	if (tavocmd.get_support_apiver() > 0 && settings.property_apilevel < tavocmd.get_support_apiver())
 		set_propertyapilevel(tavocmd.get_support_apiver());
 	if (tavocmd.tdi_exit_trigger_flush())
-		m_grabber->set_interfacetrigger(1);
+		set_grabber_interfacetrigger(1);
 
 	const int code = tavocmd.cameramodel;
 	/* Models 88 to 90 and 92 give 8 bits only where the grabber takes both

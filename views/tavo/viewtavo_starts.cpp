@@ -8,6 +8,8 @@
 
 #include <limits.h>
 
+#include <cmath>
+
 #include "property.h"
 #include "viewtavo_capture.h"
 #include "zeloerr.h"
@@ -297,8 +299,13 @@ int viewtavo::on_start_acquire_tavo2bt(int count)
 		return r;
 	if (tavocmd.AMD.is_AMD_Z_supported()) {
 		r = _submit_char(&tavocmd.AMD, tavocmd.AMD.start_capture(), 0);
-		if (r >= 0)
-			tavocmd.AMD.started_capture();
+		if (r < 0)
+			return r;
+		tavocmd.AMD.started_capture();
+		/* Out of its idle Z into E the camera needs a while before it
+		 * takes triggers. */
+		if (tavocmd.AMD.get_value() == 'E' && tavocmd.acquire_delay > 0)
+			tavocmd.clocksource->sleep((int)std::lround(tavocmd.acquire_delay * 1000));
 	}
 	return r;
 }

@@ -444,8 +444,8 @@ int viewtavo::update_properties_triggersource(const TAVO_COMMAND &cmd, int value
 			else if (c.source == SRC_SOFTWARE)
 				kind = 1;
 		}
-		if (kind >= 0 && m_grabber != nullptr)
-			m_grabber->set_interfacetrigger(kind);
+		if (kind >= 0)
+			set_grabber_interfacetrigger(kind);
 	}
 	if (capabilities != 0)
 		update_triggersource_volatile();

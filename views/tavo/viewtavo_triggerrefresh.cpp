@@ -805,6 +805,8 @@ int viewtavo::triggermode_to_triggerproperties(int mode, int &sensormode, int &s
 int viewtavo::use_interfacetrigger(int kind)
 {
 	const int r = viewgrab::use_interfacetrigger(kind);
+	if (r >= 0 && kind != 0x100 && kind != 0x200)	// not a suspend or resume
+		m_interfacetrigger = kind;
 	if (r >= 0 && get_syncmode()) {
 		zelo_property *source = work_property(ZELO_IDPROP_TRIGGERSOURCE);
 		if (value_or(source, 0) == SRC_SOFTWARE &&
