@@ -337,6 +337,32 @@ TEST(tavocmd_setup, initial_setup_steps)
 	EXPECT_EQ(115, m.cameramodel);
 }
 
+// What the view's capture start reads of the setups: the capture-start
+// scheme is the re-arm of the generic start, and the lines of the
+// temporary capture buffer are the line-bundle height of a calibration.
+TEST(tavocmd_setup, capture_start_and_temporary_buffer_words_reach_the_start)
+{
+	const struct
+	{
+		const char *model, *version;
+		CAMERAMODEL code;
+		int rearm, bundle;
+	} rows[] = {
+		{"K4199-95-12HR", "1.03.60", 6, 4, 0},	// AET re-sent
+		{"K30910-10C-50", "1.0", 97, 6, 0},	// AMD N forced
+		{"K50289-528", "0.0", 87, 1, 256},
+		{"K50289-A01", "0.0", 93, 1, 2048},
+		{"fake", nullptr, 139, 1, 0},		// re-arm 1: nothing re-sent
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.model);
+		TAVO_COMMAND cmd;
+		ASSERT_EQ(1, cmd.initial_setup(r.model, r.version, r.code, 0));
+		EXPECT_EQ(r.rearm, cmd.rearm_scheme);
+		EXPECT_EQ(r.bundle, cmd.calib_bundleheight);
+	}
+}
+
 std::set<std::string> resetting(const TAVO_COMMAND &cmd)
 {
 	std::set<std::string> names;
