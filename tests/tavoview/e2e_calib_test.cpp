@@ -129,4 +129,42 @@ TEST(TavoCalibrationEndToEnd, DarkCalibrationSamplesCountsStoresAndKeepsItsImage
 	r.close_and_uninit(h);
 }
 
+// A dark calibration that a software fire starts takes no second fire on
+// this model until the capture stops: the camera samples on its own once
+// fired, and a second fire would reach it in the middle.
+TEST(TavoCalibrationEndToEnd, ASoftwareFireStartsTheCalibrationAndHoldsOffTheNext)
+{
+	calibinstall r("grabber0.tavo.model " + std::string(TAVOSIM_CAMERAS) +
+		       "/K30910-10C-50.model\ngrabber0.grabspec.0 8192\nframe.width 1920\nframe.height 1440\n"
+		       "frame.period 5\nframe.vvalid 1\n");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloprop_setvalue);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+	API(r, zelocap_firetrigger);
+
+	HZELO h = r.init_and_open();
+	ASSERT_NE(nullptr, h);
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_TRIGGERSOURCE, 3));	// SOFTWARE
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_DARKCALIBSAMPLES, 4));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, 2));
+	ASSERT_EQ(1, zelobuf_alloc(h, 2));
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	EXPECT_EQ(1, zelocap_firetrigger(h, 0));
+	EXPECT_EQ(ZELOERR_BUSY, zelocap_firetrigger(h, 0));
+	EXPECT_EQ(ZELOERR_BUSY, zelocap_firetrigger(h, 0));
+	EXPECT_EQ(1, zelocap_stop(h));
+
+	// A normal capture fires as often as the application asks.
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, 1));
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
+	EXPECT_EQ(1, zelocap_firetrigger(h, 0));
+	EXPECT_EQ(1, zelocap_firetrigger(h, 0));
+	EXPECT_EQ(1, zelocap_stop(h));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	r.close_and_uninit(h);
+}
+
 } // namespace
