@@ -58,7 +58,8 @@ TEST(TavoReadoutEndToEnd, BinningAndWindowWaitForTheCaptureStart)
 	w.hzelo = h;
 	ASSERT_EQ(1, waitopen(&w));
 	ASSERT_EQ(1, start(h, ZELOCAP_START_SEQUENCE));
-	EXPECT_EQ(r.texts(before), std::vector<std::string>{ "SMD S" });
+	// Then the start re-arms the camera: its shutter (NMD S) sent again.
+	EXPECT_EQ(r.texts(before), (std::vector<std::string>{ "SMD S", "SHT 1039" }));
 	EXPECT_EQ(ZELOWAIT_CAPEVENT_FRAMEREADY, r.wait_for(w.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY, 10000));
 	EXPECT_EQ(1, stop(h));
 	ZELOBUF_FRAME f;
