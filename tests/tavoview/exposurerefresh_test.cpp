@@ -190,3 +190,114 @@ TEST(tavotiminggetters, the_frame_interval_is_the_grabbers)
 		EXPECT_EQ(c.t().triggerinterval, reread ? 0.05 : 0);
 	}
 }
+
+TEST(tavoexposurerefresh, per_view_copies_hold_the_views_exposures)
+{
+	struct row {
+		const char *name;
+		bool perview;		// the model holds one exposure per view in split view
+		int type;		// the exposure command type (44: per-view AET)
+		double t1, t2;
+		double copies[4];	// -1: not looked at
+		int independent;	// copy 1's view independence (-1: not looked at)
+		double shown;		// EXPOSURE TIME, from the holder
+	} rows[] = {
+		{ "two views, two exposures", true, 37, 0.01, 0.03, { -1, 0.03, 0.01, 0.03 }, 1, 0.03 },
+		{ "two views, one exposure", true, 37, 0.02, 0.02, { -1, 0.02, 0.02, 0.02 }, 0, 0.02 },
+		{ "split view sharing its exposure", false, 37, 0.01, 0.03, { 0.01, -1, -1, -1 }, -1, 0.01 },
+		{ "per-view exposure commands", false, 44, 0.01, 0.03, { 0.03, 0.03, 0.01, 0.03 }, 1, 0.03 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.cameramodel = 115;
+		t.channel_count = 0;
+		timingcamera::letters(t.AMD, "NIEW", 'W');
+		t.exposuretype_internal = t.exposuretype_external = r.type;
+		t.expo.splitview_per_view_exposure = r.perview;
+		c.timing->exposure = r.t1;
+		c.timing->second = r.t2;
+		c.view->on_init_multiprop();
+		ASSERT_EQ(c.view->count_viewcopies(ZELO_IDPROP_EXPOSURETIME), 4);
+		if (r.type != 44)
+			c.writable(c.prop(ZELO_IDPROP_SENSORMODE), { 1, 14 }, 14);
+		c.writable(c.prop(ZELO_IDPROP_NUMBEROFVIEW), { 1, 2 }, 2);
+		EXPECT_EQ(c.view->update_properties_exposure(t, TAVOGROUP_EXPOSURE, 0), 1);
+		for (int i = 0; i < 4; i++) {
+			if (r.copies[i] >= 0) {
+				EXPECT_EQ(c.view->get_viewcopy(ZELO_IDPROP_EXPOSURETIME, i)->get_value(0), r.copies[i]) << i;
+			}
+		}
+		if (r.independent >= 0) {
+			EXPECT_EQ(c.view->get_viewcopy(ZELO_IDPROP_EXPOSURETIME, 1)->is_multiprop_viewindependent(),
+				  r.independent);
+		}
+		EXPECT_EQ(c.prop(ZELO_IDPROP_EXPOSURETIME)->get_value(0), r.shown);
+	}
+}
+
+TEST(tavoexposurequery, the_light_sheet_frame_interval_in_line_intervals)
+{
+	// Exposure 10 ms, readout 10 ms, lines of 10 us, OPH's first value
+	// from 9: the intervals are 20 ms + (1 + extra pre-HSYNC pulses) lines
+	// + k lines.
+	struct row {
+		const char *name;
+		int prehsync;
+		double asked;
+		uint32_t option;
+		int result;
+		double answer;
+	} rows[] = {
+		{ "settable: the next line up", 0, 0.020015, 0, 1, 0.02002 },
+		{ "settable below the first: the first", 0, 0.015, 0, 1, 0.02001 },
+		{ "nearest: the lower line", 0, 0.020013, NEAREST, 1, 0.02001 },
+		{ "nearest not below: the upper", 0, 0.020013, NEAREST_ABOVE, 1, 0.02002 },
+		{ "one step up", 0, 0.02002, UP, 1, 0.02003 },
+		{ "one step down", 0, 0.02002, DOWN, 1, 0.02001 },
+		{ "a step down from the first", 0, 0.02001, DOWN, ZELOERR_OUTOFRANGE, 0.02001 },
+		{ "pre-HSYNC pulses above the minimum lengthen it", 20, 0.015, 0, 1, 0.02012 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		c.timing->exposure = 0.01;
+		c.timing->readout = 0.01;
+		c.timing->ranged = true;
+		c.timing->rangemin = 0.001;
+		c.timing->rangemax = 10;
+		c.timing->rangestep = 1e-6;
+		t.baseclock = 1e6;
+		t.update_framereadouttime();
+		timingcamera::counts(t.HLN, 1, 100000, 10);
+		timingcamera::letters(t.AMD, "NIL", 'L');
+		timingcamera::letters(t.LSM, "IES", 'I');
+		t.OPH.support();
+		t.OPH.support_range(0, 9, 2047, 1, 9);
+		t.OPH.support_range(1, 0, 2047, 1, 0);
+		zelo_property *prehsync = c.prop(ZELO_IDPROP_OUTPUTTRIGGERPREHSYNCCOUNT);
+		prehsync->set_attribute(0x30000);
+		prehsync->support_longrange(0, 2047, 1);
+		prehsync->set_value(r.prehsync);
+		double lo = 0, hi = 0, step = 0;
+		ASSERT_TRUE(t.get_frameinterval_range(lo, hi, step));
+		ASSERT_LT(lo, 0.015);
+		ASSERT_GT(hi, 0.021);
+		double v = r.asked;
+		EXPECT_EQ(c.view->on_query_propertyvalue_internalframeinterval(v, (int)r.option), r.result);
+		EXPECT_NEAR(v, r.answer, 1e-12);
+	}
+	// Outside the light-sheet letters the camera has no such grid.
+	timingcamera c;
+	ASSERT_TRUE(c.owner);
+	c.timing->ranged = true;
+	c.timing->rangemin = 0.001;
+	c.timing->rangemax = 10;
+	c.timing->rangestep = 1e-6;
+	double v = 0.02;
+	EXPECT_EQ(c.view->on_query_propertyvalue_internalframeinterval(v, 0), ZELOERR_NOTIMPLEMENT);
+}

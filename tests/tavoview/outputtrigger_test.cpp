@@ -208,3 +208,161 @@ TEST(tavomasterpulse, interval_grid_queries)
 		EXPECT_NEAR(v, r.answer, 1e-12);
 	}
 }
+
+namespace {
+
+enum : uint32_t {
+	SOURCE0 = 0x1C0110,
+	POLARITY0 = 0x1C0120,
+	PERIOD0 = 0x1C0150,
+	BASESENSOR0 = 0x1C0170,
+};
+
+// Three connectors set by per-channel texts, as the light-sheet cameras
+// have them: channel 1 programmable from HSYNC, 2 on the exposure of view
+// 1, 3 low; lines of 10 us.
+void threechannels(timingcamera &c)
+{
+	TAVO_COMMAND &t = c.t();
+	t.OSS.set_support(0);
+	t.OSS_ch.set_channel_count(3);
+	t.OSS_ch.support();
+	t.OSS_ch.append_support_text("R", "P1", "P2", "P3", "E", "H", "L", nullptr);
+	t.OTS_P_list.set_channel_count(3);
+	t.OTS_P_list.support();
+	t.OTS_P_list.append_support_text("RE", "VS", "HS", "T", nullptr);
+	t.OSE_ch.set_channel_count(3);
+	t.OSE_ch.support();
+	t.OSE_ch.append_support_text("S", "L", "V1", "V2", nullptr);
+	t.OTP_ch.set_channel_count(3);
+	t.OTP_ch.support("NP");
+	t.OTD_P.set_channel_count(3);
+	t.OTD_P.support_range(0, 1e-3, 1e-6);
+	t.OTW_P.set_channel_count(3);
+	t.OTW_P.support_range(2e-6, 1e-3, 1e-6);
+	const char *kinds[3] = { "P1", "E", "L" }, *sources[3] = { "HS", "RE", "RE" }, *sensors[3] = { "S", "V1", "S" };
+	for (int ch = 1; ch <= 3; ch++) {
+		t.OSS_ch.set_target_channel(ch);
+		t.OSS_ch.set_text(kinds[ch - 1]);
+		t.OTS_P_list.set_target_channel(ch);
+		t.OTS_P_list.set_text(sources[ch - 1]);
+		t.OSE_ch.set_target_channel(ch);
+		t.OSE_ch.set_text(sensors[ch - 1]);
+		t.OTP_ch.set_target_channel(ch);
+		t.OTP_ch.set_value(ch == 2 ? 'P' : 'N');
+		t.OTD_P.set_target_channel(ch);
+		t.OTD_P.set_value(ch * 1e-6);
+	}
+	t.baseclock = 1e6;
+	timingcamera::counts(t.HLN, 1, 100000, 10);
+	timingcamera::letters(t.AMD, "NIL", 'L');
+	c.view->mark_opened();
+}
+
+bool effective(timingcamera &c, uint32_t first, int channel)
+{
+	return (element(c, first, channel)->get_attribute() & ZPROP_ATTR_EFFECTIVE) != 0;
+}
+
+} // namespace
+
+TEST(tavooutputtrigger, refresh_of_per_channel_connectors)
+{
+	timingcamera c;
+	ASSERT_TRUE(c.owner);
+	threechannels(c);
+	TAVO_COMMAND &t = c.t();
+	c.view->update_properties_outputtrigger(t, TAVOGROUP_OUTPUTTRIGGER, TAVOGROUP_OUTPUTTRIGGER);
+	zelo_property *count = c.prop(ZELO_IDPROP_NUMBEROFOUTPUTTRIGGERCONNECTOR);
+	EXPECT_EQ(count->get_value(0), 3);
+	EXPECT_FALSE(count->get_attribute() & ZPROP_ATTR_WRITABLE);
+
+	struct row {
+		int channel;
+		double kind, source, polarity, delay, sensor;
+		bool sourceeffective, polarityeffective, sensoreffective;
+	} rows[] = {
+		{ 0, 3, 4, 1, 1e-6, 16, true, true, false },	// programmable from HSYNC
+		{ 1, 2, 2, 2, 2e-6, 1, false, true, true },	// the exposure of view 1
+		{ 2, 1, 2, 1, 3e-6, 16, false, false, false },	// low
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.channel);
+		zelo_property *kind = element(c, KIND0, r.channel);
+		EXPECT_EQ(kind->get_value(0), r.kind);
+		EXPECT_EQ(std::vector<int>(kind->get_supportlist(), kind->get_supportlist() + kind->get_supportcount()),
+			  std::vector<int>({ 1, 2, 3, 4, 5 }));
+		EXPECT_EQ(element(c, SOURCE0, r.channel)->get_value(0), r.source);
+		EXPECT_EQ(element(c, POLARITY0, r.channel)->get_value(0), r.polarity);
+		EXPECT_NEAR(element(c, DELAY0, r.channel)->get_value(0), r.delay, 1e-15);
+		EXPECT_EQ(element(c, BASESENSOR0, r.channel)->get_value(0), r.sensor);
+		EXPECT_EQ(effective(c, SOURCE0, r.channel), r.sourceeffective);
+		EXPECT_EQ(effective(c, DELAY0, r.channel), r.sourceeffective);
+		EXPECT_EQ(effective(c, PERIOD0, r.channel), r.sourceeffective);
+		EXPECT_EQ(effective(c, POLARITY0, r.channel), r.polarityeffective);
+		EXPECT_EQ(effective(c, BASESENSOR0, r.channel), r.sensoreffective);
+	}
+	// The HSYNC-sourced programmable output keeps its delay below a line
+	// less the shortest period: 10 us - 2 us lies on a step, so 7 us.
+	EXPECT_NEAR(element(c, DELAY0, 0)->get_valuemax(), 7e-6, 1e-12);
+	EXPECT_NEAR(element(c, DELAY0, 1)->get_valuemax(), 1e-3, 1e-12);
+	// The first channel is told apart from the others.
+	EXPECT_NE(element(c, KIND0, 0)->get_attribute2(), element(c, KIND0, 1)->get_attribute2());
+
+	// A model whose polarity counts on programmable outputs only.
+	timingcamera d;
+	ASSERT_TRUE(d.owner);
+	threechannels(d);
+	d.t().expo.polarity_programmable_only = 1;
+	d.view->update_properties_outputtrigger(d.t(), TAVOGROUP_OUTPUTTRIGGER, TAVOGROUP_OUTPUTTRIGGER);
+	EXPECT_TRUE(effective(d, POLARITY0, 0));
+	EXPECT_FALSE(effective(d, POLARITY0, 1));
+}
+
+TEST(tavomasterpulse, refresh_of_the_pulse_generator)
+{
+	struct row {
+		const char *name;
+		bool opened;
+		double source;	// TRIGGER SOURCE
+		bool declared, effective;
+	} rows[] = {
+		{ "under the master pulse", true, 4, true, true },
+		{ "under another source", true, 1, true, false },
+		{ "before opening", false, 4, false, false },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		timingcamera::letters(t.PMD, "NSB", 'B');
+		timingcamera::letters(t.PSC, "BI", 'I');
+		timingcamera::counts(t.PGI, 10, 10000000, 2000);
+		timingcamera::counts(t.PGN, 1, 10000, 5);
+		t.baseclock = 0;	// no clock: PGI counts microseconds
+		c.writable(c.prop(ZELO_IDPROP_TRIGGERSOURCE), { 1, 2, 3, 4 }, r.source);
+		if (r.opened)
+			c.view->mark_opened();
+		c.view->update_properties_masterpulse(t, TAVOGROUP_MASTERPULSE, TAVOGROUP_MASTERPULSE);
+		zelo_property *mode = c.prop(ZELO_IDPROP_MASTERPULSEMODE);
+		zelo_property *source = c.prop(ZELO_IDPROP_MASTERPULSETRIGGERSOURCE);
+		zelo_property *interval = c.prop(ZELO_IDPROP_MASTERPULSEINTERVAL);
+		zelo_property *burst = c.prop(ZELO_IDPROP_MASTERPULSEBURSTTIMES);
+		EXPECT_EQ((mode->get_attribute() & ZPROP_ATTR_WRITABLE) != 0, r.declared);
+		if (!r.declared)
+			continue;
+		EXPECT_EQ(std::vector<int>(mode->get_supportlist(), mode->get_supportlist() + mode->get_supportcount()),
+			  std::vector<int>({ 1, 2, 3 }));
+		EXPECT_EQ(std::vector<int>(source->get_supportlist(), source->get_supportlist() + source->get_supportcount()),
+			  std::vector<int>({ 1, 2 }));
+		EXPECT_NEAR(interval->get_valuemin(), 1e-5, 1e-15);
+		EXPECT_NEAR(interval->get_valuemax(), 10, 1e-9);
+		EXPECT_EQ(mode->get_value(0), 3);
+		EXPECT_EQ(source->get_value(0), 2);
+		EXPECT_NEAR(interval->get_value(0), 0.002, 1e-12);
+		EXPECT_EQ(burst->get_value(0), 5);
+		for (zelo_property *p : { mode, source, interval, burst })
+			EXPECT_EQ((p->get_attribute() & ZPROP_ATTR_EFFECTIVE) != 0, r.effective) << std::hex << p->get_id();
+	}
+}

@@ -109,3 +109,163 @@ TEST(tavosynctiming, frame_rate_through_the_exposure)
 	EXPECT_NEAR(t.AET.get_value(), e, 1e-6);
 	EXPECT_EQ(rate->get_value(0), 20);
 }
+
+namespace {
+
+// The timing group refreshed as the engine does, attributes and values.
+int refresh(timingcamera &c, int values = 1, int attributes = 1)
+{
+	return c.view->update_properties_synchronoustiming(c.t(), values, attributes);
+}
+
+// The camera under its own internal trigger (TRIGGER SOURCE and the
+// command layer agree), readout 10 ms.
+void internal_trigger(timingcamera &c, bool internal = true)
+{
+	c.writable(c.prop(ZELO_IDPROP_TRIGGERSOURCE), { 1, 2, 3 }, internal ? 1 : 2);
+	c.t().set_triggersource(internal ? 1 : 3);
+	c.t().AMD.set_value(internal ? 'I' : 'E');
+	c.timing->readout = 0.01;
+	c.t().update_framereadouttime();
+}
+
+} // namespace
+
+TEST(tavosynctiming, the_readout_shown_and_the_shading_calibrations_extra)
+{
+	struct row {
+		const char *name;
+		double capturemode;	// 0: CAPTURE MODE not readable
+		double extra;
+		double shown;
+	} rows[] = {
+		{ "normal capture", 1, 0.002, 0.01 },
+		{ "shading calibration adds its extra readout", 3, 0.002, 0.012 },
+		{ "dark calibration does not", 2, 0.002, 0.01 },
+		{ "no capture mode", 0, 0.002, 0.01 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		internal_trigger(c);
+		c.t().expo.shading_extra_readout = r.extra;
+		if (r.capturemode > 0)
+			c.writable(c.prop(ZELO_IDPROP_CAPTUREMODE), { 1, 2, 3 }, r.capturemode);
+		ASSERT_EQ(refresh(c), 1);
+		zelo_property *readout = c.prop(ZELO_IDPROP_TIMINGREADOUTTIME);
+		EXPECT_NEAR(readout->get_value(0), r.shown, 1e-12);
+		EXPECT_TRUE(readout->get_attribute() & ZPROP_ATTR_READABLE);
+		EXPECT_FALSE(readout->get_attribute() & ZPROP_ATTR_WRITABLE);
+	}
+}
+
+TEST(tavosynctiming, exposure_timing_by_the_models_rule)
+{
+	struct row {
+		const char *name;
+		int rule;
+		bool internal;
+		char smd, amd;
+		int countmode;
+		std::vector<int> offered;
+		int shown;
+	} rows[] = {
+		{ "plain rule, internal: overlapping", 0, true, 'N', 'I', 0, { 1, 2 }, 2 },
+		{ "plain rule, external edge: after readout", 0, false, 'N', 'E', 0, { 1, 2 }, 1 },
+		{ "plain rule, start trigger overlaps", 0, false, 'N', 'S', 0, { 1, 2 }, 2 },
+		{ "TDI", 4, true, 'N', 'I', 0, { 5 }, 5 },
+		{ "rolling", 7, true, 'N', 'I', 0, { 3 }, 3 },
+		{ "counted frames while double scanning", 8, true, 'D', 'I', 2, { 1, 2 }, 2 },
+		{ "counted frames of one kind", 8, true, 'D', 'I', 1, { 1 }, 1 },
+		{ "overlapping under the internal trigger only", 12, false, 'N', 'E', 0, { 1, 2 }, 1 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		internal_trigger(c, r.internal);
+		TAVO_COMMAND &t = c.t();
+		t.exposuretiming = r.rule;
+		t.expo.exposure_count_mode = r.countmode;
+		t.SMD.support("NDA");
+		t.SMD.set_value(r.smd);
+		t.AMD.support("IES");
+		t.AMD.set_value(r.amd);
+		ASSERT_EQ(refresh(c), 1);
+		zelo_property *timing = c.prop(ZELO_IDPROP_TIMINGEXPOSURE);
+		EXPECT_EQ(std::vector<int>(timing->get_supportlist(), timing->get_supportlist() + timing->get_supportcount()),
+			  r.offered);
+		EXPECT_EQ(timing->get_value(0), r.shown);
+	}
+}
+
+TEST(tavosynctiming, the_frame_interval_reaches_the_grabber_under_the_internal_trigger)
+{
+	struct row {
+		const char *name;
+		bool viewinternal, camerainternal;
+		bool grabbercall;
+		int effective;
+	} rows[] = {
+		{ "internal", true, true, true, 1 },
+		{ "external", false, false, false, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		internal_trigger(c, r.camerainternal);
+		c.timing->exposure = 0.005;
+		c.timing->blanking = 0.001;
+		c.timing->ranged = true;	// the frame properties are declared from the exposure range
+		c.timing->rangemin = 0.001;
+		c.timing->rangemax = 1;
+		c.timing->rangestep = 1e-6;
+		double f = 0;
+		ASSERT_TRUE(c.t().get_frameinterval(f) || !r.camerainternal);
+		c.grab->interval_now = -1;
+		ASSERT_EQ(refresh(c), 1);
+		zelo_property *interval = c.prop(ZELO_IDPROP_INTERNALFRAMEINTERVAL);
+		zelo_property *rate = c.prop(ZELO_IDPROP_INTERNALFRAMERATE);
+		if (r.grabbercall) {
+			EXPECT_NEAR(c.grab->interval_now, f, 1e-12);
+			EXPECT_NEAR(interval->get_value(0), f, 1e-12);
+			EXPECT_NEAR(rate->get_value(0), 1 / f, 1e-9);
+		} else {
+			EXPECT_EQ(c.grab->interval_now, -1);
+		}
+		EXPECT_EQ((interval->get_attribute() & ZPROP_ATTR_EFFECTIVE) != 0, r.effective == 1);
+	}
+}
+
+TEST(tavosynctiming, frame_skip_and_the_global_exposure_delay_on_opening)
+{
+	timingcamera c;
+	ASSERT_TRUE(c.owner);
+	internal_trigger(c);
+	TAVO_COMMAND &t = c.t();
+	t.FSN.support_range(0, 8, 1, 0);
+	t.FSN.set_value(0);
+	t.expo.default_frameskip = 2;
+	timingcamera::letters(t.ATG, "FO", 'F');
+	t.expo.globalexposure_kind = 1;
+	c.view->opening(1);
+	ASSERT_EQ(refresh(c), 1);
+	c.view->opening(0);
+	zelo_property *skip = c.prop(ZELO_IDPROP_TIMINGFRAMESKIPNUMBER);
+	EXPECT_EQ(skip->get_valuedefault(), 2);
+	EXPECT_EQ(skip->get_value(0), 2);
+	EXPECT_TRUE(skip->get_attribute() & ZPROP_ATTR_WRITABLE);
+	zelo_property *delay = c.prop(ZELO_IDPROP_TIMINGGLOBALEXPOSUREDELAY);
+	EXPECT_EQ(delay->get_valuemin(), 0);
+	EXPECT_NEAR(delay->get_valuemax(), 0.01, 1e-12);
+	// A default the command does not take gives way to its own.
+	timingcamera d;
+	ASSERT_TRUE(d.owner);
+	internal_trigger(d);
+	d.t().FSN.support_range(0, 1, 1, 0);
+	d.t().expo.default_frameskip = 2;
+	ASSERT_EQ(refresh(d), 1);
+	EXPECT_EQ(d.prop(ZELO_IDPROP_TIMINGFRAMESKIPNUMBER)->get_valuedefault(), 0);
+}

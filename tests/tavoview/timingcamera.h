@@ -17,6 +17,17 @@ class testtiming : public fixedtiming
 public:
 	int fbl = -1, sht = -1;	// what exposuretime_to_fblsht answers (-1: not convertible)
 	bool convertible = true;
+	double second = -1;	// the second view's exposure (negative: the same as the first)
+	int get_exposuretime(const TAVO_COMMAND &cmd, double &t) const override
+	{
+		return fixedtiming::get_exposuretime(cmd, t);
+	}
+	int get_exposuretime(const TAVO_COMMAND &, double &a, double &b) const override
+	{
+		a = exposure;
+		b = second < 0 ? exposure : second;
+		return 1;
+	}
 	int exposuretime_to_sht(const TAVO_COMMAND &, double t, int &n) const override
 	{
 		if (!convertible)

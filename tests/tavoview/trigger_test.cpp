@@ -4,6 +4,10 @@
 // gating with its delay and width.
 #include "tavoview.h"
 
+#include <math.h>
+
+#include <algorithm>
+
 #include "property.h"
 #include "zeloerr.h"
 
@@ -201,6 +205,11 @@ TEST(tavotrigger, interface_trigger_follows_the_source)
 	c.holds('N', 'E', 1);
 	c.view->refresh();
 	EXPECT_TRUE(c.grabber->calls.empty());
+	// A model whose software start runs on the internal trigger (the
+	// camera setting of model 97) has the grabber fire once per trigger.
+	c.t().softwarestart = 1;
+	c.view->refresh();
+	EXPECT_EQ(c.grabber->calls, std::vector<std::string>({ "interfacetrigger 1" }));
 }
 
 TEST(tavotrigger, gating_support_and_the_tdi_extended_setting)
@@ -726,4 +735,503 @@ TEST(tavogating, the_ultra_shutter_camera)
 	EXPECT_EQ(view->set_gatingvalue(&v), 1);
 	EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ "USW 500", "USO 1000" }));
 	EXPECT_EQ(v.flags, 0xC);
+}
+
+/*
+ * Combinations through the pulse generator, out of a running TDI pulse
+ * combination, on the camera whose AMD is linked to IPR, and the split
+ * view's halves sent again afterwards.
+ */
+
+namespace {
+
+enum { MASTERPULSE = 4 };
+
+// The texts with a refused text's repeats (the command layer tries a set
+// the camera refuses again) counted once.
+std::vector<std::string> once(std::vector<std::string> texts)
+{
+	texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+	return texts;
+}
+
+// The pulse generator behind ESC 'P': PMD, PSC, PGI in counts of a 1 MHz
+// clock, PGN and PGO, the master-pulse slots of the area family.
+void pulsegenerator(trigcamera &c, char pgo)
+{
+	TAVO_COMMAND &t = c.t();
+	t.esc_letters[2] = 'P';
+	trigcamera::letters(t.ESC, "IBDP", 'B');
+	trigcamera::letters(t.PMD, "NSB", 'N');
+	trigcamera::letters(t.PSC, "IBMP", 'M');
+	trigcamera::letters(t.PGO, "OF", pgo);
+	t.baseclock = 1e6;
+	t.lineclock = 0;	// the line-clock trigger interval is another clock
+	trigcamera::ranged(t.PGI2, 1, 10000000, 1);
+	trigcamera::ranged(t.PGN, 1, 1000, 1);
+	for (const char *line : { "value PMD N", "value PSC M", "value PGO F", "value PGI 1", "value PGN 1" })
+		c.sim().add_line(line);
+	c.sim().set_value("PGO", std::string(1, pgo));
+	t.masterpulse_supported = 1;
+	t.optflags26 |= OPTFLAGS26_MASTERPULSE_BY_ESC;
+	t.synccmd_masterpulse_edge = &SYNCCMD_MASTERPULSE_EDGE;
+	t.synccmd_masterpulse_pulse = &SYNCCMD_MASTERPULSE_PULSE;
+	c.prop(ZELO_IDPROP_TRIGGERSOURCE, INTERNAL, { 1, 2, 3, 4 });
+	c.prop(ZELO_IDPROP_MASTERPULSEMODE, 2, { 1, 2, 3 });
+	c.prop(ZELO_IDPROP_MASTERPULSETRIGGERSOURCE, 2, { 1, 2 });
+	c.realprop(ZELO_IDPROP_MASTERPULSEINTERVAL, 0.001, 1e-6, 10, 1e-6);
+	c.prop(ZELO_IDPROP_MASTERPULSEBURSTTIMES, 3, { 1, 2, 3 });
+}
+
+} // namespace
+
+TEST(tavotrigger, pulse_generator_combinations)
+{
+	struct row {
+		const char *name;
+		double source;
+		double mpsource;	// MASTER PULSE TRIGGER SOURCE
+		char pgo;		// PGO before
+		int capturing;
+		char softletter;	// the software input's ESC letter
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "master pulse started by software", MASTERPULSE, 2, 'F', 0, 'I',
+		  { "PMD S", "PSC I", "PGI 1000", "PGN 3", "ESC P", "AMD E" } },
+		{ "master pulse started from outside", MASTERPULSE, 1, 'F', 0, 'I',
+		  { "PMD S", "PSC B", "PGI 1000", "PGN 3", "ESC P", "AMD E" } },
+		{ "the running generator pauses while capturing", MASTERPULSE, 2, 'O', 1, 'I',
+		  { "PGO F", "PMD S", "PSC I", "PGI 1000", "PGN 3", "ESC P", "AMD E", "PGO O" } },
+		{ "another input stops the generator", SOFTWARE, 2, 'O', 0, 'I', { "PGO F", "ESC I", "AMD E" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		pulsegenerator(c, r.pgo);
+		TAVO_COMMAND &t = c.t();
+		t.esc_letters[0] = r.softletter;
+		t.EMD.set_value('E');
+		c.prop(ZELO_IDPROP_MASTERPULSETRIGGERSOURCE, r.mpsource, { 1, 2 });
+		t.capturing = r.capturing;
+		c.sim().clear_transcript();
+		zelo_property *source = c.view->get_work_property(ZELO_IDPROP_TRIGGERSOURCE);
+		EXPECT_EQ(c.view->set_propertyvalue_trigger(source, r.source), 1);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+		EXPECT_EQ(source->get_value(0), r.source);
+		EXPECT_EQ(t.triggersource, r.source == MASTERPULSE ? 5 : 4);
+	}
+}
+
+TEST(tavotrigger, a_software_trigger_through_the_pulse_generator_is_paced_by_it)
+{
+	trigcamera c;
+	ASSERT_TRUE(c.owner);
+	pulsegenerator(c, 'F');
+	TAVO_COMMAND &t = c.t();
+	t.esc_letters[0] = 'P';	// the software input is the pulse generator
+	t.EMD.set_value('E');
+	zelo_property *source = c.view->get_work_property(ZELO_IDPROP_TRIGGERSOURCE);
+	EXPECT_EQ(c.view->set_propertyvalue_trigger(source, SOFTWARE), 1);
+	// The generator runs at the shortest trigger interval of the camera's
+	// new letters, taken before the view's source code follows.
+	t.set_triggersource(1);
+	double interval = 0;
+	ASSERT_TRUE(t.get_minimum_trigger_interval(interval));
+	const std::string pgi = "PGI " + std::to_string((int)ceil(interval * 1e6));
+	EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ "PMD S", "PSC P", "ESC P", "AMD E", pgi }));
+	EXPECT_EQ(t.pulse_generator_routed, 1);
+}
+
+TEST(tavotrigger, leaving_the_running_tdi_pulse_flushes_it_with_two_triggers)
+{
+	struct row {
+		const char *name;
+		bool flushing;		// the model's flag
+		char atp;
+		bool negativeonly;
+		double source;
+		std::vector<std::string> texts;
+		int fires;
+	} rows[] = {
+		{ "to software start", true, 'N', false, SOFTWARE, { "ACT S", "ESC I", "TMD S", "TMD S", "ACT I" }, 2 },
+		{ "to internal, the input comes back", true, 'N', false, INTERNAL, { "ACT S", "ESC I", "ESC B", "ACT I" },
+		  2 },
+		{ "a negative-only grabber fires at negative polarity", true, 'P', true, INTERNAL,
+		  { "ACT S", "ESC I", "ATP N", "ATP P", "ESC B", "ACT I" }, 2 },
+		{ "a model without the flush", false, 'N', false, INTERNAL, {}, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		c.view->sensormode(4);
+		t.set_tdi_exit_trigger_flush(r.flushing);
+		trigcamera::letters(t.AMD, "NET", 'T');
+		trigcamera::letters(t.TMD, "IES", 'E');
+		trigcamera::letters(t.ACT, "SI", 'I');
+		trigcamera::letters(t.ATP, "NP", r.atp);
+		t.ESC.set_value('B');
+		for (const char *line : { "value TMD E", "value ACT I", "value AMD T" })
+			c.sim().add_line(line);
+		c.sim().set_value("ATP", std::string(1, r.atp));
+		if (r.negativeonly)
+			c.view->grabspec4(0x02000000);
+		t.synccmd_tdiinternal = &SYNCCMD_TDIINTERNAL_NOTMD;
+		t.synccmd_tdipulse = &SYNCCMD_TDIPULSE_NOTMD;
+		t.synccmd_tdisoftstart = &SYNCCMD_TDISOFTSTART;
+		c.prop(ZELO_IDPROP_TRIGGERSOURCE, EXTERNAL, { 1, 2, 3 });
+		c.grabber->calls.clear();
+		c.sim().clear_transcript();
+		zelo_property *source = c.view->get_work_property(ZELO_IDPROP_TRIGGERSOURCE);
+		EXPECT_EQ(c.view->set_propertyvalue_trigger(source, r.source), 1);
+		// Up to the idle state coming back (the tail's sends are not looked at).
+		std::vector<std::string> texts = c.sim().texts();
+		const auto idle = std::find(texts.begin(), texts.end(), "ACT I");
+		if (idle != texts.end())
+			texts.erase(idle + 1, texts.end());
+		if (!r.flushing) {
+			for (const std::string &text : texts)
+				EXPECT_TRUE(text != "ACT S" && text != "ACT I") << text;
+		} else {
+			EXPECT_EQ(texts, r.texts);
+		}
+		EXPECT_EQ(std::count(c.grabber->calls.begin(), c.grabber->calls.end(), "fire 134217729"), r.fires);
+	}
+}
+
+TEST(tavotrigger, the_camera_linking_amd_to_ipr)
+{
+	struct row {
+		const char *name;
+		char ipr;
+		double source;
+		double subtract, imageop;	// the user's last SUBTRACT and IMAGEOP MODE
+		std::vector<std::string> texts;	// up to the standard letters
+	} rows[] = {
+		{ "external leaves the image processing", 'I', EXTERNAL, 1, 1, { "IPR F", "ESC B", "EMD E", "AMD E" } },
+		{ "and brings its subtraction back", 'I', EXTERNAL, 2, 1,
+		  { "IPR F", "BGC O", "ESC B", "EMD E", "AMD E" } },
+		{ "internal with the image operation returns to it", 'F', INTERNAL, 1, 6,
+		  { "SMD N", "BGC F", "SHC F", "ACN 0", "AMD N", "IPR I" } },
+		{ "internal without it stays out", 'F', INTERNAL, 1, 1, { "AMD N" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.cameramodel = 97;
+		trigcamera::letters(t.IPR, "IF", r.ipr);
+		trigcamera::letters(t.BGC, "OF", r.ipr == 'I' ? 'F' : 'O');
+		trigcamera::letters(t.SHC, "OF", r.ipr == 'I' ? 'F' : 'O');
+		trigcamera::letters(t.SMD, "NA", 'A');
+		trigcamera::ranged(t.ACN, 0, 100, 1);
+		trigcamera::letters(t.EMD, "ELS", 'S');
+		t.AMD.set_value(r.source == INTERNAL ? 'E' : 'N');
+		for (const char *line : { "value IPR I", "value BGC F", "value SHC F", "value SMD A", "value ACN 1" })
+			c.sim().add_line(line);
+		c.prop(ZELO_IDPROP_TRIGGERSOURCE, r.source == INTERNAL ? EXTERNAL : INTERNAL, { 1, 2, 3 });
+		c.prop(ZELO_IDPROP_SUBTRACT, r.subtract, { 1, 2 });
+		c.prop(ZELO_IDPROP_IMAGEOPMODE, r.imageop, { 1, 6 });
+		c.prop(ZELO_IDPROP_BINNING, 1, { 1, 2 });
+		c.sim().clear_transcript();
+		zelo_property *source = c.view->get_work_property(ZELO_IDPROP_TRIGGERSOURCE);
+		EXPECT_EQ(c.view->set_propertyvalue_trigger(source, r.source), 1);
+		std::vector<std::string> texts = c.sim().texts();
+		ASSERT_GE(texts.size(), r.texts.size()) << ::testing::PrintToString(texts);
+		EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + r.texts.size()), r.texts)
+			<< ::testing::PrintToString(texts);
+	}
+}
+
+TEST(tavotrigger, split_view_sends_its_halves_again)
+{
+	struct row {
+		const char *name;
+		double handling;	// INTERNAL TRIGGER HANDLING asked
+		bool swapped;
+		bool toprefused;
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "one exposure for both", 1, false, false, { "WET 20MS/T", "WET 20MS/B" } },
+		{ "each view its own", 7, false, false, { "WET 10MS/T", "WET 30MS/B" } },
+		{ "halves swapped", 7, true, false, { "WET 30MS/T", "WET 10MS/B" } },
+		{ "a refused top half ends it", 7, false, true, { "WET 10MS/T" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.cameramodel = 115;
+		t.channel_count = 0;
+		trigcamera::letters(t.AMD, "NEW", 'W');
+		trigcamera::letters(t.WMD, "IE", 'I');
+		t.individual_exposure_supported = 1;
+		t.expo.wet_halves_swapped = r.swapped;
+		t.synccmd_splitview_internal = &SYNCCMD_SPLITVIEW_INTERNAL;
+		for (cmd_time *half : { &t.WET_T, &t.WET_B }) {
+			half->support_range(1e-3, 1, 1e-6);
+			half->set_value(0.005);
+		}
+		for (const char *line : { "value AMD W", "value WMD I", "value WET 5MS" })
+			c.sim().add_line(line);
+		if (r.toprefused)
+			c.sim().add_script("WET 10MS/T", "E1|E1|E1|E1|E1|E1");
+		c.view->on_init_multiprop();
+		c.view->sensormode(14);
+		c.prop(ZELO_IDPROP_INTERNALTRIGGERHANDLING, 1, { 1, 7 });
+		c.realprop(ZELO_IDPROP_EXPOSURETIME, 0.02, 1e-3, 1, 1e-6)->set_userset_lastvalue(0.02, 1);
+		c.view->get_viewcopy(ZELO_IDPROP_EXPOSURETIME, 2)->set_userset_lastvalue(0.01, 1);
+		c.view->get_viewcopy(ZELO_IDPROP_EXPOSURETIME, 3)->set_userset_lastvalue(0.03, 1);
+		c.sim().clear_transcript();
+		zelo_property *handling = c.view->get_work_property(ZELO_IDPROP_INTERNALTRIGGERHANDLING);
+		if (r.handling != 1) {
+			EXPECT_EQ(c.view->set_propertyvalue_trigger(handling, r.handling), 1);
+		} else {
+			// Another combination change in split view.
+			c.prop(ZELO_IDPROP_TRIGGERSOURCE, EXTERNAL, { 1, 2, 3 });
+			EXPECT_EQ(c.view->set_propertyvalue_trigger(c.view->get_work_property(ZELO_IDPROP_TRIGGERSOURCE),
+								    INTERNAL),
+				  1);
+		}
+		std::vector<std::string> wet;
+		for (const std::string &text : once(c.sim().texts()))
+			if (text.rfind("WET", 0) == 0)
+				wet.push_back(text);
+		EXPECT_EQ(wet, r.texts);
+		EXPECT_EQ(t.individual_exposure_on, r.handling == 7 ? 1 : 0);
+	}
+}
+
+TEST(tavotrigger, trigger_enable_by_dem_or_csc)
+{
+	struct row {
+		const char *name;
+		bool dem;		// DEM and DEN; else CSC
+		int property;
+		double value;
+		double source, enablesource, burst;
+		char before;		// DEM's letter before
+		bool refused;		// the camera refuses DEM / CSC
+		int result;
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "always", true, ZELO_IDPROP_TRIGGERENABLEACTIVE, 2, EXTERNAL, 5, 4, 'E', false, 1, { "DEM N" } },
+		{ "start", true, ZELO_IDPROP_TRIGGERENABLEACTIVE, 4, EXTERNAL, 5, 4, 'N', false, 1, { "DEN 0", "DEM E" } },
+		{ "burst", true, ZELO_IDPROP_TRIGGERENABLEACTIVE, 6, EXTERNAL, 5, 4, 'N', false, 1, { "DEN 4", "DEM E" } },
+		{ "a refused DEM puts DEN back", true, ZELO_IDPROP_TRIGGERENABLEACTIVE, 4, EXTERNAL, 5, 4, 'N', true, -1,
+		  { "DEN 0", "DEM E", "DEN 7" } },
+		{ "burst times under burst", true, ZELO_IDPROP_TRIGGERENABLEBURSTTIMES, 9, EXTERNAL, 5, 6, 'E', false, 1,
+		  { "DEN 9" } },
+		{ "always by CSC", false, ZELO_IDPROP_TRIGGERENABLEACTIVE, 2, EXTERNAL, 5, 0, 0, false, 1, { "CSC S" } },
+		{ "start from the optical input", false, ZELO_IDPROP_TRIGGERENABLEACTIVE, 4, EXTERNAL, 6, 0, 0, false, 1,
+		  { "CSC O" } },
+		{ "nothing under the internal trigger", false, ZELO_IDPROP_TRIGGERENABLEACTIVE, 4, INTERNAL, 6, 0, 0, false,
+		  1, {} },
+		{ "the source by CSC", false, ZELO_IDPROP_TRIGGERENABLESOURCE, 6, EXTERNAL, 5, 0, 0, false, 1, { "CSC O" } },
+		{ "a refused CSC", false, ZELO_IDPROP_TRIGGERENABLESOURCE, 6, EXTERNAL, 5, 0, 0, true, -1, { "CSC O" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		if (r.dem) {
+			trigcamera::letters(t.DEM, "NE", r.before);
+			trigcamera::ranged(t.DEN, 0, 100, 7);
+			c.sim().add_line(std::string("value DEM ") + r.before);
+			c.sim().add_line("value DEN 7");
+		} else {
+			trigcamera::letters(t.CSC, "SBO", 'B');
+			c.sim().add_line("value CSC B");
+		}
+		if (r.refused)
+			c.sim().add_script(r.dem ? "DEM E" : "CSC O", "E1|E1|E1|E1|E1|E1");
+		c.prop(ZELO_IDPROP_TRIGGERSOURCE, r.source, { 1, 2, 3 });
+		c.prop(ZELO_IDPROP_TRIGGERENABLEACTIVE, r.property == ZELO_IDPROP_TRIGGERENABLEACTIVE ? 1 : r.burst,
+		       { 1, 2, 4, 6 });
+		c.prop(ZELO_IDPROP_TRIGGERENABLESOURCE, r.enablesource, { 5, 6 });
+		c.prop(ZELO_IDPROP_TRIGGERENABLEBURSTTIMES, r.burst > 0 ? 4 : 1, { 1, 2, 3, 4, 5, 6, 7, 8, 9 });
+		zelo_property *p = c.view->get_work_property(r.property);
+		if (r.property == ZELO_IDPROP_TRIGGERENABLESOURCE)
+			p->set_value(5);
+		const double before = p->get_value(0);
+		c.sim().clear_transcript();
+		const int result = c.view->set_propertyvalue_trigger(p, r.value);
+		if (r.result < 0) {
+			EXPECT_LT(result, 0);
+			EXPECT_EQ(p->get_value(0), before);
+		} else {
+			EXPECT_EQ(result, r.result);
+			EXPECT_EQ(p->get_value(0), r.value);
+		}
+		EXPECT_EQ(once(c.sim().texts()), r.texts);
+	}
+}
+
+TEST(tavotrigger, internal_trigger_handling)
+{
+	struct row {
+		const char *name;
+		bool emulationhandling;
+		double value;
+		std::vector<std::string> texts;
+		int emulation;
+	} rows[] = {
+		{ "emulated by software edges", true, 1, { "ESC I", "AMD E" }, 1 },
+		{ "the camera's own", true, 2, { "AMD N" }, 0 },
+		{ "a model that does not switch the emulation", false, 1, {}, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.internal_emulation_handling = r.emulationhandling;
+		t.synccmd_cmdsoftedge = &SYNCCMD_SOFTEDGE;
+		t.EMD.set_value('E');
+		if (r.value == 2) {
+			t.AMD.set_value('E');
+			c.view->set_internalemulation_mode(1);
+		} else {
+			t.AMD.set_value('N');
+		}
+		zelo_property *handling = c.prop(ZELO_IDPROP_INTERNALTRIGGERHANDLING, r.value == 1 ? 2 : 1, { 1, 2 });
+		c.sim().clear_transcript();
+		EXPECT_EQ(c.view->set_propertyvalue_trigger(handling, r.value), 1);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+		EXPECT_EQ(c.view->get_internalemulation_mode(), r.emulation);
+		EXPECT_EQ(handling->get_value(0), r.value);
+	}
+}
+
+TEST(tavotrigger, a_started_pulse_generator_on_esc_reads_as_internal)
+{
+	struct row {
+		const char *name;
+		bool onesc;		// the setups' flag bit
+		char pmd;
+		int routed;
+		double shown;
+	} rows[] = {
+		{ "the pulse generator paces the camera", true, 'S', 0, INTERNAL },
+		{ "an external trigger routed through it", true, 'S', 1, EXTERNAL },
+		{ "a free-running generator", true, 'N', 0, EXTERNAL },
+		{ "a model without it on ESC", false, 'S', 0, EXTERNAL },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		c.view->set_inquire_interval(0);
+		c.sim().set_value("AMD", "E");
+		t.optflags26 = r.onesc ? OPTFLAGS26_MASTERPULSE_BY_ESC : 0;
+		trigcamera::letters(t.PMD, "NSB", r.pmd);
+		t.pulse_generator_routed = r.routed;
+		zelo_property *source = c.prop(ZELO_IDPROP_TRIGGERSOURCE, EXTERNAL, { 1, 2, 3 });
+		EXPECT_EQ(c.view->inquire_propertyvalue_trigger(source), 1);
+		EXPECT_EQ(source->get_value(0), r.shown);
+	}
+}
+
+TEST(tavotrigger, global_exposure_offers_follow_the_models_kind)
+{
+	struct row {
+		const char *name;
+		int kind;
+		std::vector<int> offered;
+	} rows[] = {
+		{ "delayed only", 0, { 3 } },
+		{ "emulated", 1, { 3, 4 } },
+		{ "global reset", 2, { 3, 5 } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		trigcamera::letters(c.t().ATG, "FO", 'F');
+		c.sim().set_value("ATG", "F");
+		c.t().expo.globalexposure_kind = r.kind;
+		c.view->refresh(1);
+		EXPECT_EQ(c.offers(ZELO_IDPROP_TRIGGERGLOBALEXPOSURE), r.offered);
+	}
+}
+
+TEST(tavotrigger, trigger_enable_shown_from_dem_or_csc)
+{
+	struct row {
+		const char *name;
+		bool dem;
+		char letter;		// DEM's or CSC's
+		int den;
+		double source;
+		std::vector<int> actives;
+		double active, enablesource;	// shown (-1: not looked at)
+	} rows[] = {
+		{ "burst", true, 'E', 5, EXTERNAL, { 2, 4, 6 }, 6, -1 },
+		{ "start", true, 'E', 0, EXTERNAL, { 2, 4, 6 }, 4, -1 },
+		{ "always", true, 'N', 5, EXTERNAL, { 2, 4, 6 }, 2, -1 },
+		{ "from the BNC input", false, 'B', 0, EXTERNAL, { 2, 4 }, 4, 5 },
+		{ "from the optical input", false, 'O', 0, EXTERNAL, { 2, 4 }, 4, 6 },
+		{ "always by CSC", false, 'S', 0, EXTERNAL, { 2, 4 }, 2, 5 },
+		{ "the internal trigger keeps what was asked", false, 'O', 0, INTERNAL, { 2, 4 }, 4, 5 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		if (r.dem) {
+			trigcamera::letters(t.DEM, "NE", r.letter);
+			trigcamera::ranged(t.DEN, 0, 100, r.den);
+		} else {
+			trigcamera::letters(t.CSC, "SBO", r.letter);
+		}
+		c.prop(ZELO_IDPROP_TRIGGERSOURCE, r.source, { 1, 2, 3 });
+		t.set_triggersource(r.source == INTERNAL ? 1 : 3);
+		t.AMD.set_value(r.source == INTERNAL ? 'N' : 'E');
+		c.view->refresh(1);
+		EXPECT_EQ(c.offers(ZELO_IDPROP_TRIGGERENABLEACTIVE), r.actives);
+		EXPECT_EQ(c.value(ZELO_IDPROP_TRIGGERENABLEACTIVE), r.active);
+		if (r.enablesource >= 0) {
+			EXPECT_EQ(c.offers(ZELO_IDPROP_TRIGGERENABLESOURCE), std::vector<int>({ 5, 6 }));
+			EXPECT_EQ(c.value(ZELO_IDPROP_TRIGGERENABLESOURCE), r.enablesource);
+		} else {
+			// The burst count starts at one even where DEN takes 0.
+			EXPECT_EQ(c.view->get_work_property(ZELO_IDPROP_TRIGGERENABLEBURSTTIMES)->get_valuemin(), 1);
+		}
+	}
+}
+
+TEST(tavotrigger, internal_trigger_handling_offers)
+{
+	struct row {
+		const char *name;
+		bool emulationhandling, individual;
+		int sensormode;
+		std::vector<int> offered;
+		bool writable;
+		double shown;
+	} rows[] = {
+		{ "the emulation switch", true, false, 1, { 1, 2 }, true, 2 },
+		{ "individual exposure in split view", false, true, 14, { 1, 7 }, true, 1 },
+		{ "individual exposure outside it", false, true, 1, { 1 }, false, 1 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.internal_emulation_handling = r.emulationhandling;
+		t.individual_exposure_supported = r.individual;
+		c.view->sensormode(r.sensormode);
+		c.view->refresh(1);
+		EXPECT_EQ(c.offers(ZELO_IDPROP_INTERNALTRIGGERHANDLING), r.offered);
+		EXPECT_EQ((c.attribute(ZELO_IDPROP_INTERNALTRIGGERHANDLING) & ZPROP_ATTR_WRITABLE) != 0, r.writable);
+		EXPECT_EQ(c.value(ZELO_IDPROP_INTERNALTRIGGERHANDLING), r.shown);
+	}
 }

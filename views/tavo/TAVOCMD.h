@@ -453,7 +453,7 @@ public:
 	int32_t cmdcolorsupport{};
 	int32_t capture_scheme{}, capturestart_scheme{}, framebundle_scheme{}, system_scheme{};
 	int32_t exposuretype_internal{}, exposuretype_external{};
-	int32_t exposuretiming{};
+	int32_t exposuretiming{}; // the exposure timing rule, 0..15 (TIMING EXPOSURE and the frame interval)
 	int32_t synctiming_scheme{};
 	int32_t cameramodel{};
 	int32_t timing_variant{}; // model variant code, 1 or 2
@@ -546,16 +546,16 @@ public:
 	int32_t amd_first{};                     // AMD goes right after ESC, not last
 	int32_t amd_start_deferred{};            // an external START leaves its AMD letter pending
 	int32_t softstart_fallback{};            // the camera falls back to internal after a software start
-	int32_t softstart_on_internal{};         // software start on internal trigger
+	/* Software start on internal trigger: the model's software-start value (model 97's camera setting). */
+	int softstart_on_internal() const { return softwarestart; }
 	int32_t internal_emulation_handling{};   // INTERNAL TRIGGER HANDLING switches the emulation
 	int32_t individual_exposure_supported{}; // INTERNAL TRIGGER HANDLING 7 in split view
 	int32_t masterpulse_supported{};         // MASTER PULSE is a trigger source
-	int32_t masterpulse_on_esc{};            // the pulse generator hangs on ESC
+	/* The pulse generator hangs on ESC (the setups' flag bit). */
+	int masterpulse_on_esc() const { return (optflags26 & OPTFLAGS26_MASTERPULSE_BY_ESC) != 0; }
 	int32_t lightsheet_dual{};               // PROGRESSIVE is also the dual beam
-	int32_t globalexposure_kind{};           // 1 EMULATE, 2 GLOBAL RESET
 	int32_t gating_supporttrigger{};         // the gating trigger kinds (0: no gating)
 	int32_t fixed_triggerpolarity{};         // without ATP: the polarity the input has (0: none)
-	int32_t wet_halves_swapped{};            // split view: WET /T carries the bottom half
 	int32_t softstart_active{};              // SOFTWARE with START is selected
 	int32_t individual_exposure_on{};
 	int32_t pulse_generator_routed{};        // the trigger goes through the pulse generator

@@ -20,7 +20,6 @@ struct TAVOCMD_EXPOSUREMODEL
 	uint8_t splitview_per_view_exposure = 0; // split view holds one exposure per view
 	uint8_t perview_exposure_busy_rule = 0;	// the per-view exposure copies are busy-locked under "IPR" 'I'
 	uint8_t frameinterval_by_exposure = 0;	// the internal frame interval is made through the exposure
-	int32_t exposure_timing_rule = 0;	// "TIMING EXPOSURE" rule, 0..15
 	int32_t globalexposure_kind = 0;
 	int32_t readout_scheme = 0;
 	int32_t default_frameskip = 0;

@@ -143,7 +143,7 @@ int viewtavo::update_properties_synchronoustiming(const TAVO_COMMAND &, int valu
 
 		if (timing != nullptr) {
 			int offered[2] = { 1, 2 }, n = 2;
-			const int rule = t.expo.exposure_timing_rule;
+			const int rule = t.exposuretiming;
 			if (rule == 8) {
 				n = t.expo.exposure_count_mode == 2 ? 2 : 1;
 			} else if (rule == 9) {
@@ -288,7 +288,7 @@ int viewtavo::update_properties_synchronoustiming(const TAVO_COMMAND &, int valu
 
 	if (readable(timing)) {
 		int e;
-		switch (t.expo.exposure_timing_rule) {
+		switch (t.exposuretiming) {
 		case 2: e = internal && t.SSP.get_value() == 'H' ? 2 : 1; break;
 		case 3: e = 1; break;
 		case 4: e = 5; break;

@@ -439,7 +439,7 @@ int viewtavo::update_properties_triggersource(const TAVO_COMMAND &cmd, int value
 		} else if (s == 1 || s == 12 || s == 14 || s == 16) {
 			if (internal && get_internalemulation_mode())
 				kind = is_support_internalemulation_selftrigger() ? 2 : 1;
-			else if (internal && cmd.softstart_on_internal && s != 12)
+			else if (internal && cmd.softstart_on_internal() && s != 12)
 				kind = 1;
 			else if (c.source == SRC_SOFTWARE)
 				kind = 1;

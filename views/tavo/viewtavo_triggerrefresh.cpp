@@ -188,7 +188,7 @@ int viewtavo::update_properties_trigger(const TAVO_COMMAND &cmd, int values, int
 			if (caps) {
 				if (negative_only) {
 					p->reset_support();
-					if (cmd.softstart_on_internal || source != SRC_SOFTWARE) {
+					if (cmd.softstart_on_internal() || source != SRC_SOFTWARE) {
 						translate_attributes(p, &cmd.ATP);
 						translate_support_values(p, &cmd.ATP, valuemap_trigger_polarity);
 					} else {
@@ -205,7 +205,7 @@ int viewtavo::update_properties_trigger(const TAVO_COMMAND &cmd, int values, int
 			}
 			if (vals) {
 				if (negative_only) {
-					if (cmd.softstart_on_internal) {
+					if (cmd.softstart_on_internal()) {
 						if (init)
 							update_property_value(p, 0, 1);
 					} else if (source != SRC_SOFTWARE) {
@@ -389,9 +389,9 @@ int viewtavo::update_properties_trigger(const TAVO_COMMAND &cmd, int values, int
 		if (caps && init) {
 			int offers[2] = { 3, 0 };
 			int n = 1;
-			if (cmd.ATG.is_support('O') && cmd.globalexposure_kind == 1)
+			if (cmd.ATG.is_support('O') && cmd.expo.globalexposure_kind == 1)
 				offers[n++] = 4;
-			else if (cmd.ATG.is_support('O') && cmd.globalexposure_kind == 2)
+			else if (cmd.ATG.is_support('O') && cmd.expo.globalexposure_kind == 2)
 				offers[n++] = 5;
 			p->reset_support();
 			p->support_modearray(offers, n);
@@ -665,7 +665,7 @@ int viewtavo::inquire_propertyvalue_trigger(zelo_property *p)
 		follow(t.WMD);
 		break;
 	case 'E':
-		if (t.masterpulse_on_esc && t.PMD.is_same('S') && !t.pulse_generator_routed)
+		if (t.masterpulse_on_esc() && t.PMD.is_same('S') && !t.pulse_generator_routed)
 			to_internal();
 		break;
 	default:

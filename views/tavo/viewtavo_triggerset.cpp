@@ -487,7 +487,7 @@ int viewtavo::set_propertyvalue_trigger(zelo_property *p, double value)
 					send(t.PSC, mps->get_value(0) == 2 ? get_esc_letter(0) : get_esc_letter(1), 0);
 				const double interval = value_or(work_property(ZELO_IDPROP_MASTERPULSEINTERVAL), 0);
 				if (refusal == 0 && interval > 0) {
-					const int rr = t.PGI2.is_supported() ? _submit_long(&t.PGI2, (int)ceil(interval * t.lineclock))
+					const int rr = t.PGI2.is_supported() ? _submit_long(&t.PGI2, (int)ceil(interval * t.baseclock))
 									     : _submit_long(&t.PGI, (int)ceil(interval * 1e6));
 					if (rr < 0)
 						refusal = rr;
@@ -648,7 +648,7 @@ int viewtavo::set_propertyvalue_trigger(zelo_property *p, double value)
 				double interval = 0;
 				if (t.get_minimum_trigger_interval(interval)) {
 					if (t.PGI2.is_supported())
-						_submit_long(&t.PGI2, (int)ceil(interval * t.lineclock));
+						_submit_long(&t.PGI2, (int)ceil(interval * t.baseclock));
 					else
 						_submit_long(&t.PGI, (int)ceil(interval * 1e6));
 				}
@@ -695,7 +695,7 @@ int viewtavo::set_propertyvalue_trigger(zelo_property *p, double value)
 				if (v2 != nullptr)
 					bottom = v2->get_userset_lastvalue();
 			}
-			if (t.wet_halves_swapped) {
+			if (t.expo.wet_halves_swapped) {
 				const double x = top;
 				top = bottom;
 				bottom = x;
@@ -706,7 +706,7 @@ int viewtavo::set_propertyvalue_trigger(zelo_property *p, double value)
 	} else if (t.cameramodel == 97) {
 		if ((t.ATG.is_supported() || t.ATC.is_supported()) &&
 		    ((t.ATC.is_same('O') && t.AMD.is_same('S')) ||
-		     (t.ATG.is_same('O') && t.globalexposure_kind == 1 && t.AMD.is_same('E') &&
+		     (t.ATG.is_same('O') && t.expo.globalexposure_kind == 1 && t.AMD.is_same('E') &&
 		      (t.EMD.is_same('E') || t.EMD.is_same('L'))))) {
 			if (t.AET.is_settable() && t.AET.get_valuedefault() > t.AET.get_value())
 				_submit_real(&t.AET, t.AET.get_valuedefault());
@@ -735,7 +735,7 @@ int viewtavo::set_propertyvalue_trigger(zelo_property *p, double value)
 		if (rr < 0)
 			result = rr;
 	}
-	if (negative_only && t.softstart_on_internal)
+	if (negative_only && t.softstart_on_internal())
 		_submit_char(&t.ATP, s == SRC_EXTERNAL && value_or(polarity, 1) == 2 ? 'P' : 'N', 0);
 	m_groupupdate[1] |= GROUPS_AFTER_TRIGGER;
 	m_groupupdate[0] |= GROUPS_AFTER_TRIGGER | TAVOGROUP_SYNCHRONOUSTIMING;
