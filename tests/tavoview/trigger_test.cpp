@@ -1235,3 +1235,37 @@ TEST(tavotrigger, internal_trigger_handling_offers)
 		EXPECT_EQ(c.value(ZELO_IDPROP_INTERNALTRIGGERHANDLING), r.shown);
 	}
 }
+
+TEST(tavotrigger, the_master_pulse_interval_is_counted_as_its_own_property_counts_it)
+{
+	struct row {
+		const char *name;
+		bool clockform;
+		double interval;
+		std::string pgi;
+	} rows[] = {
+		{ "clock counts rounded up", true, 0.0010004, "PGI 1001" },
+		{ "whole microseconds stay whole", false, 0.0079, "PGI 7900" },	// 7900.000000000001 in doubles
+		{ "a tenth of a microsecond more is one more", false, 0.0010001, "PGI 1001" },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		pulsegenerator(c, 'F');
+		TAVO_COMMAND &t = c.t();
+		if (!r.clockform) {
+			t.PGI2.set_support(0);
+			trigcamera::ranged(t.PGI, 1, 10000000, 1);
+		}
+		t.EMD.set_value('E');
+		c.view->get_work_property(ZELO_IDPROP_MASTERPULSEINTERVAL)->set_value(r.interval);
+		EXPECT_EQ(c.view->set_propertyvalue_trigger(c.view->get_work_property(ZELO_IDPROP_TRIGGERSOURCE), MASTERPULSE),
+			  1);
+		std::vector<std::string> pgi;
+		for (const std::string &text : c.sim().texts())
+			if (text.rfind("PGI", 0) == 0)
+				pgi.push_back(text);
+		EXPECT_EQ(pgi, std::vector<std::string>({ r.pgi }));
+	}
+}

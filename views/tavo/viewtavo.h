@@ -673,6 +673,9 @@ public:
 	int on_query_propertyvalue_outputtriggerdelay(int channel, double &value, int option);
 	int on_query_propertyvalue_outputtriggerperiod(int channel, double &value, int option);
 	int on_query_propertyvalue_masterpulseinterval(double &value, int option);
+	/* PGI for an interval in seconds, counted as MASTER PULSE INTERVAL
+	 * counts it (the trigger group's pulse-generator set-up). */
+	int submit_pulsegenerator_interval(double seconds);
 	int get_delayed_frametime(double &seconds) override;
 	int getvalue_vtransfertime(double &seconds) override;
 	int getvalue_frameinterval(double &seconds) override;

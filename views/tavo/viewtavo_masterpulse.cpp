@@ -145,6 +145,14 @@ int viewtavo::update_properties_masterpulse(const TAVO_COMMAND &, int values, in
 	return 1;
 }
 
+int viewtavo::submit_pulsegenerator_interval(double seconds)
+{
+	TAVO_COMMAND &t = tavocmd;
+	bool clockform = false;
+	cmd_long *pgi = pgi_form(t, clockform);
+	return _submit_long(pgi, (int)pgi_count(seconds, clockform, t.baseclock));
+}
+
 int viewtavo::set_propertyvalue_masterpulse(zelo_property *prop, double value)
 {
 	TAVO_COMMAND &t = tavocmd;

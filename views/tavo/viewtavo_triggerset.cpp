@@ -487,8 +487,7 @@ int viewtavo::set_propertyvalue_trigger(zelo_property *p, double value)
 					send(t.PSC, mps->get_value(0) == 2 ? get_esc_letter(0) : get_esc_letter(1), 0);
 				const double interval = value_or(work_property(ZELO_IDPROP_MASTERPULSEINTERVAL), 0);
 				if (refusal == 0 && interval > 0) {
-					const int rr = t.PGI2.is_supported() ? _submit_long(&t.PGI2, (int)ceil(interval * t.baseclock))
-									     : _submit_long(&t.PGI, (int)ceil(interval * 1e6));
+					const int rr = submit_pulsegenerator_interval(interval);
 					if (rr < 0)
 						refusal = rr;
 				}
@@ -646,12 +645,8 @@ int viewtavo::set_propertyvalue_trigger(zelo_property *p, double value)
 			/* Step 14: the pulse generator paces the other sources. */
 			if (c == mp && c != 0 && s != SRC_MASTERPULSE) {
 				double interval = 0;
-				if (t.get_minimum_trigger_interval(interval)) {
-					if (t.PGI2.is_supported())
-						_submit_long(&t.PGI2, (int)ceil(interval * t.baseclock));
-					else
-						_submit_long(&t.PGI, (int)ceil(interval * 1e6));
-				}
+				if (t.get_minimum_trigger_interval(interval))
+					submit_pulsegenerator_interval(interval);
 			}
 			/* Steps 15 and 16. */
 			if (pgo_stopped)
