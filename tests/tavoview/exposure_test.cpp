@@ -44,6 +44,12 @@ TEST(tavoexposure, each_command_type_sends_its_commands)
 		{ "frame blanking count", 5, 0.004, nullptr, 1, { "FBL 4" } },
 		{ "electronic shutter from the line branch", 18, 1e-5,
 		  [](timingcamera &c) { timingcamera::counts(c.t().EST, 1, 1000, 7); }, 1, { "EST 2" } },
+		{ "line periods of a whole count", 19, 123e-6,	// 123.00000000000001 periods in doubles
+		  [](timingcamera &c) {
+			  c.t().baseclock = 1e6;
+			  timingcamera::letters(c.t().SMD, "NB", 'B');
+		  },
+		  1, { "HLN 123" } },
 		{ "stage lines over the binning", 8, 0.0128,
 		  [](timingcamera &c) {
 			  c.t().expo.tdi_stages = 64;

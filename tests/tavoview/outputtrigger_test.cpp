@@ -135,6 +135,7 @@ TEST(tavomasterpulse, interval_counts_of_both_forms)
 		std::string text;
 	} rows[] = {
 		{ "clock counts round up", true, 0.0010004, "PGI 1001" },
+		{ "a whole count stays whole", true, 123e-6, "PGI 123" },	// 123.00000000000001 in doubles
 		{ "a hundredth of a microsecond is no more", false, 0.00100001, "PGI 1000" },
 		{ "a tenth is", false, 0.0010001, "PGI 1001" },
 	};

@@ -32,6 +32,10 @@ enum {
 	VIEWSTATUS_READY = 2,
 };
 
+/* Clock counts are rounded up after this much is taken off, so that a time
+ * of a whole count (as written in decimal) stays that count. */
+const double COUNT_TOLERANCE = 1e-6;
+
 /* What one exposure command type sends. */
 enum sendaction {
 	SEND_GRABBERPULSE = 1,	// the grabber's trigger pulse is the exposure
@@ -411,7 +415,7 @@ int viewtavo::submit_exposure_by_type(int type, zelo_property *prop, int id, dou
 			r = _submit_long(&t.SHT, sht);
 			return r < 0 ? r : 2;
 		}
-		const int hln = clamped(t.HLN, (long long)ceil(value * t.baseclock));
+		const int hln = clamped(t.HLN, (long long)ceil(value * t.baseclock - COUNT_TOLERANCE));
 		if (t.expo.hln_deferred_when_idle && !is_busy()) {
 			_stack_long(&t.HLN, hln);
 			return 2;
@@ -449,7 +453,7 @@ int viewtavo::submit_exposure_by_type(int type, zelo_property *prop, int id, dou
 		const int height = t.get_sensor_height();
 		if (height <= 0)
 			return ZELOERR_UNREACH;
-		const long long n = (long long)ceil(value * t.baseclock / height);
+		const long long n = (long long)ceil(value * t.baseclock / height - COUNT_TOLERANCE);
 		if (t.AMD.get_value() == 'X') {
 			r = _submit_long(&t.HLX, clamped(t.HLX, n));
 			return r < 0 ? r : 2;

@@ -64,12 +64,13 @@ static cmd_long *pgi_form(TAVO_COMMAND &t, bool &clockform)
 	return clockform ? &t.PGI2 : &t.PGI;
 }
 
-/* Seconds as a "PGI" count: clock counts rounded up; microseconds
- * rounded down unless more than a hundredth of one is left. */
+/* Seconds as a "PGI" count: clock counts rounded up (a whole count within
+ * a millionth stays whole); microseconds rounded down unless more than a
+ * hundredth of one is left. */
 static long long pgi_count(double seconds, bool clockform, double clock)
 {
 	if (clockform)
-		return (long long)ceil(seconds * clock);
+		return (long long)ceil(seconds * clock - 1e-6);	// a whole count stays whole
 	const double us = seconds * 1e6;
 	long long n = (long long)floor(us);
 	if (us - (double)n > 0.01)
