@@ -977,6 +977,17 @@ const VALUEMAP valuemap_trigger_polarity[] = {
 	{ 'P', 2 },
 	{ 0, 0 },
 };
+bool valuemap_lookup(const VALUEMAP *map, int letter, double &value)
+{
+	for (const VALUEMAP *row = map; row != nullptr && row->code != 0; row++) {
+		if ((row->code & 0xFF) == (letter & 0xFF)) {
+			value = row->value;
+			return true;
+		}
+	}
+	return false;
+}
+
 int search_from_valuemap(double x, const double *values, int count)
 {
 	for (int i = 0; i < count; i++) {

@@ -32,6 +32,10 @@ struct VALUEMAP_STRING
 	double value;
 };
 
+// The value of the row of `map` whose character code (low byte) is `letter`;
+// false when the map is null or has no such row.
+bool valuemap_lookup(const VALUEMAP *map, int letter, double &value);
+
 // First index i with x <= values[i]; count - 1 when there is none.
 int search_from_valuemap(double x, const double *values, int count);
 

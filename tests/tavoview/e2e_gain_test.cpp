@@ -6,31 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "apifront.h"
+#include "tavorig.h"
 
 namespace {
 
-struct emrig : zelotest::ApiFront
+// A K1369-13 of firmware 2.0 with its 512 x 512 frames.
+struct emrig : tavotest::rig
 {
-	emrig() : ApiFront("tavogaine2e")
-	{
-		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
-		transcript = tree.root() + "/line0.txt";
-		addGrabber(GRABSIM_LIBRARY, "grabsim",
-			   "grabsim.count 1\nserial.camera tavo\nserial.recoverytime 0\nframe.width 512\n"
-			   "frame.height 512\ngrabspec.0 1024\ntavo.transcript " + transcript + "\ntavo.model " +
-				   std::string(TAVOSIM_CAMERAS) + "/K1369-13-20.model\n");
-		load();
-	}
-	std::vector<std::string> texts(size_t from = 0)
-	{
-		std::vector<std::string> out;
-		const std::vector<std::string> all = zelotest::fileLines(transcript);
-		for (size_t i = from; i < all.size(); i++)
-			out.push_back(all[i].substr(all[i].find(' ') + 1));
-		return out;
-	}
-	std::string transcript;
+	emrig() : rig("K1369-13-20", "frame.width 512\nframe.height 512\ngrabspec.0 1024\n") {}
 };
 
 } // namespace

@@ -19,9 +19,12 @@ struct rig : zelotest::ApiFront
 		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
 		transcript = tree.root() + "/line0.txt";
 		triggerlog = tree.root() + "/trigger0.txt";
+		// A small frame unless the test gives the camera's own size.
+		const std::string frame =
+			keys.find("frame.width") == std::string::npos ? "frame.width 64\nframe.height 8\n" : "";
 		addGrabber(GRABSIM_LIBRARY, "grabsim",
-			   "grabsim.count 1\nserial.camera tavo\nserial.recoverytime 0\nframe.width 64\nframe.height 8\n"
-			   "tavo.transcript " + transcript + "\ntrigger.log " + triggerlog + "\ntavo.model " +
+			   "grabsim.count 1\nserial.camera tavo\nserial.recoverytime 0\n" + frame + "tavo.transcript " +
+				   transcript + "\ntrigger.log " + triggerlog + "\ntavo.model " +
 				   std::string(TAVOSIM_CAMERAS) + "/" + model + ".model\n" + keys);
 		load();
 	}

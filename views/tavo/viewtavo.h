@@ -757,6 +757,8 @@ public:
 	 * properties (viewtavo_sensormodeprops.cpp) and the refresh
 	 * (viewtavo_sensormoderefresh.cpp). */
 	struct SENSORMODECHANGE;
+	struct SENSORMODELETTERS;
+	void sensormode_send_letters(SENSORMODECHANGE &c, const SENSORMODELETTERS &L);
 	int set_sensormode_mode(SENSORMODECHANGE &c);
 	int sensormode_branch_partialarea(SENSORMODECHANGE &c);
 	int sensormode_branch_slitline(SENSORMODECHANGE &c);

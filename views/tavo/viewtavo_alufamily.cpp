@@ -128,13 +128,7 @@ const TAVOALUFAMILY *family_of(int type)
 /* The property value a letter maps to; false when the map lacks it. */
 bool mapped(const VALUEMAP *map, char letter, double &value)
 {
-	for (const VALUEMAP *row = map; row->code != 0; row++) {
-		if ((char)(row->code & 0xFF) == letter) {
-			value = row->value;
-			return true;
-		}
-	}
-	return false;
+	return valuemap_lookup(map, letter, value);
 }
 
 void set_mapped(zelo_property *p, const VALUEMAP *map, char letter)

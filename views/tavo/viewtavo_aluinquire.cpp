@@ -29,13 +29,7 @@ enum {
 /* A letter as an on/off value; false when the map has no such letter. */
 bool onoff_value(char letter, double &value)
 {
-	for (const VALUEMAP *row = valuemap_general_mode; row->code != 0; row++) {
-		if ((char)(row->code & 0xFF) == letter) {
-			value = row->value;
-			return true;
-		}
-	}
-	return false;
+	return valuemap_lookup(valuemap_general_mode, letter, value);
 }
 
 /* The shading image is being stored. */

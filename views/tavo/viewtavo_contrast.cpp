@@ -38,16 +38,6 @@ enum {
 /* The form that carries CONTRAST GAIN, the first that applies. */
 enum gainform { GAIN_NONE, GAIN_AMPLIFIER, GAIN_MCG, GAIN_CEG2, GAIN_CEG_HDR, GAIN_CEG, GAIN_TAPPAIR, GAIN_PERTAP, GAIN_PERVIEW };
 
-bool lookup(const VALUEMAP *map, char letter, double &value)
-{
-	for (const VALUEMAP *row = map; row->code != 0; row++)
-		if ((char)(row->code & 0xFF) == letter) {
-			value = row->value;
-			return true;
-		}
-	return false;
-}
-
 /* The count of a gain-table index held inside the table. */
 double table_gain(const double *table, int count, int index)
 {
@@ -271,7 +261,7 @@ int viewtavo::update_properties_contrastenhance(const TAVO_COMMAND &cmd, int val
 				translate_support_values(gain, &t.SAG, valuemap_amplifiergain);
 			}
 			double v;
-			if (values && lookup(valuemap_amplifiergain, t.SAG.get_value(), v))
+			if (values && valuemap_lookup(valuemap_amplifiergain, t.SAG.get_value(), v))
 				gain->set_value(v);
 			break;
 		}
@@ -531,7 +521,7 @@ int viewtavo::inquire_propertyvalue_contrastenhance(zelo_property *p)
 			if (!inquire_tavocmd(err, &t.SAG))
 				return err;
 			double v;
-			if (!lookup(valuemap_amplifiergain, t.SAG.get_value(), v))
+			if (!valuemap_lookup(valuemap_amplifiergain, t.SAG.get_value(), v))
 				return ZELOERR_UNREACH;
 			p->set_value(v, 0, 1);
 			return 1;

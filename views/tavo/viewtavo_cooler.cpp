@@ -53,21 +53,10 @@ void offer(zelo_property *p, std::vector<int> modes)
 	p->support_modearray(modes.data(), (int)modes.size());
 }
 
-/* The property value of a letter in a map; false when the map has none. */
-bool lookup(const VALUEMAP *map, char letter, double &value)
-{
-	for (const VALUEMAP *row = map; row->code != 0; row++)
-		if ((char)(row->code & 0xFF) == letter) {
-			value = row->value;
-			return true;
-		}
-	return false;
-}
-
 void show_mapped(zelo_property *p, const VALUEMAP *map, char letter, int force)
 {
 	double v;
-	if (p != nullptr && lookup(map, letter, v))
+	if (p != nullptr && valuemap_lookup(map, letter, v))
 		p->set_value(v, 0, force);
 }
 

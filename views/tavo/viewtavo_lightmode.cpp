@@ -32,16 +32,6 @@ enum {
 	WB_USERPRESET = 4,
 };
 
-bool lookup(const VALUEMAP *map, char letter, double &value)
-{
-	for (const VALUEMAP *row = map; row->code != 0; row++)
-		if ((char)(row->code & 0xFF) == letter) {
-			value = row->value;
-			return true;
-		}
-	return false;
-}
-
 } // namespace
 
 /*
@@ -67,7 +57,7 @@ int viewtavo::update_properties_lightmode(const TAVO_COMMAND &, int values, int 
 			translate_support_values(row.p, row.cmd, row.map);
 		}
 		double v;
-		if (values && lookup(row.map, row.cmd->get_value(), v))
+		if (values && valuemap_lookup(row.map, row.cmd->get_value(), v))
 			row.p->set_value(v);
 	}
 	return 1;
@@ -115,7 +105,7 @@ int viewtavo::inquire_propertyvalue_lightmode(zelo_property *p)
 	if (!inquire_tavocmd(err, cmd))
 		return err;
 	double v;
-	if (!lookup(map, cmd->get_value(), v))
+	if (!valuemap_lookup(map, cmd->get_value(), v))
 		return ZELOERR_UNREACH;
 	p->set_value(v);
 	return 1;

@@ -66,10 +66,8 @@ const SPEEDROW *speedrow(int scheme)
 /* The value of a letter in a map; 0 when the map has none. */
 int mapped(const VALUEMAP *map, char letter)
 {
-	for (const VALUEMAP *row = map; row != nullptr && row->code != 0; row++)
-		if ((char)(row->code & 0xFF) == letter)
-			return (int)row->value;
-	return 0;
+	double v = 0;
+	return valuemap_lookup(map, letter, v) ? (int)v : 0;
 }
 
 char letter_of(const VALUEMAP *map, int value)

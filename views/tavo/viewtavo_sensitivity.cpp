@@ -32,16 +32,6 @@ enum {
 /* The model's sensitivity kinds, in the order the setups store them. */
 enum { KIND_MODE = 0, KIND_SENSITIVITY = 1, KIND_MODE2 = 2, KIND_SENSITIVITY2 = 3 };
 
-bool lookup(const VALUEMAP *map, char letter, double &value)
-{
-	for (const VALUEMAP *row = map; row->code != 0; row++)
-		if ((char)(row->code & 0xFF) == letter) {
-			value = row->value;
-			return true;
-		}
-	return false;
-}
-
 } // namespace
 
 void viewtavo::use_gaintables(const TAVOGAINTABLE *sensitivity, const TAVOGAINTABLE *contrast)
@@ -144,7 +134,7 @@ int viewtavo::update_properties_sensitivity(const TAVO_COMMAND &cmd, int values,
 			translate_support_values(p, &t.HVC, valuemap_sensitivitymode);
 		}
 		double v;
-		if (values && lookup(valuemap_sensitivitymode, t.HVC.get_value(), v))
+		if (values && valuemap_lookup(valuemap_sensitivitymode, t.HVC.get_value(), v))
 			p->set_value(v);
 	};
 
@@ -313,7 +303,7 @@ int viewtavo::inquire_propertyvalue_sensitivity(zelo_property *p)
 		if (!inquire_tavocmd(err, &t.HVC))
 			return err;
 		double v;
-		if (!lookup(valuemap_sensitivitymode, t.HVC.get_value(), v))
+		if (!valuemap_lookup(valuemap_sensitivitymode, t.HVC.get_value(), v))
 			return ZELOERR_UNREACH;
 		p->set_value(v, 0, 1);
 		return 1;

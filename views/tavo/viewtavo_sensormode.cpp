@@ -391,16 +391,36 @@ int viewtavo::sensormode_branch_esctdi(SENSORMODECHANGE &c)
 	return 1;
 }
 
-namespace {
-
 /* The letters branches D and E compute, in the order they go out. */
-struct smletters {
+struct viewtavo::SENSORMODELETTERS {
 	char frd_back = 0;	// FRD's letter to restore (0: FRD untouched)
 	char amd = 0, esc = 0, emd = 0, lsm = 0, wmd = 0;
 	int code = 0;
 };
 
-} // namespace
+/* Sends the computed letters: FRD forward while switching, AMD, ESC, EMD,
+ * LSM, WMD, FRD back; then the trigger source they stand for. */
+void viewtavo::sensormode_send_letters(SENSORMODECHANGE &c, const SENSORMODELETTERS &L)
+{
+	TAVO_COMMAND &t = tavocmd;
+	if (L.frd_back != 0)
+		c.note(_submit_char(&t.FRD, 'F', 0));
+	if (L.amd != 0)
+		c.note(_submit_char(&t.AMD, L.amd, 0));
+	c.amd = L.amd;
+	if (L.esc != 0)
+		c.note(_submit_char(&t.ESC, L.esc, 0));
+	if (L.emd != 0)
+		c.note(_submit_char(&t.EMD, L.emd, 0));
+	if (L.lsm != 0)
+		c.note(_submit_char(&t.LSM, L.lsm, 0));
+	if (L.wmd != 0)
+		c.note(_submit_char(&t.WMD, L.wmd, 0));
+	if (L.frd_back != 0)
+		c.note(_submit_char(&t.FRD, L.frd_back, 0));
+	if (L.code != 0)
+		t.set_triggersource(L.code);
+}
 
 /* Model 99: the split-view, light-sheet and area letters computed or, for
  * a software trigger made as a single snap, taken from the slots. */
@@ -416,7 +436,7 @@ int viewtavo::sensormode_branch_splitview(SENSORMODECHANGE &c)
 	const int progressive_area = (t.optflags18 & 0x04) != 0;	// "use.sensormode.area.as.progressive"
 	const int source = source_of(c.source, 0);
 	const int dual = t.lightsheet_dual && readoutspeed_value == 2;
-	smletters L;
+	SENSORMODELETTERS L;
 	L.amd = letter_of(t.AMD), L.esc = letter_of(t.ESC), L.emd = letter_of(t.EMD);
 	L.lsm = letter_of(t.LSM), L.wmd = letter_of(t.WMD);
 	const char esc_ext = get_esc_letter(1), esc_soft = get_esc_letter(0);
@@ -497,23 +517,7 @@ int viewtavo::sensormode_branch_splitview(SENSORMODECHANGE &c)
 	if (frd_rule && t.smode.frd_forward_during_switch && t.FRD.is_supported() && t.AMD.is_same('L'))
 		L.frd_back = letter_of(t.FRD);
 
-	if (L.frd_back != 0)
-		c.note(_submit_char(&t.FRD, 'F', 0));
-	if (L.amd != 0)
-		c.note(_submit_char(&t.AMD, L.amd, 0));
-	c.amd = L.amd;
-	if (L.esc != 0)
-		c.note(_submit_char(&t.ESC, L.esc, 0));
-	if (L.emd != 0)
-		c.note(_submit_char(&t.EMD, L.emd, 0));
-	if (L.lsm != 0)
-		c.note(_submit_char(&t.LSM, L.lsm, 0));
-	if (L.wmd != 0)
-		c.note(_submit_char(&t.WMD, L.wmd, 0));
-	if (L.frd_back != 0)
-		c.note(_submit_char(&t.FRD, L.frd_back, 0));
-	if (L.code != 0)
-		t.set_triggersource(L.code);
+	sensormode_send_letters(c, L);
 	if (c.result >= 0)
 		c.followup = 2;
 	mark_groupupdate(MARKS_SPLITVIEW);
@@ -525,7 +529,7 @@ int viewtavo::sensormode_branch_splitview_k102(SENSORMODECHANGE &c)
 {
 	TAVO_COMMAND &t = tavocmd;
 	const int source = source_of(c.source, 0);
-	smletters L;
+	SENSORMODELETTERS L;
 	L.amd = letter_of(t.AMD), L.esc = letter_of(t.ESC);
 	const char esc_ext = get_esc_letter(1), esc_soft = get_esc_letter(0);
 	bool frd_rule = false;
@@ -569,21 +573,7 @@ int viewtavo::sensormode_branch_splitview_k102(SENSORMODECHANGE &c)
 	if (frd_rule && t.smode.frd_forward_during_switch && t.FRD.is_supported() && t.AMD.is_same('L'))
 		L.frd_back = letter_of(t.FRD);
 
-	if (L.frd_back != 0)
-		c.note(_submit_char(&t.FRD, 'F', 0));
-	if (L.amd != 0)
-		c.note(_submit_char(&t.AMD, L.amd, 0));
-	c.amd = L.amd;
-	if (L.esc != 0)
-		c.note(_submit_char(&t.ESC, L.esc, 0));
-	if (L.lsm != 0)
-		c.note(_submit_char(&t.LSM, L.lsm, 0));
-	if (L.wmd != 0)
-		c.note(_submit_char(&t.WMD, L.wmd, 0));
-	if (L.frd_back != 0)
-		c.note(_submit_char(&t.FRD, L.frd_back, 0));
-	if (L.code != 0)
-		t.set_triggersource(L.code);
+	sensormode_send_letters(c, L);
 	c.followup = c.result >= 0 ? 2 : 1;
 	mark_groupupdate(MARKS_SPLITVIEW);
 	return 1;

@@ -92,10 +92,8 @@ bool reads(const cmd_char &cmd, char letter)
 /* A letter through a value map; `fallback` when the map lacks it. */
 double mapped(const VALUEMAP *map, char letter, double fallback)
 {
-	for (const VALUEMAP *row = map; row->code != 0; row++)
-		if ((char)row->code == letter)
-			return row->value;
-	return fallback;
+	double v = fallback;
+	return valuemap_lookup(map, letter, v) ? v : fallback;
 }
 
 int round_up(int v, int step)

@@ -37,10 +37,8 @@ constexpr int ATTR_R = ZPROP_ATTR_READABLE;
 /* The property value of a letter in a value map; -1 when the map lacks it. */
 double value_of_letter(const VALUEMAP *map, int letter)
 {
-	for (const VALUEMAP *row = map; row->code != 0; row++)
-		if ((row->code & 0xFF) == letter)
-			return row->value;
-	return -1;
+	double v = -1;
+	return valuemap_lookup(map, letter, v) ? v : -1;
 }
 
 /* The user's last value rounded up to the step and capped at the maximum. */
