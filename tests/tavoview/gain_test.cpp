@@ -378,6 +378,12 @@ TEST(tavocontrast, per_tap_gains_and_offsets)
 	EXPECT_EQ(0x381010, gain1->get_id());
 	EXPECT_EQ(20, gain1->get_value(0));
 	EXPECT_EQ(10, offset0->get_value(0));
+	// The arrays are marked for the application: their count property,
+	// each array's first element and the elements after it.
+	EXPECT_EQ(0x10000000u, cam.view->get_work_property(ZELO_IDPROP_NUMBEROFTAPCALIB)->get_attribute2() & 0x1C000000u);
+	EXPECT_EQ(0x8000000u, offset0->get_attribute2() & 0x1C000000u);
+	EXPECT_EQ(0x4000000u, gain1->get_attribute2() & 0x1C000000u);
+	EXPECT_EQ(0x8000000u, cam.view->array_property(0x381000, 0)->get_attribute2() & 0x1C000000u);
 	cam.sent();
 	EXPECT_EQ(1, cam.view->set_propertyvalue_contrastenhance(gain1, 0, 7));
 	EXPECT_EQ(std::vector<std::string>{ "CEG 7/2" }, cam.sent());

@@ -485,6 +485,30 @@ TEST(tavosensormode, line_bundle_height_is_clamped_into_the_device_buffer)
 	}
 }
 
+// A K1369-13 whose second contrast gain was left at the bring-up (the EM
+// amplifier was in effect): the switch to the normal CCD amplifier sends
+// its default, once.
+TEST(tavosensormode, normal_ccd_mode_sends_the_second_contrast_gains_default_once)
+{
+	smcamera c("K1369-13-20", "K1369-13", "2.0");
+	ASSERT_TRUE(c.owner);
+	TAVO_COMMAND &t = c.t();
+	ASSERT_TRUE(t.CEG2.is_readable());
+	smcamera::letters(t.ASL, "GN", 'G');
+	c.sim().set_value("ASL", "G");
+	t.CEG2.add_textbits(COMMAND_TEXT_VIEWMARK);
+	c.prop(ZELO_IDPROP_CCDMODE, 2, { 1, 2 });
+	EXPECT_GE(c.set(ZELO_IDPROP_CCDMODE, 1), 0);
+	// CEG 1: the second gain's default (its text is the plain gain's).
+	EXPECT_EQ((std::vector<std::string>{ "ASL N", "CEG 1" }), c.sim().texts());
+	EXPECT_EQ(0u, t.CEG2.get_textbits() & COMMAND_TEXT_VIEWMARK);
+
+	c.sim().clear_transcript();
+	EXPECT_GE(c.set(ZELO_IDPROP_CCDMODE, 2), 0);
+	EXPECT_GE(c.set(ZELO_IDPROP_CCDMODE, 1), 0);
+	EXPECT_EQ((std::vector<std::string>{ "ASL G", "ASL N" }), c.sim().texts());
+}
+
 TEST(tavosensormode, cmos_non_destructive_switches_the_acquisition_mode_first)
 {
 	struct row {

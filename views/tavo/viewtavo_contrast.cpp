@@ -33,6 +33,11 @@ enum {
 	TAPCALIB_GAIN = 0x381000,	// TAPCALIB GAIN[0], elements 0x10 apart
 	TAPCALIB_OFFSET = 0x382000,
 	TAPCALIB_ELEMENTS = 256,
+	/* Second attribute word: the count property of an array, its first
+	 * element and the elements after it. */
+	ATTR2_ARRAYCOUNT = 0x10000000,
+	ATTR2_ARRAYFIRST = 0x8000000,
+	ATTR2_ARRAYFOLLOWING = 0x4000000,
 };
 
 /* The form that carries CONTRAST GAIN, the first that applies. */
@@ -154,6 +159,7 @@ void viewtavo::update_tapcalib(cmd_long_ch &c, int firstid, int values, int capa
 	zelo_property *number = work_property(ZELO_IDPROP_NUMBEROFTAPCALIB);
 	if (m_opening && number != nullptr && !readable(number)) {
 		number->set_attribute(0x10000);
+		number->set_attribute2(ATTR2_ARRAYCOUNT, 0);
 		number->support_longrange(taps, taps, 0);
 		number->set_value(taps, 0, 1);
 	}
@@ -166,6 +172,7 @@ void viewtavo::update_tapcalib(cmd_long_ch &c, int firstid, int values, int capa
 		if (capabilities) {
 			translate_attributes(p, &c);
 			p->support_longrange(lo, hi, step);
+			p->set_attribute2(i == 0 ? ATTR2_ARRAYFIRST : ATTR2_ARRAYFOLLOWING, 0);
 		}
 		if (values && c.set_target_channel(i + 1) > 0)
 			p->set_value(c.get_value());

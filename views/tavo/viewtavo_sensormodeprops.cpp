@@ -81,6 +81,13 @@ int viewtavo::set_sensormode_companion(zelo_property *p, int view, double value,
 		r = set_propertyvalue_char(p, &t.ASL, value, valuemap_ccdmode);
 		if (v == CCD_EM && t.EMG.is_pending())
 			_submit_long(&t.EMG, t.EMG.get_stackvalue());
+		/* The second contrast gain, left at the bring-up while another
+		 * amplifier was in effect, gets its default once it takes over. */
+		if (t.is_CEG2_effective() && (t.CEG2.get_textbits() & COMMAND_TEXT_VIEWMARK)) {
+			VIEWERR err = 1;
+			setup_tavocmd_default(err, &t.CEG2, 0);
+			t.CEG2.remove_textbits(COMMAND_TEXT_VIEWMARK);
+		}
 		m_groupupdate[1] |= 0x10914;
 		m_groupupdate[0] |= 0x1091c;
 		return r;
