@@ -99,15 +99,7 @@ struct alucamera : camera
 	// `values`, holding `value`, with `last` as the user's last value.
 	zelo_property *prop(int id, double value, std::vector<int> values = { 1, 2 }, double last = -1)
 	{
-		zelo_property *p = view->get_work_property(id);
-		EXPECT_TRUE(p != nullptr) << std::hex << id;
-		if (p == nullptr)
-			return nullptr;
-		p->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
-		p->support_modearray(values.data(), (int)values.size());
-		p->set_value(value);
-		p->set_userset_lastvalue(last >= 0 ? last : value, 1);
-		return p;
+		return tavotest::offer_modes(*view, id, value, values, last);
 	}
 
 	static void letters(cmd_char &c, const char *offered, char holds)

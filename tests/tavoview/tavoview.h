@@ -18,6 +18,7 @@
 #include "camera_regparam.h"
 #include "fakedevice.h"
 #include "grabsim.h"
+#include "property.h"
 #include "qRegistry.h"
 #include "tavocmd_fixture.h"
 #include "tavosim.h"
@@ -28,6 +29,23 @@ namespace tavotest {
 inline std::string model_file(const std::string &name)
 {
 	return std::string(TAVOSIM_CAMERAS) + "/" + name + ".model";
+}
+
+// A property a test reads and writes: readable and writable, offering
+// `values`, holding `value`, with `last` (else `value`) as the user's last
+// value.
+inline zelo_property *offer_modes(viewtavo &view, int id, double value, const std::vector<int> &values,
+				  double last = -1)
+{
+	zelo_property *p = view.get_work_property(id);
+	EXPECT_TRUE(p != nullptr) << std::hex << id;
+	if (p == nullptr)
+		return nullptr;
+	p->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+	p->support_modearray(values.data(), (int)values.size());
+	p->set_value(value);
+	p->set_userset_lastvalue(last >= 0 ? last : value, 1);
+	return p;
 }
 
 // The grabber's feature record as the view fills it for a named value.

@@ -74,15 +74,7 @@ struct trigcamera : camera
 	// A property readable and writable, offering `values`, holding `value`.
 	zelo_property *prop(int id, double value, std::vector<int> values = { 1, 2 })
 	{
-		zelo_property *p = view->get_work_property(id);
-		EXPECT_TRUE(p != nullptr) << std::hex << id;
-		if (p == nullptr)
-			return nullptr;
-		p->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
-		p->support_modearray(values.data(), (int)values.size());
-		p->set_value(value);
-		p->set_userset_lastvalue(value, 1);
-		return p;
+		return tavotest::offer_modes(*view, id, value, values);
 	}
 	zelo_property *realprop(int id, double value, double lo, double hi, double step)
 	{
