@@ -57,25 +57,22 @@ void BM_CmosCorrect(benchmark::State &state)
 }
 
 // Arguments: bits, frames per cycle (0: reference subtraction). One
-// iteration is one frame of the cycle.
+// iteration is one frame of the cycle, processed as the view processes it.
 void BM_Cds(benchmark::State &state)
 {
 	const int bits = (int)state.range(0);
 	const int n = (int)state.range(1);
 	std::vector<uint8_t> frame((size_t)PIXELS * bytes_of(bits), 40), reference(frame.size(), 3);
 	std::vector<uint32_t> a((size_t)PIXELS), b((size_t)PIXELS);
+	tavocdscycle cycle;
 	int index = 0;
 	for (auto _ : state) {
 		if (n == 0) {
 			tavo_subtract_reference(frame.data(), reference.data(), bits, PIXELS);
 		} else {
-			tavo_cds_sum(frame.data(), bits, PIXELS, n, index, a.data(), b.data());
-			if (++index == n) {
+			tavo_cds_frame(frame.data(), bits, PIXELS, n, index, a.data(), b.data(), cycle);
+			if (++index == n)
 				index = 0;
-				tavo_cds_result(frame.data(), bits, PIXELS, n, a.data(), b.data());
-				memset(a.data(), 0, a.size() * 4);
-				memset(b.data(), 0, b.size() * 4);
-			}
 		}
 		benchmark::DoNotOptimize(frame.data());
 	}

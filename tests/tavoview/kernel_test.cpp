@@ -167,6 +167,77 @@ TEST(tavokernels, cds_result_of_any_sums_is_the_same_in_every_build)
 	EXPECT_EQ(pixel, 2);
 }
 
+TEST(tavokernels, cds_frame_by_frame_gives_the_frames_of_sums_cleared_after_each_result)
+{
+	// Frames per cycle for each frame in turn, the frames skipped after a
+	// result (the counter restarts at minus that) and the counter of the
+	// first frame: the view's counting, regular cycles and the odd ones.
+	struct row {
+		const char *what;
+		std::vector<int> n;
+		int skip, counter;
+	} rows[] = {
+		{ "n 1", std::vector<int>(7, 1), 1, 0 },
+		{ "n 2", std::vector<int>(9, 2), 1, 0 },
+		{ "n 3", std::vector<int>(12, 3), 1, 0 },
+		{ "n 4, no skip", std::vector<int>(12, 4), 0, 0 },
+		{ "n 5", std::vector<int>(18, 5), 2, 0 },
+		{ "n 8", std::vector<int>(27, 8), 1, 0 },
+		{ "n falls from 8 to 3 inside a cycle", { 8, 8, 8, 8, 8, 3, 3, 3, 3, 3, 3 }, 0, 0 },
+		{ "n rises from 3 to 8 inside a cycle", { 3, 3, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8 }, 0, 0 },
+		{ "n falls from 2 to 1", { 2, 2, 2, 1, 1, 1 }, 0, 0 },
+		{ "a cycle entered past the start of b", { 4, 4, 4, 4, 4, 4 }, 0, 2 },
+		{ "a cycle entered past the start of a", std::vector<int>(16, 8), 0, 1 },
+		{ "cycles that restart past their first frame", std::vector<int>(14, 4), -1, 0 },
+	};
+	for (const row &r : rows) {
+		for (int bits : { 8, 12, 16 }) {
+			for (int64_t pixels : { (int64_t)1, (int64_t)53, (int64_t)4133 }) {
+				SCOPED_TRACE(testing::Message() << r.what << ", " << bits << " bits, " << pixels << " pixels");
+				// Every frame of the run as it leaves the processing.
+				auto run = [&](bool clearing) {
+					// Sums no frame has reached yet hold anything
+					// but 0 for the frame-by-frame processing.
+					std::vector<uint32_t> a((size_t)pixels, clearing ? 0u : 0xdeadbeefu), b = a;
+					tavocdscycle cycle;
+					int counter = r.counter;
+					std::vector<uint8_t> out;
+					for (size_t k = 0; k < r.n.size(); k++) {
+						const int n = r.n[k];
+						std::vector<uint8_t> frame = pixels_of(bits, pixels, (uint32_t)(200 + k));
+						if (counter < 0) {
+							counter++;
+							continue;
+						}
+						const int index = counter++;
+						const bool last = counter >= n;
+						if (last)
+							counter = -r.skip;
+						if (!clearing) {
+							EXPECT_EQ(tavo_cds_frame(frame.data(), bits, pixels, n, index, a.data(), b.data(), cycle), last ? 1 : 0);
+						} else {
+							tavo_cds_sum(frame.data(), bits, pixels, n, index, a.data(), b.data());
+							if (last) {
+								tavo_cds_result(frame.data(), bits, pixels, n, a.data(), b.data());
+								std::fill(a.begin(), a.end(), 0u);
+								std::fill(b.begin(), b.end(), 0u);
+							}
+						}
+						out.insert(out.end(), frame.begin(), frame.end());
+					}
+					return out;
+				};
+				const std::vector<uint8_t> cleared = run(true);
+				same_at_every_level([&]() {
+					const std::vector<uint8_t> frames = run(false);
+					EXPECT_EQ(frames, cleared);
+					return frames;
+				});
+			}
+		}
+	}
+}
+
 TEST(tavokernels, reference_subtraction_is_the_same_in_every_build)
 {
 	for (int bits : { 8, 12, 16 }) {

@@ -6,6 +6,8 @@
  */
 #include "tavoprocess.h"
 
+#include <string.h>
+
 #include "widekernel.h"
 
 #ifdef WIDEKERNEL_X86
@@ -339,27 +341,88 @@ void correct_defects(const tavoframe &f, const tavocmosdata &d)
 
 } // namespace
 
-void tavo_cds_sum(const void *frame, int bits, int64_t pixels, int n, int index, uint32_t *a, uint32_t *b)
+namespace {
+
+/* The sum that frame index of a cycle of n goes into (0 a, 1 b; -1 none:
+ * the middle frame of an odd cycle) and whether it starts that sum. */
+int cds_half(int n, int index, bool &first)
 {
-	if (n < 1 || pixels <= 0)
-		return;
-	uint32_t *into;
-	bool first;
+	first = false;
 	if (n == 1 || index > n / 2 || (index == n / 2 && n % 2 == 0)) {
-		into = b;
 		first = index == (n == 1 ? 0 : n / 2 + n % 2);
-	} else if (index < n / 2) {
-		into = a;
-		first = index == 0;
-	} else {
-		return;	// the middle frame of an odd cycle
+		return 1;
 	}
-	/* The first frame of each half starts its sum: stored, not added, so
-	 * that the sum neither reads the buffer nor depends on its clearing. */
+	if (index < n / 2) {
+		first = index == 0;
+		return 0;
+	}
+	return -1;
+}
+
+/* The first frame of each half starts its sum: stored, not added, so that
+ * the sum neither reads the buffer nor depends on its clearing. */
+void sum_frame(const void *frame, int bits, int64_t pixels, uint32_t *into, bool first)
+{
 	if (bits > 8)
 		sum_into_any((const uint16_t *)frame, pixels, into, first);
 	else
 		sum_into_any((const uint8_t *)frame, pixels, into, first);
+}
+
+/* Pixels of the last frame of a cycle taken at a time: its sum and a sum
+ * that counts as 0 are kept in the nearest cache. */
+const int64_t CDS_CHUNK = 4096;
+const uint32_t cds_zeros[CDS_CHUNK] = {};
+
+} // namespace
+
+void tavo_cds_sum(const void *frame, int bits, int64_t pixels, int n, int index, uint32_t *a, uint32_t *b)
+{
+	if (n < 1 || pixels <= 0)
+		return;
+	bool first;
+	const int half = cds_half(n, index, first);
+	if (half >= 0)
+		sum_frame(frame, bits, pixels, half ? b : a, first);
+}
+
+int tavo_cds_frame(void *frame, int bits, int64_t pixels, int n, int index, uint32_t *a, uint32_t *b, tavocdscycle &cycle)
+{
+	if (n < 1)
+		return 0;
+	bool first;
+	const int half = cds_half(n, index, first);
+	if (index < n - 1) {
+		if (half < 0 || pixels <= 0)
+			return 0;
+		uint32_t *into = half ? b : a;
+		/* A sum this cycle has not begun holds 0; only a cycle that did
+		 * not start at its first frame adds to one. */
+		if (!first && !cycle.fresh[half])
+			memset(into, 0, (size_t)pixels * sizeof(uint32_t));
+		sum_frame(frame, bits, pixels, into, first);
+		cycle.fresh[half] = true;
+		return 0;
+	}
+	/* The last frame goes into b (its index is past the middle): b's
+	 * chunk plus the frame's is summed on the side and turned into the
+	 * result at once, so b is neither written nor read twice. */
+	const int bytes = bits > 8 ? 2 : 1;
+	uint32_t sums[CDS_CHUNK];
+	for (int64_t at = 0; at < pixels; at += CDS_CHUNK) {
+		const int64_t count = pixels - at < CDS_CHUNK ? pixels - at : CDS_CHUNK;
+		uint8_t *pixel = (uint8_t *)frame + at * bytes;
+		if (!first) {
+			if (cycle.fresh[1])
+				memcpy(sums, b + at, (size_t)count * sizeof(uint32_t));
+			else
+				memset(sums, 0, (size_t)count * sizeof(uint32_t));
+		}
+		tavo_cds_sum(pixel, bits, count, n, index, sums, sums);
+		tavo_cds_result(pixel, bits, count, n, cycle.fresh[0] ? a + at : cds_zeros, sums);
+	}
+	cycle.fresh[0] = cycle.fresh[1] = false;
+	return 1;
 }
 
 void tavo_cds_result(void *frame, int bits, int64_t pixels, int n, const uint32_t *a, const uint32_t *b)

@@ -47,6 +47,18 @@ enum : unsigned {
  * half, or every frame when n is 1); the middle frame of an odd n > 1 is
  * left out. The first frame of each half starts its sum afresh. */
 void tavo_cds_sum(const void *frame, int bits, int64_t pixels, int n, int index, uint32_t *a, uint32_t *b);
+/* Which sums the running CDS cycle has put frames into. */
+struct tavocdscycle {
+	bool fresh[2] = { false, false };	// a, b
+};
+/* One frame of a CDS cycle of n, index counting from 0: a frame before the
+ * last is summed as tavo_cds_sum sums it; the last (index n - 1 or later)
+ * is summed and its result written into the frame as tavo_cds_result
+ * writes it, in one pass (answers 1, else 0). The frames come out as when
+ * both sums are cleared after every result, but nothing is cleared: a sum
+ * that no frame of the running cycle has reached counts as 0, and what the
+ * sums hold after a result is of no use. */
+int tavo_cds_frame(void *frame, int bits, int64_t pixels, int n, int index, uint32_t *a, uint32_t *b, tavocdscycle &cycle);
 /* Writes ((b - a) x 4) / n (0 where b < a), clamped to the pixel's range. */
 void tavo_cds_result(void *frame, int bits, int64_t pixels, int n, const uint32_t *a, const uint32_t *b);
 /* Subtracts the reference pixel by pixel, with a floor of 0. */

@@ -904,6 +904,7 @@ protected:
 	int32_t m_interfacetrigger = 0;	// the interface trigger kind the view last gave the grabber
 	tavocmosdata m_cmosset[2];
 	std::atomic<unsigned> m_cmosswitches{0};	// TAVOCMOS_* bits
+	tavocdscycle m_cdscycle;	// the copy thread's CDS sums, per cycle
 	/* The steps the capture code shares. */
 	int capture_kind();
 	int calibration_start_block(int dark, int letterform);

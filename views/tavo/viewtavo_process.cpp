@@ -63,13 +63,19 @@ int viewtavo::process_non_destructive_readout(void *frame)
 		if (tavocmd.cds_sum1 == nullptr || tavocmd.cds_sum2 == nullptr || pixels > tavocmd.cds_pixelcount)
 			return 0;
 		uint32_t *a = (uint32_t *)tavocmd.cds_sum1, *b = (uint32_t *)tavocmd.cds_sum2;
-		tavo_cds_sum(frame, bits, pixels, n, counter, a, b);
-		if (++counter < n)
+		const int index = counter;
+		if (++counter < n) {
+			tavo_cds_frame(frame, bits, pixels, n, index, a, b, m_cdscycle);
 			return 0;
+		}
 		counter = -skip;
 		reset_non_destructive();
-		tavo_cds_result(frame, bits, pixels, n, a, b);
-		tavocmd.reset_cds_buffer();
+		/* The last frame is summed and the result written in one pass.
+		 * The sums are not cleared: the next cycle starts them afresh
+		 * and counts one it has not reached as 0. */
+		tavo_cds_frame(frame, bits, pixels, n, index, a, b, m_cdscycle);
+		if (tavocmd.cds_store != nullptr)
+			memset(tavocmd.cds_store, 0, (size_t)tavocmd.cds_storebytes);
 		return 1;
 	}
 	case 2: {
