@@ -2,14 +2,18 @@
 // yardstick measured in the same run: "vs_memcpy" is the speed of the
 // processing over that of a memcpy of the same frame (higher is faster);
 // the goals are at least 0.25 for the CMOS correction and 0.3 for CDS.
+// The last argument 1 shares the frame with the copy workers, as the view
+// does for frames this large; the yardstick stays a memcpy on one thread.
 #include <benchmark/benchmark.h>
 
 #include <string.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "copybands.h"
 #include "tavoprocess.h"
 
 namespace {
@@ -32,9 +36,11 @@ void BM_MemcpyFrame(benchmark::State &state)
 	}
 }
 
-// Arguments: bits, gain table on, defect count.
+// Arguments: bits, gain table on, defect count, rows shared with the copy
+// workers as the view shares them (1) or all on one thread (0).
 void BM_CmosCorrect(benchmark::State &state)
 {
+	std::unique_ptr<copybands> bands(state.range(3) ? new copybands() : nullptr);
 	const int bits = (int)state.range(0);
 	tavocmosdata d;
 	d.width = d.height = SIDE;
@@ -51,15 +57,18 @@ void BM_CmosCorrect(benchmark::State &state)
 	const unsigned switches =
 		TAVOCMOS_DARK | (state.range(1) ? (unsigned)TAVOCMOS_GAIN : 0u) | (state.range(2) ? (unsigned)TAVOCMOS_DEFECT : 0u);
 	for (auto _ : state) {
-		tavo_cmos_correct(f, d, switches, 0);
+		tavo_cmos_correct(f, d, switches, 0, bands.get());
 		benchmark::DoNotOptimize(frame.data());
 	}
 }
 
-// Arguments: bits, frames per cycle (0: reference subtraction). One
-// iteration is one frame of the cycle, processed as the view processes it.
+// Arguments: bits, frames per cycle (0: reference subtraction), pixels
+// shared with the copy workers as the view shares them (1) or all on one
+// thread (0). One iteration is one frame of the cycle, processed as the
+// view processes it.
 void BM_Cds(benchmark::State &state)
 {
+	std::unique_ptr<copybands> bands(state.range(2) ? new copybands() : nullptr);
 	const int bits = (int)state.range(0);
 	const int n = (int)state.range(1);
 	std::vector<uint8_t> frame((size_t)PIXELS * bytes_of(bits), 40), reference(frame.size(), 3);
@@ -70,7 +79,7 @@ void BM_Cds(benchmark::State &state)
 		if (n == 0) {
 			tavo_subtract_reference(frame.data(), reference.data(), bits, PIXELS);
 		} else {
-			tavo_cds_frame(frame.data(), bits, PIXELS, n, index, a.data(), b.data(), cycle);
+			tavo_cds_frame(frame.data(), bits, PIXELS, n, index, a.data(), b.data(), cycle, bands.get());
 			if (++index == n)
 				index = 0;
 		}
@@ -109,9 +118,9 @@ private:
 
 BENCHMARK(BM_MemcpyFrame)->Arg(8)->Arg(16)->UseRealTime();
 BENCHMARK(BM_CmosCorrect)
-	->ArgsProduct({ { 8, 16 }, { 0, 1 }, { 0, 1000, 100000 } })
+	->ArgsProduct({ { 8, 16 }, { 0, 1 }, { 0, 1000, 100000 }, { 0, 1 } })
 	->UseRealTime();
-BENCHMARK(BM_Cds)->ArgsProduct({ { 8, 16 }, { 1, 3, 8, 0 } })->UseRealTime();
+BENCHMARK(BM_Cds)->ArgsProduct({ { 8, 16 }, { 1, 3, 8, 0 }, { 0, 1 } })->UseRealTime();
 
 int main(int argc, char **argv)
 {

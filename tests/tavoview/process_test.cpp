@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <thread>
 #include <vector>
 
+#include "copybands.h"
 #include "softtrigemulation.h"
 #include "tavoclock.h"
 #include "tavoprocess.h"
+#include "widekernel.h"
 
 namespace {
 
@@ -193,6 +196,106 @@ TEST(tavocmos, correction_needs_data_that_covers_the_frame)
 		EXPECT_EQ(tavo_cmos_correct(r.frame, r.data, r.switches, 0), 0);
 		for (uint16_t p : frame)
 			EXPECT_EQ(p, 77);
+	}
+}
+
+// The dark and gain pass split by rows over the copy workers gives the
+// bytes of one thread running the plain loops, at every build the
+// processor runs; the defects after it see every row corrected.
+TEST(tavocmos, rows_shared_with_the_copy_workers_give_the_bytes_of_the_plain_loops)
+{
+	copybands bands;
+	bands.set_split_bytes(0);	// every frame is shared
+	struct row {
+		const char *what;
+		int bits, width, height, left, top;
+		bool gain;
+		int already;
+	} rows[] = {
+		{ "8-bit with gain, odd size inside the sensor", 8, 37, 29, 2, 1, true, 0 },
+		{ "16-bit with gain", 16, 41, 23, 0, 0, true, 0 },
+		{ "12-bit without gain", 12, 35, 31, 1, 2, false, 0 },
+		{ "8-bit without gain, already subtracted", 8, 40, 25, 0, 3, false, 1 },
+		{ "one row", 16, 45, 1, 0, 4, true, 0 },
+		{ "one pixel", 8, 1, 1, 3, 3, true, 0 },
+	};
+	const int sensorwidth = 48, sensorheight = 33;
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		tavocmosdata d;
+		d.width = sensorwidth;
+		d.height = sensorheight;
+		std::mt19937 random(5);
+		d.dark.resize((size_t)sensorwidth * sensorheight);
+		for (uint16_t &v : d.dark)
+			v = (uint16_t)(random() % (r.bits > 8 ? 5000u : 200u));
+		if (r.gain) {
+			d.gain.resize(d.dark.size());
+			for (double &g : d.gain)
+				g = (double)(random() % 3000) / 997.0;
+		}
+		d.offset = 6;
+		// Defects at the frame's corners with neighbours in and outside it.
+		const int right = r.left + r.width - 1, bottom = r.top + r.height - 1;
+		d.defects.push_back({ r.left, r.top, { 1, 2, 3, 4 }, { r.left + 1, r.left, r.left - 1, r.left }, { r.top, r.top + 1, r.top, r.top - 1 } });
+		d.defects.push_back({ right, bottom, { 5, 6, 7, 8 }, { right - 1, right, right + 1, right }, { bottom, bottom - 1, bottom, bottom + 1 } });
+		const int bytes = r.bits > 8 ? 2 : 1;
+		std::vector<uint8_t> input((size_t)r.width * r.height * bytes);
+		for (uint8_t &v : input)
+			v = (uint8_t)random();
+		if (bytes == 2)
+			for (size_t i = 1; i < input.size(); i += 2)
+				input[i] &= (uint8_t)((1u << (r.bits - 8)) - 1);
+		const unsigned switches = TAVOCMOS_DARK | TAVOCMOS_DEFECT | (r.gain ? (unsigned)TAVOCMOS_GAIN : 0u);
+		auto corrected = [&](copybands *with) {
+			std::vector<uint8_t> frame = input;
+			tavoframe f = { frame.data(), r.width, r.height, r.bits, r.left, r.top };
+			EXPECT_EQ(tavo_cmos_correct(f, d, switches, r.already, with), 1);
+			return frame;
+		};
+		widekernel_cap(WIDEKERNEL_BASELINE);
+		const std::vector<uint8_t> plain = corrected(nullptr);
+		for (int level : { WIDEKERNEL_BASELINE, WIDEKERNEL_SSSE3, WIDEKERNEL_AVX2 }) {
+			if (!widekernel_runs(level))
+				continue;
+			widekernel_cap(level);
+			EXPECT_EQ(corrected(&bands), plain) << "level " << level;
+		}
+		widekernel_cap(WIDEKERNEL_WIDEST);
+	}
+}
+
+// CDS cycles with the pixels shared over the copy workers give the frames
+// of one thread: regular cycles and one whose frames per cycle change.
+TEST(tavocds, pixels_shared_with_the_copy_workers_give_the_frames_of_one_thread)
+{
+	copybands bands;
+	bands.set_split_bytes(0);
+	const int64_t pixels = 4096 * 5 + 7;	// chunks of 4096 and a short one
+	for (int bits : { 8, 16 }) {
+		for (const std::vector<int> &ns : { std::vector<int>(9, 3), std::vector<int>(8, 1),
+						    std::vector<int>{ 8, 8, 8, 8, 8, 3, 3, 3, 3 } }) {
+			SCOPED_TRACE(testing::Message() << bits << " bits, n " << ns[0] << " then " << ns.back());
+			auto run = [&](copybands *with) {
+				std::vector<uint32_t> a((size_t)pixels, 77u), b((size_t)pixels, 88u);
+				tavocdscycle cycle;
+				std::mt19937 random(9);
+				std::vector<uint8_t> out;
+				int counter = 0;
+				for (int n : ns) {
+					std::vector<uint8_t> frame((size_t)pixels * (bits > 8 ? 2 : 1));
+					for (uint8_t &v : frame)
+						v = (uint8_t)random();
+					const int index = counter++;
+					if (counter >= n)
+						counter = 0;
+					tavo_cds_frame(frame.data(), bits, pixels, n, index, a.data(), b.data(), cycle, with);
+					out.insert(out.end(), frame.begin(), frame.end());
+				}
+				return out;
+			};
+			EXPECT_EQ(run(&bands), run(nullptr));
+		}
 	}
 }
 

@@ -8,6 +8,7 @@
 
 #include <string.h>
 
+#include "copybands.h"
 #include "widekernel.h"
 
 #ifdef WIDEKERNEL_X86
@@ -265,37 +266,40 @@ void subtract_any(T *p, const T *r, int64_t pixels)
 	subtract(p, r, pixels);
 }
 
+/* The dark frame and gain table pass over a band of a frame's rows. */
+struct correctjob {
+	const tavoframe *f;
+	const tavocmosdata *d;
+	unsigned switches;
+	int already;
+};
+
 template <typename T>
-void correct_rows(const tavoframe &f, const tavocmosdata &d, unsigned switches, int already)
+void correct_rows(const void *job, int32_t row0, int32_t rows, const std::atomic<int> *)
 {
+	const correctjob &j = *(const correctjob *)job;
+	const tavoframe &f = *j.f;
+	const tavocmosdata &d = *j.d;
 	const double top = top_of(f.bits);
 	const double offset = d.offset;
-	const bool gain = (switches & TAVOCMOS_GAIN) != 0;
-	const bool subtract = !already;
+	const bool gain = (j.switches & TAVOCMOS_GAIN) != 0;
+	const bool subtract = !j.already;
 	typedef void (*rowloop)(T *, int32_t, const uint16_t *, const double *, double, double);
-	rowloop rows[4] = { correct_row<T, true, true>, correct_row<T, true, false>, correct_row<T, false, true>,
-			    correct_row<T, false, false> };
+	rowloop rows4[4] = { correct_row<T, true, true>, correct_row<T, true, false>, correct_row<T, false, true>,
+			     correct_row<T, false, false> };
 #ifdef WIDEKERNEL_X86
 	if (widekernel_avx2()) {
-		rows[0] = correct_row_avx2<T, true, true>;
-		rows[1] = correct_row_avx2<T, true, false>;
-		rows[2] = correct_row_avx2<T, false, true>;
-		rows[3] = correct_row_avx2<T, false, false>;
+		rows4[0] = correct_row_avx2<T, true, true>;
+		rows4[1] = correct_row_avx2<T, true, false>;
+		rows4[2] = correct_row_avx2<T, false, true>;
+		rows4[3] = correct_row_avx2<T, false, false>;
 	}
 #endif
-	for (int32_t y = 0; y < f.height; y++) {
+	const rowloop row_of = rows4[(gain ? 0 : 2) + (subtract ? 0 : 1)];
+	for (int32_t y = row0; y < row0 + rows; y++) {
 		T *row = (T *)f.pixels + (int64_t)y * f.width;
 		const int64_t at = (int64_t)(f.top + y) * d.width + f.left;
-		const uint16_t *dark = d.dark.data() + at;
-		const double *g = gain ? d.gain.data() + at : nullptr;
-		if (gain && subtract)
-			rows[0](row, f.width, dark, g, offset, top);
-		else if (gain)
-			rows[1](row, f.width, dark, g, offset, top);
-		else if (subtract)
-			rows[2](row, f.width, dark, g, offset, top);
-		else
-			rows[3](row, f.width, dark, g, offset, top);
+		row_of(row, f.width, d.dark.data() + at, gain ? d.gain.data() + at : nullptr, offset, top);
 	}
 }
 
@@ -386,43 +390,91 @@ void tavo_cds_sum(const void *frame, int bits, int64_t pixels, int n, int index,
 		sum_frame(frame, bits, pixels, half ? b : a, first);
 }
 
+namespace {
+
+/* One frame of a CDS cycle over chunks of CDS_CHUNK pixels (the last chunk
+ * may be shorter), as tavo_cds_frame describes it. */
+struct cdsjob {
+	uint8_t *frame;
+	int bits;
+	int64_t pixels;
+	int n, index;
+	uint32_t *a, *b;
+	bool fresh[2];
+};
+
+void cds_chunks(const void *job, int32_t chunk0, int32_t chunks, const std::atomic<int> *)
+{
+	const cdsjob &j = *(const cdsjob *)job;
+	const int bytes = j.bits > 8 ? 2 : 1;
+	const int64_t from = (int64_t)chunk0 * CDS_CHUNK;
+	const int64_t to = (int64_t)(chunk0 + chunks) * CDS_CHUNK < j.pixels ? (int64_t)(chunk0 + chunks) * CDS_CHUNK : j.pixels;
+	if (from >= to)
+		return;
+	bool first;
+	const int half = cds_half(j.n, j.index, first);
+	if (j.index < j.n - 1) {
+		uint32_t *into = (half ? j.b : j.a) + from;
+		/* A sum this cycle has not begun holds 0; only a cycle that did
+		 * not start at its first frame adds to one. */
+		if (!first && !j.fresh[half])
+			memset(into, 0, (size_t)(to - from) * sizeof(uint32_t));
+		sum_frame(j.frame + from * bytes, j.bits, to - from, into, first);
+		return;
+	}
+	/* The last frame goes into b (its index is past the middle): b's
+	 * chunk plus the frame's is summed on the side and turned into the
+	 * result at once, so b is neither written nor read twice. */
+	uint32_t sums[CDS_CHUNK];
+	for (int64_t at = from; at < to; at += CDS_CHUNK) {
+		const int64_t count = to - at < CDS_CHUNK ? to - at : CDS_CHUNK;
+		uint8_t *pixel = j.frame + at * bytes;
+		if (!first) {
+			if (j.fresh[1])
+				memcpy(sums, j.b + at, (size_t)count * sizeof(uint32_t));
+			else
+				memset(sums, 0, (size_t)count * sizeof(uint32_t));
+		}
+		tavo_cds_sum(pixel, j.bits, count, j.n, j.index, sums, sums);
+		tavo_cds_result(pixel, j.bits, count, j.n, j.fresh[0] ? j.a + at : cds_zeros, sums);
+	}
+}
+
+} // namespace
+
 int tavo_cds_frame(void *frame, int bits, int64_t pixels, int n, int index, uint32_t *a, uint32_t *b, tavocdscycle &cycle)
+{
+	return tavo_cds_frame(frame, bits, pixels, n, index, a, b, cycle, nullptr);
+}
+
+int tavo_cds_frame(void *frame, int bits, int64_t pixels, int n, int index, uint32_t *a, uint32_t *b, tavocdscycle &cycle,
+		   copybands *bands)
 {
 	if (n < 1)
 		return 0;
 	bool first;
 	const int half = cds_half(n, index, first);
-	if (index < n - 1) {
-		if (half < 0 || pixels <= 0)
-			return 0;
-		uint32_t *into = half ? b : a;
-		/* A sum this cycle has not begun holds 0; only a cycle that did
-		 * not start at its first frame adds to one. */
-		if (!first && !cycle.fresh[half])
-			memset(into, 0, (size_t)pixels * sizeof(uint32_t));
-		sum_frame(frame, bits, pixels, into, first);
-		cycle.fresh[half] = true;
+	const bool last = index >= n - 1;
+	if (!last && half < 0)
 		return 0;
+	if (pixels > 0) {
+		const cdsjob job = { (uint8_t *)frame, bits, pixels, n, index, a, b, { cycle.fresh[0], cycle.fresh[1] } };
+		const int64_t chunks = (pixels + CDS_CHUNK - 1) / CDS_CHUNK;
+		/* Pixels are summed independently of each other: a large frame's
+		 * chunks are shared with the workers. The work counts as a copy
+		 * of the sums' bytes. */
+		if (bands != nullptr && chunks <= INT32_MAX && bands->worth_splitting(pixels * (int64_t)sizeof(uint32_t)))
+			bands->run(cds_chunks, &job, (int32_t)chunks);
+		else
+			cds_chunks(&job, 0, (int32_t)(chunks < INT32_MAX ? chunks : INT32_MAX), nullptr);
 	}
-	/* The last frame goes into b (its index is past the middle): b's
-	 * chunk plus the frame's is summed on the side and turned into the
-	 * result at once, so b is neither written nor read twice. */
-	const int bytes = bits > 8 ? 2 : 1;
-	uint32_t sums[CDS_CHUNK];
-	for (int64_t at = 0; at < pixels; at += CDS_CHUNK) {
-		const int64_t count = pixels - at < CDS_CHUNK ? pixels - at : CDS_CHUNK;
-		uint8_t *pixel = (uint8_t *)frame + at * bytes;
-		if (!first) {
-			if (cycle.fresh[1])
-				memcpy(sums, b + at, (size_t)count * sizeof(uint32_t));
-			else
-				memset(sums, 0, (size_t)count * sizeof(uint32_t));
-		}
-		tavo_cds_sum(pixel, bits, count, n, index, sums, sums);
-		tavo_cds_result(pixel, bits, count, n, cycle.fresh[0] ? a + at : cds_zeros, sums);
+	if (last) {
+		cycle.fresh[0] = cycle.fresh[1] = false;
+		return 1;
 	}
-	cycle.fresh[0] = cycle.fresh[1] = false;
-	return 1;
+	if (pixels > 0)
+		cycle.fresh[half] = true;
+	return 0;
 }
 
 void tavo_cds_result(void *frame, int bits, int64_t pixels, int n, const uint32_t *a, const uint32_t *b)
@@ -447,6 +499,11 @@ void tavo_subtract_reference(void *frame, const void *reference, int bits, int64
 
 int tavo_cmos_correct(const tavoframe &f, const tavocmosdata &d, unsigned switches, int already_subtracted)
 {
+	return tavo_cmos_correct(f, d, switches, already_subtracted, nullptr);
+}
+
+int tavo_cmos_correct(const tavoframe &f, const tavocmosdata &d, unsigned switches, int already_subtracted, copybands *bands)
+{
 	if (f.pixels == nullptr || f.width <= 0 || f.height <= 0 || f.left < 0 || f.top < 0)
 		return 0;
 	/* Only a data set of this sensor's size corrects: a missing or smaller
@@ -460,10 +517,18 @@ int tavo_cmos_correct(const tavoframe &f, const tavocmosdata &d, unsigned switch
 		return 0;
 	const int wide = f.bits > 8;
 	if (switches & TAVOCMOS_DARK) {
-		if (wide)
-			correct_rows<uint16_t>(f, d, switches, already_subtracted);
+		const correctjob job = { &f, &d, switches, already_subtracted };
+		const copybandfn rows = wide ? correct_rows<uint16_t> : correct_rows<uint8_t>;
+		/* Rows are corrected independently of each other: a large frame's
+		 * rows are shared with the workers, which read the tables at
+		 * once, each at its own rows. Its work counts as a copy of the
+		 * bytes the pass reads and writes. */
+		const int64_t work = (int64_t)f.width * f.height *
+				     ((wide ? 4 : 2) + ((switches & TAVOCMOS_GAIN) ? 8 : 0) + (already_subtracted ? 0 : 2));
+		if (bands != nullptr && bands->worth_splitting(work))
+			bands->run(rows, &job, f.height);
 		else
-			correct_rows<uint8_t>(f, d, switches, already_subtracted);
+			rows(&job, 0, f.height, nullptr);
 	}
 	if (switches & TAVOCMOS_DEFECT) {
 		if (wide)

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+class copybands;
+
 /* A defect pixel and the four neighbours whose weighted mean replaces it
  * (sensor coordinates; a weight of 0 leaves a neighbour out). */
 struct tavodefect {
@@ -59,6 +61,10 @@ struct tavocdscycle {
  * that no frame of the running cycle has reached counts as 0, and what the
  * sums hold after a result is of no use. */
 int tavo_cds_frame(void *frame, int bits, int64_t pixels, int n, int index, uint32_t *a, uint32_t *b, tavocdscycle &cycle);
+/* The same, a large frame's pixels shared with the copy workers (bands may
+ * be null). */
+int tavo_cds_frame(void *frame, int bits, int64_t pixels, int n, int index, uint32_t *a, uint32_t *b, tavocdscycle &cycle,
+		   copybands *bands);
 /* Writes ((b - a) x 4) / n (0 where b < a), clamped to the pixel's range. */
 void tavo_cds_result(void *frame, int bits, int64_t pixels, int n, const uint32_t *a, const uint32_t *b);
 /* Subtracts the reference pixel by pixel, with a floor of 0. */
@@ -66,3 +72,8 @@ void tavo_subtract_reference(void *frame, const void *reference, int bits, int64
 /* Corrects a frame with a data set; 0 (frame untouched) when the set does
  * not cover the frame or lacks a table a switch asks for, else 1. */
 int tavo_cmos_correct(const tavoframe &frame, const tavocmosdata &data, unsigned switches, int already_subtracted);
+/* The same, a large frame's dark and gain pass split by rows over the copy
+ * workers (bands may be null); defects are corrected after it, in order,
+ * on the calling thread. */
+int tavo_cmos_correct(const tavoframe &frame, const tavocmosdata &data, unsigned switches, int already_subtracted,
+		      copybands *bands);

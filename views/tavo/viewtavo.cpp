@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "camera_regparam.h"
+#include "copybands.h"
 #include "grabbase3.h"
 #include "property.h"
 #include "qMisc.h"
@@ -93,6 +94,8 @@ viewtavo::~viewtavo()
 	}
 	delete softtrig;
 	softtrig = nullptr;
+	delete m_processbands;	// its workers end before it returns
+	m_processbands = nullptr;
 	delete regparam;
 	regparam = nullptr;
 	if (port_mutex != nullptr) {

@@ -905,6 +905,8 @@ protected:
 	tavocmosdata m_cmosset[2];
 	std::atomic<unsigned> m_cmosswitches{0};	// TAVOCMOS_* bits
 	tavocdscycle m_cdscycle;	// the copy thread's CDS sums, per cycle
+	copybands *m_processbands = nullptr;	// row workers of the host correction and CDS
+	void prepare_processing_bands();
 	/* The steps the capture code shares. */
 	int capture_kind();
 	int calibration_start_block(int dark, int letterform);

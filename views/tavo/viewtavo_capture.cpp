@@ -197,6 +197,7 @@ int viewtavo::preparecapture(int mode, int frames)
 		if (r < 0)
 			return r;
 	}
+	prepare_processing_bands();
 	if (tavocmd.vertrule == 12 && tavocmd.AMD.get_value() == 'D' &&
 	    read_property_int(ZELO_IDPROP_SUBARRAYMODE, 1) == 2) {
 		const int height = tavocmd.get_sensor_height();

@@ -9,6 +9,9 @@
 
 #include <string.h>
 
+#include <new>
+
+#include "copybands.h"
 #include "grabbase3.h"
 #include "tavoclock.h"
 #include "viewtavo_capture.h"
@@ -65,7 +68,7 @@ int viewtavo::process_non_destructive_readout(void *frame)
 		uint32_t *a = (uint32_t *)tavocmd.cds_sum1, *b = (uint32_t *)tavocmd.cds_sum2;
 		const int index = counter;
 		if (++counter < n) {
-			tavo_cds_frame(frame, bits, pixels, n, index, a, b, m_cdscycle);
+			tavo_cds_frame(frame, bits, pixels, n, index, a, b, m_cdscycle, m_processbands);
 			return 0;
 		}
 		counter = -skip;
@@ -73,7 +76,7 @@ int viewtavo::process_non_destructive_readout(void *frame)
 		/* The last frame is summed and the result written in one pass.
 		 * The sums are not cleared: the next cycle starts them afresh
 		 * and counts one it has not reached as 0. */
-		tavo_cds_frame(frame, bits, pixels, n, index, a, b, m_cdscycle);
+		tavo_cds_frame(frame, bits, pixels, n, index, a, b, m_cdscycle, m_processbands);
 		if (tavocmd.cds_store != nullptr)
 			memset(tavocmd.cds_store, 0, (size_t)tavocmd.cds_storebytes);
 		return 1;
@@ -147,6 +150,20 @@ int viewtavo::process_cmos_correct(void *frame, int already_subtracted)
 		f.top = read_property_int(ZELO_IDPROP_SUBARRAYVPOS, 0);
 	}
 	const tavocmosdata &set = m_cmosset[read_property_int(ZELO_IDPROP_CMOSMODE, 1) == CMOSMODE_SECOND ? 1 : 0];
-	tavo_cmos_correct(f, set, m_cmosswitches.load(), already_subtracted);
+	tavo_cmos_correct(f, set, m_cmosswitches.load(), already_subtracted, m_processbands);
 	return 1;
+}
+
+/* A camera whose frames the host corrects or sums for CDS gets row workers
+ * of its own for frames large enough to share, started when a capture is
+ * prepared (not on the copy path) and kept until the view goes. */
+void viewtavo::prepare_processing_bands()
+{
+	if ((tavocmd.host_cmos_correction == 0 && tavocmd.cds_sum1 == nullptr) || m_processbands != nullptr)
+		return;
+	/* Either pass reads and writes about four bytes a pixel. */
+	const int64_t pixels =
+		(int64_t)read_property_int(ZELO_IDPROP_IMAGEWIDTH, 0) * read_property_int(ZELO_IDPROP_IMAGEHEIGHT, 0);
+	if (pixels * 4 >= copybands::SPLIT_BYTES)
+		m_processbands = new (std::nothrow) copybands();
 }
