@@ -8,6 +8,8 @@
 #include <errno.h>
 #include <time.h>
 
+#include <mutex>
+
 #include "syncEvent.h"
 #include "syncEvents.h"
 #include "syncMutex.h"
@@ -33,6 +35,30 @@ pthread_mutex_t start_mutex = PTHREAD_MUTEX_INITIALIZER;
 pthread_cond_t start_cond = PTHREAD_COND_INITIALIZER;
 
 thread_local qThread::state *current = nullptr;
+
+/*
+ * The first pthread_exit of a process has glibc load its unwinder
+ * (dlopen of libgcc_s), which takes the dynamic loader's lock. A library's
+ * static destructors run under that lock when the library is unloaded
+ * (dlclose): a module unloaded without its uninitialise ends its devices'
+ * threads there and joins them, and a thread ending in its first
+ * pthread_exit would wait for the lock its joiner holds. One thread ended
+ * that way before the first worker starts has the unwinder loaded while no
+ * such lock is held; later ends need no loader lock.
+ */
+std::once_flag unwinder_loaded;
+
+void *end_through_pthread_exit(void *)
+{
+	pthread_exit(nullptr);
+}
+
+void load_unwinder()
+{
+	pthread_t t;
+	if (pthread_create(&t, nullptr, &end_through_pthread_exit, nullptr) == 0)
+		pthread_join(t, nullptr);
+}
 
 } // namespace
 
@@ -70,6 +96,7 @@ qThread::~qThread()
 
 int qThread::create()
 {
+	std::call_once(unwinder_loaded, load_unwinder);
 	if (m_state->joinable) {
 		if (m_state->running && !m_state->destroyed)
 			return 0;  // the thread of this object still runs
