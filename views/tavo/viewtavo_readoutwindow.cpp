@@ -24,7 +24,7 @@ enum : int {
 	SUBARRAY_OFF = 1,
 	SUBARRAY_ON = 2,
 	TRIGGERSOURCE_EXTERNAL = 2,
-	TRIGGERACTIVE_SYNCREADOUT = 4,
+	TRIGGERACTIVE_POINT = 4,
 };
 
 void effective(zelo_property *p, bool on)
@@ -339,11 +339,13 @@ void viewtavo::update_readoutwindow_values()
 				mode->set_value(SUBARRAY_ON, 0, 1);
 				mode->set_userset_lastvalue(SUBARRAY_ON, 1);
 			}
-			const bool syncreadout =
+			/* As the effective-window rule: an external POINT trigger
+			 * leaves the horizontal pair idle outside line output. */
+			const bool point =
 				value_or(work_property(ZELO_IDPROP_TRIGGERSOURCE), 0) == TRIGGERSOURCE_EXTERNAL &&
-				value_or(work_property(ZELO_IDPROP_TRIGGERACTIVE), 0) == TRIGGERACTIVE_SYNCREADOUT;
-			effective(hpos, line || !syncreadout);
-			effective(hsize, line || !syncreadout);
+				value_or(work_property(ZELO_IDPROP_TRIGGERACTIVE), 0) == TRIGGERACTIVE_POINT;
+			effective(hpos, line || !point);
+			effective(hsize, line || !point);
 			effective(vpos, !line);
 			effective(vsize, !line);
 		} else if (mode != nullptr) {
