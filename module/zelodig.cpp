@@ -42,6 +42,21 @@ bool copy_bounded(char *dst, size_t size, const char *src)
 	return true;
 }
 
+/*
+ * At exit the grabber modules' static objects go before this module's own,
+ * since they were loaded later: without an uninitialise, the devices would
+ * lose their grabbers while their copy threads still call into them. A
+ * handler registered once the grabber modules are loaded runs before
+ * theirs and ends the devices first, as this module's destructor would
+ * (that destructor, and unloading, then find nothing left). Each
+ * initialisation loads the grabber modules anew, so each registers one.
+ */
+void end_devices_before_grabber_modules()
+{
+	if (theModuleZELO != nullptr)
+		theModuleZELO->uninitialize(1);
+}
+
 const char *base_name(const char *path)
 {
 	const char *slash = strrchr(path, '/');
@@ -606,6 +621,7 @@ int32_t module_zelodig::_initialize(const char *argtext, _ZELOAPI_INITOPTION *bl
 	}
 
 	if (m_devicecount > 0) {
+		atexit(end_devices_before_grabber_modules);
 		// A second initialisation keeps the proxy the front already holds.
 		if (m_proxy == nullptr)
 			m_proxy = new_module_proxy();

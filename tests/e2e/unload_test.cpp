@@ -3,7 +3,9 @@
 // still there when the process exits or when the front library is unloaded.
 // Each case runs in a child process; the parent waits for it with a
 // generous time-out, so that a child that never ends fails the test
-// instead of hanging the run.
+// instead of hanging the run. Either way the camera module ends its use of
+// the grabber module (its surprise termination) before the grabber module's
+// static objects go: the simulated grabber module logs both.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "apifront.h"
 #include "zeloapi4.h"
@@ -93,7 +96,10 @@ TEST_P(Unload, LeavingWithoutUninitEnds)
 	// from it.
 	zelotest::ApiFront front("unload");
 	front.addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
-	front.addGrabber(GRABSIM_LIBRARY, "grabsim", "camera.type 11\nframe.width 64\nframe.height 8\nframe.period 2\n");
+	const std::string modulelog = front.tree.root() + "/modulelog";
+	front.addGrabber(GRABSIM_LIBRARY, "grabsim",
+			 "camera.type 11\nframe.width 64\nframe.height 8\nframe.period 2\ngrabsim.modulelog " +
+				 modulelog + "\n");
 
 	fflush(nullptr);
 	const pid_t child = fork();
@@ -118,6 +124,8 @@ TEST_P(Unload, LeavingWithoutUninitEnds)
 	ASSERT_EQ(child, done);
 	ASSERT_TRUE(WIFEXITED(status)) << c.name << ": ended by signal " << WTERMSIG(status);
 	EXPECT_EQ(CHILD_OK, WEXITSTATUS(status)) << c.name;
+	const std::vector<std::string> ends = { "surprise termination", "unloaded" };
+	EXPECT_EQ(ends, zelotest::fileLines(modulelog)) << c.name;
 }
 
 const unloadcase unloadcases[] = {

@@ -12,6 +12,10 @@
  * wins over the plain key:
  *
  *   grabsim.count        number of grabbers (default 1, at most 16)
+ *   grabsim.modulelog    file that receives the module's own ends, one
+ *                        line each: "uninitialise", "surprise termination"
+ *                        (the camera module's messages) and "unloaded"
+ *                        (the library's static objects going)
  *   camera.type          camera type the grabber reports (default 0: the
  *                        camera module asks the serial line; 18 USB3
  *                        Vision, 16 CoaXPress)

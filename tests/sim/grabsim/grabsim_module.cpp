@@ -6,6 +6,8 @@
  * <etc>/modules/grabsim.conf); the keys are listed in grabsim.h. No
  * environment variable is read.
  */
+#include <stdio.h>
+
 #include <string>
 
 #include "grabsim.h"
@@ -24,6 +26,10 @@ public:
 		delete_grabbers();
 		qRegistry reg(m_regpath, 0);
 		qRegistry *r = m_regpath[0] ? &reg : nullptr;
+		char log[512] = "";
+		if (r != nullptr)
+			r->getString(nullptr, "grabsim.modulelog", log, sizeof log, "");
+		m_log = log;
 		int count = r ? r->getLong(nullptr, "grabsim.count", 1) : 1;
 		if (count < 0)
 			count = 0;
@@ -36,6 +42,29 @@ public:
 			add_grabber(new grabsim(r, i, folder));
 		return 1;
 	}
+	_graberr uninitialize() override
+	{
+		note("uninitialise");
+		return module_grab::uninitialize();
+	}
+	_graberr terminate() override
+	{
+		note("surprise termination");
+		return module_grab::uninitialize();
+	}
+	// One line appended to the module log, when there is one.
+	void note(const char *line)
+	{
+		if (m_log.empty())
+			return;
+		if (FILE *f = fopen(m_log.c_str(), "a")) {
+			fprintf(f, "%s\n", line);
+			fclose(f);
+		}
+	}
+
+private:
+	std::string m_log;
 };
 
 module_grabsim *the_module = new module_grabsim;
@@ -43,6 +72,7 @@ module_grabsim *the_module = new module_grabsim;
 struct cleanup {
 	~cleanup()
 	{
+		the_module->note("unloaded");
 		delete the_module;
 		the_module = nullptr;
 	}
