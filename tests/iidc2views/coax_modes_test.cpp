@@ -173,6 +173,57 @@ TEST(Iidc2CoaxSensorMode, LineBundleHeightStaysInTheView)
 	EXPECT_TRUE(iidc2viewtest::effective_attr(bundle));
 }
 
+// A two-view mode's refresh (the shared form, for the views' readout
+// directions) leaves the view's line bundle alone: back in TDI the frames
+// are the application's bundle, not the camera's image height.
+TEST(Iidc2CoaxSensorMode, LineBundleHeightOutlastsATwoViewMode)
+{
+	coaxtrigger cam("", "1.20", "K50050-22", { allformats });
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	ASSERT_GT(v.get_viewcopycount(), 0) << "split view and dual light sheet keep per-view copies";
+	zelo_property *bundle = cam.prop(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT);
+	ASSERT_TRUE(iidc2viewtest::writable_attr(bundle)) << "offered with TDI";
+	ASSERT_TRUE(bundle->is_support(256) && bundle->is_support(2048)) << bundle->get_valuemax();
+	ASSERT_EQ(1, v.set_propertyvalue_sensormode(bundle, ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT, 256));
+	const double modes[] = { 14, 16 };
+	for (double m : modes) {
+		put(v, ZELO_IDPROP_SENSORMODE, m);
+		ASSERT_TRUE(v.is_onecamera_multiview_mode()) << m;
+		v.update_properties_sensormode(0x1, 0x1);
+		EXPECT_DOUBLE_EQ(256, bundle->get_value(0)) << m;
+		EXPECT_EQ(256, v.get_linebundle_height(4)) << m;
+	}
+	put(v, ZELO_IDPROP_SENSORMODE, 4);
+	v.update_properties_sensormode(0x1, 0x1);
+	EXPECT_DOUBLE_EQ(256, bundle->get_value(0));
+	GRABAREAUNIT unit;
+	ASSERT_EQ(1, v.get_grabareaunit_for_subarray(unit, 1, 1));
+	EXPECT_EQ(256, unit.vsize_max) << "TDI grabs one bundle";
+}
+
+// ROI switching exposes its regions by their own times: EXPOSURE TIME is
+// read only there and writable again outside it.
+TEST(Iidc2CoaxSensorMode, ExposureTimeWritableOutsideRoiSwitchingOnly)
+{
+	coaxtrigger cam("", "1.20", "K50050-22", { allformats });
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	ASSERT_TRUE(v.is_support_roiswitching());
+	zelo_property *mode = cam.prop(ZELO_IDPROP_SENSORMODE);
+	zelo_property *exposure = cam.prop(ZELO_IDPROP_EXPOSURETIME);
+	ASSERT_TRUE(iidc2viewtest::writable_attr(exposure));
+	const struct {
+		double mode;
+		bool writable;
+	} cases[] = { { 20, false }, { 1, true }, { 20, false }, { 12, true } };
+	for (const auto &c : cases) {
+		ASSERT_GE(v.set_propertyvalue_sensormode(mode, ZELO_IDPROP_SENSORMODE, c.mode), 0) << c.mode;
+		v.update_properties_exposure(0x4, 0x4);
+		EXPECT_EQ(c.writable, iidc2viewtest::writable_attr(exposure)) << c.mode;
+	}
+}
+
 TEST(Iidc2CoaxSensorMode, LeavingRoiSwitchingOffersEveryTriggerSourceAgain)
 {
 	coaxtrigger cam("", "1.20", "K50050-22", { allformats });

@@ -626,6 +626,42 @@ TEST(Iidc2CoaxArea, SubarrayUnitsInSensorPixels)
 	}
 }
 
+// The offsets the sub-array properties offer are the unit's: a fixed
+// area keeps them at 0 (any other would only be refused later as an
+// invalid sub-array), a smaller active region takes one step off. The
+// camera has no two-view format, so no per-view copies stand for the
+// offsets.
+TEST(Iidc2CoaxArea, SubarrayOffsetsRangeOverTheUnit)
+{
+	const std::string active = "register ACTIVE REGIONS OF IMAGE SIZE\nrect 0 2000 0 1000\n";
+	const std::string oneview = iidc2viewtest::replaced(coaxdescription(), "register IMAGE FORMAT SELECTOR\nvalues 0 16 17 65",
+							     "register IMAGE FORMAT SELECTOR\nvalues 0 16 65");
+	const struct {
+		const char *what;
+		std::string text;
+		const char *model;
+		double hmax, vmax; // SUBARRAY HPOS and VPOS maxima
+	} cases[] = {
+		{ "camera steps", oneview, "K50050-22", 2044, 2044 },
+		{ "a smaller active region", oneview + active, "K50050-22", 2040, 2040 },
+		{ "fixed area", oneview, "K50289-535", 0, 0 },
+	};
+	for (const auto &c : cases) {
+		coaxcamera cam(c.text, c.model, "1.20");
+		ASSERT_EQ(1, cam.make()) << c.what;
+		ASSERT_EQ(1, cam.open()) << c.what;
+		testview &v = *cam.view;
+		ASSERT_EQ(0, v.get_viewcopycount()) << c.what;
+		v.update_properties_readoutarea(0, 0x400);
+		zelo_property *hpos = iidc2viewtest::workprop(v, ZELO_IDPROP_SUBARRAYHPOS);
+		zelo_property *vpos = iidc2viewtest::workprop(v, ZELO_IDPROP_SUBARRAYVPOS);
+		EXPECT_DOUBLE_EQ(0, hpos->get_valuemin()) << c.what;
+		EXPECT_DOUBLE_EQ(c.hmax, hpos->get_valuemax()) << c.what;
+		EXPECT_DOUBLE_EQ(c.vmax, vpos->get_valuemax()) << c.what;
+		EXPECT_EQ(c.hmax > 0, hpos->is_support(4)) << c.what;
+	}
+}
+
 TEST(Iidc2CoaxArea, RoiSwitchingShowsTheCameraRegionReadOnly)
 {
 	coaxcamera cam;

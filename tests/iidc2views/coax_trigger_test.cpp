@@ -575,6 +575,39 @@ TEST(Iidc2CoaxTiming, TdiExposureThroughTheLineInterval)
 	EXPECT_DOUBLE_EQ(0.01, exposure->get_userset_lastvalue());
 }
 
+// The refresh after a TDI exposure shows what the write set: the sensor's
+// height at the camera's line interval, not the camera's exposure register
+// (which the line interval does not move).
+TEST(Iidc2CoaxTiming, TdiExposureRefreshShowsTheLineTime)
+{
+	std::unique_ptr<coaxtrigger> cam = timingcamera();
+	timingview &v = static_cast<timingview &>(*cam->view);
+	v.set_sensorsize(2048, 1000);
+	put(v, ZELO_IDPROP_SENSORMODE, 4);
+	ASSERT_TRUE(v.is_sensormode_tdi());
+	zelo_property *exposure = writable_over(*cam, ZELO_IDPROP_EXPOSURETIME, 0, 1);
+	if (!v.is_exposuretime_effective())
+		GTEST_SKIP() << "exposure not effective";
+	ASSERT_TRUE(cam->map().setexposuretime(0.02, 0));
+	v.granted = 0.000011;
+	ASSERT_EQ(1, v.set_propertyvalue_exposure(exposure, ZELO_IDPROP_EXPOSURETIME, 0.01));
+	ASSERT_NEAR(0.011, exposure->get_value(0), 1e-12);
+	ASSERT_EQ(1, v.update_properties_exposure(0x4, 0));
+	EXPECT_NEAR(0.011, exposure->get_value(0), 1e-12);
+	// The camera's line interval moved by itself: the refresh follows it.
+	v.interval = 0.000012;
+	ASSERT_EQ(1, v.update_properties_exposure(0x4, 0));
+	EXPECT_NEAR(0.012, exposure->get_value(0), 1e-12);
+	// Outside TDI the exposure register (with its offset) is the value.
+	put(v, ZELO_IDPROP_SENSORMODE, 1);
+	ASSERT_FALSE(v.is_sensormode_tdi());
+	ASSERT_EQ(1, v.update_properties_exposure(0x4, 0));
+	double registered = 0;
+	ASSERT_GE(v._get_exposuretime(registered), 0);
+	EXPECT_NEAR(0.02, registered, 1e-6);
+	EXPECT_DOUBLE_EQ(registered, exposure->get_value(0));
+}
+
 TEST(Iidc2CoaxTiming, ExposureWriteEndsTheRecovery)
 {
 	std::unique_ptr<coaxtrigger> cam = timingcamera();

@@ -9,7 +9,8 @@
 // link runs the recovery, software triggers go through the camera's register or over
 // the link by the grabber, and the temperature and a LUT reach the camera.
 // A progressive frame read backward carries its footer in its first row,
-// and a K68257 standing in for a K17816-20C offers two readout speeds.
+// a K68257 standing in for a K17816-20C offers two readout speeds, and a
+// TDI exposure is the sensor's line time.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -588,6 +589,36 @@ TEST(Iidc2CoaxEndToEnd, StandInOffersTwoReadoutSpeeds)
 		EXPECT_EQ(w.value, speed);
 	}
 	EXPECT_NE(1, zeloprop_setvalue(s.h, ZELO_IDPROP_READOUTSPEED, 3)) << "two speeds only";
+}
+
+// TDI exposes each line for the time the whole sensor (2048 lines) takes:
+// EXPOSURE TIME goes to the camera as its line interval and reads back as
+// 2048 line intervals, not as the camera's exposure register.
+TEST(Iidc2CoaxEndToEnd, TdiExposureIsTheSensorsLineTime)
+{
+	install r(0x10000, 0x10000,
+		  footer_camera_text(false, { { "register IMAGE FORMAT SELECTOR\nvalues 0 16 17 65",
+						"register ACQUISITION LINE INTERVAL\nscale 1 100000000\nrange 100 100000\n"
+						"value 1000\nregister IMAGE FORMAT SELECTOR\nvalues 0 20" } }));
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zeloprop_setvalue);
+	opened s(r);
+	ASSERT_NE(nullptr, s.h);
+	ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_SENSORMODE, 4));
+	const struct {
+		double exposure;
+		const char *written; // the line interval in 10 ns units
+	} cases[] = { { 0.2048, "w ACQUISITION LINE INTERVAL+28 4 =0x2710" },
+		      { 0.02048, "w ACQUISITION LINE INTERVAL+28 4 =0x3E8" } };
+	for (const auto &c : cases) {
+		const size_t before = r.count(c.written);
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_EXPOSURETIME, c.exposure)) << c.exposure;
+		EXPECT_EQ(before + 1, r.count(c.written)) << c.exposure;
+		double shown = 0;
+		ASSERT_EQ(1, zeloprop_getvalue(s.h, ZELO_IDPROP_EXPOSURETIME, &shown));
+		EXPECT_NEAR(c.exposure, shown, 1e-9) << c.exposure;
+	}
 }
 
 // The sensor temperature read from the camera, and a LUT uploaded to the

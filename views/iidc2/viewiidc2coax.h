@@ -288,11 +288,17 @@ public:
 	syncTimer *get_trigger_available_event() const { return m_triggeravailable; }
 	/* Exposure and line timing writes (viewiidc2coax_timing.cpp). */
 	int set_propertyvalue_exposure(zelo_property *p, int id, double value) override;
+	// The shared refresh; in TDI the exposure shown is the time the whole
+	// sensor takes at the camera's line interval, as the write set it.
+	int update_properties_exposure(int values, int attributes) override;
 	int set_propertyvalue_synchronoustiming(zelo_property *p, double value) override;
 	/* Readout speed, two speeds where the camera is restricted
 	 * (viewiidc2coax_readoutspeed.cpp). */
 	unsigned int get_actualscanspeed(unsigned int code) override;
 	int update_properties_readoutspeed(int values, int attributes) override;
+	// A new speed may have moved the camera's high dynamic range mode:
+	// the application's goes to it again where the view keeps it.
+	void after_readoutspeed_write(zelo_property *p) override;
 	/* Output trigger and master pulse (viewiidc2coax_masterpulse.cpp). */
 	int set_propertyvalue_outputtrigger(zelo_property *p, int index, double value) override;
 	int set_propertyvalue_masterpulse(zelo_property *p, double value) override;

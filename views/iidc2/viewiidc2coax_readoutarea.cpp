@@ -229,6 +229,17 @@ int viewiidc2coax::update_properties_readoutarea(int values, int attributes)
 		const bool rows = effective(hsize) && !is_sensormode_line() && !is_sensormode_tdi();
 		vpos->set_effective(rows);
 		vsize->set_effective(rows);
+		// The offsets range over the unit's own offsets (the shared
+		// refresh counts them from the sizes): a camera whose area is
+		// fixed keeps them at 0, a smaller active region lowers them.
+		int hbin = 1, vbin = 1;
+		if (_getvaluebinning(hbin, vbin) < 0 || hbin < 1 || vbin < 1)
+			hbin = vbin = 1;
+		GRABAREAUNIT unit;
+		if (!m_viewcopies && get_subarray_areaunit(unit, hbin, vbin) > 0) {
+			hpos->support_range(unit.hpos_min, unit.hpos_max, unit.hpos_step);
+			vpos->support_range(unit.vpos_min, unit.vpos_max, unit.vpos_step);
+		}
 	}
 	if (!values)
 		return r;

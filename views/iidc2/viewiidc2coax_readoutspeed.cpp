@@ -2,7 +2,8 @@
 // switch makes it stand in for another model offers two speeds only: 2 is
 // the camera's top speed code, 1 the alternative the initialisation chose;
 // the default follows the speed the camera ran at when the view opened.
-// Without that restriction the shared readout speed group serves as it is.
+// Without that restriction the shared readout speed group serves as it is;
+// after every speed written the high dynamic range mode is checked again.
 #include "viewiidc2coax.h"
 
 #include "myIIDC2.h"
@@ -14,6 +15,11 @@ unsigned int viewiidc2coax::get_actualscanspeed(unsigned int code)
 	if (!(m_restrictions & COAXHIDE_TWOSPEEDS))
 		return viewiidc2base::get_actualscanspeed(code);
 	return code == 2 ? m_readoutspeedtop : m_readoutspeedalt;
+}
+
+void viewiidc2coax::after_readoutspeed_write(zelo_property *)
+{
+	update_properties_highdynamicrangemode();
 }
 
 int viewiidc2coax::update_properties_readoutspeed(int values, int attributes)

@@ -195,10 +195,18 @@ int viewiidc2coax::update_properties_sensormode(int values, int attributes)
 	// Two views reading out one camera keep a readout direction each: the
 	// shared form serves them, the rest is rebuilt below.
 	const bool perview = m_viewcopies && is_onecamera_multiview_mode();
-	if (perview)
-		viewiidc2common::update_properties_sensormode(values, attributes);
-	zelo_property *mode = prop(ZELO_IDPROP_SENSORMODE);
 	zelo_property *bundle = prop(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT);
+	if (perview) {
+		viewiidc2common::update_properties_sensormode(values, attributes);
+		// The line bundle height is the view's own: the camera's image
+		// height the shared form reads into it is not this camera's
+		// bundle, and TDI would grab that many lines afterwards.
+		if (readable(bundle)) {
+			bundle->set_value(m_linebundle[4], 0, 1);
+			bundle->set_valuedefault(m_linebundle[3]);
+		}
+	}
+	zelo_property *mode = prop(ZELO_IDPROP_SENSORMODE);
 	zelo_property *direction = perview ? nullptr : prop(ZELO_IDPROP_READOUTDIRECTION);
 	zelo_property *pnr = prop(ZELO_IDPROP_PHOTONNUMBERRESOLVINGMODE);
 	const bool separatepnr = (m_options & 0x20) != 0;

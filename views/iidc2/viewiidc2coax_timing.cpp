@@ -49,6 +49,42 @@ int viewiidc2coax::set_propertyvalue_exposure(zelo_property *p, int id, double v
 	return r;
 }
 
+int viewiidc2coax::update_properties_exposure(int values, int attributes)
+{
+	const int r = viewiidc2common::update_properties_exposure(values, attributes);
+	if (r < 0)
+		return r;
+	zelo_property *exposure = prop(ZELO_IDPROP_EXPOSURETIME);
+	if (attributes && exposure != nullptr && is_support_roiswitching()) {
+		// ROI switching exposes its two regions by their own times:
+		// EXPOSURE TIME is written only outside it (in the copy that
+		// stands for it too, where the views keep copies).
+		zelo_property *shown[] = { exposure, selected_exposurecopy() };
+		for (zelo_property *p : shown) {
+			if (p == nullptr)
+				continue;
+			if (is_sensormode_roiswitching())
+				p->remove_attribute(ZPROP_ATTR_WRITABLE);
+			else
+				p->add_attribute(ZPROP_ATTR_WRITABLE);
+		}
+	}
+	if (!values || !is_sensormode_tdi() || !is_exposuretime_effective() || is_exposurecontrol_off())
+		return r;
+	// TDI exposes each line for the time the whole sensor takes; the
+	// camera's exposure register does not follow the line interval.
+	double line = 0;
+	if (!get_lineinterval(line))
+		return r; // the value stays as the shared refresh left it
+	const double height = m_sensor_height > 0 ? m_sensor_height : 1;
+	zelo_property *targets[] = { exposure, viewcopy(ZELO_IDPROP_EXPOSURETIME, 1) };
+	for (zelo_property *p : targets) {
+		if (p != nullptr)
+			p->set_value(height * line, 0, 1);
+	}
+	return r;
+}
+
 int viewiidc2coax::set_propertyvalue_synchronoustiming(zelo_property *p, double value)
 {
 	if (p == nullptr)
