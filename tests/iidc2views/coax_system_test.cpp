@@ -63,6 +63,22 @@ TEST(Iidc2CoaxRestrictions, FirmwareHidesOrTiesFeatures)
 	}
 }
 
+// What the capability tests hide stays out of the properties open offers:
+// the shared cooler refresh asks the view's test, not the camera alone.
+TEST(Iidc2CoaxRestrictions, OpenOffersNothingTheFirmwareHides)
+{
+	const struct {
+		const char *version;
+		bool fan, lut; // offered
+	} cases[] = { { "0.90", false, false }, { "2.00", true, true } };
+	for (const auto &c : cases) {
+		coaxtrigger cam(hdrregister, c.version);
+		ASSERT_EQ(1, cam.open()) << c.version;
+		EXPECT_EQ(c.fan, readable_attr(cam.prop(ZELO_IDPROP_SENSORCOOLERFAN))) << c.version;
+		EXPECT_EQ(c.lut, readable_attr(cam.prop(ZELO_IDPROP_INTENSITYLUTMODE))) << c.version;
+	}
+}
+
 TEST(Iidc2CoaxRestrictions, TiedFirmwareOffersNoLutWithoutHighDynamicRange)
 {
 	coaxtrigger cam(hdrregister, "1.20");
@@ -84,6 +100,31 @@ TEST(Iidc2CoaxRestrictions, TiedFirmwareOffersNoLutWithoutHighDynamicRange)
 	ASSERT_TRUE(cam.map().getpixelformat(format));
 	ASSERT_GE(v._getsupporthighdynamicrangemode(hdr), 0);
 	EXPECT_EQ(format != 4, (hdr & 0x1) != 0) << "pixel format " << format;
+}
+
+// The LUT's PAGE comes and goes with the high dynamic range mode on the
+// tied firmware: every refresh of the ALU group's attributes offers what
+// the camera runs now, not what it ran at open.
+TEST(Iidc2CoaxRestrictions, TiedLutOfferFollowsTheHighDynamicRangeMode)
+{
+	coaxtrigger cam(hdrregister, "1.20", "K50050-22", nofullwell);
+	ASSERT_TRUE(cam.camera().set_value("HIGH DYNAMIC RANGE MODE", 1));
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	ASSERT_NE(0, v.get_featurerestrictions() & COAXHIDE_HDRINTERLOCK);
+	zelo_property *lut = cam.prop(ZELO_IDPROP_INTENSITYLUTMODE);
+	ASSERT_TRUE(lut->is_support(2)) << "PAGE with the mode on at open";
+	const struct {
+		uint32_t hdr; // the register: 0 OFF, 1 ON
+		bool page, writable;
+	} cases[] = { { 0, false, false }, { 1, true, true }, { 0, false, false } };
+	for (const auto &c : cases) {
+		ASSERT_TRUE(cam.camera().set_value("HIGH DYNAMIC RANGE MODE", c.hdr));
+		ASSERT_EQ(1, v.update_properties_alu(0, 0x1000)) << c.hdr;
+		EXPECT_EQ(c.page, lut->is_support(2)) << c.hdr;
+		EXPECT_TRUE(lut->is_support(1)) << c.hdr;
+		EXPECT_EQ(c.writable, writable_attr(lut)) << c.hdr;
+	}
 }
 
 TEST(Iidc2CoaxRestrictions, HighDynamicRangeTakesTheLutAlong)
@@ -204,6 +245,45 @@ TEST(Iidc2CoaxContrast, FullWellDecidesTheBitsOfEveryMode)
 				EXPECT_DOUBLE_EQ(c.bits, v.record(i, 0)) << "record " << i;
 			}
 		}
+	}
+}
+
+// A READOUT SPEED the camera took may have moved its high dynamic range
+// mode; where the view shows that mode fixed, the application's goes to
+// the camera again.
+TEST(Iidc2CoaxContrast, ReadoutSpeedWriteGivesTheHighDynamicRangeModeBack)
+{
+	coaxtrigger cam(hdrregister, "2.00", "K50050-22", nofullwell);
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	zelo_property *hdr = cam.prop(ZELO_IDPROP_HIGHDYNAMICRANGEMODE);
+	zelo_property *speed = cam.prop(ZELO_IDPROP_READOUTSPEED);
+	ASSERT_TRUE(writable_attr(speed));
+	ASSERT_TRUE(speed->is_support(1) && speed->is_support(2));
+	// Shown fixed, the application's ON kept by the view.
+	hdr->reset_support();
+	hdr->set_attribute(ZPROP_ATTR_READABLE);
+	hdr->support_mode(2);
+	hdr->set_userset_lastvalue(2, 1);
+	ASSERT_EQ(0u, cam.reg("HIGH DYNAMIC RANGE MODE"));
+	const double other = speed->get_value(0) == 1 ? 2 : 1;
+	ASSERT_EQ(1, v.set_propertyvalue_readoutspeed(speed, other));
+	EXPECT_EQ(1u, cam.reg("HIGH DYNAMIC RANGE MODE")) << "ON written again";
+}
+
+TEST(Iidc2CoaxAlu, HotPixelLevelDefaultsToTheCamerasLevel)
+{
+	const struct {
+		uint32_t reg; // WHITE NOISE CORRECTION LEVEL at open
+		double def;
+	} cases[] = { { 0, 1 }, { 1, 2 }, { 2, 3 } };
+	for (const auto &c : cases) {
+		coaxtrigger cam("register WHITE NOISE CORRECTION LEVEL\nvalues 0 1 2\nvalue " + std::to_string(c.reg) + "\n");
+		ASSERT_EQ(1, cam.open()) << c.reg;
+		zelo_property *level = cam.prop(ZELO_IDPROP_HOTPIXELCORRECTLEVEL);
+		ASSERT_TRUE(writable_attr(level)) << c.reg;
+		EXPECT_DOUBLE_EQ(c.def, level->get_valuedefault()) << c.reg;
+		EXPECT_DOUBLE_EQ(c.def, level->get_value(0)) << c.reg;
 	}
 }
 

@@ -352,6 +352,10 @@ public:
 	// nothing; ON while either reads ON.
 	void update_property_highdynamicrange(int values, int attributes) override;
 	int set_propertyvalue_alu_intensitylut(zelo_property *p, int value) override;
+	// The shared refresh; INTENSITY LUT MODE's offer is rebuilt on every
+	// attribute refresh, as the high dynamic range mode ties it, and
+	// HOT PIXEL CORRECT LEVEL defaults to the camera's level at open.
+	int update_properties_alu(int values, int attributes) override;
 	// A LUT the camera refused answers the camera's reason.
 	int lutwrite_refused() override;
 	/* OUTPUT INTENSITY: the sensor's image or the camera's test pattern

@@ -125,6 +125,40 @@ void viewiidc2coax::update_property_highdynamicrange(int values, int attributes)
 	}
 }
 
+int viewiidc2coax::update_properties_alu(int values, int attributes)
+{
+	const int r = viewiidc2common::update_properties_alu(values, attributes);
+	if (r < 0 || !attributes || m_iidc2 == nullptr)
+		return r;
+	zelo_property *hotpixel = prop(ZELO_IDPROP_HOTPIXELCORRECTLEVEL);
+	if (m_opening && readable(hotpixel)) {
+		// The level the camera stands at is the default (0 when it
+		// cannot be read).
+		unsigned int level = 0;
+		if (m_iidc2->gethotpixelcorrectionlevel(level))
+			hotpixel->set_valuedefault(level == 2 || level == 3 ? level : 1);
+		else
+			hotpixel->set_valuedefault(0);
+	}
+	zelo_property *lutmode = prop(ZELO_IDPROP_INTENSITYLUTMODE);
+	// The shared refresh offers the LUT modes once, while the view opens;
+	// with the firmware's ties PAGE comes and goes with the high dynamic
+	// range mode.
+	unsigned int mask = 0;
+	if (m_opening || !readable(lutmode) || _getsupportintensitylutmode(mask) < 0)
+		return r;
+	const bool on = effective(lutmode);
+	array_long list;
+	for (int v = 1; v <= 2; v++) {
+		if (mask & (1u << (v - 1)))
+			list.append(v);
+	}
+	offer(lutmode, list, true);
+	lutmode->set_valuedefault(1);
+	lutmode->set_effective(on);
+	return r;
+}
+
 int viewiidc2coax::set_propertyvalue_alu_intensitylut(zelo_property *p, int value)
 {
 	if (!writable(p))

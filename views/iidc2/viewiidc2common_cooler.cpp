@@ -142,7 +142,9 @@ int viewiidc2common::update_properties_sensorcooler(int values, int attributes)
 			status->reset_valuedefault();
 		}
 
-		if (fan != nullptr && m_iidc2->getsupportcoolerfan(mask)) {
+		// Through the view's capability test: a firmware that must not
+		// offer the fan hides it there.
+		if (fan != nullptr && _getsupportcoolerfan(mask) >= 0) {
 			fan->reset_support();
 			if (m_usbview || (!(m_coolerswitches & 0x2) && m_coolertype == 1)) {
 				array_long list;
