@@ -4,17 +4,39 @@
 
 #include <stdint.h>
 
+#if defined(__x86_64__) && defined(__has_include)
+#if __has_include(<sys/rseq.h>)
+#include <sys/rseq.h>
+#define QCALLGATE_CPU_SLOTS 1
+#endif
+#endif
+
 qCallGate::qCallGate() : m_shut(false)
 {
 }
 
 int qCallGate::slot_of_caller()
 {
+#ifdef QCALLGATE_CPU_SLOTS
 	/*
-	 * Threads run on stacks megabytes apart: the stack address picks the
-	 * counter without a thread-local lookup (which costs a call in a library
-	 * loaded at run time). Threads that share a counter only share its
-	 * cache line; the sums stay right whatever the choice.
+	 * The processor the caller runs on, as the C library's restartable
+	 * sequence area of the thread holds it (a load, no call): threads that
+	 * run at the same time never share a counter then. Any value is a
+	 * valid pick (an unregistered area holds a negative marker), since the
+	 * call leaves on the counter it entered on wherever it runs by then.
+	 */
+	if (__rseq_size > 0) {
+		const char *tp;
+		__asm__("mov %%fs:0, %0" : "=r"(tp));
+		const volatile struct rseq *area = reinterpret_cast<const volatile struct rseq *>(tp + __rseq_offset);
+		return static_cast<int>(area->cpu_id & (SLOTS - 1));
+	}
+#endif
+	/*
+	 * Otherwise threads run on stacks megabytes apart: the stack address
+	 * picks the counter without a thread-local lookup (which costs a call
+	 * in a library loaded at run time). Threads that share a counter only
+	 * share its cache line; the sums stay right whatever the choice.
 	 */
 	int here = 0;
 	const uint64_t at = reinterpret_cast<uintptr_t>(&here) >> 21;

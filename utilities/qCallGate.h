@@ -1,9 +1,10 @@
 // A gate that calls pass through and that a closing owner shuts: the calls
-// inside are counted (one counter per group of threads, each on its own
-// cache line, so readers on many threads do not contend), and shutting it
-// refuses later calls and waits until the calls inside have left. What the
-// owner then tears down is no longer in anyone's hands. A pass costs two
-// uncontended atomic additions and two loads; nothing is locked.
+// inside are counted (one counter per processor the callers run on, each on
+// its own cache line, so readers on many threads do not contend), and
+// shutting it refuses later calls and waits until the calls inside have
+// left. What the owner then tears down is no longer in anyone's hands. A
+// pass costs two uncontended atomic additions and two loads; nothing is
+// locked.
 #pragma once
 
 #include <atomic>
