@@ -108,9 +108,12 @@ zelounit *zelomanager::_get_unit(const void *handle) const
 
 ZELOERR zelomanager::check_apiver(int id) const
 {
+	/* The current interface may send every message: no table walk per call. */
+	if (m_apistate >= ZELOAPISTATE_CURRENT)
+		return 1;
 	for (const int32_t *p = apiver_ids; *p; p++)
 		if (*p == id)
-			return m_apistate < ZELOAPISTATE_CURRENT ? ZELOERR_NEWAPIREQUIRED : 1;
+			return ZELOERR_NEWAPIREQUIRED;
 	return 1;
 }
 

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <stdint.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "portablelnx.h"
@@ -12,6 +13,9 @@ module_zelodig aModule;
 namespace {
 
 std::once_flag g_attached;
+// Set once the module knows its own file: later calls skip the once-flag
+// (whose every pass sets thread-local state).
+std::atomic<bool> g_attachdone{ false };
 
 void on_loadlibzeloapi()
 {
@@ -32,6 +36,9 @@ extern "C" ZELO_EXPORT ZELOERR zeloproc(void *entryhandle, ZELOMSG *msg)
 	if (theModuleZELO == nullptr)
 		return (int32_t)0x80000807;
 	// Other threads wait until the module knows its own file.
-	std::call_once(g_attached, on_loadlibzeloapi);
+	if (!g_attachdone.load(std::memory_order_acquire)) {
+		std::call_once(g_attached, on_loadlibzeloapi);
+		g_attachdone.store(true, std::memory_order_release);
+	}
 	return theModuleZELO->zeloproc(handle, msg);
 }
