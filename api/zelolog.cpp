@@ -15,6 +15,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "makelog.h"
@@ -89,6 +90,10 @@ struct Filelog::state {
 	int used[2] = { 0, 0 };
 	int current = 0;
 	unsigned dropped = 0;
+	/* Whether the current cache holds records; written under the cache lock,
+	 * read without it by the holder of the file, who has nothing to write
+	 * ahead of its own record while it is false. */
+	std::atomic<bool> pending{ false };
 };
 
 /*
@@ -105,6 +110,7 @@ int Filelog::take_cache(state &s, const uint8_t *&cached)
 	cached = s.buffer[cur];
 	s.used[cur] = 0;
 	s.current = cur ^ 1;
+	s.pending.store(false, std::memory_order_relaxed);
 	return bytes;
 }
 
@@ -158,6 +164,7 @@ int Filelog::write(const void *data, int bytes)
 		if (used + bytes <= CACHE_BYTES) {
 			memcpy(s.buffer[s.current] + used, data, bytes);
 			used += bytes;
+			s.pending.store(true, std::memory_order_release);
 		} else {
 			s.dropped++;
 		}
@@ -167,7 +174,8 @@ int Filelog::write(const void *data, int bytes)
 	const uint8_t *cached = nullptr;
 	int cachedbytes = 0;
 	const void *record = data;
-	{
+	/* A record cached after this look is written by the next holder (or the flush). */
+	if (s.pending.load(std::memory_order_acquire)) {
 		std::lock_guard<std::mutex> lock(s.cache);
 		int cur = s.current;
 		if (s.used[cur] > 0) {
@@ -213,6 +221,7 @@ void Filelog::close()
 		::close(s.fd);
 	s.fd = -1;
 	s.used[0] = s.used[1] = 0;
+	s.pending.store(false, std::memory_order_relaxed);
 }
 
 int zelolog_init(const char *path, unsigned)
