@@ -452,6 +452,8 @@ TEST_F(CallLog, ReplacesOnlyARegularFileAndNeverFollowsALink)
 	EXPECT_FALSE(recs.empty());
 }
 
+// Records of threads that found the file busy wait in the cache and reach
+// the file behind a later record (or at the flush): none is lost or cut.
 TEST_F(CallLog, EightThreadsAtOnceLeaveWholeRecords)
 {
 	switchOn("1", "~/zelo.log");
@@ -477,7 +479,8 @@ TEST_F(CallLog, EightThreadsAtOnceLeaveWholeRecords)
 		else
 			pairs += before.count(r.base.sequence) ? 1 : 0;
 	}
-	EXPECT_GT(pairs, 0);
+	EXPECT_EQ(before.size(), 8u * 150u);
+	EXPECT_EQ(pairs, 8 * 150);
 }
 
 // The ids a record carries are its own thread's, taken once per thread: both
