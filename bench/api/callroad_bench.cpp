@@ -1,5 +1,7 @@
 // Cost of one call through the front library: zeloprop_getvalue on an open
-// unit of the recording module, with the API call log off and on, against
+// unit of the recording module (its journal of messages switched off for the
+// run, so what is timed is the front's road and a module that answers from
+// its table), with the API call log off and on, against
 // one plain system call (the log's own unit of cost) measured in the same
 // run; and a cached property read of the camera module (front, module,
 // device and view, simulated grabber) from one and from eight threads on the
@@ -81,20 +83,20 @@ void callroad(benchmark::State &state, bool logging)
 		state.SkipWithError("front library did not initialise");
 		return;
 	}
-	// The recording module keeps a bounded journal; stop it growing during the run.
+	// Copying every message into the recording module's journal would cost
+	// more than the front's road itself.
 	auto getvalue = FN(*ft, zeloprop_getvalue);
-	auto clear = ft->rec<frontrec_reset_fn>("frontrec_clearlog");
-	double v = 0;
-	int n = 0;
-	for (auto _ : state) {
-		benchmark::DoNotOptimize(getvalue(open.hzelo, 0x1F0110, &v));
-		if (++n == 50000) {
-			state.PauseTiming();
-			clear();
-			n = 0;
-			state.ResumeTiming();
-		}
+	auto recording = ft->rec<frontrec_set_recording_fn>("frontrec_set_recording");
+	if (!recording) {
+		state.SkipWithError("recording module without its switch");
+		FN(*ft, zeloapi_uninit)();
+		return;
 	}
+	recording(0);
+	double v = 0;
+	for (auto _ : state)
+		benchmark::DoNotOptimize(getvalue(open.hzelo, 0x1F0110, &v));
+	recording(1);
 	FN(*ft, zeloapi_uninit)();
 }
 

@@ -27,6 +27,8 @@ typedef int (*frontrec_count_fn)();
 typedef int (*frontrec_get_fn)(int index, frontrec_msg *out);
 typedef void (*frontrec_set_answer_fn)(int32_t id, int32_t answer);
 typedef void (*frontrec_set_devices_fn)(int count);
+/* Whether the module keeps its journal of messages (on unless switched off). */
+typedef void (*frontrec_set_recording_fn)(int on);
 typedef void (*frontrec_set_string_fn)(int device, int32_t strid, const char *text);
 typedef void (*frontrec_set_value_fn)(int32_t prop, double value);
 typedef void *(*frontrec_address_fn)(int device);

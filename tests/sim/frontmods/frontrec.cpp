@@ -6,6 +6,7 @@
  */
 #include <string.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -46,9 +47,13 @@ state &st()
 
 device g_devices[16];
 recproxy g_proxy;
+/* Off while a benchmark times the front: the journal would be most of the cost. */
+std::atomic<bool> g_recording{ true };
 
 void record(void *handle, const ZELOMSG *msg, int proxy)
 {
+	if (!g_recording.load(std::memory_order_relaxed))
+		return;
 	frontrec_msg r;
 	memset(&r, 0, sizeof(r));
 	r.handle = handle;
@@ -241,6 +246,11 @@ ZELO_EXPORT void frontrec_clearlog()
 {
 	std::lock_guard<std::mutex> lock(st().mutex);
 	st().msgs.clear();
+}
+
+ZELO_EXPORT void frontrec_set_recording(int on)
+{
+	g_recording.store(on != 0, std::memory_order_relaxed);
 }
 
 ZELO_EXPORT int frontrec_count()
