@@ -551,7 +551,9 @@ TEST(TavoEndToEnd, StartAndStopTextsReachTheCameraInOrder)
 		ASSERT_EQ(1, zelobuf_alloc(h, frames));
 		const size_t before = r.texts(0).size();
 		ASSERT_EQ(1, zelocap_start(h, c.mode));
-		EXPECT_EQ(wait_frames(r, h, frames), frames);
+		// A sequence goes on while the frames are counted: on a loaded
+		// machine more than two may have come by the count.
+		EXPECT_GE(wait_frames(r, h, frames), frames);
 		EXPECT_EQ(1, zelocap_stop(h));
 		// From the start's first text on (the preparation before it
 		// flushes what waited).
