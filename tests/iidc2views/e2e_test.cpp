@@ -527,7 +527,11 @@ void capture(install &r, HZELO h, int frames, bool pattern, std::vector<stamp> *
 }
 
 // The K17816-20CU's sub-array and binning changed between captures: each
-// capture's frames are the size of the area the camera then reads.
+// capture's frames are the size of the area the camera then reads. Over the
+// simulated USB a whole 2048 x 2048 frame is 512 URBs of 16 KiB, each a
+// handful of socket exchanges with umockdev's thread: on a loaded machine a
+// frame takes seconds to come whole (none is lost or read again), which the
+// frame wait's default time-out allows for.
 TEST_P(Iidc2EndToEnd, GeometryChangesBetweenCaptures)
 {
 	install r(GetParam());
