@@ -69,6 +69,7 @@ grabsim::grabsim(qRegistry *reg, int index, const std::string &folder)
 	m_stampframe = s.get_long("stamp.frame", 0);
 	m_footer = s.get_long("frame.footer", 0);
 	m_linepattern = s.get_text("frame.pattern") == "line";
+	m_countpattern = s.get_text("frame.pattern") == "count";
 	m_segments.pitch = s.get_long("frame.pattern.pitch", 0);
 	/* "start,length,offset" per segment, segments apart by ';'. */
 	const std::string segments = s.get_text("frame.pattern.segments");
@@ -248,6 +249,8 @@ void grabsim::run(int frames)
 			GRABSIM_DMA_BEGIN();
 			if (m_linepattern)
 				fill_lines(f, bytes, n);
+			else if (m_countpattern)
+				fill_count(f, bytes, n);
 			else
 				grabsim_fill(f, bytes, n);
 			if (m_footer)
@@ -278,6 +281,25 @@ void grabsim::fill_lines(uint8_t *frame, int64_t bytes, int n)
 				return;
 			/* The acquired area starts at the camera's column m_left. */
 			const uint16_t v = grabsim_linepixel(m_segments, n, m_height, y, m_left + x);
+			frame[at] = (uint8_t)v;
+			if (pixelbytes == 2)
+				frame[at + 1] = (uint8_t)(v >> 8);
+		}
+	}
+}
+
+// The counting pattern, pixel by pixel in the image's rows.
+void grabsim::fill_count(uint8_t *frame, int64_t bytes, int n)
+{
+	const int bits = m_streamtype.bits() > 0 ? m_streamtype.bits() : 16;
+	const int pixelbytes = bits > 8 ? 2 : 1;
+	const int64_t rowbytes = m_rawrowbytes > 0 ? m_rawrowbytes : (int64_t)m_width * pixelbytes;
+	for (int y = 0; y < m_height; y++) {
+		for (int x = 0; x < m_width; x++) {
+			const int64_t at = y * rowbytes + (int64_t)x * pixelbytes;
+			if (at + pixelbytes > bytes)
+				return;
+			const uint16_t v = grabsim_countpixel(n, (int64_t)y * m_width + x, bits);
 			frame[at] = (uint8_t)v;
 			if (pixelbytes == 2)
 				frame[at + 1] = (uint8_t)(v >> 8);

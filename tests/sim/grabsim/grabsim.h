@@ -132,6 +132,9 @@
  *   frame.pattern        "line": pixels of the line pattern of
  *                        grabsim_pattern.h (scene line, image column) in
  *                        place of the byte pattern
+ *   frame.pattern        "count": pixel i of frame n is grabsim_countpixel
+ *                        (n, i, bits of the stream type): values within
+ *                        the camera's bits that change from frame to frame
  *   frame.pattern.pitch  with the line pattern, a staggered sensor: segment
  *   frame.pattern.segments  i at i x pitch, "start,length,offset;..." per
  *                        segment, each segment's rows late by its offset
@@ -299,6 +302,8 @@ private:
 	void write_footer(uint8_t *frame, int64_t bytes, int n);
 	// The line pattern of grabsim_pattern.h into a capture frame.
 	void fill_lines(uint8_t *frame, int64_t bytes, int n);
+	// The counting pattern of grabsim_pattern.h into a capture frame.
+	void fill_count(uint8_t *frame, int64_t bytes, int n);
 	void write_metadata(int n);
 	void load_iidc2(qRegistry *reg, int index, const std::string &folder);
 	void load_ssw(qRegistry *reg, int index, const std::string &folder);
@@ -350,6 +355,7 @@ private:
 	int m_stampframe;
 	int m_footer;
 	bool m_linepattern = false;
+	bool m_countpattern = false;	// frame.pattern count
 	grabsim_segments m_segments;
 	int m_inject[4];
 	int m_commtimeout;

@@ -20,6 +20,18 @@ inline uint16_t grabsim_linepattern(int64_t line, int64_t column)
 	return (uint16_t)((line * 61 + column * 7 + 3) & 0xFFF);
 }
 
+// The opt-in counting pattern ("frame.pattern count"): pixel `pixel` of
+// capture frame `frame`, within `bits` bits. The frame's share jumps about
+// from one frame to the next (its square times a large odd number), so the
+// sums and differences of a few frames tell the frames apart, and the
+// pixel's share makes some pixels wrap round where their neighbours do not.
+inline uint16_t grabsim_countpixel(int frame, int64_t pixel, int bits)
+{
+	const uint64_t mask = bits >= 16 ? 0xFFFFu : (1u << (bits > 0 ? bits : 1)) - 1u;
+	const uint64_t n = (uint64_t)frame;
+	return (uint16_t)(((uint64_t)pixel * 5 + n * n * 1031 + n * 11) & mask);
+}
+
 // A staggered sensor ("frame.pattern.pitch", "frame.pattern.segments"):
 // segment i starts at i x pitch + start[i], is length[i] pixels wide and
 // sees a scene line offset[i] lines after the first segment does. Without
