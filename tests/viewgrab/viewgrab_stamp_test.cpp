@@ -226,6 +226,52 @@ TEST(ViewgrabStamps, FramesCopiedFarBehindTheirReportsKeepTheirStamps)
 	d.view.close(0);
 }
 
+// A family that lets only some copied frames through (a camera's host-side
+// processing, a software-trigger emulation) delivers them to consecutive
+// device frames: each keeps the stamps of the grabber frame it was made
+// from, not those of the grabber frame with its device frame's number.
+TEST(ViewgrabStamps, FramesAfterSwallowedOnesKeepTheirOwnStamps)
+{
+	struct {
+		fakegrabber grabber;
+		fakedevice device{ 4, 64 };
+		grabview view;
+	} d;
+	d.view.bundle_frames = 2;	// every second copied frame goes on
+	d.view.initialize(&d.grabber, nullptr);
+	d.view.set_dimension(8, 4, 16);
+	ASSERT_EQ(1, d.view.open(&d.device));
+	ASSERT_EQ(1, d.view.preparecapture(1, 0));
+	d.view.set_zeloframecount(4);
+	ASSERT_EQ(1, d.view.attachbuffer(nullptr, 0, 0));
+	ASSERT_GE(d.grabber.last_alloc_count, 8);
+	int n = 0;
+	ASSERT_EQ(1, d.view.on_prepare_captureex(n));
+	ASSERT_EQ(1, d.view.captureex(0));
+	for (int i = 0; i < 8; i++) {
+		d.grabber.filled.push_back(i);
+		d.grabber.raise(0x1, i);
+		d.view.copy_frame();
+	}
+	ASSERT_EQ(8u, d.grabber.copied.size());
+	int framestamps[4] = { -1, -1, -1, -1 };
+	VIEWGRAB_FRAMESTAMPBLOCK block = {};
+	block.size = sizeof(block);
+	block.first = 0;
+	block.capacity = 4;
+	block.stamps = framestamps;
+	ASSERT_EQ(1, d.view.bufget_framestamp(&block));
+	EXPECT_EQ(4, block.filled);
+	for (int f = 0; f < 4; f++)
+		EXPECT_EQ(2 * f + 1, framestamps[f]) << "device frame " << f;
+	ZELOBUF_FRAME rec = {};
+	rec.size = sizeof(rec);
+	rec.iFrame = -1;
+	ASSERT_EQ(1, d.view.buf_lockframe(&d.device.storage[3 * 64], rec));
+	EXPECT_EQ(7, rec.framestamp);
+	d.view.close(0);
+}
+
 TEST(ViewgrabStamps, BlocksBeforeAnyFrame)
 {
 	delivered d(4, 0);

@@ -339,6 +339,7 @@ int viewgrab::on_prepare_captureex(int &count)
 	prepare_recording_capture();
 	m_frames_to_capture = count;
 	m_lostframes = 0;
+	m_swallowed = 0;
 	for (int id : { ZELO_IDPROP_TRANSFERINFOFRAMECOUNT, ZELO_IDPROP_TRANSFERINFOLOSTCOUNT }) {
 		zelo_property *p = work_property(id);
 		if (p != nullptr && (p->get_attribute() & ZPROP_ATTR_READABLE))

@@ -687,6 +687,10 @@ protected:
 	std::atomic<int32_t> m_reload_abort{ 0 }; /* set from another thread */
 	/* Lost frames the grabber reported (its capture thread counts them). */
 	std::atomic<int32_t> m_lostframes{ 0 };
+	/* Grabber frames the copy path took without delivering them in this
+	 * capture (the family swallowed them): a delivered frame's grabber
+	 * frame, and so its stamps, lies this many past its device number. */
+	std::atomic<int32_t> m_swallowed{ 0 };
 
 	/* Frame access: copies in pieces, the old interface's whole-frame data
 	 * and bitmap conversions, frames with the maker's header, and the

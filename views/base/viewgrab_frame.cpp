@@ -190,7 +190,7 @@ int viewgrab::copy_frame()
 		/* A buffer found before its report is left to the run the report
 		 * queues: copied now, the frame would keep the stamps of the frame
 		 * a ring before it. */
-		if (!is_reported(frameindex))
+		if (!is_reported(frameindex + m_swallowed.load()))
 			return 1;
 		const bool cycle_last = frameindex % framecount + 1 == framecount;
 		const int lastflag = cycle_last && m_partner == nullptr && m_capture_mode == 0;
@@ -246,6 +246,10 @@ int viewgrab::copy_frame()
 		if (result < 0) {
 			if (target != nullptr && !emulated)
 				giveback_transfertarget(target, multilock);
+			/* The grabber's frame is spent without a device frame (an
+			 * emulated bundle's members are counted by the bundle). */
+			if (!emulated)
+				m_swallowed.fetch_add(1);
 			if (result == RESULT_SKIPFRAME || result == ZELOERR_FAILLOCKBUFFER)
 				continue;
 			if (result == RESULT_ENDCAPTURE) {
@@ -294,6 +298,8 @@ int viewgrab::copy_frame()
 		 * completes the frame for all views attaches it. */
 		const int released = multilock && target != nullptr ? giveback_transfertarget(target, 1) : 1;
 		if (!set_updated_frameindex(this, frameindex, target)) {
+			if (!emulated)
+				m_swallowed.fetch_add(1);
 			if (target != nullptr && !multilock)
 				giveback_transfertarget(target, 0);
 			unlock_access_frameindex();

@@ -74,18 +74,21 @@ void viewgrab::record_stamps(int frameindex, int bufferindex, const void *frame)
 {
 	if (m_stamp_time == nullptr || m_slot_count <= 0 || frameindex < 0)
 		return;
-	/* Stamps are kept per frame of a buffer: the ring counts frames as they
-	 * arrive, so the frames of buffer `frameindex` start at frameindex x n. */
+	/* Stamps are kept per frame of a buffer: the ring counts the grabber's
+	 * frames as they arrive, so the frames of delivered frame `frameindex`
+	 * start at frameindex x n in the slots, and at the same place in the
+	 * ring unless the family swallowed grabber frames before it. */
 	const int n = get_framesperbuffer();
 	const long long base = (long long)frameindex * n;
 	if (is_cameraoutput_qvtformat()) {
 		record_qvt_stamps(frameindex, bufferindex, frame, base);
 		return;
 	}
+	const long long source = ((long long)frameindex + m_swallowed.load()) * n;
 	std::lock_guard<std::mutex> hold(m_stamplock);
 	for (int i = 0; i < n; i++) {
-		const long long f = base + i;
-		if (f > 0x7FFFFFFF)
+		const long long f = base + i, p = source + i;
+		if (f > 0x7FFFFFFF || p > 0x7FFFFFFF)
 			break;
 		/* The camera's own stamps, where the family has them, stand for
 		 * the host clock and the ring's counters. */
@@ -96,14 +99,14 @@ void viewgrab::record_stamps(int frameindex, int bufferindex, const void *frame)
 		if (own & VIEWGRAB_STAMP_TIME) {
 			sec = camera.time.sec;
 			usec = camera.time.microsec;
-		} else if (!m_timestamp->get_stamp((int)f, sec, usec)) {
+		} else if (!m_timestamp->get_stamp((int)p, sec, usec)) {
 			break;
 		}
 		const int slot = (int)(f % m_slot_count);
 		m_stamp_time[slot].sec = sec;
 		m_stamp_time[slot].microsec = usec;
 		if (m_ring_count > 0) {
-			const int r = (int)(f % m_ring_count);
+			const int r = (int)(p % m_ring_count);
 			m_stamp_frame[slot] = m_ring_framestamp[r];
 			m_stamp_camera[slot] = m_ring_word2[r];
 			m_stamp_attribute[slot] = m_ring_word3[r];
