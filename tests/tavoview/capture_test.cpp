@@ -5,7 +5,9 @@
 #include "tavoview.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "property.h"
@@ -901,6 +903,56 @@ TEST(tavoprocess, a_refused_restart_leaves_the_grabber_held)
 	EXPECT_EQ(o.c.grabber->calls, (texts_t{ "suspend 0" }));
 	const texts_t texts = o.texts();
 	EXPECT_EQ(std::count(texts.begin(), texts.end(), "MON"), 0);
+}
+
+// The camera's restart after a CDS cycle waits on the copy thread (the
+// reset time) while the application may stop the capture: the stop's CAN
+// comes after the cycle's MON, never before it (the camera would be left
+// reading), and the stop's fresh cycle is not undone by that frame.
+TEST(tavoprocess, a_stop_during_a_cycles_restart_comes_after_it)
+{
+	// A clock whose sleeps hold their thread until the test lets go.
+	struct holdingclock : tavoclock {
+		std::mutex lock;
+		std::condition_variable changed;
+		bool asleep = false, letgo = false;
+		void sleep(int) override
+		{
+			std::unique_lock<std::mutex> l(lock);
+			asleep = true;
+			changed.notify_all();
+			changed.wait(l, [&] { return letgo; });
+		}
+	} clock;
+	cdsreading o;
+	ASSERT_TRUE(o.view);
+	TAVO_COMMAND &t = o.view->get_tavocmd();
+	t.capture_scheme = 14;
+	t.clocksource = &clock;
+	o.c.sim().clear_transcript();
+	std::thread copy([&] { EXPECT_EQ(o.view->process_copied_frame(o.frame.data()), 2); });
+	{
+		std::unique_lock<std::mutex> l(clock.lock);
+		ASSERT_TRUE(clock.changed.wait_for(l, std::chrono::seconds(30), [&] { return clock.asleep; }));
+	}
+	std::atomic<int> stopped{ 0 };
+	std::thread stop([&] {
+		EXPECT_EQ(o.view->on_stop_capture(0), 1);
+		std::lock_guard<std::mutex> l(clock.lock);
+		stopped = 1;
+		clock.changed.notify_all();
+	});
+	{
+		// The stop is left time to overtake the restart (it cannot).
+		std::unique_lock<std::mutex> l(clock.lock);
+		clock.changed.wait_for(l, std::chrono::milliseconds(500), [&] { return stopped.load() == 1; });
+		clock.letgo = true;
+		clock.changed.notify_all();
+	}
+	copy.join();
+	stop.join();
+	EXPECT_EQ(o.texts(), (texts_t{ "CAN", "MON", "CAN" }));
+	EXPECT_EQ(t.ndr_viewstate1, -1);
 }
 
 TEST(tavobuffers, calibrations_that_capture_into_temporary_buffers)

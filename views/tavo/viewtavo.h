@@ -21,6 +21,7 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "TAVOCMD.h"
 #include "command.h"
@@ -894,6 +895,10 @@ protected:
 		std::atomic<int32_t> skip_n{0}, skip_begin{0}, skip_end{0}, skip_copy{0};
 		std::atomic<int32_t> inreadout{0};	// a frame between V-valid begin and end
 		std::atomic<int32_t> stopping{0};	// the copy path is asked to stop
+		/* Held while a copied frame goes through the non-destructive
+		 * cycle and while the stop ends that cycle, so that a cycle's
+		 * restart (CAN, MON) never follows the stop's CAN. */
+		std::mutex ndr_lock;
 		std::atomic<int32_t> darkupdated{0}, shadingupdated{0};
 		int32_t suspend_letter = 0;		// the ACT letter a resume restores
 		int32_t mon_on_resume = 0;		// a suspend sent "CAN"

@@ -571,7 +571,11 @@ int viewtavo::on_stop_capture(int stop)
 	case STOP_CAN:
 		s = _submit(&tavocmd.CAN);
 		break;
-	case STOP_CAN_SCHEME1:
+	case STOP_CAN_SCHEME1: {
+		/* A frame in the non-destructive cycle finishes first: its
+		 * restart goes out before the stop's CAN, and it does not count
+		 * into the next capture's cycle. */
+		std::lock_guard<std::mutex> cycle(m_cap.ndr_lock);
 		s = _submit(&tavocmd.CAN);
 		if (s >= 0)
 			s = stop_scheme1();
@@ -581,6 +585,7 @@ int viewtavo::on_stop_capture(int stop)
 			tavocmd.reset_cds_buffer();
 		}
 		break;
+	}
 	case STOP_ACT_S:
 		s = _submit_char(&tavocmd.ACT, 'S', 0);
 		break;

@@ -165,6 +165,7 @@ int viewtavo::process_copied_frame(void *frame)
 			return 1;
 	}
 	if (is_non_destructive_readout() && is_non_destructive_cds_process()) {
+		std::lock_guard<std::mutex> cycle(m_cap.ndr_lock);
 		if (!process_non_destructive_readout(frame))
 			return FRAME_SWALLOWED;
 		if (is_need_cmos_correct())
