@@ -235,6 +235,8 @@ void viewtavo::arm_frameskip(int n)
 
 int viewtavo::on_prepare_captureex(int &count)
 {
+	/* Each capture's copy path runs until its own stop. */
+	m_cap.stopping.store(0);
 	arm_frameskip(0);
 	if (tavocmd.UNQ_50.is_supported()) {
 		const int x = read_property_int(ZELO_IDPROP_ANALYSISREGIONHPOS, 0);
@@ -576,6 +578,7 @@ int viewtavo::on_stop_capture(int stop)
 		 * restart goes out before the stop's CAN, and it does not count
 		 * into the next capture's cycle. */
 		std::lock_guard<std::mutex> cycle(m_cap.ndr_lock);
+		m_cap.stopping.store(1);
 		s = _submit(&tavocmd.CAN);
 		if (s >= 0)
 			s = stop_scheme1();

@@ -166,7 +166,9 @@ int viewtavo::process_copied_frame(void *frame)
 	}
 	if (is_non_destructive_readout() && is_non_destructive_cds_process()) {
 		std::lock_guard<std::mutex> cycle(m_cap.ndr_lock);
-		if (!process_non_destructive_readout(frame))
+		/* A frame the stop overtook belongs to no cycle: the stop has
+		 * started the next capture's afresh. */
+		if (m_cap.stopping.load() || !process_non_destructive_readout(frame))
 			return FRAME_SWALLOWED;
 		if (is_need_cmos_correct())
 			process_cmos_correct(frame, 1);
