@@ -145,11 +145,12 @@ function(zelo_fuzzer name)
   add_dependencies(fuzzers ${name})
 endfunction()
 
-# zelo_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program.
+# zelo_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program,
+# with the benchmarks' shared reporter (bench/support).
 function(zelo_bench name)
   cmake_parse_arguments(Z "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${Z_SOURCES})
-  target_link_libraries(${name} PRIVATE ${Z_LIBS} benchmark::benchmark Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${Z_LIBS} zelo_benchsupport benchmark::benchmark Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 

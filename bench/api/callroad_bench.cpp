@@ -23,13 +23,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "apitree.h"
 #include "fronttree.h"
+#include "ratioreporter.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -196,46 +196,6 @@ void BM_SpinYardstick(benchmark::State &state)
 	}
 }
 
-class ratio_reporter : public benchmark::ConsoleReporter
-{
-public:
-	ratio_reporter() : ConsoleReporter(OO_Tabular) {}
-	void ReportRuns(const std::vector<Run> &runs) override
-	{
-		std::vector<Run> out = runs;
-		for (Run &run : out) {
-			if (run.run_type != Run::RT_Iteration || run.error_occurred)
-				continue;
-			const double seconds = run.real_accumulated_time;
-			const double rate = seconds > 0 ? run.iterations / seconds : 0;
-			const std::string &name = run.run_name.function_name;
-			run.counters["calls_per_s"] = benchmark::Counter(rate);
-			if (name == "BM_Syscall") {
-				m_syscall = rate;
-			} else if (name == "BM_TwoWrites") {
-				m_twowrites = rate;
-			} else if (name.compare(0, 11, "BM_GetValue") == 0) {
-				if (m_syscall > 0 && rate > 0)
-					run.counters["vs_syscall"] = benchmark::Counter(m_syscall / rate);
-				if (m_twowrites > 0 && rate > 0)
-					run.counters["vs_twowrites"] = benchmark::Counter(m_twowrites / rate);
-			} else if (run.threads == 1) {
-				m_onethread[name] = rate;
-			} else {
-				auto it = m_onethread.find(name);
-				if (it != m_onethread.end() && it->second > 0)
-					run.counters["vs_one_thread"] = benchmark::Counter(rate / it->second);
-			}
-		}
-		ConsoleReporter::ReportRuns(out);
-	}
-
-private:
-	double m_syscall = 0;
-	double m_twowrites = 0;
-	std::map<std::string, double> m_onethread;
-};
-
 } // namespace
 
 BENCHMARK(BM_Syscall);
@@ -247,9 +207,19 @@ BENCHMARK(BM_DeviceGetValue)->Threads(1)->Threads(8)->UseRealTime()->MinTime(1.0
 
 int main(int argc, char **argv)
 {
-	benchmark::Initialize(&argc, argv);
-	ratio_reporter reporter;
-	benchmark::RunSpecifiedBenchmarks(&reporter);
-	benchmark::Shutdown();
-	return 0;
+	using zelobench::named;
+	using zelobench::named_from;
+	using zelobench::ratio_of;
+	// The property reads against the plain system call and two writes;
+	// each threaded benchmark against its own one-thread run.
+	const auto onethread = [](const zelobench::Run &run) { return run.threads == 1; };
+	const auto threaded = [](const zelobench::Run &run) { return run.threads > 1; };
+	const auto function = [](const zelobench::Run &run) { return run.run_name.function_name; };
+	zelobench::ratio_reporter reporter(
+		zelobench::iterations_per_second,
+		{ { "vs_syscall", named({ "BM_Syscall" }), named_from("BM_GetValue"), ratio_of::yardstick_over_run },
+		  { "vs_twowrites", named({ "BM_TwoWrites" }), named_from("BM_GetValue"), ratio_of::yardstick_over_run },
+		  { "vs_one_thread", onethread, threaded, ratio_of::run_over_yardstick, function } },
+		"calls_per_s");
+	return zelobench::run_benchmarks(argc, argv, reporter);
 }

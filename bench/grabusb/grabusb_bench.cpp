@@ -16,7 +16,6 @@
 #include <usb.h>
 
 #include <atomic>
-#include <map>
 #include <string>
 #include <memory>
 #include <thread>
@@ -26,6 +25,7 @@
 #include "grabiidc2.h"
 #include "grabiidcusb.h"
 #include "iidccam.h"
+#include "ratioreporter.h"
 #include "u3vcam.h"
 #include "usbsim.h"
 
@@ -34,9 +34,6 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 512;
 constexpr uint32_t kFrameBytes = kWidth * kHeight * 2;
-
-// Frames per second of each yardstick, by its name.
-std::map<std::string, double> g_barerates;
 
 // One camera and its grabber, set up once per benchmark.
 struct rig {
@@ -239,33 +236,6 @@ void BM_GrabiidcusbStream(benchmark::State &state)
 	state.SetBytesProcessed(state.iterations() * (int64_t)kFrameBytes);
 }
 
-// Frames per second of a finished run, for the ratio.
-class ratio_reporter : public benchmark::ConsoleReporter
-{
-public:
-	ratio_reporter() : ConsoleReporter(OO_Tabular) {}
-	void ReportRuns(const std::vector<Run> &runs) override
-	{
-		std::vector<Run> out = runs;
-		for (Run &run : out) {
-			const double seconds = run.real_accumulated_time;
-			const double rate = seconds > 0 ? run.iterations / seconds : 0;
-			const std::string &name = run.run_name.function_name;
-			if (name.compare(0, 7, "BM_Bare") == 0) {
-				g_barerates[name] = rate;
-			} else {
-				const std::string yardstick =
-					name.compare(0, 14, "BM_Grabiidcusb") == 0 ? "BM_BareIidcRequestRead" : "BM_BareBulkRead";
-				auto it = g_barerates.find(yardstick);
-				if (it != g_barerates.end() && it->second > 0)
-					run.counters["vs_bare"] = benchmark::Counter(rate / it->second);
-			}
-			run.counters["frames_per_s"] = benchmark::Counter(rate);
-		}
-		ConsoleReporter::ReportRuns(out);
-	}
-};
-
 } // namespace
 
 BENCHMARK(BM_BareBulkRead)->MinTime(3.0)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -278,9 +248,15 @@ int main(int argc, char **argv)
 {
 	// The testbed before libusb's first look at the buses.
 	usbsim::instance();
-	benchmark::Initialize(&argc, argv);
-	ratio_reporter reporter;
-	benchmark::RunSpecifiedBenchmarks(&reporter);
-	benchmark::Shutdown();
-	return 0;
+	// Each grabber against the bare loop of its own transfer.
+	using zelobench::named;
+	using zelobench::named_from;
+	using zelobench::ratio_of;
+	zelobench::ratio_reporter reporter(
+		zelobench::iterations_per_second,
+		{ { "vs_bare", named({ "BM_BareBulkRead" }), named_from("BM_Grabiidc2"), ratio_of::run_over_yardstick },
+		  { "vs_bare", named({ "BM_BareIidcRequestRead" }), named_from("BM_Grabiidcusb"),
+		    ratio_of::run_over_yardstick } },
+		"frames_per_s");
+	return zelobench::run_benchmarks(argc, argv, reporter);
 }

@@ -20,7 +20,6 @@
 #include <dlfcn.h>
 #include <string.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +29,7 @@
 #include "grabbridge.h"
 #include "grabmsg.h"
 #include "iidc2view.h"
+#include "ratioreporter.h"
 #include "timestamp.h"
 #include "viewiidc2coax.h"
 #include "zeloapi4.h"
@@ -294,43 +294,6 @@ void BM_MaskRegionUnchanged(benchmark::State &state)
 	state.SetItemsProcessed((int64_t)state.iterations());
 }
 
-// Adds the ratios to the yardsticks of the same run.
-class ratio_reporter : public benchmark::ConsoleReporter
-{
-public:
-	ratio_reporter() : ConsoleReporter(OO_Tabular) {}
-	void ReportRuns(const std::vector<Run> &runs) override
-	{
-		std::vector<Run> out = runs;
-		for (Run &run : out) {
-			if (run.run_type != Run::RT_Iteration || run.error_occurred)
-				continue;
-			const auto items = run.counters.find("items_per_second");
-			const double seconds = run.real_accumulated_time;
-			double perunit = 0;
-			if (items != run.counters.end() && items->second.value > 0)
-				perunit = 1.0 / items->second.value;
-			else if (run.iterations > 0)
-				perunit = seconds / run.iterations;
-			const std::string &name = run.run_name.function_name;
-			if (name == "BM_MemcpyFrame") {
-				m_memcpy = perunit;
-			} else if (name == "BM_MemcmpMap") {
-				m_memcmp = perunit;
-			} else if ((name == "BM_FooterDecode" || name == "BM_CoaxFooterDecode") && m_memcpy > 0) {
-				run.counters["vs_memcpy"] = benchmark::Counter(perunit / m_memcpy);
-			} else if (name == "BM_MaskRegionUnchanged" && m_memcmp > 0 && perunit > 0) {
-				run.counters["vs_memcmp"] = benchmark::Counter(m_memcmp / perunit);
-			}
-		}
-		ConsoleReporter::ReportRuns(out);
-	}
-
-private:
-	double m_memcpy = 0;
-	double m_memcmp = 0;
-};
-
 } // namespace
 
 BENCHMARK(BM_MemcpyFrame)->UseRealTime();
@@ -341,9 +304,13 @@ BENCHMARK(BM_MaskRegionUnchanged)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-	benchmark::Initialize(&argc, argv);
-	ratio_reporter reporter;
-	benchmark::RunSpecifiedBenchmarks(&reporter);
-	benchmark::Shutdown();
-	return 0;
+	using zelobench::named;
+	using zelobench::ratio_of;
+	zelobench::ratio_reporter reporter(
+		zelobench::seconds_per_item,
+		{ { "vs_memcpy", named({ "BM_MemcpyFrame" }), named({ "BM_FooterDecode", "BM_CoaxFooterDecode" }),
+		    ratio_of::run_over_yardstick },
+		  { "vs_memcmp", named({ "BM_MemcmpMap" }), named({ "BM_MaskRegionUnchanged" }),
+		    ratio_of::yardstick_over_run } });
+	return zelobench::run_benchmarks(argc, argv, reporter);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "iidc2view.h"
+#include "ratioreporter.h"
 #include "selvatable.h"
 #include "viewiidc2selva.h"
 #include "zeloapi4.h"
@@ -176,36 +177,6 @@ void BM_JoinTables(benchmark::State &state)
 	state.SetItemsProcessed((int64_t)state.iterations());
 }
 
-// Adds the ratios to the yardsticks of the same run.
-class ratio_reporter : public benchmark::ConsoleReporter
-{
-public:
-	ratio_reporter() : ConsoleReporter(OO_Tabular) {}
-	void ReportRuns(const std::vector<Run> &runs) override
-	{
-		std::vector<Run> out = runs;
-		for (Run &run : out) {
-			if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations <= 0)
-				continue;
-			const double perunit = run.real_accumulated_time / (double)run.iterations;
-			const std::string &name = run.run_name.function_name;
-			if (name == "BM_MemsetTables")
-				m_memset = perunit;
-			else if (name == "BM_MemcpyRecords")
-				m_memcpy = perunit;
-			else if (name == "BM_PrepareTables" && m_memset > 0 && perunit > 0)
-				run.counters["vs_memset"] = benchmark::Counter(m_memset / perunit);
-			else if (name == "BM_JoinTables" && m_memcpy > 0 && perunit > 0)
-				run.counters["vs_memcpy"] = benchmark::Counter(m_memcpy / perunit);
-		}
-		ConsoleReporter::ReportRuns(out);
-	}
-
-private:
-	double m_memset = 0;
-	double m_memcpy = 0;
-};
-
 } // namespace
 
 BENCHMARK(BM_MemsetTables)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -215,9 +186,13 @@ BENCHMARK(BM_JoinTables)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-	benchmark::Initialize(&argc, argv);
-	ratio_reporter reporter;
-	benchmark::RunSpecifiedBenchmarks(&reporter);
-	benchmark::Shutdown();
-	return 0;
+	using zelobench::named;
+	using zelobench::ratio_of;
+	zelobench::ratio_reporter reporter(
+		zelobench::seconds_per_iteration,
+		{ { "vs_memset", named({ "BM_MemsetTables" }), named({ "BM_PrepareTables" }),
+		    ratio_of::yardstick_over_run },
+		  { "vs_memcpy", named({ "BM_MemcpyRecords" }), named({ "BM_JoinTables" }),
+		    ratio_of::yardstick_over_run } });
+	return zelobench::run_benchmarks(argc, argv, reporter);
 }

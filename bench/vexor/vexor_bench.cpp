@@ -10,12 +10,12 @@
 
 #include <string.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framebuffer.h"
+#include "ratioreporter.h"
 #include "vexorfixture.h"
 
 namespace {
@@ -77,37 +77,6 @@ void BM_ZigzagCorrectKept(benchmark::State &state)
 	zigzag_correct(state, true);
 }
 
-// Adds the ratio to the memcpy of the same frame size, measured before.
-class ratio_reporter : public benchmark::ConsoleReporter
-{
-public:
-	ratio_reporter() : ConsoleReporter(OO_Tabular) {}
-	void ReportRuns(const std::vector<Run> &runs) override
-	{
-		std::vector<Run> out = runs;
-		for (Run &run : out) {
-			if (run.run_type != Run::RT_Iteration || run.error_occurred)
-				continue;
-			const auto items = run.counters.find("items_per_second");
-			if (items == run.counters.end() || items->second.value <= 0)
-				continue;
-			const double perframe = 1.0 / items->second.value;
-			const std::string &name = run.run_name.function_name;
-			const std::string args = run.run_name.args;
-			// The frame size is the first two arguments.
-			const std::string size = args.substr(0, args.find('/', args.find('/') + 1));
-			if (name == "BM_MemcpyFrame")
-				m_memcpy[size] = perframe;
-			else if ((name == "BM_ZigzagCorrect" || name == "BM_ZigzagCorrectKept") && m_memcpy.count(size))
-				run.counters["vs_memcpy"] = benchmark::Counter(perframe / m_memcpy[size]);
-		}
-		ConsoleReporter::ReportRuns(out);
-	}
-
-private:
-	std::map<std::string, double> m_memcpy;
-};
-
 } // namespace
 
 BENCHMARK(BM_MemcpyFrame)->Args({ 6144, 1000, 0 })->Args({ 6144, 128, 0 })->UseRealTime();
@@ -116,9 +85,16 @@ BENCHMARK(BM_ZigzagCorrectKept)->Args({ 6144, 1000, 4 })->Args({ 6144, 128, 8 })
 
 int main(int argc, char **argv)
 {
-	benchmark::Initialize(&argc, argv);
-	ratio_reporter reporter;
-	benchmark::RunSpecifiedBenchmarks(&reporter);
-	benchmark::Shutdown();
-	return 0;
+	// Each correction against the memcpy of the same frame size: the
+	// first two arguments.
+	const auto framesize = [](const zelobench::Run &run) {
+		const std::string &args = run.run_name.args;
+		return args.substr(0, args.find('/', args.find('/') + 1));
+	};
+	using zelobench::named;
+	zelobench::ratio_reporter reporter(zelobench::seconds_per_item,
+					   { { "vs_memcpy", named({ "BM_MemcpyFrame" }),
+					       named({ "BM_ZigzagCorrect", "BM_ZigzagCorrectKept" }),
+					       zelobench::ratio_of::run_over_yardstick, framesize } });
+	return zelobench::run_benchmarks(argc, argv, reporter);
 }
