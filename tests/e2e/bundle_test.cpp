@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "grabsim_pattern.h"
 #include "zeloapi4.h"
 
@@ -50,10 +50,7 @@ TEST_P(RoadBundle, SnapFillsEveryBundleFrameOfEachDeviceFrame)
 	API(zelodev_close);
 	API(zelobuf_alloc);
 	API(zelobuf_release);
-	API(zelobuf_lockframe);
-	API(zelowait_open);
 	API(zelowait_close);
-	API(zelowait_start);
 	API(zelocap_start);
 	API(zelocap_stop);
 	API(zeloprop_setvalue);
@@ -72,31 +69,17 @@ TEST_P(RoadBundle, SnapFillsEveryBundleFrameOfEachDeviceFrame)
 
 	const int frames = 2;
 	ASSERT_EQ(1, zelobuf_alloc(h, frames));
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	ASSERT_EQ(1, zelowait_open(&wopen));
+	const HZELOWAIT hwait = zelotest::open_wait(lib, h);
+	ASSERT_NE(nullptr, hwait);
 
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	int happened = 0;
-	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		ZELOWAIT_START start;
-		memset(&start, 0, sizeof(start));
-		start.size = sizeof(start);
-		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
-		start.timeout = 5000;
-		ASSERT_EQ(1, zelowait_start(wopen.hwait, &start));
-		happened = start.eventhappened;
-	}
+	const int happened = zelotest::wait_cycle_end(lib, hwait, 20, 5000);
+	ASSERT_LT(0, happened);
 	ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
 
 	for (int f = 0; f < frames; f++) {
 		ZELOBUF_FRAME frame;
-		memset(&frame, 0, sizeof(frame));
-		frame.size = sizeof(frame);
-		frame.iFrame = f;
-		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << f;
+		ASSERT_EQ(1, zelotest::lock_frame(lib, h, f, frame)) << f;
 		ASSERT_NE(nullptr, frame.buf);
 		const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
 		for (int i = 0; i < kBundle; i++) {
@@ -110,7 +93,7 @@ TEST_P(RoadBundle, SnapFillsEveryBundleFrameOfEachDeviceFrame)
 	}
 
 	EXPECT_EQ(1, zelocap_stop(h));
-	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
@@ -142,10 +125,7 @@ TEST(RoadBundle, CameraFootersInPlaceAreReadFromEachBundleFrame)
 	API(zelobuf_alloc);
 	API(zelobuf_attach);
 	API(zelobuf_release);
-	API(zelobuf_lockframe);
-	API(zelowait_open);
 	API(zelowait_close);
-	API(zelowait_start);
 	API(zelocap_start);
 	API(zelocap_stop);
 
@@ -165,23 +145,12 @@ TEST(RoadBundle, CameraFootersInPlaceAreReadFromEachBundleFrame)
 	void *array[1] = { stamps };
 	ZELOBUF_ATTACH targets = { (int32_t)sizeof(ZELOBUF_ATTACH), 3, array, frames * kBundle };
 	ASSERT_EQ(1, zelobuf_attach(h, &targets));
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	ASSERT_EQ(1, zelowait_open(&wopen));
+	const HZELOWAIT hwait = zelotest::open_wait(lib, h);
+	ASSERT_NE(nullptr, hwait);
 
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	int happened = 0;
-	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		ZELOWAIT_START start;
-		memset(&start, 0, sizeof(start));
-		start.size = sizeof(start);
-		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
-		start.timeout = 5000;
-		ASSERT_EQ(1, zelowait_start(wopen.hwait, &start));
-		happened = start.eventhappened;
-	}
+	const int happened = zelotest::wait_cycle_end(lib, hwait, 20, 5000);
+	ASSERT_LT(0, happened);
 	ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
 	EXPECT_EQ(1, zelocap_stop(h));
 
@@ -193,10 +162,7 @@ TEST(RoadBundle, CameraFootersInPlaceAreReadFromEachBundleFrame)
 	}
 	for (int f = 0; f < frames; f++) {
 		ZELOBUF_FRAME frame;
-		memset(&frame, 0, sizeof(frame));
-		frame.size = sizeof(frame);
-		frame.iFrame = f;
-		ASSERT_EQ(1, zelobuf_lockframe(h, &frame));
+		ASSERT_EQ(1, zelotest::lock_frame(lib, h, f, frame));
 		EXPECT_EQ((uint32_t)(f * kBundle + 1), frame.timestamp.sec) << "device frame " << f;
 		const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
 		int wrong = 0;
@@ -206,7 +172,7 @@ TEST(RoadBundle, CameraFootersInPlaceAreReadFromEachBundleFrame)
 		EXPECT_EQ(0, wrong) << "device frame " << f;
 	}
 
-	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 3));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));

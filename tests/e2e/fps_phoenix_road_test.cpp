@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "fpscamsim.h"
 #include "phxsim.h"
 #include "phxsim_attach.h"
@@ -159,14 +159,7 @@ TEST(FpsPhoenixRoad, DiscoveryOpenAndIdentification)
 
 int wait_for(road &r, HZELOWAIT hwait, int mask, int timeout = 5000)
 {
-	API(r, zelowait_start);
-	ZELOWAIT_START start;
-	memset(&start, 0, sizeof(start));
-	start.size = sizeof(start);
-	start.eventmask = mask;
-	start.timeout = timeout;
-	const int err = zelowait_start(hwait, &start);
-	return err < 0 ? err : start.eventhappened;
+	return zelotest::wait_for(r.lib, hwait, mask, timeout);
 }
 
 /* A delivered frame of `bits` bits per pixel shows board frame `n`: its
@@ -201,14 +194,9 @@ struct capture {
 	explicit capture(road &rd, int frames) : r(rd)
 	{
 		API(r, zelobuf_alloc);
-		API(r, zelowait_open);
 		EXPECT_EQ(1, zelobuf_alloc(r.h, frames));
-		ZELOWAIT_OPEN wopen;
-		memset(&wopen, 0, sizeof(wopen));
-		wopen.size = sizeof(wopen);
-		wopen.hzelo = r.h;
-		EXPECT_EQ(1, zelowait_open(&wopen));
-		hwait = wopen.hwait;
+		hwait = zelotest::open_wait(r.lib, r.h);
+		EXPECT_NE(nullptr, hwait);
 	}
 	~capture()
 	{
@@ -250,12 +238,8 @@ TEST(FpsPhoenixRoad, TheFirstFrameIsWithheldAndEachTriggerDeliversOne)
 		 * the board's raw lines), never frame 0. */
 		EXPECT_GE(c.delivered(), 9);
 		EXPECT_LE(c.delivered(), phxsim_frames(1, 1) - before - 1);
-		API(r, zelobuf_lockframe);
 		ZELOBUF_FRAME frame;
-		memset(&frame, 0, sizeof(frame));
-		frame.size = sizeof(frame);
-		frame.iFrame = 0;
-		ASSERT_EQ(1, zelobuf_lockframe(r.h, &frame));
+		ASSERT_EQ(1, zelotest::lock_frame(r.lib, r.h, 0, frame));
 		ASSERT_NE(nullptr, frame.buf);
 		API(r, zeloprop_getvalue);
 		double bitsvalue = 16;

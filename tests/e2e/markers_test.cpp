@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "grabsim_pattern.h"
 #include "zeloapi3.h"
 
@@ -53,11 +53,8 @@ TEST(MarkerList, CopiesAndDataLocksPutEveryMarkersDataBack)
 	API(zelodev_close);
 	API(zelobuf_alloc);
 	API(zelobuf_release);
-	API(zelobuf_lockframe);
 	API(zelobuf_copyframe);
-	API(zelowait_open);
 	API(zelowait_close);
-	API(zelowait_start);
 	API(zelocap_start);
 	API(zelocap_stop);
 	API(zelo_lockdata);
@@ -75,32 +72,18 @@ TEST(MarkerList, CopiesAndDataLocksPutEveryMarkersDataBack)
 
 	const int frames = 2;
 	ASSERT_EQ(1, zelobuf_alloc(h, frames));
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	ASSERT_EQ(1, zelowait_open(&wopen));
+	const HZELOWAIT hwait = zelotest::open_wait(lib, h);
+	ASSERT_NE(nullptr, hwait);
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	int happened = 0;
-	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		ZELOWAIT_START start;
-		memset(&start, 0, sizeof(start));
-		start.size = sizeof(start);
-		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
-		start.timeout = 5000;
-		ASSERT_EQ(1, zelowait_start(wopen.hwait, &start));
-		happened = start.eventhappened;
-	}
+	const int happened = zelotest::wait_cycle_end(lib, hwait, 20, 5000);
+	ASSERT_LT(0, happened);
 	ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
 	EXPECT_EQ(1, zelocap_stop(h));
 
 	for (int f = 0; f < frames; f++) {
 		// A snap's frames are the simulator's first frames.
 		ZELOBUF_FRAME lock;
-		memset(&lock, 0, sizeof(lock));
-		lock.size = sizeof(lock);
-		lock.iFrame = f;
-		ASSERT_EQ(1, zelobuf_lockframe(h, &lock)) << f;
+		ASSERT_EQ(1, zelotest::lock_frame(lib, h, f, lock)) << f;
 		EXPECT_EQ(0, wrong_bytes(lock.buf, f)) << "lock of frame " << f;
 
 		std::string copied(kFrameBytes, '\0');
@@ -121,7 +104,7 @@ TEST(MarkerList, CopiesAndDataLocksPutEveryMarkersDataBack)
 		EXPECT_TRUE(zelo_unlockdata(h));
 	}
 
-	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());

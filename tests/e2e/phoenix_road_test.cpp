@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "phxsim.h"
 #include "zeloapi4.h"
 
@@ -97,14 +97,7 @@ int init_and_count(road &r)
 
 int wait_for(road &r, HZELOWAIT hwait, int mask, int timeout = 5000)
 {
-	API(r, zelowait_start);
-	ZELOWAIT_START start;
-	memset(&start, 0, sizeof(start));
-	start.size = sizeof(start);
-	start.eventmask = mask;
-	start.timeout = timeout;
-	const int err = zelowait_start(hwait, &start);
-	return err < 0 ? err : start.eventhappened;
+	return zelotest::wait_for(r.lib, hwait, mask, timeout);
 }
 
 struct session {
@@ -115,28 +108,19 @@ struct session {
 	{
 		API(r, zelodev_open);
 		API(r, zelobuf_alloc);
-		API(r, zelowait_open);
 		ZELODEV_OPEN open;
 		memset(&open, 0, sizeof(open));
 		open.size = sizeof(open);
 		EXPECT_EQ(1, zelodev_open(&open));
 		h = open.hzelo;
 		EXPECT_EQ(1, zelobuf_alloc(h, frames));
-		ZELOWAIT_OPEN wopen;
-		memset(&wopen, 0, sizeof(wopen));
-		wopen.size = sizeof(wopen);
-		wopen.hzelo = h;
-		EXPECT_EQ(1, zelowait_open(&wopen));
-		hwait = wopen.hwait;
+		hwait = zelotest::open_wait(r.lib, h);
+		EXPECT_NE(nullptr, hwait);
 	}
 	ZELOBUF_FRAME lock(int index)
 	{
-		API(r, zelobuf_lockframe);
 		ZELOBUF_FRAME frame;
-		memset(&frame, 0, sizeof(frame));
-		frame.size = sizeof(frame);
-		frame.iFrame = index;
-		EXPECT_EQ(1, zelobuf_lockframe(h, &frame)) << index;
+		EXPECT_EQ(1, zelotest::lock_frame(r.lib, h, index, frame)) << index;
 		return frame;
 	}
 	// Pixels of a frame that differ from the board's frame `index`.
@@ -153,11 +137,8 @@ struct session {
 		API(r, zelocap_start);
 		API(r, zelocap_stop);
 		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-		int cycle = 0;
-		for (int i = 0; i < 20 && !(cycle & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-			cycle = wait_for(r, hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
-			ASSERT_GE(cycle, 0);
-		}
+		const int cycle = zelotest::wait_cycle_end(r.lib, hwait, 20, 5000);
+		ASSERT_LT(0, cycle);
 		ASSERT_TRUE(cycle & ZELOWAIT_CAPEVENT_CYCLEEND);
 		EXPECT_EQ(1, zelocap_stop(h));
 	}

@@ -181,7 +181,6 @@ TEST(Races, UninitWhileOtherThreadsCallIntoTheDevice)
 	ZELO_API(r, zeloprop_getvalue);
 	ZELO_API(r, zelobuf_alloc);
 	ZELO_API(r, zelobuf_lockframe);
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_start);
 	ZELO_API(r, zelocap_start);
 
@@ -190,11 +189,8 @@ TEST(Races, UninitWhileOtherThreadsCallIntoTheDevice)
 		HZELO h = open_device(r);
 		ASSERT_NE(nullptr, h);
 		ASSERT_EQ(1, zelobuf_alloc(h, 3));
-		ZELOWAIT_OPEN wopen;
-		memset(&wopen, 0, sizeof(wopen));
-		wopen.size = sizeof(wopen);
-		wopen.hzelo = h;
-		ASSERT_EQ(1, zelowait_open(&wopen));
+		const HZELOWAIT hwait = r.open_wait(h);
+		ASSERT_NE(nullptr, hwait);
 		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
 
 		// A wait ended by the uninitialise answers abort or "invalid handle"
@@ -228,7 +224,7 @@ TEST(Races, UninitWhileOtherThreadsCallIntoTheDevice)
 				start.size = sizeof(start);
 				start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY;
 				start.timeout = 5000;
-				const int c = zelowait_start(wopen.hwait, &start);
+				const int c = zelowait_start(hwait, &start);
 				// A handle that is gone is gone for good.
 				return c == ZELOERR_INVALIDWAITHANDLE ? ZELOERR_INVALIDHANDLE : c;
 			});

@@ -73,9 +73,7 @@ TEST_P(RoadPrimaryBuffer, SnapDeliversTheSimulatorsFrames)
 	ZELO_API(r, zeloprop_getvalue);
 	ZELO_API(r, zelobuf_alloc);
 	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelobuf_lockframe);
 	ZELO_API(r, zelobuf_copyframe);
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
@@ -98,26 +96,17 @@ TEST_P(RoadPrimaryBuffer, SnapDeliversTheSimulatorsFrames)
 	EXPECT_GT(0, zeloprop_setvalue(h, ZELO_IDPROP_PRIMARYBUFFERMODE, GetParam() == 1 ? 2 : 1));
 	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_PRIMARYBUFFERMODE, &value));
 	EXPECT_EQ(GetParam(), value);
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	ASSERT_EQ(1, zelowait_open(&wopen));
+	const HZELOWAIT hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
 
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	int cycle = 0;
-	for (int i = 0; i < 20 && !(cycle & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		cycle = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
-		ASSERT_GE(cycle, 0);
-	}
+	const int cycle = r.wait_cycle_end(hwait);
+	ASSERT_LT(0, cycle);
 	EXPECT_TRUE(cycle & ZELOWAIT_CAPEVENT_CYCLEEND);
 
 	for (int f = 0; f < frames; f++) {
 		ZELOBUF_FRAME frame;
-		memset(&frame, 0, sizeof(frame));
-		frame.size = sizeof(frame);
-		frame.iFrame = f;
-		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << f;
+		ASSERT_EQ(1, r.lock_frame(h, f, frame)) << f;
 		ASSERT_NE(nullptr, frame.buf);
 		EXPECT_EQ(kRowbytes, frame.rowbytes);
 		EXPECT_EQ(kWidth, frame.width);
@@ -149,7 +138,7 @@ TEST_P(RoadPrimaryBuffer, SnapDeliversTheSimulatorsFrames)
 	}
 
 	EXPECT_EQ(1, zelocap_stop(h));
-	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
@@ -169,7 +158,6 @@ struct session {
 		ZELO_API(r, zelodev_open);
 		ZELO_API(r, zeloprop_setvalue);
 		ZELO_API(r, zelobuf_alloc);
-		ZELO_API(r, zelowait_open);
 		ZELODEV_OPEN open;
 		memset(&open, 0, sizeof(open));
 		open.size = sizeof(open);
@@ -178,23 +166,15 @@ struct session {
 		h = open.hzelo;
 		EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_PRIMARYBUFFERMODE, primarymode));
 		EXPECT_EQ(1, zelobuf_alloc(h, frames));
-		ZELOWAIT_OPEN wopen;
-		memset(&wopen, 0, sizeof(wopen));
-		wopen.size = sizeof(wopen);
-		wopen.hzelo = h;
-		EXPECT_EQ(1, zelowait_open(&wopen));
-		hwait = wopen.hwait;
+		hwait = r.open_wait(h);
+		EXPECT_NE(nullptr, hwait);
 	}
 	// Locks the newest frame and checks its pixels against the pattern of
 	// the frame number its frame stamp gives.
 	void check_newest()
 	{
-		ZELO_API(r, zelobuf_lockframe);
 		ZELOBUF_FRAME frame;
-		memset(&frame, 0, sizeof(frame));
-		frame.size = sizeof(frame);
-		frame.iFrame = -1;
-		ASSERT_EQ(1, zelobuf_lockframe(h, &frame));
+		ASSERT_EQ(1, r.lock_frame(h, -1, frame));
 		const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
 		int wrong = 0;
 		for (int i = 0; i < kRowbytes * kHeight; i++)
@@ -268,7 +248,6 @@ TEST_P(RoadStreaming, BlockingGrabberDeliversEveryFrameIntact)
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
 	ZELO_API(r, zelocap_transferinfo);
-	ZELO_API(r, zelobuf_lockframe);
 	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SEQUENCE));
 	ZELOCAP_TRANSFERINFO info;
 	memset(&info, 0, sizeof(info));
@@ -286,10 +265,7 @@ TEST_P(RoadStreaming, BlockingGrabberDeliversEveryFrameIntact)
 	const int newest = info.nFrameCount - 1;
 	for (int k = 0; k < frames; k++) {
 		ZELOBUF_FRAME frame;
-		memset(&frame, 0, sizeof(frame));
-		frame.size = sizeof(frame);
-		frame.iFrame = k;
-		ASSERT_EQ(1, zelobuf_lockframe(s.h, &frame)) << k;
+		ASSERT_EQ(1, r.lock_frame(s.h, k, frame)) << k;
 		const int expected = newest - (newest - k) % frames;
 		EXPECT_EQ(expected, frame.framestamp) << "slot " << k;
 		const uint8_t *p = static_cast<const uint8_t *>(frame.buf);

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "zeloapi3.h"
 
 namespace {
@@ -85,27 +85,15 @@ public:
 		dev.size = sizeof(dev);
 		ASSERT_EQ(1, fn<decltype(&::zelodev_open)>("zelodev_open")(&dev));
 		h = dev.hzelo;
-		ZELOWAIT_OPEN wopen;
-		memset(&wopen, 0, sizeof(wopen));
-		wopen.size = sizeof(wopen);
-		wopen.hzelo = h;
-		ASSERT_EQ(1, fn<decltype(&::zelowait_open)>("zelowait_open")(&wopen));
-		hwait = wopen.hwait;
+		hwait = zelotest::open_wait(lib, h);
+		ASSERT_NE(nullptr, hwait);
 	}
 
 	// Waits until a cycle has ended (a snap's frames are all there).
 	void wait_cycleend()
 	{
-		int happened = 0;
-		for (int i = 0; i < 40 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-			ZELOWAIT_START start;
-			memset(&start, 0, sizeof(start));
-			start.size = sizeof(start);
-			start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
-			start.timeout = 5000;
-			ASSERT_EQ(1, fn<decltype(&::zelowait_start)>("zelowait_start")(hwait, &start));
-			happened = start.eventhappened;
-		}
+		const int happened = zelotest::wait_cycle_end(lib, hwait, 40, 5000);
+		ASSERT_LT(0, happened);
 		ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
 	}
 
@@ -126,10 +114,7 @@ public:
 	ZELOBUF_FRAME lock(int index)
 	{
 		ZELOBUF_FRAME frame;
-		memset(&frame, 0, sizeof(frame));
-		frame.size = sizeof(frame);
-		frame.iFrame = index;
-		EXPECT_EQ(1, fn<decltype(&::zelobuf_lockframe)>("zelobuf_lockframe")(h, &frame)) << index;
+		EXPECT_EQ(1, zelotest::lock_frame(lib, h, index, frame)) << index;
 		return frame;
 	}
 

@@ -80,9 +80,7 @@ void binned_subarray(bool switchfails)
 	ZELO_API(r, zelodev_getstring);
 	ZELO_API(r, zeloprop_setvalue);
 	ZELO_API(r, zelobuf_alloc);
-	ZELO_API(r, zelobuf_lockframe);
 	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
@@ -125,25 +123,16 @@ void binned_subarray(bool switchfails)
 
 	const int frames = 3;
 	ASSERT_EQ(1, zelobuf_alloc(h, frames));
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	ASSERT_EQ(1, zelowait_open(&wopen));
+	const HZELOWAIT hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
 	const int64_t before = cam.camera().frames_sent();
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	int cycle = 0;
-	for (int i = 0; i < 20 && !(cycle & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		cycle = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
-		ASSERT_GE(cycle, 0);
-	}
+	const int cycle = r.wait_cycle_end(hwait);
+	ASSERT_LT(0, cycle);
 	EXPECT_TRUE(cycle & ZELOWAIT_CAPEVENT_CYCLEEND);
 	for (int f = 0; f < frames; f++) {
 		ZELOBUF_FRAME frame;
-		memset(&frame, 0, sizeof(frame));
-		frame.size = sizeof(frame);
-		frame.iFrame = f;
-		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << f;
+		ASSERT_EQ(1, r.lock_frame(h, f, frame)) << f;
 		ASSERT_NE(nullptr, frame.buf);
 		EXPECT_EQ(width, frame.width);
 		EXPECT_EQ(height, frame.height);
@@ -157,7 +146,7 @@ void binned_subarray(bool switchfails)
 	}
 	EXPECT_EQ(1, zelocap_stop(h));
 	EXPECT_FALSE(cam.camera().capturing());
-	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
@@ -194,7 +183,6 @@ TEST_F(UsbIidcViewRoad, DefaultsSoftwareTriggerExposureAndOutputTrigger)
 	ZELO_API(r, zeloprop_setvalue);
 	ZELO_API(r, zelobuf_alloc);
 	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
@@ -240,17 +228,14 @@ TEST_F(UsbIidcViewRoad, DefaultsSoftwareTriggerExposureAndOutputTrigger)
 	EXPECT_EQ(0x82E00000u, camera.get(CSR + 0x830) & 0xFFFF0000u);
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_EXPOSURETIME, 0.001));
 	ASSERT_EQ(1, zelobuf_alloc(h, 8));
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	ASSERT_EQ(1, zelowait_open(&wopen));
+	const HZELOWAIT hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
 	const int64_t first = camera.frames_sent();
-	EXPECT_EQ(ZELOERR_TIMEOUT, r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY, 200));
+	EXPECT_EQ(ZELOERR_TIMEOUT, r.wait_for(hwait, ZELOWAIT_CAPEVENT_FRAMEREADY, 200));
 	for (int fire = 1; fire <= 3; fire++) {
 		ASSERT_EQ(1, zelocap_firetrigger(h, 0)) << fire;
-		const int got = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY);
+		const int got = r.wait_for(hwait, ZELOWAIT_CAPEVENT_FRAMEREADY);
 		ASSERT_GE(got, 0) << fire;
 		EXPECT_TRUE(got & ZELOWAIT_CAPEVENT_FRAMEREADY) << fire;
 		ZELOCAP_TRANSFERINFO info;
@@ -262,7 +247,7 @@ TEST_F(UsbIidcViewRoad, DefaultsSoftwareTriggerExposureAndOutputTrigger)
 	}
 	EXPECT_EQ(3u, camera.writes_to(CSR + 0x62C).size());
 	EXPECT_EQ(1, zelocap_stop(h));
-	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
@@ -319,7 +304,6 @@ TEST_F(UsbIidcViewRoad, PresetsAndAppendedFootersOfTheK30910_50U_52)
 	ZELO_API(r, zeloprop_setvalue);
 	ZELO_API(r, zelobuf_attach);
 	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
@@ -364,18 +348,12 @@ TEST_F(UsbIidcViewRoad, PresetsAndAppendedFootersOfTheK30910_50U_52)
 	stamps.iKind = 2;
 	stamps.buffer = frametargets;
 	ASSERT_EQ(1, zelobuf_attach(h, &stamps));
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	ASSERT_EQ(1, zelowait_open(&wopen));
+	const HZELOWAIT hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
 	const int64_t before = camera.frames_sent();
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	int cycle = 0;
-	for (int i = 0; i < 20 && !(cycle & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		cycle = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
-		ASSERT_GE(cycle, 0);
-	}
+	const int cycle = r.wait_cycle_end(hwait);
+	ASSERT_LT(0, cycle);
 	EXPECT_TRUE(cycle & ZELOWAIT_CAPEVENT_CYCLEEND);
 	// Each buffer holds the image and the frame's footer behind it.
 	EXPECT_EQ(2048 + 32, framebytes);
@@ -395,7 +373,7 @@ TEST_F(UsbIidcViewRoad, PresetsAndAppendedFootersOfTheK30910_50U_52)
 		EXPECT_EQ(iidcsim::stamp_frame(n), framestamps[i]) << i;
 	}
 	EXPECT_EQ(1, zelocap_stop(h));
-	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
@@ -425,7 +403,6 @@ TEST_F(UsbIidcViewRoad, DarkCaptureOfTheK57813_01)
 	ZELO_API(r, zeloprop_queryvalue);
 	ZELO_API(r, zelobuf_alloc);
 	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
@@ -442,14 +419,11 @@ TEST_F(UsbIidcViewRoad, DarkCaptureOfTheK57813_01)
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, 2));
 	const int samples = (int)value(r, h, ZELO_IDPROP_DARKCALIBSAMPLES);
 	ASSERT_EQ(1, zelobuf_alloc(h, 2));
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	ASSERT_EQ(1, zelowait_open(&wopen));
+	const HZELOWAIT hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
 	camera.clear_log();
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_CYCLEEND, 3000);
+	r.wait_for(hwait, ZELOWAIT_CAPEVENT_CYCLEEND, 3000);
 	const std::vector<uint32_t> commands = camera.writes_to(CSR + 0x1194);
 	ASSERT_FALSE(commands.empty());
 	EXPECT_NE(0u, commands[0] & 0x80000000u) << std::hex << commands[0];
@@ -458,7 +432,7 @@ TEST_F(UsbIidcViewRoad, DarkCaptureOfTheK57813_01)
 		log2++;
 	EXPECT_EQ((uint32_t)log2, (commands[0] >> 24) & 0x7F) << std::hex << commands[0];
 	zelocap_stop(h);
-	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());

@@ -46,19 +46,14 @@ struct session {
 	{
 		ZELO_API(r, zelodev_open);
 		ZELO_API(r, zelobuf_alloc);
-		ZELO_API(r, zelowait_open);
 		ZELODEV_OPEN open;
 		memset(&open, 0, sizeof(open));
 		open.size = sizeof(open);
 		EXPECT_EQ(1, zelodev_open(&open));
 		h = open.hzelo;
 		EXPECT_EQ(1, zelobuf_alloc(h, frames));
-		ZELOWAIT_OPEN wopen;
-		memset(&wopen, 0, sizeof(wopen));
-		wopen.size = sizeof(wopen);
-		wopen.hzelo = h;
-		EXPECT_EQ(1, zelowait_open(&wopen));
-		hwait = wopen.hwait;
+		hwait = r.open_wait(h);
+		EXPECT_NE(nullptr, hwait);
 	}
 	// Pixels of a locked frame that differ from camera image `index`.
 	int wrong_pixels(const ZELOBUF_FRAME &frame, int64_t index)
@@ -103,25 +98,18 @@ TEST_F(UsbRoad, SnapDeliversTheCamerasFrames)
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
-	ZELO_API(r, zelobuf_lockframe);
 	ZELO_API(r, zeloapi_uninit);
 	ASSERT_EQ(1, r.init_count());
 	const int frames = 3;
 	session s(r, frames);
 
 	ASSERT_EQ(1, zelocap_start(s.h, ZELOCAP_START_SNAP));
-	int cycle = 0;
-	for (int i = 0; i < 20 && !(cycle & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		cycle = r.wait_for(s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
-		ASSERT_GE(cycle, 0);
-	}
+	const int cycle = r.wait_cycle_end(s.hwait);
+	ASSERT_LT(0, cycle);
 	EXPECT_TRUE(cycle & ZELOWAIT_CAPEVENT_CYCLEEND);
 	for (int f = 0; f < frames; f++) {
 		ZELOBUF_FRAME frame;
-		memset(&frame, 0, sizeof(frame));
-		frame.size = sizeof(frame);
-		frame.iFrame = f;
-		ASSERT_EQ(1, zelobuf_lockframe(s.h, &frame)) << f;
+		ASSERT_EQ(1, r.lock_frame(s.h, f, frame)) << f;
 		ASSERT_NE(nullptr, frame.buf);
 		EXPECT_EQ(kRowbytes, frame.rowbytes);
 		EXPECT_EQ(kWidth, frame.width);
@@ -151,7 +139,6 @@ TEST_F(UsbRoad, StopInTheMiddleOfASequenceThenAgain)
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
 	ZELO_API(r, zelocap_status);
-	ZELO_API(r, zelobuf_lockframe);
 	ZELO_API(r, zeloapi_uninit);
 	session s(r, 4);
 	for (int round = 0; round < 2; round++) {
@@ -169,10 +156,7 @@ TEST_F(UsbRoad, StopInTheMiddleOfASequenceThenAgain)
 		EXPECT_FALSE(cam.streaming());
 		// The newest frame is one whole image of the camera.
 		ZELOBUF_FRAME frame;
-		memset(&frame, 0, sizeof(frame));
-		frame.size = sizeof(frame);
-		frame.iFrame = -1;
-		ASSERT_EQ(1, zelobuf_lockframe(s.h, &frame));
+		ASSERT_EQ(1, r.lock_frame(s.h, -1, frame));
 		int64_t image = -1;
 		for (int64_t k = 0; k <= cam.frames_sent() && image < 0; k++)
 			image = s.wrong_pixels(frame, k) == 0 ? k : -1;

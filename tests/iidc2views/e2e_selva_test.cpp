@@ -199,9 +199,7 @@ TEST_P(SelvaEndToEnd, OpenReadsTheTablesAndCopiesAreCorrected)
 	ZELO_API(r, zeloprop_getvalue);
 	ZELO_API(r, zelobuf_alloc);
 	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelobuf_lockframe);
 	ZELO_API(r, zelobuf_copyframe);
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
@@ -237,25 +235,16 @@ TEST_P(SelvaEndToEnd, OpenReadsTheTablesAndCopiesAreCorrected)
 	const int frames = 2;
 	const int64_t first = next_cameraframe();
 	ASSERT_EQ(1, zelobuf_alloc(h, frames));
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	ASSERT_EQ(1, zelowait_open(&wopen));
+	const HZELOWAIT hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	int happened = 0;
-	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		happened = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
-		ASSERT_LT(0, happened);
-	}
+	const int happened = r.wait_cycle_end(hwait);
+	ASSERT_LT(0, happened);
 	ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
 
 	for (int f = 0; f < frames; f++) {
 		ZELOBUF_FRAME frame;
-		memset(&frame, 0, sizeof(frame));
-		frame.size = sizeof(frame);
-		frame.iFrame = f;
-		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << f;
+		ASSERT_EQ(1, r.lock_frame(h, f, frame)) << f;
 		EXPECT_EQ(0x20, frame.option & 0x20) << "a corrected frame, " << f;
 		std::vector<uint16_t> copy((size_t)WIDTH * HEIGHT, 0xFFFF);
 		ZELOBUF_FRAME out;
@@ -282,7 +271,7 @@ TEST_P(SelvaEndToEnd, OpenReadsTheTablesAndCopiesAreCorrected)
 		EXPECT_EQ(0, wrong) << k.name << " frame " << f;
 	}
 	EXPECT_EQ(1, zelocap_stop(h));
-	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());

@@ -396,8 +396,6 @@ TEST_P(Iidc2EndToEnd, CaptureStampsFramesFromTheirFooters)
 	ZELO_API(r, zeloprop_getvalue);
 	ZELO_API(r, zelobuf_alloc);
 	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelobuf_lockframe);
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
@@ -409,17 +407,11 @@ TEST_P(Iidc2EndToEnd, CaptureStampsFramesFromTheirFooters)
 
 	const int frames = 3;
 	ASSERT_EQ(1, zelobuf_alloc(h, frames));
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	ASSERT_EQ(1, zelowait_open(&wopen));
+	const HZELOWAIT hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	int happened = 0;
-	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		happened = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
-		ASSERT_LT(0, happened);
-	}
+	const int happened = r.wait_cycle_end(hwait);
+	ASSERT_LT(0, happened);
 	ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
 
 	double width = 0, height = 0, rowbytes = 0;
@@ -428,10 +420,7 @@ TEST_P(Iidc2EndToEnd, CaptureStampsFramesFromTheirFooters)
 	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEROWBYTES, &rowbytes));
 	for (int f = 0; f < frames; f++) {
 		ZELOBUF_FRAME frame;
-		memset(&frame, 0, sizeof(frame));
-		frame.size = sizeof(frame);
-		frame.iFrame = f;
-		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << f;
+		ASSERT_EQ(1, r.lock_frame(h, f, frame)) << f;
 		ASSERT_NE(nullptr, frame.buf);
 		EXPECT_EQ((int)width, frame.width);
 		EXPECT_EQ((int)height, frame.height);
@@ -447,7 +436,7 @@ TEST_P(Iidc2EndToEnd, CaptureStampsFramesFromTheirFooters)
 		EXPECT_EQ(2500 * f, frame.timestamp.microsec) << f;
 	}
 	EXPECT_EQ(1, zelocap_stop(h));
-	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
@@ -469,24 +458,16 @@ void capture(install &r, HZELO h, int frames, bool pattern, std::vector<stamp> *
 	ZELO_API(r, zeloprop_getvalue);
 	ZELO_API(r, zelobuf_alloc);
 	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelobuf_lockframe);
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
 	ASSERT_EQ(1, zelobuf_alloc(h, frames));
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	ASSERT_EQ(1, zelowait_open(&wopen));
+	const HZELOWAIT hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
 	const int64_t first = r.module.nextframe != nullptr ? r.module.nextframe(camera) : 0;
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	int happened = 0;
-	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		happened = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
-		ASSERT_LT(0, happened);
-	}
+	const int happened = r.wait_cycle_end(hwait);
+	ASSERT_LT(0, happened);
 	EXPECT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
 	// A frame's rows (IMAGE ROWBYTES is a whole frame in a bundle).
 	double width = 0, height = 0, rowbytes = 0, bundlemode = 1, bundle = 1;
@@ -502,10 +483,7 @@ void capture(install &r, HZELO h, int frames, bool pattern, std::vector<stamp> *
 	const int n = (int)bundle;
 	for (int f = 0; f < frames; f++) {
 		ZELOBUF_FRAME frame;
-		memset(&frame, 0, sizeof(frame));
-		frame.size = sizeof(frame);
-		frame.iFrame = f;
-		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << f;
+		ASSERT_EQ(1, r.lock_frame(h, f, frame)) << f;
 		ASSERT_NE(nullptr, frame.buf);
 		EXPECT_EQ((int)width, frame.width);
 		EXPECT_EQ((int)height, frame.height);
@@ -522,7 +500,7 @@ void capture(install &r, HZELO h, int frames, bool pattern, std::vector<stamp> *
 			stamps->push_back(stamp{ frame.framestamp, frame.timestamp.sec, (uint32_t)frame.timestamp.microsec });
 	}
 	EXPECT_EQ(1, zelocap_stop(h));
-	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 }
 
@@ -657,7 +635,6 @@ TEST_P(Iidc2EndToEnd, DarkCalibrationEndsTheCapture)
 	ZELO_API(r, zeloprop_getattr);
 	ZELO_API(r, zelobuf_alloc);
 	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelowait_start);
 	ZELO_API(r, zelocap_start);
@@ -677,21 +654,18 @@ TEST_P(Iidc2EndToEnd, DarkCalibrationEndsTheCapture)
 	EXPECT_EQ(0, attr.attribute & effective) << "no dark image yet";
 
 	ASSERT_EQ(1, zelobuf_alloc(h, 3));
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	ASSERT_EQ(1, zelowait_open(&wopen));
+	const HZELOWAIT hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
 	ZELOWAIT_START start;
 	memset(&start, 0, sizeof(start));
 	start.size = sizeof(start);
 	start.eventmask = ZELOWAIT_CAPEVENT_STOPPED;
 	start.timeout = 10000;
-	EXPECT_EQ(1, zelowait_start(wopen.hwait, &start));
+	EXPECT_EQ(1, zelowait_start(hwait, &start));
 	EXPECT_EQ(ZELOWAIT_CAPEVENT_STOPPED, start.eventhappened);
 	EXPECT_EQ(1, zelocap_stop(h));
-	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	ASSERT_GT(zeloprop_getattr(h, &attr), 0);
 	EXPECT_NE(0, attr.attribute & effective) << "the dark image can be stored";

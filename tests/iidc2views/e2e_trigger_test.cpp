@@ -92,7 +92,6 @@ public:
 		ZELO_API(r, zeloapi_init);
 		ZELO_API(r, zelodev_open);
 		ZELO_API(r, zelobuf_alloc);
-		ZELO_API(r, zelowait_open);
 		ZELOAPI_INIT init;
 		memset(&init, 0, sizeof(init));
 		init.size = sizeof(init);
@@ -106,12 +105,8 @@ public:
 		if (buffered) {
 			EXPECT_EQ(1, zelobuf_alloc(h, frames));
 		}
-		ZELOWAIT_OPEN wopen;
-		memset(&wopen, 0, sizeof(wopen));
-		wopen.size = sizeof(wopen);
-		wopen.hzelo = h;
-		EXPECT_EQ(1, zelowait_open(&wopen));
-		hwait = wopen.hwait;
+		hwait = r.open_wait(h);
+		EXPECT_NE(nullptr, hwait);
 	}
 	~session()
 	{

@@ -2,8 +2,8 @@
 // installation tree: the tree holds libzeloapi, the camera module and the
 // grabber modules a test adds with their registry files, and the test
 // reaches the public calls through the loaded copy (ZELO_API). The calls
-// every end-to-end run makes (init, open, device strings, waits) are here
-// once.
+// every end-to-end run makes (init, open, device strings, waits, frame
+// locks) are here once.
 #pragma once
 
 #include <dlfcn.h>
@@ -17,6 +17,60 @@
 #include "zeloapi4.h"
 
 namespace zelotest {
+
+// The capture calls every end-to-end run makes, on the handle of a loaded
+// front library: ApiFront's tests reach them through its members, a test
+// that loads the front itself through its handle.
+
+// Waits for one of the events in `mask`: the events that happened, or the
+// wait's failure. The default time-out only ends a wait for events that
+// never come: a loaded machine running sanitized builds may take seconds
+// for a large simulated frame.
+inline int wait_for(void *lib, HZELOWAIT hwait, int mask, int timeout = 30000)
+{
+	auto start = reinterpret_cast<decltype(&::zelowait_start)>(dlsym(lib, "zelowait_start"));
+	ZELOWAIT_START param;
+	memset(&param, 0, sizeof(param));
+	param.size = sizeof(param);
+	param.eventmask = mask;
+	param.timeout = timeout;
+	const int err = start(hwait, &param);
+	return err < 0 ? err : param.eventhappened;
+}
+// Opens a wait handle on the device: the handle, or null when the open
+// fails.
+inline HZELOWAIT open_wait(void *lib, HZELO h)
+{
+	auto open = reinterpret_cast<decltype(&::zelowait_open)>(dlsym(lib, "zelowait_open"));
+	ZELOWAIT_OPEN param;
+	memset(&param, 0, sizeof(param));
+	param.size = sizeof(param);
+	param.hzelo = h;
+	return open(&param) == 1 ? param.hwait : nullptr;
+}
+// Waits through a capture's frames until its cycle ends, `waits` waits at
+// the most: the events of the last wait (ZELOWAIT_CAPEVENT_CYCLEEND among
+// them when the cycle ended), 0 when a wait failed.
+inline int wait_cycle_end(void *lib, HZELOWAIT hwait, int waits = 20, int timeout = 30000)
+{
+	int happened = 0;
+	for (int i = 0; i < waits && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
+		happened = wait_for(lib, hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND, timeout);
+		if (happened <= 0)
+			return 0;
+	}
+	return happened;
+}
+// Locks frame `index` of the device's frames (-1: the newest): the lock's
+// answer, the frame in `frame`.
+inline int lock_frame(void *lib, HZELO h, int index, ZELOBUF_FRAME &frame)
+{
+	auto lockframe = reinterpret_cast<decltype(&::zelobuf_lockframe)>(dlsym(lib, "zelobuf_lockframe"));
+	memset(&frame, 0, sizeof(frame));
+	frame.size = sizeof(frame);
+	frame.iFrame = index;
+	return lockframe(h, &frame);
+}
 
 class ApiFront
 {
@@ -112,21 +166,14 @@ public:
 		s.textbytes = sizeof(text);
 		return getstring(h, &s) == 1 ? std::string(text) : std::string("(none)");
 	}
-	// Waits for one of the events in `mask`: the events that happened, or
-	// the wait's failure. The default time-out only ends a wait for events
-	// that never come: a loaded machine running sanitized builds may take
-	// seconds for a large simulated frame.
+	// The capture calls above on this front.
 	int wait_for(HZELOWAIT hwait, int mask, int timeout = 30000)
 	{
-		auto start = fn<decltype(&::zelowait_start)>("zelowait_start");
-		ZELOWAIT_START param;
-		memset(&param, 0, sizeof(param));
-		param.size = sizeof(param);
-		param.eventmask = mask;
-		param.timeout = timeout;
-		const int err = start(hwait, &param);
-		return err < 0 ? err : param.eventhappened;
+		return zelotest::wait_for(lib, hwait, mask, timeout);
 	}
+	HZELOWAIT open_wait(HZELO h) { return zelotest::open_wait(lib, h); }
+	int wait_cycle_end(HZELOWAIT hwait, int waits = 20) { return zelotest::wait_cycle_end(lib, hwait, waits); }
+	int lock_frame(HZELO h, int index, ZELOBUF_FRAME &frame) { return zelotest::lock_frame(lib, h, index, frame); }
 
 	ApiTree tree;
 	void *lib = nullptr;

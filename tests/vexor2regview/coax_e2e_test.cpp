@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "phxsim.h"
 #include "zeloapi4.h"
 
@@ -102,27 +102,12 @@ double value(road &r, HZELO h, int id)
 
 bool wait_cycle(road &r, HZELO h)
 {
-	API(r, zelowait_open);
 	API(r, zelowait_close);
-	API(r, zelowait_start);
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	if (zelowait_open(&wopen) != 1)
+	const HZELOWAIT hwait = zelotest::open_wait(r.lib, h);
+	if (hwait == nullptr)
 		return false;
-	int happened = 0;
-	for (int i = 0; i < 40 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		ZELOWAIT_START start;
-		memset(&start, 0, sizeof(start));
-		start.size = sizeof(start);
-		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
-		start.timeout = 5000;
-		if (zelowait_start(wopen.hwait, &start) != 1)
-			break;
-		happened = start.eventhappened;
-	}
-	zelowait_close(wopen.hwait);
+	const int happened = zelotest::wait_cycle_end(r.lib, hwait, 40, 5000);
+	zelowait_close(hwait);
 	return (happened & ZELOWAIT_CAPEVENT_CYCLEEND) != 0;
 }
 
@@ -139,7 +124,6 @@ TEST(Vexor2CoaxEndToEnd, LineFramesOfASubArrayWithHostStamps)
 	API(r, zeloprop_setvalue);
 	API(r, zelobuf_alloc);
 	API(r, zelobuf_release);
-	API(r, zelobuf_lockframe);
 	API(r, zelocap_start);
 	API(r, zelocap_stop);
 
@@ -209,10 +193,7 @@ TEST(Vexor2CoaxEndToEnd, LineFramesOfASubArrayWithHostStamps)
 	double previous = 0;
 	for (int f = 0; f < frames; f++) {
 		ZELOBUF_FRAME frame;
-		memset(&frame, 0, sizeof(frame));
-		frame.size = sizeof(frame);
-		frame.iFrame = f;
-		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << f;
+		ASSERT_EQ(1, zelotest::lock_frame(r.lib, h, f, frame)) << f;
 		ASSERT_EQ(hsize, frame.width);
 		ASSERT_EQ(lines, frame.height);
 		ASSERT_EQ(2 * hsize, frame.rowbytes);

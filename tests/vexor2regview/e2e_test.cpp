@@ -125,22 +125,12 @@ double value(install &r, HZELO h, int id)
 // Waits for the end of a snap's cycle; false when it never came.
 bool wait_cycle(install &r, HZELO h)
 {
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	if (zelowait_open(&wopen) != 1)
+	const HZELOWAIT hwait = r.open_wait(h);
+	if (hwait == nullptr)
 		return false;
-	int happened = 0;
-	for (int i = 0; i < 40 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		const int got = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
-		if (got <= 0)
-			break;
-		happened = got;
-	}
-	zelowait_close(wopen.hwait);
+	const int happened = r.wait_cycle_end(hwait, 40);
+	zelowait_close(hwait);
 	return (happened & ZELOWAIT_CAPEVENT_CYCLEEND) != 0;
 }
 
@@ -156,7 +146,6 @@ TEST(Vexor2UsbEndToEnd, LineFramesWithASubArrayAndFooterStamps)
 	ZELO_API(r, zeloprop_setvalue);
 	ZELO_API(r, zelobuf_alloc);
 	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelobuf_lockframe);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
 
@@ -219,10 +208,7 @@ TEST(Vexor2UsbEndToEnd, LineFramesWithASubArrayAndFooterStamps)
 	double previous = -1;
 	for (int f = 0; f < frames; f++) {
 		ZELOBUF_FRAME frame;
-		memset(&frame, 0, sizeof(frame));
-		frame.size = sizeof(frame);
-		frame.iFrame = f;
-		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << f;
+		ASSERT_EQ(1, r.lock_frame(h, f, frame)) << f;
 		ASSERT_EQ(hsize, frame.width);
 		ASSERT_EQ(lines, frame.height);
 		const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
@@ -262,15 +248,11 @@ bool calibrate(install &r, HZELO h, int mode)
 	ZELO_API(r, zeloprop_setvalue);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelowait_start);
 	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, mode)) << mode;
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	if (zelowait_open(&wopen) != 1)
+	const HZELOWAIT hwait = r.open_wait(h);
+	if (hwait == nullptr)
 		return false;
 	bool ended = false;
 	if (zelocap_start(h, ZELOCAP_START_SNAP) == 1) {
@@ -280,11 +262,11 @@ bool calibrate(install &r, HZELO h, int mode)
 			start.size = sizeof(start);
 			start.eventmask = ZELOWAIT_CAPEVENT_STOPPED;
 			start.timeout = 5000;
-			ended = zelowait_start(wopen.hwait, &start) == 1 &&
+			ended = zelowait_start(hwait, &start) == 1 &&
 				(start.eventhappened & ZELOWAIT_CAPEVENT_STOPPED) != 0;
 		}
 	}
-	zelowait_close(wopen.hwait);
+	zelowait_close(hwait);
 	zelocap_stop(h);
 	return ended;
 }

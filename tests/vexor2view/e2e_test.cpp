@@ -108,8 +108,6 @@ TEST(vexor2e2e, frames_in_TDI_and_in_area_mode)
 	ZELO_API(r, zeloprop_setvalue);
 	ZELO_API(r, zelobuf_alloc);
 	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelobuf_lockframe);
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
@@ -137,24 +135,15 @@ TEST(vexor2e2e, frames_in_TDI_and_in_area_mode)
 		}
 		const int frames = 3;
 		ASSERT_EQ(1, zelobuf_alloc(h, frames));
-		ZELOWAIT_OPEN wopen;
-		memset(&wopen, 0, sizeof(wopen));
-		wopen.size = sizeof(wopen);
-		wopen.hzelo = h;
-		ASSERT_EQ(1, zelowait_open(&wopen));
+		const HZELOWAIT hwait = r.open_wait(h);
+		ASSERT_NE(nullptr, hwait);
 		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-		int happened = 0;
-		for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-			happened = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
-			ASSERT_LT(0, happened);
-		}
+		const int happened = r.wait_cycle_end(hwait);
+		ASSERT_LT(0, happened);
 		ASSERT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
 		for (int f = 0; f < frames; f++) {
 			ZELOBUF_FRAME frame;
-			memset(&frame, 0, sizeof(frame));
-			frame.size = sizeof(frame);
-			frame.iFrame = f;
-			ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << f;
+			ASSERT_EQ(1, r.lock_frame(h, f, frame)) << f;
 			ASSERT_NE(nullptr, frame.buf);
 			EXPECT_EQ(m.width, frame.width);
 			EXPECT_EQ(m.height, frame.height);
@@ -166,7 +155,7 @@ TEST(vexor2e2e, frames_in_TDI_and_in_area_mode)
 			EXPECT_EQ(0, wrong) << "frame " << f;
 		}
 		EXPECT_EQ(1, zelocap_stop(h));
-		EXPECT_EQ(1, zelowait_close(wopen.hwait));
+		EXPECT_EQ(1, zelowait_close(hwait));
 		EXPECT_EQ(1, zelobuf_release(h, 0));
 	}
 	EXPECT_EQ(1, zelodev_close(h));
@@ -182,25 +171,21 @@ std::vector<std::string> calibrate(install &r, HZELO h, int mode)
 	ZELO_API(r, zeloprop_setvalue);
 	ZELO_API(r, zelobuf_alloc);
 	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
 	std::vector<std::string> sent;
 	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, mode));
 	EXPECT_EQ(1, zelobuf_alloc(h, 1));
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	EXPECT_EQ(1, zelowait_open(&wopen));
+	const HZELOWAIT hwait = r.open_wait(h);
+	EXPECT_NE(nullptr, hwait);
 	const size_t before = r.commands().size();
 	EXPECT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	EXPECT_LT(0, r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED));
+	EXPECT_LT(0, r.wait_for(hwait, ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED));
 	const std::vector<std::string> all = r.commands();
 	sent.assign(all.begin() + (long)before, all.end());
 	zelocap_stop(h);
-	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, 1));
 	return sent;

@@ -141,8 +141,6 @@ TEST(vexore2e, tdi_capture_with_aligned_output_shows_the_scene_line_by_line)
 	ZELO_API(r, zeloprop_getvalue);
 	ZELO_API(r, zelobuf_alloc);
 	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelobuf_lockframe);
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
@@ -166,17 +164,14 @@ TEST(vexore2e, tdi_capture_with_aligned_output_shows_the_scene_line_by_line)
 	// frames arrived, into a ring of buffers.
 	const int buffers = 16, wanted = 4;
 	ASSERT_EQ(1, zelobuf_alloc(h, buffers));
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	ASSERT_EQ(1, zelowait_open(&wopen));
+	const HZELOWAIT hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
 	ZELOCAP_TRANSFERINFO info;
 	memset(&info, 0, sizeof(info));
 	info.size = sizeof(info);
 	for (int i = 0; i < 50 && info.nFrameCount < wanted; i++) {
-		if (r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY) <= 0)
+		if (r.wait_for(hwait, ZELOWAIT_CAPEVENT_FRAMEREADY) <= 0)
 			break;
 		ASSERT_EQ(1, zelocap_transferinfo(h, &info));
 	}
@@ -193,17 +188,14 @@ TEST(vexore2e, tdi_capture_with_aligned_output_shows_the_scene_line_by_line)
 		// The newest frame that went into buffer b.
 		const int k = (count - 1) - (((count - 1) - b) % buffers + buffers) % buffers;
 		ZELOBUF_FRAME frame;
-		memset(&frame, 0, sizeof(frame));
-		frame.size = sizeof(frame);
-		frame.iFrame = b;
-		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << b;
+		ASSERT_EQ(1, r.lock_frame(h, b, frame)) << b;
 		ASSERT_NE(nullptr, frame.buf);
 		ASSERT_EQ((int)width, frame.width);
 		ASSERT_EQ(h_, frame.height);
 		EXPECT_EQ(0, wrong_pixels(frame, k, pixelbytes)) << "frame " << k;
 		EXPECT_EQ(k, frame.framestamp);
 	}
-	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
@@ -218,8 +210,6 @@ TEST(vexore2e, snap_with_segment_correction_delivers_every_frame_and_ends)
 	ZELO_API(r, zeloprop_getvalue);
 	ZELO_API(r, zelobuf_alloc);
 	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelobuf_lockframe);
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelowait_start);
 	ZELO_API(r, zelocap_start);
@@ -240,26 +230,17 @@ TEST(vexore2e, snap_with_segment_correction_delivers_every_frame_and_ends)
 	for (int frames : { 1, 3 }) {
 		SCOPED_TRACE(frames);
 		ASSERT_EQ(1, zelobuf_alloc(h, frames));
-		ZELOWAIT_OPEN wopen;
-		memset(&wopen, 0, sizeof(wopen));
-		wopen.size = sizeof(wopen);
-		wopen.hzelo = h;
-		ASSERT_EQ(1, zelowait_open(&wopen));
+		const HZELOWAIT hwait = r.open_wait(h);
+		ASSERT_NE(nullptr, hwait);
 		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-		int happened = 0;
-		for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-			const int got = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
-			if (got <= 0)
-				break;
-			happened = got;
-		}
+		const int happened = r.wait_cycle_end(hwait);
 		EXPECT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
 		ZELOWAIT_START stopped;
 		memset(&stopped, 0, sizeof(stopped));
 		stopped.size = sizeof(stopped);
 		stopped.eventmask = ZELOWAIT_CAPEVENT_STOPPED;
 		stopped.timeout = 5000;
-		EXPECT_EQ(1, zelowait_start(wopen.hwait, &stopped));
+		EXPECT_EQ(1, zelowait_start(hwait, &stopped));
 		int32_t status = 0;
 		EXPECT_EQ(1, zelocap_status(h, &status));
 		EXPECT_NE(ZELOCAP_STATUS_BUSY, status);
@@ -270,15 +251,12 @@ TEST(vexore2e, snap_with_segment_correction_delivers_every_frame_and_ends)
 		EXPECT_EQ(frames, info.nFrameCount);
 		for (int k = 0; k < frames; k++) {
 			ZELOBUF_FRAME frame;
-			memset(&frame, 0, sizeof(frame));
-			frame.size = sizeof(frame);
-			frame.iFrame = k;
-			ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << k;
+			ASSERT_EQ(1, r.lock_frame(h, k, frame)) << k;
 			EXPECT_EQ(0, wrong_pixels(frame, k, pixelbytes)) << "frame " << k;
 			EXPECT_EQ(k, frame.framestamp);
 		}
 		zelocap_stop(h);
-		EXPECT_EQ(1, zelowait_close(wopen.hwait));
+		EXPECT_EQ(1, zelowait_close(hwait));
 		EXPECT_EQ(1, zelobuf_release(h, 0));
 	}
 	EXPECT_EQ(1, zelodev_close(h));
@@ -315,7 +293,6 @@ TEST(vexore2e, dark_calibration_capture_runs_in_the_camera_and_ends_the_wait)
 	ZELO_API(r, zeloprop_setvalue);
 	ZELO_API(r, zelobuf_alloc);
 	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
@@ -326,14 +303,11 @@ TEST(vexore2e, dark_calibration_capture_runs_in_the_camera_and_ends_the_wait)
 	EXPECT_EQ(1, subtract);
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, 2));
 	ASSERT_EQ(1, zelobuf_alloc(h, 1));
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	ASSERT_EQ(1, zelowait_open(&wopen));
+	const HZELOWAIT hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
 	const size_t before = r.commands().size();
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	EXPECT_LT(0, r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED));
+	EXPECT_LT(0, r.wait_for(hwait, ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED));
 
 	// DB starts the calibration; the status thread polls SR until the
 	// camera reports it done.
@@ -344,7 +318,7 @@ TEST(vexore2e, dark_calibration_capture_runs_in_the_camera_and_ends_the_wait)
 	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SUBTRACT, &subtract));
 	EXPECT_EQ(2, subtract);
 	zelocap_stop(h);
-	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
@@ -401,8 +375,6 @@ TEST(vexore2e, line_camera_with_a_sub_array_delivers_its_columns)
 	ZELO_API(r, zeloprop_setvalue);
 	ZELO_API(r, zelobuf_alloc);
 	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelobuf_lockframe);
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
@@ -447,27 +419,15 @@ TEST(vexore2e, line_camera_with_a_sub_array_delivers_its_columns)
 
 	const int frames = 2;
 	ASSERT_EQ(1, zelobuf_alloc(h, frames));
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	ASSERT_EQ(1, zelowait_open(&wopen));
+	const HZELOWAIT hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	int happened = 0;
-	for (int i = 0; i < 20 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		const int got = r.wait_for(wopen.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND);
-		if (got <= 0)
-			break;
-		happened = got;
-	}
+	const int happened = r.wait_cycle_end(hwait);
 	EXPECT_TRUE(happened & ZELOWAIT_CAPEVENT_CYCLEEND);
 	const int h_ = (int)height;
 	for (int f = 0; f < frames && (happened & ZELOWAIT_CAPEVENT_CYCLEEND); f++) {
 		ZELOBUF_FRAME frame;
-		memset(&frame, 0, sizeof(frame));
-		frame.size = sizeof(frame);
-		frame.iFrame = f;
-		ASSERT_EQ(1, zelobuf_lockframe(h, &frame)) << f;
+		ASSERT_EQ(1, r.lock_frame(h, f, frame)) << f;
 		ASSERT_EQ(hsize, frame.width);
 		ASSERT_EQ(h_, frame.height);
 		const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
@@ -482,7 +442,7 @@ TEST(vexore2e, line_camera_with_a_sub_array_delivers_its_columns)
 		EXPECT_EQ(0, wrong) << "frame " << f;
 	}
 	zelocap_stop(h);
-	EXPECT_EQ(1, zelowait_close(wopen.hwait));
+	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
