@@ -163,22 +163,11 @@ TEST(Answers, GrabberTimeOutDoesNotEndTheWait)
 	ASSERT_NE(nullptr, cam.h) << dlerror();
 	const int frames = 3;
 	ASSERT_EQ(1, API(cam, zelobuf_alloc)(cam.h, frames));
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = cam.h;
-	ASSERT_EQ(1, API(cam, zelowait_open)(&wopen));
+	const HZELOWAIT hwait = cam.open_wait(cam.h);
+	ASSERT_NE(nullptr, hwait);
 	ASSERT_EQ(1, API(cam, zelocap_start)(cam.h, ZELOCAP_START_SNAP));
-	int events = 0;
-	for (int i = 0; i < 20 && !(events & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
-		ZELOWAIT_START start;
-		memset(&start, 0, sizeof(start));
-		start.size = sizeof(start);
-		start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
-		start.timeout = 5000;
-		ASSERT_EQ(1, API(cam, zelowait_start)(wopen.hwait, &start)) << i;
-		events = start.eventhappened;
-	}
+	const int events = zelotest::wait_cycle_end(cam.lib, hwait, 20, 5000);
+	ASSERT_LT(0, events);
 	EXPECT_TRUE(events & ZELOWAIT_CAPEVENT_CYCLEEND);
 	ZELOCAP_TRANSFERINFO info;
 	memset(&info, 0, sizeof(info));
@@ -186,6 +175,6 @@ TEST(Answers, GrabberTimeOutDoesNotEndTheWait)
 	EXPECT_EQ(1, API(cam, zelocap_transferinfo)(cam.h, &info));
 	EXPECT_EQ(frames, info.nFrameCount);
 	EXPECT_EQ(1, API(cam, zelocap_stop)(cam.h));
-	EXPECT_EQ(1, API(cam, zelowait_close)(wopen.hwait));
+	EXPECT_EQ(1, API(cam, zelowait_close)(hwait));
 	EXPECT_EQ(1, API(cam, zelobuf_release)(cam.h, 0));
 }

@@ -29,8 +29,6 @@ public:
 							      std::string(GENICAMSIM_CAMERAS) + "/k40032-040e12.gic\n");
 		load();
 	}
-
-	template <typename F> F fn(const char *name) { return reinterpret_cast<F>(dlsym(lib, name)); }
 };
 
 } // namespace
@@ -48,10 +46,7 @@ TEST(GenicamFront, CameraPropertiesFramesAndCalibration)
 	ZELO_API(f, zeloprop_setvalue);
 	ZELO_API(f, zelobuf_alloc);
 	ZELO_API(f, zelobuf_release);
-	ZELO_API(f, zelobuf_lockframe);
-	ZELO_API(f, zelowait_open);
 	ZELO_API(f, zelowait_close);
-	ZELO_API(f, zelowait_start);
 	ZELO_API(f, zelocap_start);
 	ZELO_API(f, zelocap_stop);
 
@@ -88,26 +83,16 @@ TEST(GenicamFront, CameraPropertiesFramesAndCalibration)
 
 	const int frames = 4;
 	ASSERT_EQ(zelobuf_alloc(h, frames), 1);
-	ZELOWAIT_OPEN wopen;
-	memset(&wopen, 0, sizeof(wopen));
-	wopen.size = sizeof(wopen);
-	wopen.hzelo = h;
-	ASSERT_EQ(zelowait_open(&wopen), 1);
-	auto wait = [&](int mask) {
-		ZELOWAIT_START start = { (int32_t)sizeof(ZELOWAIT_START), 0, mask, 5000 };
-		const int r = zelowait_start(wopen.hwait, &start);
-		return r < 0 ? r : start.eventhappened;
-	};
+	const HZELOWAIT hwait = f.open_wait(h);
+	ASSERT_NE(hwait, nullptr);
+	auto wait = [&](int mask) { return f.wait_for(hwait, mask, 5000); };
 
 	ASSERT_EQ(zelocap_start(h, ZELOCAP_START_SNAP), 1);
 	EXPECT_EQ(wait(ZELOWAIT_CAPEVENT_STOPPED), ZELOWAIT_CAPEVENT_STOPPED);
 	uint32_t lastsec = 0;
 	for (int i = 0; i < frames; i++) {
 		ZELOBUF_FRAME frame;
-		memset(&frame, 0, sizeof(frame));
-		frame.size = sizeof(frame);
-		frame.iFrame = i;
-		ASSERT_EQ(zelobuf_lockframe(h, &frame), 1) << i;
+		ASSERT_EQ(f.lock_frame(h, i, frame), 1) << i;
 		EXPECT_EQ(frame.width, width);
 		EXPECT_EQ(frame.height, height);
 		EXPECT_EQ(frame.rowbytes, rowbytes);
@@ -131,7 +116,7 @@ TEST(GenicamFront, CameraPropertiesFramesAndCalibration)
 	ASSERT_EQ(zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, 1), 1);
 	EXPECT_EQ(zeloprop_setvalue(h, ZELO_IDPROP_SUBTRACT, 2), 1);
 
-	EXPECT_EQ(zelowait_close(wopen.hwait), 1);
+	EXPECT_EQ(zelowait_close(hwait), 1);
 	EXPECT_EQ(zelobuf_release(h, 0), 1);
 	EXPECT_EQ(zelodev_close(h), 1);
 	EXPECT_EQ(zeloapi_uninit(), 1);
