@@ -36,7 +36,7 @@
 #include <thread>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "grabsim_fill.h"
 #include "phxsim.h"
 #include "streamcopy.h"
@@ -105,12 +105,7 @@ struct benchroad {
 		     fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue")(h, ZELO_IDPROP_PRIMARYBUFFERMODE, primarymode) < 0) ||
 		    fn<decltype(&zelobuf_alloc)>("zelobuf_alloc")(h, frames) < 0)
 			return false;
-		ZELOWAIT_OPEN wopen;
-		memset(&wopen, 0, sizeof(wopen));
-		wopen.size = sizeof(wopen);
-		wopen.hzelo = h;
-		fn<decltype(&zelowait_open)>("zelowait_open")(&wopen);
-		hwait = wopen.hwait;
+		hwait = zelotest::open_wait(lib, h);
 		return fn<decltype(&zelocap_start)>("zelocap_start")(h, ZELOCAP_START_SEQUENCE) >= 0;
 	}
 	int framecount()

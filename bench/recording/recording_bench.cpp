@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "QUEUECTRLv100.h"
-#include "apitree.h"
+#include "apifront.h"
 #include "e2erecopener.h"
 #include "zeloapi4.h"
 #include "zepixfile.h"
@@ -276,11 +276,7 @@ struct recorded {
 		p.frames = 3;
 		p.attach = 1;
 		rec = reinterpret_cast<E2E_RECOPEN>(dlsym(module, "e2e_recopen"))(&p, nullptr);
-		ZELOWAIT_OPEN wopen;
-		memset(&wopen, 0, sizeof wopen);
-		wopen.size = sizeof wopen;
-		wopen.hzelo = h;
-		fn<decltype(&zelowait_open)>("zelowait_open")(&wopen);
+		const HZELOWAIT hwait = zelotest::open_wait(lib, h);
 		fn<decltype(&zelocap_start)>("zelocap_start")(h, ZELOCAP_START_SNAP);
 		for (int i = 0; i < 20; i++) {
 			ZELOWAIT_START start;
@@ -288,11 +284,11 @@ struct recorded {
 			start.size = sizeof start;
 			start.eventmask = ZELOWAIT_CAPEVENT_CYCLEEND;
 			start.timeout = 5000;
-			if (fn<decltype(&zelowait_start)>("zelowait_start")(wopen.hwait, &start) == 1)
+			if (fn<decltype(&zelowait_start)>("zelowait_start")(hwait, &start) == 1)
 				break;
 		}
 		fn<decltype(&zelocap_stop)>("zelocap_stop")(h);
-		fn<decltype(&zelowait_close)>("zelowait_close")(wopen.hwait);
+		fn<decltype(&zelowait_close)>("zelowait_close")(hwait);
 		ZELOREC_STATUS status;
 		memset(&status, 0, sizeof status);
 		status.size = sizeof status;

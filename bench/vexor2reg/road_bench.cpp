@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "apitree.h"
+#include "apifront.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -113,12 +113,7 @@ struct road {
 	{
 		if (h == nullptr || fn<decltype(&zelobuf_alloc)>("zelobuf_alloc")(h, kFrames) < 0)
 			return false;
-		ZELOWAIT_OPEN wopen;
-		memset(&wopen, 0, sizeof(wopen));
-		wopen.size = sizeof(wopen);
-		wopen.hzelo = h;
-		fn<decltype(&zelowait_open)>("zelowait_open")(&wopen);
-		hwait = wopen.hwait;
+		hwait = zelotest::open_wait(lib, h);
 		return hwait != nullptr;
 	}
 	// The bytes of the first frame as the application sees it: rows of
