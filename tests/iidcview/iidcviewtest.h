@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "callback_fromview.h"
 #include "camera_regparam.h"
 #include "iidctest.h"
 #include "property.h"
+#include "recordingdevice.h"
 #include "viewiidcusb.h"
 
 namespace iidcviewtest {
@@ -465,43 +465,7 @@ private:
 };
 
 // The device side of a view: records the events it is sent.
-class recordingdevice : public callback_fromview
-{
-public:
-	void do_callback(int code) override
-	{
-		std::lock_guard<std::mutex> l(lock);
-		codes.push_back(code);
-	}
-	std::vector<int> events()
-	{
-		std::lock_guard<std::mutex> l(lock);
-		return codes;
-	}
-	void *get_transfertarget_single(int) override { return nullptr; }
-	void release_transfertarget_single(void *) override {}
-	void *get_transfertarget(void *, int, void **) override { return nullptr; }
-	int release_transfertarget(void *, void *) override { return 1; }
-	void attach_transfertarget(void *, int) override {}
-	void *get_completed_transfertarget(int &) override { return nullptr; }
-	void lockmutex_transfertarget() override {}
-	void unlockmutex_transfertarget() override {}
-	void make_zelostatus_unreadable() override {}
-	int get_allocframecount() override { return 0; }
-	int get_targetbuffer(int, int, void **) override { return 0; }
-	int get_targetbuffer(int, int, void **, uint32_t &) override { return 0; }
-	void on_zelowait_zeloerr(int) override {}
-	void on_zelowait_framestart() override {}
-	void on_zelowait_frameend() override {}
-	void on_zelowait_cycleend() override {}
-	void on_zelowait_reloadframe() override {}
-	int call_idle_internally(int) override { return 1; }
-	bool check_needs_of_idle() override { return false; }
-
-private:
-	std::mutex lock;
-	std::vector<int> codes;
-};
+using recordingdevice = zelotest::recordingdevice;
 
 // The USB view with access to what its tests look at.
 class testview : public viewiidcusb
