@@ -26,17 +26,6 @@ enum : int {
 	TAPCALIBOFFSET0 = 0x00382000,
 };
 
-std::unique_ptr<viewvexor> opened(vexorline &line)
-{
-	std::unique_ptr<viewvexor> view = line.make();
-	if (!view)
-		return view;
-	line.grabber->set_recoverytime_for_recvcomm(0);
-	EXPECT_EQ(1, view->open(&line.device));
-	line.camera.clear_transcript();
-	return view;
-}
-
 // Waits (bounded in rounds, not in time) until the correction has ended
 // and its thread is gone.
 void join_correction(viewvexor &view)

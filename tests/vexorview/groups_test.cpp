@@ -36,28 +36,6 @@ enum : int {
 	PACECONTROLLINEINTERVAL = 0x004A2000,
 };
 
-std::unique_ptr<viewvexor> opened(vexorline &line)
-{
-	std::unique_ptr<viewvexor> view = line.make();
-	if (!view)
-		return view;
-	line.grabber->set_recoverytime_for_recvcomm(0);
-	EXPECT_EQ(1, view->open(&line.device));
-	line.camera.clear_transcript();
-	return view;
-}
-
-// Makes a property writable with a value and the values it offers.
-void writable(viewvexor &view, int id, double value, std::vector<int> modes)
-{
-	put(view, id, value);
-	zelo_property *p = prop(view, id);
-	p->add_attribute(ZPROP_ATTR_WRITABLE);
-	p->reset_support();
-	for (int m : modes)
-		p->support_mode(m);
-}
-
 } // namespace
 
 TEST(vexorreadout, binning_goes_to_the_camera_and_a_refusal_keeps_the_old_value)

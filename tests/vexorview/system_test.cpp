@@ -22,17 +22,6 @@ enum : int {
 	QUENDRAL = (int)0xC00281EC,
 };
 
-std::unique_ptr<viewvexor> opened(vexorline &line)
-{
-	std::unique_ptr<viewvexor> view = line.make();
-	if (!view)
-		return view;
-	line.grabber->set_recoverytime_for_recvcomm(0);
-	EXPECT_EQ(1, view->open(&line.device));
-	line.camera.clear_transcript();
-	return view;
-}
-
 // A ZELO_PARAM_QUENDRAL block of `bytes` bytes with its request mask.
 struct block {
 	std::vector<uint8_t> bytes;

@@ -27,27 +27,6 @@ enum : int {
 	LINESPEED = 0x00403840,
 };
 
-std::unique_ptr<viewvexor> opened(vexorline &line)
-{
-	std::unique_ptr<viewvexor> view = line.make();
-	if (!view)
-		return view;
-	line.grabber->set_recoverytime_for_recvcomm(0);
-	EXPECT_EQ(1, view->open(&line.device));
-	line.camera.clear_transcript();
-	return view;
-}
-
-void writable(viewvexor &view, int id, double value, std::vector<int> modes)
-{
-	put(view, id, value);
-	zelo_property *p = prop(view, id);
-	p->add_attribute(ZPROP_ATTR_WRITABLE);
-	p->reset_support();
-	for (int m : modes)
-		p->support_mode(m);
-}
-
 } // namespace
 
 TEST(vexortrigger, external_edge_in_line_mode_sends_SS_in_mode_1)

@@ -112,4 +112,28 @@ inline double value(viewvexor &view, int id, int channel = 0)
 	return p != nullptr ? p->get_value(channel) : -12345;
 }
 
+// The view discovery makes, opened on the line's device with the camera's
+// transcript of the open cleared; null when discovery made none.
+inline std::unique_ptr<viewvexor> opened(vexorline &line)
+{
+	std::unique_ptr<viewvexor> view = line.make();
+	if (!view)
+		return view;
+	line.grabber->set_recoverytime_for_recvcomm(0);
+	EXPECT_EQ(1, view->open(&line.device));
+	line.camera.clear_transcript();
+	return view;
+}
+
+// Makes a property writable with a value and the values it offers.
+inline void writable(viewvexor &view, int id, double value, std::vector<int> modes)
+{
+	put(view, id, value);
+	zelo_property *p = prop(view, id);
+	p->add_attribute(ZPROP_ATTR_WRITABLE);
+	p->reset_support();
+	for (int m : modes)
+		p->support_mode(m);
+}
+
 } // namespace vexortest
