@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "apifront.h"
+#include "apisession.h"
 #include "phxsim.h"
 #include "zeloapi4.h"
 
@@ -100,23 +100,9 @@ int wait_for(road &r, HZELOWAIT hwait, int mask, int timeout = 5000)
 	return zelotest::wait_for(r.lib, hwait, mask, timeout);
 }
 
-struct session {
+struct session : zelotest::ApiSession {
 	road &r;
-	HZELO h = nullptr;
-	HZELOWAIT hwait = nullptr;
-	session(road &rd, int frames) : r(rd)
-	{
-		API(r, zelodev_open);
-		API(r, zelobuf_alloc);
-		ZELODEV_OPEN open;
-		memset(&open, 0, sizeof(open));
-		open.size = sizeof(open);
-		EXPECT_EQ(1, zelodev_open(&open));
-		h = open.hzelo;
-		EXPECT_EQ(1, zelobuf_alloc(h, frames));
-		hwait = zelotest::open_wait(r.lib, h);
-		EXPECT_NE(nullptr, hwait);
-	}
+	session(road &rd, int frames) : ApiSession(rd.lib, frames), r(rd) {}
 	ZELOBUF_FRAME lock(int index)
 	{
 		ZELOBUF_FRAME frame;
@@ -141,15 +127,6 @@ struct session {
 		ASSERT_LT(0, cycle);
 		ASSERT_TRUE(cycle & ZELOWAIT_CAPEVENT_CYCLEEND);
 		EXPECT_EQ(1, zelocap_stop(h));
-	}
-	void close()
-	{
-		API(r, zelowait_close);
-		API(r, zelobuf_release);
-		API(r, zelodev_close);
-		EXPECT_EQ(1, zelowait_close(hwait));
-		EXPECT_EQ(1, zelobuf_release(h, 0));
-		EXPECT_EQ(1, zelodev_close(h));
 	}
 };
 

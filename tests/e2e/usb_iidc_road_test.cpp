@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "apifront.h"
+#include "apisession.h"
 #include "iidccam.h"
 #include "usbsim.h"
 #include "zeloapi4.h"
@@ -36,23 +36,8 @@ public:
 	}
 };
 
-struct session {
-	road &r;
-	HZELO h = nullptr;
-	HZELOWAIT hwait = nullptr;
-	session(road &rd, int frames) : r(rd)
-	{
-		ZELO_API(r, zelodev_open);
-		ZELO_API(r, zelobuf_alloc);
-		ZELODEV_OPEN open;
-		memset(&open, 0, sizeof(open));
-		open.size = sizeof(open);
-		EXPECT_EQ(1, zelodev_open(&open));
-		h = open.hzelo;
-		EXPECT_EQ(1, zelobuf_alloc(h, frames));
-		hwait = r.open_wait(h);
-		EXPECT_NE(nullptr, hwait);
-	}
+struct session : zelotest::ApiSession {
+	session(road &r, int frames) : ApiSession(r.lib, frames) {}
 	// Bytes of a locked frame that differ from camera image `index`.
 	int wrong_pixels(const ZELOBUF_FRAME &frame, int64_t index)
 	{
@@ -61,15 +46,6 @@ struct session {
 		for (int i = 0; i < kRowbytes * kHeight; i++)
 			wrong += p[i] != iidcsim::pattern(index, i);
 		return wrong;
-	}
-	void close()
-	{
-		ZELO_API(r, zelowait_close);
-		ZELO_API(r, zelobuf_release);
-		ZELO_API(r, zelodev_close);
-		EXPECT_EQ(1, zelowait_close(hwait));
-		EXPECT_EQ(1, zelobuf_release(h, 0));
-		EXPECT_EQ(1, zelodev_close(h));
 	}
 };
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "apifront.h"
+#include "apisession.h"
 #include "u3vcam.h"
 #include "usbsim.h"
 #include "zeloapi4.h"
@@ -38,23 +38,8 @@ public:
 };
 
 // An opened camera with frames allocated and a wait handle.
-struct session {
-	road &r;
-	HZELO h = nullptr;
-	HZELOWAIT hwait = nullptr;
-	session(road &rd, int frames) : r(rd)
-	{
-		ZELO_API(r, zelodev_open);
-		ZELO_API(r, zelobuf_alloc);
-		ZELODEV_OPEN open;
-		memset(&open, 0, sizeof(open));
-		open.size = sizeof(open);
-		EXPECT_EQ(1, zelodev_open(&open));
-		h = open.hzelo;
-		EXPECT_EQ(1, zelobuf_alloc(h, frames));
-		hwait = r.open_wait(h);
-		EXPECT_NE(nullptr, hwait);
-	}
+struct session : zelotest::ApiSession {
+	session(road &r, int frames) : ApiSession(r.lib, frames) {}
 	// Pixels of a locked frame that differ from camera image `index`.
 	int wrong_pixels(const ZELOBUF_FRAME &frame, int64_t index)
 	{
@@ -63,15 +48,6 @@ struct session {
 		for (int i = 0; i < kRowbytes * kHeight; i++)
 			wrong += p[i] != u3v_pattern(index, i);
 		return wrong;
-	}
-	void close()
-	{
-		ZELO_API(r, zelowait_close);
-		ZELO_API(r, zelobuf_release);
-		ZELO_API(r, zelodev_close);
-		EXPECT_EQ(1, zelowait_close(hwait));
-		EXPECT_EQ(1, zelobuf_release(h, 0));
-		EXPECT_EQ(1, zelodev_close(h));
 	}
 };
 
