@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "copybands.h"
+#include "ratioreporter.h"
 #include "tavoprocess.h"
 
 namespace {
@@ -88,30 +89,16 @@ void BM_Cds(benchmark::State &state)
 }
 
 // Adds the speed ratio to the memcpy of the same pixel size, measured first.
-class ratio_reporter : public benchmark::ConsoleReporter
-{
-public:
-	ratio_reporter() : ConsoleReporter(OO_Tabular) {}
-	void ReportRuns(const std::vector<Run> &reports) override
+struct ratio_reporter : zelobench::ratio_reporter {
+	ratio_reporter()
+		: zelobench::ratio_reporter(
+			  zelobench::seconds_per_iteration,
+			  { { "vs_memcpy", zelobench::named({ "BM_MemcpyFrame" }), [](const zelobench::Run &) { return true; },
+			      zelobench::ratio_of::yardstick_over_run, [](const zelobench::Run &run) {
+				      return std::to_string(bytes_of(std::stoi(run.run_name.args)));
+			      } } })
 	{
-		std::vector<Run> runs = reports;
-		for (Run &run : runs) {
-			if (run.run_type != Run::RT_Iteration || run.error_occurred)
-				continue;
-			const std::string name = run.benchmark_name();
-			const double perframe = run.GetAdjustedRealTime();
-			const std::string bits = name.substr(name.find('/') + 1, name.find('/', name.find('/') + 1) -
-										name.find('/') - 1);
-			if (name.rfind("BM_MemcpyFrame", 0) == 0)
-				m_memcpy[bytes_of(std::stoi(bits))] = perframe;
-			else if (m_memcpy.count(bytes_of(std::stoi(bits))))
-				run.counters["vs_memcpy"] = benchmark::Counter(m_memcpy[bytes_of(std::stoi(bits))] / perframe);
-		}
-		ConsoleReporter::ReportRuns(runs);
 	}
-
-private:
-	std::map<int, double> m_memcpy;
 };
 
 } // namespace
