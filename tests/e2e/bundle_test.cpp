@@ -34,16 +34,13 @@ class RoadBundle : public testing::TestWithParam<int>
 
 TEST_P(RoadBundle, SnapFillsEveryBundleFrameOfEachDeviceFrame)
 {
-	zelotest::ApiTree tree{ "e2ebundle" };
-	tree.addLibrary(ZELOAPI_LIB);
-	tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
-	tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-	tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
-	tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\ncamera.model BUNDLE\nframe.width " +
-						      std::to_string(kWidth) + "\nframe.height " +
-						      std::to_string(kHeight) + "\nframe.period 2\n");
-	void *lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-	ASSERT_NE(nullptr, lib) << dlerror();
+	zelotest::ApiFront front("e2ebundle");
+	front.addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
+	front.addGrabber(GRABSIM_LIBRARY, "grabsim",
+			 "camera.type 11\ncamera.model BUNDLE\nframe.width " + std::to_string(kWidth) +
+				 "\nframe.height " + std::to_string(kHeight) + "\nframe.period 2\n");
+	ASSERT_TRUE(front.load()) << dlerror();
+	void *lib = front.lib;
 	API(zeloapi_init);
 	API(zeloapi_uninit);
 	API(zelodev_open);
@@ -97,7 +94,6 @@ TEST_P(RoadBundle, SnapFillsEveryBundleFrameOfEachDeviceFrame)
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
-	dlclose(lib);
 }
 
 // The camera writes a footer into the padding behind each camera frame,
@@ -107,17 +103,14 @@ TEST_P(RoadBundle, SnapFillsEveryBundleFrameOfEachDeviceFrame)
 // one entry per camera frame.
 TEST(RoadBundle, CameraFootersInPlaceAreReadFromEachBundleFrame)
 {
-	zelotest::ApiTree tree{ "e2ebundlefooter" };
-	tree.addLibrary(ZELOAPI_LIB);
-	tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
-	tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-	tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
-	tree.writeEtc("modules/grabsim.conf",
-		      "path libgrabsim.so\ncamera.type 11\ncamera.model BUNDLEFOOTER\nframe.footer 1\nframe.width " +
-			      std::to_string(kWidth) + "\nframe.height " + std::to_string(kHeight) +
-			      "\nframe.period 2\n");
-	void *lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-	ASSERT_NE(nullptr, lib) << dlerror();
+	zelotest::ApiFront front("e2ebundlefooter");
+	front.addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
+	front.addGrabber(GRABSIM_LIBRARY, "grabsim",
+			 "camera.type 11\ncamera.model BUNDLEFOOTER\nframe.footer 1\nframe.width " +
+				 std::to_string(kWidth) + "\nframe.height " + std::to_string(kHeight) +
+				 "\nframe.period 2\n");
+	ASSERT_TRUE(front.load()) << dlerror();
+	void *lib = front.lib;
 	API(zeloapi_init);
 	API(zeloapi_uninit);
 	API(zelodev_open);
@@ -177,7 +170,6 @@ TEST(RoadBundle, CameraFootersInPlaceAreReadFromEachBundleFrame)
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
-	dlclose(lib);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RoadBundle, testing::Values(1, 2),

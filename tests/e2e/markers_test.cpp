@@ -37,16 +37,13 @@ int wrong_bytes(const void *buf, int n)
 
 TEST(MarkerList, CopiesAndDataLocksPutEveryMarkersDataBack)
 {
-	zelotest::ApiTree tree{ "e2emarkers" };
-	tree.addLibrary(ZELOAPI_LIB);
-	tree.addLibraryAs(E2E_MODULE, "libzelodig.so");
-	tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-	tree.writeEtc("modules/zelodig.conf", "path\t" + tree.api() + "libzelodig.so\n");
-	tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type 11\ncamera.model MARKERS\nframe.width " +
-						      std::to_string(kWidth) + "\nframe.height " +
-						      std::to_string(kHeight) + "\nframe.period 2\n");
-	void *lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-	ASSERT_NE(nullptr, lib) << dlerror();
+	zelotest::ApiFront front("e2emarkers");
+	front.addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
+	front.addGrabber(GRABSIM_LIBRARY, "grabsim",
+			 "camera.type 11\ncamera.model MARKERS\nframe.width " + std::to_string(kWidth) +
+				 "\nframe.height " + std::to_string(kHeight) + "\nframe.period 2\n");
+	ASSERT_TRUE(front.load()) << dlerror();
+	void *lib = front.lib;
 	API(zeloapi_init);
 	API(zeloapi_uninit);
 	API(zelodev_open);
@@ -108,5 +105,4 @@ TEST(MarkerList, CopiesAndDataLocksPutEveryMarkersDataBack)
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
-	dlclose(lib);
 }
