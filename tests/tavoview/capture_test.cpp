@@ -593,15 +593,21 @@ TEST(tavocalib, a_letter_form_camera_samples_until_its_status_reads_done)
 	struct row {
 		const char *what;
 		int mode;
+		const char *line;	// over the model's status process
 		texts_t texts;	// from the start on
 		int state;
 	} rows[] = {
-		{ "dark", CAPMODE_DARK, { "ACT I", "BGS S", "?BGQ", "?BGQ", "?BGQ", "ACT S" }, 0x20000004 },
-		{ "shading", CAPMODE_SHADING, { "ACT I", "SHS S", "?SHQ", "?SHQ", "?SHQ", "ACT S" }, 0x40000004 },
+		{ "dark", CAPMODE_DARK, "", { "ACT I", "BGS S", "?BGQ", "?BGQ", "?BGQ", "ACT S" }, 0x20000004 },
+		{ "shading", CAPMODE_SHADING, "", { "ACT I", "SHS S", "?SHQ", "?SHQ", "?SHQ", "ACT S" }, 0x40000004 },
+		{ "dark, the camera reports an error", CAPMODE_DARK, "process BGQ BGS SE 5",
+		  { "ACT I", "BGS S", "?BGQ", "?BGQ", "ACT S" }, 0x20000008 },
 	};
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.what);
 		camera c("K50289-C01");
+		if (*r.line != 0) {
+			ASSERT_EQ(c.sim().add_line(r.line), "");
+		}
 		fakedevice device;
 		std::unique_ptr<viewtavo> view = c.make("K50289-C01", "1.00");
 		ASSERT_TRUE(view);
@@ -631,6 +637,10 @@ TEST(tavocalib, a_letter_form_camera_samples_until_its_status_reads_done)
 		EXPECT_EQ(c.sim().texts(), r.texts);
 		EXPECT_EQ(view->get_calibration_state(), r.state);
 		EXPECT_EQ(view->get_calibration_inprogress(), 0);
+		// The capture goes on until it is stopped; its frames leave the
+		// outcome as the camera reported it.
+		EXPECT_EQ(view->on_vvalidend(0), 1);
+		EXPECT_EQ(view->get_calibration_state(), r.state);
 	}
 }
 

@@ -114,7 +114,13 @@ int viewtavo::on_vvalidend(int)
 			const int storeable = dark ? tavocmd.BGM.is_settable() : tavocmd.SHM.is_settable();
 			if (!storeable) {
 				switch_corrections_back();
-				m_cap.calibstate.store(base | CALIB_DONE);
+				/* A scheme-8 capture runs on after the status thread
+				 * finished it: a failed finish stays failed. */
+				int32_t running = base | CALIB_RUNNING;
+				if (ended)
+					m_cap.calibstate.store(base | CALIB_DONE);
+				else
+					m_cap.calibstate.compare_exchange_strong(running, base | CALIB_DONE);
 			}
 		}
 		return result;
