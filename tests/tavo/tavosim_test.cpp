@@ -118,6 +118,9 @@ TEST(tavosim, status_letters_run_over_the_polls_after_a_process_starts)
 		{ "?SHQ\r", "SHQ E\r" },
 		{ "?SHE\r", "SHE 7\r" },	// the error number of the failed process
 		{ "?BGQ\r", "BGQ D\r" },	// each status its own process
+		{ "BGS A\r", "BGS A\r" },	// the letter A cancels
+		{ "?BGQ\r", "BGQ A\r" },
+		{ "?BGQ\r", "BGQ A\r" },
 	};
 	for (const row &r : rows)
 		EXPECT_EQ(whole(cam.respond(r.text)), r.reply) << r.text;

@@ -12,8 +12,9 @@ namespace {
 
 // A camera of the TAVO line: "tavo.model" names its model file (a path from
 // the settings' folder, or absolute), "tavo.script.<i>" (0..31) adds
-// "<text>=<answer>|<answer>..." scripts, "tavo.transcript" a file that
-// receives every text ("<baud> <text>" lines). A model file that does not load
+// "<text>=<answer>|<answer>..." scripts, "tavo.line.<i>" (0..15) model file
+// lines read after the model's, "tavo.transcript" a file that receives every
+// text ("<baud> <text>" lines). A model file or line that does not load
 // leaves no camera (the scripted one answers).
 serialcam *make_tavosim(grabsimsettings::settings &settings, const std::string &folder)
 {
@@ -35,6 +36,17 @@ serialcam *make_tavosim(grabsimsettings::settings &settings, const std::string &
 		const size_t eq = script.find('=');
 		if (eq != std::string::npos)
 			camera->add_script(script.substr(0, eq), script.substr(eq + 1));
+	}
+	// A test's own variant of the model: a status process that ends in an
+	// error, a command the model file lacks.
+	for (int i = 0; i < 16; i++) {
+		char key[32];
+		snprintf(key, sizeof(key), "tavo.line.%d", i);
+		const std::string line = settings.get_text(key);
+		if (!line.empty() && !camera->add_line(line).empty()) {
+			delete camera;
+			return nullptr;
+		}
 	}
 	return camera;
 }

@@ -104,11 +104,15 @@ void tavosim::add_process(const std::string &status, const std::string &trigger,
 	m_processes[trigger] = process{ status, letters, errornumber };
 }
 
-void tavosim::start_process(const std::string &key)
+void tavosim::start_process(const std::string &key, const std::string &value)
 {
 	auto it = m_processes.find(key);
-	if (it != m_processes.end())
-		m_running[it->second.status] = it->second;
+	if (it == m_processes.end())
+		return;
+	m_running[it->second.status] = it->second;
+	// The letter A cancels the process: its status reads A from then on.
+	if (value == "A")
+		m_running[it->second.status].letters = "A";
 }
 
 bool tavosim::poll_process(const std::string &status)
@@ -258,7 +262,7 @@ std::string tavosim::reply_to(const std::string &text)
 	if (m_values.count(target) == 0 || m_readonly.count(target) != 0)
 		return "E1";
 	m_values[target] = value;
-	start_process(key);
+	start_process(key, value);
 	if (target == "WBL L") {
 		auto bank = m_banks.find(atoi(value.c_str()));
 		if (bank != m_banks.end()) {

@@ -58,7 +58,8 @@ public:
 	//                           P loading, D storing, B busy, A cancelled,
 	//                           E error), the last one staying; at 'E' the
 	//                           error command (<Q> with its 'Q' made 'E':
-	//                           BGE, SHE) holds <n>
+	//                           BGE, SHE) holds <n>; <MNE> with the letter
+	//                           A ("BGS A") cancels: <Q> reads A
 	// A script answer is a reply text or one of: !silent, !fault:<hex>,
 	// !nocr:<text>, !pieces:<a>^<b>^..., !long:<n>.
 	std::string add_line(const std::string &line);
@@ -93,7 +94,7 @@ private:
 	std::string set_key(const std::string &text) const;
 	// A status process the accepted set of `key` starts; letters a poll of
 	// `status` takes.
-	void start_process(const std::string &key);
+	void start_process(const std::string &key, const std::string &value = std::string());
 	bool poll_process(const std::string &status);
 
 	struct process {
