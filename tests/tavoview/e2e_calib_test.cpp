@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apifront.h"
+#include "tavorig.h"
 #include "zeloapi3.h"
 #include "zeloapi4.h"
 
@@ -165,6 +166,187 @@ TEST(TavoCalibrationEndToEnd, ASoftwareFireStartsTheCalibrationAndHoldsOffTheNex
 	EXPECT_EQ(1, zelocap_stop(h));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	r.close_and_uninit(h);
+}
+
+// A K50289-C01 line camera samples its dark and flat images on its own once
+// a capture starts them with the letter forms "BGS S" and "SHS S"; the view
+// reads the camera's status letter every 100 ms and ends the calibration
+// when the letter says the camera is done. `line` is a model line over the
+// camera's own (a status process of the test's).
+struct lettercamera : tavotest::rig
+{
+	explicit lettercamera(const std::string &line = "")
+		: rig("K50289-C01", "grabspec.0 2097152\nframe.width 2048\nframe.height 256\nframe.period 5\n"
+				    "frame.vvalid 1\ntavo.line.0 " + setting(line) + "\n")
+	{
+	}
+
+	// A settings value: its blanks escaped.
+	static std::string setting(std::string text)
+	{
+		for (size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at))
+			text.replace(at, 1, "%20");
+		return text;
+	}
+
+	// What a calibration capture in `mode` showed the application.
+	struct run {
+		int events;			// the wait's event bits, or its error
+		std::vector<std::string> sent;	// from the start to the end of the stop
+	};
+
+	// Starts a calibration capture in `mode`, waits for the capture's end
+	// (a bounded wait: `timeout` ms) and stops it.
+	run calibrate(HZELO h, int mode, int timeout = 30000)
+	{
+		ZELO_API(*this, zeloprop_setvalue);
+		ZELO_API(*this, zelobuf_alloc);
+		ZELO_API(*this, zelobuf_release);
+		ZELO_API(*this, zelocap_start);
+		ZELO_API(*this, zelocap_stop);
+		ZELO_API(*this, zelowait_open);
+		ZELO_API(*this, zelowait_close);
+		run out{ 0, {} };
+		EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, mode));
+		EXPECT_EQ(1, zelobuf_alloc(h, 2));
+		ZELOWAIT_OPEN waitopen;
+		memset(&waitopen, 0, sizeof(waitopen));
+		waitopen.size = sizeof(waitopen);
+		waitopen.hzelo = h;
+		EXPECT_EQ(1, zelowait_open(&waitopen));
+		const size_t before = texts().size();
+		EXPECT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
+		out.events = wait_for(waitopen.hwait, ZELOWAIT_CAPEVENT_STOPPED, timeout);
+		EXPECT_EQ(1, zelocap_stop(h));
+		out.sent = texts(before);
+		EXPECT_EQ(1, zelowait_close(waitopen.hwait));
+		EXPECT_EQ(1, zelobuf_release(h, 0));
+		return out;
+	}
+};
+
+// Whether the property counts (its effective bit).
+bool effective(zelotest::ApiFront &r, HZELO h, int id)
+{
+	ZELO_API(r, zeloprop_getattr);
+	ZELOPROP_ATTR attr;
+	memset(&attr, 0, sizeof(attr));
+	attr.size = sizeof(attr);
+	attr.iProp = id;
+	return zeloprop_getattr(h, &attr) > 0 && (attr.attribute & 0x200) != 0;
+}
+
+TEST(TavoCalibrationEndToEnd, LetterFormCalibrationEndsWhenTheCameraReadsDone)
+{
+	// The camera says S (sampling) twice, then F (done); the end of the
+	// calibration reaches the application as the capture's end, and the
+	// image now waits to be stored to a memory page. The last "ACT S" is
+	// the application's stop.
+	struct row {
+		const char *what;
+		int mode;
+		std::vector<std::string> sent;
+		int store;	// the store-to-memory property that now counts
+	} rows[] = {
+		{ "dark", 2, { "ACT I", "BGS S", "?BGQ", "?BGQ", "?BGQ", "ACT S", "ACT S" },
+		  ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY },
+		{ "shading", 3, { "ACT I", "SHS S", "?SHQ", "?SHQ", "?SHQ", "ACT S", "ACT S" },
+		  ZELO_IDPROP_STORESHADINGDATATOMEMORY },
+	};
+	for (const row &c : rows) {
+		SCOPED_TRACE(c.what);
+		lettercamera r;
+		ASSERT_NE(nullptr, r.lib) << dlerror();
+		API(r, zeloprop_queryvalue);
+		HZELO h = r.init_and_open();
+		ASSERT_NE(nullptr, h);
+		double mode = c.mode;
+		ASSERT_EQ(1, zeloprop_queryvalue(h, ZELO_IDPROP_CAPTUREMODE, &mode, 0));
+		EXPECT_FALSE(effective(r, h, c.store));
+		const lettercamera::run run = r.calibrate(h, c.mode);
+		EXPECT_EQ(ZELOWAIT_CAPEVENT_STOPPED, run.events);
+		EXPECT_EQ(c.sent, run.sent);
+		EXPECT_TRUE(effective(r, h, c.store));
+		r.close_and_uninit(h);
+	}
+}
+
+TEST(TavoCalibrationEndToEnd, LetterFormCalibrationTheCameraFailsOrNeverEnds)
+{
+	struct row {
+		const char *what;
+		const char *line;
+		int events;
+		std::vector<std::string> sent;	// a run of the same text as one
+		int polls;			// -1: as many as the time allows
+	} rows[] = {
+		// The error letter ends the calibration: the application sees
+		// the capture's end, and there is no image to store.
+		{ "an error letter", "process BGQ BGS SE 5", ZELOWAIT_CAPEVENT_STOPPED,
+		  { "ACT I", "BGS S", "?BGQ", "ACT S" }, 2 },
+		// A camera that samples for ever: no end reaches the application;
+		// the stop cancels the sampling, which the camera then reports.
+		{ "sampling for ever", "process BGQ BGS S", (int)ZELOERR_TIMEOUT,
+		  { "ACT I", "BGS S", "?BGQ", "BGS A", "?BGQ", "ACT S" }, -1 },
+	};
+	for (const row &c : rows) {
+		SCOPED_TRACE(c.what);
+		lettercamera r(c.line);
+		ASSERT_NE(nullptr, r.lib) << dlerror();
+		HZELO h = r.init_and_open();
+		ASSERT_NE(nullptr, h);
+		const lettercamera::run run = r.calibrate(h, 2, 1000);
+		EXPECT_EQ(c.events, run.events);
+		std::vector<std::string> sent;
+		for (const std::string &t : run.sent) {
+			if (sent.empty() || t != sent.back())
+				sent.push_back(t);
+		}
+		EXPECT_EQ(c.sent, sent);
+		if (c.polls >= 0) {
+			EXPECT_EQ(c.polls, count_of(run.sent, "?BGQ"));
+		}
+		EXPECT_FALSE(effective(r, h, ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY));
+		r.close_and_uninit(h);
+	}
+}
+
+TEST(TavoCalibrationEndToEnd, LetterFormCameraStoresToAMemoryPageUntilItsStatusSaysSo)
+{
+	// The sampled image goes to page 1 with "BGD 1"; the camera reads D
+	// (storing) until it is done. An error letter fails the write at once,
+	// a store that never ends after exactly the polls of 100 ms that the
+	// store's reply time-out allows (three times its 2 s and one more: 7 s),
+	// and the application's call returns.
+	struct row {
+		const char *what;
+		const char *line;
+		int result;
+		int polls;
+		int errorreads;	// "?BGE"
+	} rows[] = {
+		{ "stored", "", 1, 2, 0 },
+		{ "an error letter", "process BGQ BGD DE 5", (int)ZELOERR_FAILWRITECAMERA, 2, 1 },
+		{ "storing for ever", "process BGQ BGD D", (int)ZELOERR_FAILWRITECAMERA, 70, 0 },
+	};
+	for (const row &c : rows) {
+		SCOPED_TRACE(c.what);
+		lettercamera r(c.line);
+		ASSERT_NE(nullptr, r.lib) << dlerror();
+		API(r, zeloprop_setvalue);
+		HZELO h = r.init_and_open();
+		ASSERT_NE(nullptr, h);
+		ASSERT_EQ(ZELOWAIT_CAPEVENT_STOPPED, r.calibrate(h, 2).events);
+		ASSERT_TRUE(effective(r, h, ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY));
+		const size_t before = r.texts().size();
+		EXPECT_EQ(c.result, zeloprop_setvalue(h, ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY, 1));
+		const std::vector<std::string> sent = r.texts(before);
+		ASSERT_FALSE(sent.empty());
+		EXPECT_EQ("BGD 1", sent.front());
+		EXPECT_EQ(c.polls, count_of(sent, "?BGQ"));
+		EXPECT_EQ(c.errorreads, count_of(sent, "?BGE"));
+		r.close_and_uninit(h);
+	}
 }
 
 } // namespace
