@@ -1,8 +1,9 @@
-// A TAVO camera's own dark calibration end to end through the public header:
-// a simulated K30910-10C-50 on a libgrabsim.so grabber, its ALU properties
+// A TAVO camera's own calibrations end to end through the public header: a
+// simulated K30910-10C-50 on a libgrabsim.so grabber, its ALU properties
 // offered by the camera module, a capture in DARK CALIBRATION mode that
 // starts the camera's sampling, counts its frames and stores the sampled
-// image, and the store of that image to a memory page.
+// image, and the store of that image to a memory page; a K50289-C01 whose
+// dark and shading samples run until its status letter says they are done.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,33 +19,10 @@
 
 namespace {
 
-// The installation tree with libgrabsim.so: one grabber whose serial line
-// serves the simulated camera; the texts it received land in a transcript.
-struct calibinstall : zelotest::ApiFront
-{
-	explicit calibinstall(const std::string &keys) : ApiFront("tavocalibe2e")
-	{
-		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
-		transcript = tree.root() + "/line0.txt";
-		addGrabber(GRABSIM_LIBRARY, "grabsim",
-			   "grabsim.count 1\nserial.camera tavo\nserial.recoverytime 0\ngrabber0.tavo.transcript " +
-				   transcript + "\n" + keys);
-		load();
-	}
-
-	// The texts the camera received, without the baud rate.
-	std::vector<std::string> texts()
-	{
-		std::vector<std::string> out;
-		for (const std::string &l : zelotest::fileLines(transcript))
-			out.push_back(l.substr(l.find(' ') + 1));
-		return out;
-	}
-
-	std::string transcript;
-};
-
 #define API(r, name) ZELO_API(r, name)
+
+// A K30910-10C-50 whose frames come every 5 ms with their V-valid edges.
+const char *const k30910_keys = "grabspec.0 8192\nframe.width 1920\nframe.height 1440\nframe.period 5\nframe.vvalid 1\n";
 
 int count_of(const std::vector<std::string> &texts, const std::string &text)
 {
@@ -60,9 +38,7 @@ std::vector<std::string> after(const std::vector<std::string> &texts, const std:
 
 TEST(TavoCalibrationEndToEnd, DarkCalibrationSamplesCountsStoresAndKeepsItsImage)
 {
-	calibinstall r("grabber0.tavo.model " + std::string(TAVOSIM_CAMERAS) +
-		       "/K30910-10C-50.model\ngrabber0.grabspec.0 8192\nframe.width 1920\nframe.height 1440\n"
-		       "frame.period 5\nframe.vvalid 1\n");
+	tavotest::rig r("K30910-10C-50", k30910_keys);
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	API(r, zeloprop_getattr);
 	API(r, zeloprop_getvalue);
@@ -108,8 +84,7 @@ TEST(TavoCalibrationEndToEnd, DarkCalibrationSamplesCountsStoresAndKeepsItsImage
 	EXPECT_EQ(1, status);
 	EXPECT_EQ(1, zelocap_stop(h));
 
-	std::vector<std::string> texts = r.texts();
-	texts.erase(texts.begin(), texts.begin() + (long)std::min(before, texts.size()));
+	const std::vector<std::string> texts = r.texts(before);
 	EXPECT_EQ(count_of(r.texts(), "BGN " + std::to_string(samples)), 1);
 	// The sampling started with the capture and the image was stored once.
 	EXPECT_EQ(count_of(texts, "BGS"), 1);
@@ -135,9 +110,7 @@ TEST(TavoCalibrationEndToEnd, DarkCalibrationSamplesCountsStoresAndKeepsItsImage
 // fired, and a second fire would reach it in the middle.
 TEST(TavoCalibrationEndToEnd, ASoftwareFireStartsTheCalibrationAndHoldsOffTheNext)
 {
-	calibinstall r("grabber0.tavo.model " + std::string(TAVOSIM_CAMERAS) +
-		       "/K30910-10C-50.model\ngrabber0.grabspec.0 8192\nframe.width 1920\nframe.height 1440\n"
-		       "frame.period 5\nframe.vvalid 1\n");
+	tavotest::rig r("K30910-10C-50", k30910_keys);
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	API(r, zeloprop_setvalue);
 	API(r, zelobuf_alloc);
