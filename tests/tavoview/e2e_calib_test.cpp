@@ -150,7 +150,7 @@ struct lettercamera : tavotest::rig
 {
 	explicit lettercamera(const std::string &line = "")
 		: rig("K50289-C01", "grabspec.0 2097152\nframe.width 2048\nframe.height 256\nframe.period 5\n"
-				    "frame.vvalid 1\ntavo.line.0 " + setting(line) + "\n")
+				    "frame.vvalid 1\n" + (line.empty() ? "" : "tavo.line.0 " + setting(line) + "\n"))
 	{
 	}
 
