@@ -585,9 +585,22 @@ TEST(tavocalib, destroying_the_view_ends_the_thread_without_a_finish)
 	EXPECT_EQ(std::count(texts.begin(), texts.end(), "BGC O"), 0);
 }
 
+// A device that looks at the view when the calibration's end reaches it.
+struct enddevice : fakedevice
+{
+	std::function<void()> on_end;
+	void do_callback(int code) override
+	{
+		if (code == 10 && on_end)
+			on_end();
+		fakedevice::do_callback(code);
+	}
+};
+
 // The K50289-C01 over its own model file: its calibrations start with the
 // letter forms, the camera's status letters run over the status thread's
-// polls, and the finish stops the acquisition and marks the data new.
+// polls, and the finish stops the acquisition and marks the data new before
+// the end reaches the device.
 TEST(tavocalib, a_letter_form_camera_samples_until_its_status_reads_done)
 {
 	struct row {
@@ -608,7 +621,7 @@ TEST(tavocalib, a_letter_form_camera_samples_until_its_status_reads_done)
 		if (*r.line != 0) {
 			ASSERT_EQ(c.sim().add_line(r.line), "");
 		}
-		fakedevice device;
+		enddevice device;
 		std::unique_ptr<viewtavo> view = c.make("K50289-C01", "1.00");
 		ASSERT_TRUE(view);
 		ASSERT_EQ(view->open(&device), 1);
@@ -631,11 +644,19 @@ TEST(tavocalib, a_letter_form_camera_samples_until_its_status_reads_done)
 		int count = 1;
 		ASSERT_EQ(view->on_prepare_captureex(count), 1);
 		c.sim().clear_transcript();
+		int32_t state_at_end = 0;
+		texts_t texts_at_end;
+		device.on_end = [&]() {
+			state_at_end = view->get_calibration_state();
+			texts_at_end = c.sim().texts();
+		};
 		ASSERT_EQ(view->on_start_capture(count), 1);
 		while (view->is_calibstatus_running())
 			std::this_thread::yield();
 		EXPECT_EQ(c.sim().texts(), r.texts);
 		EXPECT_EQ(view->get_calibration_state(), r.state);
+		EXPECT_EQ(texts_at_end, r.texts);
+		EXPECT_EQ(state_at_end, r.state);
 		EXPECT_EQ(view->get_calibration_inprogress(), 0);
 		// The capture goes on until it is stopped; its frames leave the
 		// outcome as the camera reported it.

@@ -53,8 +53,6 @@ int viewtavo::process_correction_finish(int success)
 {
 	if (!m_cap.calibrating.exchange(0))
 		return 0;
-	if (m_callback != nullptr)
-		m_callback->do_callback(EVENT_CAPTUREEND);
 	const int mode = read_property_int(ZELO_IDPROP_CAPTUREMODE, 0);
 	const int base = mode == CAPMODE_DARK ? CALIBSTATE_DARK : CALIBSTATE_SHADING;
 	if (mode == CAPMODE_DARK || mode == CAPMODE_SHADING) {
@@ -73,6 +71,10 @@ int viewtavo::process_correction_finish(int success)
 		r = _submit_char(&tavocmd.BGC, 'O', 1);
 	if (restore & RESTORE_SHC)
 		r = _submit_char(&tavocmd.SHC, 'O', 1);
+	/* The end reaches the application once the outcome is kept and the
+	 * camera is back to idle: what it does next meets a finished view. */
+	if (m_callback != nullptr)
+		m_callback->do_callback(EVENT_CAPTUREEND);
 	return r;
 }
 
