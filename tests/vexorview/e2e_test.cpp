@@ -193,7 +193,8 @@ TEST(vexore2e, tdi_capture_with_aligned_output_shows_the_scene_line_by_line)
 		ASSERT_EQ((int)width, frame.width);
 		ASSERT_EQ(h_, frame.height);
 		EXPECT_EQ(0, wrong_pixels(frame, k, pixelbytes)) << "frame " << k;
-		EXPECT_EQ(k, frame.framestamp);
+		// Its stamps are those of the raw frame it shows.
+		EXPECT_EQ(k + 1, frame.framestamp);
 	}
 	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
@@ -226,7 +227,8 @@ TEST(vexore2e, snap_with_segment_correction_delivers_every_frame_and_ends)
 	const int pixelbytes = (int)rowbytes / 1024;
 
 	// The first raw frame only feeds the correction: the snap still
-	// delivers one frame per buffer, reports its cycle end and stops.
+	// delivers one frame per buffer, reports its cycle end and stops;
+	// delivered frame k shows raw frame k + 1 and carries its stamps.
 	for (int frames : { 1, 3 }) {
 		SCOPED_TRACE(frames);
 		ASSERT_EQ(1, zelobuf_alloc(h, frames));
@@ -253,7 +255,7 @@ TEST(vexore2e, snap_with_segment_correction_delivers_every_frame_and_ends)
 			ZELOBUF_FRAME frame;
 			ASSERT_EQ(1, r.lock_frame(h, k, frame)) << k;
 			EXPECT_EQ(0, wrong_pixels(frame, k, pixelbytes)) << "frame " << k;
-			EXPECT_EQ(k, frame.framestamp);
+			EXPECT_EQ(k + 1, frame.framestamp);
 		}
 		zelocap_stop(h);
 		EXPECT_EQ(1, zelowait_close(hwait));
