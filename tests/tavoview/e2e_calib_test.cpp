@@ -177,22 +177,18 @@ struct lettercamera : tavotest::rig
 		ZELO_API(*this, zelobuf_release);
 		ZELO_API(*this, zelocap_start);
 		ZELO_API(*this, zelocap_stop);
-		ZELO_API(*this, zelowait_open);
 		ZELO_API(*this, zelowait_close);
 		run out{ 0, {} };
 		EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, mode));
 		EXPECT_EQ(1, zelobuf_alloc(h, 2));
-		ZELOWAIT_OPEN waitopen;
-		memset(&waitopen, 0, sizeof(waitopen));
-		waitopen.size = sizeof(waitopen);
-		waitopen.hzelo = h;
-		EXPECT_EQ(1, zelowait_open(&waitopen));
+		const HZELOWAIT hwait = open_wait(h);
+		EXPECT_NE(nullptr, hwait);
 		const size_t before = texts().size();
 		EXPECT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
-		out.events = wait_for(waitopen.hwait, ZELOWAIT_CAPEVENT_STOPPED, timeout);
+		out.events = wait_for(hwait, ZELOWAIT_CAPEVENT_STOPPED, timeout);
 		EXPECT_EQ(1, zelocap_stop(h));
 		out.sent = texts(before);
-		EXPECT_EQ(1, zelowait_close(waitopen.hwait));
+		EXPECT_EQ(1, zelowait_close(hwait));
 		EXPECT_EQ(1, zelobuf_release(h, 0));
 		return out;
 	}

@@ -57,15 +57,9 @@ struct cdsrig : tavotest::rig
 		if (h == nullptr)
 			return;
 		ZELO_API(*this, zelobuf_alloc);
-		ZELO_API(*this, zelowait_open);
 		if (zelobuf_alloc(h, SLOTS) != 1)
 			return;
-		ZELOWAIT_OPEN w;
-		memset(&w, 0, sizeof(w));
-		w.size = sizeof(w);
-		w.hzelo = h;
-		if (zelowait_open(&w) == 1)
-			hwait = w.hwait;
+		hwait = open_wait(h);
 	}
 	~cdsrig()
 	{

@@ -29,7 +29,6 @@ TEST(TavoReadoutEndToEnd, BinningAndWindowWaitForTheCaptureStart)
 	auto lockframe = r.fn<decltype(&zelobuf_lockframe)>("zelobuf_lockframe");
 	auto start = r.fn<decltype(&zelocap_start)>("zelocap_start");
 	auto stop = r.fn<decltype(&zelocap_stop)>("zelocap_stop");
-	auto waitopen = r.fn<decltype(&zelowait_open)>("zelowait_open");
 	auto waitclose = r.fn<decltype(&zelowait_close)>("zelowait_close");
 	auto value = [&](int32_t id) {
 		double v = -1;
@@ -52,15 +51,12 @@ TEST(TavoReadoutEndToEnd, BinningAndWindowWaitForTheCaptureStart)
 	// The capture's preparation flushes what waits, before the start.
 	before = r.texts().size();
 	ASSERT_EQ(1, alloc(h, 2));
-	ZELOWAIT_OPEN w;
-	memset(&w, 0, sizeof(w));
-	w.size = sizeof(w);
-	w.hzelo = h;
-	ASSERT_EQ(1, waitopen(&w));
+	const HZELOWAIT hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
 	ASSERT_EQ(1, start(h, ZELOCAP_START_SEQUENCE));
 	// Then the start re-arms the camera: its shutter (NMD S) sent again.
 	EXPECT_EQ(r.texts(before), (std::vector<std::string>{ "SMD S", "SHT 1039" }));
-	EXPECT_EQ(ZELOWAIT_CAPEVENT_FRAMEREADY, r.wait_for(w.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY, 10000));
+	EXPECT_EQ(ZELOWAIT_CAPEVENT_FRAMEREADY, r.wait_for(hwait, ZELOWAIT_CAPEVENT_FRAMEREADY, 10000));
 	EXPECT_EQ(1, stop(h));
 	ZELOBUF_FRAME f;
 	memset(&f, 0, sizeof(f));
@@ -69,7 +65,7 @@ TEST(TavoReadoutEndToEnd, BinningAndWindowWaitForTheCaptureStart)
 	ASSERT_EQ(1, lockframe(h, &f));
 	EXPECT_EQ(320, f.width);
 	EXPECT_EQ(256, f.height);
-	EXPECT_EQ(1, waitclose(w.hwait));
+	EXPECT_EQ(1, waitclose(hwait));
 	EXPECT_EQ(1, release(h, 0));
 	r.close_and_uninit(h);
 }

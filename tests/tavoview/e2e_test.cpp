@@ -191,7 +191,6 @@ TEST(TavoEndToEnd, TheFakeCameraCapturesThroughTheView)
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
 	ZELO_API(r, zelocap_transferinfo);
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_start);
 	ZELO_API(r, zelowait_close);
 	ASSERT_EQ(1, r.init_count());
@@ -207,11 +206,8 @@ TEST(TavoEndToEnd, TheFakeCameraCapturesThroughTheView)
 
 	const int frames = 3;
 	ASSERT_EQ(1, zelobuf_alloc(h, frames));
-	ZELOWAIT_OPEN waitopen;
-	memset(&waitopen, 0, sizeof(waitopen));
-	waitopen.size = sizeof(waitopen);
-	waitopen.hzelo = h;
-	ASSERT_EQ(1, zelowait_open(&waitopen));
+	const HZELOWAIT hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 	int done = 0;
 	for (int tries = 0; done < frames && tries < 50; tries++) {
@@ -220,7 +216,7 @@ TEST(TavoEndToEnd, TheFakeCameraCapturesThroughTheView)
 		w.size = sizeof(w);
 		w.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_STOPPED;
 		w.timeout = 10000;
-		ASSERT_EQ(1, zelowait_start(waitopen.hwait, &w));
+		ASSERT_EQ(1, zelowait_start(hwait, &w));
 		ZELOCAP_TRANSFERINFO info;
 		memset(&info, 0, sizeof(info));
 		info.size = sizeof(info);
@@ -245,7 +241,7 @@ TEST(TavoEndToEnd, TheFakeCameraCapturesThroughTheView)
 		for (int64_t at : { (int64_t)0, (int64_t)4095, (int64_t)8388607 })
 			EXPECT_EQ(grabsim_pattern(i, at), bytes[at]) << at;
 	}
-	EXPECT_EQ(1, zelowait_close(waitopen.hwait));
+	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
@@ -315,15 +311,11 @@ TEST(TavoEndToEnd, BadRepliesGiveNoCamera)
 // Waits for `frames` frames of a started capture; the frames counted.
 int wait_frames(install &r, HZELO h, int frames)
 {
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_start);
 	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_transferinfo);
-	ZELOWAIT_OPEN waitopen;
-	memset(&waitopen, 0, sizeof(waitopen));
-	waitopen.size = sizeof(waitopen);
-	waitopen.hzelo = h;
-	if (zelowait_open(&waitopen) != 1)
+	const HZELOWAIT hwait = r.open_wait(h);
+	if (hwait == nullptr)
 		return -1;
 	int done = 0;
 	for (int tries = 0; done < frames && tries < 50; tries++) {
@@ -332,7 +324,7 @@ int wait_frames(install &r, HZELO h, int frames)
 		w.size = sizeof(w);
 		w.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_STOPPED;
 		w.timeout = 10000;
-		if (zelowait_start(waitopen.hwait, &w) != 1)
+		if (zelowait_start(hwait, &w) != 1)
 			break;
 		ZELOCAP_TRANSFERINFO info;
 		memset(&info, 0, sizeof(info));
@@ -343,7 +335,7 @@ int wait_frames(install &r, HZELO h, int frames)
 		if (w.eventhappened & ZELOWAIT_CAPEVENT_STOPPED)
 			break;
 	}
-	zelowait_close(waitopen.hwait);
+	zelowait_close(hwait);
 	return done;
 }
 
@@ -415,7 +407,6 @@ int capture_frames(install &r, HZELO h, int frames)
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
 	ZELO_API(r, zelocap_transferinfo);
-	ZELO_API(r, zelowait_open);
 	ZELO_API(r, zelowait_start);
 	ZELO_API(r, zelowait_close);
 	const int alloc = zelobuf_alloc(h, frames);
@@ -423,11 +414,8 @@ int capture_frames(install &r, HZELO h, int frames)
 		ADD_FAILURE() << "zelobuf_alloc " << std::hex << alloc;
 		return -1;
 	}
-	ZELOWAIT_OPEN waitopen;
-	memset(&waitopen, 0, sizeof(waitopen));
-	waitopen.size = sizeof(waitopen);
-	waitopen.hzelo = h;
-	if (zelowait_open(&waitopen) != 1) {
+	const HZELOWAIT hwait = r.open_wait(h);
+	if (hwait == nullptr) {
 		zelobuf_release(h, 0);
 		return -1;
 	}
@@ -443,7 +431,7 @@ int capture_frames(install &r, HZELO h, int frames)
 			w.size = sizeof(w);
 			w.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_STOPPED;
 			w.timeout = 10000;
-			if (zelowait_start(waitopen.hwait, &w) != 1)
+			if (zelowait_start(hwait, &w) != 1)
 				break;
 			ZELOCAP_TRANSFERINFO info;
 			memset(&info, 0, sizeof(info));
@@ -455,7 +443,7 @@ int capture_frames(install &r, HZELO h, int frames)
 		}
 		zelocap_stop(h);
 	}
-	zelowait_close(waitopen.hwait);
+	zelowait_close(hwait);
 	zelobuf_release(h, 0);
 	return done;
 }
