@@ -268,19 +268,18 @@ void grabsim::run(int frames)
 	}
 }
 
-// The line pattern, pixel by pixel: slower than the byte pattern, so only
-// the tests that check pixels by position choose it.
-void grabsim::fill_lines(uint8_t *frame, int64_t bytes, int n)
+// Writes pixel(x, y) into every pixel of the image's rows (one or two
+// bytes, low byte first) that lies inside the frame's bytes.
+template <class PIXEL>
+void grabsim::fill_pixels(uint8_t *frame, int64_t bytes, int pixelbytes, PIXEL pixel)
 {
-	const int pixelbytes = m_streamtype.bits() > 8 ? 2 : 1;
 	const int64_t rowbytes = m_rawrowbytes > 0 ? m_rawrowbytes : (int64_t)m_width * pixelbytes;
 	for (int y = 0; y < m_height; y++) {
 		for (int x = 0; x < m_width; x++) {
 			const int64_t at = y * rowbytes + (int64_t)x * pixelbytes;
 			if (at + pixelbytes > bytes)
 				return;
-			/* The acquired area starts at the camera's column m_left. */
-			const uint16_t v = grabsim_linepixel(m_segments, n, m_height, y, m_left + x);
+			const uint16_t v = pixel(x, y);
 			frame[at] = (uint8_t)v;
 			if (pixelbytes == 2)
 				frame[at + 1] = (uint8_t)(v >> 8);
@@ -288,23 +287,23 @@ void grabsim::fill_lines(uint8_t *frame, int64_t bytes, int n)
 	}
 }
 
+// The line pattern, pixel by pixel: slower than the byte pattern, so only
+// the tests that check pixels by position choose it.
+void grabsim::fill_lines(uint8_t *frame, int64_t bytes, int n)
+{
+	const int pixelbytes = m_streamtype.bits() > 8 ? 2 : 1;
+	/* The acquired area starts at the camera's column m_left. */
+	fill_pixels(frame, bytes, pixelbytes, [&](int x, int y) {
+		return grabsim_linepixel(m_segments, n, m_height, y, m_left + x);
+	});
+}
+
 // The counting pattern, pixel by pixel in the image's rows.
 void grabsim::fill_count(uint8_t *frame, int64_t bytes, int n)
 {
 	const int bits = m_streamtype.bits() > 0 ? m_streamtype.bits() : 16;
-	const int pixelbytes = bits > 8 ? 2 : 1;
-	const int64_t rowbytes = m_rawrowbytes > 0 ? m_rawrowbytes : (int64_t)m_width * pixelbytes;
-	for (int y = 0; y < m_height; y++) {
-		for (int x = 0; x < m_width; x++) {
-			const int64_t at = y * rowbytes + (int64_t)x * pixelbytes;
-			if (at + pixelbytes > bytes)
-				return;
-			const uint16_t v = grabsim_countpixel(n, (int64_t)y * m_width + x, bits);
-			frame[at] = (uint8_t)v;
-			if (pixelbytes == 2)
-				frame[at + 1] = (uint8_t)(v >> 8);
-		}
-	}
+	fill_pixels(frame, bytes, bits > 8 ? 2 : 1,
+		    [&](int x, int y) { return grabsim_countpixel(n, (int64_t)y * m_width + x, bits); });
 }
 
 void grabsim::write_footer(uint8_t *frame, int64_t bytes, int n)

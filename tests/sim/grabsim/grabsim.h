@@ -300,6 +300,9 @@ private:
 	void run(int frames);
 	bool wait_reader(int n, int count);
 	void write_footer(uint8_t *frame, int64_t bytes, int n);
+	// pixel(x, y) into every pixel of a capture frame's rows.
+	template <class PIXEL>
+	void fill_pixels(uint8_t *frame, int64_t bytes, int pixelbytes, PIXEL pixel);
 	// The line pattern of grabsim_pattern.h into a capture frame.
 	void fill_lines(uint8_t *frame, int64_t bytes, int n);
 	// The counting pattern of grabsim_pattern.h into a capture frame.
