@@ -37,6 +37,22 @@ struct delivered {
 	~delivered() { view.close(0); }
 };
 
+// The frame stamps the view hands out for device frames 0 .. count - 1, as
+// many as it filled; none when the block is refused.
+std::vector<int> first_framestamps(grabview &view, int count)
+{
+	std::vector<int> stamps((size_t)count, -1);
+	VIEWGRAB_FRAMESTAMPBLOCK block = {};
+	block.size = sizeof(block);
+	block.first = 0;
+	block.capacity = count;
+	block.stamps = stamps.data();
+	if (view.bufget_framestamp(&block) != 1)
+		return {};
+	stamps.resize((size_t)std::min(std::max((int)block.filled, 0), count));
+	return stamps;
+}
+
 TEST(ViewgrabFrameAccess, RecordSizeBoundsWhatIsWritten)
 {
 	delivered d(4, 2);
@@ -213,16 +229,7 @@ TEST(ViewgrabStamps, FramesCopiedFarBehindTheirReportsKeepTheirStamps)
 	rec.iFrame = -1;
 	ASSERT_EQ(1, d.view.buf_lockframe(&d.device.storage[3 * 64], rec));
 	EXPECT_EQ(3, rec.framestamp);
-	int framestamps[4] = { -1, -1, -1, -1 };
-	VIEWGRAB_FRAMESTAMPBLOCK block = {};
-	block.size = sizeof(block);
-	block.first = 0;
-	block.capacity = 4;
-	block.stamps = framestamps;
-	ASSERT_EQ(1, d.view.bufget_framestamp(&block));
-	EXPECT_EQ(4, block.filled);
-	for (int f = 0; f < 4; f++)
-		EXPECT_EQ(f, framestamps[f]) << f;
+	EXPECT_EQ((std::vector<int>{ 0, 1, 2, 3 }), first_framestamps(d.view, 4));
 	d.view.close(0);
 }
 
@@ -254,16 +261,7 @@ TEST(ViewgrabStamps, FramesAfterSwallowedOnesKeepTheirOwnStamps)
 		d.view.copy_frame();
 	}
 	ASSERT_EQ(8u, d.grabber.copied.size());
-	int framestamps[4] = { -1, -1, -1, -1 };
-	VIEWGRAB_FRAMESTAMPBLOCK block = {};
-	block.size = sizeof(block);
-	block.first = 0;
-	block.capacity = 4;
-	block.stamps = framestamps;
-	ASSERT_EQ(1, d.view.bufget_framestamp(&block));
-	EXPECT_EQ(4, block.filled);
-	for (int f = 0; f < 4; f++)
-		EXPECT_EQ(2 * f + 1, framestamps[f]) << "device frame " << f;
+	EXPECT_EQ((std::vector<int>{ 1, 3, 5, 7 }), first_framestamps(d.view, 4));
 	ZELOBUF_FRAME rec = {};
 	rec.size = sizeof(rec);
 	rec.iFrame = -1;
