@@ -28,6 +28,11 @@
 #include "streamcopy.h"
 #endif
 
+// This library's handle and the C++ runtime's exit registration, which ties
+// a handler to the library that registers it.
+extern "C" void *__dso_handle;
+extern "C" int __cxa_atexit(void (*)(void *), void *, void *);
+
 namespace {
 
 // Copies src into dst when it fits; otherwise dst stays empty and the
@@ -51,7 +56,7 @@ bool copy_bounded(char *dst, size_t size, const char *src)
  * (that destructor, and unloading, then find nothing left). Each
  * initialisation loads the grabber modules anew, so each registers one.
  */
-void end_devices_before_grabber_modules()
+void end_devices_before_grabber_modules(void *)
 {
 	if (theModuleZELO != nullptr)
 		theModuleZELO->uninitialize(1);
@@ -621,7 +626,9 @@ int32_t module_zelodig::_initialize(const char *argtext, _ZELOAPI_INITOPTION *bl
 	}
 
 	if (m_devicecount > 0) {
-		atexit(end_devices_before_grabber_modules);
+		// Tied to this library, as its static objects are: run at its
+		// unload too, never after it.
+		__cxa_atexit(end_devices_before_grabber_modules, nullptr, &__dso_handle);
 		// A second initialisation keeps the proxy the front already holds.
 		if (m_proxy == nullptr)
 			m_proxy = new_module_proxy();
