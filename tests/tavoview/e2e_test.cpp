@@ -406,17 +406,9 @@ int capture_frames(install &r, HZELO h, int frames)
 	ZELO_API(r, zelobuf_release);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
-	ZELO_API(r, zelocap_transferinfo);
-	ZELO_API(r, zelowait_start);
-	ZELO_API(r, zelowait_close);
 	const int alloc = zelobuf_alloc(h, frames);
 	if (alloc != 1) {
 		ADD_FAILURE() << "zelobuf_alloc " << std::hex << alloc;
-		return -1;
-	}
-	const HZELOWAIT hwait = r.open_wait(h);
-	if (hwait == nullptr) {
-		zelobuf_release(h, 0);
 		return -1;
 	}
 	int done = -1;
@@ -424,26 +416,9 @@ int capture_frames(install &r, HZELO h, int frames)
 	if (start != 1)
 		ADD_FAILURE() << "zelocap_start " << std::hex << start;
 	if (start == 1) {
-		done = 0;
-		for (int tries = 0; done < frames && tries < 50; tries++) {
-			ZELOWAIT_START w;
-			memset(&w, 0, sizeof(w));
-			w.size = sizeof(w);
-			w.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_STOPPED;
-			w.timeout = 10000;
-			if (zelowait_start(hwait, &w) != 1)
-				break;
-			ZELOCAP_TRANSFERINFO info;
-			memset(&info, 0, sizeof(info));
-			info.size = sizeof(info);
-			if (zelocap_transferinfo(h, &info) == 1)
-				done = info.nFrameCount;
-			if (w.eventhappened & ZELOWAIT_CAPEVENT_STOPPED)
-				break;
-		}
+		done = wait_frames(r, h, frames);
 		zelocap_stop(h);
 	}
-	zelowait_close(hwait);
 	zelobuf_release(h, 0);
 	return done;
 }
