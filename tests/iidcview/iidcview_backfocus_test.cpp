@@ -258,6 +258,57 @@ TEST(iidcview_backfocus, stage_failures_end_the_run)
 	}
 }
 
+// The run copies and scores whole frames of the sub-array the camera
+// reports: a capture whose frames hold fewer bytes (a short copy, or one
+// divided by digital binning), or a camera answering a sub-array of no
+// pixels or of more bytes than a frame can count, goes on as a normal
+// capture instead of reading past the frames.
+TEST(iidcview_backfocus, a_run_needs_frames_that_hold_the_cameras_subarray)
+{
+	struct Case {
+		const char *what;
+		int width, height; // the camera's answer (0: its own sub-array)
+		int divide, less;  // the delivered frame: frame bytes / divide - less
+		int kind;	   // capturemode_kind once started
+	} cases[] = {
+		{ "whole frames", 0, 0, 1, 0, 3 },
+		{ "a byte short", 0, 0, 1, 1, 0 },
+		{ "2 x 2 digital binning", 0, 0, 4, 0, 0 },
+		{ "no pixels", 64, 0, 1, 0, 0 },
+		{ "more bytes than a frame counts", 65535, 65535, 1, 0, 0 },
+	};
+	for (const Case &c : cases) {
+		rig r(camera_of("K57813-01", "1.01"));
+		ASSERT_GT(r.viewok, 0) << c.what;
+		r.grabber->stage.on = true;
+		ASSERT_GE(r.open(), 0) << c.what;
+		int coding = -1, hpos = 0, vpos = 0, width = 0, height = 0;
+		ASSERT_GE(r.grabber->iidc_getcolorcoding(coding), 0);
+		ASSERT_GE(r.grabber->iidc_getsubarray(hpos, vpos, width, height), 0);
+		ASSERT_EQ(5, coding) << "16-bit frames";
+		int64_t framebytes = (int64_t)width * height * 2;
+		ASSERT_GT(framebytes, 0);
+		if (c.width != 0 || c.height != 0) {
+			r.grabber->subarray_scripted = true;
+			r.grabber->subarray_answer[2] = c.width;
+			r.grabber->subarray_answer[3] = c.height;
+			framebytes = (int64_t)c.width * c.height * 2;
+		}
+		const int64_t copy = framebytes / c.divide - c.less;
+		r.put(ZELO_IDPROP_CAPTUREMODE, 5);
+		r.view->calib_capture = 1;
+		r.view->set_copy_framebytes(copy > INT32_MAX ? INT32_MAX : (int)copy);
+		r.view->captureex(0);
+		EXPECT_EQ(c.kind, r.view->capturemode_kind) << c.what;
+		EXPECT_EQ(c.kind == 3 ? 2 : 1, r.view->calib_capture) << c.what;
+		if (c.kind == 3) {
+			EXPECT_EQ(framebytes, r.view->bfc_framebytes) << c.what;
+		}
+		r.view->on_stop_capture(0);
+		r.view->idle();
+	}
+}
+
 TEST(iidcview_backfocus, sweep_interval_rules)
 {
 	bfcrig r;

@@ -182,6 +182,20 @@ public:
 			return f;
 		return grabiidcusb::iidc_setsubarray(h, v, w, ht);
 	}
+	// The sub-array the camera reports: its own, or these four values
+	// (hpos, vpos, hsize, vsize) once scripted.
+	bool subarray_scripted = false;
+	int subarray_answer[4] = {};
+	int iidc_getsubarray(int &hp, int &vp, int &hs, int &vs) override
+	{
+		if (!subarray_scripted)
+			return grabiidcusb::iidc_getsubarray(hp, vp, hs, vs);
+		hp = subarray_answer[0];
+		vp = subarray_answer[1];
+		hs = subarray_answer[2];
+		vs = subarray_answer[3];
+		return 1;
+	}
 	int iidc_getsubarrayinfo(int code, int &hmax, int &vmax, int &hp, int &vp, int &hu, int &vu) override
 	{
 		if (const int f = note("iidc_getsubarrayinfo", nullptr, "%d", code))
@@ -503,6 +517,8 @@ public:
 	int softstart_pending() const { return m_softstart_pending; }
 	void set_callback(callback_fromview *cb) { m_callback = cb; }
 	int softstart_count() const { return m_softstart_count; }
+	// Bytes the copy writes into a frame the capture delivers.
+	void set_copy_framebytes(int bytes) { m_copy_framebytes = bytes; }
 	// Sequential-trigger registers of the view, kept here (on: answers
 	// them; the calls are noted in seqlog).
 	bool sequential = false;

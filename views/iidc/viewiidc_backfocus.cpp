@@ -629,8 +629,13 @@ int viewiidc::captureex_setup_backfocuscalib()
 	bfc_colorcoding = coding;
 	if (coding != 0 && coding != 5)
 		return ZELOERR_UNKNOWNDATATYPE;
-	bfc_rowbytes = width * (coding == 5 ? 2 : 1);
-	bfc_framebytes = height * bfc_rowbytes;
+	// The sizes are the camera's: a frame of no pixels, or of more bytes
+	// than a frame size can count, is refused.
+	const int64_t rowbytes = (int64_t)width * (coding == 5 ? 2 : 1);
+	if (width <= 0 || height <= 0 || rowbytes * height > INT32_MAX)
+		return ZELOERR_INVALIDSUBARRAY;
+	bfc_rowbytes = (int32_t)rowbytes;
+	bfc_framebytes = (int32_t)(rowbytes * height);
 	backfocus_worker();
 	return target >= 0 ? target : 1;
 }

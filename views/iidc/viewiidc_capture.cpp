@@ -117,7 +117,10 @@ int viewiidc::captureex(int mode)
 	capture_starttrigger = is_triggermode_start() ? 1 : 0;
 	if (readable_is(ZELO_IDPROP_CAPTUREMODE, CAPTUREMODE_BACKFOCUS)) {
 		m_grabber->iidc_resetprecapture(1);
-		if (captureex_setup_backfocuscalib() < 0) {
+		// The run reads and stores whole frames of the sub-array the
+		// camera reports: a frame the capture delivers must hold one, or
+		// the capture goes on as a normal one.
+		if (captureex_setup_backfocuscalib() < 0 || (int64_t)bfc_framebytes > (int64_t)m_copy_framebytes) {
 			restore_original_setting();
 		} else {
 			if (bfc_stage_present) {
