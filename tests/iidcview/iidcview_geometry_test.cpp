@@ -279,6 +279,47 @@ TEST(IidcViewSplitView, UnchangedSubarrayWritesNoRegister)
 	EXPECT_EQ(0, r.grabber->count("iidc_regwrite"));
 }
 
+// A sub-array write the camera cannot take (here a position that puts
+// the full width past the sensor's edge) leaves every view's position as
+// it was: read back, and refused again when written again, in and out of
+// the split view.
+TEST(IidcViewSplitView, RefusedPositionLeavesTheViewsAsTheyWere)
+{
+	struct Case {
+		const char *what;
+		int sensormode;
+		int view; // the write's view (bits 24-27 of the id)
+	} cases[] = {
+		{ "split view, both views", 14, 0 },
+		{ "split view, view 1", 14, 1 },
+		{ "split view, view 2", 14, 2 },
+		{ "area", 1, 0 },
+	};
+	for (const Case &c : cases) {
+		rig r(splitcamera());
+		ASSERT_GT(r.viewok, 0) << c.what;
+		ASSERT_GE(r.open(), 0) << c.what;
+		if (c.sensormode != 1) {
+			ASSERT_EQ(1, r.write(ZELO_IDPROP_SENSORMODE, c.sensormode)) << c.what;
+		}
+		ASSERT_EQ(1, r.write(ZELO_IDPROP_SUBARRAYMODE, 2)) << c.what;
+		const uint32_t view1 = r.camera.get(CSR + 0x310C), view2 = r.camera.get(CSR + 0x3108);
+		const int id = ZELO_IDPROP_SUBARRAYHPOS | (c.view << 24);
+		for (int attempt = 0; attempt < 2; attempt++) {
+			EXPECT_EQ(ZELOERR_INVALIDSUBARRAY, r.view->set_propertyvalue(id, 8, 0, 0))
+				<< c.what << ", attempt " << attempt;
+			for (int v = c.sensormode == 14 ? 1 : 0; v <= (c.sensormode == 14 ? 2 : 0); v++) {
+				double hpos = -1;
+				EXPECT_EQ(1, r.view->get_propertyvalue(ZELO_IDPROP_SUBARRAYHPOS | (v << 24), hpos, 0, 0))
+					<< c.what;
+				EXPECT_EQ(0, hpos) << c.what << ", view " << v;
+			}
+		}
+		EXPECT_EQ(view1, r.camera.get(CSR + 0x310C)) << c.what;
+		EXPECT_EQ(view2, r.camera.get(CSR + 0x3108)) << c.what;
+	}
+}
+
 TEST(IidcViewSplitView, ReadoutDirectionCodes)
 {
 	struct Case {

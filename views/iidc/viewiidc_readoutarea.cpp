@@ -371,30 +371,49 @@ int viewiidc::set_propertyvalue_readoutarea_splitview(zelo_property *p, int opti
 				 id == ZELO_IDPROP_SUBARRAYVPOS ? IIDCCOPY_SUBARRAYVPOS :
 				 id == ZELO_IDPROP_SUBARRAYVSIZE ? IIDCCOPY_SUBARRAYVSIZE : -1;
 		zelo_property *copy = kind >= 0 ? viewcopy(kind, 0) : nullptr;
+		const double old = copy != nullptr ? copy->get_value(0) : 0;
 		if (copy != nullptr)
 			copy->set_value(value, 0, 1);
 		int hp = 0, vp = 0, hs = 0, vs = 0;
-		if (!property2subarrayparam(hp, vp, hs, vs))
-			return ZELOERR_INVALIDSUBARRAY;
-		return _set_subarrayparam(hp, vp, hs, vs);
+		int w = property2subarrayparam(hp, vp, hs, vs) ? _set_subarrayparam(hp, vp, hs, vs) : ZELOERR_INVALIDSUBARRAY;
+		if (w < 0 && copy != nullptr)
+			copy->set_value(old, 0, 1);
+		return w;
 	}
 	const int view = (option >> 24) & 0xF;
+	// The copies this write changes, with their values before it: a write
+	// the camera does not take leaves the views as they were.
+	struct {
+		zelo_property *copy;
+		double old;
+	} changed[3] = {};
+	int nchanged = 0;
+	auto change = [&](zelo_property *copy) {
+		if (copy == nullptr)
+			return;
+		changed[nchanged].copy = copy;
+		changed[nchanged].old = copy->get_value(0);
+		nchanged++;
+		copy->set_value(value, 0, 1);
+	};
 	if (id == ZELO_IDPROP_SUBARRAYHPOS || id == ZELO_IDPROP_SUBARRAYVPOS) {
 		const int kind = id == ZELO_IDPROP_SUBARRAYHPOS ? IIDCCOPY_SUBARRAYHPOS : IIDCCOPY_SUBARRAYVPOS;
 		for (int c = 1; c < 4; c++) {
 			const bool mine = (c == 1 && view == 0) || (c == 2 && view != 2) || (c == 3 && view != 1);
-			zelo_property *copy = viewcopy(kind, c);
-			if (mine && copy != nullptr)
-				copy->set_value(value, 0, 1);
+			if (mine)
+				change(viewcopy(kind, c));
 		}
 	} else if (id == ZELO_IDPROP_SUBARRAYVSIZE) {
-		zelo_property *copy = viewcopy(IIDCCOPY_SUBARRAYVSIZE, 1);
-		if (copy != nullptr)
-			copy->set_value(value, 0, 1);
+		change(viewcopy(IIDCCOPY_SUBARRAYVSIZE, 1));
 	}
+	auto fail = [&](int code) {
+		for (int i = 0; i < nchanged; i++)
+			changed[i].copy->set_value(changed[i].old, 0, 1);
+		return code;
+	};
 	int hp[2] = { 0, 0 }, vp[2] = { 0, 0 }, hs = 0, vs = 0;
 	if (!property2splitviewparam(hp, vp, hs, vs))
-		return ZELOERR_INVALIDSUBARRAY;
+		return fail(ZELOERR_INVALIDSUBARRAY);
 	int h = 1, v = 1;
 	get_binning(h, v);
 	const int code = binning_code(h, v);
@@ -402,5 +421,6 @@ int viewiidc::set_propertyvalue_readoutarea_splitview(zelo_property *p, int opti
 	if (get_propertyvalue_multiple_subarray(code, ch, cv, chs, cvs) >= 0 && ch[0] == hp[0] && ch[1] == hp[1] &&
 	    cv[0] == vp[0] && cv[1] == vp[1] && chs == hs && cvs == vs)
 		return 1;
-	return set_propertyvalue_multiple_subarray(code, hp, vp, hs, vs);
+	const int w = set_propertyvalue_multiple_subarray(code, hp, vp, hs, vs);
+	return w < 0 ? fail(w) : w;
 }
