@@ -320,6 +320,41 @@ TEST(IidcViewSplitView, RefusedPositionLeavesTheViewsAsTheyWere)
 	}
 }
 
+// At open the sub-array properties show the camera's sub-array, on a
+// camera with the split view as on one without: switching the sub-array
+// on without touching them gives the camera the same full frame.
+TEST(IidcViewSplitView, OpenShowsTheCamerasSubarray)
+{
+	const struct {
+		const char *what;
+		bool splitview;
+	} cases[] = { { "split-view camera", true }, { "plain camera", false } };
+	for (const auto &c : cases) {
+		iidcsim_config config = splitcamera();
+		config.splitview = c.splitview;
+		rig r(config);
+		ASSERT_GT(r.viewok, 0) << c.what;
+		ASSERT_EQ(c.splitview ? 1 : 0, r.view->opt_splitview_handling) << c.what;
+		ASSERT_GE(r.open(), 0) << c.what;
+		const struct {
+			int id;
+			double value;
+		} shown[] = { { ZELO_IDPROP_SUBARRAYHPOS, 0 },
+			      { ZELO_IDPROP_SUBARRAYVPOS, 0 },
+			      { ZELO_IDPROP_SUBARRAYHSIZE, 64 },
+			      { ZELO_IDPROP_SUBARRAYVSIZE, 32 } };
+		for (const auto &s : shown) {
+			double v = -1;
+			EXPECT_EQ(1, r.view->get_propertyvalue(s.id, v, 0, 0)) << c.what;
+			EXPECT_EQ(s.value, v) << c.what << std::hex << ", property 0x" << s.id;
+		}
+		ASSERT_EQ(1, r.write(ZELO_IDPROP_SUBARRAYMODE, 2)) << c.what;
+		int hp = -1, vp = -1, hs = -1, vs = -1;
+		ASSERT_GE(r.grabber->iidc_getsubarray(hp, vp, hs, vs), 0);
+		EXPECT_EQ(std::vector<int>({ 0, 0, 64, 32 }), std::vector<int>({ hp, vp, hs, vs })) << c.what;
+	}
+}
+
 TEST(IidcViewSplitView, ReadoutDirectionCodes)
 {
 	struct Case {

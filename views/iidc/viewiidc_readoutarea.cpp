@@ -164,6 +164,21 @@ int viewiidc::update_properties_readoutarea(int values, int attributes)
 					hsize->set_value(hs, 0, 1);
 				if (vsize != nullptr)
 					vsize->set_value(vs, 0, 1);
+				// A two-view camera shows the common copies outside the
+				// split view: they hold the camera's sub-array too.
+				if (copies) {
+					const struct {
+						int kind;
+						int value;
+					} rows[] = { { IIDCCOPY_SUBARRAYHPOS, hp },
+						     { IIDCCOPY_SUBARRAYVPOS, vp },
+						     { IIDCCOPY_SUBARRAYVSIZE, vs } };
+					for (const auto &row : rows) {
+						zelo_property *copy = viewcopy(row.kind, 0);
+						if (copy != nullptr)
+							copy->set_value(row.value, 0, 1);
+					}
+				}
 			}
 		} else if ((binning_option & 0x10) && binning != nullptr) {
 			int h = 1, v = 1;
