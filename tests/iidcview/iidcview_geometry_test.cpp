@@ -355,6 +355,31 @@ TEST(IidcViewSplitView, OpenShowsTheCamerasSubarray)
 	}
 }
 
+// In the split view the views' properties start from the views the camera
+// holds at open: switching the sub-array on there writes those sizes, not
+// views of one line, whether or not the properties were read in between.
+TEST(IidcViewSplitView, SplitViewStartsFromTheCamerasViews)
+{
+	for (const bool read : { true, false }) {
+		rig r(splitcamera());
+		ASSERT_GT(r.viewok, 0);
+		ASSERT_GE(r.open(), 0);
+		// The views the camera holds at open: 64 x 16 each.
+		ASSERT_EQ(64u << 16 | 16u, r.camera.get(CSR + 0x3114));
+		ASSERT_EQ(1, r.write(ZELO_IDPROP_SENSORMODE, 14));
+		if (read) {
+			double vsize = -1;
+			EXPECT_EQ(1, r.view->get_propertyvalue(ZELO_IDPROP_SUBARRAYVSIZE, vsize, 0, 0));
+			EXPECT_EQ(16, vsize);
+		}
+		ASSERT_EQ(1, r.write(ZELO_IDPROP_SUBARRAYMODE, 2)) << read;
+		EXPECT_EQ(64u << 16 | 16u, r.camera.get(CSR + 0x3114)) << read;
+		double height = -1;
+		EXPECT_EQ(1, r.view->get_propertyvalue(ZELO_IDPROP_IMAGEHEIGHT, height, 0, 0));
+		EXPECT_EQ(16, height) << read;
+	}
+}
+
 TEST(IidcViewSplitView, ReadoutDirectionCodes)
 {
 	struct Case {

@@ -130,6 +130,19 @@ int viewiidc::update_properties_readoutarea(int values, int attributes)
 			zelo_property *cvp = viewcopy_inuse(IIDCCOPY_SUBARRAYVPOS);
 			zelo_property *cvs = viewcopy_inuse(IIDCCOPY_SUBARRAYVSIZE);
 			ranges(chp, cvp, cvs, true);
+			// The views' copies start from the same unit until the split
+			// view refreshes them with its own.
+			if (m_opening && !is_sensormode_splitview()) {
+				for (int c = 1; c < 4; c++) {
+					set_range(viewcopy(IIDCCOPY_SUBARRAYHPOS, c), unit.hpos_min, unit.hpos_max,
+						  unit.hpos_step);
+					set_range(viewcopy(IIDCCOPY_SUBARRAYVPOS, c), unit.vpos_min, unit.vpos_max,
+						  unit.vpos_step);
+				}
+				zelo_property *vs1 = viewcopy(IIDCCOPY_SUBARRAYVSIZE, 1);
+				set_range(vs1, unit.vsize_step ? unit.vsize_step : unit.vsize_max, unit.vsize_max,
+					  unit.vsize_step);
+			}
 			if (is_sensormode_splitview() && chp->get_multiprop_viewinfo() == 2) {
 				for (int c = 2; c < 4; c++)
 					ranges(viewcopy(IIDCCOPY_SUBARRAYHPOS, c), viewcopy(IIDCCOPY_SUBARRAYVPOS, c),
@@ -178,6 +191,22 @@ int viewiidc::update_properties_readoutarea(int values, int attributes)
 						if (copy != nullptr)
 							copy->set_value(row.value, 0, 1);
 					}
+				}
+			}
+			// The views' copies show the views the camera holds (its
+			// registers count sensor pixels).
+			int vh[2] = { 0, 0 }, vv[2] = { 0, 0 }, vhs = 0, vvs = 0;
+			if (copies && get_propertyvalue_multiple_subarray(1, vh, vv, vhs, vvs) >= 0) {
+				const struct {
+					int kind, copy, value;
+				} rows[] = { { IIDCCOPY_SUBARRAYHPOS, 1, vh[0] }, { IIDCCOPY_SUBARRAYHPOS, 2, vh[0] },
+					     { IIDCCOPY_SUBARRAYHPOS, 3, vh[1] }, { IIDCCOPY_SUBARRAYVPOS, 1, vv[0] },
+					     { IIDCCOPY_SUBARRAYVPOS, 2, vv[0] }, { IIDCCOPY_SUBARRAYVPOS, 3, vv[1] },
+					     { IIDCCOPY_SUBARRAYVSIZE, 1, vvs } };
+				for (const auto &row : rows) {
+					zelo_property *copy = viewcopy(row.kind, row.copy);
+					if (copy != nullptr)
+						copy->set_value(row.value, 0, 1);
 				}
 			}
 		} else if ((binning_option & 0x10) && binning != nullptr) {
