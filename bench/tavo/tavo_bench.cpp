@@ -45,14 +45,16 @@ void BM_CmosCorrect(benchmark::State &state)
 	const int bits = (int)state.range(0);
 	tavocmosdata d;
 	d.width = d.height = SIDE;
-	d.dark.assign((size_t)PIXELS, 3);
+	d.set_dark(std::vector<uint16_t>((size_t)PIXELS, 3));
 	if (state.range(1))
-		d.gain.assign((size_t)PIXELS, 1.25);
+		d.set_gain(std::vector<double>((size_t)PIXELS, 1.25));
 	d.offset = 2;
+	std::vector<tavodefect> defects;
 	for (int64_t i = 0; i < state.range(2); i++) {
 		const int32_t x = (int32_t)((i * 7919) % (SIDE - 2)) + 1, y = (int32_t)((i * 104729) % (SIDE - 2)) + 1;
-		d.defects.push_back({ x, y, { 1, 1, 1, 1 }, { x - 1, x + 1, x, x }, { y, y, y - 1, y + 1 } });
+		defects.push_back({ x, y, { 1, 1, 1, 1 }, { x - 1, x + 1, x, x }, { y, y, y - 1, y + 1 } });
 	}
+	d.set_defects(std::move(defects));
 	std::vector<uint8_t> frame((size_t)PIXELS * bytes_of(bits), 40);
 	tavoframe f = { frame.data(), SIDE, SIDE, bits, 0, 0 };
 	const unsigned switches =

@@ -497,14 +497,14 @@ TEST(tavoalufamily, closing_the_host_corrected_camera_switches_its_corrections_o
 		ASSERT_EQ(c.view->set_propvalue_tavo_bgc(2), 1);
 		tavocmosdata &data = c.view->get_cmosdata(0);
 		data.width = data.height = 2;
-		data.dark.assign(4, 10);
+		data.set_dark(std::vector<uint16_t>(4, 10));
 		ASSERT_TRUE(c.view->is_need_cmos_correct());
 		if (r.uninit)
 			c.view->uninit_calibration_data();
 		else
 			EXPECT_EQ(c.view->init_calibration_data(), 1);
 		EXPECT_EQ(c.view->is_need_cmos_correct() != 0, r.corrects);
-		EXPECT_EQ(c.view->get_cmosdata(0).dark.empty(), r.uninit);
+		EXPECT_EQ(c.view->get_cmosdata(0).dark().empty(), r.uninit);
 		EXPECT_TRUE(c.sim().texts().empty());
 	}
 }

@@ -90,19 +90,21 @@ TEST(tavokernels, cmos_correction_is_the_same_in_every_build)
 		d.height = r.top + r.height;
 		const size_t cells = (size_t)d.width * d.height;
 		std::mt19937 random(7);
-		d.dark.resize(cells);
-		for (uint16_t &v : d.dark)
+		std::vector<uint16_t> dark(cells);
+		for (uint16_t &v : dark)
 			v = (uint16_t)(random() % (r.bits > 8 ? 70000u : 300u));
+		d.set_dark(std::move(dark));
 		if (r.gain) {
-			d.gain.resize(cells);
-			for (double &g : d.gain)
+			std::vector<double> gain(cells);
+			for (double &g : gain)
 				g = r.gainvalue != 0 || isnan(r.gainvalue) ? r.gainvalue : (double)(random() % 4000) / 1000.0;
+			d.set_gain(std::move(gain));
 		}
 		d.offset = r.offset;
 		// Defects inside, at the edge and outside the frame.
-		d.defects.push_back({ r.left, r.top, { 1, 2, 3, 4 }, { r.left + 1, r.left, r.left - 1, r.left }, { r.top, r.top + 1, r.top, r.top - 1 } });
-		d.defects.push_back({ r.left + r.width - 1, r.top + r.height - 1, { 5, 0, 7, 255 },
-				      { r.left + r.width - 2, 0, r.left + r.width, r.left }, { r.top, 0, r.top, r.top } });
+		d.set_defects({ { r.left, r.top, { 1, 2, 3, 4 }, { r.left + 1, r.left, r.left - 1, r.left }, { r.top, r.top + 1, r.top, r.top - 1 } },
+				{ r.left + r.width - 1, r.top + r.height - 1, { 5, 0, 7, 255 },
+				  { r.left + r.width - 2, 0, r.left + r.width, r.left }, { r.top, 0, r.top, r.top } } });
 		const std::vector<uint8_t> input = pixels_of(r.bits, (int64_t)r.width * r.height, 11);
 		const unsigned switches = TAVOCMOS_DARK | TAVOCMOS_DEFECT | (r.gain ? (unsigned)TAVOCMOS_GAIN : 0u);
 		same_at_every_level([&]() {

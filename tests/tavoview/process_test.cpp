@@ -3,6 +3,7 @@
 // subtraction and the CMOS correction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <thread>
@@ -120,8 +121,8 @@ tavocmosdata sensor_set()
 	tavocmosdata d;
 	d.width = 4;
 	d.height = 3;
-	d.dark.assign(12, 10);
-	d.gain.assign(12, 2.0);
+	d.set_dark(std::vector<uint16_t>(12, 10));
+	d.set_gain(std::vector<double>(12, 2.0));
 	d.offset = 0;
 	return d;
 }
@@ -159,7 +160,7 @@ TEST(tavocmos, a_defect_takes_the_weighted_mean_of_its_neighbours_inside_the_fra
 	tavocmosdata d = sensor_set();
 	// Defect (2, 1) in sensor pixels; a sub-array from (1, 0) of 3 x 2 holds it.
 	tavodefect e = { 2, 1, { 3, 1, 5, 0 }, { 1, 3, 2, 2 }, { 1, 1, 5, 0 } };
-	d.defects.push_back(e);
+	d.set_defects({ e });
 	uint16_t frame[6] = { 0, 0, 0, 100, 7, 200 }; // row 1: sensor x 1, 2, 3
 	tavoframe f = { frame, 3, 2, 16, 1, 0 };
 	ASSERT_EQ(tavo_cmos_correct(f, d, TAVOCMOS_DEFECT, 0), 1);
@@ -167,7 +168,7 @@ TEST(tavocmos, a_defect_takes_the_weighted_mean_of_its_neighbours_inside_the_fra
 	EXPECT_EQ(frame[4], 125);
 	// A defect outside the frame, and one without neighbours inside, stay.
 	tavodefect alone = { 1, 0, { 1, 0, 0, 0 }, { 9, 0, 0, 0 }, { 9, 0, 0, 0 } };
-	d.defects.assign(1, alone);
+	d.set_defects({ alone });
 	frame[0] = 42;
 	tavo_cmos_correct(f, d, TAVOCMOS_DEFECT, 0);
 	EXPECT_EQ(frame[0], 42);
@@ -184,7 +185,7 @@ TEST(tavocmos, correction_needs_data_that_covers_the_frame)
 		unsigned switches;
 	} rows[] = {
 		{ "no data loaded", tavocmosdata(), f, TAVOCMOS_DARK },
-		{ "a gain table asked for but missing", [] { tavocmosdata d = sensor_set(); d.gain.clear(); return d; }(), f,
+		{ "a gain table asked for but missing", [] { tavocmosdata d = sensor_set(); d.set_gain({}); return d; }(), f,
 		  TAVOCMOS_DARK | TAVOCMOS_GAIN },
 		{ "a frame past the data's rows", sensor_set(), { frame, 4, 3, 16, 0, 1 }, TAVOCMOS_DARK },
 		{ "a frame wider than the data", sensor_set(), { frame, 5, 2, 16, 0, 0 }, TAVOCMOS_DARK },
@@ -201,7 +202,11 @@ TEST(tavocmos, correction_needs_data_that_covers_the_frame)
 
 // The dark and gain pass split by rows over the copy workers gives the
 // bytes of one thread running the plain loops, at every build the
-// processor runs; the defects after it see every row corrected.
+// processor runs; the defects after it see every row corrected. Tables
+// whose values a float and a byte hold (gains of a few binary digits, dark
+// values below 256) are read through those narrower copies: they give the
+// bytes of the same tables read as doubles and 16-bit values, which one
+// value no copy holds, in a sensor pixel outside every frame, forces.
 TEST(tavocmos, rows_shared_with_the_copy_workers_give_the_bytes_of_the_plain_loops)
 {
 	copybands bands;
@@ -211,34 +216,58 @@ TEST(tavocmos, rows_shared_with_the_copy_workers_give_the_bytes_of_the_plain_loo
 		int bits, width, height, left, top;
 		bool gain;
 		int already;
+		bool narrow;	// tables the narrower copies hold
 	} rows[] = {
-		{ "8-bit with gain, odd size inside the sensor", 8, 37, 29, 2, 1, true, 0 },
-		{ "16-bit with gain", 16, 41, 23, 0, 0, true, 0 },
-		{ "12-bit without gain", 12, 35, 31, 1, 2, false, 0 },
-		{ "8-bit without gain, already subtracted", 8, 40, 25, 0, 3, false, 1 },
-		{ "one row", 16, 45, 1, 0, 4, true, 0 },
-		{ "one pixel", 8, 1, 1, 3, 3, true, 0 },
+		{ "8-bit with gain, odd size inside the sensor", 8, 37, 29, 2, 1, true, 0, false },
+		{ "16-bit with gain", 16, 41, 23, 0, 0, true, 0, false },
+		{ "12-bit without gain", 12, 35, 31, 1, 2, false, 0, false },
+		{ "8-bit without gain, already subtracted", 8, 40, 25, 0, 3, false, 1, false },
+		{ "one row", 16, 45, 1, 0, 4, true, 0, false },
+		{ "one pixel", 8, 1, 1, 3, 3, true, 0, false },
+		{ "narrow tables, 8-bit with gain, odd size inside the sensor", 8, 37, 29, 2, 1, true, 0, true },
+		{ "narrow tables, 16-bit with gain", 16, 41, 23, 0, 0, true, 0, true },
+		{ "narrow tables, 12-bit without gain", 12, 35, 31, 1, 2, false, 0, true },
+		{ "narrow tables, 8-bit with gain, already subtracted", 8, 40, 25, 0, 3, true, 1, true },
+		{ "narrow tables, one row", 16, 45, 1, 0, 4, true, 0, true },
+		{ "narrow tables, one pixel", 8, 1, 1, 3, 3, true, 0, true },
 	};
 	const int sensorwidth = 48, sensorheight = 33;
+	const size_t cells = (size_t)sensorwidth * sensorheight;
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.what);
+		ASSERT_LT(r.left + r.width, sensorwidth);	// the last pixel lies outside
 		tavocmosdata d;
 		d.width = sensorwidth;
 		d.height = sensorheight;
 		std::mt19937 random(5);
-		d.dark.resize((size_t)sensorwidth * sensorheight);
-		for (uint16_t &v : d.dark)
-			v = (uint16_t)(random() % (r.bits > 8 ? 5000u : 200u));
+		std::vector<uint16_t> dark(cells);
+		for (uint16_t &v : dark)
+			v = (uint16_t)(random() % (r.narrow ? 256u : r.bits > 8 ? 5000u : 200u));
+		std::vector<double> gain;
 		if (r.gain) {
-			d.gain.resize(d.dark.size());
-			for (double &g : d.gain)
-				g = (double)(random() % 3000) / 997.0;
+			gain.resize(cells);
+			for (double &g : gain)
+				g = (double)(random() % 3000) / (r.narrow ? 1024.0 : 997.0);
 		}
 		d.offset = 6;
 		// Defects at the frame's corners with neighbours in and outside it.
 		const int right = r.left + r.width - 1, bottom = r.top + r.height - 1;
-		d.defects.push_back({ r.left, r.top, { 1, 2, 3, 4 }, { r.left + 1, r.left, r.left - 1, r.left }, { r.top, r.top + 1, r.top, r.top - 1 } });
-		d.defects.push_back({ right, bottom, { 5, 6, 7, 8 }, { right - 1, right, right + 1, right }, { bottom, bottom - 1, bottom, bottom + 1 } });
+		d.set_defects({ { r.left, r.top, { 1, 2, 3, 4 }, { r.left + 1, r.left, r.left - 1, r.left }, { r.top, r.top + 1, r.top, r.top - 1 } },
+				{ right, bottom, { 5, 6, 7, 8 }, { right - 1, right, right + 1, right }, { bottom, bottom - 1, bottom, bottom + 1 } } });
+		tavocmosdata wide = d;
+		d.set_dark(dark);
+		d.set_gain(gain);
+		dark.back() = 256;
+		if (r.gain)
+			gain.back() = 0.1;
+		wide.set_dark(dark);
+		wide.set_gain(gain);
+		if (r.narrow) {
+			EXPECT_FALSE(d.dark_bytes().empty());
+		}
+		EXPECT_EQ(!d.gain_floats().empty(), r.narrow && r.gain);
+		EXPECT_TRUE(wide.dark_bytes().empty());
+		EXPECT_TRUE(wide.gain_floats().empty());
 		const int bytes = r.bits > 8 ? 2 : 1;
 		std::vector<uint8_t> input((size_t)r.width * r.height * bytes);
 		for (uint8_t &v : input)
@@ -247,21 +276,172 @@ TEST(tavocmos, rows_shared_with_the_copy_workers_give_the_bytes_of_the_plain_loo
 			for (size_t i = 1; i < input.size(); i += 2)
 				input[i] &= (uint8_t)((1u << (r.bits - 8)) - 1);
 		const unsigned switches = TAVOCMOS_DARK | TAVOCMOS_DEFECT | (r.gain ? (unsigned)TAVOCMOS_GAIN : 0u);
-		auto corrected = [&](copybands *with) {
+		auto corrected = [&](const tavocmosdata &set, copybands *with) {
 			std::vector<uint8_t> frame = input;
 			tavoframe f = { frame.data(), r.width, r.height, r.bits, r.left, r.top };
-			EXPECT_EQ(tavo_cmos_correct(f, d, switches, r.already, with), 1);
+			EXPECT_EQ(tavo_cmos_correct(f, set, switches, r.already, with), 1);
 			return frame;
 		};
 		widekernel_cap(WIDEKERNEL_BASELINE);
-		const std::vector<uint8_t> plain = corrected(nullptr);
+		const std::vector<uint8_t> plain = corrected(wide, nullptr);
 		for (int level : { WIDEKERNEL_BASELINE, WIDEKERNEL_SSSE3, WIDEKERNEL_AVX2 }) {
 			if (!widekernel_runs(level))
 				continue;
 			widekernel_cap(level);
-			EXPECT_EQ(corrected(&bands), plain) << "level " << level;
+			EXPECT_EQ(corrected(d, &bands), plain) << "level " << level;
+			EXPECT_EQ(corrected(d, nullptr), plain) << "level " << level << ", one thread";
+			EXPECT_EQ(corrected(wide, &bands), plain) << "level " << level << ", wide tables";
 		}
 		widekernel_cap(WIDEKERNEL_WIDEST);
+	}
+}
+
+// A gain a float does not hold is used as it is, whatever the gains a set
+// held before: 10 x 0.7 is 7, and 6 with 0.7's float.
+TEST(tavocmos, a_gain_table_a_float_does_not_hold_stays_double)
+{
+	tavocmosdata d;
+	d.width = 2;
+	d.height = 1;
+	d.set_dark({ 0, 0 });
+	struct row {
+		const char *what;
+		std::vector<double> gain;
+		int expected;
+	} rows[] = {
+		{ "exact gains", { 0.5, 0.5 }, 5 },
+		{ "one gain a float does not hold, replacing exact ones", { 0.7, 0.5 }, 7 },
+		{ "exact gains replacing inexact ones", { 0.25, 0.5 }, 2 },
+		{ "other exact gains", { 1.5, 0.5 }, 15 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		d.set_gain(r.gain);
+		for (int level : { WIDEKERNEL_BASELINE, WIDEKERNEL_AVX2 }) {
+			if (!widekernel_runs(level))
+				continue;
+			widekernel_cap(level);
+			uint8_t pixel = 10;
+			tavoframe f = { &pixel, 1, 1, 8, 0, 0 };
+			ASSERT_EQ(tavo_cmos_correct(f, d, TAVOCMOS_DARK | TAVOCMOS_GAIN, 0), 1);
+			EXPECT_EQ(pixel, r.expected) << "level " << level;
+		}
+		widekernel_cap(WIDEKERNEL_WIDEST);
+	}
+}
+
+// Each defect in list order replaced by the weighted mean of its
+// neighbours inside the frame, as it reads them at its turn.
+template <typename T>
+void listed_defects(T *p, const tavoframe &f, const std::vector<tavodefect> &list)
+{
+	auto inside = [&](int x, int y) { return x >= f.left && y >= f.top && x < f.left + f.width && y < f.top + f.height; };
+	auto at = [&](int x, int y) -> T & { return p[(y - f.top) * f.width + (x - f.left)]; };
+	for (const tavodefect &e : list) {
+		if (!inside(e.x, e.y))
+			continue;
+		uint64_t sum = 0, weights = 0;
+		for (int i = 0; i < 4; i++) {
+			if (e.weight[i] != 0 && inside(e.nx[i], e.ny[i])) {
+				sum += (uint64_t)e.weight[i] * at(e.nx[i], e.ny[i]);
+				weights += e.weight[i];
+			}
+		}
+		if (weights != 0)
+			at(e.x, e.y) = (T)(sum / weights);
+	}
+}
+
+// Random defects over a 30 x 22 sensor, neighbours within three pixels
+// (some outside the sensor or any frame); with `apart`, no neighbour is
+// another defect's pixel.
+std::vector<tavodefect> random_defects(int count, bool apart, uint32_t seed)
+{
+	std::mt19937 random(seed);
+	std::vector<std::pair<int, int>> at;
+	for (int k = 0; k < count; k++)
+		at.push_back({ (int)(random() % 30), (int)(random() % 22) });
+	auto taken = [&](int x, int y) { return std::find(at.begin(), at.end(), std::make_pair(x, y)) != at.end(); };
+	std::vector<tavodefect> list;
+	for (const auto &p : at) {
+		tavodefect e = { p.first, p.second, {}, {}, {} };
+		for (int i = 0; i < 4; i++) {
+			int x, y;
+			do {
+				x = p.first + (int)(random() % 7) - 3;
+				y = p.second + (int)(random() % 7) - 3;
+			} while (apart && taken(x, y));
+			e.nx[i] = x;
+			e.ny[i] = y;
+			e.weight[i] = (uint8_t)(i == 3 ? random() % 2 * 255 : random() % 256);
+		}
+		list.push_back(e);
+	}
+	return list;
+}
+
+// The defect pass, however it orders or shares the defects, gives the
+// bytes of the list corrected in order: lists whose defects read no other
+// defect (pixel order, rows shared with the workers) and lists whose
+// defects read others (the list's order), over frames at different origins
+// of the sensor, the same set corrected in turn.
+TEST(tavocmos, the_defect_pass_gives_the_bytes_of_the_list_in_order)
+{
+	copybands bands;
+	bands.set_split_bytes(0);
+	const tavodefect chain_a = { 5, 5, { 1, 0, 0, 0 }, { 6, 0, 0, 0 }, { 5, 0, 0, 0 } };
+	const tavodefect chain_b = { 6, 5, { 1, 1, 0, 0 }, { 7, 6, 0, 0 }, { 5, 4, 0, 0 } };
+	const tavodefect itself = { 8, 7, { 3, 1, 0, 0 }, { 8, 9, 0, 0 }, { 7, 7, 0, 0 } };
+	std::vector<tavodefect> corners;
+	for (int x : { 0, 3, 29 })
+		for (int y : { 0, 2, 21 })
+			corners.push_back({ x, y, { 9, 8, 7, 6 }, { x - 1, x + 1, x, x }, { y, y, y - 1, y + 1 } });
+	struct row {
+		const char *what;
+		std::vector<tavodefect> list;
+		bool apart;	// on the whole sensor, no defect reads another
+	} rows[] = {
+		{ "no defect reads another", random_defects(60, true, 1), true },
+		{ "defects read others", random_defects(60, false, 2), false },
+		{ "a defect reads one after it in pixel order, listed after it", { chain_b, chain_a }, false },
+		{ "the same pixel twice, reading itself", { itself, chain_a, itself }, true },
+		{ "corners and edges of the sensor and the frames", corners, true },
+		{ "none", {}, true },
+	};
+	const struct {
+		int width, height, left, top;
+	} frames[] = { { 30, 22, 0, 0 }, { 17, 9, 3, 2 }, { 30, 1, 0, 5 }, { 1, 1, 8, 7 }, { 27, 19, 3, 3 } };
+	for (const row &r : rows) {
+		tavocmosdata d;
+		d.width = 30;
+		d.height = 22;
+		d.set_defects(r.list);
+		EXPECT_EQ(d.defect_plan(30, 22, 0, 0).independent, r.apart) << r.what;
+		for (const auto &g : frames) {
+			for (int bits : { 8, 16 }) {
+				SCOPED_TRACE(testing::Message() << r.what << ", " << g.width << " x " << g.height << " at " << g.left
+								<< ", " << g.top << ", " << bits << " bits");
+				const std::vector<uint8_t> input = [&] {
+					std::mt19937 random(4);
+					std::vector<uint8_t> v((size_t)g.width * g.height * (bits > 8 ? 2 : 1));
+					for (uint8_t &b : v)
+						b = (uint8_t)random();
+					return v;
+				}();
+				std::vector<uint8_t> expected = input;
+				tavoframe f = { expected.data(), g.width, g.height, bits, g.left, g.top };
+				if (bits > 8)
+					listed_defects((uint16_t *)expected.data(), f, r.list);
+				else
+					listed_defects(expected.data(), f, r.list);
+				for (copybands *with : { (copybands *)nullptr, &bands }) {
+					std::vector<uint8_t> frame = input;
+					f.pixels = frame.data();
+					ASSERT_EQ(tavo_cmos_correct(f, d, TAVOCMOS_DEFECT, 0, with), 1);
+					EXPECT_EQ(frame, expected) << (with ? "shared" : "one thread");
+				}
+			}
+		}
 	}
 }
 

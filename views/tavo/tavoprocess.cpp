@@ -6,7 +6,11 @@
  */
 #include "tavoprocess.h"
 
+#include <float.h>
+#include <math.h>
 #include <string.h>
+
+#include <algorithm>
 
 #include "copybands.h"
 #include "widekernel.h"
@@ -55,15 +59,17 @@ uint32_t top_of(int bits)
 }
 
 /* One row; the branches are hoisted out of the pixel loop so that it
- * compiles to straight vector code. */
-template <typename T, bool GAIN, bool SUBTRACT>
-void correct_row(T *row, int32_t n, const uint16_t *dark, const double *g, double offset, double top)
+ * compiles to straight vector code. D is the dark table's type and G the
+ * gain table's: a narrower copy that holds the same values gives the same
+ * arithmetic (a float gain is widened to the double it came from). */
+template <typename T, typename D, typename G, bool GAIN, bool SUBTRACT>
+void correct_row(T *row, int32_t n, const D *dark, const G *g, double offset, double top)
 {
 	for (int32_t x = 0; x < n; x++) {
 		double v = (double)row[x];
 		if (SUBTRACT)
 			v -= dark[x];
-		v = GAIN ? v * g[x] + offset : v + offset;
+		v = GAIN ? v * (double)g[x] + offset : v + offset;
 		v = v > 0 ? v : 0;	// also a gain that is not a number
 		v = v < top ? v : top;
 		row[x] = (T)v;
@@ -71,8 +77,8 @@ void correct_row(T *row, int32_t n, const uint16_t *dark, const double *g, doubl
 }
 
 #ifdef WIDEKERNEL_X86
-/* Eight pixels widened to 32 bits, and eight 32-bit values within the
- * pixel's range stored as pixels. */
+/* Eight pixels widened to 32 bits, and eight 32-bit values at most the
+ * pixel's top stored as pixels (a value below 0 as 0: the packs saturate). */
 __attribute__((target("avx2"))) inline __m256i widen8(const uint8_t *p)
 {
 	return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
@@ -95,20 +101,44 @@ __attribute__((target("avx2"))) inline void narrow8(uint16_t *p, __m256i v)
 			 _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
 }
 
-/* Four values of the plain loop's arithmetic: the same operations in the
- * same order (no fused multiply-add), clamped as it clamps. */
-template <bool GAIN>
-__attribute__((target("avx2"))) inline __m128i correct4(__m128i p, const double *g, __m256d offset, __m256d top)
+/* Sixteen dark values in 16-bit lanes. */
+__attribute__((target("avx2"))) inline __m256i dark16(const uint16_t *d)
 {
-	__m256d v = _mm256_cvtepi32_pd(p);
-	v = GAIN ? _mm256_add_pd(_mm256_mul_pd(v, _mm256_loadu_pd(g)), offset) : _mm256_add_pd(v, offset);
-	v = _mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), top);
-	return _mm256_cvttpd_epi32(v);
+	return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d));
 }
 
-template <typename T, bool GAIN, bool SUBTRACT>
-__attribute__((target("avx2"))) void correct_row_avx2(T *row, int32_t n, const uint16_t *dark, const double *g,
-						      double offset, double top)
+__attribute__((target("avx2"))) inline __m256i dark16(const uint8_t *d)
+{
+	return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d)));
+}
+
+/* Four gains as doubles. */
+__attribute__((target("avx2"))) inline __m256d gain4(const double *g)
+{
+	return _mm256_loadu_pd(g);
+}
+
+__attribute__((target("avx2"))) inline __m256d gain4(const float *g)
+{
+	return _mm256_cvtps_pd(_mm_loadu_ps(g));
+}
+
+/* Four values of the plain loop's arithmetic: the same operations in the
+ * same order (no fused multiply-add), clamped as it clamps. Only the top
+ * is clamped here (a value that is not a number is kept by the operand
+ * order): what is below 0, not a number or too far below for 32 bits
+ * truncates to a value at most 0, which narrow8 stores as 0. */
+template <bool GAIN, typename G>
+__attribute__((target("avx2"))) inline __m128i correct4(__m128i p, const G *g, __m256d offset, __m256d top)
+{
+	__m256d v = _mm256_cvtepi32_pd(p);
+	v = GAIN ? _mm256_add_pd(_mm256_mul_pd(v, gain4(g)), offset) : _mm256_add_pd(v, offset);
+	return _mm256_cvttpd_epi32(_mm256_min_pd(top, v));
+}
+
+template <typename T, typename D, typename G, bool GAIN, bool SUBTRACT>
+__attribute__((target("avx2"))) void correct_row_avx2(T *row, int32_t n, const D *dark, const G *g, double offset,
+						      double top)
 {
 	const __m256d off = _mm256_set1_pd(offset), hi = _mm256_set1_pd(top);
 	int32_t x = 0;
@@ -124,7 +154,7 @@ __attribute__((target("avx2"))) void correct_row_avx2(T *row, int32_t n, const u
 			__m256i p = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x)));
 			p = _mm256_add_epi16(p, up);
 			if (SUBTRACT)
-				p = _mm256_subs_epu16(p, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dark + x)));
+				p = _mm256_subs_epu16(p, dark16(dark + x));
 			p = _mm256_min_epu16(_mm256_subs_epu16(p, down), top8);
 			_mm_storeu_si128(reinterpret_cast<__m128i *>(row + x),
 					 _mm_packus_epi16(_mm256_castsi256_si128(p), _mm256_extracti128_si256(p, 1)));
@@ -154,7 +184,7 @@ __attribute__((target("avx2"))) void correct_row_avx2(T *row, int32_t n, const u
 		narrow8(row + x, _mm256_set_m128i(up, lo));
 	}
 	if (x < n)
-		correct_row<T, GAIN, SUBTRACT>(row + x, n - x, dark + x, GAIN ? g + x : nullptr, offset, top);
+		correct_row<T, D, G, GAIN, SUBTRACT>(row + x, n - x, dark + x, GAIN ? g + x : nullptr, offset, top);
 }
 
 template <typename T>
@@ -266,7 +296,31 @@ void subtract_any(T *p, const T *r, int64_t pixels)
 	subtract(p, r, pixels);
 }
 
-/* The dark frame and gain table pass over a band of a frame's rows. */
+/* A row loop over untyped tables, the widest build the processor runs
+ * chosen per row. */
+template <typename T>
+using rowloop = void (*)(T *, int32_t, const void *, const void *, double, double);
+
+template <typename T, typename D, typename G, bool GAIN, bool SUBTRACT>
+void row_any(T *row, int32_t n, const void *dark, const void *g, double offset, double top)
+{
+#ifdef WIDEKERNEL_X86
+	if (widekernel_avx2())
+		return correct_row_avx2<T, D, G, GAIN, SUBTRACT>(row, n, (const D *)dark, (const G *)g, offset, top);
+#endif
+	correct_row<T, D, G, GAIN, SUBTRACT>(row, n, (const D *)dark, (const G *)g, offset, top);
+}
+
+template <typename T, typename D, bool SUBTRACT>
+rowloop<T> row_with_dark(bool gain, bool floats)
+{
+	if (!gain)
+		return row_any<T, D, double, false, SUBTRACT>;
+	return floats ? row_any<T, D, float, true, SUBTRACT> : row_any<T, D, double, true, SUBTRACT>;
+}
+
+/* The dark frame and gain table pass over a band of a frame's rows, with
+ * the narrowest copy of each table there is. */
 struct correctjob {
 	const tavoframe *f;
 	const tavocmosdata *d;
@@ -283,26 +337,72 @@ void correct_rows(const void *job, int32_t row0, int32_t rows, const std::atomic
 	const double top = top_of(f.bits);
 	const double offset = d.offset;
 	const bool gain = (j.switches & TAVOCMOS_GAIN) != 0;
+	const bool floats = gain && !d.gain_floats().empty();
 	const bool subtract = !j.already;
-	typedef void (*rowloop)(T *, int32_t, const uint16_t *, const double *, double, double);
-	rowloop rows4[4] = { correct_row<T, true, true>, correct_row<T, true, false>, correct_row<T, false, true>,
-			     correct_row<T, false, false> };
-#ifdef WIDEKERNEL_X86
-	if (widekernel_avx2()) {
-		rows4[0] = correct_row_avx2<T, true, true>;
-		rows4[1] = correct_row_avx2<T, true, false>;
-		rows4[2] = correct_row_avx2<T, false, true>;
-		rows4[3] = correct_row_avx2<T, false, false>;
-	}
-#endif
-	const rowloop row_of = rows4[(gain ? 0 : 2) + (subtract ? 0 : 1)];
+	const bool darkbytes = subtract && !d.dark_bytes().empty();
+	const rowloop<T> row_of = !subtract ? row_with_dark<T, uint16_t, false>(gain, floats)
+				  : darkbytes ? row_with_dark<T, uint8_t, true>(gain, floats)
+					      : row_with_dark<T, uint16_t, true>(gain, floats);
+	const size_t darksize = darkbytes ? 1 : 2, gainsize = floats ? 4 : 8;
+	const uint8_t *dark = darkbytes ? d.dark_bytes().data() : (const uint8_t *)d.dark().data();
+	const uint8_t *g = !gain ? nullptr : floats ? (const uint8_t *)d.gain_floats().data() : (const uint8_t *)d.gain().data();
 	for (int32_t y = row0; y < row0 + rows; y++) {
 		T *row = (T *)f.pixels + (int64_t)y * f.width;
-		const int64_t at = (int64_t)(f.top + y) * d.width + f.left;
-		row_of(row, f.width, d.dark.data() + at, gain ? d.gain.data() + at : nullptr, offset, top);
+		const size_t at = (size_t)((int64_t)(f.top + y) * d.width + f.left);
+		row_of(row, f.width, subtract ? dark + at * darksize : nullptr, gain ? g + at * gainsize : nullptr, offset, top);
 	}
 }
 
+/* One defect of a plan: the weighted mean of its neighbours. Four weights
+ * below 256 times pixels below 2^16 stay below 2^32: a 32-bit sum and
+ * division, far quicker than a 64-bit one. An unused neighbour has weight
+ * 0 and reads the defect's own pixel. */
+template <typename T>
+inline void correct_entry(T *p, const tavodefectplan::entry &e)
+{
+	const T *at = p + e.at;
+	const uint32_t sum = (uint32_t)e.weight[0] * at[e.delta[0]] + (uint32_t)e.weight[1] * at[e.delta[1]] +
+			     (uint32_t)e.weight[2] * at[e.delta[2]] + (uint32_t)e.weight[3] * at[e.delta[3]];
+	p[e.at] = (T)(sum / e.weights);
+}
+
+/* A plan in the list's order: defects lie anywhere in the frame, so the
+ * rows of one a few places ahead are asked for while this one is
+ * corrected. */
+template <typename T>
+void correct_listed(T *p, const tavodefectplan &plan)
+{
+	const size_t count = plan.entries.size();
+	const size_t ahead = 16;
+	for (size_t k = 0; k < count; k++) {
+		if (k + ahead < count) {
+			const tavodefectplan::entry &later = plan.entries[k + ahead];
+			for (int i = 0; i < 4; i++)
+				__builtin_prefetch(p + later.at + later.delta[i]);
+		}
+		correct_entry(p, plan.entries[k]);
+	}
+}
+
+/* A band of rows of an independent plan (in pixel order). */
+struct defectjob {
+	void *pixels;
+	const tavodefectplan *plan;
+};
+
+template <typename T>
+void correct_defect_rows(const void *job, int32_t row0, int32_t rows, const std::atomic<int> *)
+{
+	const defectjob &j = *(const defectjob *)job;
+	T *p = (T *)j.pixels;
+	const tavodefectplan &plan = *j.plan;
+	const uint32_t to = plan.rowstart[(size_t)row0 + (size_t)rows];
+	for (uint32_t k = plan.rowstart[(size_t)row0]; k < to; k++)
+		correct_entry(p, plan.entries[k]);
+}
+
+/* The plain loop over the list, for frames and lists too large for a
+ * plan's 32-bit offsets. */
 template <typename T>
 void correct_defects(const tavoframe &f, const tavocmosdata &d)
 {
@@ -310,37 +410,46 @@ void correct_defects(const tavoframe &f, const tavocmosdata &d)
 	auto inside = [&](int32_t x, int32_t y) {
 		return x >= f.left && y >= f.top && x - f.left < f.width && y - f.top < f.height;
 	};
-	const size_t count = d.defects.size();
-	const size_t ahead = 16;
-	for (size_t k = 0; k < count; k++) {
-		/* Defects lie anywhere in the frame: ask for the rows of one a
-		 * few places ahead while this one is corrected. */
-		if (k + ahead < count) {
-			const tavodefect &later = d.defects[k + ahead];
-			if (inside(later.x, later.y)) {
-				const T *at = p + (int64_t)(later.y - f.top) * f.width + (later.x - f.left);
-				__builtin_prefetch(at);
-				if (later.y > f.top)
-					__builtin_prefetch(at - f.width);
-				if (later.y - f.top + 1 < f.height)
-					__builtin_prefetch(at + f.width);
-			}
-		}
-		const tavodefect &e = d.defects[k];
+	for (const tavodefect &e : d.defects()) {
 		if (!inside(e.x, e.y))
 			continue;
-		/* Four weights below 256 times pixels below 2^16 stay below 2^32:
-		 * a 32-bit sum and division, far quicker than a 64-bit one. */
-		uint32_t sum = 0, weights = 0;
+		uint64_t sum = 0, weights = 0;
 		for (int i = 0; i < 4; i++) {
 			if (e.weight[i] == 0 || !inside(e.nx[i], e.ny[i]))
 				continue;
-			sum += (uint32_t)e.weight[i] * p[(int64_t)(e.ny[i] - f.top) * f.width + (e.nx[i] - f.left)];
+			sum += (uint64_t)e.weight[i] * p[(int64_t)(e.ny[i] - f.top) * f.width + (e.nx[i] - f.left)];
 			weights += e.weight[i];
 		}
 		if (weights != 0)
 			p[(int64_t)(e.y - f.top) * f.width + (e.x - f.left)] = (T)(sum / weights);
 	}
+}
+
+/* Pixels of a frame a plan addresses: its offsets and counts are 32-bit. */
+const int64_t PLAN_PIXELS = INT32_MAX;
+
+/* The defect work a plan's pass counts as, in bytes of a memcpy taking as
+ * long per defect (they are scattered over the frame's rows). */
+const int64_t DEFECT_WORK = 64;
+
+template <typename T>
+void correct_defects(const tavoframe &f, const tavocmosdata &d, copybands *bands)
+{
+	if ((int64_t)f.width * f.height > PLAN_PIXELS || d.defects().size() > UINT32_MAX) {
+		correct_defects<T>(f, d);
+		return;
+	}
+	const tavodefectplan &plan = d.defect_plan(f.width, f.height, f.left, f.top);
+	if (!plan.independent) {
+		correct_listed((T *)f.pixels, plan);
+		return;
+	}
+	const defectjob job = { f.pixels, &plan };
+	const int64_t work = (int64_t)plan.entries.size() * DEFECT_WORK;
+	if (bands != nullptr && bands->worth_splitting(work))
+		bands->run(correct_defect_rows<T>, &job, f.height);
+	else
+		correct_defect_rows<T>(&job, 0, f.height, nullptr);
 }
 
 } // namespace
@@ -511,9 +620,9 @@ int tavo_cmos_correct(const tavoframe &f, const tavocmosdata &d, unsigned switch
 	const int64_t cells = (int64_t)d.width * d.height;
 	if ((int64_t)f.left + f.width > d.width || (int64_t)f.top + f.height > d.height)
 		return 0;
-	if ((switches & TAVOCMOS_DARK) && (int64_t)d.dark.size() != cells)
+	if ((switches & TAVOCMOS_DARK) && (int64_t)d.dark().size() != cells)
 		return 0;
-	if ((switches & TAVOCMOS_GAIN) && (int64_t)d.gain.size() != cells)
+	if ((switches & TAVOCMOS_GAIN) && (int64_t)d.gain().size() != cells)
 		return 0;
 	const int wide = f.bits > 8;
 	if (switches & TAVOCMOS_DARK) {
@@ -523,8 +632,10 @@ int tavo_cmos_correct(const tavoframe &f, const tavocmosdata &d, unsigned switch
 		 * rows are shared with the workers, which read the tables at
 		 * once, each at its own rows. Its work counts as a copy of the
 		 * bytes the pass reads and writes. */
+		const bool floats = !d.gain_floats().empty(), darkbytes = !d.dark_bytes().empty();
 		const int64_t work = (int64_t)f.width * f.height *
-				     ((wide ? 4 : 2) + ((switches & TAVOCMOS_GAIN) ? 8 : 0) + (already_subtracted ? 0 : 2));
+				     ((wide ? 4 : 2) + ((switches & TAVOCMOS_GAIN) ? (floats ? 4 : 8) : 0) +
+				      (already_subtracted ? 0 : darkbytes ? 1 : 2));
 		if (bands != nullptr && bands->worth_splitting(work))
 			bands->run(rows, &job, f.height);
 		else
@@ -532,9 +643,106 @@ int tavo_cmos_correct(const tavoframe &f, const tavocmosdata &d, unsigned switch
 	}
 	if (switches & TAVOCMOS_DEFECT) {
 		if (wide)
-			correct_defects<uint16_t>(f, d);
+			correct_defects<uint16_t>(f, d, bands);
 		else
-			correct_defects<uint8_t>(f, d);
+			correct_defects<uint8_t>(f, d, bands);
 	}
 	return 1;
+}
+
+void tavocmosdata::set_dark(std::vector<uint16_t> dark)
+{
+	m_dark = std::move(dark);
+	m_darkbytes.clear();
+	bool bytes = !m_dark.empty();
+	for (uint16_t v : m_dark)
+		bytes = bytes && v < 256;
+	/* Half the table's bytes are read per frame. */
+	if (bytes)
+		m_darkbytes.assign(m_dark.begin(), m_dark.end());
+	m_darkbytes.shrink_to_fit();
+}
+
+void tavocmosdata::set_gain(std::vector<double> gain)
+{
+	m_gain = std::move(gain);
+	m_gainfloats.clear();
+	/* A gain that is not a number makes any pixel 0 whatever its bits; a
+	 * denormal float is left out, as a processor that flushes them would
+	 * widen it to 0. */
+	bool floats = !m_gain.empty();
+	for (double g : m_gain) {
+		const float f = (float)g;
+		floats = floats && (isnan(g) || ((double)f == g && (f == 0 || fabsf(f) >= FLT_MIN)));
+		if (!floats)
+			break;
+	}
+	if (floats)
+		m_gainfloats.assign(m_gain.begin(), m_gain.end());
+	m_gainfloats.shrink_to_fit();
+}
+
+void tavocmosdata::set_defects(std::vector<tavodefect> defects)
+{
+	m_defects = std::move(defects);
+	m_plan = tavodefectplan();
+}
+
+const tavodefectplan &tavocmosdata::defect_plan(int32_t w, int32_t h, int32_t left, int32_t top) const
+{
+	tavodefectplan &plan = m_plan;
+	if (plan.built && plan.width == w && plan.height == h && plan.left == left && plan.top == top)
+		return plan;
+	plan = tavodefectplan();
+	plan.width = w;
+	plan.height = h;
+	plan.left = left;
+	plan.top = top;
+	plan.built = true;
+	auto inside = [&](int32_t x, int32_t y) {
+		return x >= left && y >= top && (int64_t)x - left < w && (int64_t)y - top < h;
+	};
+	auto pixel = [&](int32_t x, int32_t y) { return (int64_t)(y - top) * w + (x - left); };
+	/* Defects outside the frame or without a neighbour inside it change
+	 * nothing and are left out. */
+	for (const tavodefect &e : m_defects) {
+		if (!inside(e.x, e.y))
+			continue;
+		tavodefectplan::entry entry = {};
+		entry.at = (uint32_t)pixel(e.x, e.y);
+		for (int i = 0; i < 4; i++) {
+			if (e.weight[i] == 0 || !inside(e.nx[i], e.ny[i]))
+				continue;
+			entry.delta[i] = (int32_t)(pixel(e.nx[i], e.ny[i]) - entry.at);
+			entry.weight[i] = e.weight[i];
+			entry.weights += e.weight[i];
+		}
+		if (entry.weights != 0)
+			plan.entries.push_back(entry);
+	}
+	/* A defect that reads another defect's pixel sees it corrected or not
+	 * by the list's order, which then holds. Reading its own pixel is no
+	 * such read: the same pixel's entries stay in one row, in list order. */
+	std::vector<uint32_t> written(plan.entries.size());
+	for (size_t k = 0; k < plan.entries.size(); k++)
+		written[k] = plan.entries[k].at;
+	std::sort(written.begin(), written.end());
+	plan.independent = true;
+	for (const tavodefectplan::entry &e : plan.entries)
+		for (int i = 0; i < 4 && plan.independent; i++)
+			if (e.weight[i] != 0 && e.delta[i] != 0 &&
+			    std::binary_search(written.begin(), written.end(), (uint32_t)((int64_t)e.at + e.delta[i])))
+				plan.independent = false;
+	if (plan.independent) {
+		std::stable_sort(plan.entries.begin(), plan.entries.end(),
+				 [](const tavodefectplan::entry &a, const tavodefectplan::entry &b) { return a.at < b.at; });
+		plan.rowstart.resize((size_t)h + 1);
+		size_t k = 0;
+		for (int32_t y = 0; y <= h; y++) {
+			while (k < plan.entries.size() && plan.entries[k].at < (int64_t)y * w)
+				k++;
+			plan.rowstart[(size_t)y] = (uint32_t)k;
+		}
+	}
+	return plan;
 }

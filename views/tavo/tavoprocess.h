@@ -3,7 +3,9 @@
  * a frame and buffers sized when the capture is prepared: the sums and the
  * result of correlated double sampling (non-destructive readout), the
  * reference subtraction, and the CMOS correction (dark frame, gain table,
- * defect pixels). Nothing here allocates.
+ * defect pixels). Nothing here allocates per frame: what a data set needs
+ * beyond its tables is made when they are installed or when a frame
+ * geometry is first corrected.
  */
 #pragma once
 
@@ -21,13 +23,61 @@ struct tavodefect {
 	int32_t nx[4], ny[4];
 };
 
-/* One CMOS correction data set: tables over width x height sensor pixels. */
+/* The defect pass of a data set prepared for one frame geometry: each
+ * defect inside the frame with its neighbours inside it as offsets from
+ * its pixel. Built on the first frame of a geometry, not per frame. */
+struct tavodefectplan {
+	struct entry {
+		uint32_t at;		// the defect's pixel in the frame
+		int32_t delta[4];	// its neighbours' pixels from it (0: unused)
+		uint8_t weight[4];	// 0: unused
+		uint32_t weights;	// their sum, not 0
+	};
+	bool built = false;
+	int32_t width = 0, height = 0, left = 0, top = 0;
+	/* No defect reads another one's pixel: the entries are in pixel order
+	 * and rowstart[y] is the first entry in row y or below (height + 1
+	 * of them); else the entries keep the list's order. */
+	bool independent = false;
+	std::vector<entry> entries;
+	std::vector<uint32_t> rowstart;
+};
+
+/* One CMOS correction data set: tables over width x height sensor pixels.
+ * The tables and the defect list are installed whole, never changed in
+ * place, so that what is derived from them when they are installed (a
+ * narrower copy that gives the same results) or when a frame geometry is
+ * first corrected (the defect plan) always belongs to them. A set is
+ * corrected with by one thread at a time (the view's copy thread). */
 struct tavocmosdata {
 	int32_t width = 0, height = 0;
-	std::vector<uint16_t> dark;	// width x height, empty: none
-	std::vector<double> gain;	// width x height, empty: none
-	std::vector<tavodefect> defects;
 	int32_t offset = 0;
+
+	/* width x height values each; empty: none. */
+	void set_dark(std::vector<uint16_t> dark);
+	void set_gain(std::vector<double> gain);
+	void set_defects(std::vector<tavodefect> defects);
+
+	const std::vector<uint16_t> &dark() const { return m_dark; }
+	const std::vector<double> &gain() const { return m_gain; }
+	const std::vector<tavodefect> &defects() const { return m_defects; }
+	/* The dark values as bytes when each is below 256, else empty. */
+	const std::vector<uint8_t> &dark_bytes() const { return m_darkbytes; }
+	/* The gains as floats when each converts to float and back unchanged
+	 * (a product with the widened float is then the product with the
+	 * gain), else empty. */
+	const std::vector<float> &gain_floats() const { return m_gainfloats; }
+	/* The defect pass for a frame geometry, built when it differs from
+	 * the last one asked for. */
+	const tavodefectplan &defect_plan(int32_t width, int32_t height, int32_t left, int32_t top) const;
+
+private:
+	std::vector<uint16_t> m_dark;
+	std::vector<uint8_t> m_darkbytes;
+	std::vector<double> m_gain;
+	std::vector<float> m_gainfloats;
+	std::vector<tavodefect> m_defects;
+	mutable tavodefectplan m_plan;
 };
 
 /* Where a frame lies in the sensor and what it holds. */
@@ -73,7 +123,9 @@ void tavo_subtract_reference(void *frame, const void *reference, int bits, int64
  * not cover the frame or lacks a table a switch asks for, else 1. */
 int tavo_cmos_correct(const tavoframe &frame, const tavocmosdata &data, unsigned switches, int already_subtracted);
 /* The same, a large frame's dark and gain pass split by rows over the copy
- * workers (bands may be null); defects are corrected after it, in order,
- * on the calling thread. */
+ * workers (bands may be null). Defects are corrected after it: in the
+ * list's order on the calling thread when a defect reads another one's
+ * pixel, else in pixel order, a long list's rows also shared with the
+ * workers (the order cannot change a pixel then). */
 int tavo_cmos_correct(const tavoframe &frame, const tavocmosdata &data, unsigned switches, int already_subtracted,
 		      copybands *bands);
