@@ -47,8 +47,9 @@ struct tavodefectplan {
  * The tables and the defect list are installed whole, never changed in
  * place, so that what is derived from them when they are installed (a
  * narrower copy that gives the same results) or when a frame geometry is
- * first corrected (the defect plan) always belongs to them. A set is
- * corrected with by one thread at a time (the view's copy thread). */
+ * first corrected (the defect plan) always belongs to them. One thread at
+ * a time corrects frames with a set (the view's copy thread): the plan is
+ * built by the correcting thread. */
 struct tavocmosdata {
 	int32_t width = 0, height = 0;
 	int32_t offset = 0;
