@@ -8,6 +8,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +38,24 @@ void BM_MemcpyFrame(benchmark::State &state)
 	}
 }
 
+// `count` distinct defect pixels spread over the frame's inner pixels as a
+// defect map holds them: in position order, a few of them neighbours (a
+// step coprime to the inner pixel count visits each pixel once).
+std::vector<tavodefect> spread_defects(int64_t count)
+{
+	constexpr int64_t INNER = (int64_t)(SIDE - 2) * (SIDE - 2), STEP = 1000003;
+	std::vector<int64_t> at;
+	for (int64_t i = 0; i < count && i < INNER; i++)
+		at.push_back(i * STEP % INNER);
+	std::sort(at.begin(), at.end());
+	std::vector<tavodefect> defects;
+	for (const int64_t p : at) {
+		const int32_t x = (int32_t)(p % (SIDE - 2)) + 1, y = (int32_t)(p / (SIDE - 2)) + 1;
+		defects.push_back({ x, y, { 1, 1, 1, 1 }, { x - 1, x + 1, x, x }, { y, y, y - 1, y + 1 } });
+	}
+	return defects;
+}
+
 // Arguments: bits, gain table on, defect count, rows shared with the copy
 // workers as the view shares them (1) or all on one thread (0).
 void BM_CmosCorrect(benchmark::State &state)
@@ -49,12 +68,7 @@ void BM_CmosCorrect(benchmark::State &state)
 	if (state.range(1))
 		d.set_gain(std::vector<double>((size_t)PIXELS, 1.25));
 	d.offset = 2;
-	std::vector<tavodefect> defects;
-	for (int64_t i = 0; i < state.range(2); i++) {
-		const int32_t x = (int32_t)((i * 7919) % (SIDE - 2)) + 1, y = (int32_t)((i * 104729) % (SIDE - 2)) + 1;
-		defects.push_back({ x, y, { 1, 1, 1, 1 }, { x - 1, x + 1, x, x }, { y, y, y - 1, y + 1 } });
-	}
-	d.set_defects(std::move(defects));
+	d.set_defects(spread_defects(state.range(2)));
 	std::vector<uint8_t> frame((size_t)PIXELS * bytes_of(bits), 40);
 	tavoframe f = { frame.data(), SIDE, SIDE, bits, 0, 0 };
 	const unsigned switches =
