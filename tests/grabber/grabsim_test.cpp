@@ -438,8 +438,10 @@ TEST_F(GrabSim, BlockingCaptureWaitsForTheReader)
 		std::lock_guard<std::mutex> l(c.lock);
 		return c.events.size();
 	};
+	// A reader slower than any patience the capture might have (a loaded
+	// machine, a sanitizer) still holds it back.
 	ASSERT_TRUE(c.wait_for(2));
-	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 	EXPECT_EQ(count(), 2u);
 
 	// Each confirm lets one more frame in.

@@ -199,14 +199,16 @@ void grabsim::on_confirm_frame(int index)
 // where ahead is at most the buffer count (frame n refills the buffer of
 // frame n - count). It waits for exactly that confirm: a reader that copies
 // a bounded number of frames per wake-up still reaches it from the frames
-// already reported. False when the capture is to stop.
+// already reported. The wait has no time-out: a slow reader (a loaded
+// machine, a sanitizer) must never find its frame refilled under its copy;
+// a stop ends it. False when the capture is to stop.
 bool grabsim::wait_reader(int n, int count)
 {
 	std::unique_lock<std::mutex> l(m_runlock);
 	const int ahead = m_blocking < count ? m_blocking : count;
 	if (ahead > 0 && n >= ahead && m_confirmed < n - ahead) {
 		m_awaited = n - ahead;
-		m_wake.wait_for(l, std::chrono::seconds(1), [&] { return m_stop || m_confirmed >= m_awaited; });
+		m_wake.wait(l, [&] { return m_stop || m_confirmed >= m_awaited; });
 		m_awaited = -1;
 	}
 	if (m_period > 0 && !m_stop)

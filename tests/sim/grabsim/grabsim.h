@@ -113,8 +113,8 @@
  *   frame.blocking       n > 0: the capture runs at most n frames ahead of
  *                        the reader's confirms (and never refills a buffer
  *                        whose frame was not confirmed), as a grabber in
- *                        blocking acquisition mode; waits at most one second,
- *                        then goes on as usual. 0 (default): free running,
+ *                        blocking acquisition mode; waits until the confirm
+ *                        or the capture's stop. 0 (default): free running,
  *                        buffers the reader has not reached are overwritten
  *   copy.streaming.threshold  bytes from which the module's copies and frame
  *                        writes stream past the cache ("never"; absent: the
