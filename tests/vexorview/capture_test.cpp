@@ -5,6 +5,7 @@
 // by SR code, and a stop racing the status thread's end of a correction.
 #include "vexorfixture.h"
 
+#include <chrono>
 #include <thread>
 
 #include "qThreadGetStatus.h"
@@ -26,12 +27,14 @@ enum : int {
 	TAPCALIBOFFSET0 = 0x00382000,
 };
 
-// Waits (bounded in rounds, not in time) until the correction has ended
-// and its thread is gone.
+// Waits until the correction has ended, then collects its thread. The
+// bound is generous (a loaded machine may keep the status thread off the
+// processor for long): it only keeps a broken run from hanging.
 void join_correction(viewvexor &view)
 {
-	for (int i = 0; i < 20000 && view.is_correcting(); i++)
-		std::this_thread::yield();
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	while (view.is_correcting() && std::chrono::steady_clock::now() < until)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	view.status_thread->destroy();
 }
 
