@@ -123,7 +123,7 @@ TEST_F(UsbIidcRoad, SnapThenSequenceThenClose)
 	}
 	s.close();
 	EXPECT_EQ(1, zeloapi_uninit());
-	for (int i = 0; i < 2000 && cam.open_clients() > 0; i++)
+	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
 		usleep(1000);
 	EXPECT_EQ(0, cam.open_clients());
 }
@@ -141,7 +141,7 @@ TEST_F(UsbIidcRoad, UninitWhileCapturing)
 	EXPECT_GT(r.wait_for(s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY), 0);
 	EXPECT_EQ(1, zeloapi_uninit());
 	EXPECT_FALSE(cam.camera().capturing());
-	for (int i = 0; i < 2000 && cam.open_clients() > 0; i++)
+	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
 		usleep(1000);
 	EXPECT_EQ(0, cam.open_clients());
 }

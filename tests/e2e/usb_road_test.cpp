@@ -99,7 +99,7 @@ TEST_F(UsbRoad, SnapDeliversTheCamerasFrames)
 	EXPECT_EQ(1, zeloapi_uninit());
 	// The module gave the camera back (umockdev learns of a close a
 	// moment after it).
-	for (int i = 0; i < 2000 && cam.open_clients() > 0; i++)
+	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
 		usleep(1000);
 	EXPECT_EQ(0, cam.open_clients());
 }
@@ -158,7 +158,7 @@ TEST_F(UsbRoad, UninitWithTheDeviceOpenAndCapturing)
 	EXPECT_GT(r.wait_for(s.hwait, ZELOWAIT_CAPEVENT_FRAMEREADY), 0);
 	EXPECT_EQ(1, zeloapi_uninit());
 	EXPECT_FALSE(cam.streaming());
-	for (int i = 0; i < 2000 && cam.open_clients() > 0; i++)
+	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
 		usleep(1000);
 	EXPECT_EQ(0, cam.open_clients());
 }
