@@ -555,16 +555,31 @@ zelo_property *writable_over(coaxtrigger &cam, int id, double min, double max)
 	return p;
 }
 
-TEST(Iidc2CoaxTiming, TdiExposureThroughTheLineInterval)
+// The timing camera in TDI over a 2048-line sensor with its exposure
+// writable; a test is skipped where the exposure does not act.
+class Iidc2CoaxTdiTiming : public ::testing::Test
 {
-	std::unique_ptr<coaxtrigger> cam = timingcamera();
-	timingview &v = static_cast<timingview &>(*cam->view);
-	v.set_sensorsize(2048, 1000);
-	put(v, ZELO_IDPROP_SENSORMODE, 4);
-	ASSERT_TRUE(v.is_sensormode_tdi());
-	zelo_property *exposure = writable_over(*cam, ZELO_IDPROP_EXPOSURETIME, 0, 1);
-	if (!v.is_exposuretime_effective())
-		GTEST_SKIP() << "exposure not effective";
+protected:
+	void SetUp() override
+	{
+		cam = timingcamera();
+		tdiview = static_cast<timingview *>(cam->view.get());
+		tdiview->set_sensorsize(2048, 1000);
+		put(*tdiview, ZELO_IDPROP_SENSORMODE, 4);
+		ASSERT_TRUE(tdiview->is_sensormode_tdi());
+		exposure = writable_over(*cam, ZELO_IDPROP_EXPOSURETIME, 0, 1);
+		if (!tdiview->is_exposuretime_effective())
+			GTEST_SKIP() << "exposure not effective";
+	}
+
+	std::unique_ptr<coaxtrigger> cam;
+	timingview *tdiview = nullptr;
+	zelo_property *exposure = nullptr;
+};
+
+TEST_F(Iidc2CoaxTdiTiming, ExposureThroughTheLineInterval)
+{
+	timingview &v = *tdiview;
 	ASSERT_EQ(1, v.set_propertyvalue_exposure(exposure, ZELO_IDPROP_EXPOSURETIME, 0.01));
 	ASSERT_EQ(1u, v.intervals.size());
 	EXPECT_NEAR(0.00001, v.intervals[0], 1e-15);
@@ -578,16 +593,9 @@ TEST(Iidc2CoaxTiming, TdiExposureThroughTheLineInterval)
 // The refresh after a TDI exposure shows what the write set: the sensor's
 // height at the camera's line interval, not the camera's exposure register
 // (which the line interval does not move).
-TEST(Iidc2CoaxTiming, TdiExposureRefreshShowsTheLineTime)
+TEST_F(Iidc2CoaxTdiTiming, ExposureRefreshShowsTheLineTime)
 {
-	std::unique_ptr<coaxtrigger> cam = timingcamera();
-	timingview &v = static_cast<timingview &>(*cam->view);
-	v.set_sensorsize(2048, 1000);
-	put(v, ZELO_IDPROP_SENSORMODE, 4);
-	ASSERT_TRUE(v.is_sensormode_tdi());
-	zelo_property *exposure = writable_over(*cam, ZELO_IDPROP_EXPOSURETIME, 0, 1);
-	if (!v.is_exposuretime_effective())
-		GTEST_SKIP() << "exposure not effective";
+	timingview &v = *tdiview;
 	ASSERT_TRUE(cam->map().setexposuretime(0.02, 0));
 	v.granted = 0.000011;
 	ASSERT_EQ(1, v.set_propertyvalue_exposure(exposure, ZELO_IDPROP_EXPOSURETIME, 0.01));
