@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "apifront.h"
+#include "testviewfront.h"
 #include "zeloapi3.h"
 #include "zeloapi4.h"
 
@@ -23,16 +23,14 @@ const int kWidth = 64;
 const int kHeight = 8;
 
 // One simulated camera, initialised and open.
-class camera : public zelotest::ApiFront
+class camera : public zelotest::TestViewFront
 {
 public:
-	explicit camera(const std::string &grabberkeys = "") : ApiFront("e2eans")
+	explicit camera(const std::string &grabberkeys = "")
+	    : TestViewFront("e2eans", "frame.width " + std::to_string(kWidth) + "\nframe.height " +
+					      std::to_string(kHeight) + "\nframe.period 2\n" + grabberkeys)
 	{
-		addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
-		addGrabber(GRABSIM_LIBRARY, "grabsim", "camera.type 11\nframe.width " +
-							      std::to_string(kWidth) + "\nframe.height " +
-							      std::to_string(kHeight) + "\nframe.period 2\n" + grabberkeys);
-		if (load())
+		if (lib != nullptr)
 			h = init_and_open();
 	}
 	~camera()

@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "apifront.h"
 #include "grabsim_pattern.h"
+#include "testviewfront.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -34,16 +34,11 @@ class RoadBundle : public testing::TestWithParam<int>
 
 TEST_P(RoadBundle, SnapFillsEveryBundleFrameOfEachDeviceFrame)
 {
-	zelotest::ApiFront front("e2ebundle");
-	front.addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
-	front.addGrabber(GRABSIM_LIBRARY, "grabsim",
-			 "camera.type 11\ncamera.model BUNDLE\nframe.width " + std::to_string(kWidth) +
-				 "\nframe.height " + std::to_string(kHeight) + "\nframe.period 2\n");
-	ASSERT_TRUE(front.load()) << dlerror();
+	zelotest::TestViewFront front("e2ebundle", "camera.model BUNDLE\nframe.width " + std::to_string(kWidth) +
+							   "\nframe.height " + std::to_string(kHeight) + "\nframe.period 2\n");
+	ASSERT_NE(nullptr, front.lib) << dlerror();
 	void *lib = front.lib;
-	API(zeloapi_init);
 	API(zeloapi_uninit);
-	API(zelodev_open);
 	API(zelodev_close);
 	API(zelobuf_alloc);
 	API(zelobuf_release);
@@ -52,16 +47,8 @@ TEST_P(RoadBundle, SnapFillsEveryBundleFrameOfEachDeviceFrame)
 	API(zelocap_stop);
 	API(zeloprop_setvalue);
 
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	ASSERT_EQ(1, zeloapi_init(&init));
-	ASSERT_EQ(1, init.iDeviceCount);
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	ASSERT_EQ(1, zelodev_open(&open));
-	HZELO h = open.hzelo;
+	HZELO h = front.open_the_camera();
+	ASSERT_NE(nullptr, h);
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_PRIMARYBUFFERMODE, GetParam()));
 
 	const int frames = 2;
@@ -103,17 +90,12 @@ TEST_P(RoadBundle, SnapFillsEveryBundleFrameOfEachDeviceFrame)
 // one entry per camera frame.
 TEST(RoadBundle, CameraFootersInPlaceAreReadFromEachBundleFrame)
 {
-	zelotest::ApiFront front("e2ebundlefooter");
-	front.addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
-	front.addGrabber(GRABSIM_LIBRARY, "grabsim",
-			 "camera.type 11\ncamera.model BUNDLEFOOTER\nframe.footer 1\nframe.width " +
-				 std::to_string(kWidth) + "\nframe.height " + std::to_string(kHeight) +
-				 "\nframe.period 2\n");
-	ASSERT_TRUE(front.load()) << dlerror();
+	zelotest::TestViewFront front("e2ebundlefooter", "camera.model BUNDLEFOOTER\nframe.footer 1\nframe.width " +
+								 std::to_string(kWidth) + "\nframe.height " +
+								 std::to_string(kHeight) + "\nframe.period 2\n");
+	ASSERT_NE(nullptr, front.lib) << dlerror();
 	void *lib = front.lib;
-	API(zeloapi_init);
 	API(zeloapi_uninit);
-	API(zelodev_open);
 	API(zelodev_close);
 	API(zelobuf_alloc);
 	API(zelobuf_attach);
@@ -122,15 +104,8 @@ TEST(RoadBundle, CameraFootersInPlaceAreReadFromEachBundleFrame)
 	API(zelocap_start);
 	API(zelocap_stop);
 
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	ASSERT_EQ(1, zeloapi_init(&init));
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	ASSERT_EQ(1, zelodev_open(&open));
-	HZELO h = open.hzelo;
+	HZELO h = front.open_the_camera();
+	ASSERT_NE(nullptr, h);
 
 	const int frames = 2;
 	ASSERT_EQ(1, zelobuf_alloc(h, frames));

@@ -12,22 +12,19 @@
 
 #include <string>
 
-#include "apifront.h"
 #include "grabsim_pattern.h"
+#include "testviewfront.h"
 #include "zeloapi4.h"
 
 namespace {
 
-class front : public zelotest::ApiFront
+class front : public zelotest::TestViewFront
 {
 public:
-	front() : ApiFront("e2egic")
+	front()
+	    : TestViewFront("e2egic", "camera.model GENICAM\ngrabspec.0 16777216\nframe.period 5\nframe.blocking 2\n"
+				      "genicam.camera " + std::string(GENICAMSIM_CAMERAS) + "/k40032-040e12.gic\n")
 	{
-		addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
-		addGrabber(GRABSIM_LIBRARY, "grabsim", "camera.type 11\ncamera.model GENICAM\n"
-						      "grabspec.0 16777216\nframe.period 5\nframe.blocking 2\ngenicam.camera " +
-							      std::string(GENICAMSIM_CAMERAS) + "/k40032-040e12.gic\n");
-		load();
 	}
 };
 

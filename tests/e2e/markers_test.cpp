@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "apifront.h"
 #include "grabsim_pattern.h"
+#include "testviewfront.h"
 #include "zeloapi3.h"
 
 namespace {
@@ -37,16 +37,11 @@ int wrong_bytes(const void *buf, int n)
 
 TEST(MarkerList, CopiesAndDataLocksPutEveryMarkersDataBack)
 {
-	zelotest::ApiFront front("e2emarkers");
-	front.addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
-	front.addGrabber(GRABSIM_LIBRARY, "grabsim",
-			 "camera.type 11\ncamera.model MARKERS\nframe.width " + std::to_string(kWidth) +
-				 "\nframe.height " + std::to_string(kHeight) + "\nframe.period 2\n");
-	ASSERT_TRUE(front.load()) << dlerror();
+	zelotest::TestViewFront front("e2emarkers", "camera.model MARKERS\nframe.width " + std::to_string(kWidth) +
+							    "\nframe.height " + std::to_string(kHeight) + "\nframe.period 2\n");
+	ASSERT_NE(nullptr, front.lib) << dlerror();
 	void *lib = front.lib;
-	API(zeloapi_init);
 	API(zeloapi_uninit);
-	API(zelodev_open);
 	API(zelodev_close);
 	API(zelobuf_alloc);
 	API(zelobuf_release);
@@ -57,15 +52,8 @@ TEST(MarkerList, CopiesAndDataLocksPutEveryMarkersDataBack)
 	API(zelo_lockdata);
 	API(zelo_unlockdata);
 
-	ZELOAPI_INIT init;
-	memset(&init, 0, sizeof(init));
-	init.size = sizeof(init);
-	ASSERT_EQ(1, zeloapi_init(&init));
-	ZELODEV_OPEN open;
-	memset(&open, 0, sizeof(open));
-	open.size = sizeof(open);
-	ASSERT_EQ(1, zelodev_open(&open));
-	HZELO h = open.hzelo;
+	HZELO h = front.open_the_camera();
+	ASSERT_NE(nullptr, h);
 
 	const int frames = 2;
 	ASSERT_EQ(1, zelobuf_alloc(h, frames));

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "apifront.h"
+#include "testviewfront.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -23,16 +23,14 @@ namespace {
 const int kWidth = 64;
 const int kHeight = 8;
 
-class device : public zelotest::ApiFront
+class device : public zelotest::TestViewFront
 {
 public:
-	device() : ApiFront("propreads")
+	device()
+	    : TestViewFront("propreads", "frame.width " + std::to_string(kWidth) + "\nframe.height " +
+						 std::to_string(kHeight) + "\nframe.period 2\n")
 	{
-		addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
-		addGrabber(GRABSIM_LIBRARY, "grabsim", "camera.type 11\nframe.width " +
-							      std::to_string(kWidth) + "\nframe.height " +
-							      std::to_string(kHeight) + "\nframe.period 2\n");
-		if (load())
+		if (lib != nullptr)
 			h = init_and_open();
 	}
 	~device()

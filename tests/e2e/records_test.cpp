@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "apifront.h"
+#include "testviewfront.h"
 #include "zeloapi3.h"
 #include "zeloapi4.h"
 
@@ -24,15 +24,13 @@ const int32_t INVALIDPARAM = (int32_t)0x80000808;
 
 // One camera whose view takes every data block kind (model "DATABLOCKS"),
 // open; its serial line answers "OK" to every command.
-class datacamera : public zelotest::ApiFront
+class datacamera : public zelotest::TestViewFront
 {
 public:
-	datacamera() : ApiFront("e2erec")
+	datacamera()
+	    : TestViewFront("e2erec", "camera.model DATABLOCKS\nframe.width 64\nframe.height 8\nserial.unknown OK%0D\n")
 	{
-		addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
-		addGrabber(GRABSIM_LIBRARY, "grabsim", "camera.type 11\ncamera.model DATABLOCKS\n"
-						      "frame.width 64\nframe.height 8\nserial.unknown OK%0D\n");
-		if (load())
+		if (lib != nullptr)
 			h = init_and_open();
 	}
 	~datacamera()

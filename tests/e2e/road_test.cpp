@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "apifront.h"
 #include "grabsim_pattern.h"
+#include "testviewfront.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -23,17 +23,14 @@ const int kHeight = 8;
 const int kRowbytes = kWidth * 2;
 
 // The front library loaded from a fresh tree with one simulated camera.
-class road : public zelotest::ApiFront
+class road : public zelotest::TestViewFront
 {
 public:
-	explicit road(const std::string &grabberkeys = "", int period = 2) : ApiFront("e2e")
+	explicit road(const std::string &grabberkeys = "", int period = 2)
+	    : TestViewFront("e2e", "frame.width " + std::to_string(kWidth) + "\nframe.height " +
+					   std::to_string(kHeight) + "\nframe.period " + std::to_string(period) + "\n" +
+					   grabberkeys)
 	{
-		addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
-		addGrabber(GRABSIM_LIBRARY, "grabsim", "camera.type 11\nframe.width " +
-							      std::to_string(kWidth) + "\nframe.height " +
-							      std::to_string(kHeight) + "\nframe.period " +
-							      std::to_string(period) + "\n" + grabberkeys);
-		load();
 	}
 };
 
