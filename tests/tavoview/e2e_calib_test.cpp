@@ -38,8 +38,9 @@ std::vector<std::string> after(const std::vector<std::string> &texts, const std:
 
 TEST(TavoCalibrationEndToEnd, DarkCalibrationSamplesCountsStoresAndKeepsItsImage)
 {
-	tavotest::rig r("K30910-10C-50", k30910_keys);
-	ASSERT_NE(nullptr, r.lib) << dlerror();
+	tavotest::openrig r("K30910-10C-50", k30910_keys);
+	HZELO h = r.h;
+	ASSERT_NE(nullptr, h) << r.failure;
 	API(r, zeloprop_getattr);
 	API(r, zeloprop_getvalue);
 	API(r, zeloprop_setvalue);
@@ -49,8 +50,6 @@ TEST(TavoCalibrationEndToEnd, DarkCalibrationSamplesCountsStoresAndKeepsItsImage
 	API(r, zelocap_start);
 	API(r, zelocap_stop);
 
-	HZELO h = r.init_and_open();
-	ASSERT_NE(nullptr, h);
 
 	// The camera samples dark and flat images: all three capture modes.
 	ZELOPROP_ATTR attr;
@@ -102,7 +101,6 @@ TEST(TavoCalibrationEndToEnd, DarkCalibrationSamplesCountsStoresAndKeepsItsImage
 	EXPECT_EQ(r.texts().back(), "BGD 1");
 
 	EXPECT_EQ(1, zelobuf_release(h, 0));
-	r.close_and_uninit(h);
 }
 
 // A dark calibration that a software fire starts takes no second fire on
@@ -110,8 +108,9 @@ TEST(TavoCalibrationEndToEnd, DarkCalibrationSamplesCountsStoresAndKeepsItsImage
 // fired, and a second fire would reach it in the middle.
 TEST(TavoCalibrationEndToEnd, ASoftwareFireStartsTheCalibrationAndHoldsOffTheNext)
 {
-	tavotest::rig r("K30910-10C-50", k30910_keys);
-	ASSERT_NE(nullptr, r.lib) << dlerror();
+	tavotest::openrig r("K30910-10C-50", k30910_keys);
+	HZELO h = r.h;
+	ASSERT_NE(nullptr, h) << r.failure;
 	API(r, zeloprop_setvalue);
 	API(r, zelobuf_alloc);
 	API(r, zelobuf_release);
@@ -119,8 +118,6 @@ TEST(TavoCalibrationEndToEnd, ASoftwareFireStartsTheCalibrationAndHoldsOffTheNex
 	API(r, zelocap_stop);
 	API(r, zelocap_firetrigger);
 
-	HZELO h = r.init_and_open();
-	ASSERT_NE(nullptr, h);
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_TRIGGERSOURCE, 3));	// SOFTWARE
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_DARKCALIBSAMPLES, 4));
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, 2));
@@ -138,7 +135,6 @@ TEST(TavoCalibrationEndToEnd, ASoftwareFireStartsTheCalibrationAndHoldsOffTheNex
 	EXPECT_EQ(1, zelocap_firetrigger(h, 0));
 	EXPECT_EQ(1, zelocap_stop(h));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
-	r.close_and_uninit(h);
 }
 
 // A K50289-C01 line camera samples its dark and flat images on its own once
@@ -146,10 +142,10 @@ TEST(TavoCalibrationEndToEnd, ASoftwareFireStartsTheCalibrationAndHoldsOffTheNex
 // reads the camera's status letter every 100 ms and ends the calibration
 // when the letter says the camera is done. `line` is a model line over the
 // camera's own (a status process of the test's).
-struct lettercamera : tavotest::rig
+struct lettercamera : tavotest::openrig
 {
 	explicit lettercamera(const std::string &line = "")
-		: rig("K50289-C01", "grabspec.0 2097152\nframe.width 2048\nframe.height 256\nframe.period 5\n"
+		: openrig("K50289-C01", "grabspec.0 2097152\nframe.width 2048\nframe.height 256\nframe.period 5\n"
 				    "frame.vvalid 1\n" + (line.empty() ? "" : "tavo.line.0 " + setting(line) + "\n"))
 	{
 	}
@@ -225,10 +221,9 @@ TEST(TavoCalibrationEndToEnd, LetterFormCalibrationEndsWhenTheCameraReadsDone)
 	for (const row &c : rows) {
 		SCOPED_TRACE(c.what);
 		lettercamera r;
-		ASSERT_NE(nullptr, r.lib) << dlerror();
+		HZELO h = r.h;
+		ASSERT_NE(nullptr, h) << r.failure;
 		API(r, zeloprop_queryvalue);
-		HZELO h = r.init_and_open();
-		ASSERT_NE(nullptr, h);
 		double mode = c.mode;
 		ASSERT_EQ(1, zeloprop_queryvalue(h, ZELO_IDPROP_CAPTUREMODE, &mode, 0));
 		EXPECT_FALSE(effective(r, h, c.store));
@@ -236,7 +231,6 @@ TEST(TavoCalibrationEndToEnd, LetterFormCalibrationEndsWhenTheCameraReadsDone)
 		EXPECT_EQ(ZELOWAIT_CAPEVENT_STOPPED, run.events);
 		EXPECT_EQ(c.sent, run.sent);
 		EXPECT_TRUE(effective(r, h, c.store));
-		r.close_and_uninit(h);
 	}
 }
 
@@ -261,9 +255,8 @@ TEST(TavoCalibrationEndToEnd, LetterFormCalibrationTheCameraFailsOrNeverEnds)
 	for (const row &c : rows) {
 		SCOPED_TRACE(c.what);
 		lettercamera r(c.line);
-		ASSERT_NE(nullptr, r.lib) << dlerror();
-		HZELO h = r.init_and_open();
-		ASSERT_NE(nullptr, h);
+		HZELO h = r.h;
+		ASSERT_NE(nullptr, h) << r.failure;
 		const lettercamera::run run = r.calibrate(h, 2, 1000);
 		EXPECT_EQ(c.events, run.events);
 		std::vector<std::string> sent;
@@ -276,7 +269,6 @@ TEST(TavoCalibrationEndToEnd, LetterFormCalibrationTheCameraFailsOrNeverEnds)
 			EXPECT_EQ(c.polls, count_of(run.sent, "?BGQ"));
 		}
 		EXPECT_FALSE(effective(r, h, ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY));
-		r.close_and_uninit(h);
 	}
 }
 
@@ -301,10 +293,9 @@ TEST(TavoCalibrationEndToEnd, LetterFormCameraStoresToAMemoryPageUntilItsStatusS
 	for (const row &c : rows) {
 		SCOPED_TRACE(c.what);
 		lettercamera r(c.line);
-		ASSERT_NE(nullptr, r.lib) << dlerror();
+		HZELO h = r.h;
+		ASSERT_NE(nullptr, h) << r.failure;
 		API(r, zeloprop_setvalue);
-		HZELO h = r.init_and_open();
-		ASSERT_NE(nullptr, h);
 		ASSERT_EQ(ZELOWAIT_CAPEVENT_STOPPED, r.calibrate(h, 2).events);
 		ASSERT_TRUE(effective(r, h, ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY));
 		const size_t before = r.texts().size();
@@ -314,7 +305,6 @@ TEST(TavoCalibrationEndToEnd, LetterFormCameraStoresToAMemoryPageUntilItsStatusS
 		EXPECT_EQ("BGD 1", sent.front());
 		EXPECT_EQ(c.polls, count_of(sent, "?BGQ"));
 		EXPECT_EQ(c.errorreads, count_of(sent, "?BGE"));
-		r.close_and_uninit(h);
 	}
 }
 

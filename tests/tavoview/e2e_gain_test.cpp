@@ -11,9 +11,9 @@
 namespace {
 
 // A K1369-13 of firmware 2.0 with its 512 x 512 frames.
-struct emrig : tavotest::rig
+struct emrig : tavotest::openrig
 {
-	emrig() : rig("K1369-13-20", "frame.width 512\nframe.height 512\ngrabspec.0 1024\n") {}
+	emrig() : openrig("K1369-13-20", "frame.width 512\nframe.height 512\ngrabspec.0 1024\n") {}
 };
 
 } // namespace
@@ -21,9 +21,8 @@ struct emrig : tavotest::rig
 TEST(TavoGainEndToEnd, SensitivityWriteSendsTheEmGain)
 {
 	emrig r;
-	ASSERT_NE(nullptr, r.lib) << dlerror();
-	HZELO h = r.init_and_open();
-	ASSERT_NE(nullptr, h);
+	HZELO h = r.h;
+	ASSERT_NE(nullptr, h) << r.failure;
 	auto setvalue = r.fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue");
 	auto getvalue = r.fn<decltype(&zeloprop_getvalue)>("zeloprop_getvalue");
 	const size_t before = r.texts().size();
@@ -34,16 +33,14 @@ TEST(TavoGainEndToEnd, SensitivityWriteSendsTheEmGain)
 	EXPECT_EQ(100, value);
 	// Its gain table is only partly known: no direct EM gain is offered.
 	EXPECT_GT(0, setvalue(h, ZELO_IDPROP_DIRECTEMGAINMODE, 2));
-	r.close_and_uninit(h);
 }
 
 TEST(TavoGainEndToEnd, ReadoutSpeedTakesTheFirstScanSpeed)
 {
 	// Readout-speed scheme 5 under ASL 'G': the first SSP, S M H as 1 2 3.
 	emrig r;
-	ASSERT_NE(nullptr, r.lib) << dlerror();
-	HZELO h = r.init_and_open();
-	ASSERT_NE(nullptr, h);
+	HZELO h = r.h;
+	ASSERT_NE(nullptr, h) << r.failure;
 	auto setvalue = r.fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue");
 	auto getvalue = r.fn<decltype(&zeloprop_getvalue)>("zeloprop_getvalue");
 	double value = 0;
@@ -54,5 +51,4 @@ TEST(TavoGainEndToEnd, ReadoutSpeedTakesTheFirstScanSpeed)
 	EXPECT_EQ(std::vector<std::string>{ "SSP M" }, r.texts(before));
 	ASSERT_EQ(1, getvalue(h, ZELO_IDPROP_READOUTSPEED, &value));
 	EXPECT_EQ(2, value);
-	r.close_and_uninit(h);
 }

@@ -17,11 +17,10 @@ TEST(TavoReadoutEndToEnd, BinningAndWindowWaitForTheCaptureStart)
 	// A K4199-95-12NR holding superpixel 2 outside its superpixel mode
 	// (SMD N): BINNING 2 needs only SMD 'S', left for the capture;
 	// its window is the grabber's cut, so nothing else goes out.
-	tavotest::rig r("K4199-95-12NR",
-			"grabspec.0 1\ngrabber0.frame.width 1280\ngrabber0.frame.height 1024\nframe.period 20\n");
-	ASSERT_NE(nullptr, r.lib) << dlerror();
-	HZELO h = r.init_and_open();
-	ASSERT_NE(nullptr, h);
+	tavotest::openrig r("K4199-95-12NR",
+			    "grabspec.0 1\ngrabber0.frame.width 1280\ngrabber0.frame.height 1024\nframe.period 20\n");
+	HZELO h = r.h;
+	ASSERT_NE(nullptr, h) << r.failure;
 	auto setvalue = r.fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue");
 	auto getvalue = r.fn<decltype(&zeloprop_getvalue)>("zeloprop_getvalue");
 	auto alloc = r.fn<decltype(&zelobuf_alloc)>("zelobuf_alloc");
@@ -67,5 +66,4 @@ TEST(TavoReadoutEndToEnd, BinningAndWindowWaitForTheCaptureStart)
 	EXPECT_EQ(256, f.height);
 	EXPECT_EQ(1, waitclose(hwait));
 	EXPECT_EQ(1, release(h, 0));
-	r.close_and_uninit(h);
 }

@@ -18,10 +18,9 @@ TEST(TavoTriggerEndToEnd, ExternalSourceSendsItsLettersInOrder)
 	// N). EXTERNAL with LEVEL is its external-level slot: EMD before AMD;
 	// the connector (ESC B), the count (ATN 1) and the delay (ATD 0)
 	// already hold what the combination asks.
-	tavotest::rig r("K30910-22C", "grabspec.0 2097152\n");
-	ASSERT_NE(nullptr, r.lib) << dlerror();
-	HZELO h = r.init_and_open();
-	ASSERT_NE(nullptr, h);
+	tavotest::openrig r("K30910-22C", "grabspec.0 2097152\n");
+	HZELO h = r.h;
+	ASSERT_NE(nullptr, h) << r.failure;
 	auto setvalue = r.fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue");
 	auto getvalue = r.fn<decltype(&zeloprop_getvalue)>("zeloprop_getvalue");
 	double source = 0;
@@ -37,7 +36,6 @@ TEST(TavoTriggerEndToEnd, ExternalSourceSendsItsLettersInOrder)
 	EXPECT_EQ(sent, std::vector<std::string>({ "EMD L", "AMD E" }));
 	ASSERT_EQ(1, getvalue(h, ZELO_IDPROP_TRIGGERSOURCE, &source));
 	EXPECT_EQ(2, source);
-	r.close_and_uninit(h);
 }
 
 TEST(TavoTriggerEndToEnd, SoftwareSourceFiresThroughTheGrabber)
@@ -45,10 +43,9 @@ TEST(TavoTriggerEndToEnd, SoftwareSourceFiresThroughTheGrabber)
 	// A K4199-95-12NR at 9600 baud: SOFTWARE is the software-edge slot
 	// behind its software connector (ESC I), and a fire the application
 	// asks for reaches the grabber.
-	tavotest::rig r("K4199-95-12NR", "grabspec.0 3\nframe.width 1280\nframe.height 1024\n");
-	ASSERT_NE(nullptr, r.lib) << dlerror();
-	HZELO h = r.init_and_open();
-	ASSERT_NE(nullptr, h);
+	tavotest::openrig r("K4199-95-12NR", "grabspec.0 3\nframe.width 1280\nframe.height 1024\n");
+	HZELO h = r.h;
+	ASSERT_NE(nullptr, h) << r.failure;
 	auto setvalue = r.fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue");
 	auto fire = r.fn<decltype(&zelocap_firetrigger)>("zelocap_firetrigger");
 	const size_t before = r.texts().size();
@@ -70,7 +67,6 @@ TEST(TavoTriggerEndToEnd, SoftwareSourceFiresThroughTheGrabber)
 	const std::vector<std::string> log = zelotest::fileLines(r.triggerlog);
 	EXPECT_EQ(fired + 1, (size_t)std::count(log.begin(), log.end(), std::string("firetrigger 0x0")))
 		<< ::testing::PrintToString(log);
-	r.close_and_uninit(h);
 }
 
 TEST(TavoSensorModeEndToEnd, SplitViewSendsItsLettersAndBothViewOffsets)
@@ -79,10 +75,9 @@ TEST(TavoSensorModeEndToEnd, SplitViewSendsItsLettersAndBothViewOffsets)
 	// trigger. SPLIT VIEW is AMD 'W' with the internal split-view trigger
 	// (WMD 'I', already held), then the two views' windows: SDV with view
 	// 1's and view 2's offsets (both at the top) and their common height.
-	tavotest::rig r("K30910-22C-278", "grabspec.0 2097152\n");
-	ASSERT_NE(nullptr, r.lib) << dlerror();
-	HZELO h = r.init_and_open();
-	ASSERT_NE(nullptr, h);
+	tavotest::openrig r("K30910-22C-278", "grabspec.0 2097152\n");
+	HZELO h = r.h;
+	ASSERT_NE(nullptr, h) << r.failure;
 	auto setvalue = r.fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue");
 	auto getvalue = r.fn<decltype(&zeloprop_getvalue)>("zeloprop_getvalue");
 	double mode = 0;
@@ -102,7 +97,6 @@ TEST(TavoSensorModeEndToEnd, SplitViewSendsItsLettersAndBothViewOffsets)
 	EXPECT_EQ(0u, sdv[0].find("SDV 0,0,")) << sdv[0];
 	ASSERT_EQ(1, getvalue(h, ZELO_IDPROP_SENSORMODE, &mode));
 	EXPECT_EQ(14, mode);
-	r.close_and_uninit(h);
 }
 
 namespace {
@@ -140,11 +134,10 @@ TEST(TavoTimingEndToEnd, MasterPulseOutputTriggersAndLightSheetOfTheK17816)
 	// area mode is read as the light sheet (a camera setting) with the
 	// light-sheet mode LSM and the pre-HSYNC pulses OPH, and its line
 	// interval is made of 266 MHz clock counts.
-	tavotest::rig r("K17816-20C",
+	tavotest::openrig r("K17816-20C",
 	      "grabspec.0 2097152\nframe.width 2048\nframe.height 2048\nuse.sensormode.area.as.progressive 1\n");
-	ASSERT_NE(nullptr, r.lib) << dlerror();
-	HZELO h = r.init_and_open();
-	ASSERT_NE(nullptr, h) << joined(r.texts());
+	HZELO h = r.h;
+	ASSERT_NE(nullptr, h) << r.failure << joined(r.texts());
 	auto setvalue = r.fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue");
 	auto getvalue = r.fn<decltype(&zeloprop_getvalue)>("zeloprop_getvalue");
 
@@ -192,7 +185,6 @@ TEST(TavoTimingEndToEnd, MasterPulseOutputTriggersAndLightSheetOfTheK17816)
 	// Its exposure rolls over the rows.
 	ASSERT_EQ(1, getvalue(h, ZELO_IDPROP_TIMINGEXPOSURE, &v));
 	EXPECT_EQ(3, v);
-	r.close_and_uninit(h);
 }
 
 TEST(TavoTimingEndToEnd, LightSheetFrameIntervalOfTheK30910_22C)
@@ -201,11 +193,10 @@ TEST(TavoTimingEndToEnd, LightSheetFrameIntervalOfTheK30910_22C)
 	// sheet (a camera setting), in the light-sheet internal combination:
 	// its frame interval is made of pre-HSYNC pulses (OPH), on a grid of
 	// whole lines.
-	tavotest::rig r("K30910-22C-260",
+	tavotest::openrig r("K30910-22C-260",
 	      "grabspec.0 2097152\nframe.width 2048\nframe.height 2048\nuse.sensormode.area.as.progressive 1\n");
-	ASSERT_NE(nullptr, r.lib) << dlerror();
-	HZELO h = r.init_and_open();
-	ASSERT_NE(nullptr, h);
+	HZELO h = r.h;
+	ASSERT_NE(nullptr, h) << r.failure;
 	auto setvalue = r.fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue");
 	auto getvalue = r.fn<decltype(&zeloprop_getvalue)>("zeloprop_getvalue");
 	auto queryvalue = r.fn<decltype(&zeloprop_queryvalue)>("zeloprop_queryvalue");
@@ -228,7 +219,6 @@ TEST(TavoTimingEndToEnd, LightSheetFrameIntervalOfTheK30910_22C)
 	double shown = 0;
 	ASSERT_EQ(1, getvalue(h, ZELO_IDPROP_INTERNALFRAMEINTERVAL, &shown));
 	EXPECT_NEAR(wanted, shown, line * 1e-6);
-	r.close_and_uninit(h);
 }
 
 TEST(TavoTimingEndToEnd, GatingThroughTheOldInterface)
@@ -236,10 +226,9 @@ TEST(TavoTimingEndToEnd, GatingThroughTheOldInterface)
 	// The K4199-98-22ER's ultra shutter through the old interface's gating
 	// parameter block: delay and width in one write, the width giving way
 	// first where their sum would pass the camera's limit, then read back.
-	tavotest::rig r("K4199-98-22ER", "grabspec.0 2106371\nframe.width 1344\nframe.height 1024\n");
-	ASSERT_NE(nullptr, r.lib) << dlerror();
-	HZELO h = r.init_and_open();
-	ASSERT_NE(nullptr, h);
+	tavotest::openrig r("K4199-98-22ER", "grabspec.0 2106371\nframe.width 1344\nframe.height 1024\n");
+	HZELO h = r.h;
+	ASSERT_NE(nullptr, h) << r.failure;
 	auto extended = r.fn<decltype(&zelo_extended)>("zelo_extended");
 
 	struct gatingblock {
@@ -261,5 +250,4 @@ TEST(TavoTimingEndToEnd, GatingThroughTheOldInterface)
 	EXPECT_EQ(1, get.mode);	// EMD E: normal gating
 	EXPECT_NEAR(1.14e-5 + 1000e-7, get.delay, 1e-12);
 	EXPECT_NEAR(500e-7, get.width, 1e-12);
-	r.close_and_uninit(h);
 }

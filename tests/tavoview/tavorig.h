@@ -4,6 +4,8 @@
 // trigger calls in a log of their own.
 #pragma once
 
+#include <dlfcn.h>
+
 #include <string>
 #include <vector>
 
@@ -39,6 +41,33 @@ struct rig : zelotest::ApiFront
 	}
 
 	std::string transcript, triggerlog;
+};
+
+// The rig with its camera open: `h` is the handle, null when the library
+// did not load, the front found no camera or the open failed (`failure`
+// says which). The camera is closed and the front uninitialised with the
+// rig, a failed check's early return included.
+struct openrig : rig
+{
+	openrig(const std::string &model, const std::string &keys) : rig(model, keys)
+	{
+		if (lib == nullptr) {
+			const char *why = dlerror();
+			failure = why != nullptr ? why : "the front library did not load";
+			return;
+		}
+		h = init_and_open();
+		if (h == nullptr)
+			failure = "the front opened no camera";
+	}
+	~openrig()
+	{
+		if (lib != nullptr)
+			close_and_uninit(h);
+	}
+
+	HZELO h = nullptr;
+	std::string failure;
 };
 
 } // namespace tavotest
