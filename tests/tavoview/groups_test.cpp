@@ -101,12 +101,6 @@ struct alucamera : camera
 	{
 		return tavotest::offer_modes(*view, id, value, values, last);
 	}
-
-	static void letters(cmd_char &c, const char *offered, char holds)
-	{
-		c.support(offered);
-		c.set_value(holds);
-	}
 };
 
 TEST(tavoalu, interframe_letters_reach_ipr_or_rec)
@@ -195,10 +189,8 @@ TEST(tavoalu, accumulation_cameras_switch_ipr_around_calibration)
 		alucamera::letters(t.SHC, "OF", r.to == 1 ? 'O' : 'F');
 		t.AMD.support("NE");
 		t.AMD.set_value('N');
-		t.SPX.support_range(1, 4, 1, 1);
-		t.SPX.set_value(1);
-		t.ACN.support_range(0, 100, 1, 0);
-		t.ACN.set_value(5);
+		camera::ranged(t.SPX, 1, 4, 1);
+		camera::ranged(t.ACN, 0, 100, 5);
 		c.prop(ZELO_IDPROP_CAPTUREMODE, r.from, { 1, 2, 3 });
 		c.prop(ZELO_IDPROP_IMAGEOPMODE, 1, { 1, 2, 6 }, 6);
 		c.prop(ZELO_IDPROP_SUBTRACT, 2);
@@ -225,8 +217,7 @@ TEST(tavoalu, imageop_mode_on_an_accumulation_camera)
 	alucamera::letters(t.SMD, "NSA", 'N');
 	alucamera::letters(t.BGC, "OF", 'O');
 	alucamera::letters(t.SHC, "OF", 'O');
-	t.ACN.support_range(0, 100, 1, 0);
-	t.ACN.set_value(5);
+	camera::ranged(t.ACN, 0, 100, 5);
 	c.prop(ZELO_IDPROP_TRIGGERSOURCE, 1, { 1, 2, 3 });
 	c.prop(ZELO_IDPROP_BINNING, 1, { 1, 2 });
 	c.prop(ZELO_IDPROP_CAPTUREMODE, 1, { 1, 2, 3 });
@@ -656,8 +647,7 @@ TEST(tavosystem, test_pattern_kind_and_output_intensity)
 		alucamera c;
 		ASSERT_TRUE(c.owner);
 		c.sim().add_line("value TPS " + std::to_string(r.output == 2 ? 1 : 0));
-		c.t().TPS.support_range(0, 4, 1, 0);
-		c.t().TPS.set_value(r.output == 2 ? 1 : 0);
+		camera::ranged(c.t().TPS, 0, 4, r.output == 2 ? 1 : 0);
 		c.prop(ZELO_IDPROP_OUTPUTINTENSITY, r.output, { 1, 2 });
 		c.prop(ZELO_IDPROP_TESTPATTERNKIND, 4, { 4, 6, 10, 12 });
 		if (std::string(r.name) == "refused")
@@ -742,8 +732,7 @@ TEST(tavosystem, first_refresh_offers_what_the_camera_has)
 		ASSERT_TRUE(c.owner);
 		TAVO_COMMAND &t = c.t();
 		t.cameramodel = r.model;
-		t.TPS.support_range(0, 3, 1, 0);
-		t.TPS.set_value(0);
+		camera::ranged(t.TPS, 0, 3, 0);
 		t.sensorwidth = 2048;
 		t.sensorheight = 1024;
 		t.pixelwidth = t.pixelheight = 6.5e-6;
@@ -920,8 +909,7 @@ TEST(tavocalib, subtract_offset_follows_the_depth)
 		alucamera c;
 		ASSERT_TRUE(c.owner);
 		c.sim().add_line("value BGO 0");
-		c.t().BGO.support_range(0, 4095, 1, 0);
-		c.t().BGO.set_value(0);
+		camera::ranged(c.t().BGO, 0, 4095, 0);
 		c.prop(ZELO_IDPROP_BITPERCHANNEL, r.bits, { 8, 16 });
 		EXPECT_EQ(c.view->set_propvalue_tavo_bgo(r.offset), 1);
 		EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ r.text }));
@@ -988,8 +976,7 @@ TEST(tavocalib, memory_wait_polls_the_status_letter)
 		c.sim().add_line("value BGQ P");
 		c.sim().add_line("value BGE 3");
 		t.BGP.set_support(0);
-		t.BGP_long.support_range(0, 3, 1, 0);
-		t.BGP_long.set_value(0);
+		camera::ranged(t.BGP_long, 0, 3, 0);
 		t.BGQ.set_support(0);
 		if (r.bgq)
 			alucamera::letters(t.BGQ, "FOSPDBAE", 'F');
@@ -1047,8 +1034,7 @@ TEST(tavocalib, loads_and_stores_of_memory_pages)
 		cmd_long *paged[] = { &t.BGP_long, &t.BGD_long, &t.SHP_long, &t.SHD_long };
 		for (int i = 0; i < 4; i++) {
 			plains[i]->set_support(r.plain ? (uint32_t)COMMAND_SUPPORT_SETTABLE : 0u);
-			paged[i]->support_range(0, 3, 1, 0);
-			paged[i]->set_value(0);
+			camera::ranged(*paged[i], 0, 3, 0);
 		}
 		t.BGQ.set_support(0);
 		t.SHQ.set_support(0);

@@ -212,6 +212,21 @@ struct camera
 
 	tavosim &sim() { return *static_cast<tavosim *>(grabber->get_serialcam()); }
 
+	// A letter command of the view offering `offered` (beside what it
+	// offered before) and holding `holds`.
+	static void letters(cmd_char &c, const char *offered, char holds)
+	{
+		c.support(offered);
+		c.set_value(holds);
+	}
+	// A count command of the view offering `lo` to `hi` in steps of 1 (its
+	// default `lo`) and holding `value`.
+	static void ranged(cmd_long &c, int lo, int hi, int value)
+	{
+		c.support_range(lo, hi, 1, lo);
+		c.set_value(value);
+	}
+
 	// A section of the registry beside the grabber's settings.
 	void section(const std::string &name, const std::string &text)
 	{

@@ -172,12 +172,6 @@ struct timingcamera : camera
 		return p;
 	}
 
-	static void letters(cmd_char &c, const char *offered, char holds)
-	{
-		c.support(offered);
-		c.set_value(holds);
-	}
-
 	static void counts(cmd_long &c, int min, int max, int holds)
 	{
 		c.support_range(min, max, 1, holds);

@@ -94,16 +94,6 @@ struct trigcamera : camera
 		return std::vector<int>(p->get_supportlist(), p->get_supportlist() + p->get_supportcount());
 	}
 	uint32_t attribute(int id) { return view->get_work_property(id)->get_attribute(); }
-	static void letters(cmd_char &c, const char *offered, char holds)
-	{
-		c.support(offered);
-		c.set_value(holds);
-	}
-	static void ranged(cmd_long &c, int lo, int hi, int value)
-	{
-		c.support_range(lo, hi, 1, lo);
-		c.set_value(value);
-	}
 	// The camera holds these letters now (AMD, EMD) and the view's source code.
 	void holds(char amd, char emd, int code)
 	{
