@@ -837,8 +837,35 @@ protected:
 	int check_status_writable();
 	/* The engine's trace of group refreshes (tests). */
 	std::vector<viewiidc_grouprun> *grouptrace = nullptr;
+	/* Runs a refresh order (rows of `view`'s class ending with a row
+	 * without an operation): every group while the view opens, else the
+	 * groups whose bits were raised; then the capabilities when the
+	 * trigger group's attributes were raised again, and the base view's
+	 * refresh. The engine and the USB view each run their own order. */
+	template <class View, class Row>
+	int run_grouporder(View &view, const Row *order);
 
 private:
 	viewiidc(const viewiidc &) = delete;
 	viewiidc &operator=(const viewiidc &) = delete;
 };
+
+template <class View, class Row>
+int viewiidc::run_grouporder(View &view, const Row *order)
+{
+	const bool all = m_opening != 0;
+	const uint32_t values = m_groupupdate[0], attributes = m_groupupdate[1];
+	// Bits the refreshes raise themselves wait for the next round.
+	m_groupupdate[0] = m_groupupdate[1] = 0;
+	for (const Row *row = order; row->update != nullptr; row++) {
+		const int v = all ? 1 : (int)(values & row->bits);
+		const int a = all ? 1 : (int)(attributes & row->bits);
+		if (grouptrace != nullptr && (v || a))
+			grouptrace->push_back({ row->name, v, a });
+		(view.*(row->update))(v, a);
+	}
+	if (m_groupupdate[1] & IIDCGROUP_TRIGGER)
+		update_capabilities();
+	viewgrab::on_update_properties();
+	return 1;
+}

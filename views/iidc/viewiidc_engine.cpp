@@ -38,21 +38,7 @@ void viewiidc::raise_groups(uint32_t values, uint32_t attributes)
 
 int viewiidc::on_update_properties()
 {
-	const bool all = m_opening != 0;
-	const uint32_t values = m_groupupdate[0], attributes = m_groupupdate[1];
-	// Bits the refreshes raise themselves wait for the next round.
-	m_groupupdate[0] = m_groupupdate[1] = 0;
-	for (const viewiidc_grouprow *row = viewiidc_grouporder; row->update != nullptr; row++) {
-		const int v = all ? 1 : (int)(values & row->bits);
-		const int a = all ? 1 : (int)(attributes & row->bits);
-		if (grouptrace != nullptr && (v || a))
-			grouptrace->push_back({ row->name, v, a });
-		(this->*(row->update))(v, a);
-	}
-	if (m_groupupdate[1] & IIDCGROUP_TRIGGER)
-		update_capabilities();
-	viewgrab::on_update_properties();
-	return 1;
+	return run_grouporder(*this, viewiidc_grouporder);
 }
 
 int viewiidc::on_set_propertyvalue(zelo_property *p, int option, double value)
