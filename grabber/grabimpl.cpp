@@ -282,16 +282,33 @@ int grabimpl::allocbuffer(GRABAREA &source, GRABAREA *targets, int count, int fr
 	return 1;
 }
 
-int grabimpl::on_prepare_buffer()
+int grabimpl::alloc_framebuffer(int bytes)
 {
-	int split = m_buffersplit > 0 ? m_buffersplit : 1;
-	m_framebuffer->alloc(m_framebytes / split, m_framecount, 0, 0, m_bundleword);
+	m_framebuffer->alloc(bytes, m_framecount, 0, 0, m_bundleword);
 	if (m_framebuffer->is_empty())
 		return graberr::nomemory;
 	if (m_fillbyte)
 		m_framebuffer->initialize_buffer(m_fillbyte);
 	m_stateflags |= 2;
 	return 1;
+}
+
+void **grabimpl::new_frametable()
+{
+	void **table = new (std::nothrow) void *[m_framecount];
+	if (!table)
+		return nullptr;
+	for (int i = 0; i < m_framecount; i++) {
+		table[i] = m_framebuffer->lock(i);
+		m_framebuffer->unlock();
+	}
+	return table;
+}
+
+int grabimpl::on_prepare_buffer()
+{
+	int split = m_buffersplit > 0 ? m_buffersplit : 1;
+	return alloc_framebuffer(m_framebytes / split);
 }
 
 int grabimpl::attachbuffer(GRABAREA &area, void **frames, int count, void *user)

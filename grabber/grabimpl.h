@@ -543,6 +543,13 @@ protected:
 	bool store_area(const GRABAREA &area);
 	int raise_event(GRAB_CALLBACK_REASON reason, int arg);
 	void free_framebuffer();
+	// Allocates the frame buffer, m_framecount frames of `bytes` laid out
+	// by the bundle word, fills it when a fill byte is set and marks it
+	// prepared: 1, or the error.
+	int alloc_framebuffer(int bytes);
+	// A table of the frame buffer's frame addresses (each frame locked once
+	// to read its address), m_framecount long; null when out of memory.
+	void **new_frametable();
 
 public:
 	streamtype m_streamtype;

@@ -58,20 +58,13 @@ int grabiidcusb::on_prepare_buffer()
 	free_pointers();
 	if (bytes <= 0 || bytes > INT32_MAX || m_framecount <= 0)
 		return graberr::nomemory;
-	m_framebuffer->alloc((int)bytes, m_framecount, 0, 0, m_bundleword);
-	if (m_framebuffer->is_empty())
-		return graberr::nomemory;
-	if (m_fillbyte)
-		m_framebuffer->initialize_buffer(m_fillbyte);
-	m_stateflags |= 2;
-	m_capturebuffers = new (std::nothrow) void *[m_framecount];
+	const int r = alloc_framebuffer((int)bytes);
+	if (r < 0)
+		return r;
+	m_capturebuffers = new_frametable();
 	if (!m_capturebuffers) {
 		m_framebuffer->free();
 		return graberr::nomemory;
-	}
-	for (int i = 0; i < m_framecount; i++) {
-		m_capturebuffers[i] = m_framebuffer->lock(i);
-		m_framebuffer->unlock();
 	}
 	m_capturebuffercount = m_framecount;
 	m_capturebufferbytes = (int32_t)bytes;
