@@ -235,6 +235,10 @@ private:
 	void start_emulation();
 	void stop_emulation(int mode = 0);
 	void forget_frames();
+	/* Releases the device's frames: the application's attached ones when
+	 * `attached`, else the allocated ones (refused when the frames are of
+	 * the other kind). */
+	int release_frames(bool attached);
 	void close_view(int mode);
 	int refreshed(int r);
 	void apiblock_enter();

@@ -416,34 +416,15 @@ int zeloview::attachbuffer(void **frames, int bytes, int kind)
 
 int zeloview::freeframe()
 {
-	if (m_view->is_grabber_excluded())
-		return deverr::EXCLUDED;
-	if (m_capturemutex == nullptr)
-		return deverr::UNREACH;
-	if (m_temporarybuffer)
-		restore_original_buffer();
-	capturehold hold(*this);
-	std::lock_guard<std::mutex> attach(*m_attachmutex);
-	std::lock_guard<std::mutex> access(*m_frameaccessmutex);
-	if (m_starting || is_busy())
-		return deverr::BUSY;
-	if (m_bufferstate == BUFSTATE_NONE)
-		return 1;
-	if (!is_allocated())
-		return deverr::NOTSUPPORT;
-	m_view->releasebuffer();
-	stop_emulation();
-	m_lockedframe = nullptr;
-	m_lockedslot = -1;
-	m_bitmap->free();
-	m_scratch->free();
-	m_allocatedframes = 0;
-	forget_frames();
-	m_bufferstate = BUFSTATE_NONE;
-	return 1;
+	return release_frames(false);
 }
 
 int zeloview::releasebuffer()
+{
+	return release_frames(true);
+}
+
+int zeloview::release_frames(bool attached)
 {
 	if (m_view->is_grabber_excluded())
 		return deverr::EXCLUDED;
@@ -451,7 +432,7 @@ int zeloview::releasebuffer()
 		return deverr::UNREACH;
 	if (m_temporarybuffer)
 		restore_original_buffer();
-	/* The order freeframe takes them in: capture, attach, frame access. */
+	/* Capture, attach, frame access: the order every release takes them in. */
 	capturehold hold(*this);
 	std::lock_guard<std::mutex> attach(*m_attachmutex);
 	std::lock_guard<std::mutex> access(*m_frameaccessmutex);
@@ -459,14 +440,24 @@ int zeloview::releasebuffer()
 		return deverr::BUSY;
 	if (m_bufferstate == BUFSTATE_NONE)
 		return 1;
-	if (!is_attached())
+	if (attached ? !is_attached() : !is_allocated())
 		return deverr::NOTSUPPORT;
 	m_view->releasebuffer();
 	stop_emulation();
-	delete[] m_attachedframes;
-	m_attachedframes = nullptr;
-	m_bufferstate = BUFSTATE_NONE;
+	if (attached) {
+		delete[] m_attachedframes;
+		m_attachedframes = nullptr;
+		m_bufferstate = BUFSTATE_NONE;
+		forget_frames();
+		return 1;
+	}
+	m_lockedframe = nullptr;
+	m_lockedslot = -1;
+	m_bitmap->free();
+	m_scratch->free();
+	m_allocatedframes = 0;
 	forget_frames();
+	m_bufferstate = BUFSTATE_NONE;
 	return 1;
 }
 
