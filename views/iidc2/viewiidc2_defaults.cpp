@@ -177,43 +177,10 @@ int viewiidc2::update_property_imagepixeltype(int setvalue, int rebuild)
 
 int viewiidc2::setvalue_datatype(int type)
 {
-	int status = 0;
-	const int r = getvalue_status(status, 0);
-	if (r < 0)
-		return r;
-	if (status == ZELOCAP_STATUS_BUSY)
-		return ZELOERR_BUSY;
-	if (status == ZELOCAP_STATUS_READY)
-		return ZELOERR_NOTSTABLE;
-	if (type == m_datatype)
-		return 1;
-	unsigned int format;
-	if (type == 4) {
-		if (!is_support_pixeltype_packedmono12())
-			return ZELOERR_INVALIDPARAM;
-		format = 3;
-	} else {
-		if (!((uint32_t)type & m_capability_datatype))
-			return ZELOERR_INVALIDPARAM;
-		switch (type) {
-		case 1:
-			format = 1;
-			break;
-		case 2:
-			// The widest container the camera offers.
-			if (m_pixelformats & 0x8)
-				format = 4;
-			else if (m_pixelformats & 0x4)
-				format = 3;
-			else if (m_pixelformats & 0x2)
-				format = 2;
-			else
-				return ZELOERR_UNREACH;
-			break;
-		default:
-			return ZELOERR_UNKNOWNDATATYPE;
-		}
-	}
+	unsigned int format = 0;
+	const int r = datatype_pixelformat(type, format);
+	if (r <= 0)
+		return r == 0 ? 1 : r;
 	// The maker's framed output is 16-bit only.
 	if (format != 4 && is_cameraoutput_qvtformat())
 		set_propvalue_tavo_dxo(1);

@@ -120,6 +120,46 @@ void viewiidc2common::read_versiontexts()
  * Versions checked at open.
  */
 
+int viewiidc2common::datatype_pixelformat(int type, unsigned int &format)
+{
+	int status = 0;
+	const int r = getvalue_status(status, 0);
+	if (r < 0)
+		return r;
+	if (status == ZELOCAP_STATUS_BUSY)
+		return ZELOERR_BUSY;
+	if (status == ZELOCAP_STATUS_READY)
+		return ZELOERR_NOTSTABLE;
+	if (type == m_datatype)
+		return 0;
+	if (type == 4) {
+		if (!is_support_pixeltype_packedmono12())
+			return ZELOERR_INVALIDPARAM;
+		format = 3;
+		return 1;
+	}
+	if (!((uint32_t)type & m_capability_datatype))
+		return ZELOERR_INVALIDPARAM;
+	switch (type) {
+	case 1:
+		format = 1;
+		return 1;
+	case 2:
+		// The widest container the camera offers.
+		if (m_pixelformats & 0x8)
+			format = 4;
+		else if (m_pixelformats & 0x4)
+			format = 3;
+		else if (m_pixelformats & 0x2)
+			format = 2;
+		else
+			return ZELOERR_UNREACH;
+		return 1;
+	default:
+		return ZELOERR_UNKNOWNDATATYPE;
+	}
+}
+
 int viewiidc2common::check_camera_requestversion()
 {
 	char text[DEVSTRING_BYTES + 1];

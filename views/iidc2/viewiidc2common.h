@@ -490,6 +490,10 @@ public:
 	virtual int get_exposuretiming_code() { return 0; }
 
 protected:
+	/* The PIXEL FORMAT code for data type `type` while the capture is idle:
+	 * 1 with `format` set, 0 when the view already has the type (nothing
+	 * to write), else the refusal. */
+	int datatype_pixelformat(int type, unsigned int &format);
 	/* Property helpers: the work property of an id and its state. */
 	zelo_property *prop(int id) { return work_property(id); }
 	// An element of an array property by its id (PRESET FEATURE EXPOSURE
