@@ -395,6 +395,10 @@ public:
 	int _submit_SAR(cmd_SAR *cmd, int x, int y, int width, int height, int binning);
 	int _submit_long2(cmd_long2 *cmd, int a, int b);
 	int _submit_long4(cmd_long4 *cmd, int a, int b, int c, int d);
+	/* Sends a checked command of several values and keeps them once the
+	 * camera took it (viewtavo_submit.cpp). */
+	template <class Cmd, class... Values>
+	int submit_values(Cmd *cmd, Values... values);
 	int _submit_DXS(cmd_DXS *cmd, unsigned char *mask);
 	int _submit_LTD(cmd_LTD *cmd, int index, int count, LUTSEGMENT *segments);
 	int _submit_DMX(cmd_DMX *cmd, int index, void *data, int length);

@@ -469,20 +469,26 @@ int viewtavo::_submit_MBS(cmd_MBS *cmd)
 	return err;
 }
 
+template <class Cmd, class... Values>
+int viewtavo::submit_values(Cmd *cmd, Values... values)
+{
+	std::vector<char> text((size_t)get_submit_textcapacity());
+	const int r = cmd->get_submit_text(text.data(), (int)text.size(), values...);
+	if (r < 0)
+		return r;
+	VIEWERR err = 1;
+	if (_submit_common(err, cmd, text.data()))
+		cmd->set_value(values...);
+	return err;
+}
+
 int viewtavo::_submit_SDHV(cmd_SDHV *cmd, int a, int b, int c, int d)
 {
 	if (!cmd->is_support(a, b, c, d))
 		return ZELOERR_INVALIDPARAM;
 	if (!cmd->check_submit(a, b, c, d))
 		return 1;
-	std::vector<char> text((size_t)get_submit_textcapacity());
-	const int r = cmd->get_submit_text(text.data(), (int)text.size(), a, b, c, d);
-	if (r < 0)
-		return r;
-	VIEWERR err = 1;
-	if (_submit_common(err, cmd, text.data()))
-		cmd->set_value(a, b, c, d);
-	return err;
+	return submit_values(cmd, a, b, c, d);
 }
 
 int viewtavo::_submit_SAR(cmd_SAR *cmd, int x, int y, int width, int height, int binning)
@@ -493,15 +499,8 @@ int viewtavo::_submit_SAR(cmd_SAR *cmd, int x, int y, int width, int height, int
 		return ZELOERR_INVALIDPARAM;
 	if (!cmd->check_submit(x, y, width, height, binning))
 		return 1;
-	std::vector<char> text((size_t)get_submit_textcapacity());
-	const int r = cmd->get_submit_text(text.data(), (int)text.size(), x, y, width, height, binning);
-	if (r < 0)
-		return r;
 	/* A refused sub-array is reported: the camera keeps its old one. */
-	VIEWERR err = 1;
-	if (_submit_common(err, cmd, text.data()))
-		cmd->set_value(x, y, width, height, binning);
-	return err;
+	return submit_values(cmd, x, y, width, height, binning);
 }
 
 int viewtavo::_submit_long2(cmd_long2 *cmd, int a, int b)
@@ -510,14 +509,7 @@ int viewtavo::_submit_long2(cmd_long2 *cmd, int a, int b)
 		return ZELOERR_INVALIDPARAM;
 	if (!cmd->check_submit(a, b))
 		return 1;
-	std::vector<char> text((size_t)get_submit_textcapacity());
-	const int r = cmd->get_submit_text(text.data(), (int)text.size(), a, b);
-	if (r < 0)
-		return r;
-	VIEWERR err = 1;
-	if (_submit_common(err, cmd, text.data()))
-		cmd->set_value(a, b);
-	return err;
+	return submit_values(cmd, a, b);
 }
 
 int viewtavo::_submit_long4(cmd_long4 *cmd, int a, int b, int c, int d)
@@ -526,14 +518,7 @@ int viewtavo::_submit_long4(cmd_long4 *cmd, int a, int b, int c, int d)
 		return ZELOERR_INVALIDPARAM;
 	if (!cmd->check_submit(a, b, c, d))
 		return 1;
-	std::vector<char> text((size_t)get_submit_textcapacity());
-	const int r = cmd->get_submit_text(text.data(), (int)text.size(), a, b, c, d);
-	if (r < 0)
-		return r;
-	VIEWERR err = 1;
-	if (_submit_common(err, cmd, text.data()))
-		cmd->set_value(a, b, c, d);
-	return err;
+	return submit_values(cmd, a, b, c, d);
 }
 
 int viewtavo::_submit_DXS(cmd_DXS *cmd, unsigned char *mask)
