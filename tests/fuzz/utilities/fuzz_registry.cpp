@@ -12,12 +12,27 @@
 
 namespace {
 
+// The section file lives in a folder of this process's own, removed with it
+// at exit so that repeated runs leave nothing in /tmp.
+std::string g_dir;
+
+void remove_folder()
+{
+	unlink((g_dir + "s.conf").c_str());
+	rmdir(g_dir.c_str());
+}
+
 const std::string &folder()
 {
-	static const std::string dir = [] {
+	static const std::string &dir = [] () -> const std::string & {
 		char pattern[] = "/tmp/zfuzzreg-XXXXXX";
-		const char *d = mkdtemp(pattern);
-		return std::string(d ? d : "/tmp") + "/";
+		if (mkdtemp(pattern)) {
+			g_dir = std::string(pattern) + "/";
+			atexit(remove_folder);
+		} else {
+			g_dir = "/tmp/";
+		}
+		return g_dir;
 	}();
 	return dir;
 }
