@@ -3,7 +3,8 @@
 // the linked field); the rest is the reply, read by every command of both
 // command tables in its own and linked forms, given to both model
 // identifications as type and version text, and taken as the identity
-// replies that the model setups read. Texts are then formed into small
+// replies that the model setups read; the status and temperature readers
+// outside the tables read it too. Texts are then formed into small
 // buffers.
 #include <stddef.h>
 #include <stdint.h>
@@ -58,6 +59,15 @@ void exercise_gen2(VEXOR2_COMMAND &t, const char *reply, int length, uint8_t opt
 		c->interpret_response(t.RG, reply, length);
 		c->get_query_text(text, sizeof text);
 		c->get_defaultsetting_text(text, sizeof text);
+	}
+	// Status and temperature readers that are not in the table.
+	cmd2_xWF wf(2, 0, 16, "WF", "");
+	cmd2_xSR sr(2, 0, 16, "SR", "");
+	cmd2_xMT mt(2, 0, 64, "MT", "");
+	for (xcommand2 *c : {static_cast<xcommand2 *>(&wf), static_cast<xcommand2 *>(&sr), static_cast<xcommand2 *>(&mt)}) {
+		c->interpret_response(reply, length);
+		c->check_response(reply);
+		c->get_query_text(text, sizeof text);
 	}
 }
 
