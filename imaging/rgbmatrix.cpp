@@ -197,6 +197,110 @@ __attribute__((target("avx2"))) int32_t interior_avx2(T *__restrict out, const T
 	}
 	return j;
 }
+
+#define AVX2_INLINE __attribute__((target("avx2"), always_inline)) static inline
+
+/* One colour site's three colours in 32-bit lanes from its own sample, the
+ * sums beside it (left + right), above and below, and diagonal. */
+template <int k, int hc, int vc>
+AVX2_INLINE void site_colours(__m256i v[3], __m256i self, __m256i beside, __m256i updown, __m256i diag)
+{
+	if (k == G) {
+		v[G] = self;
+		v[hc] = _mm256_srli_epi32(beside, 1);
+		v[vc] = _mm256_srli_epi32(updown, 1);
+	} else {
+		v[hc] = self;
+		v[G] = _mm256_srli_epi32(_mm256_add_epi32(beside, updown), 2);
+		v[vc] = _mm256_srli_epi32(diag, 2);
+	}
+}
+
+/* A row's 16 samples from column j as the low (first-of-pair columns) and
+ * high (second-of-pair) words of eight 32-bit lanes, with the neighbours
+ * one column left of the first and right of the second. */
+struct pairs16 {
+	__m256i first, second, left, right;
+};
+
+AVX2_INLINE pairs16 split_pairs(const uint16_t *row, int32_t j)
+{
+	const __m256i low = _mm256_set1_epi32(0xFFFF);
+	const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + j));
+	const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + j - 1));
+	const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + j + 1));
+	return { _mm256_and_si256(c, low), _mm256_srli_epi32(c, 16), _mm256_and_si256(l, low),
+		 _mm256_srli_epi32(r, 16) };
+}
+
+/* 16-bit planes of 16 pixels (128-bit lane 0 the first eight) interleaved
+ * into 96 bytes of three-sample pixels. */
+struct interleave16 {
+	__m256i mask[3][3];
+};
+
+AVX2_INLINE interleave16 interleave16_masks()
+{
+	/* Output vector o takes its low half from the 48-byte group of lane
+	 * part[o][0] of its plane copies, its high half likewise. */
+	constexpr int part[3][2] = { { 0, 1 }, { 2, 0 }, { 1, 2 } };
+	interleave16 m;
+	for (int o = 0; o < 3; o++)
+		for (int c = 0; c < 3; c++)
+			m.mask[o][c] = _mm256_inserti128_si256(
+				_mm256_castsi128_si256(_mm_loadu_si128(
+					reinterpret_cast<const __m128i *>(interleave_words.mask[part[o][0]][c]))),
+				_mm_loadu_si128(reinterpret_cast<const __m128i *>(interleave_words.mask[part[o][1]][c])),
+				1);
+	return m;
+}
+
+/*
+ * The interior of a 16-bit row without tables, 16 pixels a step from column
+ * j while the step's right neighbours lie in the row; returns the first
+ * column left to the scalar loop. Columns j, j + 2, ... carry colour kf and
+ * the others ks: split into the two halves of 32-bit lanes, each half is one
+ * colour site and computes only its own averages, with no lane selection
+ * and no widening shuffles.
+ */
+template <bool Rgb, int kf, int ks, int hc, int vc>
+__attribute__((target("avx2"))) int32_t interior16_avx2(uint16_t *__restrict out, const uint16_t *__restrict A,
+						       const uint16_t *__restrict C, const uint16_t *__restrict Bw,
+						       int32_t j, int32_t width)
+{
+	const interleave16 m = interleave16_masks();
+	uint8_t *o8 = reinterpret_cast<uint8_t *>(out);
+	for (; j + 17 <= width; j += 16) {
+		const pairs16 a = split_pairs(A, j), c = split_pairs(C, j), b = split_pairs(Bw, j);
+		__m256i f[3], s[3];
+		site_colours<kf, hc, vc>(f, c.first, _mm256_add_epi32(c.left, c.second),
+					 _mm256_add_epi32(a.first, b.first),
+					 _mm256_add_epi32(_mm256_add_epi32(a.left, a.second),
+							  _mm256_add_epi32(b.left, b.second)));
+		site_colours<ks, hc, vc>(s, c.second, _mm256_add_epi32(c.first, c.right),
+					 _mm256_add_epi32(a.second, b.second),
+					 _mm256_add_epi32(_mm256_add_epi32(a.first, a.right),
+							  _mm256_add_epi32(b.first, b.right)));
+		__m256i plane[3], lo[3], hi[3];
+		for (int k = 0; k < 3; k++) {
+			const int colour = k == 1 ? G : ((k == 0) == Rgb ? R : B);
+			plane[k] = _mm256_or_si256(f[colour], _mm256_slli_epi32(s[colour], 16));
+			lo[k] = _mm256_permute2x128_si256(plane[k], plane[k], 0x00);
+			hi[k] = _mm256_permute2x128_si256(plane[k], plane[k], 0x11);
+		}
+		const __m256i *src[3] = { lo, plane, hi };
+		uint8_t *p = o8 + 6 * (size_t)j;
+		for (int o = 0; o < 3; o++) {
+			const __m256i v =
+				_mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(src[o][0], m.mask[o][0]),
+								_mm256_shuffle_epi8(src[o][1], m.mask[o][1])),
+						_mm256_shuffle_epi8(src[o][2], m.mask[o][2]));
+			_mm256_storeu_si256(reinterpret_cast<__m256i *>(p + 32 * o), v);
+		}
+	}
+	return j;
+}
+#undef AVX2_INLINE
 #endif
 
 /* Converts one row whose even columns carry colour c0 and odd columns c1;
@@ -218,8 +322,25 @@ void row_kernel(T *__restrict out, const T *__restrict A, const T *__restrict C,
 	pixel<T, Lut, Rgb, false, true>(out, A, C, Bw, 0, c0, hc, vc, s);
 	int32_t j = 1;
 #ifdef WIDEKERNEL_X86
-	if constexpr (Wide && !Lut)
+	if constexpr (Wide && !Lut && sizeof(T) == 2) {
+		/* Blocks of 16 from column 1 while a block fits; the row's last
+		 * block is then taken again where it ends at the last but one
+		 * column (rewriting a few pixels with the same values) instead of
+		 * leaving the rest to the scalar form. */
+		if (width >= 18) {
+			j = interior16_avx2<Rgb, c1, c0, hc, vc>(out, A, C, Bw, 1, width);
+			if (j < width - 1) {
+				const int32_t last = width - 17;
+				if (last & 1)
+					interior16_avx2<Rgb, c1, c0, hc, vc>(out, A, C, Bw, last, width);
+				else
+					interior16_avx2<Rgb, c0, c1, hc, vc>(out, A, C, Bw, last, width);
+				j = width - 1;
+			}
+		}
+	} else if constexpr (Wide && !Lut) {
 		j = interior_avx2<T, Rgb, c0, c1>(out, A, C, Bw, width);
+	}
 #endif
 	/* Interior pairs: odd column then even column. */
 	for (; j + 2 < width; j += 2) {
@@ -298,7 +419,9 @@ void convert_base(const mosaicjob &j, int32_t r0, int32_t r1)
 
 #ifdef WIDEKERNEL_X86
 /* The AVX2 build: rows without tables run their interior in vectors
- * (interior_avx2); rows with tables are left to the compiler. */
+ * (interior_avx2, interior16_avx2); rows with tables are left to the
+ * compiler. The stores are ordinary ones: streaming stores measured slower
+ * for these rows, even for frames far larger than the cache. */
 template <typename T, bool Lut, bool Rgb, int e0, int e1, int o0, int o1>
 __attribute__((target("avx2"))) void convert_avx2(const mosaicjob &j, int32_t r0, int32_t r1)
 {
@@ -363,10 +486,16 @@ int convert_plain(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t
 template <typename T>
 bool lut_is_identity(const uint16_t *lut)
 {
-	constexpr uint32_t n = (uint32_t)1 << (8 * sizeof(T));
-	for (uint32_t i = 0; i < n; i++)
-		if (lut[i] != i)
+	/* Blocks without an early exit inside, so that the compiler compares
+	 * a vector of entries at a time. */
+	constexpr uint32_t n = (uint32_t)1 << (8 * sizeof(T)), block = 256;
+	for (uint32_t b = 0; b < n; b += block) {
+		uint32_t differ = 0;
+		for (uint32_t i = 0; i < block; i++)
+			differ |= (uint32_t)lut[b + i] ^ (b + i);
+		if (differ)
 			return false;
+	}
 	return true;
 }
 

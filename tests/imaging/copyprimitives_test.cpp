@@ -138,6 +138,8 @@ TEST(Mosaic, EveryOrderAndSizeMatchesTheReference)
 		bool all; // every order and table, or the first order's plain forms only
 	} sizes[] = { { 4, 4, true }, { 6, 2, true }, { 8, 6, true }, { 5, 3, true }, { 1, 1, true },
 		      { 2, 1, true }, { 7, 1, true }, { 3, 5, true }, { 33, 9, true },
+		      // The narrowest rows without and with a 16-pixel vector block.
+		      { 17, 3, true }, { 18, 2, true },
 		      // From 65536 pixels on, identity tables are looked for.
 		      { 257, 257, true }, { 65537, 1, false }, { 2048, 2048, false } };
 	std::vector<uint16_t> scale(65536), ident(65536);
