@@ -138,8 +138,9 @@ TEST(Mosaic, EveryOrderAndSizeMatchesTheReference)
 		bool all; // every order and table, or the first order's plain forms only
 	} sizes[] = { { 4, 4, true }, { 6, 2, true }, { 8, 6, true }, { 5, 3, true }, { 1, 1, true },
 		      { 2, 1, true }, { 7, 1, true }, { 3, 5, true }, { 33, 9, true },
-		      // The narrowest rows without and with a 16-pixel vector block.
-		      { 17, 3, true }, { 18, 2, true },
+		      // Identity tables: the narrowest rows without and with a
+		      // vector block of 16-bit pixels.
+		      { 17, 3856, true }, { 18, 3641, true },
 		      // From 65536 pixels on, identity tables are looked for.
 		      { 257, 257, true }, { 65537, 1, false }, { 2048, 2048, false } };
 	std::vector<uint16_t> scale(65536), ident(65536);
@@ -210,7 +211,7 @@ TEST(Mosaic, PaddedRowsAtOddOffsetsAndBands)
 	bands.set_split_bytes(0);
 	struct cse {
 		int w, h;
-	} cases[] = { { 37, 9 }, { 64, 3 }, { 5, 2 }, { 65, 1 }, { 130, 33 } };
+	} cases[] = { { 37, 9 }, { 64, 3 }, { 5, 2 }, { 65, 1 }, { 130, 33 }, { 261, 255 } };
 	for (const auto &k : cases) {
 		const int w = k.w, h = k.h;
 		SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
@@ -240,21 +241,27 @@ TEST(Mosaic, PaddedRowsAtOddOffsetsAndBands)
 			s16[i] = (uint16_t)(src[i] * 251 + i);
 		for (int r = 0; r < h; r++)
 			memcpy(&t16[(size_t)r * w], &s16[(size_t)r * sstep16], 2 * (size_t)w);
-		std::vector<uint16_t> lut(65536);
-		for (int i = 0; i < 65536; i++)
-			lut[i] = (uint16_t)(65535 - i);
-		const uint16_t *luts[3] = { lut.data(), lut.data(), lut.data() };
-		const auto ref16 = reference<uint16_t>(t16, w, h, mosaiccases[3].pat, luts, true);
-		on_every_level([&](int) {
-			std::vector<uint16_t> dst((size_t)dstep16 * h, 0xBEEF);
-			EXPECT_EQ(1, gbrg16_to_rgb48(reinterpret_cast<uint8_t *>(dst.data()), dstep16 * 2,
-						     reinterpret_cast<const uint8_t *>(s16.data()), sstep16 * 2, w, h,
-						     luts[0], luts[1], luts[2], &bands));
-			std::vector<uint16_t> want((size_t)dstep16 * h, 0xBEEF);
-			for (int r = 0; r < h; r++)
-				memcpy(&want[(size_t)r * dstep16], &ref16[(size_t)r * w * 3], 6 * (size_t)w);
-			EXPECT_EQ(want, dst);
-		});
+		// A reversing table, and the identity (converted without lookups
+		// from 65536 pixels on).
+		std::vector<uint16_t> reverse(65536), ident(65536);
+		for (int i = 0; i < 65536; i++) {
+			reverse[i] = (uint16_t)(65535 - i);
+			ident[i] = (uint16_t)i;
+		}
+		for (const auto *lut : { &reverse, &ident }) {
+			const uint16_t *luts[3] = { lut->data(), lut->data(), lut->data() };
+			const auto ref16 = reference<uint16_t>(t16, w, h, mosaiccases[3].pat, luts, true);
+			on_every_level([&](int) {
+				std::vector<uint16_t> dst((size_t)dstep16 * h, 0xBEEF);
+				EXPECT_EQ(1, gbrg16_to_rgb48(reinterpret_cast<uint8_t *>(dst.data()), dstep16 * 2,
+							     reinterpret_cast<const uint8_t *>(s16.data()), sstep16 * 2,
+							     w, h, luts[0], luts[1], luts[2], &bands));
+				std::vector<uint16_t> want((size_t)dstep16 * h, 0xBEEF);
+				for (int r = 0; r < h; r++)
+					memcpy(&want[(size_t)r * dstep16], &ref16[(size_t)r * w * 3], 6 * (size_t)w);
+				EXPECT_EQ(want, dst);
+			});
+		}
 	}
 }
 
