@@ -42,16 +42,25 @@ void bin2x2_base(uint8_t *dst, int32_t dstrowbytes, const uint8_t *s, int32_t sr
 }
 
 #ifdef WIDEKERNEL_X86
-/* AVX2: each 32-bit lane of a row's load holds one block's pair of
- * samples, so a lane's sum of both rows is the block's sum; the unsigned
- * 32-bit minimum saturates it and a pack with a lane fix-up gives 16
- * output samples per step. The row's end runs through the scalar form. */
-/* Each 32-bit lane's two samples added: eight pair sums from 32 bytes. */
-__attribute__((target("avx2"), always_inline)) inline __m256i pairs(const uint8_t *p, __m256i low)
+/* AVX2: the two rows are added with unsigned 16-bit saturation, then each
+ * 32-bit lane's two column sums likewise; saturating at each step gives the
+ * saturated sum of the four (once a partial sum saturates, so does the
+ * whole). The low word of each lane is the block's sample: 16 output
+ * samples per step from two 32-byte loads of each row (prefetches never
+ * fault, so they may point past the frame). The row's end runs through the
+ * scalar form. */
+__attribute__((target("avx2"), always_inline)) inline __m256i block_sums(const uint8_t *a, const uint8_t *b,
+									    __m256i low)
 {
-	const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-	return _mm256_add_epi32(_mm256_and_si256(v, low), _mm256_srli_epi32(v, 16));
+	const __m256i v = _mm256_adds_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(a)),
+					    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b)));
+	return _mm256_and_si256(_mm256_adds_epu16(v, _mm256_srli_epi32(v, 16)), low);
 }
+
+/* Bytes ahead of each row's loads that the loop asks the cache for: the
+ * processor's own prefetching leaves one thread waiting on memory for the
+ * two row streams of a frame larger than the cache. */
+constexpr int32_t PREFETCH_AHEAD = 4096;
 
 __attribute__((target("avx2"))) void bin2x2_avx2(uint8_t *dst, int32_t dstrowbytes,
 						 const uint8_t *s, int32_t srcrowbytes,
@@ -64,10 +73,10 @@ __attribute__((target("avx2"))) void bin2x2_avx2(uint8_t *dst, int32_t dstrowbyt
 		uint8_t *o = dst + (intptr_t)r * dstrowbytes;
 		int32_t c = 0;
 		for (; c + 16 <= samples; c += 16) {
-			__m256i s0 = _mm256_add_epi32(pairs(a + 4 * c, low), pairs(b + 4 * c, low));
-			__m256i s1 = _mm256_add_epi32(pairs(a + 4 * c + 32, low), pairs(b + 4 * c + 32, low));
-			s0 = _mm256_min_epu32(s0, low);
-			s1 = _mm256_min_epu32(s1, low);
+			_mm_prefetch(reinterpret_cast<const char *>((uintptr_t)(a + 4 * c) + PREFETCH_AHEAD), _MM_HINT_T0);
+			_mm_prefetch(reinterpret_cast<const char *>((uintptr_t)(b + 4 * c) + PREFETCH_AHEAD), _MM_HINT_T0);
+			const __m256i s0 = block_sums(a + 4 * c, b + 4 * c, low);
+			const __m256i s1 = block_sums(a + 4 * c + 32, b + 4 * c + 32, low);
 			const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(s0, s1), 0xD8);
 			_mm256_storeu_si256(reinterpret_cast<__m256i *>(o + 2 * c), packed);
 		}
