@@ -140,7 +140,10 @@ int copyimage_packed_iidcMono12::copy_frame(void *dst, const char *src, void *)
 			job.pixels = m_samples, job.rows = m_rows, job.pairstep = 3;
 			job.rowstep = (int32_t)(m_code == 2 ? -m_R : m_R);
 			packedband_use_layout(job, m_lut, m_parity);
-			if (m_bands && m_rows > 16 && m_bands->worth_splitting((int64_t)m_rows * m_samples * 2)) {
+			/* The work a split would share: the output bytes, or nothing
+			 * when one thread unpacks at memory speed. */
+			const int64_t work = packedband_at_memory_speed(job) ? 0 : (int64_t)m_rows * m_samples * 2;
+			if (m_bands && m_rows > 16 && m_bands->worth_splitting(work)) {
 				int r = m_bands->run(packedband_rows, &job, m_rows);
 				if (r < 0)
 					return r;

@@ -1,6 +1,7 @@
 /* Plain 12-bit packed mono rows (two pixels in three bytes) unpacked to
  * 16-bit pixels through two tables; pack type 2 spreads large frames of
- * more than 16 rows over four row-band workers and the calling thread. */
+ * more than 16 rows over four row-band workers and the calling thread
+ * (not those one thread unpacks at memory speed). */
 #pragma once
 
 #include "copyimage.h"

@@ -377,3 +377,13 @@ void packedwalk_run(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32
 		src += rowstep;
 	}
 }
+
+bool packedband_at_memory_speed(const packedband &job)
+{
+#ifdef WIDEKERNEL_X86
+	return job.layout && job.pairstep == 3 && !job.samples && widekernel_avx2();
+#else
+	(void)job;
+	return false;
+#endif
+}

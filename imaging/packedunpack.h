@@ -51,6 +51,12 @@ void packedband_use_layout(packedband &job, const copylut_state &lut, int32_t pa
 
 void packedband_run(const packedband &job, const std::atomic<int> *abort);
 
+/* True when the band runs the AVX2 bit unpack without sample lookups: one
+ * thread then writes about as fast as a memcpy of its output, so the frame
+ * gains nothing from being split over copy workers (their wake-ups only add
+ * to it; measured at 1024 and 2048 squares). */
+bool packedband_at_memory_speed(const packedband &job);
+
 /* Rows row0..row0+rows-1 of a packedband (a copybandfn). */
 void packedband_rows(const void *band, int32_t row0, int32_t rows, const std::atomic<int> *abort);
 
