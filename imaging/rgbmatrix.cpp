@@ -452,8 +452,9 @@ void mosaic_band(const void *job, int32_t row0, int32_t rows, const std::atomic<
 	}
 }
 
-/* A conversion's time against memcpy of its output: about twice (the
- * vector rows; more on the baseline). */
+/* A conversion's time against memcpy of its output: about twice for the
+ * 8-bit vector rows, about once for the 16-bit ones, more on the baseline;
+ * the larger figure decides from which size a frame is split. */
 constexpr int64_t MOSAIC_COST = 2;
 
 int64_t mosaic_work(int32_t width, int32_t height, int32_t samplebytes)
