@@ -191,3 +191,30 @@ TEST(fpse2e, exchange_faults_give_codes)
 		EXPECT_EQ(1, zelodev_close(h));
 	}
 }
+
+TEST(fpse2e, a_mode_that_bins_by_two_refuses_binning_one)
+{
+	/* The partial mode of this camera bins by 2 only: a 1 is refused and
+	 * the camera stays in its partial mode, image size unchanged. */
+	install r("");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ASSERT_EQ(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloprop_getvalue);
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SENSORMODE, 6));
+	double height = 0, width = 0;
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEHEIGHT, &height));
+	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEWIDTH, &width));
+	EXPECT_EQ((int)ZELOERR_INVALIDVALUE, zeloprop_setvalue(h, ZELO_IDPROP_BINNING, 1));
+	double v = 0;
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SENSORMODE, &v));
+	EXPECT_EQ(6, v);
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEHEIGHT, &v));
+	EXPECT_EQ(height, v);
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEWIDTH, &v));
+	EXPECT_EQ(width, v);
+	ZELO_API(r, zelodev_close);
+	EXPECT_EQ(1, zelodev_close(h));
+}

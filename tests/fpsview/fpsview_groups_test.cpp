@@ -253,6 +253,42 @@ TEST(fpsview_readout, a_two_half_window_follows_the_subarray_mode)
 	r.view->close(0);
 }
 
+TEST(fpsview_readout, binning_offers_only_the_codes_of_the_current_mode)
+{
+	/* A partial mode, or an area mode with the fast mode alone, bins by 2
+	 * only: "BINNING" is {2} and read-only, and a 1 written to it is
+	 * refused before it turns the control line that selects the mode. */
+	struct mode_case {
+		const char *model;
+		int sensormode; /* "SENSOR MODE" written */
+		int fpsmode;	/* the mode the sensor information must keep */
+	} cases[] = {
+		{ "K24579CK-40", 6, 2 },
+		{ "K24579DK-41", 6, 2 },
+		{ "K24579DK-40R", 1, 1 },
+	};
+	for (const mode_case &c : cases) {
+		SCOPED_TRACE(c.model);
+		rig r(c.model);
+		ASSERT_TRUE(r.build());
+		ASSERT_GE(r.open(), 0);
+		ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, c.sensormode, 0, 1), 1);
+		r.view->update_properties();
+		ASSERT_EQ(r.info()->get_fpssensormode(), c.fpsmode);
+		zelo_property *bin = r.prop(ZELO_IDPROP_BINNING);
+		ASSERT_NE(bin, nullptr);
+		EXPECT_EQ(bin->get_supportcount(), 1);
+		EXPECT_TRUE(bin->is_support(2));
+		EXPECT_FALSE(bin->is_support(1));
+		EXPECT_EQ(bin->get_attribute() & ZPROP_ATTR_WRITABLE, 0u);
+		r.grab.taken();
+		EXPECT_LT(r.view->set_propertyvalue(ZELO_IDPROP_BINNING, 1, 0, 1), 0);
+		EXPECT_FALSE(has(r.grab.taken(), "binning 1"));
+		EXPECT_EQ(r.info()->get_fpssensormode(), c.fpsmode);
+		r.view->close(0);
+	}
+}
+
 TEST(fpsview_readout, independent_binning_goes_to_shb_and_svb)
 {
 	rig r("K22374D-70", "1.00", 0x2000000);

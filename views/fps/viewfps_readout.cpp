@@ -776,10 +776,15 @@ int viewfps::update_properties_readoutarea(int value_changed, int attribute_chan
 	if (attribute_changed) {
 		if (bin != nullptr) {
 			bin->reset_support();
+			/* Only the codes the current mode has: a partial or fast-only
+			 * mode offers 2 alone, and a 1 there would turn the control
+			 * line that selects the mode. A mode that answers none keeps 1. */
 			for (const int *b = binningcodes; *b != 0; b++) {
-				if (*b == 1 || sensorinfo->is_support_binning(*b))
+				if (sensorinfo->is_support_binning(*b))
 					bin->support_mode(*b);
 			}
+			if (bin->get_supportcount() == 0)
+				bin->support_mode(1);
 			bin->set_attribute(bin->get_supportcount() > 1 ? 0x230000 : 0x210000);
 			bin->set_attribute_readylocked();
 		}
