@@ -218,3 +218,20 @@ TEST(fpse2e, a_mode_that_bins_by_two_refuses_binning_one)
 	ZELO_API(r, zelodev_close);
 	EXPECT_EQ(1, zelodev_close(h));
 }
+
+TEST(fpse2e, an_emulated_band_reads_its_start_line_at_open)
+{
+	/* A camera without a panoramic mode of its own (no SVO): the band's
+	 * start line is the emulated band's, 612, before the band is used. */
+	install r("fps.model K78425DK-51B\n");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ASSERT_EQ(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
+	ZELO_API(r, zeloprop_getvalue);
+	double v = 0;
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SENSORMODEPANORAMICSTARTV, &v));
+	EXPECT_EQ(612, v);
+	ZELO_API(r, zelodev_close);
+	EXPECT_EQ(1, zelodev_close(h));
+}

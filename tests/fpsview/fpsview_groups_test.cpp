@@ -289,6 +289,27 @@ TEST(fpsview_readout, binning_offers_only_the_codes_of_the_current_mode)
 	}
 }
 
+TEST(fpsview_readout, the_emulated_band_start_reads_its_own_line)
+{
+	/* A model whose panoramic band is a window of the area (no SVO): the
+	 * start line reads the emulated band's line while the emulation is
+	 * off, at open and after a write. */
+	rig r("K78425DK-51B", "1.00", 0x2000000);
+	ASSERT_TRUE(r.build());
+	ASSERT_TRUE(r.info()->is_support_emu_panoramicmode());
+	ASSERT_FALSE(r.cmds().SVO()->is_settable());
+	ASSERT_GE(r.open(), 0);
+	zelo_property *start = r.prop(ZELO_IDPROP_SENSORMODEPANORAMICSTARTV);
+	ASSERT_NE(start, nullptr);
+	EXPECT_EQ(start->get_value(0), 612);
+	EXPECT_EQ(start->get_valuedefault(), 612);
+	ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_SENSORMODEPANORAMICSTARTV, 700, 0, 1), 1);
+	r.view->update_properties();
+	EXPECT_EQ(r.info()->get_emu_panoramicstartv(), 700);
+	EXPECT_EQ(start->get_value(0), 700);
+	r.view->close(0);
+}
+
 TEST(fpsview_readout, independent_binning_goes_to_shb_and_svb)
 {
 	rig r("K22374D-70", "1.00", 0x2000000);

@@ -758,10 +758,13 @@ int viewfps::update_properties_sensormode(int value_changed, int attribute_chang
 			if (unit != nullptr)
 				unit->set_value(2, 0, 1);
 		}
-		if (writable(start))
-			start->set_value(sensorinfo->is_enable_emu_panoramicmode() ? sensorinfo->get_emu_panoramicstartv()
-										   : c.SVO()->get_value(),
-					 0, 1);
+		/* The start line is where a write of it goes: the camera's SVO
+		 * when the camera takes SVO, else the emulated band's start line,
+		 * whether the emulation is on or not. */
+		if (writable(start)) {
+			const bool svo = c.SVO()->is_settable() || !emu;
+			start->set_value(svo ? c.SVO()->get_value() : sensorinfo->get_emu_panoramicstartv(), 0, 1);
+		}
 	}
 	return 1;
 }
