@@ -310,6 +310,27 @@ TEST(fpsview_readout, the_emulated_band_start_reads_its_own_line)
 	r.view->close(0);
 }
 
+TEST(fpsview_readout, a_binning_that_resets_the_window_leaves_the_window_letter)
+{
+	/* The camera window's reset turns the subarray off; the letter that
+	 * follows is the one of a subarray that is off (S for binning 2). */
+	rig r("K82193DK-81_STD");
+	ASSERT_TRUE(r.build());
+	r.shape(3072, 1536, 0, 0, 1, 1, 12, 10);
+	ASSERT_GE(r.open(), 0);
+	zelo_property *mode = r.prop(ZELO_IDPROP_SUBARRAYMODE);
+	ASSERT_EQ(r.view->set_propertyvalue_readoutarea(r.prop(ZELO_IDPROP_SUBARRAYVSIZE), 512), 1);
+	ASSERT_EQ(r.view->set_propertyvalue_readoutarea(r.prop(ZELO_IDPROP_SUBARRAYVPOS), 100), 1);
+	ASSERT_EQ(r.view->set_propertyvalue_readoutarea(mode, 2), 1);
+	ASSERT_EQ(r.cmds().SMD()->get_value(), 'W');
+	ASSERT_EQ(r.view->set_propertyvalue_readoutarea(r.prop(ZELO_IDPROP_BINNING), 2), 1);
+	EXPECT_EQ(mode->get_value(0), 1);
+	EXPECT_EQ(r.cmds().SPX()->get_value(), 2);
+	EXPECT_EQ(r.cmds().SMD()->get_value(), 'S');
+	EXPECT_EQ(r.cmds().FDV()->get_value(2), 1536);
+	r.view->close(0);
+}
+
 TEST(fpsview_readout, independent_binning_goes_to_shb_and_svb)
 {
 	rig r("K22374D-70", "1.00", 0x2000000);

@@ -560,8 +560,11 @@ int viewfps::set_propertyvalue_readoutarea(zelo_property *p, double value)
 			} else {
 				drive_binning(v);
 			}
+			/* The reset of the camera window turns the subarray off: the
+			 * letter below follows the mode as it is after it. */
 			if (sensorinfo->sensorinfo_options & FPSINFO_OPTION_CAMERAWINDOW)
 				reset_subarray_parameter();
+			const bool window_on = mode != nullptr && (int)mode->get_value(0) == 2;
 			if (sensorinfo->is_support_camerasubarray() && sensorinfo->is_enable_camerasubarray() &&
 			    usable(c.SMD())) {
 				int letter;
@@ -569,7 +572,7 @@ int viewfps::set_propertyvalue_readoutarea(zelo_property *p, double value)
 					letter = v == 1 ? 'N' : 'S';
 				else
 					letter = c.SMD()->is_support('N') ? 'N' : 'A';
-				if (subarray_on) {
+				if (window_on) {
 					int a[4], b[4];
 					if (usable(c.FDH()) && get_FDH_parameters(hpos, hsize, a[0], a[1], a[2], a[3]) > 0 &&
 					    get_FDV_parameters(vpos, vsize, b[0], b[1], b[2], b[3]) > 0)
