@@ -219,6 +219,31 @@ TEST(fpse2e, a_mode_that_bins_by_two_refuses_binning_one)
 	EXPECT_EQ(1, zelodev_close(h));
 }
 
+TEST(fpse2e, binning_two_delivers_the_fast_record_whole)
+{
+	/* The control lines select the camera's fast mode, whose output is
+	 * binned already: the image is its whole effective area (the
+	 * grabber's frame is made large enough to hold it). */
+	install r("frame.width 4096\nframe.height 4096\n");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ASSERT_EQ(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloprop_getvalue);
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SENSORMODE, 1));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_BINNING, 2));
+	double v = 0;
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_BINNING, &v));
+	EXPECT_EQ(2, v);
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEWIDTH, &v));
+	EXPECT_EQ(1096, v);
+	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEHEIGHT, &v));
+	EXPECT_EQ(888, v);
+	ZELO_API(r, zelodev_close);
+	EXPECT_EQ(1, zelodev_close(h));
+}
+
 TEST(fpse2e, an_emulated_band_reads_its_start_line_at_open)
 {
 	/* A camera without a panoramic mode of its own (no SVO): the band's

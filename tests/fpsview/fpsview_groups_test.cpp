@@ -289,6 +289,43 @@ TEST(fpsview_readout, binning_offers_only_the_codes_of_the_current_mode)
 	}
 }
 
+bool writable(const zelo_property *p)
+{
+	return p != nullptr && (p->get_attribute() & ZPROP_ATTR_WRITABLE) != 0;
+}
+
+TEST(fpsview_readout, a_common_binning_factor_shows_its_record_whole)
+{
+	/* Binning 2 by the control lines selects a record that is the binned
+	 * output already: the image is that record's effective area. */
+	struct size_case {
+		const char *model;
+		uint32_t kind;
+		int width, height;
+	} cases[] = {
+		{ "K8426CA-09", 1, 516, 506 },
+		{ "K91016DK-41", 0x1000000, 664, 654 },
+	};
+	for (const size_case &c : cases) {
+		SCOPED_TRACE(c.model);
+		rig r(c.model, "1.00", c.kind);
+		ASSERT_TRUE(r.build());
+		ASSERT_GE(r.open(), 0);
+		if (writable(r.prop(ZELO_IDPROP_SENSORMODE))) { /* opened in another mode */
+			ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, 1, 0, 1), 1);
+			r.view->update_properties();
+		}
+		ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_BINNING, 2, 0, 1), 1);
+		r.view->update_properties();
+		OUTPUTDATAINFO record;
+		ASSERT_TRUE(r.info()->get_outputdatainfo(record));
+		ASSERT_EQ(record.width, c.width);
+		EXPECT_EQ(r.prop(ZELO_IDPROP_IMAGEWIDTH)->get_value(0), c.width);
+		EXPECT_EQ(r.prop(ZELO_IDPROP_IMAGEHEIGHT)->get_value(0), c.height);
+		r.view->close(0);
+	}
+}
+
 TEST(fpsview_readout, the_emulated_band_start_reads_its_own_line)
 {
 	/* A model whose panoramic band is a window of the area (no SVO): the

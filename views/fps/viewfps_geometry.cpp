@@ -270,8 +270,13 @@ int viewfps::get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &use
 			h = H;
 		}
 	} else {
-		if (!sensorinfo->is_enable_camerasubarray() && usable(c.SPX()) && !usable(c.SMD()) &&
-		    current_binning() != 1) {
+		/* A camera that takes the code by SPX alone bins the record
+		 * itself; a common factor that the control lines select has a
+		 * record of its own, which is the binned output already. */
+		const bool camera_bins = !sensorinfo->is_enable_camerasubarray() && usable(c.SPX()) && !usable(c.SMD()) &&
+					 current_binning() != 1;
+		const bool divide = camera_bins || hb != vb;
+		if (camera_bins) {
 			W = full_w / hb;
 			H = full_h / vb;
 		}
@@ -283,8 +288,8 @@ int viewfps::get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &use
 		} else {
 			x = W == full_w ? r.hdummy_front : r.hdummy_front / hb;
 			y = H == full_h ? r.vdummy_front : r.vdummy_front / vb;
-			w = r.width / hb;
-			h = r.height / vb;
+			w = divide ? r.width / hb : r.width;
+			h = divide ? r.height / vb : r.height;
 		}
 		if (hb != vb) {
 			if (r.width % hb)
