@@ -69,6 +69,30 @@ TEST(fpsview_capture, internal_trigger_withholds_the_first_frame)
 	r.view->close(0);
 }
 
+TEST(fpsview_capture, the_host_stamp_is_taken_at_the_frame_valid_end)
+{
+	/* A grabber without stamps and no exposure-end event: stamp timing 1.
+	 * The end of every frame, a withheld one too, holds the host time for
+	 * the frame's buffer; the begin holds nothing. */
+	rig r("K91016DK-41");
+	open_at_10fps(r);
+	ASSERT_EQ(r.view->alloc_internalstamparray(4), 1);
+	int count = 4;
+	ASSERT_GE(r.view->on_prepare_captureex(count), 0);
+	ASSERT_GE(r.view->captureex(4), 0);
+	for (int i = 1; i <= 3; i++) {
+		r.view->on_vvalidbegin(0);
+		EXPECT_EQ(r.view->is_edge_stamp_held(), 0) << i;
+		const int end = r.view->on_vvalidend(0);
+		EXPECT_EQ(end, i == 1 ? SKIP : 1) << i;
+		EXPECT_EQ(r.view->is_edge_stamp_held(), 1) << i;
+		r.view->stamp_filled_buffer();
+		EXPECT_EQ(r.view->is_edge_stamp_held(), 0) << i;
+		r.view->process_copied_frame(nullptr);
+	}
+	r.view->close(0);
+}
+
 TEST(fpsview_capture, a_first_frame_that_never_comes_ends_the_capture_start)
 {
 	rig r("K91016DK-41");

@@ -193,6 +193,11 @@ public:
 	double get_estimated_bufferfilled() override { return firetrigger_wait_ms.load() / 1000.0; }
 	int refresh_triggertiming(int busy);
 	int get_transfered_framecount(int &count, int &pending);
+	/* Takes the host stamp of the next filled buffer when the stamp timing
+	 * is this edge's (8 frame-valid begin, 1 its end). */
+	void hold_edge_stamp(unsigned timing);
+	/* A frame-valid edge's host stamp waits for its buffer. */
+	int is_edge_stamp_held() const { return m_framevalid_stamp.load() != 0 ? 1 : 0; }
 	int is_busy() override;
 	int process_before_captureend() override;
 	int cancel_captureend_process() override;

@@ -20,6 +20,7 @@
 #include "grabbase3.h"
 #include "property.h"
 #include "syncEvent.h"
+#include "timestamp.h"
 #include "zeloerr.h"
 
 namespace {
@@ -102,8 +103,18 @@ int viewfps::on_stop_capture(int mode)
 	return r;
 }
 
+void viewfps::hold_edge_stamp(unsigned timing)
+{
+	if (m_timestamp != nullptr && get_stamptype() == 1 && m_timestamp->get_stamp_timing() == timing)
+		hold_framevalid_stamp();
+}
+
 int viewfps::on_vvalidbegin(int)
 {
+	/* The host stamp of a frame is taken at the edge the stamp timing
+	 * names, before the gate: a withheld frame's buffer still takes its
+	 * own time. */
+	hold_edge_stamp(8);
 	if (gate_target < 0)
 		return 0;
 	if (capture_ctrl.active == 0)
@@ -118,6 +129,7 @@ int viewfps::on_vvalidbegin(int)
 
 int viewfps::on_vvalidend(int)
 {
+	hold_edge_stamp(1);
 	if (swtrigger_mode && swtrigger_pending) {
 		int expected = -1;
 		gate_target.compare_exchange_strong(expected, 1);
