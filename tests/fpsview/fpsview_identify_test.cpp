@@ -69,6 +69,29 @@ TEST(fpsview_identify, discovery_builds_the_view_of_a_camera_that_names_its_mode
 		EXPECT_NE(c, "?CAI M");
 }
 
+TEST(fpsview_identify, an_empty_type_answer_still_asks_for_version_and_serial)
+{
+	/* "CAI T " with nothing after it is an answer: the view asks for the
+	 * version and the serial number, as after any other type text. */
+	rig r("unused");
+	r.cam.set_type("");
+	std::unique_ptr<viewfps> view(new viewfps(&r.grab));
+	ASSERT_GT(view->initialize(&r.grab, nullptr), 0);
+	CAMERA_REGPARAM settings;
+	clear_camera_regparam(settings);
+	VIEWSTRINGINFO strings = {};
+	snprintf(strings.model, sizeof strings.model, "%s", "K22374D-42");
+	strings.modelnumber = 161;
+	ASSERT_EQ(view->initialize_fps(settings, strings, FPSOPTPARAM{ 0x1000000, 0, 0 }), 1);
+	EXPECT_EQ(view->cai_t_answered, 1);
+	EXPECT_STREQ(view->get_model_name(), "K22374D-42");
+	char text[64] = {};
+	ASSERT_GT(view->getstring(ZELO_IDSTR_CAMERAVERSION, text, sizeof text), 0);
+	EXPECT_STREQ(text, "1.00");
+	ASSERT_GT(view->getstring(ZELO_IDSTR_CAMERAID, text, sizeof text), 0);
+	EXPECT_STREQ(text, "S/N: 000123");
+}
+
 TEST(fpsview_identify, a_maker_camera_is_known_by_its_model_answer)
 {
 	rig r("K78425DK-41", "1.30");

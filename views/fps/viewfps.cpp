@@ -151,21 +151,23 @@ void viewfps::copy_text(char *dst, size_t size, const char *text)
 	dst[n] = '\0';
 }
 
-void viewfps::inquire_identity(const char *command, const char *prefix, char *answer, size_t size)
+int viewfps::inquire_identity(const char *command, const char *prefix, char *answer, size_t size)
 {
 	char reply[IDENTIFY_ANSWER_BYTES];
 	memset(reply, 0, sizeof reply);
 	answer[0] = '\0';
 	if (sendrecvcomm(m_commgrabber, IDENTIFY_TIMEOUT_MS, reply, sizeof reply, "%s%s\r", command, command_suffix) <
 	    0)
-		return;
+		return 0;
 	reply[sizeof reply - 1] = '\0';
 	const size_t n = strlen(reply);
 	if (n > 0 && reply[n - 1] == '\r')
 		reply[n - 1] = '\0';
 	const size_t p = strlen(prefix);
-	if (strncmp(reply, prefix, p) == 0)
-		copy_text(answer, size, reply + p);
+	if (strncmp(reply, prefix, p) != 0)
+		return 0;
+	copy_text(answer, size, reply + p);
+	return 1;
 }
 
 int viewfps::initialize_fps(const CAMERA_REGPARAM &settings, const VIEWSTRINGINFO &strings,
@@ -206,8 +208,8 @@ int viewfps::initialize_fps(const CAMERA_REGPARAM &settings, const VIEWSTRINGINF
 	if (m_commgrabber->open() >= 0) {
 		m_commgrabber->setupcomm("384,n,8,1");
 		m_commgrabber->settimeoutcomm(SERIAL_TIMEOUT_MS);
-		inquire_identity("?CAI T", "CAI T ", answer_cai_t, sizeof answer_cai_t);
-		cai_t_answered = answer_cai_t[0] != '\0' ? 1 : 0;
+		/* The prefix is the answer: an empty type text still counts. */
+		cai_t_answered = inquire_identity("?CAI T", "CAI T ", answer_cai_t, sizeof answer_cai_t);
 		if (cai_t_answered) {
 			if (strcmp(answer_cai_t, "Tarnoweli FPS") == 0) {
 				if (sensorinfo != nullptr) {

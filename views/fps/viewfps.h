@@ -363,8 +363,9 @@ protected:
 	int get_status_code();
 	/* Copies `text` into a buffer of `size` bytes, always terminated. */
 	static void copy_text(char *dst, size_t size, const char *text);
-	/* Sends one identification inquiry; the answer without `prefix`, or an empty text. */
-	void inquire_identity(const char *command, const char *prefix, char *answer, size_t size);
+	/* Sends one identification inquiry; the answer without `prefix`, or an
+	 * empty text. 1 when the answer began with the prefix. */
+	int inquire_identity(const char *command, const char *prefix, char *answer, size_t size);
 };
 
 /* The model table search: model number and options of a model text and a
