@@ -5,12 +5,15 @@
 #include "tavoview.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 #include "property.h"
+#include "syncEvent.h"
 #include "viewtavo_capture.h"
 #include "zeloerr.h"
 
@@ -583,6 +586,68 @@ TEST(tavocalib, destroying_the_view_ends_the_thread_without_a_finish)
 	o.view.reset();
 	const texts_t texts = o.c.sim().texts();
 	EXPECT_EQ(std::count(texts.begin(), texts.end(), "BGC O"), 0);
+}
+
+// The test's clock whose sleeps on any other thread (the status thread's
+// pauses) wait until the test lets one through; a destroy of that thread
+// ends it there, as it would end a real pause.
+struct gateclock : testclock {
+	const std::thread::id owner = std::this_thread::get_id();
+	std::atomic<bool> armed{ true };
+	std::atomic<int> parks{ 0 };	// pauses begun on another thread
+	syncEvent pass;
+	gateclock()
+	{
+		record = false;
+		pass.create();
+	}
+	void sleep(int ms) override
+	{
+		testclock::sleep(ms);
+		if (std::this_thread::get_id() == owner || !armed.load())
+			return;
+		parks.fetch_add(1);
+		pass.wait(-1);
+	}
+	// Waits until the n-th pause on another thread has begun and blocks.
+	bool parked(int n)
+	{
+		for (int i = 0; i < 600000; i++) {
+			if (parks.load() >= n && pass.count_waiters() == 1)
+				return true;
+			std::this_thread::sleep_for(std::chrono::microseconds(100));
+		}
+		return false;
+	}
+};
+
+TEST(tavocalib, a_new_calibration_is_finished_by_its_own_status_thread)
+{
+	// The camera takes the cancel but goes on reporting S past the stop's
+	// wait, then reports the cancel (A) while the thread pauses; the next
+	// calibration, which the camera finishes (F), starts in that pause.
+	gateclock gate;	// outlives the view and its thread
+	calibrating o("");
+	ASSERT_TRUE(o.view);
+	o.view->get_tavocmd().set_clock(&gate);
+	ASSERT_EQ(o.view->on_start_capture(1), 1);
+	ASSERT_TRUE(gate.parked(1));
+	o.view->idle();
+	EXPECT_EQ(o.view->get_calibration_inprogress(), 0);
+	ASSERT_TRUE(o.view->is_calibstatus_running());
+	o.c.sim().set_value("BGQ", "A");
+	gate.pass.setevent();
+	ASSERT_TRUE(gate.parked(2));
+
+	o.c.sim().set_value("BGQ", "F");
+	ASSERT_EQ(o.view->on_start_capture(1), 1);
+	EXPECT_EQ(o.view->get_calibration_inprogress(), 1);
+	gate.armed.store(false);
+	gate.pass.setevent();
+	o.wait_thread();
+	// The cancelled calibration's A is not this one's outcome.
+	EXPECT_EQ(o.view->get_calibration_state(), 0x20000004);
+	EXPECT_EQ(o.view->get_calibration_inprogress(), 0);
 }
 
 // A device that looks at the view when the calibration's end reaches it.

@@ -546,6 +546,9 @@ public:
 	int is_support_cancel_calibraiton_command(int mode);
 	/* Whether the calibration status thread runs now. */
 	int is_calibstatus_running();
+	/* Ends a status thread still polling for an earlier calibration (its
+	 * camera never left sampling after the cancel); before a new one starts. */
+	void end_stale_calibstatus();
 
 	/* The ALU group's hooks behind viewgrab's dispatcher (viewtavo_alu.cpp):
 	 * a negative result keeps the property's value, 4 means handled

@@ -104,3 +104,13 @@ int viewtavo::is_calibstatus_running()
 {
 	return calib_status_thread != nullptr && !calib_status_thread->is_destroyed();
 }
+
+void viewtavo::end_stale_calibstatus()
+{
+	/* What it read was the earlier calibration's: a finish it made from
+	 * that would end this one, and while it runs this one's own thread
+	 * cannot start. Called before this calibration counts as running, so
+	 * any finish it still makes finds nothing in progress. */
+	if (is_calibstatus_running())
+		calib_status_thread->destroy(0);
+}

@@ -376,6 +376,7 @@ int viewtavo::on_start_capture_k50289_C01()
 	int r = _submit_char(&tavocmd.ACT, 'I', 0);
 	if (r < 0 || capture_kind() == CAPKIND_NORMAL)
 		return r;
+	end_stale_calibstatus();
 	r = calibration_start_block(capture_kind() == CAPKIND_DARK, 1);
 	if (r < 0) {
 		_submit_char(&tavocmd.ACT, 'S', 1);
@@ -444,6 +445,7 @@ int viewtavo::on_start_capture_k53110_10()
 	int r = _submit_char(&tavocmd.ACT, 'I', 0);
 	if (r < 0)
 		return r;
+	end_stale_calibstatus();
 	r = calibration_start_block(kind == CAPKIND_DARK, 1);
 	if (r < 0) {
 		_submit_char(&tavocmd.ACT, 'S', 1);
