@@ -297,6 +297,50 @@ TEST(tavocapture, the_line_pipeline_flush_of_the_line_bundle_stop)
 	EXPECT_NE(std::find(o.c.clock.sleeps.begin(), o.c.clock.sleeps.end(), 140), o.c.clock.sleeps.end());
 }
 
+// AMD's letter across a stop and the next preparation, on the models'
+// own setups: the K7629 firmwares with the pulse trigger (EMD S) stop an
+// AMD E camera with AMD N and keep E pending for the next preparation;
+// the multigate cameras send a pending AMD letter at every preparation.
+TEST(tavocapture, the_models_that_send_amd_back_at_the_next_preparation)
+{
+	struct row {
+		const char *sim, *model, *version;
+		bool stopsends;		// the stop with AMD E and EMD S sends AMD N
+		bool prepares;		// a pending AMD letter goes out at the preparation
+	} rows[] = {
+		{ "K7629-124A-06R212", "K7629-502", "1.04", true, true },
+		{ "K7629-124A-06R212", "K7629-502", "1.03", false, false },
+		{ "K4199-98-22ER", "K4199-98-22ER", "1.00", false, true },
+		{ "K4199-98-24KA", "K4199-98-24KA", "1.00", false, false },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(std::string(r.model) + " " + r.version);
+		camera c(r.sim);
+		std::unique_ptr<viewtavo> view = c.make(r.model, r.version);
+		ASSERT_TRUE(view);
+		fakedevice device;
+		ASSERT_EQ(view->open(&device), 1);
+		TAVO_COMMAND &t = view->get_tavocmd();
+		t.AMD.set_value('E');
+		t.EMD.set_value('S');
+		c.sim().set_value("AMD", "E");
+		c.sim().clear_transcript();
+		if (t.capture_scheme == 1) {
+			EXPECT_GE(view->on_stop_capture(0), 0);
+			const texts_t texts = c.sim().texts();
+			EXPECT_EQ(std::count(texts.begin(), texts.end(), "AMD N"), r.stopsends ? 1 : 0);
+		}
+		if (!t.AMD.is_pending())
+			t.AMD.set_stackvalue(t.AMD.get_value() == 'E' ? 'N' : 'E');
+		const std::string expected = std::string("AMD ") + t.AMD.get_stackvalue();
+		c.sim().clear_transcript();
+		int count = 1;
+		EXPECT_GE(view->on_prepare_captureex(count), 0);
+		const texts_t texts = c.sim().texts();
+		EXPECT_EQ(std::count(texts.begin(), texts.end(), expected), r.prepares ? 1 : 0);
+	}
+}
+
 TEST(tavocapture, refusals_before_anything_is_sent)
 {
 	{

@@ -189,7 +189,8 @@ enum : uint8_t
 	OPTFLAGS7_OVERCLOCK = 0x04,
 	OPTFLAGS7_MST_ALWAYS = 0x08,
 	OPTFLAGS7_NMD_RESEND_ON_INTERNAL = 0x10,
-	OPTFLAGS8_IMAGEOP_SUPPORTED = 0x10, // 0x01 is the pulse-trigger bit of the K7629 setups
+	OPTFLAGS8_STOP_AMD_E_PULSE = 0x01,
+	OPTFLAGS8_IMAGEOP_SUPPORTED = 0x10,
 	OPTFLAGS8_CLEAR_SMD_FOR_TDI = 0x02,
 	OPTFLAGS8_TDI_EXIT_TRIGGER_FLUSH = 0x04,
 	OPTFLAGS8_INVERTED_OFFSET = 0x08,
@@ -239,6 +240,7 @@ enum : uint8_t
 	FLAG(overclock, optflags7, OPTFLAGS7_OVERCLOCK)                                                              \
 	FLAG(mst_always, optflags7, OPTFLAGS7_MST_ALWAYS)                                                            \
 	FLAG(nmd_resend_on_internal, optflags7, OPTFLAGS7_NMD_RESEND_ON_INTERNAL)                                    \
+	FLAG(stop_amd_e_pulse, optflags8, OPTFLAGS8_STOP_AMD_E_PULSE)                                                \
 	FLAG(imageop_supported, optflags8, OPTFLAGS8_IMAGEOP_SUPPORTED)                                              \
 	FLAG(clear_smd_for_tdi, optflags8, OPTFLAGS8_CLEAR_SMD_FOR_TDI)                                              \
 	FLAG(tdi_exit_trigger_flush, optflags8, OPTFLAGS8_TDI_EXIT_TRIGGER_FLUSH)                                    \
@@ -520,7 +522,7 @@ public:
 	int32_t calibration_captures_frames{};   // the calibration passes frames through the host
 	int32_t calibration_captures_frames2{};  // ... and runs as a continuous capture
 	int32_t calibration_external_frames{};   // a calibration under external trigger captures frames
-	int32_t stop_flags{};                    // 0x1/0x2: AMD E left pending at stop with EMD S / U
+	int32_t stop_flags{};                    // 0x2: AMD E left pending at stop with EMD U (0x1, with EMD S: stop_amd_e_pulse)
 	int32_t grabber_exposure{};              // the grabber makes the exposure (trigger period)
 	double prestop_delay{};                  // seconds before the stop's ACT S
 	int32_t debugquery_after_stop{};         // "?DBG" after each stop

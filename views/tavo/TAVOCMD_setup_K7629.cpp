@@ -86,7 +86,7 @@ void TAVO_COMMAND::_setup_K7629_base()
 		} else {
 			synccmd_extpulse = &SYNCCMD_EXTPULSE;
 			letters(EMD, "ELFS");
-			optflags8 |= 0x01;
+			optflags8 |= OPTFLAGS8_STOP_AMD_E_PULSE;
 		}
 	} else {
 		letters(EMD, "ELF");

@@ -285,7 +285,10 @@ int viewtavo::on_prepare_captureex(int &count)
 	}
 	if (is_softtrigger_emulation())
 		softtrig->reset_param();
-	if (tavocmd.AMD.is_pending() && (tavocmd.stop_flags & 0x3)) {
+	/* A letter the last stop left pending in AMD, or one the model wants
+	 * back before every capture, goes out now. */
+	if (tavocmd.AMD.is_pending() &&
+	    (tavocmd.stop_amd_e_pulse() || (tavocmd.stop_flags & 0x2) || tavocmd.amd_restore_at_prepare())) {
 		const int r = _submit_char(&tavocmd.AMD, tavocmd.AMD.get_stackvalue(), 1);
 		if (r < 0)
 			return r;
@@ -435,7 +438,7 @@ int viewtavo::stop_scheme1()
 			return r;
 	}
 	const char amd = tavocmd.AMD.get_value();
-	if (amd == 'E' && (((tavocmd.stop_flags & 0x1) && tavocmd.EMD.get_value() == 'S') ||
+	if (amd == 'E' && ((tavocmd.stop_amd_e_pulse() && tavocmd.EMD.get_value() == 'S') ||
 			   ((tavocmd.stop_flags & 0x2) && tavocmd.EMD.get_value() == 'U'))) {
 		r = _submit_char(&tavocmd.AMD, 'N', 0);
 		if (r >= 0)
