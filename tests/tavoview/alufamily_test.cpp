@@ -86,6 +86,42 @@ TEST(tavoalufamily, the_setup_names_the_family)
 	EXPECT_TRUE(c.t().IPR.is_support('I'));
 }
 
+// The K4957 family over its own setups: the K4957-7A's setup restricts
+// dark calibration in the dual scan (SMD D), so every refresh follows the
+// scan; the K4957-69's leaves it, and its modes stay those of the opening.
+TEST(tavoalufamily, only_the_restricted_k4957_drops_dark_calibration_in_the_dual_scan)
+{
+	struct row {
+		const char *model;
+		bool restricted;
+	} rows[] = {
+		{ "K4957-7A", true },
+		{ "K4957-69", false },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.model);
+		camera c("K4957-7A");
+		c.sim().set_value("CAI T", r.model);
+		auto *view = new familyview;
+		std::unique_ptr<viewtavo> owner = c.make(r.model, "1.00", 0, nullptr, view);
+		ASSERT_TRUE(owner != nullptr);
+		TAVO_COMMAND &t = view->get_tavocmd();
+		ASSERT_EQ(t.alu_type, 12);
+		EXPECT_EQ(t.alu_dualscan_restriction(), r.restricted ? 1 : 0);
+		const zelo_property *mode = view->get_work_property(ZELO_IDPROP_CAPTUREMODE);
+		ASSERT_NE(mode, nullptr);
+		t.SMD.set_value('N');
+		view->refresh(true);
+		EXPECT_TRUE(mode->is_support(CAPMODE_DARK));
+		t.SMD.set_value('D');
+		view->refresh(false);
+		EXPECT_EQ(mode->is_support(CAPMODE_DARK) != 0, !r.restricted);
+		t.SMD.set_value('N');
+		view->refresh(false);
+		EXPECT_TRUE(mode->is_support(CAPMODE_DARK));
+	}
+}
+
 TEST(tavoalufamily, capture_modes_follow_the_sampling_commands)
 {
 	struct row {

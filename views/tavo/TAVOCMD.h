@@ -207,6 +207,7 @@ enum : uint8_t
 	OPTFLAGS21_AMD_D_UNSPLIT = 0x04,
 	OPTFLAGS21_QVTFORMAT_16BIT = 0x80,
 	OPTFLAGS22_SMD_N_FULLFRAME = 0x02,
+	OPTFLAGS22_ALU_DUALSCAN = 0x04,
 	OPTFLAGS23_ATP_P_SUPPORTED = 0x08,
 	OPTFLAGS23_ATP_N_SUPPORTED = 0x10,
 	OPTFLAGS23_ESC_I_SUPPORTED = 0x20,
@@ -246,7 +247,8 @@ enum : uint8_t
 	FLAG(tdi_exit_trigger_flush, optflags8, OPTFLAGS8_TDI_EXIT_TRIGGER_FLUSH)                                    \
 	FLAG(inverted_offset, optflags8, OPTFLAGS8_INVERTED_OFFSET)                                                  \
 	FLAG(resend_hln_after_flush, optflags9, OPTFLAGS9_RESEND_HLN)                                                \
-	FLAG(resend_subarray_after_smd_a, optflags10, OPTFLAGS10_RESEND_SUBARRAY)
+	FLAG(resend_subarray_after_smd_a, optflags10, OPTFLAGS10_RESEND_SUBARRAY)                                    \
+	FLAG(alu_dualscan_restriction, optflags22, OPTFLAGS22_ALU_DUALSCAN)
 
 /* The number of trigger-mode slots. */
 enum
@@ -386,7 +388,6 @@ public:
 	int32_t extraction_nosubarray{};  // extraction only without a sub-array
 	int32_t defer_calibswitches{};    // BGC and SHC wait for the sensor mode in area modes
 	int32_t force_memorycommands{};   // the numeric BGP and SHP go out even when unchanged
-	int32_t alu_dualscan_restriction{}; // dual scan (SMD 'D') offers no dark calibration
 	int32_t softwarestart{};          // model 97: "trigger.softwarestart" 0x100
 	char esc_external_letter{};       // "trigger.source.external"
 	char esc_software_letter{};       // "trigger.source.software"

@@ -449,7 +449,7 @@ void TAVO_COMMAND::setup_K4957_69()
 		horzrule = vertrule = 14;
 		cooler_scheme = 3;
 		grabarea_rule = 1;
-		optflags22 |= 0x02 | 0x04 | 0x08;
+		optflags22 |= OPTFLAGS22_SMD_N_FULLFRAME | OPTFLAGS22_ALU_DUALSCAN | 0x08;
 	} else {
 		sensorkind = 1;
 		horzrule = vertrule = 1;

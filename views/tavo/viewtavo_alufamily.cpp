@@ -192,7 +192,7 @@ int viewtavo::update_properties_alu(const TAVO_COMMAND &, int values, int capabi
 		return 1;
 	// The dual-scan family follows its scan mode on every refresh.
 	const bool every = !(rules & RULE_STATIC_AT_OPEN) ||
-			   ((rules & RULE_DUALSCAN) && tavocmd.alu_dualscan_restriction);
+			   ((rules & RULE_DUALSCAN) && tavocmd.alu_dualscan_restriction());
 	if (capabilities && (every || m_opening))
 		update_alufamily_support(*family);
 	if (values && (!(rules & RULE_OPENVALUES) || m_opening))
@@ -240,7 +240,7 @@ void viewtavo::update_alufamily_support(const TAVOALUFAMILY &f)
 		if (!allowed || ((rules & RULE_NOTAREA) && is_sensormode_area()) ||
 		    ((rules & RULE_JIG) && read_property_int(ZELO_IDPROP_DEVICEBUFFERMODE, 1) != 1))
 			dark = flat = false;
-		if ((rules & RULE_DUALSCAN) && t.alu_dualscan_restriction && t.SMD.is_same('D'))
+		if ((rules & RULE_DUALSCAN) && t.alu_dualscan_restriction() && t.SMD.is_same('D'))
 			dark = false;
 		int modes[3] = { CAPMODE_NORMAL }, n = 1;
 		if (dark && (offers & OFFER_SUBTRACT))
@@ -265,7 +265,7 @@ void viewtavo::update_alufamily_support(const TAVOALUFAMILY &f)
 
 	if (offers & OFFER_SUBTRACT) {
 		zelo_property *subtract = work_property(ZELO_IDPROP_SUBTRACT);
-		const bool dualscan = (rules & RULE_DUALSCAN) && t.alu_dualscan_restriction && t.SMD.is_same('D');
+		const bool dualscan = (rules & RULE_DUALSCAN) && t.alu_dualscan_restriction() && t.SMD.is_same('D');
 		if (!allowed || dualscan) {
 			if (t.BGC.is_supported())
 				off_only(subtract);
