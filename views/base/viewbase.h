@@ -904,6 +904,10 @@ protected:
 	char m_apiversiontext[16];
 	char m_emptytext[1];
 
+	/* Camera status 1 busy or 2 ready refused as the property writes do
+	 * (a failed status read is its code); else 1. */
+	int check_status_writable();
+
 private:
 	viewbase(const viewbase &) = delete;
 	viewbase &operator=(const viewbase &) = delete;

@@ -240,6 +240,19 @@ int viewbase::gate_status(const zelo_property *prop)
 	return 1;
 }
 
+int viewbase::check_status_writable()
+{
+	int status = 0;
+	const int r = getvalue_status(status, 0);
+	if (r < 0)
+		return r;
+	if (status == ZELOCAP_STATUS_BUSY)
+		return ZELOERR_BUSY;
+	if (status == ZELOCAP_STATUS_READY)
+		return ZELOERR_NOTSTABLE;
+	return 1;
+}
+
 /*
  * The value a write is compared with. compare is 0 when no comparison is
  * made (a view-dependent property written for all views).

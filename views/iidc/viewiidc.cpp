@@ -120,19 +120,6 @@ int viewiidc::readable_is(int id, double v)
 	return readable(p) && p->get_value(0) == v ? 1 : 0;
 }
 
-int viewiidc::check_status_writable()
-{
-	int status = 0;
-	const int r = getvalue_status(status, 0);
-	if (r < 0)
-		return r;
-	if (status == ZELOCAP_STATUS_BUSY)
-		return ZELOERR_BUSY;
-	if (status == ZELOCAP_STATUS_READY)
-		return ZELOERR_NOTSTABLE;
-	return 1;
-}
-
 /*
  * Settings and OEM modes.
  */

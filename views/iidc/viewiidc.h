@@ -833,8 +833,6 @@ protected:
 	int has_viewcopies();
 	/* The copy of a kind in use: 1 in the split-view sensor mode, else 0. */
 	zelo_property *viewcopy_inuse(int kind);
-	/* Camera status 1 busy or 2 ready refused as the property writes do. */
-	int check_status_writable();
 	/* The engine's trace of group refreshes (tests). */
 	std::vector<viewiidc_grouprun> *grouptrace = nullptr;
 	/* Runs a refresh order (rows of `view`'s class ending with a row

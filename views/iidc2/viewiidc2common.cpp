@@ -122,14 +122,9 @@ void viewiidc2common::read_versiontexts()
 
 int viewiidc2common::datatype_pixelformat(int type, unsigned int &format)
 {
-	int status = 0;
-	const int r = getvalue_status(status, 0);
+	const int r = check_status_writable();
 	if (r < 0)
 		return r;
-	if (status == ZELOCAP_STATUS_BUSY)
-		return ZELOERR_BUSY;
-	if (status == ZELOCAP_STATUS_READY)
-		return ZELOERR_NOTSTABLE;
 	if (type == m_datatype)
 		return 0;
 	if (type == 4) {

@@ -847,15 +847,7 @@ int viewiidc2common::check_readoutarea_write(zelo_property *p, double value)
 		return ZELOERR_NOTWRITABLE;
 	if (!p->is_support(value))
 		return ZELOERR_INVALIDPARAM;
-	int status = 0;
-	const int r = getvalue_status(status, 0);
-	if (r < 0)
-		return r;
-	if (status == ZELOCAP_STATUS_BUSY)
-		return ZELOERR_BUSY;
-	if (status == ZELOCAP_STATUS_READY)
-		return ZELOERR_NOTSTABLE;
-	return 1;
+	return check_status_writable();
 }
 
 int viewiidc2common::set_propertyvalue_readoutarea(zelo_property *p, int id, double value)

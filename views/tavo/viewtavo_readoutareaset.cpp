@@ -174,14 +174,9 @@ int viewtavo::set_propertyvalue_readoutarea(zelo_property *prop, int id, double 
 		return ZELOERR_NOTWRITABLE;
 	if (!prop->is_support(value))
 		return ZELOERR_INVALIDPARAM;
-	int status = 0;
-	int r = getvalue_status(status, 0);
+	int r = check_status_writable();
 	if (r < 0)
 		return r;
-	if (status == ZELOCAP_STATUS_BUSY)
-		return ZELOERR_BUSY;
-	if (status == ZELOCAP_STATUS_READY)
-		return ZELOERR_NOTSTABLE;
 
 	TAVO_COMMAND &t = tavocmd;
 	const int type = t.cmdtype_scanmode();
