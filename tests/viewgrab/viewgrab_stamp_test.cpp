@@ -10,6 +10,7 @@
 #include "fakedevice.h"
 #include "fakegrabber.h"
 #include "grabview.h"
+#include "timestamp.h"
 
 namespace {
 
@@ -267,6 +268,68 @@ TEST(ViewgrabStamps, FramesAfterSwallowedOnesKeepTheirOwnStamps)
 	rec.iFrame = -1;
 	ASSERT_EQ(1, d.view.buf_lockframe(&d.device.storage[3 * 64], rec));
 	EXPECT_EQ(7, rec.framestamp);
+	d.view.close(0);
+}
+
+// A copy thread that falls behind by more than the grabber's buffers hold is
+// handed the grabber's newest frame, the frames in between never copied. The
+// frame copied goes to the next device frame with its own time and frame
+// stamps, not those of the grabber frame with that device frame's number, and
+// the frames after it keep theirs.
+TEST(ViewgrabStamps, FrameCopiedAfterTheGrabberJumpedAheadKeepsItsOwnStamps)
+{
+	struct stampview : grabview {
+		using viewgrab::m_timestamp;
+	};
+	struct {
+		fakegrabber grabber;
+		fakedevice device{ 4, 64 };
+		stampview view;
+	} d;
+	d.view.initialize(&d.grabber, nullptr);
+	d.view.set_dimension(8, 4, 16);
+	ASSERT_EQ(1, d.view.open(&d.device));
+	ASSERT_EQ(1, d.view.preparecapture(1, 0));
+	d.view.set_zeloframecount(4);
+	ASSERT_EQ(1, d.view.attachbuffer(nullptr, 0, 0));
+	const int buffers = d.grabber.last_alloc_count;
+	ASSERT_GE(buffers, 4);
+	int n = 0;
+	ASSERT_EQ(1, d.view.on_prepare_captureex(n));
+	ASSERT_EQ(1, d.view.captureex(0));
+	for (int i = 0; i < 2; i++) {
+		d.grabber.filled.push_back(i);
+		d.grabber.raise(0x1, i);
+		d.view.copy_frame();
+	}
+	// Grabber frames 2 .. newest reported while the copier stood; it is
+	// handed the newest, more than the buffers ahead of the last confirmed.
+	const int newest = 1 + buffers + 1;
+	for (int i = 2; i <= newest; i++)
+		d.grabber.raise(0x1, i);
+	d.grabber.filled.push_back(newest);
+	d.view.copy_frame();
+	// And the next one in turn.
+	d.grabber.filled.push_back(newest + 1);
+	d.grabber.raise(0x1, newest + 1);
+	d.view.copy_frame();
+	ASSERT_EQ((std::vector<int>{ 0, 1, newest, newest + 1 }), d.grabber.copied);
+
+	EXPECT_EQ((std::vector<int>{ 0, 1, newest, newest + 1 }), first_framestamps(d.view, 4));
+	for (int k = 0; k < 2; k++) {
+		const int device_frame = 2 + k, grabber_frame = newest + k;
+		ZELOBUF_FRAME rec = {};
+		rec.size = sizeof(rec);
+		rec.iFrame = device_frame;
+		ASSERT_EQ(1, d.view.buf_lockframe(&d.device.storage[(size_t)device_frame * 64], rec)) << k;
+		EXPECT_EQ(grabber_frame & 0xFF, (int)d.device.storage[(size_t)device_frame * 64]) << k;
+		EXPECT_EQ(grabber_frame, rec.framestamp) << k;
+		unsigned sec = 0;
+		int usec = 0;
+		ASSERT_TRUE(d.view.m_timestamp->get_stamp(grabber_frame, sec, usec)) << k;
+		EXPECT_EQ(sec, rec.timestamp.sec) << k;
+		EXPECT_EQ(usec, rec.timestamp.microsec) << k;
+	}
 	d.view.close(0);
 }
 

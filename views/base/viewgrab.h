@@ -266,6 +266,9 @@ public:
 	int get_next_frameindex(int &frameindex, int &bufferindex) override;
 	/* Whether the buffer of frame `frameindex` was reported (and stamped) yet. */
 	int is_reported(int frameindex);
+	/* Counts the grabber frames a copy run skipped (the grabber hands a
+	 * copier that fell behind its newest frame) as swallowed. */
+	void follow_skipped_frames(int frameindex, int bufferindex);
 	int process_on_captureend() override;
 	void append_copydata() override;
 	using viewbase::copy_data;

@@ -158,6 +158,7 @@ int viewgrab::do_copy_frame_multilock()
 		int frameindex = 0, bufferindex = 0;
 		if (!get_next_frameindex(frameindex, bufferindex))
 			break;
+		follow_skipped_frames(frameindex, bufferindex);
 		char *target = nullptr;
 		if (block != nullptr) {
 			VIEWGRAB_MULTILOCKINFO info = {};

@@ -159,6 +159,26 @@ int viewgrab::is_reported(int frameindex)
 	return stamped < 0 || stamped >= last_stamp;
 }
 
+void viewgrab::follow_skipped_frames(int frameindex, int bufferindex)
+{
+	/*
+	 * A copier that fell behind by more than the grabber's buffers hold is
+	 * handed the grabber's newest frame: the frames in between, at least
+	 * as many as the buffers, are spent without device frames (otherwise
+	 * the grabber hands out the frame after the one last confirmed). Only
+	 * where the reports stamp every grabber frame does the ring hold their
+	 * places (other stamps are taken per copied frame), and an emulated
+	 * bundle takes several grabber frames per device frame by itself. The
+	 * count only ever grows.
+	 */
+	if (bufferindex < 0 || frameindex < 0 || m_buffer_framecount <= 0 || m_timestamp == nullptr ||
+	    m_timestamp->get_stamptype() != timestamp::TYPE_HOST || is_bundle_emulated())
+		return;
+	const long long expected = (long long)frameindex + m_swallowed.load();
+	if (bufferindex - expected >= m_buffer_framecount)
+		m_swallowed.fetch_add((int32_t)(bufferindex - expected));
+}
+
 void viewgrab::end_of_cycle(int result)
 {
 	const int mode = read_property_int(ZELO_IDPROP_CAPTUREMODE, -1);
@@ -187,6 +207,7 @@ int viewgrab::copy_frame()
 		int frameindex = 0, bufferindex = 0;
 		if (!get_next_frameindex(frameindex, bufferindex))
 			return 1;
+		follow_skipped_frames(frameindex, bufferindex);
 		/* A buffer found before its report is left to the run the report
 		 * queues: copied now, the frame would keep the stamps of the frame
 		 * a ring before it. */
