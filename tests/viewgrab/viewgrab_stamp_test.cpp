@@ -38,6 +38,31 @@ struct delivered {
 	~delivered() { view.close(0); }
 };
 
+// A started capture whose capture buffers the view left to the grabber, as
+// the module allocates them for copies: four device frames of 64 bytes,
+// `buffers` capture buffers; frames are reported and copied by the test.
+template <class VIEW = grabview>
+struct copying {
+	fakegrabber grabber;
+	fakedevice device{ 4, 64 };
+	VIEW view;
+	int buffers = 0;
+	copying()
+	{
+		view.initialize(&grabber, nullptr);
+		view.set_dimension(8, 4, 16);
+		EXPECT_EQ(1, view.open(&device));
+		EXPECT_EQ(1, view.preparecapture(1, 0));
+		view.set_zeloframecount(4);
+		EXPECT_EQ(1, view.attachbuffer(nullptr, 0, 0));
+		buffers = grabber.last_alloc_count;
+		int n = 0;
+		EXPECT_EQ(1, view.on_prepare_captureex(n));
+		EXPECT_EQ(1, view.captureex(0));
+	}
+	~copying() { view.close(0); }
+};
+
 // The frame stamps the view hands out for device frames 0 .. count - 1, as
 // many as it filled; none when the block is refused.
 std::vector<int> first_framestamps(grabview &view, int count)
@@ -202,23 +227,8 @@ TEST(ViewgrabStamps, BufferReadyBeforeItsReportWaitsForTheStamp)
 // capture hands out such a frame as the newest).
 TEST(ViewgrabStamps, FramesCopiedFarBehindTheirReportsKeepTheirStamps)
 {
-	struct {
-		fakegrabber grabber;
-		fakedevice device{ 4, 64 };
-		grabview view;
-	} d;
-	d.view.initialize(&d.grabber, nullptr);
-	d.view.set_dimension(8, 4, 16);
-	ASSERT_EQ(1, d.view.open(&d.device));
-	ASSERT_EQ(1, d.view.preparecapture(1, 0));
-	// As the module allocates for copies: four device frames, the capture
-	// buffers left to the view.
-	d.view.set_zeloframecount(4);
-	ASSERT_EQ(1, d.view.attachbuffer(nullptr, 0, 0));
-	ASSERT_GE(d.grabber.last_alloc_count, 15) << "more capture buffers than device frames";
-	int n = 0;
-	ASSERT_EQ(1, d.view.on_prepare_captureex(n));
-	ASSERT_EQ(1, d.view.captureex(0));
+	copying<> d;
+	ASSERT_GE(d.buffers, 15) << "more capture buffers than device frames";
 	for (int i = 0; i < 15; i++) {
 		d.grabber.filled.push_back(i);
 		d.grabber.raise(0x1, i);
@@ -231,7 +241,6 @@ TEST(ViewgrabStamps, FramesCopiedFarBehindTheirReportsKeepTheirStamps)
 	ASSERT_EQ(1, d.view.buf_lockframe(&d.device.storage[3 * 64], rec));
 	EXPECT_EQ(3, rec.framestamp);
 	EXPECT_EQ((std::vector<int>{ 0, 1, 2, 3 }), first_framestamps(d.view, 4));
-	d.view.close(0);
 }
 
 // A family that lets only some copied frames through (a camera's host-side
@@ -240,22 +249,9 @@ TEST(ViewgrabStamps, FramesCopiedFarBehindTheirReportsKeepTheirStamps)
 // from, not those of the grabber frame with its device frame's number.
 TEST(ViewgrabStamps, FramesAfterSwallowedOnesKeepTheirOwnStamps)
 {
-	struct {
-		fakegrabber grabber;
-		fakedevice device{ 4, 64 };
-		grabview view;
-	} d;
+	copying<> d;
 	d.view.bundle_frames = 2;	// every second copied frame goes on
-	d.view.initialize(&d.grabber, nullptr);
-	d.view.set_dimension(8, 4, 16);
-	ASSERT_EQ(1, d.view.open(&d.device));
-	ASSERT_EQ(1, d.view.preparecapture(1, 0));
-	d.view.set_zeloframecount(4);
-	ASSERT_EQ(1, d.view.attachbuffer(nullptr, 0, 0));
-	ASSERT_GE(d.grabber.last_alloc_count, 8);
-	int n = 0;
-	ASSERT_EQ(1, d.view.on_prepare_captureex(n));
-	ASSERT_EQ(1, d.view.captureex(0));
+	ASSERT_GE(d.buffers, 8);
 	for (int i = 0; i < 8; i++) {
 		d.grabber.filled.push_back(i);
 		d.grabber.raise(0x1, i);
@@ -268,7 +264,6 @@ TEST(ViewgrabStamps, FramesAfterSwallowedOnesKeepTheirOwnStamps)
 	rec.iFrame = -1;
 	ASSERT_EQ(1, d.view.buf_lockframe(&d.device.storage[3 * 64], rec));
 	EXPECT_EQ(7, rec.framestamp);
-	d.view.close(0);
 }
 
 // A copy thread that falls behind by more than the grabber's buffers hold is
@@ -281,22 +276,9 @@ TEST(ViewgrabStamps, FrameCopiedAfterTheGrabberJumpedAheadKeepsItsOwnStamps)
 	struct stampview : grabview {
 		using viewgrab::m_timestamp;
 	};
-	struct {
-		fakegrabber grabber;
-		fakedevice device{ 4, 64 };
-		stampview view;
-	} d;
-	d.view.initialize(&d.grabber, nullptr);
-	d.view.set_dimension(8, 4, 16);
-	ASSERT_EQ(1, d.view.open(&d.device));
-	ASSERT_EQ(1, d.view.preparecapture(1, 0));
-	d.view.set_zeloframecount(4);
-	ASSERT_EQ(1, d.view.attachbuffer(nullptr, 0, 0));
-	const int buffers = d.grabber.last_alloc_count;
+	copying<stampview> d;
+	const int buffers = d.buffers;
 	ASSERT_GE(buffers, 4);
-	int n = 0;
-	ASSERT_EQ(1, d.view.on_prepare_captureex(n));
-	ASSERT_EQ(1, d.view.captureex(0));
 	for (int i = 0; i < 2; i++) {
 		d.grabber.filled.push_back(i);
 		d.grabber.raise(0x1, i);
@@ -330,7 +312,6 @@ TEST(ViewgrabStamps, FrameCopiedAfterTheGrabberJumpedAheadKeepsItsOwnStamps)
 		EXPECT_EQ(sec, rec.timestamp.sec) << k;
 		EXPECT_EQ(usec, rec.timestamp.microsec) << k;
 	}
-	d.view.close(0);
 }
 
 TEST(ViewgrabStamps, BlocksBeforeAnyFrame)
