@@ -64,6 +64,24 @@ public:
 	std::string log;
 };
 
+// The one camera opened (the library loaded, one device found and opened:
+// else `h` stays null), and closed again when the test ends.
+struct opened : install {
+	HZELO h = nullptr;
+	explicit opened(const std::string &camera) : install(camera)
+	{
+		HZELO o = nullptr;
+		if (lib != nullptr && init_count() == 1 && open_device(o) == 1)
+			h = o;
+	}
+	~opened()
+	{
+		if (h != nullptr) {
+			EXPECT_EQ(1, fn<decltype(&::zelodev_close)>("zelodev_close")(h));
+		}
+	}
+};
+
 } // namespace
 
 TEST(fpse2e, discovery_open_strings_and_close)
@@ -196,11 +214,9 @@ TEST(fpse2e, a_mode_that_bins_by_two_refuses_binning_one)
 {
 	/* The partial mode of this camera bins by 2 only: a 1 is refused and
 	 * the camera stays in its partial mode, image size unchanged. */
-	install r("");
-	ASSERT_NE(nullptr, r.lib) << dlerror();
-	ASSERT_EQ(1, r.init_count());
-	HZELO h = nullptr;
-	ASSERT_EQ(1, r.open_device(h));
+	opened r("");
+	HZELO h = r.h;
+	ASSERT_NE(nullptr, h) << "the camera did not open";
 	ZELO_API(r, zeloprop_setvalue);
 	ZELO_API(r, zeloprop_getvalue);
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SENSORMODE, 6));
@@ -215,8 +231,6 @@ TEST(fpse2e, a_mode_that_bins_by_two_refuses_binning_one)
 	EXPECT_EQ(height, v);
 	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEWIDTH, &v));
 	EXPECT_EQ(width, v);
-	ZELO_API(r, zelodev_close);
-	EXPECT_EQ(1, zelodev_close(h));
 }
 
 TEST(fpse2e, binning_two_delivers_the_fast_record_whole)
@@ -224,11 +238,9 @@ TEST(fpse2e, binning_two_delivers_the_fast_record_whole)
 	/* The control lines select the camera's fast mode, whose output is
 	 * binned already: the image is its whole effective area (the
 	 * grabber's frame is made large enough to hold it). */
-	install r("frame.width 4096\nframe.height 4096\n");
-	ASSERT_NE(nullptr, r.lib) << dlerror();
-	ASSERT_EQ(1, r.init_count());
-	HZELO h = nullptr;
-	ASSERT_EQ(1, r.open_device(h));
+	opened r("frame.width 4096\nframe.height 4096\n");
+	HZELO h = r.h;
+	ASSERT_NE(nullptr, h) << "the camera did not open";
 	ZELO_API(r, zeloprop_setvalue);
 	ZELO_API(r, zeloprop_getvalue);
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SENSORMODE, 1));
@@ -240,23 +252,17 @@ TEST(fpse2e, binning_two_delivers_the_fast_record_whole)
 	EXPECT_EQ(1096, v);
 	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_IMAGEHEIGHT, &v));
 	EXPECT_EQ(888, v);
-	ZELO_API(r, zelodev_close);
-	EXPECT_EQ(1, zelodev_close(h));
 }
 
 TEST(fpse2e, an_emulated_band_reads_its_start_line_at_open)
 {
 	/* A camera without a panoramic mode of its own (no SVO): the band's
 	 * start line is the emulated band's, 612, before the band is used. */
-	install r("fps.model K78425DK-51B\n");
-	ASSERT_NE(nullptr, r.lib) << dlerror();
-	ASSERT_EQ(1, r.init_count());
-	HZELO h = nullptr;
-	ASSERT_EQ(1, r.open_device(h));
+	opened r("fps.model K78425DK-51B\n");
+	HZELO h = r.h;
+	ASSERT_NE(nullptr, h) << "the camera did not open";
 	ZELO_API(r, zeloprop_getvalue);
 	double v = 0;
 	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SENSORMODEPANORAMICSTARTV, &v));
 	EXPECT_EQ(612, v);
-	ZELO_API(r, zelodev_close);
-	EXPECT_EQ(1, zelodev_close(h));
 }
