@@ -1,6 +1,7 @@
 // The property model of the camera views.
 #include "property.h"
 
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -47,6 +48,17 @@ int list_find(const int *list, int count, int v)
 			return i;
 	}
 	return -1;
+}
+
+// The int a value stands for in a list (its floor); false for a value that
+// is no number or lies beyond every int.
+bool list_key(double x, int &key)
+{
+	const double f = floor(x);
+	if (!(f >= (double)INT_MIN && f <= (double)INT_MAX))
+		return false;
+	key = (int)f;
+	return true;
 }
 
 // Position where v would be inserted into an ascending list.
@@ -622,12 +634,38 @@ void zelo_property::set_ratio(double r, int channel, int force)
 
 int zelo_property::is_support(double x) const
 {
+	return support_test(x, nullptr);
+}
+
+int zelo_property::match_support(double &x) const
+{
+	if (!is_support(x))
+		return 0;
+	double entry = x;
+	if (support_test(x, &entry))
+		x = entry;
+	return 1;
+}
+
+int zelo_property::support_test(double x, double *entry) const
+{
 	const double e = kTolerance;
+	// No comparison refuses a value that is no number: it is never one.
+	if (isnan(x))
+		return 0;
 	if (attribute_ & ZPROP_ATTR_AUTOROUNDING)
 		return 1;
+	auto listed = [&]() {
+		int key = 0;
+		if (!list_key(x + e, key) || list_find(list_, listcount_, key) < 0)
+			return 0;
+		if (entry != nullptr)
+			*entry = key;
+		return 1;
+	};
 	if (attribute_ & ZPROP_ATTR_STEPPING_INCONSISTENT) {
 		if (value_type() == ZPROP_TYPE_LONG && listcount_ > 0)
-			return list_find(list_, listcount_, (int)floor(x + e)) >= 0;
+			return listed();
 		return 1;
 	}
 	bool range = (attribute_ & ZPROP_ATTR_HASRANGE) != 0;
@@ -652,8 +690,14 @@ int zelo_property::is_support(double x) const
 			return 0;
 		if (step_ >= 1) {
 			double r = (attribute2_ & ZPROP_ATTR2_STEPFROMZERO) ? fmod(x, step_) : fmod(x - min_, step_);
-			if (r > e)
-				return r >= step_ - e;
+			if (r > e) {
+				if (r < step_ - e)
+					return 0;
+				if (entry != nullptr)
+					*entry = x + (step_ - r);
+			} else if (fabs(r) <= e && entry != nullptr) {
+				*entry = x - r;
+			}
 		}
 		return 1;
 	}
@@ -661,20 +705,28 @@ int zelo_property::is_support(double x) const
 		return 1;
 	if (listcount_ <= 0)
 		return 0;
-	return list_find(list_, listcount_, (int)floor(x + e)) >= 0;
+	return listed();
 }
 
 int zelo_property::query_in_list(double &x, int n) const
 {
-	int v = (int)floor(x);
-	int p = list_find(list_, listcount_, v);
+	if (isnan(x))
+		return 0;
+	int v = 0;
+	int p = -1, ins = 0;
+	if (list_key(x, v)) {
+		p = list_find(list_, listcount_, v);
+		ins = list_insertpos(list_, listcount_, v);
+	} else {
+		// Beyond every int: before the first entry or after the last.
+		ins = x < 0 ? 0 : listcount_;
+	}
 	int target;
 	if (p >= 0) {
 		target = p + n;
 	} else {
 		if (n == 0)
 			return 0;
-		int ins = list_insertpos(list_, listcount_, v);
 		target = n > 0 ? ins + n - 1 : ins + n;
 	}
 	if (target < 0 || target >= listcount_)
@@ -755,6 +807,8 @@ int zelo_property::query_in_range(double &x, int n) const
 
 int zelo_property::query_value(double &x, int steps) const
 {
+	if (isnan(x))
+		return 0;
 	if (listcount_ > 0)
 		return query_in_list(x, steps);
 	if (attribute_ & ZPROP_ATTR_STEPPING_INCONSISTENT)
@@ -1132,6 +1186,8 @@ void zelo_property_w_valuetable::support_table(const double *values, int n)
 
 int zelo_property_w_valuetable::is_support(double x) const
 {
+	if (isnan(x))
+		return 0;
 	if (attribute_ & ZPROP_ATTR_AUTOROUNDING)
 		return 1;
 	for (int i = 0; i < tablecount_; i++) {
@@ -1143,6 +1199,8 @@ int zelo_property_w_valuetable::is_support(double x) const
 
 int zelo_property_w_valuetable::query_value(double &x, int steps) const
 {
+	if (isnan(x))
+		return 0;
 	if (tablecount_ <= 0)
 		return zelo_property::query_value(x, steps);
 	int p = -1;

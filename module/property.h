@@ -82,6 +82,10 @@ public:
 	virtual void set_ratio(double r, int channel, int force = 0);
 	virtual int is_support(double x) const;
 	virtual int query_value(double &x, int steps) const;
+	// is_support, and a supported value moved onto what it was taken for: a
+	// list property's entry, an integer step (values within the tolerance
+	// of one pass the test). 1 with x moved, or 0 with x as it was.
+	int match_support(double &x) const;
 	// ZELOERR: 1 with the text copied (cut to `bytes`, always terminated).
 	virtual int get_valuetext(const double *value, int reserved, char *text, int bytes) const;
 	virtual void set_valuedefault(double v);
@@ -157,6 +161,9 @@ protected:
 	double clip(double x) const;
 	int channels_independent() const { return (attribute2_ & ZPROP_ATTR2_CHANNELINDEPENDENT) != 0; }
 	int query_in_list(double &x, int n) const;
+	// The base rule of is_support; `entry` (when given) receives the value
+	// the test took x for.
+	int support_test(double x, double *entry) const;
 	int query_in_range(double &x, int n) const;
 	void free_arrays();
 	void copy_from(const zelo_property &src);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <string.h>
 
 namespace {
@@ -102,6 +103,91 @@ TEST(PropertyModel, ListSupportAndQuery)
 		if (q.ok) {
 			EXPECT_EQ(x, q.out) << q.x << " " << q.n;
 		}
+	}
+}
+
+// No value that is not a number is supported by any kind of property (no
+// comparison refuses it), and none beyond every int is one of a list's
+// entries; neither is stepped to an entry by a query.
+TEST(PropertyModel, NoNumberAndValuesBeyondEveryIntAreNoEntry)
+{
+	const int modes[] = { 1, 2, 4 };
+	zelo_property list = make(ZPROP_TYPE_LONG);
+	list.support_modearray(modes, 3);
+	zelo_property mode = make(ZPROP_TYPE_MODE);
+	mode.support_modearray(modes, 3);
+	zelo_property stepped = make(ZPROP_TYPE_LONG);
+	stepped.support_range(0, 100, 10);
+	zelo_property real = make(ZPROP_TYPE_REAL);
+	real.support_range(0.5, 2.0, 0.25);
+	zelo_property rounding = make(ZPROP_TYPE_REAL, 0x100, ZPROP_ATTR_AUTOROUNDING);
+	rounding.support_range(0.5, 2.0, 0.25);
+	const double values[] = { 0.5, 2.5 };
+	zelo_property_w_valuetable *table = new_zelo_property_w_valuetable(&real, values, 2);
+	ASSERT_NE(table, nullptr);
+	const struct {
+		const char *name;
+		const zelo_property *p;
+	} kinds[] = { { "integer list", &list },   { "modes", &mode },		{ "integer steps", &stepped },
+		      { "real steps", &real },	    { "rounding", &rounding }, { "value table", table } };
+	for (const auto &k : kinds) {
+		SCOPED_TRACE(k.name);
+		EXPECT_FALSE(k.p->is_support(NAN));
+		for (int n : { 0, 1, -1 }) {
+			double x = NAN;
+			EXPECT_EQ(k.p->query_value(x, n), 0) << n;
+		}
+	}
+	for (const zelo_property *p : { &list, &mode }) {
+		for (double x : { 1e300, -1e300, (double)INFINITY, -(double)INFINITY, 4294967297.0 })
+			EXPECT_FALSE(p->is_support(x)) << x;
+		double x = 1e300;
+		EXPECT_EQ(p->query_value(x, -1), 1);
+		EXPECT_EQ(x, 4);	// the last entry below it
+		x = -1e300;
+		EXPECT_EQ(p->query_value(x, 1), 1);
+		EXPECT_EQ(x, 1);
+	}
+	delete table;
+}
+
+// A value a property supports is taken for the entry it matched: a list's
+// entry within the tolerance, an integer step; a real keeps its value.
+TEST(PropertyModel, ASupportedValueIsTakenForTheEntryItMatched)
+{
+	const int modes[] = { 1, 2, 4 };
+	zelo_property list = make(ZPROP_TYPE_LONG);
+	list.support_modearray(modes, 3);
+	zelo_property mode = make(ZPROP_TYPE_MODE);
+	mode.support_modearray(modes, 3);
+	zelo_property stepped = make(ZPROP_TYPE_LONG);
+	stepped.support_range(0, 100, 10);
+	zelo_property real = make(ZPROP_TYPE_REAL);
+	real.support_range(0.5, 2.0, 0.25);
+	const struct {
+		const char *name;
+		const zelo_property *p;
+		double x;
+		int supported;
+		double taken;
+	} cases[] = {
+		{ "between two list entries", &list, 1.37, 1, 1 },
+		{ "within the tolerance below an entry", &list, 3.999999999999999, 1, 4 },
+		{ "within the tolerance above an entry", &list, 4.000000000001, 1, 4 },
+		{ "no entry", &list, 3, 0, 3 },
+		{ "between two modes", &mode, 2.5, 1, 2 },
+		{ "within the tolerance of a step", &stepped, 40.000000000001, 1, 40 },
+		{ "within the tolerance below a step", &stepped, 39.999999999999995, 1, 40 },
+		{ "off the steps", &stepped, 45, 0, 45 },
+		{ "a real on its grid", &real, 0.75, 1, 0.75 },
+		{ "a real within the tolerance", &real, 0.75 + 1e-12, 1, 0.75 + 1e-12 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		double x = c.x;
+		EXPECT_EQ(c.p->match_support(x), c.supported);
+		EXPECT_EQ(c.p->is_support(c.x), c.supported);
+		EXPECT_EQ(x, c.taken);
 	}
 }
 

@@ -3,6 +3,7 @@
 // names and value texts, and the old interface's update bits.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <string.h>
 
 #include <algorithm>
@@ -162,6 +163,75 @@ TEST_F(engineTest, SetgetAnswersTheCurrentValueBeforeTheStatusGate)
 	EXPECT_EQ(view.setget_propertyvalue(ID_TRIGGERSOURCE, value, 0, 0), 1);
 	EXPECT_EQ(value, 3);
 	EXPECT_EQ(view.work(SLOT_TRIGGERSOURCE)->get_userset_lastvalue(), 3);
+}
+
+// A value that is no number, or no finite one, is no value of any
+// property: every entry refuses it before a family hook hears of it, for a
+// list, a stepped range and a ratio alike, whatever the option.
+TEST_F(engineTest, NonFiniteValuesAreRefusedByEveryEntry)
+{
+	open();
+	const int ids[] = { ID_TRIGGERSOURCE, ID_EXPOSURETIME, ID_BINNING, (int)(0x80000000u | ID_EXPOSURETIME) };
+	for (double bad : { (double)NAN, (double)INFINITY, -(double)INFINITY }) {
+		for (int id : ids) {
+			SCOPED_TRACE(testing::Message() << bad << " on " << std::hex << id);
+			for (int option : { 0, (int)0x80000000, (int)0x81000000 }) {
+				EXPECT_EQ(view.set_propertyvalue(id, bad, option, 0), ZELOERR_INVALIDVALUE) << option;
+			}
+			double v = bad;
+			EXPECT_EQ(view.setget_propertyvalue(id, v, 0, 0), ZELOERR_INVALIDVALUE);
+			for (int option : { 0, (int)0x80000000, (int)0x81000000, 0x01000000, (int)0xFF000000 }) {
+				v = bad;
+				EXPECT_EQ(view.query_propertyvalue(id, v, option, 0), ZELOERR_INVALIDVALUE) << option;
+			}
+		}
+	}
+	EXPECT_TRUE(view.written.empty());
+	EXPECT_EQ(view.work(SLOT_EXPOSURETIME)->get_value(), 0.01);
+	// An unknown id is still told apart from a bad value.
+	EXPECT_EQ(view.set_propertyvalue(0x100120, NAN, 0, 0), ZELOERR_INVALIDPROPERTYID);
+}
+
+// A value a list property (or an integer step) takes for one of its entries
+// is that entry from then on: the family writes the entry and the property
+// holds it; a value taken for the current entry writes nothing.
+TEST_F(engineTest, AValueBetweenEntriesIsTheEntryItWasTakenFor)
+{
+	open();
+	struct {
+		const char *name;
+		int id;
+		int slot;
+		double value;
+		bool setget;
+		double holds;
+		bool written;
+	} cases[] = {
+		{ "between two modes", ID_TRIGGERSOURCE, SLOT_TRIGGERSOURCE, 2.37, false, 2, true },
+		{ "just above the current mode", ID_TRIGGERSOURCE, SLOT_TRIGGERSOURCE, 1.37, false, 1, false },
+		{ "within the tolerance below a mode", ID_BINNING, SLOT_BINNING, 3.999999999999999, false, 4, true },
+		{ "between two modes, written and read back", ID_TRIGGERSOURCE, SLOT_TRIGGERSOURCE, 3.5, true, 3, true },
+		{ "within the tolerance of a step", ID_READOUTSPEED, SLOT_READOUTSPEED, 3.000000000001, false, 3, true },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		testview v;
+		v.enable_properties();
+		v.expose_modes(SLOT_TRIGGERSOURCE, { 1, 2, 3 }, 1);
+		v.expose_modes(SLOT_BINNING, { 1, 2, 4 }, 1);
+		v.expose_range(SLOT_READOUTSPEED, 1, 5, 1, 2);
+		ASSERT_EQ(v.setup_default_propertyvalues(), 1);
+		double value = c.value;
+		EXPECT_EQ(c.setget ? v.setget_propertyvalue(c.id, value, 0, 0) : v.set_propertyvalue(c.id, value, 0, 0), 1);
+		EXPECT_EQ(v.work(c.slot)->get_value(), c.holds);
+		EXPECT_EQ(!v.written.empty(), c.written);
+		if (c.written) {
+			EXPECT_EQ(v.work(c.slot)->get_userset_lastvalue(), c.holds);
+		}
+		if (c.setget) {
+			EXPECT_EQ(value, c.holds);
+		}
+	}
 }
 
 TEST_F(engineTest, NearestQueriesRoundHalfWayUp)

@@ -350,6 +350,8 @@ int viewbase::set_propertyvalue(int id, double value, int option, int internal)
 	zelo_property *prop = find_property(err, id, 0, internal, 0);
 	if (prop == nullptr)
 		return err;
+	if (!isfinite(value))
+		return ZELOERR_INVALIDVALUE;
 
 	if (is_ratio(id)) {
 		if (value < 0)
@@ -363,7 +365,10 @@ int viewbase::set_propertyvalue(int id, double value, int option, int internal)
 			else if (value == 1.0)
 				value = prop->get_valuemin();
 		}
-		if (!prop->is_support(value))
+		// A value taken for a list entry (or an integer step) is that
+		// entry from here on: the family writes it and the property holds
+		// it, never the value between.
+		if (!prop->match_support(value))
 			return ZELOERR_INVALIDVALUE;
 	}
 
@@ -408,13 +413,20 @@ int viewbase::setget_propertyvalue(int id, double &value, int option, int intern
 	zelo_property *prop = find_property(err, id, 0, internal, 0);
 	if (prop == nullptr)
 		return err;
+	if (!isfinite(value))
+		return ZELOERR_INVALIDVALUE;
+	// The support test is the family's here; a value it will take for an
+	// entry is that entry already.
+	double taken = value;
+	if (!is_ratio(id))
+		prop->match_support(taken);
 
 	double current = 0;
 	int compare = 0;
 	int r = read_compare_value(prop, id, current, compare);
 	if (r < 0)
 		return r;
-	if (compare && current == value)
+	if (compare && current == taken)
 		return 1;
 
 	if (!(prop->get_attribute() & ATTR_WRITABLE))
@@ -426,11 +438,11 @@ int viewbase::setget_propertyvalue(int id, double &value, int option, int intern
 
 	const int channel = channel_of(prop, id);
 	if (is_zeloprop_unique(prop)) {
-		r = on_set_uniquepropertyvalue(prop, channel, value);
+		r = on_set_uniquepropertyvalue(prop, channel, taken);
 	} else {
-		r = on_set_propertyvalue(prop, id & (int)0x8F00000F, value);
+		r = on_set_propertyvalue(prop, id & (int)0x8F00000F, taken);
 		if (r >= 0 && !is_ratio(id) && !internal)
-			setget_record_userset(prop, id, value);
+			setget_record_userset(prop, id, taken);
 	}
 
 	// The caller learns the value the camera took, also after a refusal.
@@ -676,6 +688,9 @@ int viewbase::query_propertyvalue(int id, double &value, int option, int interna
 	zelo_property *prop = find_property(err, id, 0, internal, 0);
 	if (prop == nullptr)
 		return err;
+	// No family's rounding is asked about a value that is no number.
+	if (!isfinite(value))
+		return ZELOERR_INVALIDVALUE;
 	return on_query_propertyvalue(prop, value, (int)((uint32_t)option & 0xFF000000));
 }
 
