@@ -231,6 +231,27 @@ TEST(tavosubmit, flush_sends_what_is_pending)
 	EXPECT_EQ(t.SMD.get_cameravalue(), letter);
 }
 
+// A pending letter the command does not take is refused before anything
+// goes out: that flush says so, and the letter is not kept to refuse every
+// later flush (and capture start) until the camera is opened again.
+TEST(tavosubmit, flush_drops_a_pending_value_the_command_refuses_unsent)
+{
+	k4199 c;
+	TAVO_COMMAND &t = c.cmd();
+	char letter = 0;
+	for (char l = 'A'; l <= 'Z' && !letter; l++)
+		if (!t.SMD.is_support(l))
+			letter = l;
+	ASSERT_NE(letter, 0);
+	const int before = t.SMD.get_cameravalue();
+	c.view->_stack_char(&t.SMD, letter);
+	EXPECT_EQ(c.view->flush_tavocmd(), ZELOERR_INVALIDPARAM);
+	EXPECT_FALSE(t.SMD.is_pending());
+	EXPECT_EQ(t.SMD.get_cameravalue(), before);
+	EXPECT_EQ(c.view->flush_tavocmd(), 1);
+	EXPECT_TRUE(c.sim().texts().empty());
+}
+
 TEST(tavosubmit, submit_buffers_hold_the_longest_texts)
 {
 	k4199 c;

@@ -500,8 +500,15 @@ int viewtavo::flush_tavocmd()
 		default:
 			break;
 		}
-		if (r < 0)
+		if (r < 0) {
+			/* A pending value the command does not take was refused
+			 * before anything went out: it is reported once and dropped,
+			 * or every later flush (and capture) would be refused for
+			 * it until the camera is opened again. */
+			if (r == ZELOERR_INVALIDPARAM)
+				cmd->remove_exchange(COMMAND_EXCHANGE_PENDING);
 			return r;
+		}
 		tavocmd.update_stacked_command();
 		cmd = nullptr;
 	}
