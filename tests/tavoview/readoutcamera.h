@@ -24,6 +24,8 @@ struct readoutview : probeview
 	uint32_t marked(int word) const { return m_groupupdate[word & 1]; }
 	void clear_marks() { m_groupupdate[0] = m_groupupdate[1] = 0; }
 	void keep_exposure(int on) { m_keepexposure_disabled = on ? 0 : 1; }
+	// Opened with its defaults set up (nothing counts while opening).
+	void opened() { m_opening = 0; }
 };
 
 struct readoutcamera : camera

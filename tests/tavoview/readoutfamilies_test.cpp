@@ -208,3 +208,48 @@ TEST(tavoreadoutfamilies, a_full_window_leaves_split_mode)
 }
 
 } // namespace
+
+namespace {
+
+// Whatever family path a sub-array switch takes, the window it switched on
+// is the one that counts for the frame (its properties effective), and
+// switched off again it is not.
+TEST(tavoreadoutfamilies, the_window_switched_on_counts_for_the_frame)
+{
+	struct row {
+		const char *name;
+		int type;
+	} rows[] = {
+		{ "no readout area in the camera", 1 },
+		{ "independent binning", 10 },
+		{ "independent binning with superpixel", 11 },
+		{ "two fixed binnings", 20 },
+		{ "vertically split views", 32 },
+		{ "split both ways", 33 },
+		{ "the general scheme", 4 },
+		{ "the general scheme resetting the window", 15 },
+	};
+	const int window[] = { ZELO_IDPROP_SUBARRAYHPOS, ZELO_IDPROP_SUBARRAYHSIZE, ZELO_IDPROP_SUBARRAYVPOS,
+			       ZELO_IDPROP_SUBARRAYVSIZE };
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		readoutcamera c("K30910-22C", "2.78", "K30910-22C-278");
+		ASSERT_TRUE(c.owner);
+		c.t().sensorkind = r.type;
+		c.t().AMD.set_value('N');
+		c.view->opened();
+		c.p(ZELO_IDPROP_SUBARRAYHPOS)->set_value(128);
+		c.p(ZELO_IDPROP_SUBARRAYHSIZE)->set_value(512);
+		c.p(ZELO_IDPROP_SUBARRAYVPOS)->set_value(100);
+		c.p(ZELO_IDPROP_SUBARRAYVSIZE)->set_value(200);
+		for (int mode : { ON, OFF, ON }) {
+			SCOPED_TRACE(mode == ON ? "on" : "off");
+			ASSERT_EQ(c.write(ZELO_IDPROP_SUBARRAYMODE, mode), 1);
+			for (int id : window)
+				EXPECT_EQ((c.p(id)->get_attribute() & ZPROP_ATTR_EFFECTIVE) != 0, mode == ON)
+					<< std::hex << id;
+		}
+	}
+}
+
+} // namespace

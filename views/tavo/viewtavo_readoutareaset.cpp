@@ -185,6 +185,7 @@ int viewtavo::set_propertyvalue_readoutarea(zelo_property *prop, int id, double 
 		if (prop->get_value(0) != value) {
 			prop->set_value(value);
 			mark_groupupdate(TAVOGROUP_READOUTAREA | TAVOGROUP_SYNCHRONOUSTIMING | TAVOGROUP_IMAGEINFORMATION);
+			update_properties_subarray_effective();
 		}
 		return 1;
 	}
@@ -193,18 +194,31 @@ int viewtavo::set_propertyvalue_readoutarea(zelo_property *prop, int id, double 
 	if (r < 0)
 		return r;
 
+	/* The families send their windows themselves; which window counts
+	 * for the frame follows what they took. */
+	bool family = true;
 	switch (type) {
 	case 10:
 	case 11:
-		return set_propertyvalue_readoutarea_K1946(prop, value);
-	case 20:
-		return set_propertyvalue_readoutarea_K5101_forYQJ(prop, value);
-	case 32:
-		return set_propertyvalue_readoutarea_K30910_22(prop, id, value);
-	case 33:
-		return set_propertyvalue_readoutarea_K17816(prop, id, value);
-	default:
+		r = set_propertyvalue_readoutarea_K1946(prop, value);
 		break;
+	case 20:
+		r = set_propertyvalue_readoutarea_K5101_forYQJ(prop, value);
+		break;
+	case 32:
+		r = set_propertyvalue_readoutarea_K30910_22(prop, id, value);
+		break;
+	case 33:
+		r = set_propertyvalue_readoutarea_K17816(prop, id, value);
+		break;
+	default:
+		family = false;
+		break;
+	}
+	if (family) {
+		if (r >= 0)
+			update_properties_subarray_effective();
+		return r;
 	}
 
 	const double old = prop->get_value(0);
@@ -337,6 +351,10 @@ int viewtavo::set_propertyvalue_readoutarea(zelo_property *prop, int id, double 
 		return r;
 	}
 
+	/* A window reset by the scheme is not sent again, but which window
+	 * counts changes all the same. */
+	if (resend && windowreset)
+		update_properties_subarray_effective();
 	if (resend && !windowreset) {
 		update_properties_subarray_effective();
 		int hpos = 0, vpos = 0, hsize = 0, vsize = 0;
