@@ -604,3 +604,57 @@ TEST(TavoEndToEnd, AModelWithoutTimingTablesOpensWithoutExposureTime)
 	EXPECT_EQ(1, zelodev_close(h));
 	zeloapi_uninit();
 }
+
+namespace {
+
+// A camera that never answers the bring-up's exposure ("AET" with the
+// model's default) still opens, but its exposure is not made up: the first
+// read asks the camera again and shows what it holds, or answers the
+// camera's failure while it stays silent.
+TEST(TavoEndToEnd, AnExposureTheBringUpGotNoAnswerForIsAskedAgain)
+{
+	struct row {
+		const char *name;
+		const char *query;	// the camera's answers to "?AET"
+		int firstread;		// the first read's answer
+	} rows[] = {
+		{ "the camera answers the query", "", 1 },
+		{ "the camera stays silent", "\ntavo.script.1 ?AET=!silent|!silent|!silent", ZELOERR_FAILREADCAMERA },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		// The camera holds 20 ms; the bring-up's "AET 0.00999771" never
+		// reaches it.
+		install c({ { "tavo.model " + model_file("K30910-22C") +
+			      "\ngrabspec.0 2097152\ntavo.line.0 value%20AET%200.02"
+			      "\ntavo.script.0 AET%200.00999771=!silent|!silent|!silent" +
+			      r.query } });
+		ASSERT_NE(nullptr, c.lib) << dlerror();
+		ZELO_API(c, zelodev_close);
+		ZELO_API(c, zeloapi_uninit);
+		ZELO_API(c, zeloprop_getvalue);
+		ZELO_API(c, zeloprop_setvalue);
+		ASSERT_EQ(1, c.init_count());
+		HZELO h = open_camera(c, 0);
+		ASSERT_NE(nullptr, h);
+		EXPECT_EQ(count_of(c.texts(0), "38400 AET 0.00999771"), 3);
+
+		double v = -1;
+		EXPECT_EQ(r.firstread, zeloprop_getvalue(h, ZELO_IDPROP_EXPOSURETIME, &v));
+		if (r.firstread == 1) {
+			EXPECT_NEAR(v, 0.02, 2e-5);
+		}
+		EXPECT_GE(count_of(c.texts(0), "38400 ?AET"), 1);
+		// Once the camera answers, its value is shown and writes go through.
+		v = -1;
+		EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_EXPOSURETIME, &v));
+		EXPECT_NEAR(v, 0.02, 2e-5);
+		EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_EXPOSURETIME, 0.05));
+		EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_EXPOSURETIME, &v));
+		EXPECT_NEAR(v, 0.05, 2e-5);
+		EXPECT_EQ(1, zelodev_close(h));
+		zeloapi_uninit();
+	}
+}
+
+} // namespace

@@ -207,7 +207,6 @@ int viewtavo::get_propvalue(const cmd_long *cmd, int &value)
 	{                                                                                                           \
 		return ZELOERR_NOTIMPLEMENT;                                                                        \
 	}
-VIEWTAVO_GROUP_INQUIRE(exposure)
 VIEWTAVO_GROUP_INQUIRE(readoutarea)
 VIEWTAVO_GROUP_INQUIRE(synchronoustiming)
 VIEWTAVO_GROUP_INQUIRE(framebundle)

@@ -710,6 +710,12 @@ public:
 	/* A model whose timing tables are not known says so at its first
 	 * exposure refresh only: it opens without EXPOSURE TIME. */
 	int32_t m_exposure_unknown_told = 0;
+	/* The bring-up's exposure command ("AET") got no reply the command
+	 * took: the camera's exposure is not known. Until the camera answers,
+	 * EXPOSURE TIME is asked of it before each read or write (volatile),
+	 * so that no value stands in for the camera's. */
+	int32_t m_exposure_unconfirmed = 0;
+	int confirm_exposure();
 	/* The trigger group: the source, mode and active model
 	 * (viewtavo_triggermodel.cpp), the setter (viewtavo_triggerset.cpp),
 	 * the refresh and queries (viewtavo_triggerrefresh.cpp); gating

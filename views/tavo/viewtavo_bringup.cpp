@@ -215,12 +215,17 @@ int viewtavo::send_all_tavocmd_at_initialize()
 				aet.remove_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
 			break;
 		}
-		case STEP_AET:
-			if (!setup_tavocmd_default(err, cmd, 0))
+		case STEP_AET: {
+			const int r = setup_tavocmd_default(err, cmd, 0);
+			if (!r)
 				return err;
+			/* Every try went unanswered or refused: the opening goes on,
+			 * but the camera is asked again before its exposure is shown. */
+			m_exposure_unconfirmed = r < 0 && cmd->is_readable();
 			if (cmd->get_rangeform() == 1)
 				tavocmd.set_exposuretime_max(tavocmd.AET.get_valuemax());
 			break;
+		}
 		case STEP_WAITBACKGROUND: {
 			const int r = wait_backgrounddata_process(static_cast<cmd_long *>(cmd));
 			if (r < 0)

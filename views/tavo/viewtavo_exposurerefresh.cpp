@@ -83,7 +83,35 @@ int viewtavo::update_properties_exposure(const TAVO_COMMAND &, int values, int a
 		if (holder != nullptr)
 			exposure->copy_attributes(holder, 1);
 	}
+	if (m_exposure_unconfirmed)
+		exposure->add_attribute(PROPATTR_VOLATILE);
 	return 1;
+}
+
+int viewtavo::confirm_exposure()
+{
+	if (!m_exposure_unconfirmed)
+		return 1;
+	VIEWERR err = 0;
+	if (!inquire_tavocmd(err, &tavocmd.AET))
+		return err < 0 ? err : ZELOERR_FAILREADCAMERA;
+	m_exposure_unconfirmed = 0;
+	zelo_property *exposure = work_property(ZELO_IDPROP_EXPOSURETIME);
+	if (exposure != nullptr) {
+		exposure->remove_attribute(PROPATTR_VOLATILE);
+		update_exposure_values();
+		/* The first value known is what a readout change keeps. */
+		exposure->set_userset_lastvalue(exposure->get_value(0), 1);
+	}
+	m_groupupdate[0] |= TAVOGROUP_EXPOSURE | TAVOGROUP_SYNCHRONOUSTIMING;
+	return 1;
+}
+
+int viewtavo::inquire_propertyvalue_exposure(zelo_property *prop)
+{
+	if (m_exposure_unconfirmed && prop != nullptr && prop->get_id() == ZELO_IDPROP_EXPOSURETIME)
+		return confirm_exposure();
+	return ZELOERR_NOTIMPLEMENT;
 }
 
 int viewtavo::update_exposure_attributes()
@@ -234,7 +262,10 @@ void viewtavo::update_exposure_values()
 	};
 	const bool shiftoff = shiftroi_off(work_property(ZELO_IDPROP_SHIFTROIMODE));
 
-	if (is_sensormode_splitview() && !t.is_splitview_emulation_on()) {
+	if (m_exposure_unconfirmed) {
+		/* The camera has not said its exposure: nothing stands in for
+		 * it (confirm_exposure asks again). */
+	} else if (is_sensormode_splitview() && !t.is_splitview_emulation_on()) {
 		double t1 = 0, t2 = 0;
 		if (!shiftoff) {
 			t.get_exposuretime(t1);
@@ -322,7 +353,8 @@ void viewtavo::update_exposure_values()
 	}
 
 	if (m_opening) {
-		exposure->set_userset_lastvalue(exposure->get_value(0), 1);
+		if (!m_exposure_unconfirmed)
+			exposure->set_userset_lastvalue(exposure->get_value(0), 1);
 		for (int i = 0; i < 4; i++)
 			if (copy[i] != nullptr)
 				copy[i]->set_userset_lastvalue(copy[i]->get_valuedefault(), 1);
