@@ -1,0 +1,402 @@
+// The simulated installation as an application meets it: a copy of
+// build/stage-sim (the fake TAVO camera, a K17816-20CU on USB3 and a
+// K30910-22C on a serial line) loaded through the public header. Every
+// property a camera lists as writable takes a table of hostile and edge
+// values and is read back; each camera still captures afterwards. On the
+// K30910-22C a sub-array window written through the properties is the
+// frame the capture delivers.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <math.h>
+#include <string.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apitree.h"
+#include "zeloapi4.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The staged tree, copied once for the suite, and its libraries loaded from
+// the copy: the camera and grabber modules first, so that the front's
+// bare-name loads find these copies (a sanitizer's loader does not search
+// the front's run path) and each module reads the copy's settings.
+class stage
+{
+public:
+	stage() : tree("stagesim")
+	{
+		fs::copy(STAGESIM_DIR, root(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+		for (const auto &entry : fs::directory_iterator(root() + "/api/etc/modules")) {
+			if (entry.path().extension() == ".state")
+				fs::remove(entry.path());
+		}
+		for (const char *name : { "libzelodig.so.4", "libgrabsim.so", "libzeloapi.so" }) {
+			void *h = dlopen((root() + "/api/" + name).c_str(), RTLD_NOW | RTLD_GLOBAL);
+			if (h == nullptr) {
+				const char *why = dlerror();
+				failure = why != nullptr ? why : name;
+				return;
+			}
+			libs.push_back(h);
+		}
+		front = libs.back();
+	}
+	~stage()
+	{
+		for (auto it = libs.rbegin(); it != libs.rend(); ++it)
+			dlclose(*it);
+	}
+	std::string root() const { return tree.root() + "/stage"; }
+
+	template <typename F>
+	F fn(const char *name) const
+	{
+		return reinterpret_cast<F>(dlsym(front, name));
+	}
+
+	zelotest::ApiTree tree;
+	std::vector<void *> libs;
+	void *front = nullptr;
+	std::string failure;
+};
+
+#define API(name) auto name = s->fn<decltype(&::name)>(#name)
+
+class StagedInstallation : public ::testing::Test
+{
+protected:
+	static void SetUpTestSuite() { s = new stage(); }
+	static void TearDownTestSuite()
+	{
+		delete s;
+		s = nullptr;
+	}
+	void SetUp() override
+	{
+		ASSERT_NE(nullptr, s->front) << s->failure;
+		API(zeloapi_init);
+		ZELOAPI_INIT init;
+		memset(&init, 0, sizeof(init));
+		init.size = sizeof(init);
+		ASSERT_EQ(1, zeloapi_init(&init));
+		initialised = true;
+		ASSERT_EQ(3, init.iDeviceCount);
+	}
+	void TearDown() override
+	{
+		API(zelodev_close);
+		API(zeloapi_uninit);
+		if (h != nullptr) {
+			EXPECT_EQ(1, zelodev_close(h));
+		}
+		if (initialised) {
+			EXPECT_EQ(1, zeloapi_uninit());
+		}
+	}
+
+	// Opens camera `index` for the test (closed by TearDown).
+	HZELO open(int index)
+	{
+		API(zelodev_open);
+		ZELODEV_OPEN param;
+		memset(&param, 0, sizeof(param));
+		param.size = sizeof(param);
+		param.index = index;
+		EXPECT_EQ(1, zelodev_open(&param)) << "camera " << index;
+		h = param.hzelo;
+		return h;
+	}
+
+	double value(int32_t id, int *answer = nullptr)
+	{
+		API(zeloprop_getvalue);
+		double v = NAN;
+		const int r = zeloprop_getvalue(h, id, &v);
+		if (answer != nullptr)
+			*answer = r;
+		return v;
+	}
+	int set(int32_t id, double v)
+	{
+		API(zeloprop_setvalue);
+		return zeloprop_setvalue(h, id, v);
+	}
+	std::string name(int32_t id)
+	{
+		API(zeloprop_getname);
+		char text[64] = "";
+		zeloprop_getname(h, id, text, sizeof(text));
+		std::ostringstream out;
+		out << text << " (0x" << std::hex << id << ")";
+		return out.str();
+	}
+	// The text the property gives a value: empty when it has none for it.
+	std::string valuetext(int32_t id, double v)
+	{
+		API(zeloprop_getvaluetext);
+		char text[64] = "";
+		ZELOPROP_VALUETEXT param;
+		memset(&param, 0, sizeof(param));
+		param.size = sizeof(param);
+		param.iProp = id;
+		param.value = v;
+		param.text = text;
+		param.textbytes = sizeof(text);
+		return zeloprop_getvaluetext(h, &param) == 1 ? std::string(text) : std::string();
+	}
+
+	// A snap of `frames` frames: empty when it went well, else what failed.
+	// The frames' size lands in width and height.
+	std::string snap(int frames, int &width, int &height)
+	{
+		API(zelobuf_alloc);
+		API(zelobuf_release);
+		API(zelobuf_lockframe);
+		API(zelocap_start);
+		API(zelocap_stop);
+		API(zelowait_open);
+		API(zelowait_start);
+		API(zelowait_close);
+		std::ostringstream failed;
+		int r = zelobuf_alloc(h, frames);
+		if (r != 1) {
+			failed << "zelobuf_alloc answers 0x" << std::hex << r;
+			return failed.str();
+		}
+		ZELOWAIT_OPEN wo;
+		memset(&wo, 0, sizeof(wo));
+		wo.size = sizeof(wo);
+		wo.hzelo = h;
+		r = zelowait_open(&wo);
+		if (r == 1)
+			r = zelocap_start(h, ZELOCAP_START_SNAP);
+		if (r != 1)
+			failed << "the capture start answers 0x" << std::hex << r;
+		int happened = 0;
+		for (int i = 0; r == 1 && i < 4 * frames && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND); i++) {
+			ZELOWAIT_START w;
+			memset(&w, 0, sizeof(w));
+			w.size = sizeof(w);
+			w.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
+			// Only ends a wait for frames that never come.
+			w.timeout = 60000;
+			r = zelowait_start(wo.hwait, &w);
+			if (r != 1)
+				failed << "a frame wait answers 0x" << std::hex << r;
+			happened = w.eventhappened;
+		}
+		if (r == 1 && !(happened & ZELOWAIT_CAPEVENT_CYCLEEND))
+			failed << "the snap did not end";
+		zelocap_stop(h);
+		for (int i = 0; r == 1 && i < frames; i++) {
+			ZELOBUF_FRAME f;
+			memset(&f, 0, sizeof(f));
+			f.size = sizeof(f);
+			f.iFrame = i;
+			r = zelobuf_lockframe(h, &f);
+			if (r != 1) {
+				failed << "frame " << i << " does not lock: 0x" << std::hex << r;
+				break;
+			}
+			if (i > 0 && (f.width != width || f.height != height))
+				failed << "frame " << i << " is " << f.width << " x " << f.height;
+			width = f.width;
+			height = f.height;
+		}
+		if (wo.hwait != nullptr)
+			zelowait_close(wo.hwait);
+		zelobuf_release(h, 0);
+		return failed.str();
+	}
+
+	static stage *s;
+	HZELO h = nullptr;
+	bool initialised = false;
+};
+
+stage *StagedInstallation::s = nullptr;
+
+bool same(double a, double b)
+{
+	return a == b || (isnan(a) && isnan(b));
+}
+
+// The view's own refusals of a value, window or write: the camera has not
+// heard of it. (A camera that fails a command halfway may hold part of it,
+// and a sensor mode keeps the mode asked then.)
+bool refused_unsent(int r)
+{
+	switch ((uint32_t)r) {
+	case 0x80000808:	// Invalid Parameter!
+	case 0x80000821:	// Invalid Value!
+	case 0x80000822:	// Value is out of range!
+	case 0x80000823:	// Property is not writable!
+	case 0x8000082B:	// Invalid Subarray!
+	case 0x80000F01:	// Unreach error!
+	case 0x80000F03:	// Not supported!
+		return true;
+	default:
+		return false;
+	}
+}
+
+// Every listed writable property of every camera takes each value of the
+// table and is read back; the own value puts it back. A value that is not a
+// number, or no finite one, is refused with "Invalid Value!" before the
+// camera hears of it; a refused write leaves the property as it was; a
+// list property holds one of its entries; the camera snaps three frames at
+// the end, at the size its image information gives.
+TEST_F(StagedInstallation, EveryWritablePropertyTakesTheValueTableAndTheCameraStillCaptures)
+{
+	API(zeloprop_getnextid);
+	API(zeloprop_getattr);
+	API(zeloprop_setgetvalue);
+	API(zeloprop_queryvalue);
+	API(zelodev_close);
+	for (int camera = 0; camera < 3; camera++) {
+		SCOPED_TRACE("camera " + std::to_string(camera));
+		ASSERT_NE(nullptr, open(camera));
+		std::vector<int32_t> ids;
+		int32_t id = 0;
+		for (int steps = 0; steps < 4000 && zeloprop_getnextid(h, &id, 0) == 1; steps++)
+			ids.push_back(id);
+		ASSERT_FALSE(ids.empty());
+		int written = 0;
+		for (int32_t prop : ids) {
+			ZELOPROP_ATTR attr;
+			memset(&attr, 0, sizeof(attr));
+			attr.size = sizeof(attr);
+			attr.iProp = prop;
+			if (zeloprop_getattr(h, &attr) <= 0 || !(attr.attribute & ZELOPROP_ATTR_WRITABLE))
+				continue;
+			SCOPED_TRACE(name(prop));
+			written++;
+			int readable = 0;
+			const double own = value(prop, &readable);
+			const bool list = (attr.attribute & ZELOPROP_ATTR_HASVALUETEXT) != 0;
+			const double step = attr.valuestep > 0 ? attr.valuestep : 1;
+			const struct {
+				const char *what;
+				double v;
+			} table[] = {
+				{ "NaN", NAN },
+				{ "+infinity", INFINITY },
+				{ "-infinity", -INFINITY },
+				{ "+1e300", 1e300 },
+				{ "-1e300", -1e300 },
+				{ "a step below the minimum", attr.valuemin - step },
+				{ "a step above the maximum", attr.valuemax + step },
+				{ "the minimum", attr.valuemin },
+				{ "the maximum", attr.valuemax },
+				{ "between two steps", attr.valuemin + 0.37 * step },
+				{ "its own value", own },
+			};
+			for (const auto &row : table) {
+				SCOPED_TRACE(row.what);
+				if (readable != 1 && &row == &table[10])
+					continue;
+				const double before = value(prop);
+				const int r = set(prop, row.v);
+				int reread = 0;
+				const double after = value(prop, &reread);
+				if (!isfinite(row.v)) {
+					EXPECT_EQ(ZELOERR_INVALIDVALUE, r);
+					double v = row.v;
+					EXPECT_EQ(ZELOERR_INVALIDVALUE, zeloprop_setgetvalue(h, prop, &v, 0));
+					for (int32_t option : { 0, (int32_t)0x80000000, 0x01000000, (int32_t)0xFF000000 }) {
+						v = row.v;
+						EXPECT_EQ(ZELOERR_INVALIDVALUE, zeloprop_queryvalue(h, prop, &v, option))
+							<< std::hex << option;
+					}
+				}
+				if (reread != 1)
+					continue;
+				EXPECT_TRUE(isfinite(after)) << after;
+				if (refused_unsent(r)) {
+					EXPECT_TRUE(same(before, after)) << std::hex << r << std::dec << ": " << before
+									 << " became " << after;
+				}
+				if (r >= 0 && list) {
+					EXPECT_NE("", valuetext(prop, after)) << after << " is no entry";
+				}
+				if (&row == &table[10]) {
+					EXPECT_EQ(1, r);
+				}
+			}
+			if (readable == 1) {
+				EXPECT_TRUE(same(own, value(prop))) << "not put back";
+			}
+		}
+		EXPECT_GT(written, 5);
+		int width = 0, height = 0;
+		const double imagewidth = value(ZELO_IDPROP_IMAGEWIDTH), imageheight = value(ZELO_IDPROP_IMAGEHEIGHT);
+		EXPECT_EQ("", snap(3, width, height));
+		EXPECT_EQ(imagewidth, width);
+		EXPECT_EQ(imageheight, height);
+		EXPECT_EQ(1, zelodev_close(h));
+		h = nullptr;
+	}
+}
+
+} // namespace
+
+namespace {
+
+// The K30910-22C (camera 2) cuts its window in two around the sensor's
+// centre line; whichever side the window lies on, the window written is the
+// image the view reports and the frame the capture delivers. A window of
+// the full height is the grabber's horizontal cut alone.
+TEST_F(StagedInstallation, TheK30910WindowIsTheDeliveredFrame)
+{
+	struct row {
+		const char *name;
+		int hpos, hsize, vpos, vsize;
+		bool modefirst;	// SUBARRAY MODE ON before the window, else after
+	} rows[] = {
+		{ "below the centre line", 128, 512, 1100, 200, true },
+		{ "above the centre line", 128, 512, 100, 200, false },
+		{ "across the centre line", 256, 1024, 900, 400, false },
+		{ "horizontal only", 128, 512, 0, 2048, true },
+	};
+	ASSERT_NE(nullptr, open(2));
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYMODE, 1));
+		if (r.modefirst) {
+			ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYMODE, 2));
+		}
+		// The sizes first: the window stays within the sensor at each write.
+		for (int32_t id : { ZELO_IDPROP_SUBARRAYHPOS, ZELO_IDPROP_SUBARRAYVPOS })
+			ASSERT_EQ(1, set(id, 0));
+		ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYHSIZE, r.hsize));
+		ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYHPOS, r.hpos));
+		ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYVSIZE, r.vsize));
+		ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYVPOS, r.vpos));
+		if (!r.modefirst) {
+			ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYMODE, 2));
+		}
+		EXPECT_EQ(r.hsize, value(ZELO_IDPROP_IMAGEWIDTH));
+		EXPECT_EQ(r.vsize, value(ZELO_IDPROP_IMAGEHEIGHT));
+		int width = 0, height = 0;
+		EXPECT_EQ("", snap(3, width, height));
+		EXPECT_EQ(r.hsize, width);
+		EXPECT_EQ(r.vsize, height);
+	}
+	// Off again: the whole sensor.
+	ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYMODE, 1));
+	EXPECT_EQ(2048, value(ZELO_IDPROP_IMAGEWIDTH));
+	EXPECT_EQ(2048, value(ZELO_IDPROP_IMAGEHEIGHT));
+	int width = 0, height = 0;
+	EXPECT_EQ("", snap(3, width, height));
+	EXPECT_EQ(2048, width);
+	EXPECT_EQ(2048, height);
+}
+
+} // namespace
