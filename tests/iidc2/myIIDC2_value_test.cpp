@@ -3,6 +3,8 @@
 // the cached defaults of integer arrays.
 #include <math.h>
 
+#include <functional>
+
 #include "iidc2camera.h"
 
 namespace {
@@ -125,6 +127,56 @@ TEST(Iidc2Value, ArrayDefaultsPastTheCachedOnesAreTheMinimum)
 	EXPECT_DOUBLE_EQ(v, 20.9);
 	EXPECT_TRUE(m.setarrayofexposuretime(3.3, 150, 0));
 	EXPECT_EQ(c.writes().back(), "ARRAY OF EXPOSURE TIME+" + std::to_string(16 + 16 + 4 * 150) + " =0x21");
+}
+
+// An element index past what the camera's array descriptor counts is
+// refused before any register is addressed: the registers behind an
+// array belong to the next descriptor.
+TEST(Iidc2Value, ElementsPastTheArrayAreRefused)
+{
+	camera c("register ARRAY OF EXPOSURE TIME\ncount 2\nscale 1 10\nrange 5 1000\nelements 10 20\n"
+		 "register ARRAY OF GAIN\ncount 2\ncount2 4\nrange 0 100\nelements 0 1 2 3 4 5 6 7\n"
+		 "register ARRAY OF IMAGE SIZE\ncount 2\nrectinq 0 4 4 4 2048 1 4 4 4 2048\n"
+		 "rect 0 0 2048 0 2048\nrect 1 0 1024 0 512\n"
+		 "register ARRAY OF REAL TIME GAIN CORRECTION REGION\ncount 1\nrectinq 0 4 4 4 2048 1 4 4 4 2048\n"
+		 "rect 0 0 64 0 64\n"
+		 "register APPLY IMAGE FORMAT\nvalues 0 1 8\n");
+	myIIDC2 &m = c.build();
+	_RECTANGLE_VALUE rect = { 0, 64, 0, 64 };
+	_RECTANGLE_VALUE three[3] = { { 0, 64, 0, 64 }, { 0, 64, 0, 64 }, { 0, 64, 0, 64 } };
+	double v = 0;
+	const struct {
+		const char *what;
+		std::function<bool()> call;
+		bool taken;
+	} cases[] = {
+		{ "exposure element 1", [&] { return m.getarrayofexposuretime(v, 1); }, true },
+		{ "exposure element 2 read", [&] { return m.getarrayofexposuretime(v, 2); }, false },
+		{ "exposure element 5 written", [&] { return m.setarrayofexposuretime(0.5, 5, 0); }, false },
+		{ "exposure element at the top of the index range", [&] { return m.setarrayofexposuretime(0.5, 0xFFFFFFFF, 0); }, false },
+		{ "gain row 1, column 3", [&] { unsigned int i[2] = { 1, 3 }; return m.setarrayofgain(5, i, 2, 0); }, true },
+		{ "gain row 2", [&] { unsigned int i[2] = { 2, 0 }; return m.getarrayofgain(v, i, 2); }, false },
+		{ "gain column 4 of row 0", [&] { unsigned int i[2] = { 0, 4 }; return m.setarrayofgain(5, i, 2, 0); }, false },
+		{ "gain flat element 8", [&] { unsigned int i[1] = { 8 }; return m.setarrayofgain(5, i, 1, 0); }, false },
+		{ "rectangle 1", [&] { return m.getarrayofimagesize(&rect, 1); }, true },
+		{ "rectangle 2", [&] { return m.getarrayofimagesize(&rect, 2); }, false },
+		{ "three rectangles into two", [&] { return m.setarrayofimagesize(three, 3); }, false },
+		{ "gain region 1 written", [&] { return m.setarrayofrealtimegaincorrection_region(&rect, 1); }, false },
+		{ "gain region 1 read", [&] { return m.getarrayofrealtimegaincorrection_region(&rect, 1); }, false },
+	};
+	for (const auto &t : cases) {
+		c.sim().clear_log();
+		EXPECT_EQ(t.taken, t.call()) << t.what;
+		if (!t.taken) {
+			EXPECT_TRUE(c.log().empty()) << t.what;
+		}
+	}
+	// The writes that were taken stayed inside their arrays.
+	c.sim().clear_log();
+	unsigned int last[2] = { 1, 3 };
+	ASSERT_TRUE(m.setarrayofgain(9, last, 2, 0));
+	ASSERT_EQ(1u, c.writes().size());
+	EXPECT_EQ("ARRAY OF GAIN+" + std::to_string(20 + 16 + 4 * 7) + " =0x9", c.writes()[0]);
 }
 
 TEST(Iidc2Value, NotANumberIsNotWritten)

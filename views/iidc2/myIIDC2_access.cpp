@@ -228,10 +228,23 @@ bool myIIDC2::iidc2_getsupportrange(iidc2reg_int32 *r, double &min, double &max,
 	return true;
 }
 
+namespace {
+
+// Elements of an array descriptor, both dimensions together: an element
+// index from the caller is checked against it before any register of the
+// element block is addressed, so that no index reaches past the array.
+uint64_t element_count(const iidc2reg_aint32 *r)
+{
+	return (uint64_t)r->counts[0] * (r->dimensions == 2 ? (uint64_t)r->counts[1] : 1u);
+}
+
+} // namespace
+
 bool myIIDC2::iidc2_getvalue(iidc2reg_aint32 *r, double &value, unsigned int index) const
 {
 	maplock l(m_lock);
-	if (!r || !r->is_present() || !r->is_readable() || r->inquiry_kind() != IIDC2KIND_AINT32 || !r->elementaddress)
+	if (!r || !r->is_present() || !r->is_readable() || r->inquiry_kind() != IIDC2KIND_AINT32 || !r->elementaddress ||
+	    index >= element_count(r))
 		return false;
 	unsigned int raw = 0;
 	if (!iidc2_regread(r->elementaddress + 16 + 4 * (uint64_t)index, raw, r->name, "ELEMENT", -1))
@@ -243,7 +256,8 @@ bool myIIDC2::iidc2_getvalue(iidc2reg_aint32 *r, double &value, unsigned int ind
 bool myIIDC2::iidc2_setvalue(iidc2reg_aint32 *r, double value, unsigned int index)
 {
 	maplock l(m_lock);
-	if (!r || !r->is_present() || !r->is_writable() || r->inquiry_kind() != IIDC2KIND_AINT32 || !r->elementaddress)
+	if (!r || !r->is_present() || !r->is_writable() || r->inquiry_kind() != IIDC2KIND_AINT32 || !r->elementaddress ||
+	    index >= element_count(r))
 		return false;
 	int32_t raw;
 	if (!to_raw(value, r->scale, r->fraction, r->numerator, r->denominator, r->minimum, r->maximum, true, raw))
@@ -349,7 +363,8 @@ bool myIIDC2::iidc2_setvaluerectangle(iidc2reg_rect32 *r, unsigned int offsetx, 
 bool myIIDC2::iidc2_getvaluerectangle(iidc2reg_arect32 *r, _RECTANGLE_VALUE *value, unsigned int index) const
 {
 	maplock l(m_lock);
-	if (!r || !value || !r->is_present() || !r->is_readable() || r->inquiry_kind() != IIDC2KIND_ARECT32 || !r->elementaddress)
+	if (!r || !value || !r->is_present() || !r->is_readable() || r->inquiry_kind() != IIDC2KIND_ARECT32 || !r->elementaddress ||
+	    index >= r->count)
 		return false;
 	const uint64_t f = r->elementaddress + 40 + 16 * (uint64_t)index;
 	unsigned int v[4];
@@ -364,7 +379,8 @@ bool myIIDC2::iidc2_getvaluerectangle(iidc2reg_arect32 *r, _RECTANGLE_VALUE *val
 bool myIIDC2::iidc2_setvaluerectangle(iidc2reg_arect32 *r, _RECTANGLE_VALUE value, unsigned int index)
 {
 	maplock l(m_lock);
-	if (!r || !r->is_present() || !r->is_writable() || r->inquiry_kind() != IIDC2KIND_ARECT32 || !r->elementaddress)
+	if (!r || !r->is_present() || !r->is_writable() || r->inquiry_kind() != IIDC2KIND_ARECT32 || !r->elementaddress ||
+	    index >= r->count)
 		return false;
 	const uint64_t f = r->elementaddress + 40 + 16 * (uint64_t)index;
 	_RECTANGLE_VALUE old = { 0, 0, 0, 0 };

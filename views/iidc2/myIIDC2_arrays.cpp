@@ -198,6 +198,9 @@ bool myIIDC2::setarrayofimagesize(_RECTANGLE_VALUE *value, unsigned int count)
 	if (!value || count == 0 || count >= 0x80000000u)
 		return false;
 	iidc2reg_arect32 *r = reg<iidc2reg_arect32>(IIDC2ID_ARRAY_OF_IMAGE_SIZE);
+	// More rectangles than the camera's array holds: nothing is written.
+	if (r->elementaddress && count > r->count)
+		return false;
 	for (unsigned int i = 0; i < count; i++) {
 		if (iidc2_setvaluerectangle(r, value[i], i))
 			continue;

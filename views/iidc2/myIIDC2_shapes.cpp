@@ -94,10 +94,16 @@ bool myIIDC2::array_index(uint32_t id, const unsigned int *index, unsigned int c
 	if (!index && (count == 1 || count == 2))
 		return false;
 	uint64_t e = 0;
-	if (count == 1)
+	const iidc2reg_aint32 *r = reg<iidc2reg_aint32>(id);
+	if (count == 1) {
 		e = index[0];
-	else if (count == 2)
-		e = (uint64_t)index[0] * reg<iidc2reg_aint32>(id)->counts[1] + index[1];
+	} else if (count == 2) {
+		// A column past its row's end would name an element of the next
+		// row: each index stays inside its own dimension.
+		if (r->dimensions == 2 && (index[0] >= r->counts[0] || index[1] >= r->counts[1]))
+			return false;
+		e = (uint64_t)index[0] * r->counts[1] + index[1];
+	}
 	if (e > 0xFFFFFFFFu)
 		return false;
 	element = (unsigned int)e;
