@@ -242,10 +242,25 @@ TEST(XCommand2Reply, StatusJudgementAndTables)
 	EXPECT_EQ(1, qf.interpret_response("1,2", -1));
 	EXPECT_EQ(2, qf.get_backward_status());
 
+	// Three readings, each closed by a comma; a short list keeps the
+	// readings taken before.
 	cmd2_xMT mt(2, 0, 64, "MT", "");
-	EXPECT_EQ(ZELOERR_WRONGHANDSHAKE, mt.interpret_response("25,26", -1));
-	EXPECT_EQ(1, mt.interpret_response("25,26,-3", -1));
-	EXPECT_EQ(-3, mt.get_reading(2));
+	const struct {
+		const char *reply;
+		int result;
+		int readings[3];
+	} mts[] = {
+		{ "25,26,-3,", 1, { 25, 26, -3 } },
+		{ "25,26", ZELOERR_WRONGHANDSHAKE, { 25, 26, -3 } },
+		{ "7,8,9", ZELOERR_WRONGHANDSHAKE, { 25, 26, -3 } }, // the last comma missing
+		{ "7,,9,", ZELOERR_WRONGHANDSHAKE, { 25, 26, -3 } },
+		{ "7,8,9,\r", 1, { 7, 8, 9 } },
+	};
+	for (const auto &c : mts) {
+		EXPECT_EQ(c.result, mt.interpret_response(c.reply, -1)) << c.reply;
+		for (int i = 0; i < 3; i++)
+			EXPECT_EQ(c.readings[i], mt.get_reading(i)) << c.reply << " " << i;
+	}
 }
 
 TEST(XCommand2Reply, SensorBlocksAndLinkedReplies)

@@ -284,11 +284,11 @@ int cmd2_xMT::interpret_response(const char *reply, int length)
 		if (!digits)
 			return ZELOERR_WRONGHANDSHAKE;
 		at += end;
-		if (i < 2) {
-			if (at >= n || reply[at] != ',')
-				return ZELOERR_WRONGHANDSHAKE;
-			at++;
-		}
+		// Every reading is closed by its comma, the last one too: a
+		// reply cut after the third number may have lost its digits.
+		if (at >= n || reply[at] != ',')
+			return ZELOERR_WRONGHANDSHAKE;
+		at++;
 	}
 	memcpy(readings, v, sizeof readings);
 	return cmd2_xnoparam::interpret_response(reply, length);
