@@ -5,6 +5,8 @@
 #include "iidc2view.h"
 
 #include <fstream>
+#include <new>
+#include <string.h>
 #include <sstream>
 
 #include "myIIDC2.h"
@@ -251,6 +253,93 @@ TEST(Iidc2ImageInformation, CameraOutputType)
 	EXPECT_EQ(0x310u, outputword<viewiidc2>(k17816("0 2", "12 16"), base, 0, 16));
 	EXPECT_EQ(0x2000310u, outputword<viewiidc2usb>(description("k21037-10.cam"), "K21037-10", 0, 16));
 	EXPECT_EQ(0x310u, outputword<viewiidc2usb>(description("k68257-22up.cam"), "K68257-22UP", 0, 16));
+}
+
+// A USB3 view whose camera reads its columns or rows from the other edge as
+// the test says.
+class mirrorview : public viewiidc2usb
+{
+public:
+	int is_horizontalmirror() const override { return hmirror; }
+	int is_verticalmirror() const override { return vmirror; }
+	int hmirror = 0, vmirror = 0;
+};
+
+// Makes the output orientation and rotation readable with these values, as
+// a family that offers them would.
+template <class VIEW>
+void transform(VIEW &v, int orientation, int rotation)
+{
+	const struct {
+		int id, value;
+	} props[] = { { ZELO_IDPROP_OUTPUTDATAORIENTATION, orientation }, { ZELO_IDPROP_OUTPUTDATAROTATION, rotation } };
+	for (const auto &p : props) {
+		if (p.value == 0)
+			continue;
+		zelo_property *base = v.get_baseprop(find_propertydef(p.id)->slot);
+		ASSERT_NE(nullptr, base);
+		base->add_attribute(ZPROP_ATTR_READABLE);
+		base->support_range(0, 360, 1);
+		base->set_value(p.value, 0, 1);
+	}
+}
+
+// The camera's own mirroring and the application's orientation and
+// rotation end in one orientation code of the stream (bits 24-26): the
+// camera's mirror alone, undone by the same mirror asked for, or combined
+// with a rotation.
+TEST(Iidc2ImageInformation, MirroredCameraAndOutputTransformMeetInTheStreamCode)
+{
+	enum { NORMAL = 1, MIRROR = 2, FLIP = 3 };
+	const struct {
+		int hmirror, vmirror, orientation, rotation;
+		uint32_t code;
+	} cases[] = {
+		{ 0, 0, 0, 0, 0 },	    { 1, 0, 0, 0, 1 },	    { 0, 1, 0, 0, 2 },	   { 1, 1, 0, 0, 3 },
+		{ 1, 0, MIRROR, 0, 0 }, { 0, 1, FLIP, 0, 0 },   { 1, 0, FLIP, 0, 3 },  { 0, 0, NORMAL, 180, 3 },
+		{ 1, 1, NORMAL, 180, 0 }, { 0, 1, NORMAL, 90, 7 }, { 1, 0, NORMAL, 90, 5 }, { 0, 0, NORMAL, 270, 6 },
+	};
+	for (const auto &c : cases) {
+		viewcamera<mirrorview> cam("k68257-22up.cam", true, "camera.model K68257-22UP\n");
+		ASSERT_TRUE(cam.sim().set_value("PIXEL CODING", 0));
+		ASSERT_TRUE(cam.sim().set_value("PIXEL SIZE", 16));
+		mirrorview &v = cam.make();
+		ASSERT_EQ(1, cam.open());
+		v.hmirror = c.hmirror;
+		v.vmirror = c.vmirror;
+		transform(v, c.orientation, c.rotation);
+		streamtype st;
+		ASSERT_EQ(1, v.get_cameraoutput_type(st, -1));
+		const uint32_t word = (uint32_t)st.value;
+		EXPECT_EQ(c.code, (word >> 24) & 7)
+			<< c.hmirror << c.vmirror << " orientation " << c.orientation << " rotation " << c.rotation;
+		EXPECT_EQ(0x310u, word & ~0x7000000u);
+	}
+
+	// The generic view's camera never mirrors, but the application's
+	// transform reaches its stream all the same.
+	viewcamera<viewiidc2> cam(k17816("0 2", "12 16"), false, "camera.model K17816-20CU\n");
+	viewiidc2 &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	transform(v, FLIP, 90);
+	streamtype st;
+	ASSERT_EQ(1, v.get_cameraoutput_type(st, -1));
+	EXPECT_EQ(7u, ((uint32_t)st.value >> 24) & 7);
+}
+
+// A USB3 view starts without any camera type's settings: the settings of
+// the one camera type that has them are not read from whatever the memory
+// held before.
+TEST(Iidc2ImageInformation, UsbViewStartsWithoutCameraTypeSettings)
+{
+	void *raw = ::operator new(sizeof(viewiidc2usb));
+	memset(raw, 0xFF, sizeof(viewiidc2usb));
+	viewiidc2usb *v = new (raw) viewiidc2usb;
+	EXPECT_EQ(0, v->is_horizontalmirror());
+	EXPECT_EQ(0, v->is_verticalmirror());
+	EXPECT_EQ(0, v->is_triggersource_locked());
+	v->~viewiidc2usb();
+	::operator delete(raw);
 }
 
 } // namespace

@@ -317,8 +317,9 @@ public:
 	// The early Darova firmware's narrow sub-array rewritten.
 	int update_readoutarea_for_tavodarova();
 	// Camera settings of the readout area the two views keep: the camera
-	// counts rows from the other edge, the early Darova firmware, the model
-	// read only full width with a centred band.
+	// reads its columns or counts its rows from the other edge, the early
+	// Darova firmware, the model read only full width with a centred band.
+	virtual int is_horizontalmirror() const { return 0; }
 	virtual int is_verticalmirror() const { return 0; }
 	virtual int is_darova_earlyfirmware() const { return 0; }
 	virtual int is_centredband_model() const { return 0; }

@@ -37,15 +37,21 @@ int viewiidc2common::get_cameraoutput_type(streamtype &st, int)
 		word |= 0x70000000u;
 	if (is_monooutput())
 		word &= ~0xFC80u;
-	// A USB3 camera that counts its rows from the other edge sends its
-	// frames upside down: the copies turn them over (the orientation
-	// code's flip; no USB3 camera reads its columns the other way).
-	if (m_usbview && is_verticalmirror())
-		word |= 2u << 24;
-	st = streamtype((streamtype_value)word);
-	st.packedoutput = m_datatype == 4 ? 1 : 0;
+	// A USB3 camera that reads its columns or counts its rows from the
+	// other edge sends its frames mirrored or upside down: the copies turn
+	// them back (the orientation code's mirror 1, flip 2, both 3).
+	if (m_usbview) {
+		const uint32_t mirror = (is_horizontalmirror() ? 1u : 0u) | (is_verticalmirror() ? 2u : 0u);
+		word |= mirror << 24;
+	}
+	streamtype out((streamtype_value)word);
+	out.packedoutput = m_datatype == 4 ? 1 : 0;
 	if (m_usbview && is_necessary_bidirection_imageprocess())
-		st.readoutbidirection = 1;
+		out.readoutbidirection = 1;
+	// The application's output orientation and rotation fold into the
+	// same code, so one copy both undoes the camera's mirroring and
+	// applies what the application asked for.
+	st = _process_orientation_rotation_streamtype(out);
 	return 1;
 }
 

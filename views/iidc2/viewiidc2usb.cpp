@@ -74,7 +74,8 @@ viewbase *new_viewiidc2usb(const VIEWFACTORY_ARGS &args)
 }
 
 viewiidc2usb::viewiidc2usb()
-	: m_usbswitches(0), m_usbtypeswitches(0), m_extrawidth(0), m_footerattribute(0),
+	: m_usbswitches(0), m_usbtypeswitches(0), m_extrawidth(0), m_footerattribute(0), m_horizontalmirror(0),
+	  m_verticalmirror(0), m_triggersourcelocked(0), m_embeddedlinefooter(0),
 	  m_bgscontrolsupport(0), m_shccontrolsupport(0), m_bgsbanks(), m_shcbanks(), m_calibstate(0),
 	  m_calibrating(0), m_restore(0), m_triggerrestore(0), m_backgrounddata(0), m_shadingdata(0),
 	  m_calibwait_ms(10000)

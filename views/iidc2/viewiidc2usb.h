@@ -52,6 +52,7 @@ public:
 	// USB switch 0x10 (camera type 0x8E) bundles without limit.
 	int is_framebundle_unrestricted() override { return (m_usbswitches & 0x10) ? 1 : 0; }
 	int is_darova_compatibility_mode();
+	int is_horizontalmirror() const override { return m_horizontalmirror; }
 	int is_verticalmirror() const override { return m_verticalmirror; }
 	int is_darova_earlyfirmware() const override { return (m_usbtypeswitches & 0x1) ? 1 : 0; }
 	// USB type switches: bit 0 the Darova firmware restriction, bit 1 an
@@ -140,8 +141,9 @@ private:
 	int32_t m_extrawidth;
 	uint32_t m_footerattribute;
 	// Camera-type settings the readout area and trigger groups read: the
-	// camera counts rows from the other edge, the trigger source is fixed,
-	// each line carries a footer.
+	// camera reads its columns or counts its rows from the other edge, the
+	// trigger source is fixed, each line carries a footer.
+	int32_t m_horizontalmirror;
 	int32_t m_verticalmirror;
 	int32_t m_triggersourcelocked;
 	int32_t m_embeddedlinefooter;
