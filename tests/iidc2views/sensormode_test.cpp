@@ -56,6 +56,35 @@ INSTANTIATE_TEST_SUITE_P(Masks, Iidc2SensorModeOffer,
 					 offercase{ "0 16 17 18", { 1, 12, 14, 16 }, true },
 					 offercase{ "0 18 22", { 1, 7, 14 }, true }));
 
+// Opening shows the mode the camera is in, whatever sensor mode the view
+// base starts from: a camera with a TDI image format (whose view base
+// starts in TDI, a mode SENSOR MODE does not offer) opened in area or in
+// split view, read again by the trigger group after the sensor-mode group.
+TEST(Iidc2SensorMode, OpeningShowsTheCamerasOwnMode)
+{
+	const struct {
+		const char *values, *current;
+		double shown;
+	} cases[] = {
+		{ "0 20", "value 0\n", 1 },
+		{ "0 18 20", "value 18\n", 14 },
+		{ "0 16 18", "value 16\n", 12 },
+	};
+	for (const auto &c : cases) {
+		viewcamera<viewiidc2usb> cam(formats(c.values, c.current), false, "camera.model K30910-52U-50\n");
+		viewiidc2usb &v = cam.make();
+		ASSERT_EQ(1, cam.open()) << c.values;
+		zelo_property *mode = cam.prop(ZELO_IDPROP_SENSORMODE);
+		ASSERT_NE(nullptr, mode);
+		EXPECT_DOUBLE_EQ(c.shown, mode->get_value(0)) << c.values;
+		EXPECT_TRUE(mode->is_support(mode->get_value(0))) << c.values;
+		EXPECT_EQ((int)c.shown, v.get_sensormode()) << c.values;
+		// A refresh of the trigger group alone keeps it too.
+		v.update_properties_trigger(1, 1);
+		EXPECT_DOUBLE_EQ(c.shown, mode->get_value(0)) << c.values;
+	}
+}
+
 TEST(Iidc2SensorMode, FormatWrittenAndModeReadBack)
 {
 	// The camera starts in dual light sheet; a model of no kind of its own

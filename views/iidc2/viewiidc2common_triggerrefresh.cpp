@@ -129,8 +129,12 @@ int viewiidc2common::update_properties_trigger(int values, int attributes)
 		const FGTRIGGERMAP &row = fgtrigger_row(code);
 		double s = row.source, m = row.mode, a = row.active;
 		if (m_opening) {
-			// SENSOR MODE stays as its own group read it: the view
-			// base's stored mode is not yet the camera's while it opens.
+			// SENSOR MODE stays as its own group read it from the
+			// camera's image format just before. The view base's
+			// sensor mode is still its stored default while the view
+			// opens (AREA, or TDI for a camera with a TDI format, a
+			// mode SENSOR MODE never offers): taking it would show a
+			// mode the camera is not in and size the frames for it.
 			if (source != nullptr) {
 				source->set_value(s, 0, 1);
 				source->set_userset_lastvalue(s, 1);
