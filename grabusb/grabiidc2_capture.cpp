@@ -120,8 +120,14 @@ int grabiidc2::on_prepare_buffer()
 
 int grabiidc2::on_attach_buffer(void **frames)
 {
-	m_stateflags |= 1;
 	setup_streaminfo();
+	// An application's frame holds one image and nothing more: a camera
+	// that starts every payload with its vendor header would have the
+	// image read in behind it, past the frame's end, and no frame could be
+	// handed on. Such a stream is captured into the grabber's own buffers.
+	if (m_record.headerbytes > 0)
+		return graberr::notsupport;
+	m_stateflags |= 1;
 	const int r = grabimpl::on_attach_buffer(frames);
 	if (r < 0)
 		return r;

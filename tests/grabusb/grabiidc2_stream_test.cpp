@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "grabiidc2_test.h"
+#include "graberr.h"
 #include "qThreadStreaming.h"
 
 using namespace usbtest;
@@ -151,6 +152,45 @@ TEST_F(Stream, StopWaitsForTheThreadUnlessTheSnapWasTaken)
 		if (confirmed) {
 			s.v.cam->empty_packet(0x83);
 			EXPECT_EQ(1, t->wait_aborted(30000));
+		}
+	}
+}
+
+// Capture straight into the application's frames: each holds one image and
+// nothing more, so a camera that starts every payload with its vendor
+// header (the image would be read in behind it, past the frame's end) is
+// refused at the attach and captures nothing; without a header the images
+// land in the application's frames.
+TEST_F(Stream, AttachedFramesTakeImagesButNoVendorHeader)
+{
+	for (int header : { 0, 64 }) {
+		u3vcam_config c;
+		c.headerbytes = header;
+		session s(header ? "SAT1" : "SAT0", c, SNAP);
+		ASSERT_EQ(1, s.allocated);
+		ASSERT_GE(s.v.g->releasebuffer(), 0);
+		std::vector<std::vector<uint8_t>> memory(4, std::vector<uint8_t>((size_t)s.ev.framebytes, 0xEE));
+		void *frames[4];
+		for (int i = 0; i < 4; i++)
+			frames[i] = memory[(size_t)i].data();
+		GRABAREA area = {};
+		area.width = 64;
+		area.height = 8;
+		const int r = s.v.g->attachbuffer(area, frames, 4, nullptr);
+		if (header > 0) {
+			EXPECT_EQ(graberr::notsupport, r);
+			EXPECT_GE(0, s.start(3)) << "no buffers to capture into";
+			EXPECT_TRUE(std::all_of(memory[0].begin(), memory[0].end(), [](uint8_t b) { return b == 0xEE; }));
+			continue;
+		}
+		ASSERT_EQ(1, r);
+		ASSERT_EQ(1, s.start(3));
+		ASSERT_EQ(1, s.v.g->get_streamingthread()->wait_aborted(10000));
+		s.stop();
+		ASSERT_EQ(3u, s.ev.frames.size());
+		for (int i = 0; i < 3; i++) {
+			EXPECT_TRUE(is_image(s.ev.frames[(size_t)i], i)) << i;
+			EXPECT_TRUE(is_image(memory[(size_t)i], i)) << "the application's frame " << i;
 		}
 	}
 }
