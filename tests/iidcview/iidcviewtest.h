@@ -499,6 +499,9 @@ public:
 	int opening() const { return m_opening; }
 	void set_opening(int on) { m_opening = on; }
 	timestamp *stamps() const { return m_timestamp; }
+	int alloc_stampring(int n) { return alloc_internalstamparray(n); }
+	int32_t ring_framestamp(int i) const { return m_ring_framestamp[i]; }
+	int32_t ring_camerastamp(int i) const { return m_ring_word2[i]; }
 	int datatype() const { return m_datatype; }
 	int32_t calib_state() const { return m_calib_state; }
 	const double *directgainlist() const { return m_directgainlist; }

@@ -259,6 +259,35 @@ TEST(iidcviewusb_footers, child_frame_records_stay_in_the_bundle)
 	EXPECT_GE(r.view->set_updated_childframeinfo(0, records.get()), 0);
 }
 
+// The end of each frame's valid period takes that frame's footer: its time
+// counter as the frame's time in the stamp ring and its two stamp words
+// beside it, frame after frame round the footer slots.
+TEST(iidcviewusb_footers, frame_valid_end_stamps_the_ring_from_the_footer)
+{
+	footerrig r;
+	ASSERT_GT(r.viewok, 0);
+	ASSERT_GE(r.view->attach_footerarray(4), 0);
+	r.put(ZELO_IDPROP_IMAGEFOOTERFORMAT, 3);
+	ASSERT_EQ(1, r.view->alloc_stampring(8));
+	timestamp *ring = r.view->stamps();
+	const int first = ring->get_last_frame();
+	for (int k = 0; k < 6; k++) {
+		r.fill(k % 4, 3000 + k, 3);
+		ASSERT_EQ(1, r.view->on_vvalidend(0)) << k;
+		// One frame stamped per frame-valid end.
+		const int last = ring->get_last_frame();
+		ASSERT_EQ(first + 1 + k, last);
+		unsigned sec = 0;
+		int usec = 0;
+		ASSERT_TRUE(ring->get_stamp(last, sec, usec)) << k;
+		const uint32_t us = iidcsim::stamp_microseconds(3000 + k);
+		EXPECT_EQ(us / 1000000u, sec) << k;
+		EXPECT_EQ((int)(us % 1000000u), usec) << k;
+		EXPECT_EQ((int32_t)iidcsim::stamp_frame(3000 + k), r.view->ring_framestamp(last % 8)) << k;
+		EXPECT_EQ(0x5A5A, r.view->ring_camerastamp(last % 8)) << k;
+	}
+}
+
 // A recorded frame takes the stamps of the footer the grabber put into its
 // capture buffer's slot (a bundle's frames from that slot on); without
 // footer stamps the base keeps its own.

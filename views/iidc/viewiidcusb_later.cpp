@@ -527,11 +527,24 @@ int viewiidcusb::update_footerinfo()
 void viewiidcusb::take_footerstamps(int slot)
 {
 	STAMPINFO s = {};
-	if (get_iidcusb3_stampinfo(s, slot) >= 0 && m_timestamp != nullptr)
-		m_timestamp->set_stamp_from_usec_counter(s.counter);
-	// The stamp words reach the frame's stamp slots when the base records
-	// the frame (get_camerastamps): written here they would land in the
-	// slot of another frame whenever the footer and stamp counts differ.
+	// With the module as the time stamp producer the ring keeps host
+	// times and takes none from the footer: the words then stay the base's.
+	if (get_iidcusb3_stampinfo(s, slot) >= 0 && m_timestamp != nullptr &&
+	    m_timestamp->set_stamp_from_usec_counter(s.counter) && m_timestamp->get_stamptype() == timestamp::TYPE_USEC &&
+	    m_ring_count > 0) {
+		// The ring counts the grabber's frames as their stamps arrive:
+		// the stamp words go beside the time of the frame just stamped,
+		// where the base looks for them when it records the frame. A
+		// recorded frame then takes its own buffer's footer once more
+		// (get_camerastamps), which is the same footer unless the
+		// grabber has moved on.
+		std::lock_guard<std::mutex> hold(m_stamplock);
+		const int last = m_timestamp->get_last_frame();
+		if (last >= 0) {
+			m_ring_framestamp[last % m_ring_count] = s.stamp1;
+			m_ring_word2[last % m_ring_count] = s.stamp2;
+		}
+	}
 	footerindex++;
 }
 
