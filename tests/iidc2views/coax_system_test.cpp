@@ -512,6 +512,88 @@ TEST(Iidc2CoaxLut, PointsPagesAndRefusals)
 	}
 }
 
+// What the view base refuses of a LUT block is refused before any page or
+// point is looked at, and nothing reaches the camera: a missing or short
+// record, a block without points, a kind that has no bit of the LUT
+// capability (a kind sharing one passes on to the view, which takes linear
+// points only), a write while capturing (the LUT MODE is locked then; prepared buffers do not
+// stop it), a page below 1, and a firmware that hides the LUT.
+TEST(Iidc2CoaxLut, BlocksRefusedBeforeTheCameraIsAsked)
+{
+	uint32_t points[4] = { 0, 0, 65535, 65535 };
+	enum { WHOLE, NORECORD, SHORT, NOPOINTS };
+	const struct {
+		const char *what;
+		const char *version;
+		int shape;
+		int kind, page, status;
+		int result;
+	} cases[] = {
+		{ "the whole block", "2.00", WHOLE, 1, 1, 0, 1 },
+		{ "no record", "2.00", NORECORD, 1, 1, 0, (int)ZELOERR_INVALIDPARAM },
+		{ "a record cut short", "2.00", SHORT, 1, 1, 0, (int)ZELOERR_INVALIDPARAM },
+		{ "no points", "2.00", NOPOINTS, 1, 1, 0, (int)ZELOERR_INVALIDVALUE },
+		{ "kind 4, no bit of the capability", "2.00", WHOLE, 4, 1, 0, (int)ZELOERR_NOTSUPPORT },
+		{ "kind 3, the view's linear points only", "2.00", WHOLE, 3, 1, 0, (int)ZELOERR_INVALIDVALUE },
+		{ "page below 1", "2.00", WHOLE, 1, -1, 0, (int)ZELOERR_INVALIDVALUE },
+		{ "while capturing", "2.00", WHOLE, 1, 1, ZELOCAP_STATUS_BUSY, (int)ZELOERR_BUSY },
+		{ "buffers prepared", "2.00", WHOLE, 1, 1, ZELOCAP_STATUS_READY, 1 },
+		{ "firmware without the LUT", "0.90", WHOLE, 1, 1, 0, (int)ZELOERR_NOTSUPPORT },
+	};
+	for (const auto &c : cases) {
+		coaxtrigger cam(hdrregister, c.version);
+		ASSERT_EQ(1, cam.open()) << c.what;
+		clockview &v = *cam.view;
+		if (readable_attr(cam.prop(ZELO_IDPROP_INTENSITYLUTMODE))) {
+			ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_INTENSITYLUTMODE, 2, 0, 1)) << c.what;
+			v.update_properties_alu(1, 1);
+		}
+		v.status = c.status;
+		cam.camera().clear_log();
+		ZELODATA_LUT block = lut_block(c.kind, c.page, c.shape == NOPOINTS ? nullptr : points, sizeof(points));
+		const int bytes = c.shape == SHORT ? (int)sizeof(block) - 4 : (int)sizeof(block);
+		EXPECT_EQ(c.result, v.devsetdata_lut(c.shape == NORECORD ? nullptr : &block, bytes)) << c.what;
+		EXPECT_EQ(c.result == 1, !cam.writes().empty()) << c.what;
+	}
+}
+
+/*
+ * SYSTEM ALIVE and the detector.
+ */
+
+// SYSTEM ALIVE is asked of the grabber at every read, and a grabber that
+// cannot tell shows OFFLINE; the detector's pixel counts are the sensor's,
+// its pixel size the camera's own registers.
+TEST(Iidc2CoaxSystem, AliveFromTheGrabberAndTheDetectorsSize)
+{
+	const std::vector<std::pair<std::string, std::string>> detector = {
+		{ "register IMAGE DETECTOR SIZE HORIZONTAL\nrange 2048 2048\nvalue 2048\n",
+		  "register IMAGE DETECTOR SIZE HORIZONTAL\nrange 11 11\nvalue 11\n" },
+		{ "register IMAGE DETECTOR SIZE VERTICAL\nrange 2048 2048\nvalue 2048\n",
+		  "register IMAGE DETECTOR SIZE VERTICAL\nrange 13 13\nvalue 13\n" },
+	};
+	const struct {
+		const char *keys;
+		double shown;
+	} alive[] = { { "camera.alive 2\n", 2 }, { "camera.alive 0\n", 1 } }; // 0: the grabber cannot tell
+	for (const auto &a : alive) {
+		coaxtrigger cam("", "2.00", "K50050-22", detector, a.keys);
+		ASSERT_EQ(1, cam.open()) << a.keys;
+		zelo_property *p = cam.prop(ZELO_IDPROP_SYSTEMALIVE);
+		ASSERT_TRUE(readable_attr(p));
+		EXPECT_TRUE(p->is_support(1) && p->is_support(2) && !p->is_support(3));
+		EXPECT_DOUBLE_EQ(2, p->get_valuedefault());
+		p->set_value(3, 0, 1);
+		double v = 0;
+		ASSERT_GE(cam.view->get_propertyvalue(ZELO_IDPROP_SYSTEMALIVE, v, 0, 1), 0) << a.keys;
+		EXPECT_DOUBLE_EQ(a.shown, v) << a.keys;
+		EXPECT_DOUBLE_EQ(11, cam.prop(ZELO_IDPROP_IMAGEDETECTORPIXELWIDTH)->get_value(0));
+		EXPECT_DOUBLE_EQ(13, cam.prop(ZELO_IDPROP_IMAGEDETECTORPIXELHEIGHT)->get_value(0));
+		EXPECT_DOUBLE_EQ(2048, cam.prop(ZELO_IDPROP_IMAGEDETECTORPIXELNUMHORZ)->get_value(0));
+		EXPECT_DOUBLE_EQ(2048, cam.prop(ZELO_IDPROP_IMAGEDETECTORPIXELNUMVERT)->get_value(0));
+	}
+}
+
 /*
  * The full well decides the bits a sensor mode's frames carry.
  */

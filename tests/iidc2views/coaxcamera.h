@@ -54,6 +54,7 @@ public:
 	double frameinterval = 0.05;
 	int busy = 0;
 	int type = 0; // 0: the camera's own
+	int status = 0; // capture status answered instead of the view's (0: the view's)
 
 	uint32_t gettick() const override { return now.load(); }
 	int wait_trigger_available(int ms) override
@@ -69,6 +70,13 @@ public:
 		return 1;
 	}
 	int is_busy() override { return busy; }
+	int getvalue_status(int &s, int quiet) override
+	{
+		if (status == 0)
+			return viewiidc2coax::getvalue_status(s, quiet);
+		s = status;
+		return 1;
+	}
 	double record(int index, int word) const { return m_formatrecords[index][word]; }
 	int records() const { return m_formatrecordcount; }
 	int datatype() const { return m_datatype; }
@@ -111,7 +119,8 @@ public:
 	// `edits` replace texts of the description (each must be there).
 	explicit coaxtrigger(const std::string &more = "", const std::string &version = "1.20",
 			     const std::string &model = "K50050-22",
-			     const std::vector<std::pair<std::string, std::string>> &edits = {})
+			     const std::vector<std::pair<std::string, std::string>> &edits = {},
+			     const std::string &grabberkeys = "")
 	    : tree("iidc2coaxtrigger")
 	{
 		std::string text = description("k30910-52u.cam");
@@ -124,7 +133,8 @@ public:
 		const std::string desc = tree.writeEtc("cameras/test.cam", text);
 		const std::string conf = tree.writeEtc(
 			"modules/grabsim.conf", "camera.type 16\niidc2.camera " + desc + "\ncamera.model " + model +
-							"\ncamera.version " + version + "\ngrabspec.0 268435456\n");
+							"\ncamera.version " + version + "\ngrabspec.0 268435456\n" +
+							grabberkeys);
 		registry.reset(new qRegistry(conf.c_str(), 0));
 		sim.reset(new firinggrabber(registry.get(), 0, tree.etc() + "modules/"));
 		EXPECT_EQ(sim->get_iidc2error(), "");
