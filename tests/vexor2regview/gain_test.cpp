@@ -145,4 +145,51 @@ TEST(Vexor2UsbGain, RegionsWaitForTheCorrection)
 	EXPECT_EQ(0u, reg(u, "REAL TIME GAIN CORRECTION MODE"));
 }
 
+// The correction works on corrected data only: its mode takes effect while
+// both SUBTRACT and SHADING CORRECTION are ON, and its level, interval,
+// region count and regions only while the mode is also ON. Every refresh
+// of the group's attributes follows the settings now in force.
+TEST(Vexor2UsbGain, CorrectionTakesEffectOverBothCorrections)
+{
+	usbcamera u(vexorcamera("1.02.00", {
+		"register REAL TIME GAIN CORRECTION MODE\nvalues 0 1\nvalue 0\n",
+		"register REAL TIME GAIN CORRECTION LEVEL\nvalues 1 2 3\nvalue 1\n",
+		"register REAL TIME GAIN CORRECTION INTERVAL\nscale 1 1\nrange 1 10\nvalue 1\n",
+		"register REAL TIME GAIN CORRECTION CONTROL\nvalues 0 1\n",
+		"register NUMBER OF REAL TIME GAIN CORRECTION AREAS\nrange 1 2\nvalue 1\ndefault 1\n",
+		"register ARRAY OF REAL TIME GAIN CORRECTION REGION\ncount 2\nrectinq 0 1 1 1 4096 0 0 0 0 0\n"
+		"rect 0 0 4096 0 1\nrect 1 0 4096 0 1\n",
+	}));
+	ASSERT_EQ(1, u.open());
+	zelo_property *mode = u.prop(ZELO_IDPROP_REALTIMEGAINCORRECTMODE);
+	ASSERT_NE(nullptr, mode);
+	const int settings[] = { ZELO_IDPROP_REALTIMEGAINCORRECTLEVEL, ZELO_IDPROP_REALTIMEGAINCORRECTINTERVAL,
+				 ZELO_IDPROP_NUMBEROFREALTIMEGAINCORRECTREGION, 0x00301000, 0x00301010, 0x00302000, 0x00302010 };
+	for (int id : settings) {
+		zelo_property *p = u.view->vexor2_property(id);
+		ASSERT_NE(nullptr, p) << std::hex << id;
+		ASSERT_NE(0u, p->get_attribute() & ZPROP_ATTR_READABLE) << std::hex << id;
+	}
+	const struct {
+		double subtract, shading, mode;
+		bool modeeffective, settingseffective;
+	} cases[] = {
+		{ 1, 1, 2, false, false }, { 2, 1, 2, false, false }, { 1, 2, 2, false, false },
+		{ 2, 2, 1, true, false },  { 2, 2, 2, true, true },   { 2, 1, 1, false, false },
+	};
+	for (const auto &c : cases) {
+		u.view->put(ZELO_IDPROP_SUBTRACT, c.subtract);
+		u.view->put(ZELO_IDPROP_SHADINGCORRECTION, c.shading);
+		mode->set_value(c.mode, 0, 1);
+		u.view->update_properties_contrastenhance(0, 1);
+		const std::string name = std::to_string((int)c.subtract) + std::to_string((int)c.shading) +
+					 std::to_string((int)c.mode);
+		EXPECT_EQ(c.modeeffective, (mode->get_attribute() & ZPROP_ATTR_EFFECTIVE) != 0) << name;
+		for (int id : settings)
+			EXPECT_EQ(c.settingseffective,
+				  (u.view->vexor2_property(id)->get_attribute() & ZPROP_ATTR_EFFECTIVE) != 0)
+				<< name << " " << std::hex << id;
+	}
+}
+
 } // namespace
