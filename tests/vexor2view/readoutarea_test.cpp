@@ -13,6 +13,11 @@ namespace {
 
 enum : int {
 	BINNING = 0x00401110,
+	BINNINGINDEPENDENT = 0x00401120,
+	BINNINGHORZ = 0x00401130,
+	BINNINGVERT = 0x00401140,
+	DIGITALMETHOD = 0x00402160,
+	DIGITALBINNING = 0x00402170,
 	SUBARRAYHPOS = 0x00402110,
 	SUBARRAYHSIZE = 0x00402120,
 	SUBARRAYVSIZE = 0x00402140,
@@ -154,4 +159,98 @@ TEST(vexor2readoutarea, K4369_whole_lines_are_one_row)
 	EXPECT_EQ(1, vsize->get_valuemax());
 	EXPECT_EQ(1984 * 16, hsize->get_value(0));
 	EXPECT_FALSE(hsize->get_attribute() & ZPROP_ATTR_WRITABLE);
+}
+
+namespace {
+
+bool effective(viewvexor2cmd &view, int id)
+{
+	return (view.vexor2_property(id)->get_attribute() & ZPROP_ATTR_EFFECTIVE) != 0;
+}
+
+} // namespace
+
+// BINNING INDEPENDENT on a camera that bins each axis (BG with two factors):
+// off, BINNING sends one factor for both axes; on, BINNING HORZ and BINNING
+// VERT (unbinned after the opening) take over (and BINNING sends nothing), and turning it off again
+// sends BINNING's factor for both. The effective flags follow the choice.
+TEST(vexor2readoutarea, independent_binning_per_axis)
+{
+	vexor2line line("K27160-30-50A");
+	std::unique_ptr<viewvexor2cmd> view = line.opened();
+	ASSERT_NE(nullptr, view);
+	EXPECT_EQ((std::vector<int>{ 1, 2 }), offered(*view, BINNINGINDEPENDENT));
+	EXPECT_EQ((std::vector<int>{ 1, 2 }), offered(*view, BINNINGHORZ));
+	EXPECT_EQ((std::vector<int>{ 1, 2 }), offered(*view, BINNINGVERT));
+	EXPECT_TRUE(effective(*view, BINNING));
+	EXPECT_FALSE(effective(*view, BINNINGHORZ) || effective(*view, BINNINGVERT));
+	// The axes start at an offered factor, as BINNING does.
+	EXPECT_EQ(1, view->vexor2_property(BINNINGHORZ)->get_value(0));
+	EXPECT_EQ(1, view->vexor2_property(BINNINGVERT)->get_value(0));
+
+	const struct {
+		int id;
+		double value;
+		const char *sent; // nullptr: nothing
+		bool perAxis;	  // HORZ and VERT effective afterwards
+	} steps[] = {
+		{ BINNING, 2, "BG2,2", false },
+		{ BINNINGINDEPENDENT, 2, "BG1,1", true }, // the axes' own factors
+		{ BINNINGHORZ, 2, "BG2,1", true },
+		{ BINNINGVERT, 2, "BG2,2", true },
+		{ BINNINGHORZ, 1, "BG1,2", true },
+		{ BINNING, 1, nullptr, true }, // stored only: the axes rule
+		{ BINNINGINDEPENDENT, 1, "BG1,1", false },
+	};
+	for (const auto &c : steps) {
+		SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.value));
+		line.camera.clear_transcript();
+		ASSERT_EQ(1, view->set_propertyvalue(c.id, c.value, 0, 0));
+		if (c.sent != nullptr) {
+			ASSERT_FALSE(line.camera.texts().empty());
+			EXPECT_EQ(c.sent, line.camera.texts().at(0));
+		} else {
+			EXPECT_TRUE(line.camera.texts().empty());
+		}
+		view->update_properties_readoutarea(0, 1);
+		EXPECT_EQ(c.perAxis, effective(*view, BINNINGHORZ));
+		EXPECT_EQ(c.perAxis, effective(*view, BINNINGVERT));
+		EXPECT_EQ(!c.perAxis, effective(*view, BINNING));
+		EXPECT_TRUE(effective(*view, BINNINGINDEPENDENT));
+	}
+
+	// A camera that bins both axes alike only offers no independent choice.
+	vexor2line equal(K4369, LINE, "0.02.00");
+	std::unique_ptr<viewvexor2cmd> k4369 = equal.opened();
+	ASSERT_NE(nullptr, k4369);
+	EXPECT_FALSE(k4369->vexor2_property(BINNINGINDEPENDENT)->get_attribute() & ZPROP_ATTR_READABLE);
+}
+
+// Digital binning (OM) of a line camera: offered OFF and ON outside the area
+// mode, sent at once, and its method in effect only while it is on; in the
+// area mode neither takes effect.
+TEST(vexor2readoutarea, digital_binning_goes_to_the_camera)
+{
+	vexor2line line("K91374-01");
+	std::unique_ptr<viewvexor2cmd> view = line.opened();
+	ASSERT_NE(nullptr, view);
+	zelo_property *digital = view->vexor2_property(DIGITALBINNING);
+	ASSERT_NE(0u, digital->get_attribute() & ZPROP_ATTR_WRITABLE);
+	EXPECT_TRUE(digital->is_support(1) && digital->is_support(2));
+	EXPECT_TRUE(effective(*view, DIGITALBINNING));
+	EXPECT_FALSE(effective(*view, DIGITALMETHOD));
+	const struct {
+		double value;
+		const char *sent;
+		bool method;
+	} steps[] = { { 2, "OM1", true }, { 1, "OM0", false } };
+	for (const auto &c : steps) {
+		line.camera.clear_transcript();
+		ASSERT_EQ(1, view->set_propertyvalue(DIGITALBINNING, c.value, 0, 0)) << c.value;
+		ASSERT_FALSE(line.camera.texts().empty()) << c.value;
+		EXPECT_EQ(c.sent, line.camera.texts().at(0));
+		EXPECT_EQ(c.value == 2 ? 1 : 0, view->command_table.OM->get_value()) << c.value;
+		view->update_properties_readoutarea(0, 1);
+		EXPECT_EQ(c.method, effective(*view, DIGITALMETHOD)) << c.value;
+	}
 }

@@ -353,6 +353,12 @@ int viewvexor2cmd::_update_properties_readoutarea(int values, int attributes, bo
 				update_property_value(binning, 0, 1);
 				if (!k4369 || (independent->get_attribute() & ZPROP_ATTR_READABLE))
 					update_property_value(independent, 0, 1);
+				// The axes start unbinned too: turning BINNING INDEPENDENT
+				// on sends their factors, and a factor never set would
+				// be a 0 the camera refuses.
+				for (zelo_property *axis : { horz, vert })
+					if (axis->get_attribute() & ZPROP_ATTR_READABLE)
+						update_property_value(axis, 0, 1);
 			} else if (bg1) {
 				update_property_value(binning, 0, 1);
 			}
