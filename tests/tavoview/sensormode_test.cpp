@@ -797,3 +797,161 @@ TEST(tavosensormode, tdi_stage_waits_for_a_line_mode_where_it_is_deferred)
 		EXPECT_EQ(c.sim().texts(), r.texts);
 	}
 }
+
+/*
+ * Branches of the slit and line models, of the TDI cameras whose trigger
+ * input is switched by ESC alone, and of the K30910-22C of variant 63.
+ */
+
+namespace {
+
+// The texts of `texts` whose command is one of `names`, in their order.
+std::vector<std::string> only(const std::vector<std::string> &texts, std::initializer_list<const char *> names)
+{
+	std::vector<std::string> out;
+	for (const std::string &s : texts)
+		for (const char *n : names)
+			if (s.rfind(std::string(n) + " ", 0) == 0)
+				out.push_back(s);
+	return out;
+}
+
+} // namespace
+
+// Models 89 and 90 read a slit or a line by SMD alone: 'B' in the one mode
+// that is theirs (LINE for the K50289-401 of 0.90, SLIT LINE for the
+// K50289-506), 'N' in every other; a letter the camera holds is not sent
+// again, and SUBARRAY VSIZE becomes the line bundle's height.
+TEST(tavosensormode, slit_and_line_models_switch_by_the_scan_letter)
+{
+	enum { SLITLINE = 9 };
+	struct row {
+		const char *model, *version;
+		int code;
+		int mode;
+		char holds;
+		std::vector<std::string> smd;
+	} rows[] = {
+		{ "K50289-401", "0.90", 89, LINE, 'N', { "SMD B" } },
+		{ "K50289-401", "0.90", 89, TDI, 'B', { "SMD N" } },
+		{ "K50289-401", "0.90", 89, SLITLINE, 'N', {} },
+		{ "K50289-506", "1.20", 90, SLITLINE, 'N', { "SMD B" } },
+		{ "K50289-506", "1.20", 90, LINE, 'B', { "SMD N" } },
+		{ "K50289-506", "1.20", 90, AREA, 'N', {} },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(std::string(r.model) + " " + std::to_string(r.mode));
+		smcamera c("K50289-504", r.model, r.version);
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		ASSERT_EQ(r.code, t.cameramodel);
+		smcamera::letters(t.SMD, "NB", r.holds);
+		c.prop(ZELO_IDPROP_SENSORMODE, r.mode == AREA ? LINE : AREA, { AREA, LINE, TDI, SLITLINE });
+		zelo_property *vsize = c.rangeprop(ZELO_IDPROP_SUBARRAYVSIZE, 1, 1, 65536);
+		c.set(ZELO_IDPROP_SENSORMODE, r.mode);
+		EXPECT_EQ(r.smd, only(c.sim().texts(), { "SMD", "AMD" })) << ::testing::PrintToString(c.sim().texts());
+		EXPECT_EQ(t.linesensor_params[1], vsize->get_value(0));
+	}
+}
+
+// A TDI camera whose trigger input is switched by ESC alone: TDI is AMD
+// 'T' with the software letter of ESC for an internal source and the
+// external letter otherwise; the other modes are AMD 'E' with the
+// source's ESC letter, or AMD 'N' with ESC left as it is for an internal
+// source. The trigger source the command set keeps follows.
+TEST(tavosensormode, tdi_by_acquisition_letter_with_the_trigger_input_by_ESC)
+{
+	struct row {
+		const char *name;
+		int mode, source;
+		char amd;
+		int esc; // 0 none, 1 the external letter, 2 the software letter
+		int code;
+	} rows[] = {
+		{ "TDI, internal", TDI, INTERNAL, 'T', 2, 1 },
+		{ "TDI, external", TDI, EXTERNAL, 'T', 1, 3 },
+		{ "TDI, software", TDI, SOFTWARE, 'T', 1, 3 },
+		{ "area, external", AREA, EXTERNAL, 'E', 1, 3 },
+		{ "area, software", AREA, SOFTWARE, 'E', 2, 4 },
+		{ "area, internal", AREA, INTERNAL, 'N', 0, 1 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		smcamera c("K1369-13-20", "K1369-23", "1.00");
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		ASSERT_TRUE(t.esc_switched_tdi());
+		const char ext = c.view->get_esc_letter(1), soft = c.view->get_esc_letter(0);
+		ASSERT_NE(0, ext);
+		ASSERT_NE(0, soft);
+		const char other = ext != 'I' && soft != 'I' ? 'I' : 'X';
+		smcamera::letters(t.AMD, "NETS", r.mode == TDI ? 'N' : 'T');
+		std::string escs = { ext, soft, other };
+		smcamera::letters(t.ESC, escs.c_str(), other);
+		c.prop(ZELO_IDPROP_TRIGGERSOURCE, r.source, { 1, 2, 3 });
+		c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(r.mode == TDI ? AREA : TDI);
+		c.set(ZELO_IDPROP_SENSORMODE, r.mode);
+		std::vector<std::string> expected = { std::string("AMD ") + r.amd };
+		if (r.esc != 0)
+			expected.push_back(std::string("ESC ") + (r.esc == 1 ? ext : soft));
+		EXPECT_EQ(expected, only(c.sim().texts(), { "AMD", "ESC" })) << ::testing::PrintToString(c.sim().texts());
+		EXPECT_EQ(r.code, t.triggersource);
+	}
+}
+
+// The K30910-22C of variant 63 (model 102) computes its letters: split
+// view by WMD (the trigger's edge, level or start), the light sheet by LSM,
+// the area by AMD; the trigger input by ESC for an external or software
+// source, in that order. No EMD goes out.
+TEST(tavosensormode, model_102_letters_by_mode_and_source)
+{
+	struct row {
+		const char *name;
+		int mode, source, trigmode, active;
+		std::vector<std::string> texts; // AMD, ESC, EMD, LSM, WMD as sent; E and S stand for the ESC letters
+	} rows[] = {
+		{ "split view, external edge", SPLITVIEW, EXTERNAL, NORMAL, 1, { "AMD W", "ESC E", "WMD E" } },
+		{ "split view, external level", SPLITVIEW, EXTERNAL, NORMAL, 2, { "AMD W", "ESC E", "WMD L" } },
+		{ "split view, software start", SPLITVIEW, SOFTWARE, START, 1, { "AMD W", "ESC S", "WMD S" } },
+		{ "split view, internal", SPLITVIEW, INTERNAL, NORMAL, 1, { "AMD W", "WMD I" } },
+		{ "light sheet, external", PROGRESSIVE, EXTERNAL, NORMAL, 1, { "AMD L", "ESC E", "LSM E" } },
+		{ "light sheet, internal", PROGRESSIVE, INTERNAL, NORMAL, 1, { "AMD L", "LSM I" } },
+		{ "area, external start", AREA, EXTERNAL, START, 1, { "AMD S", "ESC E" } },
+		{ "area, software", AREA, SOFTWARE, NORMAL, 1, { "AMD E", "ESC S" } },
+		{ "area, internal", AREA, INTERNAL, NORMAL, 1, { "AMD N" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		smcamera c("K30910-22C-278", "K30910-22C-63", "2.78");
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		ASSERT_EQ(102, t.cameramodel);
+		const char ext = c.view->get_esc_letter(1), soft = c.view->get_esc_letter(0);
+		const char other = ext != 'I' && soft != 'I' ? 'I' : 'X';
+		smcamera::letters(t.AMD, "NESLW", r.mode == AREA ? 'W' : 'N');
+		std::string escs = { ext, soft, other };
+		smcamera::letters(t.ESC, escs.c_str(), other);
+		smcamera::letters(t.WMD, "IELS", 'X');
+		smcamera::letters(t.LSM, "IE", 'X');
+		c.prop(ZELO_IDPROP_TRIGGERSOURCE, r.source, { 1, 2, 3 });
+		c.prop(ZELO_IDPROP_TRIGGERMODE, r.trigmode, { 1, 6 });
+		c.prop(ZELO_IDPROP_TRIGGERACTIVE, r.active, { 1, 2, 3 });
+		c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(r.mode == AREA ? SPLITVIEW : AREA);
+		c.set(ZELO_IDPROP_SENSORMODE, r.mode);
+		std::vector<std::string> expected;
+		for (std::string s : r.texts) {
+			if (s == "ESC E")
+				s = std::string("ESC ") + ext;
+			else if (s == "ESC S")
+				s = std::string("ESC ") + soft;
+			expected.push_back(s);
+		}
+		// The branch's letters come first; the tail may send the
+		// mode-dependent ones again after them. No EMD goes out.
+		std::vector<std::string> sent = only(c.sim().texts(), { "AMD", "ESC", "EMD", "LSM", "WMD" });
+		ASSERT_GE(sent.size(), expected.size()) << ::testing::PrintToString(c.sim().texts());
+		sent.resize(expected.size());
+		EXPECT_EQ(expected, sent) << ::testing::PrintToString(c.sim().texts());
+		EXPECT_TRUE(only(c.sim().texts(), { "EMD" }).empty());
+	}
+}
