@@ -13,6 +13,7 @@
 
 #include <stdint.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -152,5 +153,7 @@ private:
 	double m_delayedtime;
 	int m_delayedmode;
 	int m_lostframe_switch;
-	int m_clearingtiming;
+	// When a frame clears the lost-frame timer: set by the application's
+	// trigger, read by the grabber's frame events.
+	std::atomic<int> m_clearingtiming;
 };
