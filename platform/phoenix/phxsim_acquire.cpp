@@ -16,6 +16,23 @@
 #include "grabsim_fill.h"
 #include "phxsim_model.h"
 
+/*
+ * A buffer and its line stamps are filled as the board's DMA fills them: no
+ * thread of the process does it, and a reader that falls behind a board that does not block
+ * (Camera Link FireBird boards never do) reads a frame being overwritten,
+ * as it would on the hardware. ThreadSanitizer builds leave these writes
+ * out of their bookkeeping, as they never see the board's.
+ */
+#if defined(__SANITIZE_THREAD__)
+extern "C" void AnnotateIgnoreWritesBegin(const char *file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char *file, int line);
+#define PHXSIM_DMA_BEGIN() AnnotateIgnoreWritesBegin(__FILE__, __LINE__)
+#define PHXSIM_DMA_END() AnnotateIgnoreWritesEnd(__FILE__, __LINE__)
+#else
+#define PHXSIM_DMA_BEGIN() ((void)0)
+#define PHXSIM_DMA_END() ((void)0)
+#endif
+
 namespace phxsim {
 
 namespace {
@@ -111,15 +128,22 @@ bool one_frame(std::unique_lock<std::mutex> &l, channel &c)
 	const int64_t active = c.param(PHX_CAM_ACTIVE_YLENGTH) > 0 ? c.param(PHX_CAM_ACTIVE_YLENGTH) : (rows > 0 ? rows : 1);
 	const uint64_t images = c.param(PHX_ACQ_IMAGES_PER_BUFFER) > 1 ? c.param(PHX_ACQ_IMAGES_PER_BUFFER) : 1;
 	bufobj &o = *c.objects[(size_t)index];
+	// The board writes a buffer's line stamps beside its lines, as it
+	// writes the lines (the array's address is the application's).
+	PHXSIM_DMA_BEGIN();
 	o.stamps.assign(rows > 0 ? (size_t)rows : 0, 0);
 	for (int64_t line = 0; line < rows; line++) {
 		const uint64_t f = (uint64_t)n * images + (uint64_t)(line / active);
 		o.stamps[(size_t)line] = c.stampstart + f * c.stampframe + (uint64_t)(line % active) * c.stampline;
 	}
+	PHXSIM_DMA_END();
 	c.filling = true;
 	l.unlock();
-	if (address && rowbytes > 0 && rows > 0)
+	if (address && rowbytes > 0 && rows > 0) {
+		PHXSIM_DMA_BEGIN();
 		grabsim_fill(static_cast<uint8_t *>(address), rowbytes * rows, n);
+		PHXSIM_DMA_END();
+	}
 	l.lock();
 	c.filling = false;
 	c.done.notify_all();
