@@ -32,11 +32,12 @@ int32_t send(zelobase &dev, int id, int param = 0, void *data = nullptr, int byt
 class chain
 {
 public:
-	explicit chain(const std::string &keys = "")
+	explicit chain(const std::string &keys = "",
+		       const std::string &camera = std::string(GENICAMSIM_CAMERAS) + "/k40032-040e12.gic")
 	{
 		conf = tree.writeEtc("modules/grabsim.conf",
 				     "path libgrabsim.so\ngrabspec.0 16777216\nframe.period 5\nframe.blocking 2\ngenicam.camera " +
-					     std::string(GENICAMSIM_CAMERAS) + "/k40032-040e12.gic\n" + keys);
+					     camera + "\n" + keys);
 		loader.reset(new dllgrab(GRABSIM_LIBRARY));
 		if (!loader->load("grabproc"))
 			return;
@@ -147,6 +148,44 @@ TEST(GenicamChain, OpenAndEveryPropertyThroughTheGrabberModule)
 	EXPECT_EQ(c.get(ZELO_IDPROP_TRIGGERSOURCE), 2);
 	EXPECT_EQ(c.set(ZELO_IDPROP_TRIGGERSOURCE, 1), 1);
 	EXPECT_EQ(send(*c.device, ZELOMSG_ID_ZELODEV_CLOSE), 1);
+}
+
+// The calibration settings a camera holds are what the view shows right
+// after open, each its own value (a getter of one must not leave its value
+// to the next). The shipped camera, and one whose values all differ,
+// including a subtraction offset above 0.
+TEST(GenicamChain, OpenShowsTheCamerasCalibrationSettings)
+{
+	struct camera_values {
+		int offset, darksamples, target, shsamples;
+	};
+	const camera_values cases[] = { { 0, 16, 2000, 16 }, { 7, 64, 1234, 4 } };
+	for (const camera_values &v : cases) {
+		SCOPED_TRACE("offset " + std::to_string(v.offset) + ", dark samples " + std::to_string(v.darksamples) +
+			     ", target " + std::to_string(v.target) + ", shading samples " + std::to_string(v.shsamples));
+		zelotest::ApiTree files{ "giccalib" };
+		std::string text = zelotest::readFile(std::string(GENICAMSIM_CAMERAS) + "/k40032-040e12.gic");
+		auto replace = [&](const std::string &from, const std::string &to) {
+			const size_t at = text.find(from);
+			ASSERT_NE(at, std::string::npos) << from;
+			text.replace(at, from.size(), to);
+		};
+		replace("BackgroundSubtractionOffset value=0 ",
+			"BackgroundSubtractionOffset value=" + std::to_string(v.offset) + " ");
+		replace("BackgroundDataSamplingCount value=16 ",
+			"BackgroundDataSamplingCount value=" + std::to_string(v.darksamples) + " ");
+		replace("ShadingDataTargetValue value=2000 ", "ShadingDataTargetValue value=" + std::to_string(v.target) + " ");
+		replace("ShadingDataSamplingCount value=16 ",
+			"ShadingDataSamplingCount value=" + std::to_string(v.shsamples) + " ");
+		chain c("", files.writeEtc("camera.gic", text));
+		ASSERT_NE(c.grabber, nullptr);
+		ASSERT_TRUE(c.open());
+		EXPECT_EQ(c.get(ZELO_IDPROP_SUBTRACTOFFSET), v.offset);
+		EXPECT_EQ(c.get(ZELO_IDPROP_DARKCALIBSAMPLES), v.darksamples);
+		EXPECT_EQ(c.get(ZELO_IDPROP_SHADINGCALIBTARGET), v.target);
+		EXPECT_EQ(c.get(ZELO_IDPROP_SHADINGCALIBSAMPLES), v.shsamples);
+		EXPECT_EQ(send(*c.device, ZELOMSG_ID_ZELODEV_CLOSE), 1);
+	}
 }
 
 TEST(GenicamChain, FramesWithHostStamps)

@@ -662,16 +662,20 @@ int viewgenicam::update_properties_alu_capturemode(int value, int capability)
 
 		if (initial) {
 			double min = 0, max = 0, step = 0, v = 0;
+			// Each getter in its own statement: as a sibling argument of
+			// the value it fills, the value could be read before the call.
 			int ok = get_support_subtractoffset(min, max, step);
-			range(offset, ok, min, max, step, ok && get_subtractoffset(v), v);
+			int current = ok && get_subtractoffset(v);
+			range(offset, ok, min, max, step, current, v);
 
 			if (get_support_darkcalibsamples(min, max, step)) {
 				array_long l;
 				power_list(l, max);
-				list(darksamples, l, max > min ? 0x30000 : 0x10000, get_darkcalibsamples(v), v);
+				current = get_darkcalibsamples(v);
+				list(darksamples, l, max > min ? 0x30000 : 0x10000, current, v);
 			}
 			ok = get_support_subtractimagememory(min, max, step);
-			int current = ok && get_subtractimagememory(v);
+			current = ok && get_subtractimagememory(v);
 			pages(submemory, substore, ok, min, max, step, ok && is_support_subtractimagememory(),
 			      ok && is_support_storesubtractimagetomemory(), current, v);
 
@@ -682,12 +686,14 @@ int viewgenicam::update_properties_alu_capturemode(int value, int capability)
 				list(method, ml, ml.count() < 2 ? 0x10000 : 0x30000, known, m);
 			}
 			ok = get_support_shadingcalibtarget(min, max, step);
-			range(target, ok, min, max, step, ok && get_shadingcalibtarget(v), v);
+			current = ok && get_shadingcalibtarget(v);
+			range(target, ok, min, max, step, current, v);
 
 			if (get_support_shadingcalibsamples(min, max, step)) {
 				array_long l;
 				power_list(l, max);
-				list(shsamples, l, max > min ? 0x30000 : 0x10000, get_shadingcalibsamples(v), v);
+				current = get_shadingcalibsamples(v);
+				list(shsamples, l, max > min ? 0x30000 : 0x10000, current, v);
 			}
 			ok = get_support_shadingdatamemory(min, max, step);
 			current = ok && get_shadingdatamemory(v);
