@@ -252,6 +252,42 @@ TEST(tavosubmit, flush_drops_a_pending_value_the_command_refuses_unsent)
 	EXPECT_TRUE(c.sim().texts().empty());
 }
 
+// A capture mode stacked while the camera idles goes out with the next
+// capture start, not now: the command set keeps the letter as the one to
+// start with. The flush takes it (nothing sent, nothing left pending) and
+// ends, under each idle scheme that defers it.
+TEST(tavosubmit, flush_takes_a_capture_mode_the_idle_camera_defers)
+{
+	struct row {
+		const char *scheme;
+		void (*idle)(cmd_AMD &);
+		char letter;
+	} rows[] = {
+		{ "idle letter Z", [](cmd_AMD &a) { a.support_AMD_Z(); }, 'E' },
+		{ "idle letter E", [](cmd_AMD &a) { a.use_AMD_E_on_idle(); }, 'N' },
+		{ "idle letter N while the camera is at N",
+		  [](cmd_AMD &a) {
+			  a.set_value('N');
+			  a.use_AMD_N_on_areaidle();
+		  },
+		  'E' },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.scheme);
+		k4199 c;
+		cmd_AMD &amd = c.cmd().AMD;
+		r.idle(amd);
+		ASSERT_TRUE(amd.is_support(r.letter));
+		c.view->_stack_char(&amd, r.letter);
+		ASSERT_TRUE(amd.is_pending());
+		EXPECT_EQ(c.view->flush_tavocmd(), 1);
+		EXPECT_TRUE(c.sim().texts().empty());
+		EXPECT_FALSE(amd.is_pending());
+		EXPECT_EQ(amd.get_registeredvalue(), r.letter);
+		EXPECT_EQ(amd.start_capture(), r.letter);
+	}
+}
+
 TEST(tavosubmit, submit_buffers_hold_the_longest_texts)
 {
 	k4199 c;

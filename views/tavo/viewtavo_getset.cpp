@@ -477,7 +477,10 @@ int viewtavo::flush_tavocmd()
 		switch (cmd->get_cmdtype()) {
 		case CMDTYPE_CHAR: {
 			cmd_char *c = static_cast<cmd_char *>(cmd);
-			r = _submit_char(c, c->get_value(), 0);
+			/* The stacked letter itself: an idle capture mode reads back
+			 * as the letter it keeps for the next start, and that is the
+			 * one the stacked letter replaces. */
+			r = _submit_char(c, c->is_pending() ? c->get_stackvalue() : c->get_value(), 0);
 			if (c == &tavocmd.SMD)
 				smd_sent = 1;
 			break;
@@ -509,6 +512,11 @@ int viewtavo::flush_tavocmd()
 				cmd->remove_exchange(COMMAND_EXCHANGE_PENDING);
 			return r;
 		}
+		/* A submit that neither sent the command nor cleared it (nothing
+		 * to send, or the idle capture mode kept the letter for the next
+		 * start) has taken it all the same: handed out again, it would
+		 * keep the flush turning for ever. */
+		cmd->remove_exchange(COMMAND_EXCHANGE_PENDING | COMMAND_EXCHANGE_FORCED);
 		tavocmd.update_stacked_command();
 		cmd = nullptr;
 	}
