@@ -658,3 +658,37 @@ TEST(TavoEndToEnd, AnExposureTheBringUpGotNoAnswerForIsAskedAgain)
 }
 
 } // namespace
+
+TEST(TavoEndToEnd, AModelWithoutTimingTablesStartsOnlyUnderTheExternalTrigger)
+{
+	// The K4199-95-12HR re-arms an internal start by sending its exposure
+	// (AET) again. Without timing values the view never sets an exposure:
+	// the camera's AET is the bring-up's default, below the range the
+	// camera reports, so the internal start is refused as not supported and
+	// sends nothing; the external trigger starts.
+	install r({ { "tavo.model " + model_file("K4199-95-12HR") + "\ngrabspec.0 3\nframe.period 5" } });
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zeloprop_setvalue);
+	ASSERT_EQ(1, r.init_count());
+	HZELO h = open_camera(r, 0);
+	ASSERT_NE(nullptr, h);
+	ASSERT_EQ(1, property(r, h, ZELO_IDPROP_TRIGGERSOURCE));	// INTERNAL
+	ASSERT_EQ(1, zelobuf_alloc(h, 2));
+	size_t before = r.texts(0).size();
+	EXPECT_EQ(ZELOERR_NOTSUPPORT, zelocap_start(h, ZELOCAP_START_SNAP));
+	EXPECT_TRUE(sets_from(r, before).empty());
+	EXPECT_EQ(ZELOERR_NOTSUPPORT, zelocap_start(h, ZELOCAP_START_SEQUENCE));
+
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_TRIGGERSOURCE, 2));	// EXTERNAL
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	EXPECT_EQ(1, zelocap_stop(h));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	zeloapi_uninit();
+}

@@ -116,11 +116,23 @@ int viewtavo::rearm_by_scheme()
 {
 	if (tavocmd.AMD.get_value() != 'N')
 		return 1;
+	/* A model whose timing gives no exposure in this mode has had no
+	 * exposure set by the view: an exposure it holds outside the camera's
+	 * range (the bring-up's default) is a feature the model lacks here,
+	 * not a bad value of the caller's. */
+	auto no_exposure = [&](bool supported) {
+		double min = 0, max = 0, step = 0;
+		return !supported && !tavocmd.get_exposuretime_range(min, max, step);
+	};
 	auto resend_long = [&](cmd_long &cmd) {
+		if (&cmd == &tavocmd.AET_long && no_exposure(cmd.is_support(cmd.get_value())))
+			return (int)ZELOERR_NOTSUPPORT;
 		force(cmd);
 		return _submit_long(&cmd, cmd.get_value());
 	};
 	auto resend_time = [&](cmd_time &cmd) {
+		if (no_exposure(cmd.is_support(cmd.get_value())))
+			return (int)ZELOERR_NOTSUPPORT;
 		force(cmd);
 		return _submit_real(&cmd, cmd.get_value());
 	};
