@@ -681,7 +681,8 @@ int myPHX::store_phximg(const char *path, int bytes, int value, void **buffers, 
 	bool ok = fwrite(header, 1, sizeof(header), f) == sizeof(header);
 	for (int i = 0; ok && i < count; i++)
 		ok = buffers[i] && fwrite(buffers[i], 1, (size_t)bytes, f) == (size_t)bytes;
-	fclose(f);
+	// The buffered tail reaches the file only at close, which can fail too.
+	ok = fclose(f) == 0 && ok;
 	if (!ok)
 		unlink(path);
 	return ok ? 1 : 0;

@@ -5,6 +5,9 @@
 // trigger, and start and stop racing the event thread.
 #include "phxtest.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -443,6 +446,42 @@ TEST_F(Capture, StartStopWhileFramesFlow)
 		g->idle();
 		g->wait_idle();
 		EXPECT_EQ(g->is_busy(), 0);
+	}
+}
+
+// A debug image file whose bytes do not all reach the disk is no image:
+// the store answers 0 and leaves no file, also when the loss shows only as
+// the file's buffered tail is written out at close (here a file size limit
+// below the image, which the writes into the stream's buffer do not meet).
+TEST(phxcapture, debug_image_lost_at_close_is_reported_and_removed)
+{
+	zelotest::ApiTree tree{ "phximg" };
+	std::vector<uint8_t> a(64, 0x11), b(64, 0x22);
+	void *buffers[] = { a.data(), b.data() };
+	struct row {
+		rlim_t limit;
+		int result;
+		off_t size;	// -1: no file
+	} rows[] = {
+		{ RLIM_INFINITY, 1, 32 + 2 * 64 },
+		{ 100, 0, -1 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.limit);
+		const std::string path = tree.writeEtc("image.bin", "");
+		struct rlimit old;
+		ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+		struct rlimit limited = old;
+		limited.rlim_cur = r.limit;
+		void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+		ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+		const int stored = myPHX::store_phximg(path.c_str(), 64, 7, buffers, 2);
+		setrlimit(RLIMIT_FSIZE, &old);
+		signal(SIGXFSZ, previous);
+		EXPECT_EQ(stored, r.result);
+		struct stat st;
+		const bool exists = stat(path.c_str(), &st) == 0;
+		EXPECT_EQ(exists ? st.st_size : (off_t)-1, r.size);
 	}
 }
 
