@@ -6,6 +6,7 @@
 #include <string>
 
 #include "xcommand.h"
+#include "xcommand2.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -325,3 +326,20 @@ TEST(XCommandReply, SegmentValues)
 }
 
 } // namespace
+
+// A missing text empties the kept text of either generation (and copies
+// nothing from it).
+TEST(XCommandReply, MissingTextEmptiesTheKeptText)
+{
+	cmd_xnoparam gen1(2, 0, 8, "CB", "");
+	cmd2_xnoparam gen2(2, 0, 8, "CB", "");
+	gen1.set_text("ABC");
+	gen2.set_text("ABC");
+	gen1.set_text(nullptr);
+	gen2.set_text(nullptr);
+	EXPECT_STREQ("", gen1.get_cameravalue());
+	EXPECT_STREQ("", gen2.get_text());
+	gen2.set_text("ABC");
+	EXPECT_EQ(1, gen2.interpret_response(nullptr, 5));
+	EXPECT_STREQ("", gen2.get_text());
+}

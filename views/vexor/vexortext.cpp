@@ -66,7 +66,9 @@ int vexortext_copy(char *buffer, int size, const char *text, int n)
 		n = size - 1;
 	if (n < 0 || !text)
 		n = 0;
-	memcpy(buffer, text, (size_t)n);
+	// Not even an empty copy from a missing text: memcpy takes no null.
+	if (n > 0)
+		memcpy(buffer, text, (size_t)n);
 	buffer[n] = 0;
 	return n;
 }
