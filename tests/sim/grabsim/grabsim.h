@@ -149,11 +149,15 @@
  *                        first, so a script can fault any command;
  *                        "vexor": the gen-1 line-scan camera (tests/sim/
  *                        vexorcam, keys vexor.*)
- *   tavo.model, tavo.script.<i>  the TAVO camera's model file and scripts
- *                        (serial.camera tavo; grabsim_serialcam.cpp)
+ *   tavo.model, tavo.script.<i>, tavo.line.<i>, tavo.transcript  the TAVO
+ *                        camera's model file, scripts, extra model lines
+ *                        and transcript file (serial.camera tavo;
+ *                        grabsim_serialcam.cpp)
  *   grabber.selectormode 1: the grabber reports use in selector mode
  *   grabber.legacymodule the grabber's answer to get_legacymodulesupport
  *                        (default 0)
+ *   grabber.attachbuffer 1: the grabber takes the application's buffers
+ *                        (is_support_attachbuffer; default 0)
  *   serial.recoverytime  the line's receive recovery time in ms (default
  *                        1000), slept after an exchange read nothing
  *   serial.busy.count    answer "E100\r" to this many inquiries first
