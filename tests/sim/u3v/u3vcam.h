@@ -19,6 +19,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "usbsim.h"
@@ -83,7 +84,27 @@ struct u3vcam_config
 
 	int period_ms = 0;		// frame period; 0 one frame ready at a time
 	int64_t maxframes = -1;		// frames per acquisition, -1 no end
+
+	// Each payload between a leader and a trailer, sent in the transfers
+	// the host wrote into the streaming registers (which the camera then
+	// leaves at 0 for the host). Off: the payload alone, as one transfer
+	// of the sizes above.
+	bool framed = false;
+	uint64_t manifest = 0x30000;	// manifest table; the description after it
+	uint64_t features = 0x40000;	// the standard features' registers
+	uint32_t maxcommand = 0x10400;	// longest command and acknowledge
+	uint32_t maxack = 0x10400;
+	uint32_t alignshift = 0;	// stream sizes are multiples of 1 << this
+	// The image the standard features describe (imagebytes follows them
+	// when Width, Height or PixelFormat is written).
+	uint32_t width = 64;
+	uint32_t height = 8;
+	uint32_t pixelformat = 0x01100007;	// Mono16
 };
+
+// Sizes of the stream's leader and trailer.
+constexpr uint32_t U3V_LEADERBYTES = 52;
+constexpr uint32_t U3V_TRAILERBYTES = 32;
 
 class u3vcam : public usbsim_device
 {
@@ -114,6 +135,27 @@ public:
 	void header_total(int64_t frame, uint32_t total);	// a frame's header total
 	void repeat_after_recovery(bool on);			// resend the last frame once
 	void set_register(uint64_t address, uint32_t value);	// bootstrap or own register
+	// The next `count` commands are answered first by a pending
+	// acknowledge naming `ms`, then by their acknowledge.
+	void pending_acks(int count, uint16_t ms);
+	// The next `count` commands are answered first by an acknowledge of
+	// another request id.
+	void stale_acks(int count);
+	// The trailer of frame `frame` carries this status.
+	void trailer_status(int64_t frame, uint16_t status);
+	// The camera's GenICam description.
+	const std::string &description() const { return m_xml; }
+	// Offsets of the standard features' registers from config().features.
+	enum {
+		FEATURE_WIDTH = 0x00,
+		FEATURE_HEIGHT = 0x04,
+		FEATURE_PIXELFORMAT = 0x08,
+		FEATURE_PAYLOADSIZE = 0x0C,
+		FEATURE_ACQUISITIONMODE = 0x10,
+		FEATURE_ACQUISITIONSTART = 0x14,
+		FEATURE_ACQUISITIONSTOP = 0x18,
+		FEATURE_TLPARAMSLOCKED = 0x1C,
+	};
 
 	// What the camera saw.
 	std::vector<uint32_t> acquisition_commands() const;
@@ -141,6 +183,14 @@ private:
 	void follow_geometry();
 	bool is_streaming() const;
 	bool in_space(uint64_t address) const;
+	// Whether every byte of [address, address + bytes) is a register.
+	bool mapped(uint64_t address, uint32_t bytes) const;
+	uint16_t write_feature(uint32_t offset, uint32_t value);
+	// The host's stream sizes hold the leader, payload and trailer.
+	bool sizes_fit() const;
+	void build_description();
+	std::vector<uint8_t> leader(int64_t frame) const;
+	std::vector<uint8_t> trailer(int64_t frame, uint32_t valid) const;
 
 	u3vcam_config m_config;
 	std::unique_ptr<u3v_registerspace> m_space;
@@ -171,6 +221,13 @@ private:
 	std::map<int64_t, uint32_t> m_totals;
 	bool m_repeat = false;
 	bool m_resume = false;				// streaming before the last reset
+	std::string m_xml;
+	uint32_t m_acqmode = 0;
+	uint32_t m_tllocked = 0;
+	int m_pendingacks = 0;
+	uint16_t m_pendingms = 0;
+	int m_staleacks = 0;
+	std::map<int64_t, uint16_t> m_trailerstatus;
 	std::vector<uint32_t> m_commands;
 	std::vector<std::pair<uint64_t, std::vector<uint8_t>>> m_writes;
 };

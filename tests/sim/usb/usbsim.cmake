@@ -41,5 +41,6 @@ function(zelo_usbsim_test name)
 		set(Z_TIMEOUT 300)
 	endif()
 	zelo_test(${name} SOURCES ${Z_SOURCES} LIBS zelo_usbsim ${Z_LIBS} TIMEOUT ${Z_TIMEOUT}
-		ENV "LD_PRELOAD=${ZELO_USBSIM_PRELOAD}")
+		ENV "LD_PRELOAD=${ZELO_USBSIM_PRELOAD}"
+		"LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sim/usb/lsan.supp:print_suppressions=0")
 endfunction()

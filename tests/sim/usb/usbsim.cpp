@@ -10,6 +10,7 @@
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -35,6 +36,7 @@ private:
 		UMockdevIoctlData *u;
 		UMockdevIoctlData *buffer;
 		uint8_t ep;
+		unsigned flags;
 	};
 	struct client
 	{
@@ -42,6 +44,10 @@ private:
 		std::deque<urb> pending;
 		std::deque<urb> done;
 		std::deque<urb> discarded;
+		// IN endpoints whose transfer ended early (a short packet or an
+		// error): the URBs that continue that transfer are given back
+		// unfilled, as the kernel cancels them.
+		uint32_t cut = 0;
 	};
 
 	static gboolean on_ioctl(UMockdevIoctlBase *, UMockdevIoctlClient *c, gpointer self);
@@ -50,6 +56,10 @@ private:
 
 	void handle(UMockdevIoctlClient *c);
 	int submit(client &cl, UMockdevIoctlData *arg);
+	// Writes an IN URB's outcome and keeps the endpoint's continuation
+	// state (the device lock is held).
+	void complete_in(client &cl, urb &x, int result);
+	int submit_control(client &cl, urb &x);
 	void progress(client &cl);
 	int reap(client &cl, UMockdevIoctlData *arg);
 	int discard(client &cl, UMockdevIoctlData *arg);
@@ -264,11 +274,12 @@ int usbsim_port::submit(client &cl, UMockdevIoctlData *arg)
 	if (!u)
 		return -EFAULT;
 	struct usbdevfs_urb *r = reinterpret_cast<struct usbdevfs_urb *>(u->data);
-	if (r->type != USBDEVFS_URB_TYPE_BULK || r->buffer_length < 0) {
+	const bool control = r->type == USBDEVFS_URB_TYPE_CONTROL;
+	if ((r->type != USBDEVFS_URB_TYPE_BULK && !control) || r->buffer_length < 0 || (control && r->buffer_length < 8)) {
 		g_object_unref(u);
 		return -EINVAL;
 	}
-	urb x{ u, nullptr, r->endpoint };
+	urb x{ u, nullptr, r->endpoint, r->flags };
 	if (r->buffer_length > 0) {
 		x.buffer = umockdev_ioctl_data_resolve(u, offsetof(struct usbdevfs_urb, buffer), r->buffer_length, nullptr);
 		if (!x.buffer) {
@@ -276,20 +287,39 @@ int usbsim_port::submit(client &cl, UMockdevIoctlData *arg)
 			return -EFAULT;
 		}
 	}
+	if (control)
+		return submit_control(cl, x);
 	uint8_t *data = x.buffer ? x.buffer->data : nullptr;
 	std::lock_guard<std::mutex> d(m_dev->m_lock);
 	int result;
 	if (x.ep & 0x80) {
+		const uint32_t bit = 1u << (x.ep & 0x1F);
+		if (!(x.flags & USBDEVFS_URB_BULK_CONTINUATION))
+			cl.cut &= ~bit;
+		// A transfer that ended early takes no more data: the rest of
+		// its URBs come back empty, and later ones wait behind URBs of
+		// the endpoint still in flight.
+		bool waiting = false;
+		for (const urb &p : cl.pending)
+			waiting = waiting || p.ep == x.ep;
+		if ((x.flags & USBDEVFS_URB_BULK_CONTINUATION) && (cl.cut & bit) && !waiting) {
+			finish(x, -EREMOTEIO);
+			cl.done.push_back(x);
+			return 0;
+		}
 		usbsim_event e;
 		e.kind = usbsim_event::URBIN;
 		e.a = x.ep;
 		e.c = (uint32_t)r->buffer_length;
 		m_dev->record(e);
-		result = m_dev->handle_bulk_in(x.ep, data, r->buffer_length);
+		result = waiting ? USBSIM_PENDING : m_dev->handle_bulk_in(x.ep, data, r->buffer_length);
 		if (result == USBSIM_PENDING) {
 			cl.pending.push_back(x);
 			return 0;
 		}
+		complete_in(cl, x, result);
+		cl.done.push_back(x);
+		return 0;
 	} else {
 		usbsim_event e;
 		e.kind = usbsim_event::BULKOUT;
@@ -304,6 +334,45 @@ int usbsim_port::submit(client &cl, UMockdevIoctlData *arg)
 		else
 			result = m_dev->on_bulk_out(x.ep, data, r->buffer_length);
 	}
+	finish(x, result);
+	cl.done.push_back(x);
+	return 0;
+}
+
+void usbsim_port::complete_in(client &cl, urb &x, int result)
+{
+	struct usbdevfs_urb *r = reinterpret_cast<struct usbdevfs_urb *>(x.u->data);
+	const uint32_t bit = 1u << (x.ep & 0x1F);
+	finish(x, result);
+	if (result >= 0 && result < r->buffer_length) {
+		// A short packet ends the transfer; where the URB asked for none
+		// the kernel reports it as a remote I/O error, data kept.
+		cl.cut |= bit;
+		if (x.flags & USBDEVFS_URB_SHORT_NOT_OK)
+			r->status = -EREMOTEIO;
+	} else if (result < 0) {
+		cl.cut |= bit;
+	}
+}
+
+// A control transfer sent as a URB: the 8-byte setup packet, then the
+// data stage. Bytes moved count without the setup.
+int usbsim_port::submit_control(client &cl, urb &x)
+{
+	uint8_t *b = x.buffer->data;
+	const uint16_t length = (uint16_t)(b[6] | b[7] << 8);
+	struct usbdevfs_urb *r = reinterpret_cast<struct usbdevfs_urb *>(x.u->data);
+	int result;
+	if (8 + (int)length > r->buffer_length) {
+		release(x);
+		return -EINVAL;
+	}
+	{
+		std::lock_guard<std::mutex> l(m_dev->m_lock);
+		result = m_dev->handle_control(b[0], b[1], (uint16_t)(b[2] | b[3] << 8), (uint16_t)(b[4] | b[5] << 8),
+					       length ? b + 8 : nullptr, length);
+	}
+	// A stall or a lost device ends the URB with that status.
 	finish(x, result);
 	cl.done.push_back(x);
 	return 0;
@@ -324,13 +393,22 @@ void usbsim_port::progress(client &cl)
 			continue;
 		}
 		struct usbdevfs_urb *r = reinterpret_cast<struct usbdevfs_urb *>(it->u->data);
-		int result = m_dev->handle_bulk_in(it->ep, it->buffer ? it->buffer->data : nullptr, r->buffer_length);
+		if (!(it->flags & USBDEVFS_URB_BULK_CONTINUATION))
+			cl.cut &= ~bit;
+		int result;
+		if ((it->flags & USBDEVFS_URB_BULK_CONTINUATION) && (cl.cut & bit))
+			result = -EREMOTEIO;
+		else
+			result = m_dev->handle_bulk_in(it->ep, it->buffer ? it->buffer->data : nullptr, r->buffer_length);
 		if (result == USBSIM_PENDING) {
 			blocked |= bit;
 			++it;
 			continue;
 		}
-		finish(*it, result);
+		if (result == -EREMOTEIO && (cl.cut & bit))
+			finish(*it, result);
+		else
+			complete_in(cl, *it, result);
 		cl.done.push_back(*it);
 		it = cl.pending.erase(it);
 	}
@@ -339,7 +417,7 @@ void usbsim_port::progress(client &cl)
 int usbsim_port::reap(client &cl, UMockdevIoctlData *arg)
 {
 	progress(cl);
-	urb x{ nullptr, nullptr, 0 };
+	urb x{ nullptr, nullptr, 0, 0 };
 	if (!cl.discarded.empty()) {
 		x = cl.discarded.front();
 		cl.discarded.pop_front();
@@ -411,9 +489,42 @@ void usbsim_port::handle(UMockdevIoctlClient *c)
 				}
 				break;
 			}
-			case USBDEVFS_IOCTL:
-				result = -ENOSYS;  // not a hub
+			case USBDEVFS_IOCTL: {
+				// The hub probe (not a hub), and driver disconnects
+				// and connects of an interface no driver holds.
+				UMockdevIoctlData *d = umockdev_ioctl_data_resolve(arg, 0, sizeof(struct usbdevfs_ioctl), nullptr);
+				if (!d) {
+					result = -EFAULT;
+					break;
+				}
+				const struct usbdevfs_ioctl *io = reinterpret_cast<const struct usbdevfs_ioctl *>(d->data);
+				if (io->ioctl_code == (int)USBDEVFS_DISCONNECT)
+					result = -ENODATA;
+				else if (io->ioctl_code == (int)USBDEVFS_CONNECT)
+					result = 0;
+				else
+					result = -ENOSYS;
+				g_object_unref(d);
 				break;
+			}
+			case USBDEVFS_GETDRIVER:
+				result = -ENODATA;  // no driver bound
+				break;
+			case USBDEVFS_GET_CAPABILITIES: {
+				UMockdevIoctlData *d = umockdev_ioctl_data_resolve(arg, 0, sizeof(uint32_t), nullptr);
+				if (!d) {
+					result = -EFAULT;
+					break;
+				}
+				uint32_t caps;
+				{
+					std::lock_guard<std::mutex> l(dev->m_lock);
+					caps = dev->m_spec.usbfscaps;
+				}
+				memcpy(d->data, &caps, sizeof caps);
+				g_object_unref(d);
+				break;
+			}
 			case USBDEVFS_CONTROL: {
 				UMockdevIoctlData *d = umockdev_ioctl_data_resolve(arg, 0, sizeof(struct usbdevfs_ctrltransfer), nullptr);
 				if (!d) {
@@ -435,14 +546,18 @@ void usbsim_port::handle(UMockdevIoctlClient *c)
 				break;
 			}
 			case USBDEVFS_SETCONFIGURATION:
-			case USBDEVFS_CLAIMINTERFACE: {
+			case USBDEVFS_CLAIMINTERFACE:
+			case USBDEVFS_DISCONNECT_CLAIM: {
 				bool ok = false;
 				const uint32_t v = read_u32(arg, ok);
 				if (!ok) {
 					result = -EFAULT;
 					break;
 				}
-				result = claim(c, request, v, false);
+				// A disconnect-and-claim finds no driver to
+				// disconnect: it is a claim.
+				result = claim(c, request == USBDEVFS_DISCONNECT_CLAIM ? USBDEVFS_CLAIMINTERFACE : request, v,
+					       false);
 				if (result == DEFERRED)
 					return;
 				break;

@@ -33,6 +33,13 @@ struct usbsim_spec
 	// 0x83).
 	int layout = 2;
 	uint16_t maxpacket = 1024;
+	// What the usbfs capability query answers: zero packets and bulk
+	// continuation, no lifted packet size limit, so that libusb 1.0 sends
+	// large bulk transfers in 16 KiB URBs that continue one another.
+	uint32_t usbfscaps = 0x03;
+	// Strings of the USB3 Vision device-info descriptor (layout 2).
+	std::string guid = "F5C214290000000001";
+	std::string version = "1.0.0";
 };
 
 // One recorded event of a device's traffic.

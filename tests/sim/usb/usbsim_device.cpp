@@ -15,17 +15,26 @@ void put16(std::vector<uint8_t> &v, uint16_t x)
 	v.push_back((uint8_t)(x >> 8));
 }
 
-void endpoint(std::vector<uint8_t> &v, uint8_t address, uint16_t maxpacket)
+// A bulk endpoint; a SuperSpeed device follows each with its companion.
+void endpoint(std::vector<uint8_t> &v, uint8_t address, uint16_t maxpacket, bool superspeed)
 {
 	v.insert(v.end(), { 7, 5, address, 2 });
 	put16(v, maxpacket);
 	v.push_back(0);
+	if (superspeed)
+		v.insert(v.end(), { 6, 0x30, 0, 0, 0, 0 });
 }
 
-void interface(std::vector<uint8_t> &v, uint8_t number, uint8_t endpoints)
+void interface(std::vector<uint8_t> &v, uint8_t number, uint8_t endpoints, uint8_t cls, uint8_t subclass,
+	       uint8_t protocol)
 {
-	v.insert(v.end(), { 9, 4, number, 0, endpoints, 0xFF, 0, 0, 0 });
+	v.insert(v.end(), { 9, 4, number, 0, endpoints, cls, subclass, protocol, 0 });
 }
+
+// String descriptor indexes of a USB3 Vision device beyond the three of
+// the device descriptor.
+constexpr uint8_t STRING_GUID = 4;
+constexpr uint8_t STRING_VERSION = 5;
 
 } // namespace
 
@@ -44,7 +53,12 @@ std::vector<uint8_t> usbsim_device::descriptors() const
 	std::vector<uint8_t> d;
 	d.insert(d.end(), { 18, 1 });
 	put16(d, m_spec.bcdusb);
-	d.insert(d.end(), { 0, 0, 0, 9 });
+	// A USB3 Vision device is a composite device with an interface
+	// association: miscellaneous class, common subclass, IAD protocol.
+	if (m_spec.layout == 1)
+		d.insert(d.end(), { 0, 0, 0, 9 });
+	else
+		d.insert(d.end(), { 0xEF, 0x02, 0x01, 9 });
 	put16(d, m_spec.vid);
 	put16(d, m_spec.pid);
 	put16(d, m_spec.bcddevice);
@@ -53,18 +67,28 @@ std::vector<uint8_t> usbsim_device::descriptors() const
 	std::vector<uint8_t> c;
 	const uint8_t interfaces = m_spec.layout == 1 ? 1 : 3;
 	c.insert(c.end(), { 9, 2, 0, 0, interfaces, 1, 0, 0x80, 50 });
+	const bool ss = m_spec.bcdusb >= 0x0300;
 	if (m_spec.layout == 1) {
-		interface(c, 0, 2);
-		endpoint(c, 0x81, m_spec.maxpacket);
-		endpoint(c, 0x02, m_spec.maxpacket);
+		interface(c, 0, 2, 0xFF, 0, 0);
+		endpoint(c, 0x81, m_spec.maxpacket, ss);
+		endpoint(c, 0x02, m_spec.maxpacket, ss);
 	} else {
-		interface(c, 0, 2);
-		endpoint(c, 0x81, m_spec.maxpacket);
-		endpoint(c, 0x01, m_spec.maxpacket);
-		interface(c, 1, 1);
-		endpoint(c, 0x82, m_spec.maxpacket);
-		interface(c, 2, 1);
-		endpoint(c, 0x83, m_spec.maxpacket);
+		// The association of the three USB3 Vision interfaces.
+		c.insert(c.end(), { 8, 0x0B, 0, 3, 0xEF, 0x05, 0x00, 0 });
+		interface(c, 0, 2, 0xEF, 0x05, 0x00);
+		// The device-info descriptor: GenCP 1.0 and USB3 Vision 1.0
+		// (minor, major), then string indexes of GUID, vendor, model,
+		// family, device version, manufacturer info, serial number and
+		// user-defined name, and the speeds supported (up to
+		// SuperSpeed).
+		c.insert(c.end(), { 20, 0x24, 0x01, 0, 0, 1, 0, 0, 0, 1, 0, STRING_GUID, 1, 2, 0, STRING_VERSION, 0,
+				    m_spec.iserial, 0, 0x0F });
+		endpoint(c, 0x81, m_spec.maxpacket, ss);
+		endpoint(c, 0x01, m_spec.maxpacket, ss);
+		interface(c, 1, 1, 0xEF, 0x05, 0x01);
+		endpoint(c, 0x82, m_spec.maxpacket, ss);
+		interface(c, 2, 1, 0xEF, 0x05, 0x02);
+		endpoint(c, 0x83, m_spec.maxpacket, ss);
 	}
 	c[2] = (uint8_t)(c.size() & 0xFF);
 	c[3] = (uint8_t)(c.size() >> 8);
@@ -162,7 +186,9 @@ int usbsim_device::string_descriptor(uint8_t index, uint16_t, uint8_t *data, uin
 	} else {
 		const std::string *s = index == 1 ? &m_spec.manufacturer
 				     : index == 2 ? &m_spec.product
-				     : index == m_spec.iserial ? &m_spec.serial : nullptr;
+				     : index == m_spec.iserial ? &m_spec.serial
+				     : m_spec.layout != 1 && index == STRING_GUID ? &m_spec.guid
+				     : m_spec.layout != 1 && index == STRING_VERSION ? &m_spec.version : nullptr;
 		if (!s)
 			return -EPIPE;
 		d = { 0, 3 };
