@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
-          libusb-dev umockdev libumockdev-dev libglib2.0-dev)
+          libusb-dev umockdev libumockdev-dev libglib2.0-dev libaravis-dev libusb-1.0-0-dev)
 
 missing=()
 for p in "${packages[@]}"; do
