@@ -34,6 +34,14 @@ struct U3V_CAPTURERECORD
 	int32_t finaltransfer1bytes;
 	int32_t finaltransfer2bytes;
 	int32_t trailerbytes;
+	// The stream's own framing (0 when the camera sends bare payloads):
+	// the leader and trailer the camera requires, and the payload
+	// transfer size and count of the transfer schedule.
+	int32_t u3vleaderbytes;
+	int32_t u3vtrailerbytes;
+	int32_t payloadtransferbytes;
+	int32_t payloadtransfercount;
+	int32_t payloadbytes;		// required payload size
 };
 
 class grabiidc2 : public grabimpl
@@ -159,6 +167,8 @@ private:
 	int packet(bool write, uint64_t address, void *data, uint32_t bytes, uint16_t *status, int timeout,
 		   int nolock);
 	int exchange(bool write, uint64_t address, void *data, uint32_t bytes, uint16_t *status, int timeout);
+	// Writes the stream sizes the host owns where the camera left them 0.
+	void setup_hoststreamsizes(uint64_t payload, uint32_t info, uint32_t leader, uint32_t trailer);
 	int read32(uint64_t address, uint32_t &value, int nolock = 0, int timeout = -1);
 	int write32(uint64_t address, uint32_t value, int nolock = 0);
 	int streaming_sequence();
@@ -174,6 +184,12 @@ private:
 	std::atomic<uint32_t> m_lastalive;
 	uint32_t m_flags;		// bit 0: no-wait reads
 	uint32_t m_maxresponsetime;
+	// Longest command and acknowledge the camera takes (0: not known).
+	uint32_t m_maxcommand;
+	uint32_t m_maxack;
+	// Transfer size, count and final sizes this host last wrote: the host
+	// writes them again when the payload changes.
+	uint32_t m_hostsizes[4] = {};
 	uint64_t m_sbrm;
 	uint64_t m_sirm;
 	uint64_t m_iidc2base;

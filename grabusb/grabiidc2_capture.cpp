@@ -54,19 +54,78 @@ int grabiidc2::iidc_precapture(int mode)
 	return 1;
 }
 
+// The largest payload transfer the host asks for.
+constexpr uint32_t U3V_MAXTRANSFER = 1u << 20;
+
+void grabiidc2::setup_hoststreamsizes(uint64_t payload, uint32_t info, uint32_t leader, uint32_t trailer)
+{
+	uint32_t v[6] = {};
+	// Maximum leader, payload transfer size and count, final transfers
+	// 1 and 2, maximum trailer: the camera leaves them to the host.
+	for (int i = 0; i < 5; i++)
+		if (!read32(m_sirm + 0x18 + 4 * (uint64_t)i, v[i]))
+			return;
+	if (!read32(m_sirm + 0x2C, v[5]))
+		return;
+	const bool unset = v[1] == 0 && v[2] == 0 && v[3] == 0 && v[4] == 0;
+	const bool ours = (m_hostsizes[0] | m_hostsizes[1] | m_hostsizes[2] | m_hostsizes[3]) != 0 &&
+			  memcmp(v + 1, m_hostsizes, sizeof m_hostsizes) == 0;
+	if (payload == 0 || (!unset && !ours))
+		return;
+	// Sizes are multiples of the camera's alignment (a power of two it
+	// names; a name past 1 MiB is taken as 1 MiB).
+	const uint32_t shift = (info >> 24) & 0xFF;
+	const uint64_t align = (uint64_t)1 << (shift < 20 ? shift : 20);
+	auto down = [align](uint64_t x) { return x / align * align; };
+	auto up = [align](uint64_t x) { return (x + align - 1) / align * align; };
+	if (payload > INT32_MAX)
+		payload = INT32_MAX;
+	const uint64_t size = down(payload < U3V_MAXTRANSFER ? payload : U3V_MAXTRANSFER);
+	const uint64_t count = size ? payload / size : 0;
+	const uint64_t rest = payload - size * count;
+	const uint64_t final1 = down(rest);
+	const uint64_t final2 = rest > final1 ? align : 0;
+	const uint32_t want[6] = { v[0] ? v[0] : (uint32_t)up(leader), (uint32_t)size, (uint32_t)count,
+				   (uint32_t)final1, (uint32_t)final2, v[5] ? v[5] : (uint32_t)up(trailer) };
+	for (int i = 0; i < 6; i++) {
+		const uint64_t address = m_sirm + (i < 5 ? 0x18 + 4 * (uint64_t)i : 0x2C);
+		if (want[i] != v[i])
+			write32(address, want[i]);
+	}
+	memcpy(m_hostsizes, want + 1, sizeof m_hostsizes);
+}
+
 int grabiidc2::setup_streaminfo()
 {
 	uint32_t v = 0;
-	read32(m_sirm + 0x00, v);
-	if (read32(m_sirm + 0x10, v))
+	uint32_t info = 0;
+	read32(m_sirm + 0x00, info);
+	uint32_t leader = 0, trailer = 0;
+	if (read32(m_sirm + 0x10, v)) {
 		m_record.leaderbytes = clamp32(v);
-	read32(m_sirm + 0x18, v);
+		leader = v;
+	}
+	read32(m_sirm + 0x14, trailer);
 	uint64_t payload = 0;
 	if (u3v_read_packet(m_sirm + 0x08, &payload, 8, nullptr, -1, 0))
 		m_payloadsize = payload;
+	m_record.payloadbytes = clamp32((int64_t)(m_payloadsize > INT32_MAX ? INT32_MAX : m_payloadsize));
+	// A camera that requires a leader frames its payloads: the host
+	// sizes the transfers before the stream is enabled.
+	const bool framed = leader > 0;
+	m_record.u3vleaderbytes = framed ? clamp32(leader) : 0;
+	m_record.u3vtrailerbytes = framed ? clamp32(trailer) : 0;
+	if (framed)
+		setup_hoststreamsizes(m_payloadsize, info, leader, trailer);
+	read32(m_sirm + 0x18, v);
 	uint32_t size = 0, count = 0;
-	if (read32(m_sirm + 0x1C, size) && read32(m_sirm + 0x20, count))
+	m_record.payloadtransferbytes = 0;
+	m_record.payloadtransfercount = 0;
+	if (read32(m_sirm + 0x1C, size) && read32(m_sirm + 0x20, count)) {
 		m_record.transferbytes = clamp32((int64_t)size * count);
+		m_record.payloadtransferbytes = clamp32(size);
+		m_record.payloadtransfercount = clamp32(count);
+	}
 	if (read32(m_sirm + 0x24, v))
 		m_record.finaltransfer1bytes = clamp32(v);
 	if (read32(m_sirm + 0x28, v))
@@ -86,8 +145,10 @@ int grabiidc2::setup_streaminfo()
 		m_record.headerbytes = clamp32((uint32_t)get_headersize());
 		m_record.footerbytes = clamp32(payloadsize - m_framebytes - m_record.headerbytes);
 	}
+	// The trailer of a framed stream arrives apart from the payload and is
+	// no footer of it.
 	if (read32(m_sirm + 0x14, v))
-		m_record.trailerbytes = clamp32(v);
+		m_record.trailerbytes = framed ? 0 : clamp32(v);
 	read32(m_sirm + 0x2C, v);
 	return 1;
 }
@@ -102,6 +163,11 @@ int grabiidc2::on_prepare_buffer()
 		bytes = base + (int64_t)m_bundlegap * m_record.framespertransfer;
 	else
 		bytes = base + m_record.headerbytes + (m_record.footerbytes > 0 ? m_record.footerbytes : m_record.trailerbytes);
+	// A framed payload's transfers, rounded to the camera's alignment,
+	// fit whole.
+	const int64_t transfers = (int64_t)m_record.transferbytes + m_record.finaltransfer1bytes + m_record.finaltransfer2bytes;
+	if (m_record.u3vleaderbytes > 0 && transfers > bytes && transfers <= INT32_MAX)
+		bytes = transfers;
 	free_tables();
 	if (bytes <= 0 || bytes > INT32_MAX || m_framecount <= 0)
 		return graberr::nomemory;

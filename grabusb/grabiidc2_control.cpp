@@ -25,6 +25,13 @@ constexpr uint32_t U3V_PREFIX = 0x43563355;	// "U3VC"
 constexpr uint16_t GENCP_REQUESTACK = 0x4000;
 constexpr uint16_t GENCP_READMEM = 0x0800;
 constexpr uint16_t GENCP_WRITEMEM = 0x0802;
+constexpr uint16_t GENCP_READMEMACK = 0x0801;
+constexpr uint16_t GENCP_WRITEMEMACK = 0x0803;
+constexpr uint16_t GENCP_PENDINGACK = 0x0805;
+// Acknowledges of other requests skipped, and pending acknowledges waited
+// out, before an acknowledge is taken as it comes.
+constexpr int ACK_STALEMAX = 8;
+constexpr int ACK_PENDINGMAX = 64;
 constexpr uint16_t STATUS_TEMPERATURE = 0x4010;
 // Statuses with bit 15 set report that the camera refused the request.
 constexpr uint16_t STATUS_ERROR = 0x8000;
@@ -82,7 +89,7 @@ private:
 
 grabiidc2::grabiidc2()
 	: m_usb(nullptr), m_ctrlmutex(new syncMutex), m_cmdbuf(nullptr), m_cmdbytes(0), m_ackbuf(nullptr),
-	  m_ackbytes(0), m_devstate(0), m_lastalive(0), m_flags(0), m_maxresponsetime(0), m_sbrm(0), m_sirm(0),
+	  m_ackbytes(0), m_devstate(0), m_lastalive(0), m_flags(0), m_maxresponsetime(0), m_maxcommand(0), m_maxack(0), m_sbrm(0), m_sirm(0),
 	  m_iidc2base(0), m_payloadsize(0), m_capturebuffers(nullptr), m_capturebuffercount(0), m_capturebytes(0),
 	  m_databuffers(nullptr), m_databuffercount(0), m_acquiring(0), m_callbackobj(nullptr), m_thread(nullptr)
 {
@@ -195,8 +202,38 @@ int grabiidc2::exchange(bool write, uint64_t address, void *data, uint32_t bytes
 		m_ackbytes = ackbytes < 16 ? 16 : ackbytes;
 	}
 	uint32_t got = 0;
-	if (m_usb->receive_ack(m_ackbuf, ackbytes, timeout, &got) != 0)
-		return 0;
+	int wait = timeout;
+	for (int stale = 0, pending = 0;;) {
+		if (m_usb->receive_ack(m_ackbuf, ackbytes, wait, &got) != 0)
+			return 0;
+		if (got < ACK_HEADER)
+			break;
+		uint32_t prefix;
+		uint16_t ackid, request;
+		memcpy(&prefix, m_ackbuf, 4);
+		memcpy(&ackid, m_ackbuf + 6, 2);
+		memcpy(&request, m_ackbuf + 10, 2);
+		if (prefix != U3V_PREFIX)
+			break;
+		// An acknowledge left over from an earlier command (one that
+		// timed out) answers another request: the one of this command
+		// follows.
+		const bool known = ackid == GENCP_READMEMACK || ackid == GENCP_WRITEMEMACK || ackid == GENCP_PENDINGACK;
+		if (known && request != id && stale < ACK_STALEMAX) {
+			stale++;
+			continue;
+		}
+		// The camera needs longer: it names the time to wait for the
+		// acknowledge of the same request.
+		if (ackid == GENCP_PENDINGACK && request == id && got >= ACK_HEADER + 4 && pending < ACK_PENDINGMAX) {
+			pending++;
+			uint16_t ms;
+			memcpy(&ms, m_ackbuf + 14, 2);
+			wait = ms > 0 ? ms : timeout;
+			continue;
+		}
+		break;
+	}
 	// Only what arrived counts: a short acknowledge or an error status
 	// is a refusal, never stale bytes passed off as the register.
 	if (got < 6)
@@ -230,17 +267,27 @@ int grabiidc2::packet(bool write, uint64_t address, void *data, uint32_t bytes, 
 		return 0;
 	if (!m_usb || (bytes && !data) || bytes > (write ? WRITEMEM_MAX : READMEM_MAX))
 		return 0;
+	// A transfer longer than the camera's command or acknowledge takes
+	// goes in pieces (whole words where the limit allows).
+	uint32_t limit = write ? WRITEMEM_MAX : READMEM_MAX;
+	const uint32_t most = write ? (m_maxcommand > 20 ? m_maxcommand - 20 : 0) : (m_maxack > ACK_HEADER ? m_maxack - ACK_HEADER : 0);
+	if (most > 0 && most < limit)
+		limit = most >= 4 ? most & ~3u : most;
 	ctrl_lock g(m_ctrlmutex, nolock);
-	for (int attempt = 1; attempt <= 3; attempt++) {
-		const int r = exchange(write, address, data, bytes, status, timeout);
-		if (r > 0)
-			return 1;
-		if (r < 0)
+	uint32_t done = 0;
+	do {
+		const uint32_t n = bytes - done < limit ? bytes - done : limit;
+		int r = 0;
+		for (int attempt = 1; attempt <= 3; attempt++) {
+			r = exchange(write, address + done, static_cast<char *>(data) + done, n, status, timeout);
+			if (r != 0 || !on_resume_control(attempt))
+				break;
+		}
+		if (r <= 0)
 			return 0;
-		if (!on_resume_control(attempt))
-			break;
-	}
-	return 0;
+		done += n;
+	} while (done < bytes);
+	return 1;
 }
 
 int grabiidc2::u3v_read_packet(uint64_t address, void *dst, uint32_t bytes, uint16_t *status, int timeout, int nolock)
@@ -343,6 +390,13 @@ int grabiidc2::setup_iidc2address()
 	uint64_t capability = 0;
 	if (!u3v_read_packet(m_sbrm + 0x04, &capability, 8, nullptr, -1, 0))
 		return 0;
+	// The transfer limits: a camera that does not give them keeps the
+	// GenCP field limits.
+	uint32_t limits[2] = { 0, 0 };
+	if (u3v_read_packet(m_sbrm + 0x14, limits, 8, nullptr, -1, 0)) {
+		m_maxcommand = limits[0] >= 24 ? limits[0] : 0;
+		m_maxack = limits[1] >= 16 ? limits[1] : 0;
+	}
 	uint64_t v = 0;
 	if ((capability & 1) && u3v_read_packet(m_sbrm + 0x20, &v, 8, nullptr, -1, 0))
 		m_sirm = v;

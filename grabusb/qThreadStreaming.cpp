@@ -18,6 +18,11 @@ namespace {
 constexpr uint32_t HEADER_FIRSTREAD = 1024;
 // The part of the vendor header the thread keeps.
 constexpr uint32_t HEADER_COPY = 64;
+// Leader and trailer of a framed stream: prefixes, and the most the thread
+// takes of each.
+constexpr uint32_t U3V_LEADER = 0x4C563355;	// "U3VL"
+constexpr uint32_t U3V_TRAILER = 0x54563355;	// "U3VT"
+constexpr uint32_t FRAMING_MAX = 1024;
 
 uint32_t load32(const char *p)
 {
@@ -54,7 +59,7 @@ private:
 qThreadStreaming::qThreadStreaming(grabiidc2 *owner)
 	: qThread(0), m_owner(owner), m_callback(nullptr), m_frames(nullptr), m_framecount(0), m_capacity(0),
 	  m_footers(nullptr), m_footercount(0), m_footerentrybytes(0), m_items(nullptr), m_itemcount(0),
-	  m_itembytes(0), m_framecounter(0), m_datacounter(0), m_readyframes(0), m_lastframeindex(-1), m_stop(1),
+	  m_itembytes(0), m_framecounter(0), m_datacounter(0), m_lastblockid(-1), m_lostframes(0), m_readyframes(0), m_lastframeindex(-1), m_stop(1),
 	  m_streamflags(0), m_readsize(0)
 {
 	m_captureready.use_manualreset(1);
@@ -90,6 +95,8 @@ int qThreadStreaming::create()
 	m_readyframes = 0;
 	m_lastframeindex = -1;
 	m_datacounter = 0;
+	m_lastblockid = -1;
+	m_lostframes = 0;
 	m_stop = 0;
 	if (!qThread::create()) {
 		m_stop = 1;
@@ -223,6 +230,102 @@ void qThreadStreaming::copy_footerblock(const char *buffer, int first, uint32_t 
 	}
 }
 
+bool qThreadStreaming::is_leader(const char *p, uint32_t got)
+{
+	return got >= 16 && got <= FRAMING_MAX && load32(p) == U3V_LEADER && load16(p + 6) == got;
+}
+
+bool qThreadStreaming::is_trailer(const char *p, uint32_t got, uint64_t blockid)
+{
+	if (got < 16 || got > FRAMING_MAX || load32(p) != U3V_TRAILER || load16(p + 6) != got)
+		return false;
+	uint64_t id;
+	memcpy(&id, p + 8, 8);
+	return id == blockid;
+}
+
+void qThreadStreaming::lost_frame()
+{
+	m_lostframes++;
+	if (m_callback)
+		m_callback->on_lost_frame();
+}
+
+int qThreadStreaming::read_transfer(char *buffer, uint32_t ask, uint32_t &got, int timeout)
+{
+	got = 0;
+	for (;;) {
+		uint32_t n = 0;
+		if (!m_owner->read_stream(buffer + got, ask - got, n, timeout))
+			return 0;
+		got += n;
+		// A read shorter than asked ends the transfer.
+		if (got >= ask || n < ask - (got - n) || n == 0)
+			return 1;
+	}
+}
+
+int qThreadStreaming::framedtransfer(char *buffer, uint32_t size, const char *leader, uint32_t leaderbytes,
+				     int timeout, uint32_t &valid)
+{
+	const U3V_CAPTURERECORD &rec = m_owner->get_capturerecord();
+	uint64_t blockid;
+	memcpy(&blockid, leader + 8, 8);
+	(void)leaderbytes;
+	// The transfer schedule the host wrote: count transfers of the
+	// transfer size, then final transfers 1 and 2.
+	const int64_t count = rec.payloadtransferbytes > 0 && rec.payloadtransfercount > 0 ? rec.payloadtransfercount : 0;
+	const int64_t transfers = count + 2;
+	uint32_t filled = 0;
+	char trailer[FRAMING_MAX];
+	for (int64_t t = 0; t < transfers && filled < size; t++) {
+		const int64_t planned = t < count ? rec.payloadtransferbytes
+				      : t == count ? rec.finaltransfer1bytes : rec.finaltransfer2bytes;
+		if (planned <= 0)
+			continue;
+		const uint32_t ask = (uint64_t)planned < size - filled ? (uint32_t)planned : size - filled;
+		uint32_t got = 0;
+		if (!read_transfer(buffer + filled, ask, got, timeout) || m_stop.load())
+			return -1;
+		// The camera ended the payload early: its trailer came in
+		// place of a payload transfer.
+		if (is_trailer(buffer + filled, got, blockid)) {
+			memcpy(trailer, buffer + filled, got);
+			return endblock(trailer, got, blockid, filled, size, valid);
+		}
+		filled += got;
+		if (got < ask)
+			break;
+	}
+	// The trailer, after at most a few transfers the buffer had no room
+	// for (read into the trailer's place and let go).
+	for (int extra = 0; extra < 4; extra++) {
+		uint32_t got = 0;
+		if (!read_transfer(trailer, FRAMING_MAX, got, timeout) || m_stop.load())
+			return -1;
+		if (is_trailer(trailer, got, blockid))
+			return endblock(trailer, got, blockid, filled, size, valid);
+	}
+	return -1;
+}
+
+int qThreadStreaming::endblock(const char *trailer, uint32_t got, uint64_t blockid, uint32_t filled, uint32_t size,
+			       uint32_t &valid)
+{
+	const U3V_CAPTURERECORD &rec = m_owner->get_capturerecord();
+	uint64_t reported = 0;
+	if (got >= 28)
+		memcpy(&reported, trailer + 20, 8);
+	const unsigned status = load16(trailer + 16);
+	valid = reported < filled ? (uint32_t)reported : filled;
+	// A failed payload, or one short of the image, is a lost frame.
+	const uint64_t image = rec.payloadbytes > 0 && (uint32_t)rec.payloadbytes < size ? (uint32_t)rec.payloadbytes : size;
+	if (status != 0 || got < 28 || reported < image || reported > filled)
+		return TRANSFER_DROPPED;
+	m_lastblockid = (int64_t)blockid;
+	return TRANSFER_DONE;
+}
+
 // After a failed or empty read: pace the retry by the time the read took,
 // recover the stream and wait for the camera again. `recovered` marks an
 // image-buffer recovery in frame-index mode.
@@ -254,10 +357,27 @@ int qThreadStreaming::bulktransfer(char *buffer, uint32_t size, int timeout)
 	for (;;) {
 		uint32_t got = 0;
 		int error = 0;
+		bool framed = false;
 		const uint32_t start = qMisc::tickcount();
 		if (m_owner->read_stream(buffer + count, size - count, got, timeout, &error) && got > 0) {
+			// A block the camera frames begins with its leader.
+			if (count == 0 && is_leader(buffer, got)) {
+				char leader[FRAMING_MAX];
+				memcpy(leader, buffer, got);
+				uint32_t valid = 0;
+				const int r = framedtransfer(buffer, size, leader, got, timeout, valid);
+				if (r == TRANSFER_DROPPED)
+					return r;
+				if (r < 0) {
+					if (!recover(attempt, start, recovered))
+						return TRANSFER_FAILED;
+					continue;
+				}
+				got = valid;
+				framed = true;
+			}
 			count += got;
-			if (count < size)
+			if (count < size && !framed)
 				continue;
 			if (!(m_streamflags & STREAM_FRAMEINDEX) || footer_length() <= 0)
 				return TRANSFER_DONE;
@@ -301,6 +421,26 @@ int qThreadStreaming::bulktransfer(char *buffer, uint32_t size, char *header, in
 		int error = 0;
 		const uint32_t start = qMisc::tickcount();
 		if (m_owner->read_stream(buffer + count, ask, got, timeout, &error) && got > 0) {
+			if (count == 0 && is_leader(buffer, got)) {
+				// A framed block: its payload starts with the vendor
+				// header, the trailer gives its length.
+				char leader[FRAMING_MAX];
+				memcpy(leader, buffer, got);
+				uint32_t valid = 0;
+				const int r = framedtransfer(buffer, size, leader, got, timeout, valid);
+				if (r < 0) {
+					if (!recover(attempt, start, recovered))
+						return TRANSFER_FAILED;
+					whole = true;
+					continue;
+				}
+				memset(header, 0, HEADER_COPY);
+				uint32_t keep = (uint32_t)rec.headerbytes < HEADER_COPY ? (uint32_t)rec.headerbytes : HEADER_COPY;
+				memcpy(header, buffer, valid < keep ? valid : keep);
+				if (r == TRANSFER_DROPPED)
+					lost_frame();
+				return r;
+			}
 			if (count == 0) {
 				memset(header, 0, HEADER_COPY);
 				uint32_t keep = (uint32_t)rec.headerbytes < HEADER_COPY ? (uint32_t)rec.headerbytes : HEADER_COPY;
@@ -382,8 +522,16 @@ int qThreadStreaming::capture()
 				}
 				continue;
 			}
-		} else if (bulktransfer(buffer, m_readsize, timeout) == TRANSFER_FAILED) {
-			break;
+		} else {
+			const int r = bulktransfer(buffer, m_readsize, timeout);
+			if (r == TRANSFER_FAILED)
+				break;
+			if (r == TRANSFER_DROPPED) {
+				// The camera reported the frame failed or short.
+				lost_frame();
+				m_readyframes--;
+				continue;
+			}
 		}
 		if (rec.framelimit > 0 && counter + 1 >= rec.framelimit)
 			m_stop = 1;

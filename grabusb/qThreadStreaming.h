@@ -59,6 +59,14 @@ public:
 	int get_datacounter() const { return m_datacounter.load(); }
 	int get_lastframeindex() const { return m_lastframeindex; }
 	int get_readsize() const { return (int)m_readsize; }
+	// Block id of the last framed payload taken (-1 none), framed
+	// payloads the camera reported failed or short.
+	int64_t get_lastblockid() const { return m_lastblockid.load(); }
+	int get_lostframes() const { return m_lostframes.load(); }
+	// Whether `got` bytes at `p` are a leader, or the trailer of block
+	// `blockid` (camera lengths checked against what arrived).
+	static bool is_leader(const char *p, uint32_t got);
+	static bool is_trailer(const char *p, uint32_t got, uint64_t blockid);
 	const std::atomic<int> &stopflag() const { return m_stop; }
 
 	// A sleep of the streaming path that never ends the thread by itself.
@@ -69,6 +77,17 @@ private:
 	// What to do after a failed read: 1 read again, 0 give up.
 	int recover(int &attempt, uint32_t start, bool &recovered);
 	int footer_length() const;
+	// The rest of a framed block after its leader: the payload transfers
+	// into `buffer` (at most `size` bytes), then the trailer. TRANSFER_DONE
+	// with the valid payload bytes in `valid`, TRANSFER_DROPPED for a
+	// payload the camera reported failed or short, -1 when a read failed.
+	int framedtransfer(char *buffer, uint32_t size, const char *leader, uint32_t leaderbytes, int timeout,
+			   uint32_t &valid);
+	// One transfer of at most `ask` bytes (reads joined until it ends).
+	int read_transfer(char *buffer, uint32_t ask, uint32_t &got, int timeout);
+	void lost_frame();
+	// The block's end by its trailer (`got` bytes).
+	int endblock(const char *trailer, uint32_t got, uint64_t blockid, uint32_t filled, uint32_t size, uint32_t &valid);
 
 	grabiidc2 *m_owner;
 	grabiidc_callback *m_callback;
@@ -83,6 +102,8 @@ private:
 	int m_itembytes;
 	std::atomic<int> m_framecounter;
 	std::atomic<int> m_datacounter;
+	std::atomic<int64_t> m_lastblockid;
+	std::atomic<int> m_lostframes;
 	int m_readyframes;
 	int m_lastframeindex;
 	std::atomic<int> m_stop;
