@@ -270,6 +270,10 @@ int LIBUSB::close(int)
 	std::unique_lock<std::shared_mutex> g(m_handlelock);
 	if (!m_handle)
 		return 0;
+	if (m_kind == 2) {
+		usb_release_interface(m_handle, 2);
+		usb_release_interface(m_handle, 1);
+	}
 	usb_release_interface(m_handle, 0);
 	usb_reset(m_handle);
 	// The file goes back too: a closed transport keeps nothing open.

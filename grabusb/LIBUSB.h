@@ -87,6 +87,9 @@ public:
 	static int gethandles(tagLIBUSBINFO *&list, int &count);
 	static int getsupportcamera(struct usb_device *device, tagLIBUSBINFO *record);
 	static void getendpoint(struct usb_device *device, tagLIBUSBINFO *record);
+	// Claims the interfaces after the first that have endpoints: 1 when
+	// every claim held.
+	static int claim_streaming(usb_dev_handle *handle, struct usb_device *device);
 	static void _getstring(usb_dev_handle *handle, tagLIBUSBINFO *record);
 	static void _purge_bulkread(usb_dev_handle *handle, const tagLIBUSBINFO *record);
 	static int terminate();

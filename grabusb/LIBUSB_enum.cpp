@@ -123,6 +123,19 @@ void LIBUSB::getendpoint(struct usb_device *device, tagLIBUSBINFO *record)
 	}
 }
 
+int LIBUSB::claim_streaming(usb_dev_handle *handle, struct usb_device *device)
+{
+	const struct usb_config_descriptor *config = device->config;
+	for (int i = 1; i < config->bNumInterfaces && i < 3; i++) {
+		const struct usb_interface &intf = config->interface[i];
+		if (intf.num_altsetting < 1 || intf.altsetting[0].bNumEndpoints == 0)
+			continue;
+		if (usb_claim_interface(handle, intf.altsetting[0].bInterfaceNumber) < 0)
+			return 0;
+	}
+	return 1;
+}
+
 void LIBUSB::_getstring(usb_dev_handle *handle, tagLIBUSBINFO *record)
 {
 	uint8_t d[18];
@@ -193,6 +206,12 @@ int LIBUSB::enumerate(tagLIBUSBINFO *list, int max)
 				continue;
 			}
 			getendpoint(dev, &record);
+			// A USB3 Vision camera's event and stream endpoints belong
+			// to interfaces of their own: those are claimed too.
+			if (record.kind == 2 && !claim_streaming(h, dev)) {
+				usb_close(h);
+				continue;
+			}
 			if (record.method == 1 && record.kind == 1)
 				_purge_bulkread(h, &record);
 			_getstring(h, &record);

@@ -64,7 +64,12 @@ TEST_F(Transport, ForeignDevicesAreNeverConfiguredOrClaimed)
 		EXPECT_FALSE(has(*d, usbsim_event::CLAIM));
 		EXPECT_FALSE(has(*d, usbsim_event::CONTROL));
 	}
-	EXPECT_TRUE(has(c, usbsim_event::CLAIM));
+	// The USB3 Vision camera's control, event and stream interfaces, each
+	// holding endpoints the transport uses.
+	std::vector<uint32_t> claimed;
+	for (const usbsim_event &e : c.events(usbsim_event::CLAIM))
+		claimed.push_back(e.c);
+	EXPECT_EQ((std::vector<uint32_t>{ 0, 1, 2 }), claimed);
 	close_list(list, count);
 }
 
