@@ -70,8 +70,6 @@ void grabiidc2::setup_hoststreamsizes(uint64_t payload, uint32_t info, uint32_t 
 	const bool unset = v[1] == 0 && v[2] == 0 && v[3] == 0 && v[4] == 0;
 	const bool ours = (m_hostsizes[0] | m_hostsizes[1] | m_hostsizes[2] | m_hostsizes[3]) != 0 &&
 			  memcmp(v + 1, m_hostsizes, sizeof m_hostsizes) == 0;
-	if (payload == 0 || (!unset && !ours))
-		return;
 	// Sizes are multiples of the camera's alignment (a power of two it
 	// names; a name past 1 MiB is taken as 1 MiB).
 	const uint32_t shift = (info >> 24) & 0xFF;
@@ -85,14 +83,19 @@ void grabiidc2::setup_hoststreamsizes(uint64_t payload, uint32_t info, uint32_t 
 	const uint64_t rest = payload - size * count;
 	const uint64_t final1 = down(rest);
 	const uint64_t final2 = rest > final1 ? align : 0;
-	const uint32_t want[6] = { v[0] ? v[0] : (uint32_t)up(leader), (uint32_t)size, (uint32_t)count,
-				   (uint32_t)final1, (uint32_t)final2, v[5] ? v[5] : (uint32_t)up(trailer) };
+	// Transfer sizes the camera set itself stay; the leader and trailer
+	// maxima are the host's whenever the camera left them 0.
+	const bool transfers = payload != 0 && (unset || ours);
+	const uint32_t want[6] = { v[0] ? v[0] : (uint32_t)up(leader), transfers ? (uint32_t)size : v[1],
+				   transfers ? (uint32_t)count : v[2], transfers ? (uint32_t)final1 : v[3],
+				   transfers ? (uint32_t)final2 : v[4], v[5] ? v[5] : (uint32_t)up(trailer) };
 	for (int i = 0; i < 6; i++) {
 		const uint64_t address = m_sirm + (i < 5 ? 0x18 + 4 * (uint64_t)i : 0x2C);
 		if (want[i] != v[i])
 			write32(address, want[i]);
 	}
-	memcpy(m_hostsizes, want + 1, sizeof m_hostsizes);
+	if (transfers)
+		memcpy(m_hostsizes, want + 1, sizeof m_hostsizes);
 }
 
 int grabiidc2::setup_streaminfo()
@@ -163,11 +166,6 @@ int grabiidc2::on_prepare_buffer()
 		bytes = base + (int64_t)m_bundlegap * m_record.framespertransfer;
 	else
 		bytes = base + m_record.headerbytes + (m_record.footerbytes > 0 ? m_record.footerbytes : m_record.trailerbytes);
-	// A framed payload's transfers, rounded to the camera's alignment,
-	// fit whole.
-	const int64_t transfers = (int64_t)m_record.transferbytes + m_record.finaltransfer1bytes + m_record.finaltransfer2bytes;
-	if (m_record.u3vleaderbytes > 0 && transfers > bytes && transfers <= INT32_MAX)
-		bytes = transfers;
 	free_tables();
 	if (bytes <= 0 || bytes > INT32_MAX || m_framecount <= 0)
 		return graberr::nomemory;

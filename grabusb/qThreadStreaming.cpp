@@ -256,11 +256,15 @@ int qThreadStreaming::read_transfer(char *buffer, uint32_t ask, uint32_t &got, i
 	got = 0;
 	for (;;) {
 		uint32_t n = 0;
+		// A read shorter than the transport's request ends the
+		// transfer (requests are bounded by the largest bulk read).
+		uint32_t want = ask - got;
+		if (LIBUSB::g_max_bulksize > 0 && want > (uint32_t)LIBUSB::g_max_bulksize)
+			want = (uint32_t)LIBUSB::g_max_bulksize;
 		if (!m_owner->read_stream(buffer + got, ask - got, n, timeout))
 			return 0;
 		got += n;
-		// A read shorter than asked ends the transfer.
-		if (got >= ask || n < ask - (got - n) || n == 0)
+		if (got >= ask || n < want || n == 0)
 			return 1;
 	}
 }

@@ -325,6 +325,7 @@ TEST_F(Stream, HeaderTotalsTheBufferCannotHoldAreDropped)
 {
 	u3vcam_config c;
 	c.headerbytes = 64;
+	c.framed = false;  // the vendor header's total sizes the payload
 	session s("S09", c, 0);
 	s.v.cam->header_total(0, 0x7FFFFFF0);
 	s.v.cam->header_total(1, 8);

@@ -89,7 +89,7 @@ struct u3vcam_config
 	// the host wrote into the streaming registers (which the camera then
 	// leaves at 0 for the host). Off: the payload alone, as one transfer
 	// of the sizes above.
-	bool framed = false;
+	bool framed = true;
 	uint64_t manifest = 0x30000;	// manifest table; the description after it
 	uint64_t features = 0x40000;	// the standard features' registers
 	uint32_t maxcommand = 0x10400;	// longest command and acknowledge
