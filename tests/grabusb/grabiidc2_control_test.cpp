@@ -405,3 +405,86 @@ TEST_F(Control, OperationsNotServed)
 }
 
 } // namespace
+
+namespace {
+
+// Acknowledges that are not yet the answer: a pending acknowledge names the
+// time to wait for the real one, an acknowledge of another request (left by
+// an earlier command) is passed over. Either way the register's value
+// arrives, with one command and no recovery.
+TEST_F(Control, PendingAndStaleAcknowledgesAreWaitedOutAndSkipped)
+{
+	struct fault
+	{
+		const char *serial;
+		int pending, stale;
+	} faults[] = { { "C20", 1, 0 }, { "C21", 3, 0 }, { "C22", 0, 1 }, { "C23", 1, 1 } };
+	for (const fault &f : faults) {
+		vision_grabber v(f.serial);
+		ASSERT_EQ(1, v.g->initialize("")) << f.serial;
+		v.cam->set_register(0x5000, 0x12345678);
+		v.cam->clear_events();
+		v.cam->pending_acks(f.pending, 200);
+		v.cam->stale_acks(f.stale);
+		uint32_t value = 0;
+		uint16_t status = 0xFFFF;
+		ASSERT_EQ(1, v.g->u3v_read_packet(0x5000, &value, 4, &status, -1, 0)) << f.serial;
+		EXPECT_EQ(0x12345678u, value) << f.serial;
+		EXPECT_EQ(0, status) << f.serial;
+		EXPECT_EQ(1u, commands(*v.cam).size()) << f.serial;
+		EXPECT_TRUE(v.cam->events(usbsim_event::RESETEP).empty()) << f.serial;
+		// A write the same way.
+		v.cam->pending_acks(f.pending, 200);
+		v.cam->stale_acks(f.stale);
+		value = 0xA5A5A5A5;
+		ASSERT_EQ(1, v.g->u3v_write_packet(0x5000, &value, 4, &status, -1, 0)) << f.serial;
+		value = 0;
+		ASSERT_EQ(1, v.g->u3v_read_packet(0x5000, &value, 4, &status, -1, 0)) << f.serial;
+		EXPECT_EQ(0xA5A5A5A5u, value) << f.serial;
+	}
+}
+
+// Transfers longer than the camera's command or acknowledge limit go in
+// pieces that each fit, and the bytes arrive whole.
+TEST_F(Control, TransfersBeyondTheCameraLimitsAreSplit)
+{
+	u3vcam_config c;
+	c.maxcommand = 20 + 32;
+	c.maxack = 12 + 64;
+	vision_grabber v("C24", c);
+	ASSERT_EQ(1, v.g->initialize(""));
+	std::vector<uint8_t> out(100), in(100, 0);
+	for (size_t i = 0; i < out.size(); i++)
+		out[i] = (uint8_t)(i * 7 + 1);
+	v.cam->clear_events();
+	ASSERT_EQ(1, v.g->u3v_write_packet(0x6000, out.data(), 100, nullptr, -1, 0));
+	ASSERT_EQ(1, v.g->u3v_read_packet(0x6000, in.data(), 100, nullptr, -1, 0));
+	EXPECT_EQ(out, in);
+	std::vector<std::pair<uint64_t, size_t>> writes, reads;
+	for (const gencp &g : commands(*v.cam)) {
+		EXPECT_LE(g.bytes, c.maxcommand);
+		if (g.id == 0x0802)
+			writes.emplace_back(g.address, g.data.size());
+		else
+			reads.emplace_back(g.address, g.count);
+	}
+	EXPECT_EQ((std::vector<std::pair<uint64_t, size_t>>{ { 0x6000, 32 }, { 0x6020, 32 }, { 0x6040, 32 }, { 0x6060, 4 } }),
+		  writes);
+	EXPECT_EQ((std::vector<std::pair<uint64_t, size_t>>{ { 0x6000, 64 }, { 0x6040, 36 } }), reads);
+}
+
+// A standard camera answers an address it does not have as invalid: the
+// read fails with that status and without recovery.
+TEST_F(Control, InvalidAddressIsARefusal)
+{
+	vision_grabber v("C25");
+	ASSERT_EQ(1, v.g->initialize(""));
+	v.cam->clear_events();
+	uint32_t value = 0;
+	uint16_t status = 0;
+	EXPECT_EQ(0, v.g->u3v_read_packet(0x7FFF0000, &value, 4, &status, -1, 0));
+	EXPECT_EQ(0x8003, status);
+	EXPECT_EQ(1u, commands(*v.cam).size());
+}
+
+} // namespace

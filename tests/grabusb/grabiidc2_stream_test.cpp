@@ -456,3 +456,110 @@ TEST_F(Stream, CapturesRepeatOnTheSameBuffers)
 }
 
 } // namespace
+
+namespace {
+
+// The last value written at `address`; 0 (the camera's) when none was.
+uint32_t last_write(const u3vcam &cam, uint64_t address, size_t *at = nullptr)
+{
+	uint32_t v = 0;
+	const auto writes = cam.register_writes();
+	for (size_t i = 0; i < writes.size(); i++) {
+		if (writes[i].first == address && writes[i].second.size() == 4) {
+			memcpy(&v, writes[i].second.data(), 4);
+			if (at)
+				*at = i;
+		}
+	}
+	return v;
+}
+
+// The same camera framing its payloads (leader, payload transfers,
+// trailer) or sending them bare: the same images, frame indexes and
+// footers, and with framing the block ids of the leaders.
+TEST_F(Stream, FramedAndBarePayloadsGiveTheSameFramesAndStamps)
+{
+	std::vector<std::vector<uint8_t>> footers[2];
+	for (int framed : { 1, 0 }) {
+		u3vcam_config c;
+		c.framed = framed != 0;
+		c.footerbytes = 32;
+		c.indexform = 2;
+		session s(framed ? "S30a" : "S30b", c, SNAP | FRAMEINDEX);
+		std::vector<std::vector<uint8_t>> entries(3, std::vector<uint8_t>(32, 0xEE));
+		void *pointers[3] = { entries[0].data(), entries[1].data(), entries[2].data() };
+		ASSERT_EQ(1, s.v.g->attach_footerbuffer(pointers, 3, 1, 32)) << framed;
+		ASSERT_EQ(1, s.start(3)) << framed;
+		qThreadStreaming *t = s.v.g->get_streamingthread();
+		ASSERT_EQ(1, t->wait_aborted(10000)) << framed;
+		ASSERT_EQ(3u, s.ev.frames.size()) << framed;
+		for (int i = 0; i < 3; i++)
+			EXPECT_TRUE(is_image(s.ev.frames[i], i)) << framed << " " << i;
+		EXPECT_EQ(2, t->get_lastframeindex()) << framed;
+		EXPECT_EQ(framed ? 2 : -1, t->get_lastblockid()) << framed;
+		EXPECT_EQ(0, t->get_lostframes()) << framed;
+		footers[framed] = entries;
+	}
+	EXPECT_EQ(footers[0], footers[1]);
+}
+
+// Stream sizes the camera leaves to the host: written before the stream
+// is enabled, as multiples of the camera's alignment, holding the leader,
+// the payload (its rest past whole transfers in the final transfers) and
+// the trailer; the frames arrive whole.
+TEST_F(Stream, HostWritesTheStreamSizesBeforeEnablingTheStream)
+{
+	struct row
+	{
+		const char *serial;
+		uint32_t alignshift, width, height;
+		uint32_t leader, size, count, final1, final2, trailer;
+	} rows[] = {
+		{ "S31a", 0, 64, 8, 52, 1024, 1, 0, 0, 32 },
+		{ "S31b", 4, 60, 7, 64, 832, 1, 0, 16, 32 },
+		{ "S31c", 3, 30, 5, 56, 296, 1, 0, 8, 32 },
+	};
+	for (const row &r : rows) {
+		u3vcam_config c;
+		c.alignshift = r.alignshift;
+		c.imagebytes = r.width * r.height * 2;
+		session s(r.serial, c, 0, 4, (int)r.width, (int)r.height);
+		ASSERT_EQ(1, s.start(0)) << r.serial;
+		ASSERT_TRUE(s.wait_frames(3)) << r.serial;
+		s.stop();
+		for (int i = 0; i < 3; i++)
+			EXPECT_TRUE(is_image(s.ev.frames[i], i)) << r.serial << " " << i;
+		const uint64_t si = c.sirm;
+		size_t sizeat = 0, enableat = 0;
+		EXPECT_EQ(r.leader, last_write(*s.v.cam, si + 0x18)) << r.serial;
+		EXPECT_EQ(r.size, last_write(*s.v.cam, si + 0x1C, &sizeat)) << r.serial;
+		EXPECT_EQ(r.count, last_write(*s.v.cam, si + 0x20)) << r.serial;
+		EXPECT_EQ(r.final1, last_write(*s.v.cam, si + 0x24)) << r.serial;
+		EXPECT_EQ(r.final2, last_write(*s.v.cam, si + 0x28)) << r.serial;
+		EXPECT_EQ(r.trailer, last_write(*s.v.cam, si + 0x2C)) << r.serial;
+		const auto writes = s.v.cam->register_writes();
+		for (size_t i = 0; i < writes.size(); i++)
+			if (writes[i].first == si + 0x04 && writes[i].second.size() == 4 && (writes[i].second[0] & 1)) {
+				enableat = i;
+				break;
+			}
+		EXPECT_LT(sizeat, enableat) << r.serial;
+	}
+}
+
+// A trailer that reports the payload failed: that frame is counted lost
+// and the stream goes on with the next.
+TEST_F(Stream, TrailerStatusOtherThanSuccessLosesTheFrame)
+{
+	session s("S32", u3vcam_config(), 0);
+	s.v.cam->trailer_status(1, 0xA001);
+	ASSERT_EQ(1, s.start(0));
+	ASSERT_TRUE(s.wait_frames(3));
+	s.stop();
+	EXPECT_TRUE(is_image(s.ev.frames[0], 0));
+	EXPECT_TRUE(is_image(s.ev.frames[1], 2));
+	EXPECT_TRUE(is_image(s.ev.frames[2], 3));
+	EXPECT_EQ(1, s.v.g->get_streamingthread()->get_lostframes());
+}
+
+} // namespace
