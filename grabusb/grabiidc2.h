@@ -65,6 +65,8 @@ public:
 
 	// Set-up by the module, in this order.
 	int setup(const tagLIBUSBINFO &info);
+	// Set-up over a transport of the caller's making (owned from then on).
+	int setup(LIBUSB *transport);
 	int initialize(const char *text);
 	int uninitialize();
 	int set_slave_grabimpl(grabiidc2 *slave);

@@ -125,7 +125,10 @@ int grabiidc2::setup_streaminfo()
 	m_record.payloadtransferbytes = 0;
 	m_record.payloadtransfercount = 0;
 	if (read32(m_sirm + 0x1C, size) && read32(m_sirm + 0x20, count)) {
-		m_record.transferbytes = clamp32((int64_t)size * count);
+		// Two 32-bit camera values: their product needs 64 bits
+		// unsigned.
+		const uint64_t product = (uint64_t)size * count;
+		m_record.transferbytes = product > INT32_MAX ? INT32_MAX : (int32_t)product;
 		m_record.payloadtransferbytes = clamp32(size);
 		m_record.payloadtransfercount = clamp32(count);
 	}

@@ -124,6 +124,12 @@ int grabiidc2::setup(const tagLIBUSBINFO &info)
 	return 1;
 }
 
+int grabiidc2::setup(LIBUSB *transport)
+{
+	m_usb = transport;
+	return m_usb ? 1 : 0;
+}
+
 int grabiidc2::initialize(const char *)
 {
 	if (!m_usb || !setup_iidc2address())

@@ -289,7 +289,7 @@ int qThreadStreaming::framedtransfer(char *buffer, uint32_t size, const char *le
 			continue;
 		const uint32_t ask = (uint64_t)planned < size - filled ? (uint32_t)planned : size - filled;
 		uint32_t got = 0;
-		if (!read_transfer(buffer + filled, ask, got, timeout) || m_stop.load())
+		if (!read_transfer(buffer + filled, ask, got, timeout))
 			return -1;
 		// The camera ended the payload early: its trailer came in
 		// place of a payload transfer.
@@ -305,7 +305,7 @@ int qThreadStreaming::framedtransfer(char *buffer, uint32_t size, const char *le
 	// for (read into the trailer's place and let go).
 	for (int extra = 0; extra < 4; extra++) {
 		uint32_t got = 0;
-		if (!read_transfer(trailer, FRAMING_MAX, got, timeout) || m_stop.load())
+		if (!read_transfer(trailer, FRAMING_MAX, got, timeout))
 			return -1;
 		if (is_trailer(trailer, got, blockid))
 			return endblock(trailer, got, blockid, filled, size, valid);

@@ -563,3 +563,20 @@ TEST_F(Stream, TrailerStatusOtherThanSuccessLosesTheFrame)
 }
 
 } // namespace
+
+namespace {
+
+// Payload transfer size and count are two 32-bit camera values: their
+// product is taken in 64 bits and bounded, never overflowed.
+TEST_F(Stream, HugeTransferSizeTimesCountIsBounded)
+{
+	u3vcam_config c;
+	c.framed = false;
+	session s("S33", c, 0);
+	s.v.cam->set_register(c.sirm + 0x1C, 0xA0A0A0A0u);
+	s.v.cam->set_register(c.sirm + 0x20, 0xF0F0F0F0u);
+	ASSERT_EQ(1, s.v.g->setup_streaminfo());
+	EXPECT_EQ(INT32_MAX, s.v.g->get_capturerecord().transferbytes);
+}
+
+} // namespace
