@@ -26,20 +26,21 @@ uint32_t sirm_write(const u3vcam &cam, uint64_t offset)
 			seen = true;
 		}
 	}
-	return seen ? v : 0xFFFFFFFFu;
+	return seen ? v : 0;
 }
 
-TEST(Aravis, FindsDescribesAndStreamsTheSimulatedCamera)
+// One camera, found, described and streaming `frames` frames.
+void find_describe_stream(const char *serial, uint32_t width, uint32_t height, uint32_t alignshift, int frames)
 {
-	usbsim::instance();
 	usbsim_spec spec;
-	spec.serial = "A0815";
+	spec.serial = serial;
 	u3vcam_config config;
 	config.framed = true;
-	config.width = 40;
-	config.height = 600;
-	config.pixelformat = 0x01080001;  // Mono8: 24000 bytes, two 16 KiB URBs and a part
-	config.imagebytes = 40 * 600;
+	config.width = width;
+	config.height = height;
+	config.pixelformat = 0x01080001;  // Mono8
+	config.imagebytes = width * height;
+	config.alignshift = alignshift;
 	u3vcam cam(spec, config);
 	ASSERT_FALSE(cam.plug().empty());
 
@@ -47,8 +48,8 @@ TEST(Aravis, FindsDescribesAndStreamsTheSimulatedCamera)
 	int found = -1;
 	for (unsigned i = 0; i < arv_get_n_devices(); i++) {
 		const char *protocol = arv_get_device_protocol(i);
-		const char *serial = arv_get_device_serial_nbr(i);
-		if (protocol && serial && std::string(protocol) == "USB3Vision" && spec.serial == serial)
+		const char *sn = arv_get_device_serial_nbr(i);
+		if (protocol && sn && std::string(protocol) == "USB3Vision" && spec.serial == sn)
 			found = (int)i;
 	}
 	ASSERT_GE(found, 0) << "Aravis lists no USB3 Vision device of serial " << spec.serial;
@@ -66,11 +67,11 @@ TEST(Aravis, FindsDescribesAndStreamsTheSimulatedCamera)
 	EXPECT_EQ(spec.manufacturer, arv_camera_get_vendor_name(camera, &error));
 	EXPECT_EQ(spec.product, arv_camera_get_model_name(camera, &error));
 	EXPECT_EQ(spec.serial, arv_device_get_string_feature_value(device, "DeviceSerialNumber", &error));
-	EXPECT_EQ(40, arv_camera_get_integer(camera, "Width", &error));
-	EXPECT_EQ(600, arv_camera_get_integer(camera, "Height", &error));
+	EXPECT_EQ((gint64)width, arv_camera_get_integer(camera, "Width", &error));
+	EXPECT_EQ((gint64)height, arv_camera_get_integer(camera, "Height", &error));
 	EXPECT_STREQ("Mono8", arv_camera_get_pixel_format_as_string(camera, &error));
 	const unsigned payload = arv_camera_get_payload(camera, &error);
-	ASSERT_EQ(40u * 600u, payload);
+	ASSERT_EQ(width * height, payload);
 	ASSERT_EQ(nullptr, error) << error->message;
 
 	ArvStream *stream = arv_camera_create_stream(camera, nullptr, nullptr, &error);
@@ -82,9 +83,9 @@ TEST(Aravis, FindsDescribesAndStreamsTheSimulatedCamera)
 	ASSERT_EQ(nullptr, error) << error->message;
 
 	std::vector<guint64> ids;
-	for (int n = 0; n < 6; n++) {
+	for (int n = 0; n < frames; n++) {
 		// A bound on a lost stream, not a measure of speed.
-		ArvBuffer *b = arv_stream_timeout_pop_buffer(stream, 20000000);
+		ArvBuffer *b = arv_stream_timeout_pop_buffer(stream, 60000000);
 		ASSERT_NE(nullptr, b) << "frame " << n << " never arrived";
 		EXPECT_EQ(ARV_BUFFER_STATUS_SUCCESS, arv_buffer_get_status(b));
 		size_t bytes = 0;
@@ -93,8 +94,8 @@ TEST(Aravis, FindsDescribesAndStreamsTheSimulatedCamera)
 		ids.push_back(id);
 		EXPECT_EQ(payload, bytes);
 		EXPECT_EQ((id + 1) * 1000000u, arv_buffer_get_timestamp(b));
-		EXPECT_EQ(40, arv_buffer_get_image_width(b));
-		EXPECT_EQ(600, arv_buffer_get_image_height(b));
+		EXPECT_EQ((gint)width, arv_buffer_get_image_width(b));
+		EXPECT_EQ((gint)height, arv_buffer_get_image_height(b));
 		size_t wrong = 0;
 		for (size_t i = 0; i < bytes; i++)
 			wrong += data[i] != u3v_pattern((int64_t)id, (int64_t)i);
@@ -105,7 +106,6 @@ TEST(Aravis, FindsDescribesAndStreamsTheSimulatedCamera)
 	EXPECT_EQ(nullptr, error);
 	g_object_unref(stream);
 	g_object_unref(camera);
-	arv_shutdown();
 
 	// Frames in order, none lost; the host wrote its stream sizes, which
 	// hold the payload.
@@ -115,6 +115,16 @@ TEST(Aravis, FindsDescribesAndStreamsTheSimulatedCamera)
 	EXPECT_GE(sirm_write(cam, 0x2C), U3V_TRAILERBYTES);
 	EXPECT_GE((uint64_t)sirm_write(cam, 0x1C) * sirm_write(cam, 0x20) + sirm_write(cam, 0x24) + sirm_write(cam, 0x28),
 		  (uint64_t)payload);
+}
+
+// Frames of two 16 KiB URBs and a part; frames larger than one payload
+// transfer (several transfers and a final one) at an alignment of 8.
+TEST(Aravis, FindsDescribesAndStreamsTheSimulatedCamera)
+{
+	usbsim::instance();
+	find_describe_stream("A0815", 40, 600, 0, 6);
+	find_describe_stream("A0816", 1100, 1000, 3, 2);
+	arv_shutdown();
 }
 
 } // namespace
