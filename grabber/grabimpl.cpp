@@ -268,6 +268,7 @@ int grabimpl::allocbuffer(GRABAREA &source, GRABAREA &target, int frames, void *
 		return r;
 	delete_copyimage();
 	choose_copyimage(source, target);
+	share_copybands();
 	return 1;
 }
 
@@ -277,8 +278,11 @@ int grabimpl::allocbuffer(GRABAREA &source, GRABAREA *targets, int count, int fr
 	if (r < 0)
 		return r;
 	delete_copyimage();
-	if (targets && count > 0)
-		return choose_copyimage_multiview(source, targets, count);
+	if (targets && count > 0) {
+		r = choose_copyimage_multiview(source, targets, count);
+		share_copybands();
+		return r;
+	}
 	return 1;
 }
 

@@ -146,6 +146,9 @@ public:
 	// started with the first such copy (null when they cannot be had).
 	copybands *get_copybands();
 	void delete_copybands();
+	// Gives the copy object the workers for its frame-sized copies (those
+	// of a capture buffer worth splitting start them).
+	void share_copybands();
 	// Hands a processing record to the copy object.
 	int copyimage_procdata(void *record);
 	// Chooses the copy object after a two-area allocation.

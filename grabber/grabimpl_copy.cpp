@@ -224,6 +224,13 @@ void grabimpl::delete_copybands()
 	delete m_copybands.exchange(nullptr);
 }
 
+void grabimpl::share_copybands()
+{
+	if (m_copyimage)
+		m_copyimage->set_copybands(splitcopy_worth(m_framebytes) ? get_copybands()
+									: m_copybands.load(std::memory_order_acquire));
+}
+
 int grabimpl::copy_frame_direct(void *dst, int dstrowbytes, void *src, int left, int top, int width, int height)
 {
 	streamtype st;

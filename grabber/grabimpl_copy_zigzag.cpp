@@ -1,8 +1,9 @@
 // Zigzag and sensor-correction copies of the default grabber.
 #include "grabimpl.h"
 
+#include "copywalk.h"
 #include "grabimpl_copy.h"
-#include "intelipp.h"
+#include "splitcopy.h"
 
 using namespace grabcopy;
 
@@ -13,6 +14,10 @@ int grabimpl::do_copy_frame_zigzag(void *dst, int dstrowbytes, const char *src, 
 	get_grabout_streamtype(st);
 	const int64_t limit = source_bytes(*this);
 	const int n = m_zigzagcount < 0 ? 0 : (m_zigzagcount > 8 ? 8 : m_zigzagcount);
+	// Each segment is a walk of whole rows; all of them are one copy, split
+	// over the copy workers when frame-sized.
+	copywalk walks[8];
+	int64_t bytes = 0;
 	int64_t e = 0;
 	for (int i = 0; i < n; i++) {
 		const int64_t o = (int64_t)i * m_zigzagstep + m_zigzag[i][0];
@@ -25,10 +30,23 @@ int grabimpl::do_copy_frame_zigzag(void *dst, int dstrowbytes, const char *src, 
 		// Segments land side by side inside the destination row.
 		if (!rows_fit(from, srcrowbytes, height, b, limit) || to + b > dstrowbytes)
 			return outside;
-		iipp_copyframe(src + from, srcrowbytes, static_cast<char *>(dst) + to, dstrowbytes, b, height);
+		copywalk &k = walks[i];
+		k.start = from;
+		k.rowstep = srcrowbytes;
+		k.pixels = 1;
+		k.rows = height;
+		k.dstoffset = (int32_t)to;
+		k.dstrowbytes = dstrowbytes;
+		k.samplebytes = b;
+		bytes += k.outputbytes();
 		e += w;
 	}
-	return 1;
+	copywalk_set set;
+	set.walks = walks;
+	set.count = n;
+	copybands *bands = splitcopy_worth(bytes) ? get_copybands() : m_copybands.load(std::memory_order_acquire);
+	const int r = copywalk_run(bands, set, dst, src);
+	return r < 0 ? r : 1;
 }
 
 int grabimpl::do_copy_ingaas_correction(void *dst, int dstrowbytes, const char *src, int srcrowbytes, int width,

@@ -1,6 +1,7 @@
 #include "copyimage.h"
 
 #include "imagingerr.h"
+#include "splitcopy.h"
 #include "intelipp.h"
 
 copyimage::copyimage() = default;
@@ -66,9 +67,11 @@ int copyimage::copy_frame(void *dst, const char *src, void *)
 {
 	if (!m_valid || !m_plainfits)
 		return imgerr::unreach;
-	iipp_copyframe(src + m_srcoffset, m_srcrowstep, static_cast<char *>(dst) + m_dstoffset,
-		       m_dstrowbytes, m_copybytes, m_rows);
-	return imgerr::success;
+	if (m_rows <= 0 || m_copybytes <= 0)
+		return imgerr::success;
+	const int r = splitcopy_rows(m_bands, static_cast<char *>(dst) + m_dstoffset, m_dstrowbytes, src + m_srcoffset,
+				     m_srcrowstep, (size_t)m_copybytes, m_rows);
+	return r < 0 ? r : imgerr::success;
 }
 
 int copyimage::set_procdata(COPYIMG_PROCHDR *)

@@ -63,7 +63,9 @@ int copyimage_interleave_bothside_nocontinuous::copy_frame(void *dst, const char
 {
 	if (!m_valid)
 		return imgerr::unreach;
-	m_run[0].copy(dst, src);
-	m_run[1].copy(dst, src);
-	return imgerr::success;
+	copywalk_set set;
+	set.walks = m_run;
+	set.count = 2;
+	const int r = copywalk_run(m_bands, set, dst, src);
+	return r < 0 ? r : imgerr::success;
 }

@@ -57,6 +57,9 @@ int copyimage_orientaion::copy_frame(void *dst, const char *src, void *)
 {
 	if (!m_valid)
 		return imgerr::unreach;
-	m_walk.copy(dst, src);
-	return imgerr::success;
+	copywalk_set set;
+	set.walks = &m_walk;
+	set.count = 1;
+	const int r = copywalk_run(m_bands, set, dst, src);
+	return r < 0 ? r : imgerr::success;
 }

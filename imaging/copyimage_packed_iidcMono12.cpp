@@ -11,12 +11,12 @@ copyimage_packed_iidcMono12::copyimage_packed_iidcMono12(int packtype)
 	: m_packtype(packtype)
 {
 	if (packtype == MONO12PACKTYPE_2)
-		m_bands = new (std::nothrow) copybands();
+		m_packbands = new (std::nothrow) copybands();
 }
 
 copyimage_packed_iidcMono12::~copyimage_packed_iidcMono12()
 {
-	delete m_bands;
+	delete m_packbands;
 }
 
 void copyimage_packed_iidcMono12::prepare_lut()
@@ -143,8 +143,8 @@ int copyimage_packed_iidcMono12::copy_frame(void *dst, const char *src, void *)
 			/* The work a split would share: the output bytes, or nothing
 			 * when one thread unpacks at memory speed. */
 			const int64_t work = packedband_at_memory_speed(job) ? 0 : (int64_t)m_rows * m_samples * 2;
-			if (m_bands && m_rows > 16 && m_bands->worth_splitting(work)) {
-				int r = m_bands->run(packedband_rows, &job, m_rows);
+			if (m_packbands && m_rows > 16 && m_packbands->worth_splitting(work)) {
+				int r = m_packbands->run(packedband_rows, &job, m_rows);
 				if (r < 0)
 					return r;
 			} else {

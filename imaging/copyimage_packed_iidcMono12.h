@@ -26,7 +26,7 @@ public:
 	void prepare_lut();
 
 	/* The workers of pack type 2 (null for pack type 1). */
-	copybands *get_copybands() { return m_bands; }
+	copybands *get_copybands() { return m_packbands; }
 
 private:
 	void copy_pixelwise(uint8_t *dst, const uint8_t *src) const;
@@ -45,5 +45,5 @@ private:
 	int32_t m_frames = 1;
 	int32_t m_srcframestep = 0;
 	int32_t m_dstframestep = 0;
-	copybands *m_bands = nullptr;	// pack type 2
+	copybands *m_packbands = nullptr;	// pack type 2
 };

@@ -77,7 +77,12 @@ int copyimage_readoutbidirection::copy_frame(void *dst, const char *src, void *)
 	char *d = static_cast<char *>(dst);
 	for (int32_t i = 0; i < m_frames; i++) {
 		const bool reversed = (m_option.state & m_option.directions[i]) != 0;
-		(reversed ? m_reversed : m_normal).copy(d, src);
+		copywalk_set set;
+		set.walks = reversed ? &m_reversed : &m_normal;
+		set.count = 1;
+		const int r = copywalk_run(m_bands, set, d, src);
+		if (r < 0)
+			return r;
 		src += m_srcframestep;
 		d += m_dstframestep;
 	}

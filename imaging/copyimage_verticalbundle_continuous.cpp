@@ -62,13 +62,17 @@ int copyimage_verticalbundle_continuous::copy_frame(void *dst, const char *src, 
 {
 	if (!m_valid)
 		return imgerr::unreach;
-	char *d = static_cast<char *>(dst);
-	for (int32_t i = 0; i < m_frames; i++) {
-		m_walk.copy(d, src);
-		src += m_srcframestep;
-		d += m_dstframestep;
-	}
-	return imgerr::success;
+	if (m_frames <= 0)
+		return imgerr::success;
+	/* The frames of the bundle as one copy. */
+	copywalk_set set;
+	set.walks = &m_walk;
+	set.count = 1;
+	set.frames = m_frames;
+	set.srcframestep = m_srcframestep;
+	set.dstframestep = m_dstframestep;
+	const int r = copywalk_run(m_bands, set, dst, src);
+	return r < 0 ? r : imgerr::success;
 }
 
 int copyimage_verticalbundle_continuous::get_dstframebytes()

@@ -11,3 +11,8 @@ void *copyimagebase::get_copyimage_optionpointer()
 {
 	return nullptr;
 }
+
+void copyimagebase::set_copybands(copybands *bands)
+{
+	m_bands = bands;
+}

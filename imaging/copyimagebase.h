@@ -8,6 +8,8 @@
 
 #include "streamtype.h"
 
+class copybands;
+
 /* One side of a copy: the whole source frame, or the region of interest
  * with the output frame's size and stream type. 48 bytes. */
 #pragma pack(push, 4)
@@ -91,4 +93,12 @@ public:
 	virtual void set_copyfooterbytes(int bytes) = 0;
 	virtual int get_copyimage_optiontype() const;
 	virtual void *get_copyimage_optionpointer();
+
+	/* The row-band workers that frame-sized copies split over (null: every
+	 * copy on the calling thread). The owner keeps them alive as long as
+	 * this object; frames are copied with them from then on. */
+	virtual void set_copybands(copybands *bands);
+
+protected:
+	copybands *m_bands = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "copybands.h"
 #include "streamcopy.h"
 
 bool copywalk::fits(int64_t srcbytes) const
@@ -30,6 +31,13 @@ int64_t copywalk::dstextent() const
 	if (pixels <= 0 || rows <= 0)
 		return dstoffset;
 	return dstoffset + (int64_t)(rows - 1) * dstrowbytes + (int64_t)pixels * samplebytes;
+}
+
+int64_t copywalk::outputbytes() const
+{
+	if (pixels <= 0 || rows <= 0 || samplebytes <= 0)
+		return 0;
+	return (int64_t)pixels * samplebytes * rows;
 }
 
 namespace {
@@ -63,12 +71,14 @@ void walk_typed(uint8_t *d, const uint8_t *s, int32_t pixels, int32_t rows, int3
 		return;
 	}
 	for (int32_t r = 0; r < rows; r++) {
-		T *o = reinterpret_cast<T *>(d);
+		/* Output rows need not be aligned to the sample size. */
+		uint8_t *o = d;
 		const uint8_t *p = s;
 		for (int32_t i = 0; i < pixels; i++) {
 			T v;
 			memcpy(&v, p, sizeof(T));
-			o[i] = v;
+			memcpy(o, &v, sizeof(T));
+			o += sizeof(T);
 			p += pixstep;
 		}
 		s += rowstep;
@@ -78,43 +88,135 @@ void walk_typed(uint8_t *d, const uint8_t *s, int32_t pixels, int32_t rows, int3
 
 } // namespace
 
-void copywalk::copy(void *dst, const void *src) const
-{
-	if (pixels <= 0 || rows <= 0)
-		return;
-	uint8_t *d = static_cast<uint8_t *>(dst) + dstoffset;
-	const uint8_t *s = static_cast<const uint8_t *>(src) + start;
+namespace {
 
-	if (pixstep == samplebytes) {
-		/* Forward rows: one block copy per row, frame-sized walks with
-		 * streaming stores. */
-		streamcopy_rows(d, dstrowbytes, s, rowstep, (size_t)pixels * samplebytes, rows);
+/* Rows of a walk that copy anything. */
+int32_t walkrows(const copywalk &w)
+{
+	return w.pixels > 0 && w.rows > 0 && w.samplebytes > 0 ? w.rows : 0;
+}
+
+/* A walk whose output rows are runs of source bytes: samples side by side,
+ * or a single sample (a whole row) per output row. */
+bool forward(const copywalk &w)
+{
+	return w.pixstep == w.samplebytes || w.pixels == 1;
+}
+
+/* Rows of walk w from its row at s (source) and d (output) on, n of them,
+ * part of a copy whose output is wholebytes bytes. */
+void walk_rows(const copywalk &w, uint8_t *d, const uint8_t *s, int32_t n, size_t wholebytes)
+{
+	if (forward(w)) {
+		/* One block copy per row, streamed as the whole copy is. */
+		streamcopy_rows_part(d, w.dstrowbytes, s, w.rowstep, (size_t)w.pixels * w.samplebytes, n, wholebytes);
 		return;
 	}
-	switch (samplebytes) {
+	switch (w.samplebytes) {
 	case 1:
-		walk_typed<uint8_t>(d, s, pixels, rows, pixstep, rowstep, dstrowbytes);
+		walk_typed<uint8_t>(d, s, w.pixels, n, w.pixstep, w.rowstep, w.dstrowbytes);
 		return;
 	case 2:
-		walk_typed<uint16_t>(d, s, pixels, rows, pixstep, rowstep, dstrowbytes);
+		walk_typed<uint16_t>(d, s, w.pixels, n, w.pixstep, w.rowstep, w.dstrowbytes);
 		return;
 	case 4:
-		walk_typed<uint32_t>(d, s, pixels, rows, pixstep, rowstep, dstrowbytes);
+		walk_typed<uint32_t>(d, s, w.pixels, n, w.pixstep, w.rowstep, w.dstrowbytes);
 		return;
 	default:
 		break;
 	}
-	for (int32_t r = 0; r < rows; r++) {
+	for (int32_t r = 0; r < n; r++) {
 		uint8_t *o = d;
 		const uint8_t *p = s;
-		for (int32_t i = 0; i < pixels; i++) {
-			memcpy(o, p, samplebytes);
-			o += samplebytes;
-			p += pixstep;
+		for (int32_t i = 0; i < w.pixels; i++) {
+			memcpy(o, p, w.samplebytes);
+			o += w.samplebytes;
+			p += w.pixstep;
 		}
-		s += rowstep;
-		d += dstrowbytes;
+		s += w.rowstep;
+		d += w.dstrowbytes;
 	}
+}
+
+/* A set's rows numbered through: the rows of its walks in turn, frame
+ * after frame. */
+struct walkjob {
+	const copywalk_set *set;
+	uint8_t *dst;
+	const uint8_t *src;
+	int64_t setrows;	/* rows of one frame's walks */
+	size_t wholebytes;
+};
+
+/* Rows u0..u0+n-1 of the job, each stretch within one walk of one frame
+ * copied at once. */
+void run_rows(const walkjob &j, int64_t u0, int64_t n)
+{
+	const copywalk_set &set = *j.set;
+	while (n > 0) {
+		const int64_t f = u0 / j.setrows;
+		int64_t r = u0 % j.setrows;
+		int32_t k = 0;
+		while (r >= walkrows(set.walks[k]))
+			r -= walkrows(set.walks[k++]);
+		const copywalk &w = set.walks[k];
+		const int64_t m = n < walkrows(w) - r ? n : walkrows(w) - r;
+		uint8_t *d = j.dst + f * set.dstframestep + w.dstoffset + r * w.dstrowbytes;
+		const uint8_t *s = j.src + f * set.srcframestep + w.start + r * w.rowstep;
+		walk_rows(w, d, s, (int32_t)m, j.wholebytes);
+		u0 += m;
+		n -= m;
+	}
+}
+
+/* The band function: sixteen rows a step, stopping between steps once the
+ * set is aborted. */
+void walk_band(const void *job, int32_t row0, int32_t rows, const std::atomic<int> *abort)
+{
+	const walkjob &j = *static_cast<const walkjob *>(job);
+	constexpr int32_t STEP = 16;
+	for (int32_t r = row0; r < row0 + rows; r += STEP) {
+		if (abort && abort->load(std::memory_order_relaxed))
+			return;
+		run_rows(j, r, r + STEP < row0 + rows ? STEP : row0 + rows - r);
+	}
+}
+
+} // namespace
+
+int copywalk_run(copybands *bands, const copywalk_set &set, void *dst, const void *src)
+{
+	if (!set.walks || set.count <= 0 || set.frames <= 0)
+		return 1;
+	int64_t setrows = 0, setbytes = 0;
+	bool allforward = true;
+	for (int32_t k = 0; k < set.count; k++) {
+		const copywalk &w = set.walks[k];
+		if (walkrows(w) == 0)
+			continue;
+		setrows += walkrows(w);
+		setbytes += w.outputbytes();
+		allforward = allforward && forward(w);
+	}
+	if (setrows == 0)
+		return 1;
+	const walkjob job = { &set, static_cast<uint8_t *>(dst), static_cast<const uint8_t *>(src), setrows,
+			      (size_t)(setbytes * set.frames) };
+	const int64_t rows = setrows * set.frames;
+	if (!bands || !bands->worth_splitting((int64_t)job.wholebytes) || rows < 2 || rows > INT32_MAX) {
+		run_rows(job, 0, rows);
+		return 1;
+	}
+	/* Rotated walks read in tiles of eight rows: bands keep whole tiles. */
+	return bands->run(walk_band, &job, (int32_t)rows, allforward ? 1 : 8);
+}
+
+void copywalk::copy(void *dst, const void *src) const
+{
+	copywalk_set set;
+	set.walks = this;
+	set.count = 1;
+	copywalk_run(nullptr, set, dst, src);
 }
 
 copywalk copywalk_oriented(int code, int64_t rowbase, int64_t rowdelta, int32_t top,

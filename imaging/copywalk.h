@@ -7,6 +7,8 @@
 
 #include <stdint.h>
 
+class copybands;
+
 struct copywalk {
 	int64_t start = 0;
 	int32_t pixstep = 0;
@@ -25,8 +27,32 @@ struct copywalk {
 	 * its last row's samples). */
 	int64_t dstextent() const;
 
+	/* Bytes the walk writes (output samples of all its rows). */
+	int64_t outputbytes() const;
+
+	/* Copies the walk on the calling thread (copywalk_run without workers). */
 	void copy(void *dst, const void *src) const;
 };
+
+/* The walks of one copy, the whole set repeated for frames frames whose
+ * sources lie srcframestep bytes and whose outputs dstframestep bytes apart
+ * (a bundle; one frame: steps unused). */
+struct copywalk_set {
+	const copywalk *walks = nullptr;
+	int32_t count = 0;
+	int32_t frames = 1;
+	int64_t srcframestep = 0;
+	int64_t dstframestep = 0;
+};
+
+/* Runs a set of walks as one copy. A walk whose samples lie side by side
+ * (or whose row is one sample) copies whole rows as block copies; every
+ * block copy streams when the whole copy's output reaches the streaming
+ * threshold (streamcopy.h). A copy worth splitting over bands' workers is
+ * cut into bands of output rows across all its walks and frames; without
+ * workers, or smaller, it runs on the calling thread. The bytes written
+ * are the same on every road. 1, or the workers' time-out code. */
+int copywalk_run(copybands *bands, const copywalk_set &set, void *dst, const void *src);
 
 /* Geometry of an orientation code (0-7) over a region of image rows
  * top..top+height-1 whose rows start at rowbase + y * rowdelta; xfirst and

@@ -30,6 +30,8 @@ int multicopyimage::create_views(int n, BUNDLEINFO *bundle)
 		return imgerr::nomemory;
 	for (int i = 0; i < n; i++) {
 		m_views[i] = new_view();
+		if (m_views[i])
+			m_views[i]->set_copybands(m_bands);
 		if (!m_views[i]) {
 			for (int j = 0; j < i; j++)
 				delete m_views[j];
@@ -114,6 +116,13 @@ int multicopyimage::set_procdata(COPYIMG_PROCHDR *)
 
 void multicopyimage::set_copyfooterbytes(int)
 {
+}
+
+void multicopyimage::set_copybands(copybands *bands)
+{
+	copyimagebase::set_copybands(bands);
+	for (int i = 0; i < m_count; i++)
+		m_views[i]->set_copybands(bands);
 }
 
 int multicopyimage_setup_views(multicopyimage *m, COPY_STREAMTYPE type, int n, IMAGEPARAM *src,

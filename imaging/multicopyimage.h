@@ -13,6 +13,7 @@ public:
 	int copy_frame(void *dst, const char *src, void *extra) override;
 	int set_procdata(COPYIMG_PROCHDR *hdr) override;
 	void set_copyfooterbytes(int bytes) override;
+	void set_copybands(copybands *bands) override;
 
 	virtual int initialize(int n, BUNDLEINFO *bundle);
 	virtual int setup_roiparam(int i, COPY_STREAMTYPE type, IMAGEPARAM src, IMAGEPARAM dst);

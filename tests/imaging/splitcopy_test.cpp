@@ -3,13 +3,21 @@
 // copy too small to split) writes the bytes of the one-thread copy and no
 // byte beside them, streamed and not, on every build of the copy loops;
 // frames back to back; and the grabber's plain, direct and reload copies of
-// a frame large enough to split.
+// a frame large enough to split. The walking copy objects (interleaved
+// halves, orientations, bundles, readout direction, several views) and the
+// grabber's zigzag copy write, split over the workers, the bytes they write
+// on one thread.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "copybands.h"
+#include "copyimage_orientaion.h"
+#include "copyimage_readoutbidirection.h"
+#include "copyimagefactory.h"
+#include "copywalk.h"
 #include "grabimpl.h"
 #include "imagingtestutil.h"
 #include "splitcopy.h"
@@ -187,4 +195,169 @@ TEST(SplitCopy, GrabberCopiesOfALargeFrame)
 		}
 	}
 	EXPECT_NE(nullptr, g.m_copybands.load());
+}
+
+namespace {
+
+constexpr int32_t MONO16 = 0x10;
+constexpr int32_t MONO8 = 0x08;
+
+// A copy object's case: how to make it, the source bytes it reads and the
+// output bytes it writes.
+struct walkcase {
+	std::string name;
+	std::function<copyimagebase *()> make;
+	size_t srcbytes, dstbytes;
+};
+
+std::vector<walkcase> walkcases()
+{
+	// Frames with odd widths and heights; the halves of the interleaved
+	// ones are read from both ends.
+	const int Ws = 37, Hs = 90;
+	const IMAGEPARAM whole16 = param(MONO16, 0, 0, Ws, Hs), whole8 = param(MONO8, 0, 0, Ws, Hs);
+	const size_t frame16 = (size_t)Ws * Hs * 2;
+	std::vector<walkcase> cases;
+	struct interleaved {
+		int code, L, T, W, H;
+	} halves[] = { { 0, 1, 10, 33, 71 }, { 2, 0, 20, 37, 50 }, { 0, 2, 3, 30, 40 }, { 0, 0, 50, 37, 40 },
+		       { 4, 1, 10, 33, 70 }, { 1, 0, 44, 37, 3 },   { 5, 3, 2, 31, 87 },  { 7, 0, 0, 37, 40 } };
+	for (const auto &k : halves)
+		cases.push_back({ "interleave code " + std::to_string(k.code) + " top " + std::to_string(k.T),
+				  [=] {
+					  return new_copyimage_interleave(k.code << 24, whole16,
+									  param(MONO16, k.L, k.T, k.W, k.H));
+				  },
+				  frame16, (size_t)k.W * k.H * 2 });
+	for (int code = 0; code < 8; code++)
+		for (int32_t value : { MONO8, MONO16 })
+			cases.push_back({ "orientation code " + std::to_string(code) + " bits " + std::to_string(value),
+					  [=] {
+						  auto *c = new copyimage_orientaion();
+						  c->initialize(code << 24, value == MONO8 ? whole8 : whole16,
+								param(value, 3, 5, Ws - 4, Hs - 7), nullptr);
+						  return c;
+					  },
+					  frame16, (size_t)(Ws - 4) * (Hs - 7) * 2 });
+	// Three frames of 30 rows in one buffer, 6 bytes between them.
+	const int N = 30, R = Ws * 2, S = N * R + 6;
+	for (int code : { 0, 2, 5 })
+		cases.push_back({ "bundle code " + std::to_string(code),
+				  [=] {
+					  BUNDLEINFO b = { 3, R, S };
+					  return new_copyimage_verticalbundled(code << 24, param(MONO16, 0, 0, Ws, 3 * N),
+									       param(MONO16, 1, 2, Ws - 3, N - 5), &b);
+				  },
+				  (size_t)3 * S, (size_t)3 * (Ws - 3) * (N - 5) * 2 });
+	cases.push_back({ "readout direction",
+			  [=] {
+				  BUNDLEINFO b = { 3, R, S };
+				  copyimagebase *c = new_copyimage_readoutbidirection(0, param(MONO16, 0, 0, Ws, 3 * N),
+										      param(MONO16, 0, 0, Ws, N), &b);
+				  auto *o = static_cast<COPYIMAGE_READOUTOPTION *>(c->get_copyimage_optionpointer());
+				  o->state = 1;
+				  o->directions[1] = 1;
+				  return c;
+			  },
+			  (size_t)3 * S, (size_t)3 * N * R });
+	cases.push_back({ "two views",
+			  [=] {
+				  IMAGEPARAM srcs[2] = { whole16, whole16 };
+				  IMAGEPARAM dsts[2] = { param(MONO16, 1, 0, 20, 33), param(MONO16, 3, 7, 30, 80) };
+				  return new_copyimage_multiview(0x06000000, 2, srcs, dsts, nullptr);
+			  },
+			  frame16, (size_t)(20 * 33 + 30 * 80) * 2 });
+	return cases;
+}
+
+} // namespace
+
+TEST(SplitCopy, WalkingCopiesWriteTheOneThreadBytes)
+{
+	thresholdscope restore;
+	copybands bands;
+	bands.set_split_bytes(0);
+	const std::vector<walkcase> cases = walkcases();
+	on_every_level([&](int) {
+		for (int64_t threshold : { (int64_t)0, (int64_t)STREAMCOPY_NEVER }) {
+			streamcopy_set_threshold(threshold);
+			for (const walkcase &k : cases) {
+				SCOPED_TRACE(k.name + (threshold ? "" : " streamed"));
+				std::unique_ptr<copyimagebase> alone(k.make()), split(k.make());
+				ASSERT_TRUE(alone && split);
+				split->set_copybands(&bands);
+				const auto src = random_bytes(k.srcbytes, (unsigned)k.srcbytes);
+				// One byte in and a tail after the output: nothing
+				// beside it is written.
+				std::vector<uint8_t> want(k.dstbytes + 19, 0x5A), dst(want);
+				ASSERT_EQ(1, alone->copy_frame(want.data() + 1, reinterpret_cast<const char *>(src.data()),
+							       nullptr));
+				ASSERT_EQ(1, split->copy_frame(dst.data() + 1, reinterpret_cast<const char *>(src.data()),
+							       nullptr));
+				ASSERT_TRUE(want == dst);
+				ASSERT_EQ(0x5A, want[0]);
+				ASSERT_EQ(std::vector<uint8_t>(18, 0x5A), std::vector<uint8_t>(want.end() - 18, want.end()));
+			}
+		}
+	});
+}
+
+TEST(SplitCopy, WalkSetRowsAcrossWalksAndFrames)
+{
+	// Two walks of unequal rows (one a whole row per sample, one mirrored
+	// 16-bit samples) over two frames, cut into bands of every size: the
+	// bands meet inside a walk, between walks and between frames.
+	copywalk w[3];
+	w[0].start = 7, w[0].rowstep = 100, w[0].pixels = 1, w[0].rows = 5, w[0].dstrowbytes = 60, w[0].samplebytes = 41;
+	w[1].start = 598, w[1].pixstep = -2, w[1].rowstep = -100, w[1].pixels = 20, w[1].rows = 4, w[1].dstoffset = 300,
+	w[1].dstrowbytes = 60, w[1].samplebytes = 2;
+	w[2].rows = 3; // copies nothing
+	copywalk_set set;
+	set.walks = w;
+	set.count = 3;
+	set.frames = 2;
+	set.srcframestep = 700;
+	set.dstframestep = 560;
+	const auto src = random_bytes(1400, 5);
+	std::vector<uint8_t> want(1120, 0x11);
+	for (int f = 0; f < 2; f++) {
+		for (int r = 0; r < 5; r++)
+			memcpy(&want[f * 560 + r * 60], &src[f * 700 + 7 + r * 100], 41);
+		for (int r = 0; r < 4; r++)
+			for (int i = 0; i < 20; i++)
+				memcpy(&want[f * 560 + 300 + r * 60 + i * 2], &src[f * 700 + 598 - r * 100 - i * 2], 2);
+	}
+	copybands bands;
+	bands.set_split_bytes(0);
+	for (copybands *b : { (copybands *)nullptr, &bands }) {
+		for (int frame = 0; frame < 50; frame++) {
+			std::vector<uint8_t> dst(1120, 0x11);
+			ASSERT_EQ(1, copywalk_run(b, set, dst.data(), src.data()));
+			ASSERT_TRUE(want == dst) << (b ? "split" : "one thread") << " frame " << frame;
+		}
+	}
+}
+
+TEST(SplitCopy, GrabberGivesItsCopyObjectTheWorkers)
+{
+	// A buffer worth splitting: the copy object chosen at allocation
+	// copies with the grabber's workers; a small one starts none.
+	struct alloc {
+		int width, height;
+		bool workers;
+	} allocs[] = { { 64, 8, false }, { 2048, 1100, true } };
+	for (const alloc &a : allocs) {
+		splitgrabber g;
+		g.frames(a.width, a.height, a.width * 2);
+		GRABAREA source = {}, target = {};
+		source.width = target.width = a.width;
+		source.height = a.height;
+		target.height = a.height - 2;
+		target.top = 1;
+		// Tap-interleaved rows across the middle: a copy object.
+		g.m_streamtype = streamtype(0x20000010);
+		ASSERT_EQ(1, g.allocbuffer(source, target, 1, nullptr));
+		ASSERT_NE(nullptr, g.m_copyimage);
+		EXPECT_EQ(a.workers, g.m_copybands.load() != nullptr);
+	}
 }
