@@ -6,7 +6,9 @@
 // its request register is written: its yardstick is a bare loop of that
 // request and one usb_bulk_read of the frame against grabiidcusb (bulk-read
 // thread, counter polls, footer copy, frame events). Each grabber benchmark
-// reports its ratio to its yardstick ("vs_bare"), which runs first.
+// times its yardstick on its own camera and handle just before the grabber
+// starts, and reports its frames per second ("frames_per_s") and their
+// ratio to the yardstick's ("vs_bare").
 //
 // What limits all of them is the simulation's per-URB round trip through
 // umockdev, so the ratio shows what a grabber adds per frame.
@@ -25,9 +27,9 @@
 #include "grabiidc2.h"
 #include "grabiidcusb.h"
 #include "iidccam.h"
-#include "ratioreporter.h"
 #include "u3vcam.h"
 #include "usbsim.h"
+#include "yardstick.h"
 
 namespace {
 
@@ -79,6 +81,30 @@ struct rig {
 	}
 };
 
+// Frames per second of a bare loop of `read_frame` calls (false: the read
+// failed, 0 returned) over about a second.
+template <typename F>
+double bare_rate(F &&read_frame)
+{
+	bool ok = true;
+	const double seconds = zelobench::seconds_per_call(
+		[&] {
+			if (ok)
+				ok = read_frame();
+		},
+		1.0);
+	return ok ? 1.0 / seconds : 0;
+}
+
+// Puts the grabber's frames per second (the loop of `state` just timed)
+// and their ratio to the bare loop's.
+void set_rates(benchmark::State &state, double loop_seconds, double bare)
+{
+	const double rate = loop_seconds > 0 ? (double)state.iterations() / loop_seconds : 0;
+	state.counters["frames_per_s"] = benchmark::Counter(rate);
+	zelobench::set_ratio(state, "vs_bare", rate, bare);
+}
+
 void BM_BareBulkRead(benchmark::State &state)
 {
 	rig r(false);
@@ -93,6 +119,7 @@ void BM_BareBulkRead(benchmark::State &state)
 		}
 	}
 	r.g->setup_acquisitionstop();
+	state.counters["frames_per_s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 	state.SetItemsProcessed(state.iterations());
 	state.SetBytesProcessed(state.iterations() * (int64_t)kFrameBytes);
 }
@@ -100,6 +127,19 @@ void BM_BareBulkRead(benchmark::State &state)
 void grabber_stream(benchmark::State &state, bool nowait)
 {
 	rig r(nowait);
+	double bare = 0;
+	{
+		r.g->setup_acquisitionstart();
+		usb_dev_handle *h = r.g->get_transport()->get_handle();
+		std::vector<char> frame(kFrameBytes);
+		bare = bare_rate(
+			[&] { return usb_bulk_read(h, 0x83, frame.data(), (int)kFrameBytes, 1000) == (int)kFrameBytes; });
+		r.g->setup_acquisitionstop();
+	}
+	if (bare <= 0) {
+		state.SkipWithError("the bare loop lost a frame");
+		return;
+	}
 	r.g->set_streamtype(streamtype((streamtype_value)16));
 	r.g->open();
 	r.g->set_callback(&rig::callback, &r);
@@ -111,14 +151,17 @@ void grabber_stream(benchmark::State &state, bool nowait)
 		return;
 	}
 	int seen = r.frames.load();
+	zelobench::stopwatch loop;
 	for (auto _ : state) {
 		while (r.frames.load() == seen)
 			std::this_thread::yield();
 		seen++;
 	}
+	const double seconds = loop.seconds();
 	r.g->idle();
 	r.g->wait_idle();
 	r.g->close(1);
+	set_rates(state, seconds, bare);
 	state.SetItemsProcessed(state.iterations());
 	state.SetBytesProcessed(state.iterations() * (int64_t)kFrameBytes);
 }
@@ -201,6 +244,7 @@ void BM_BareIidcRequestRead(benchmark::State &state)
 		}
 	}
 	r.g->transit_to_capture_ready(0);
+	state.counters["frames_per_s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 	state.SetItemsProcessed(state.iterations());
 	state.SetBytesProcessed(state.iterations() * (int64_t)kFrameBytes);
 }
@@ -210,6 +254,24 @@ void BM_GrabiidcusbStream(benchmark::State &state)
 	iidcrig r;
 	if (!r.g) {
 		state.SkipWithError("no camera");
+		return;
+	}
+	double bare = 0;
+	{
+		r.g->transit_to_capture_ready(1);
+		usb_dev_handle *h = r.g->get_transport()->get_handle();
+		const uint32_t bytes = kFrameBytes + iidcrig::kFooterBytes;
+		std::vector<char> frame(bytes);
+		bare = bare_rate([&] {
+			uint32_t request = 0x40000001u;
+			return usb_control_msg(h, 0x40, 0x7F, 0x061C, 0xF0F0, reinterpret_cast<char *>(&request), 4, 1000) ==
+				       4 &&
+			       usb_bulk_read(h, 0x81, frame.data(), (int)bytes, 1000) == (int)bytes;
+		});
+		r.g->transit_to_capture_ready(0);
+	}
+	if (bare <= 0) {
+		state.SkipWithError("the bare loop lost a frame");
 		return;
 	}
 	r.g->set_streamtype(streamtype((streamtype_value)16));
@@ -224,14 +286,17 @@ void BM_GrabiidcusbStream(benchmark::State &state)
 		return;
 	}
 	int seen = r.frames.load();
+	zelobench::stopwatch loop;
 	for (auto _ : state) {
 		while (r.frames.load() == seen)
 			std::this_thread::yield();
 		seen++;
 	}
+	const double seconds = loop.seconds();
 	r.g->idle();
 	r.g->wait_idle();
 	r.g->close(1);
+	set_rates(state, seconds, bare);
 	state.SetItemsProcessed(state.iterations());
 	state.SetBytesProcessed(state.iterations() * (int64_t)kFrameBytes);
 }
@@ -248,15 +313,8 @@ int main(int argc, char **argv)
 {
 	// The testbed before libusb's first look at the buses.
 	usbsim::instance();
-	// Each grabber against the bare loop of its own transfer.
-	using zelobench::named;
-	using zelobench::named_from;
-	using zelobench::ratio_of;
-	zelobench::ratio_reporter reporter(
-		zelobench::iterations_per_second,
-		{ { "vs_bare", named({ "BM_BareBulkRead" }), named_from("BM_Grabiidc2"), ratio_of::run_over_yardstick },
-		  { "vs_bare", named({ "BM_BareIidcRequestRead" }), named_from("BM_Grabiidcusb"),
-		    ratio_of::run_over_yardstick } },
-		"frames_per_s");
-	return zelobench::run_benchmarks(argc, argv, reporter);
+	benchmark::Initialize(&argc, argv);
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	return 0;
 }

@@ -1,5 +1,5 @@
 // Per-frame and per-region costs of the IIDC2 views, each set against a
-// yardstick measured in the same run:
+// yardstick timed in the same benchmark, right after its loop:
 //
 // - Footer decoding: on each frame end the view decodes the frame's footer
 //   record (a bundle's records, eight here) into the stamp ring. "vs_memcpy"
@@ -29,9 +29,9 @@
 #include "grabbridge.h"
 #include "grabmsg.h"
 #include "iidc2view.h"
-#include "ratioreporter.h"
 #include "timestamp.h"
 #include "viewiidc2coax.h"
+#include "yardstick.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -97,6 +97,19 @@ void BM_MemcpyFrame(benchmark::State &state)
 	state.SetItemsProcessed((int64_t)state.iterations());
 }
 
+// "vs_memcpy": the loop's time per frame (`frames` of them) over one
+// memcpy of a whole frame, timed right after the loop.
+void set_vs_memcpy(benchmark::State &state, double loop_seconds, double frames)
+{
+	const size_t bytes = (size_t)FRAME_WIDTH * FRAME_HEIGHT * 2;
+	std::vector<uint8_t> from(bytes, 0x5A), to(bytes, 0);
+	const double copy = zelobench::seconds_per_call([&] {
+		memcpy(to.data(), from.data(), bytes);
+		benchmark::ClobberMemory();
+	});
+	zelobench::set_ratio(state, "vs_memcpy", zelobench::per_item(loop_seconds, frames), copy);
+}
+
 // One frame end (a bundle of `state.range(0)` frames): the next records
 // decoded into the stamp ring.
 void BM_FooterDecode(benchmark::State &state)
@@ -122,10 +135,12 @@ void BM_FooterDecode(benchmark::State &state)
 		c.cam.sim().make_footer(record, 32);
 	}
 	int index = 0;
+	zelobench::stopwatch loop;
 	for (auto _ : state) {
 		benchmark::DoNotOptimize(v.on_vvalidend(index));
 		index = (index + bundle) % FOOTER_RECORDS;
 	}
+	set_vs_memcpy(state, loop.seconds(), (double)state.iterations() * bundle);
 	state.SetItemsProcessed((int64_t)state.iterations() * bundle);
 }
 
@@ -248,10 +263,12 @@ void BM_CoaxFooterDecode(benchmark::State &state)
 			f[i] = (uint8_t)(i * 7 + k);
 	}
 	int frame = 0;
+	zelobench::stopwatch loop;
 	for (auto _ : state) {
 		v.decode_footers(frame, rows.data(), bundle, stride, (long long)rows.size());
 		frame = (frame + 1) & 63;
 	}
+	set_vs_memcpy(state, loop.seconds(), (double)state.iterations() * bundle);
 	if (v.is_missorder_detected())
 		state.SkipWithError("the order check fired");
 	state.SetItemsProcessed((int64_t)state.iterations() * bundle);
@@ -287,8 +304,15 @@ void BM_MaskRegionUnchanged(benchmark::State &state)
 		return;
 	}
 	const long written = v.runs;
+	zelobench::stopwatch loop;
 	for (auto _ : state)
 		benchmark::DoNotOptimize(v.setdata_maskregion(map.data(), (int)map.size()));
+	const double call = zelobench::per_item(loop.seconds(), (double)state.iterations());
+	// The yardstick: memcmp of the same map with an equal one, right after.
+	const std::vector<uint8_t> kept(map);
+	const double compare = zelobench::seconds_per_call(
+		[&] { benchmark::DoNotOptimize(memcmp(map.data(), kept.data(), map.size())); });
+	zelobench::set_ratio(state, "vs_memcmp", compare, call);
 	if (v.runs != written)
 		state.SkipWithError("an unchanged map was written");
 	state.SetItemsProcessed((int64_t)state.iterations());
@@ -302,15 +326,4 @@ BENCHMARK(BM_CoaxFooterDecode)->ArgsProduct({ { 0, 1, 2 }, { 1, 8 } })->ArgNames
 BENCHMARK(BM_MemcmpMap)->UseRealTime();
 BENCHMARK(BM_MaskRegionUnchanged)->UseRealTime();
 
-int main(int argc, char **argv)
-{
-	using zelobench::named;
-	using zelobench::ratio_of;
-	zelobench::ratio_reporter reporter(
-		zelobench::seconds_per_item,
-		{ { "vs_memcpy", named({ "BM_MemcpyFrame" }), named({ "BM_FooterDecode", "BM_CoaxFooterDecode" }),
-		    ratio_of::run_over_yardstick },
-		  { "vs_memcmp", named({ "BM_MemcmpMap" }), named({ "BM_MaskRegionUnchanged" }),
-		    ratio_of::yardstick_over_run } });
-	return zelobench::run_benchmarks(argc, argv, reporter);
-}
+BENCHMARK_MAIN();

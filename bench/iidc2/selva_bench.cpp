@@ -1,6 +1,6 @@
 // The confocal unit's distortion tables, in process over a simulated unit of
 // four 1280-pixel sub-units at 960 scan lines, each set against a yardstick
-// measured in the same run:
+// timed in the same benchmark, right after its loop:
 //
 // - Preparing the tables at open: the four sub-units' tables read from
 //   camera memory (one 1280 x 960 section each) and turned into resampling
@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "iidc2view.h"
-#include "ratioreporter.h"
 #include "selvatable.h"
 #include "viewiidc2selva.h"
+#include "yardstick.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -121,6 +121,7 @@ void BM_PrepareTables(benchmark::State &state)
 		return;
 	}
 	viewiidc2selva &v = c.view();
+	zelobench::stopwatch loop;
 	for (auto _ : state) {
 		for (int n = 0; n < SUBUNITS; n++) {
 			if (v.get_distortion_param(n, LINES, STRIP, 0, 0) != 1) {
@@ -129,6 +130,14 @@ void BM_PrepareTables(benchmark::State &state)
 			}
 		}
 	}
+	const double prepare = zelobench::per_item(loop.seconds(), (double)state.iterations());
+	// The yardstick: a memset of as many bytes as the tables hold, right after.
+	std::vector<uint8_t> tables(table_bytes(v), 1);
+	const double touch = zelobench::seconds_per_call([&] {
+		memset(tables.data(), 0, tables.size());
+		benchmark::ClobberMemory();
+	});
+	zelobench::set_ratio(state, "vs_memset", touch, prepare);
 	state.SetItemsProcessed((int64_t)state.iterations());
 	state.counters["tables_MiB"] = benchmark::Counter((double)table_bytes(v) / (1024.0 * 1024.0));
 	state.counters["peak_rss_MiB"] = benchmark::Counter(peak_rss_mib());
@@ -166,9 +175,23 @@ void BM_JoinTables(benchmark::State &state)
 	}
 	viewiidc2selva &v = c.view();
 	frametable t;
+	zelobench::stopwatch loop;
 	for (auto _ : state) {
 		v.concatinate_param(t.coef.data(), t.columns.data(), FRAME_WIDTH, LINES, LINES, 1, 1);
 		benchmark::ClobberMemory();
+	}
+	const double join = zelobench::per_item(loop.seconds(), (double)state.iterations());
+	// The yardstick: the same records and indices copied into the table the
+	// join filled, right after.
+	{
+		frametable from;
+		const double copy = zelobench::seconds_per_call([&] {
+			memcpy(t.coef.data(), from.coef.data(), from.coef.size() * sizeof(distortion_coef4));
+			memcpy(t.indices.data(), from.indices.data(), from.indices.size() * sizeof(int));
+			benchmark::ClobberMemory();
+		});
+		zelobench::set_ratio(state, "vs_memcpy", copy, join);
+		v.concatinate_param(t.coef.data(), t.columns.data(), FRAME_WIDTH, LINES, LINES, 1, 1);
 	}
 	// Every strip was joined: the last strip's last record has its weights.
 	const distortion_coef4 &last = t.coef[(size_t)FRAME_WIDTH * LINES - 1];
@@ -184,15 +207,4 @@ BENCHMARK(BM_PrepareTables)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyRecords)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JoinTables)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-	using zelobench::named;
-	using zelobench::ratio_of;
-	zelobench::ratio_reporter reporter(
-		zelobench::seconds_per_iteration,
-		{ { "vs_memset", named({ "BM_MemsetTables" }), named({ "BM_PrepareTables" }),
-		    ratio_of::yardstick_over_run },
-		  { "vs_memcpy", named({ "BM_MemcpyRecords" }), named({ "BM_JoinTables" }),
-		    ratio_of::yardstick_over_run } });
-	return zelobench::run_benchmarks(argc, argv, reporter);
-}
+BENCHMARK_MAIN();

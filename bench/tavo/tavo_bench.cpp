@@ -1,6 +1,7 @@
 // The TAVO view's host frame processing on 2048 x 2048 frames against a
-// yardstick measured in the same run: "vs_memcpy" is the speed of the
-// processing over that of a memcpy of the same frame (higher is faster);
+// yardstick measured in the same benchmark, right after it: "vs_memcpy" is
+// the speed of the processing over that of a memcpy of the same frame
+// (higher is faster);
 // the goals are at least 0.25 for the CMOS correction and 0.3 for CDS.
 // The last argument 1 shares the frame with the copy workers, as the view
 // does for frames this large; the yardstick stays a memcpy on one thread.
@@ -15,8 +16,8 @@
 #include <vector>
 
 #include "copybands.h"
-#include "ratioreporter.h"
 #include "tavoprocess.h"
+#include "yardstick.h"
 
 namespace {
 
@@ -26,6 +27,19 @@ const int64_t PIXELS = (int64_t)SIDE * SIDE;
 int bytes_of(int bits)
 {
 	return bits > 8 ? 2 : 1;
+}
+
+// "vs_memcpy": a memcpy of `frame` (on one thread) over one iteration of
+// the loop just timed.
+void set_vs_memcpy(benchmark::State &state, const std::vector<uint8_t> &frame, double loop_seconds)
+{
+	std::vector<uint8_t> to(frame.size());
+	const double copy = zelobench::seconds_per_call([&] {
+		memcpy(to.data(), frame.data(), frame.size());
+		benchmark::ClobberMemory();
+	});
+	zelobench::set_ratio(state, "vs_memcpy", copy,
+			     zelobench::per_item(loop_seconds, (double)state.iterations()));
 }
 
 void BM_MemcpyFrame(benchmark::State &state)
@@ -73,10 +87,12 @@ void BM_CmosCorrect(benchmark::State &state)
 	tavoframe f = { frame.data(), SIDE, SIDE, bits, 0, 0 };
 	const unsigned switches =
 		TAVOCMOS_DARK | (state.range(1) ? (unsigned)TAVOCMOS_GAIN : 0u) | (state.range(2) ? (unsigned)TAVOCMOS_DEFECT : 0u);
+	zelobench::stopwatch loop;
 	for (auto _ : state) {
 		tavo_cmos_correct(f, d, switches, 0, bands.get());
 		benchmark::DoNotOptimize(frame.data());
 	}
+	set_vs_memcpy(state, frame, loop.seconds());
 }
 
 // Arguments: bits, frames per cycle (0: reference subtraction), pixels
@@ -92,6 +108,7 @@ void BM_Cds(benchmark::State &state)
 	std::vector<uint32_t> a((size_t)PIXELS), b((size_t)PIXELS);
 	tavocdscycle cycle;
 	int index = 0;
+	zelobench::stopwatch loop;
 	for (auto _ : state) {
 		if (n == 0) {
 			tavo_subtract_reference(frame.data(), reference.data(), bits, PIXELS);
@@ -102,20 +119,8 @@ void BM_Cds(benchmark::State &state)
 		}
 		benchmark::DoNotOptimize(frame.data());
 	}
+	set_vs_memcpy(state, frame, loop.seconds());
 }
-
-// Adds the speed ratio to the memcpy of the same pixel size, measured first.
-struct ratio_reporter : zelobench::ratio_reporter {
-	ratio_reporter()
-		: zelobench::ratio_reporter(
-			  zelobench::seconds_per_iteration,
-			  { { "vs_memcpy", zelobench::named({ "BM_MemcpyFrame" }), [](const zelobench::Run &) { return true; },
-			      zelobench::ratio_of::yardstick_over_run, [](const zelobench::Run &run) {
-				      return std::to_string(bytes_of(std::stoi(run.run_name.args)));
-			      } } })
-	{
-	}
-};
 
 } // namespace
 
@@ -128,8 +133,7 @@ BENCHMARK(BM_Cds)->ArgsProduct({ { 8, 16 }, { 1, 3, 8, 0 }, { 0, 1 } })->UseReal
 int main(int argc, char **argv)
 {
 	benchmark::Initialize(&argc, argv);
-	ratio_reporter reporter;
-	benchmark::RunSpecifiedBenchmarks(&reporter);
+	benchmark::RunSpecifiedBenchmarks();
 	benchmark::Shutdown();
 	return 0;
 }

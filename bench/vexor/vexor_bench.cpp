@@ -1,6 +1,7 @@
 // The segment line-offset correction of the gen-1 view against a yardstick
-// measured in the same run: "vs_memcpy" is the time of one corrected frame
-// over one memcpy of the same frame (16-bit pixels); the goal is at most 3.
+// timed in the same benchmark, right after it: "vs_memcpy" is the time of
+// one corrected frame over one memcpy of the same frame (16-bit pixels);
+// the goal is at most 3.
 // Two roads: BM_ZigzagCorrect has the raw frame in the application's frame,
 // so the correction keeps a copy of it and rebuilds the output from two raw
 // frames (about two copies' work); BM_ZigzagCorrectKept has it where the
@@ -15,8 +16,8 @@
 #include <vector>
 
 #include "framebuffer.h"
-#include "ratioreporter.h"
 #include "vexorfixture.h"
+#include "yardstick.h"
 
 namespace {
 
@@ -56,6 +57,11 @@ void zigzag_correct(benchmark::State &state, bool kept)
 	}
 	view->zigzag_framecount = 0;
 	std::vector<uint8_t> frame((size_t)view->zigzag_framebytes, 0x5A);
+	// One frame before timing: the kept raw frames are touched once, as the
+	// yardstick's buffers are.
+	view->zigzag_rawready = kept ? 1 : 0;
+	view->process_zigzag_correct(frame.data());
+	zelobench::stopwatch loop;
 	for (auto _ : state) {
 		/* The grabber's copy is the same on both roads; only where it
 		 * lands differs. */
@@ -63,6 +69,14 @@ void zigzag_correct(benchmark::State &state, bool kept)
 		benchmark::DoNotOptimize(view->process_zigzag_correct(frame.data()));
 		benchmark::ClobberMemory();
 	}
+	const double corrected = zelobench::per_item(loop.seconds(), (double)state.iterations());
+	// The yardstick: one memcpy of the same frame, right after.
+	std::vector<uint8_t> to(frame.size());
+	const double copy = zelobench::seconds_per_call([&] {
+		memcpy(to.data(), frame.data(), frame.size());
+		benchmark::ClobberMemory();
+	});
+	zelobench::set_ratio(state, "vs_memcpy", corrected, copy);
 	view->zigzag_buffers->free();
 	state.SetItemsProcessed((int64_t)state.iterations());
 }
@@ -83,18 +97,4 @@ BENCHMARK(BM_MemcpyFrame)->Args({ 6144, 1000, 0 })->Args({ 6144, 128, 0 })->UseR
 BENCHMARK(BM_ZigzagCorrect)->Args({ 6144, 1000, 4 })->Args({ 6144, 128, 8 })->UseRealTime();
 BENCHMARK(BM_ZigzagCorrectKept)->Args({ 6144, 1000, 4 })->Args({ 6144, 128, 8 })->UseRealTime();
 
-int main(int argc, char **argv)
-{
-	// Each correction against the memcpy of the same frame size: the
-	// first two arguments.
-	const auto framesize = [](const zelobench::Run &run) {
-		const std::string &args = run.run_name.args;
-		return args.substr(0, args.find('/', args.find('/') + 1));
-	};
-	using zelobench::named;
-	zelobench::ratio_reporter reporter(zelobench::seconds_per_item,
-					   { { "vs_memcpy", named({ "BM_MemcpyFrame" }),
-					       named({ "BM_ZigzagCorrect", "BM_ZigzagCorrectKept" }),
-					       zelobench::ratio_of::run_over_yardstick, framesize } });
-	return zelobench::run_benchmarks(argc, argv, reporter);
-}
+BENCHMARK_MAIN();
