@@ -31,7 +31,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,7 +62,8 @@ struct benchroad {
 	// FireBird Camera Link board (no blocking acquisition), whose camera
 	// answers its frame size on the serial line.
 	// `module`: the camera module to load; `camera`: the simulated
-	// grabber's camera type (11 the plain test view).
+	// grabber's camera type (11 the plain test view; negative: none, the
+	// keys say all).
 	benchroad(int width, int height, bool apilog, const std::string &grabberkeys = "", bool phoenix = false,
 		  const char *module = E2E_MODULE, int camera = 11)
 	{
@@ -79,9 +82,15 @@ struct benchroad {
 					      std::to_string(width) + "%20" + std::to_string(height) + "%0D\nframe.period 0\n");
 		} else {
 			tree.addLibraryAs(GRABSIM_LIBRARY, "libgrabsim.so");
-			tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type " + std::to_string(camera) + "\nframe.width " +
-								      std::to_string(width) + "\nframe.height " +
-								      std::to_string(height) + "\nframe.period 0\n" + grabberkeys);
+			// A negative camera type: the keys give the grabber's every
+			// setting.
+			if (camera < 0)
+				tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\n" + grabberkeys);
+			else
+				tree.writeEtc("modules/grabsim.conf", "path libgrabsim.so\ncamera.type " + std::to_string(camera) +
+									      "\nframe.width " + std::to_string(width) +
+									      "\nframe.height " + std::to_string(height) +
+									      "\nframe.period 0\n" + grabberkeys);
 		}
 		if (apilog)
 			tree.writeEtc("zelolog.conf", "apilog.enable\t1\napilog.output\t" + tree.root() + "/api.log\n");
@@ -391,6 +400,150 @@ void BM_RoadHandover(benchmark::State &state)
 	road_frames(state, state.range(1) == 1 ? "frame.blocking 100\n" : "", (int)state.range(1), 64);
 }
 BENCHMARK(BM_RoadHandover)->Args({ 8, 1 })->Args({ 8, 2 })->ArgNames({ "frames", "primarymode" })->UseRealTime();
+
+// The cameras of the simulated installation (build/stage-sim), each over
+// the shipped camera module with its grabber settings as staged, but the
+// simulated grabber running free (no frame period): the fake camera, the
+// K17816-20CU and the K30910-22C, whose tap-interleaved frames are copied
+// from both halves. Each run first times the simulated grabber's own road
+// (the plain test view over the same grabber module, 2048 x 2048 16-bit
+// frames, 8 frames) for two seconds, then the camera's road: "vs_grabsim"
+// is the camera's frames per second over that road's, "lost_pct" the
+// grabber's frames the camera's road did not deliver (the newest frame's
+// frame stamp against the frames delivered) out of all the grabber's,
+// "grabsim_lost_pct" the same of the yardstick's road.
+const char *const kStageCameras[] = { "00-tavo-fakecamera.conf", "10-iidc2-k17816-20cu.conf",
+				      "20-tavo-k30910-22c.conf" };
+
+// A staged camera file as one grabber's settings: no frame period, the
+// description files named by their place in the source tree.
+std::string stage_camera_keys(const std::string &file)
+{
+	std::ifstream in(std::string(STAGE_CAMERAS) + "/" + file);
+	std::string line, keys;
+	while (std::getline(in, line)) {
+		std::istringstream words(line);
+		std::string key, value;
+		if (!(words >> key) || key[0] == '#')
+			continue;
+		std::getline(words >> std::ws, value);
+		if (key == "frame.period")
+			value = "0";
+		const bool description = key.size() > 7 && (key.compare(key.size() - 7, 7, ".camera") == 0 ||
+							     key.compare(key.size() - 6, 6, ".model") == 0);
+		if (description && value.find('/') != std::string::npos)
+			value = std::string(SOURCE_DIR) + "/" + value;
+		keys += key + " " + value + "\n";
+	}
+	return keys;
+}
+
+// Frames delivered and lost over a timed stretch of a running road.
+struct roadcount {
+	int delivered = 0;
+	double lost = -1; // unknown where the view does not count them
+	double seconds = 0;
+	double rate() const { return seconds > 0 ? delivered / seconds : 0; }
+	double lost_pct() const { return lost >= 0 && delivered + lost > 0 ? 100.0 * lost / (delivered + lost) : -1; }
+};
+
+// The frame stamp of the newest frame: the grabber's frame number, which
+// also counts the frames the road lost on the way. -1 when there is none.
+double newest_framestamp(benchroad &r)
+{
+	ZELOBUF_FRAME f;
+	memset(&f, 0, sizeof(f));
+	f.size = sizeof(f);
+	f.iFrame = -1;
+	if (r.fn<decltype(&zelobuf_lockframe)>("zelobuf_lockframe")(r.h, &f) < 0)
+		return -1;
+	return f.framestamp;
+}
+
+// Starts the road and lets every buffer fill a few times; false when the
+// road did not start or stalled.
+bool start_road(benchroad &r, int frames, int primarymode)
+{
+	if (!r.start(frames, primarymode))
+		return false;
+	auto wait = r.fn<decltype(&zelowait_start)>("zelowait_start");
+	for (int i = 0; i < 4 * frames; i++)
+		if (!wait_frame(r, wait))
+			return false;
+	return true;
+}
+
+// Counts a running road's frames from construction to finish().
+class roadcounter
+{
+public:
+	explicit roadcounter(benchroad &r)
+		: m_road(r), m_first(r.framecount()), m_stamp(newest_framestamp(r)),
+		  m_begin(std::chrono::steady_clock::now())
+	{
+	}
+	roadcount finish() const
+	{
+		roadcount c;
+		c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_begin).count();
+		const int last = m_road.framecount();
+		const double stamp = newest_framestamp(m_road);
+		c.delivered = last - m_first;
+		// The grabber's frames between the two newest frames against the
+		// road's frames between them.
+		if (m_stamp >= 0 && stamp >= m_stamp && stamp - m_stamp >= c.delivered)
+			c.lost = stamp - m_stamp - c.delivered;
+		return c;
+	}
+
+private:
+	benchroad &m_road;
+	int m_first;
+	double m_stamp;
+	std::chrono::steady_clock::time_point m_begin;
+};
+
+void BM_StageCameraRoadFrames(benchmark::State &state)
+{
+	const int frames = 8;
+	roadcount yard;
+	{
+		benchroad r(kSide, kSide, false);
+		if (!start_road(r, frames, 1)) {
+			state.SkipWithError("the simulated grabber's road did not run");
+			return;
+		}
+		auto wait = r.fn<decltype(&zelowait_start)>("zelowait_start");
+		const roadcounter count(r);
+		const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+		while (std::chrono::steady_clock::now() < until)
+			if (!wait_frame(r, wait))
+				break;
+		yard = count.finish();
+	}
+	benchroad r(kSide, kSide, false, stage_camera_keys(kStageCameras[state.range(0)]), false, ZELODIG_LIB, -1);
+	if (!start_road(r, frames, 0)) {
+		state.SkipWithError("the camera's road did not run");
+		return;
+	}
+	auto wait = r.fn<decltype(&zelowait_start)>("zelowait_start");
+	const roadcounter count(r);
+	for (auto _ : state)
+		wait_frame(r, wait);
+	const roadcount cam = count.finish();
+	state.SetLabel(kStageCameras[state.range(0)]);
+	state.SetItemsProcessed(cam.delivered);
+	state.SetBytesProcessed((int64_t)cam.delivered * (int64_t)kFrameBytes);
+	state.counters["frames_per_s"] = cam.rate();
+	state.counters["grabsim_frames_per_s"] = yard.rate();
+	if (yard.rate() > 0)
+		state.counters["vs_grabsim"] = cam.rate() / yard.rate();
+	if (cam.lost_pct() >= 0)
+		state.counters["lost_pct"] = cam.lost_pct();
+	if (yard.lost_pct() >= 0)
+		state.counters["grabsim_lost_pct"] = yard.lost_pct();
+}
+BENCHMARK(BM_StageCameraRoadFrames)->DenseRange(0, 2)->ArgName("camera")->UseRealTime()->MinTime(2.0);
 
 void BM_GetValue(benchmark::State &state)
 {
