@@ -122,6 +122,22 @@ void BM_normal16(benchmark::State &s)
 	       [&] { splitcopy_rows(b, dst.data(), W * 2, src.data(), W * 2, W * 2, H); });
 }
 
+// The both-sides tap-interleave copy (a K30910-22C's frames: the upper half
+// in the even rows read bottom-up, the lower half in the odd rows), the
+// whole frame, on one thread or split over the copy workers as the
+// grabber's copy object splits it.
+void BM_interleave_bothside16(benchmark::State &s)
+{
+	auto src = noise((size_t)W * H * 2);
+	std::vector<uint8_t> dst(src.size());
+	std::unique_ptr<copyimagebase> c(new_copyimage_interleave(0, param(0x10, W, H), param(0x10, W, H)));
+	copybands bands;
+	if (s.range(0))
+		c->set_copybands(&bands);
+	paired(s, s.range(0) ? WORKERS : ONE_THREAD, dst.size(), dst.size(),
+	       [&] { c->copy_frame(dst.data(), reinterpret_cast<const char *>(src.data()), nullptr); });
+}
+
 // The packed 12-bit unpack on one thread or split over the copy workers,
 // on side x side frames.
 void packed(benchmark::State &s, int workers)
@@ -244,6 +260,7 @@ void BM_qvt_extract_sparse(benchmark::State &s)
 
 BENCHMARK(BM_memcpy_16bit_frame)->Arg(2048)->Arg(1024)->Arg(512)->ArgName("side")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_normal16)->Arg(0)->Arg(1)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_interleave_bothside16)->Arg(0)->Arg(1)->ArgName("workers")->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_packed12_one_thread)->Arg(2048)->Arg(1024)->Arg(512)->ArgName("side")->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_packed12_four_workers)->Arg(2048)->Arg(1024)->Arg(512)->ArgName("side")->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_rotate90_16)->Unit(benchmark::kMillisecond)->UseManualTime();
