@@ -543,6 +543,49 @@ void BM_StageCameraRoadFrames(benchmark::State &state)
 	if (yard.lost_pct() >= 0)
 		state.counters["grabsim_lost_pct"] = yard.lost_pct();
 }
+// The Phoenix road at 64 KB frames against the simulated grabber's road of
+// the same frames timed for two seconds just before in the same benchmark
+// (BM_PhoenixRoadFrames64K compares with the rate of another benchmark
+// function of the run): "vs_grabsim" the ratio of frames per second,
+// "extra_us_per_frame" what the Phoenix road spends more per frame.
+void BM_PhoenixRoadFrames64KPaired(benchmark::State &state)
+{
+	const int frames = 8;
+	roadcount yard;
+	{
+		benchroad r(k64KWidth, k64KHeight, false);
+		if (!start_road(r, frames, 1)) {
+			state.SkipWithError("the simulated grabber's road did not run");
+			return;
+		}
+		auto wait = r.fn<decltype(&zelowait_start)>("zelowait_start");
+		const roadcounter count(r);
+		const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+		while (std::chrono::steady_clock::now() < until)
+			if (!wait_frame(r, wait))
+				break;
+		yard = count.finish();
+	}
+	benchroad r(k64KWidth, k64KHeight, false, "", true);
+	if (!start_road(r, frames, 1)) {
+		state.SkipWithError("the Phoenix road did not run");
+		return;
+	}
+	auto wait = r.fn<decltype(&zelowait_start)>("zelowait_start");
+	const roadcounter count(r);
+	for (auto _ : state)
+		wait_frame(r, wait);
+	const roadcount cam = count.finish();
+	state.SetItemsProcessed(cam.delivered);
+	state.counters["frames_per_s"] = cam.rate();
+	state.counters["grabsim_frames_per_s"] = yard.rate();
+	if (yard.rate() > 0 && cam.rate() > 0) {
+		state.counters["vs_grabsim"] = cam.rate() / yard.rate();
+		state.counters["extra_us_per_frame"] = 1e6 / cam.rate() - 1e6 / yard.rate();
+	}
+}
+BENCHMARK(BM_PhoenixRoadFrames64KPaired)->UseRealTime()->MinTime(2.0);
+
 BENCHMARK(BM_StageCameraRoadFrames)->DenseRange(0, 2)->ArgName("camera")->UseRealTime()->MinTime(2.0);
 
 void BM_GetValue(benchmark::State &state)
