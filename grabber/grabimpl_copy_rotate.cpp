@@ -4,6 +4,7 @@
 #include "copywalk.h"
 #include "grabimpl_copy.h"
 #include "intelipp.h"
+#include "splitcopy.h"
 
 using namespace grabcopy;
 
@@ -211,6 +212,38 @@ int grabimpl::do_copy_frame_interleave(streamtype st, void *dst, int dstrowbytes
 		if (row < 0 || row >= captureheight || !rows_fit(row * srcrowbytes + x, 0, 1, ob, limit))
 			return outside;
 	}
+	// Each half's rows are two source rows apart: a walk of whole rows
+	// each, one copy split over the copy workers when frame-sized.
+	copywalk walks[2];
+	int count = 0;
+	auto half = [&](int64_t y0, int64_t y1) {
+		if (y0 >= y1)
+			return true;
+		const int64_t step = (y1 - y0 > 1 ? srcrow(y0 + 1) - srcrow(y0) : 0) * srcrowbytes;
+		const int64_t dstoffset = (y0 - top) * dstrowbytes;
+		if (step < INT32_MIN || step > INT32_MAX || dstoffset > INT32_MAX)
+			return false;
+		copywalk &w = walks[count++];
+		w.start = srcrow(y0) * srcrowbytes + x;
+		w.rowstep = (int32_t)step;
+		w.pixels = 1;
+		w.rows = (int32_t)(y1 - y0);
+		w.dstoffset = (int32_t)dstoffset;
+		w.dstrowbytes = dstrowbytes;
+		w.samplebytes = ob;
+		return true;
+	};
+	const int64_t end = (int64_t)top + height;
+	if (half(top, end < h ? end : h) && half(top > h ? top : h, end)) {
+		copywalk_set set;
+		set.walks = walks;
+		set.count = count;
+		const int64_t bytes = (int64_t)ob * height;
+		copybands *bands = splitcopy_worth(bytes) ? get_copybands() : m_copybands.load(std::memory_order_acquire);
+		const int r = copywalk_run(bands, set, dst, src);
+		return r < 0 ? r : 1;
+	}
+	// Rows too far apart for a walk's steps: one at a time.
 	for (int64_t i = 0; i < height; i++)
 		memcpy(static_cast<uint8_t *>(dst) + i * dstrowbytes, src + srcrow(top + i) * srcrowbytes + x, ob);
 	return 1;

@@ -361,3 +361,29 @@ TEST(SplitCopy, GrabberGivesItsCopyObjectTheWorkers)
 		EXPECT_EQ(a.workers, g.m_copybands.load() != nullptr);
 	}
 }
+
+TEST(SplitCopy, GrabberInterleaveOfALargeFrame)
+{
+	// The grabber's own tap-interleave copy (no copy object) of a frame
+	// worth splitting, each class's row orders, a region across the middle
+	// at odd offsets.
+	const int W = 2048, H = 1100, R = W * 2, h = H / 2;
+	const int L = 3, T = 5, w = W - 5, n = H - 9, step = w * 2 + 6;
+	for (uint32_t cls : { 0x2u, 0x3u, 0x8u, 0x9u }) {
+		SCOPED_TRACE(cls);
+		splitgrabber g;
+		g.frames(W, H, R);
+		g.m_streamtype = streamtype((int32_t)(cls << 28 | 0x10));
+		std::vector<uint8_t> want((size_t)step * n, 0x3C);
+		for (int r = 0; r < n; r++) {
+			const int y = T + r, j = y - h;
+			const int row = y < h ? ((cls == 0x2 || cls == 0x8) ? 2 * y : 2 * (h - 1 - y))
+					      : ((cls == 0x3 || cls == 0x8) ? 2 * j + 1 : H - 1 - 2 * j);
+			memcpy(&want[(size_t)r * step], &g.buffer[(size_t)row * R + L * 2], (size_t)w * 2);
+		}
+		std::vector<uint8_t> dst(want.size(), 0x3C);
+		ASSERT_EQ(1, g.copy_frame(dst.data(), step, 0, L, T, w, n, g.m_streamtype, 0, 0, nullptr));
+		ASSERT_TRUE(want == dst);
+		EXPECT_NE(nullptr, g.m_copybands.load());
+	}
+}
