@@ -41,7 +41,7 @@ enum { INJECT_LOST, INJECT_TIMEOUT, INJECT_REFRESH, INJECT_DISCONNECT };
 
 } // namespace
 
-grabsim::grabsim(qRegistry *reg, int index, const std::string &folder)
+grabsim::grabsim(qRegistry *reg, int index, const std::string &folder, int memorylog)
 	: m_serialcam(&m_camera), m_alive(2), m_delayedidle(0), m_commtimeout(1000), m_onetime(0), m_recovery(1000), m_iidc2(nullptr), m_capturemode(0),
 	  m_acquiring(false), m_stop(false), m_confirmed(-1), m_awaited(-1)
 {
@@ -115,6 +115,11 @@ grabsim::grabsim(qRegistry *reg, int index, const std::string &folder)
 	load_trigger(reg, index, folder);
 	load_identity(reg, index);
 	load_eeprom(reg, index, folder);
+	if (!s.get_long("memory.log", memorylog)) {
+		m_serialcam->set_memorylog(false);
+		if (m_iidc2)
+			m_iidc2->set_memorylog(false);
+	}
 }
 
 grabsim::~grabsim()
@@ -211,8 +216,18 @@ bool grabsim::wait_reader(int n, int count)
 		m_wake.wait(l, [&] { return m_stop || m_confirmed >= m_awaited; });
 		m_awaited = -1;
 	}
-	if (m_period > 0 && !m_stop)
-		m_wake.wait_for(l, std::chrono::milliseconds(m_period), [this] { return m_stop; });
+	if (m_period > 0 && !m_stop) {
+		// Frames are due at whole periods from the capture start, so the
+		// time a fill and its reader take does not stretch the interval. A
+		// thread held up for more than a period starts counting again from
+		// now rather than delivering the missed frames in a burst.
+		const std::chrono::steady_clock::duration period = std::chrono::milliseconds(m_period);
+		m_due += period;
+		const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+		if (now - m_due > period)
+			m_due = now;
+		m_wake.wait_until(l, m_due, [this] { return m_stop; });
+	}
 	return !m_stop;
 }
 
@@ -228,6 +243,10 @@ void grabsim::run(int frames)
 			targets.push_back(table[i]);
 	}
 	const int64_t bytes = m_attached.empty() ? m_framebuffer->get_framebytes() : m_framebytes;
+	{
+		std::lock_guard<std::mutex> g(m_runlock);
+		m_due = std::chrono::steady_clock::now();
+	}
 	for (int n = 0; frames <= 0 || n < frames; n++) {
 		if (!wait_reader(n, (int)targets.size()) || !wait_iidc2_trigger())
 			return;

@@ -107,7 +107,13 @@
  *   frame.height         default frame height (default 8)
  *   frame.streamtype     stream type word set at construction (default 16)
  *   frame.period         milliseconds between frames (default 5; 0 as fast
- *                        as memory allows)
+ *                        as memory allows), kept to the capture start's
+ *                        grid: a frame delayed more than a period restarts
+ *                        the grid instead of being caught up
+ *   memory.log           1: the simulated cameras keep every transfer and
+ *                        text they receive for the test to read back (the
+ *                        default of grabbers made in a test; libgrabsim.so
+ *                        makes them with 0 unless grabsim.memorylog is 1)
  *   frame.vvalid         1: each frame is framed by the camera's V-valid
  *                        begin and end events (default 0: none)
  *   frame.blocking       n > 0: the capture runs at most n frames ahead of
@@ -170,6 +176,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -209,8 +216,10 @@ class grabsim : public grabimpl
 {
 public:
 	// `folder` is where the settings file lies (relative description paths
-	// start there).
-	grabsim(qRegistry *reg, int index, const std::string &folder = std::string());
+	// start there). `memorylog` 0: the simulated cameras keep nothing they
+	// are sent in memory (a long-running process), unless the grabber's
+	// memory.log setting asks for it; their log files still record.
+	grabsim(qRegistry *reg, int index, const std::string &folder = std::string(), int memorylog = 1);
 	~grabsim() override;
 
 	int get_allocated_framecount() override { return m_framecount; }
@@ -402,6 +411,8 @@ private:
 
 	std::thread m_thread;
 	std::mutex m_runlock;
+	// When the capture thread's next frame is due (frame.period pacing).
+	std::chrono::steady_clock::time_point m_due;
 	std::condition_variable m_wake;
 	bool m_stop;
 	// Newest frame the reader confirmed and the confirm the capture thread
