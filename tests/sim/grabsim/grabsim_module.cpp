@@ -38,8 +38,11 @@ public:
 		std::string folder = m_regpath;
 		const size_t slash = folder.find_last_of('/');
 		folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+		// A staged process may run for long: its cameras keep no
+		// transcripts in memory unless the settings ask.
+		const int memorylog = r ? r->getLong(nullptr, "grabsim.memorylog", 0) : 0;
 		for (int i = 0; i < count; i++)
-			add_grabber(new grabsim(r, i, folder));
+			add_grabber(new grabsim(r, i, folder, memorylog));
 		return 1;
 	}
 	_graberr uninitialize() override

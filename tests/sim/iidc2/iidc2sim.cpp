@@ -461,7 +461,8 @@ int32_t do_write(model &m, uint64_t a, const uint8_t *in, uint32_t bytes)
 
 void record(model &m, const iidc2sim::transfer &t)
 {
-	m.log.push_back(t);
+	if (m.memorylog)
+		m.log.push_back(t);
 	if (m.logfile.empty())
 		return;
 	if (FILE *f = fopen(m.logfile.c_str(), "a")) {
@@ -699,6 +700,14 @@ void iidc2sim::clear_log()
 {
 	std::lock_guard<std::mutex> g(m->lock);
 	m->log.clear();
+}
+
+void iidc2sim::set_memorylog(bool on)
+{
+	std::lock_guard<std::mutex> g(m->lock);
+	m->memorylog = on;
+	if (!on)
+		std::vector<transfer>().swap(m->log);
 }
 
 void iidc2sim::set_logfile(const std::string &path)

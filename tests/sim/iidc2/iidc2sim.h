@@ -83,6 +83,9 @@ public:
 	std::vector<std::string> get_logtext() const;
 	static std::string to_text(const transfer &t);
 	void clear_log();
+	// Whether transfers are kept for get_log (on by default); off, the
+	// kept log is emptied and stays empty, and only a log file records.
+	void set_memorylog(bool on);
 	// Also appends each line to a file (empty path: stop).
 	void set_logfile(const std::string &path);
 

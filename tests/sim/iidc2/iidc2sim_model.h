@@ -108,6 +108,7 @@ struct iidc2sim::model {
 
 	std::vector<simfault> faults;
 	std::vector<iidc2sim::transfer> log;
+	bool memorylog = true;
 	std::string logfile;
 
 	// Footers.

@@ -55,4 +55,9 @@ public:
 	virtual void set_ccline(int line, int state) = 0;
 	// The exposure pulse reached the lines that follow it.
 	virtual void pulse() = 0;
+	// Whether the camera keeps what it received in memory for a test to
+	// read back (on by default). A long-running process turns it off: its
+	// camera then grows with nothing it is sent; a transcript file still
+	// receives every line.
+	virtual void set_memorylog(bool) {}
 };

@@ -152,6 +152,14 @@ void tavosim::clear_transcript()
 	m_transcript.clear();
 }
 
+void tavosim::set_memorylog(bool on)
+{
+	std::lock_guard<std::mutex> g(m_lock);
+	m_memorylog = on;
+	if (!on)
+		std::vector<line>().swap(m_transcript);
+}
+
 void tavosim::set_baud(int baud)
 {
 	std::lock_guard<std::mutex> g(m_lock);
@@ -178,7 +186,8 @@ serialreply tavosim::respond(const std::string &command)
 		port = text.substr(text.size() - 2);
 		text.erase(text.size() - 2);
 	}
-	m_transcript.push_back(line{ text, port, m_baud, m_tick() });
+	if (m_memorylog)
+		m_transcript.push_back(line{ text, port, m_baud, m_tick() });
 	if (!m_logfile.empty()) {
 		FILE *f = fopen(m_logfile.c_str(), "a");
 		if (f != nullptr) {

@@ -76,6 +76,7 @@ public:
 
 	// Also appends each text received to this file ("<baud> <text><port>").
 	void set_logfile(const std::string &path) { m_logfile = path; }
+	void set_memorylog(bool on) override;
 	std::vector<line> transcript() const;
 	// The texts received, with their port suffixes.
 	std::vector<std::string> texts() const;
@@ -110,6 +111,7 @@ private:
 	std::map<int, std::vector<std::pair<std::string, std::string>>> m_banks;
 	std::map<std::string, std::deque<std::string>> m_scripts;
 	std::vector<line> m_transcript;
+	bool m_memorylog = true;
 	std::function<uint64_t()> m_tick;
 	std::string m_logfile;
 	int m_answerbaud;

@@ -68,6 +68,14 @@ public:
 
 	// Every text heard is also appended to this file, one a line.
 	void set_logfile(const std::string &path) { locked([&] { m_logfile = path; }); }
+	void set_memorylog(bool on) override
+	{
+		locked([&] {
+			m_memorylog = on;
+			if (!on)
+				std::vector<std::string>().swap(m_transcript);
+		});
+	}
 
 	std::vector<std::string> texts() const;
 	void clear_transcript();
@@ -98,6 +106,7 @@ private:
 	std::map<std::string, int> m_nak;
 	std::map<std::string, bool> m_overlong;
 	std::vector<std::string> m_transcript;
+	bool m_memorylog = true;
 	std::string m_logfile;
 };
 

@@ -105,7 +105,8 @@ serialreply vexorcam::respond(const std::string &command)
 	std::string text = command;
 	if (!text.empty() && text.back() == '\r')
 		text.pop_back();
-	m_transcript.push_back(entry{ text, m_line });
+	if (m_memorylog)
+		m_transcript.push_back(entry{ text, m_line });
 	if (!m_logfile.empty()) {
 		FILE *f = fopen(m_logfile.c_str(), "a");
 		if (f != nullptr) {

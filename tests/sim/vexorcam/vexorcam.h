@@ -77,6 +77,14 @@ public:
 	// Appends each command to this file as "<text>\t<line>\n" (empty: no
 	// file).
 	void set_logfile(const std::string &path) { locked([&] { m_logfile = path; }); }
+	void set_memorylog(bool on) override
+	{
+		locked([&] {
+			m_memorylog = on;
+			if (!on)
+				std::vector<entry>().swap(m_transcript);
+		});
+	}
 
 	// What the camera saw.
 	std::vector<entry> transcript() const;
@@ -114,6 +122,7 @@ private:
 	std::map<std::string, bool> m_overlong;
 	std::map<std::string, bool> m_crless;
 	std::vector<entry> m_transcript;
+	bool m_memorylog = true;
 	std::string m_logfile;
 };
 
