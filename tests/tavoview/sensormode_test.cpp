@@ -4,6 +4,8 @@
 // refresh shows.
 #include "tavoview.h"
 
+#include <algorithm>
+
 #include "property.h"
 #include "zeloerr.h"
 
@@ -304,6 +306,63 @@ TEST(tavosensormode, an_earlier_refusal_is_the_answer_after_the_whole_sequence)
 	EXPECT_EQ(t.AMD.get_value(), 'N');
 	// The property keeps the new mode.
 	EXPECT_EQ(c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->get_value(0), AREA);
+}
+
+// The K30910-22C of 3.2 (model 99) on its own model file, switched from
+// AREA to the light sheet with the internal source: AMD 'L', then LSM 'I'.
+// When the camera refuses LSM the sequence is not rolled back: AMD stays
+// 'L' in the camera and the view, the property keeps the new mode, the
+// write answers the refusal, and the follow-up that re-fits the line
+// timing (OPH) is skipped. Taken, OPH follows the two letters.
+TEST(tavosensormode, a_refused_light_sheet_letter_leaves_the_acquisition_letter_switched)
+{
+	const struct {
+		const char *name;
+		const char *refused;
+	} rows[] = {
+		{ "taken", nullptr },
+		{ "LSM refused", "LSM I" },
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		smcamera c("K30910-22C-32", "K30910-22C", "3.2");
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		ASSERT_EQ(t.cameramodel, 99);
+		ASSERT_TRUE(t.LSM.is_support('I'));
+		// The area mode, the light-sheet letter last left at external.
+		t.AMD.set_value('N');
+		c.sim().set_value("AMD", "N");
+		t.LSM.set_value('E');
+		c.sim().set_value("LSM", "E");
+		c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(AREA);
+		if (r.refused != nullptr)
+			c.sim().add_script(r.refused, "E1|E1|E1|E1|E1|E1|E1|E1");
+		const int result = c.set(ZELO_IDPROP_SENSORMODE, 12);
+		const std::vector<std::string> texts = c.sim().texts();
+		const auto amd = std::find(texts.begin(), texts.end(), "AMD L");
+		ASSERT_NE(amd, texts.end()) << ::testing::PrintToString(texts);
+		const auto lsm = std::find(amd, texts.end(), "LSM I");
+		ASSERT_NE(lsm, texts.end()) << ::testing::PrintToString(texts);
+		EXPECT_EQ(c.sim().get_value("AMD"), "L");
+		EXPECT_EQ(t.AMD.get_value(), 'L');
+		EXPECT_EQ(c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->get_value(0), 12);
+		bool undone = false, oph = false;
+		for (auto it = lsm; it != texts.end(); ++it) {
+			undone |= it->compare(0, 4, "AMD ") == 0;
+			oph |= it->compare(0, 4, "OPH ") == 0;
+		}
+		EXPECT_FALSE(undone) << ::testing::PrintToString(texts);
+		if (r.refused != nullptr) {
+			EXPECT_LT(result, 0);
+			EXPECT_EQ(c.sim().get_value("LSM"), "E");
+			EXPECT_FALSE(oph) << ::testing::PrintToString(texts);
+		} else {
+			EXPECT_EQ(c.sim().get_value("LSM"), "I");
+			EXPECT_EQ(t.LSM.get_value(), 'I');
+			EXPECT_TRUE(oph) << ::testing::PrintToString(texts);
+		}
+	}
 }
 
 /*
