@@ -74,6 +74,23 @@ rect camerarect(viewiidc2common &v)
 	return r;
 }
 
+// The K17816-20CU counts its frame interval in line periods: the step the
+// view takes for a line is the camera's LINE PERIOD (9.77 us), and the
+// interval it holds is about 30 ms.
+TEST(Iidc2ReadoutArea, TheK17816FrameIntervalStepIsItsLinePeriod)
+{
+	viewcamera<genericview> cam("k17816-20cu.cam", true, "camera.model K17816-20CU\n");
+	genericview &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	double line = 0, step = 0, interval = 0;
+	ASSERT_TRUE(v.get_iidc2()->getlineperiod(line));
+	EXPECT_DOUBLE_EQ(9.77e-6, line);
+	ASSERT_EQ(1, v.get_frame_lineinterval(step));
+	EXPECT_DOUBLE_EQ(line, step);
+	ASSERT_EQ(1, v.get_frameinterval(interval));
+	EXPECT_NEAR(0.030, interval, line);
+}
+
 TEST(Iidc2ReadoutArea, BinningCodesAndTheValueShownForTheCamera)
 {
 	viewcamera<genericview> cam("k17816-20cu.cam", true, "camera.model K17816-20CU\n");

@@ -444,7 +444,7 @@ TEST(Iidc2TriggerRefresh, LightSheetDelayInLines)
 	viewcamera<viewiidc2> cam(replaced(triggercamera("0 1 124 126 127", "0 64 127",
 							 "register OUTPUT PREHSYNC DELAY NUMBER\nrange 10 100\nvalue 10\n"
 							 "register OUTPUT PREHSYNC PULSE NUMBER\nrange 0 100\nvalue 15\n"),
-					   "register ACQUISITION FRAME INTERVAL\nscale 1 1000000",
+					   "register ACQUISITION FRAME INTERVAL\nscale 977 100000000",
 					   "register ACQUISITION FRAME INTERVAL\nscale 1 100000"),
 				  false, "camera.model K17816-20CU\n");
 	viewiidc2 &v = cam.make();
