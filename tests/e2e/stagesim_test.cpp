@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <math.h>
 #include <string.h>
 
@@ -18,6 +19,11 @@
 
 #include "apitree.h"
 #include "zeloapi4.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer runtime's count of the bytes in live heap blocks.
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+#endif
 
 namespace fs = std::filesystem;
 
@@ -397,6 +403,74 @@ TEST_F(StagedInstallation, TheK30910WindowIsTheDeliveredFrame)
 	EXPECT_EQ("", snap(3, width, height));
 	EXPECT_EQ(2048, width);
 	EXPECT_EQ(2048, height);
+}
+
+// Bytes the process holds in live heap blocks: what a sanitizer's
+// allocator counts (its quarantine of freed blocks aside), else malloc's.
+size_t heap_in_use()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+	return __sanitizer_get_current_allocated_bytes();
+#else
+	return mallinfo2().uordblks;
+#endif
+}
+
+// A long session on every staged camera: property writes, snaps with frame
+// locks, the camera closed and opened again, round after round. Once the
+// first rounds have made what a session keeps, the heap stays where it
+// was: nothing the application or the simulated cameras do piles up per
+// write or per capture. The bound is far above a round's noise and far
+// below what a record per transfer would add over the rounds.
+TEST_F(StagedInstallation, ALongSessionOnEveryCameraKeepsTheHeapFlat)
+{
+	API(zeloprop_getnextid);
+	API(zeloprop_getattr);
+	API(zelodev_close);
+	constexpr int WARMUP = 2, ROUNDS = 8, WRITES = 200;
+	for (int camera = 0; camera < 3; camera++) {
+		SCOPED_TRACE("camera " + std::to_string(camera));
+		size_t settled = 0;
+		for (int round = 0; round < WARMUP + ROUNDS; round++) {
+			ASSERT_NE(nullptr, open(camera));
+			// Writable numbers outside the image geometry, each set to
+			// its own value and back and forth between its first steps.
+			std::vector<ZELOPROP_ATTR> props;
+			int32_t id = 0;
+			for (int steps = 0; steps < 4000 && zeloprop_getnextid(h, &id, 0) == 1; steps++) {
+				ZELOPROP_ATTR attr;
+				memset(&attr, 0, sizeof(attr));
+				attr.size = sizeof(attr);
+				attr.iProp = id;
+				if (zeloprop_getattr(h, &attr) > 0 && (attr.attribute & ZELOPROP_ATTR_WRITABLE) &&
+				    !(attr.attribute & ZELOPROP_ATTR_HASVALUETEXT))
+					props.push_back(attr);
+			}
+			for (const ZELOPROP_ATTR &attr : props) {
+				int readable = 0;
+				const double own = value(attr.iProp, &readable);
+				if (readable == 1)
+					set(attr.iProp, own);
+			}
+			int exposure = 0;
+			const double start = value(ZELO_IDPROP_EXPOSURETIME, &exposure);
+			for (int w = 0; exposure == 1 && w < WRITES; w++)
+				set(ZELO_IDPROP_EXPOSURETIME, w % 2 ? start : start * 1.5);
+			if (exposure == 1)
+				set(ZELO_IDPROP_EXPOSURETIME, start);
+			int width = 0, height = 0;
+			EXPECT_EQ("", snap(3, width, height)) << "round " << round;
+			EXPECT_EQ(1, zelodev_close(h));
+			h = nullptr;
+			if (round == WARMUP - 1)
+				settled = heap_in_use();
+		}
+		const size_t now = heap_in_use();
+		const long long grown = (long long)now - (long long)settled;
+		RecordProperty("heapgrowth" + std::to_string(camera), std::to_string(grown));
+		EXPECT_LT(grown, 2ll << 20) << "the heap held " << settled << " bytes after the first rounds and " << now
+					    << " after " << ROUNDS << " more";
+	}
 }
 
 } // namespace
