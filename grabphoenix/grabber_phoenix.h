@@ -88,7 +88,8 @@ public:
 	int phnxcomm_recv(char *buffer, int n);
 	void clear_phxcomm();
 	int get_comm_speed() const { return m_comm_speed; }
-	// 1 with the speed read from "%d,%c,%d,%lf", else 0.
+	// 1 with the speed read from "%d,%c,%d,%lf", else 0 (also for a speed
+	// that is not positive).
 	static int phnxcomm_parse_commmode(const char *text, int &speed);
 
 	// Life and identity.

@@ -22,7 +22,7 @@ int grabber_phoenix::phnxcomm_parse_commmode(const char *text, int &speed)
 	int s = 0, data = 0;
 	char parity = 0;
 	double stop = 0;
-	if (sscanf(text, "%d,%c,%d,%lf", &s, &parity, &data, &stop) < 1)
+	if (sscanf(text, "%d,%c,%d,%lf", &s, &parity, &data, &stop) < 1 || s <= 0)
 		return 0;
 	// Below 1200 the speed is in hundreds of baud: "384" is 38400.
 	speed = s < 1200 ? s * 100 : s;

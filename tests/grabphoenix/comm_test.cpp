@@ -39,6 +39,11 @@ TEST_F(Serial, LineSpeeds)
 		{ "96,n,8,1", 1, 9600 },
 		{ "n,8", (int32_t)0x80000808, 9600 },
 		{ "", (int32_t)0x80000808, 9600 },
+		// No speed is negative or zero; hundreds of a negative number
+		// would not even be a number.
+		{ "-30000000,n,8,1", (int32_t)0x80000808, 9600 },
+		{ "-96,n,8,1", (int32_t)0x80000808, 9600 },
+		{ "0", (int32_t)0x80000808, 9600 },
 	};
 	for (const auto &c : cases) {
 		EXPECT_EQ(g->setupcomm(c.text), c.result) << c.text;
