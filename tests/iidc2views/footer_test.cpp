@@ -32,6 +32,9 @@ public:
 	}
 	// Records of fewer bytes than the layout (the grabber takes 20).
 	void set_footerbytes(int bytes) { m_footerinuse = bytes; }
+	// The camera's FOOTER SIZE word as the open read it.
+	void set_camerafooter(uint32_t bytes) { m_footerbytes = bytes; }
+	int recordbytes() const { return m_footerinuse; }
 	bool ringstamp(int frame, unsigned &sec, int &usec) { return m_timestamp->get_stamp(frame, sec, usec) != 0; }
 	int ringframestamp(int frame) { return m_ring_framestamp[frame % m_ring_count]; }
 	int ringcamerastamp(int frame) { return m_ring_word2[frame % m_ring_count]; }
@@ -52,6 +55,27 @@ struct footercamera {
 	uint8_t *record(int i) { return static_cast<uint8_t *>(view().get_footer_pointer(i)); }
 	viewcamera<footerview> cam;
 };
+
+// A camera's FOOTER SIZE becomes one record per frame as long as it is a
+// footer's size at all; a larger word (up to 2 GB from the camera) gets no
+// records rather than a block of frame count times its size.
+TEST(Iidc2Footer, RecordsOnlyForAFooterOfAFootersSize)
+{
+	const struct {
+		uint32_t bytes;
+		bool kept;
+	} rows[] = { { 32, true }, { 0x10000, true }, { 0x10001, false }, { 0x7FFFFFFF, false } };
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.bytes);
+		footercamera f(4, 32);
+		f.view().release_footerarray();
+		f.view().set_camerafooter(r.bytes);
+		ASSERT_EQ(1, f.view().attach_footerarray(64));
+		EXPECT_EQ(r.kept, f.view().get_footer_pointer(0) != nullptr);
+		EXPECT_EQ(r.kept ? 64 : 0, f.view().get_footercount());
+		EXPECT_EQ(r.kept ? (int)r.bytes : 0, f.view().recordbytes());
+	}
+}
 
 struct decodecase {
 	const char *name;

@@ -606,6 +606,12 @@ protected:
 	uint32_t m_pixelformats;
 	uint32_t m_footerinq;
 	uint32_t m_footerbytes;
+	// The largest camera footer the view keeps records of: a camera that
+	// announces more (FOOTER SIZE is the camera's word) gets no footer
+	// array and host stamps, rather than a block of records multiplied by
+	// the frame count.
+	enum : uint32_t { FOOTER_BYTES_MAX = 0x10000 };
+	bool footer_kept() const { return m_footerbytes > 0 && m_footerbytes <= FOOTER_BYTES_MAX; }
 	uint32_t m_headersize;
 	int32_t m_externalsyncnumber;
 	// The last TRIGGER DELAY written on the application's request.

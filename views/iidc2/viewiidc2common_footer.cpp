@@ -7,7 +7,8 @@
 // Records are decoded in the order the frames arrive: one footer per frame,
 // FRAMEBUNDLE NUMBER footers per bundle. A record shorter than its layout's
 // last field leaves that field 0: the camera's FOOTER SIZE decides how much
-// of a record exists, not the layout.
+// of a record exists, not the layout. A camera footer above FOOTER_BYTES_MAX
+// is not recorded: its frames keep host stamps.
 #include "viewiidc2common.h"
 
 #include <string.h>
@@ -68,7 +69,7 @@ int viewiidc2common::attachbuffer(void **frames, int count, int option)
 	// The stamp source is decided before the base allocates the ring.
 	m_footerstamptype = STAMPTYPE_HOST;
 	m_footerformat = 1;
-	if (m_footerbytes > 0) {
+	if (footer_kept()) {
 		// The register's K30910 code (2) is format 3 of IMAGE FOOTER
 		// FORMAT; the line footers keep their codes.
 		unsigned int format = 1;
@@ -105,7 +106,7 @@ int viewiidc2common::attach_footerarray(int count)
 		return ZELOERR_INVALIDVALUE;
 	if (m_footerblock != nullptr)
 		release_footerarray();
-	if (m_footerbytes == 0 || count == 0) {
+	if (!footer_kept() || count == 0) {
 		m_footerinuse = 0;
 		return 1;
 	}
