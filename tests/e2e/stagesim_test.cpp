@@ -420,14 +420,15 @@ size_t heap_in_use()
 // locks, the camera closed and opened again, round after round. Once the
 // first rounds have made what a session keeps, the heap stays where it
 // was: nothing the application or the simulated cameras do piles up per
-// write or per capture. The bound is far above a round's noise and far
-// below what a record per transfer would add over the rounds.
+// write or per capture. The bound (128 KiB) is about a hundred times a
+// session's noise (about 1 KiB either way) and well below what simulated
+// cameras that kept a record per transfer added (0.3 to 1 MiB).
 TEST_F(StagedInstallation, ALongSessionOnEveryCameraKeepsTheHeapFlat)
 {
 	API(zeloprop_getnextid);
 	API(zeloprop_getattr);
 	API(zelodev_close);
-	constexpr int WARMUP = 2, ROUNDS = 8, WRITES = 200;
+	constexpr int WARMUP = 2, ROUNDS = 8, WRITES = 300;
 	for (int camera = 0; camera < 3; camera++) {
 		SCOPED_TRACE("camera " + std::to_string(camera));
 		size_t settled = 0;
@@ -468,7 +469,7 @@ TEST_F(StagedInstallation, ALongSessionOnEveryCameraKeepsTheHeapFlat)
 		const size_t now = heap_in_use();
 		const long long grown = (long long)now - (long long)settled;
 		RecordProperty("heapgrowth" + std::to_string(camera), std::to_string(grown));
-		EXPECT_LT(grown, 2ll << 20) << "the heap held " << settled << " bytes after the first rounds and " << now
+		EXPECT_LT(grown, 128ll << 10) << "the heap held " << settled << " bytes after the first rounds and " << now
 					    << " after " << ROUNDS << " more";
 	}
 }
