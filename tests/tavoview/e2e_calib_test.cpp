@@ -2,7 +2,8 @@
 // simulated K30910-10C-50 on a libgrabsim.so grabber, its ALU properties
 // offered by the camera module, a capture in DARK CALIBRATION mode that
 // starts the camera's sampling, counts its frames and stores the sampled
-// image, and the store of that image to a memory page; a K50289-C01 whose
+// image, and the store of that image to a memory page, and the same for its
+// shading calibration; a K50289-C01 whose
 // dark and shading samples run until its status letter says they are done.
 #include <gtest/gtest.h>
 
@@ -99,6 +100,58 @@ TEST(TavoCalibrationEndToEnd, DarkCalibrationSamplesCountsStoresAndKeepsItsImage
 	EXPECT_TRUE(attr.attribute & 0x200);	// effective
 	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY, 1));
 	EXPECT_EQ(r.texts().back(), "BGD 1");
+
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+}
+
+// The shading calibration of the same camera: SHADING CALIB SAMPLES sets
+// SHN, a snap in the shading capture mode starts the camera's sampling
+// (SHS) and stores the sampled image once (SHM), and the stored image may
+// go to a memory page (SHD).
+TEST(TavoCalibrationEndToEnd, ShadingCalibrationSamplesCountsStoresAndKeepsItsImage)
+{
+	tavotest::openrig r("K30910-10C-50", k30910_keys);
+	HZELO h = r.h;
+	ASSERT_NE(nullptr, h) << r.failure;
+	API(r, zeloprop_getattr);
+	API(r, zeloprop_getvalue);
+	API(r, zeloprop_setvalue);
+	API(r, zelobuf_alloc);
+	API(r, zelobuf_release);
+	API(r, zelocap_start);
+	API(r, zelocap_stop);
+
+	const int samples = 8;
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SHADINGCALIBSAMPLES, samples));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, 3));
+	ASSERT_EQ(1, zelobuf_alloc(h, 2));
+	const size_t before = r.texts().size();
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+
+	// Bounded in rounds, not in time.
+	double status = 0;
+	for (int round = 0; round < 2000 && status != 1; round++) {
+		usleep(5000);
+		ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_CAMERASTATUSCALIBRATION, &status));
+	}
+	EXPECT_EQ(1, status);
+	EXPECT_EQ(1, zelocap_stop(h));
+
+	const std::vector<std::string> texts = r.texts(before);
+	EXPECT_EQ(count_of(r.texts(), "SHN " + std::to_string(samples)), 1);
+	EXPECT_EQ(count_of(texts, "SHS"), 1);
+	EXPECT_EQ(count_of(after(texts, "SHS"), "SHM"), 1);
+	// No dark sampling on the way.
+	EXPECT_EQ(count_of(texts, "BGS"), 0);
+
+	ZELOPROP_ATTR attr;
+	memset(&attr, 0, sizeof(attr));
+	attr.size = sizeof(attr);
+	attr.iProp = ZELO_IDPROP_STORESHADINGDATATOMEMORY;
+	ASSERT_GT(zeloprop_getattr(h, &attr), 0);
+	EXPECT_TRUE(attr.attribute & 0x200);	// effective
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_STORESHADINGDATATOMEMORY, 1));
+	EXPECT_EQ(r.texts().back(), "SHD 1");
 
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 }
