@@ -50,7 +50,7 @@ struct zelomanager::initkind {
 
 zelomanager::zelomanager()
 	: m_option(0), m_adapters(nullptr), m_adaptercapacity(ADAPTER_CAPACITY), m_adaptercount(0),
-	  m_units(nullptr), m_unitsbuilt(0), m_unitsconnected(0), m_apistate(ZELOAPISTATE_NONE),
+	  m_units(nullptr), m_unitopens(nullptr), m_unitsbuilt(0), m_unitsconnected(0), m_apistate(ZELOAPISTATE_NONE),
 	  m_storedresult(0), m_lastanswer(0)
 {
 	m_errtext.reserve(1024);
@@ -89,11 +89,33 @@ std::string zelomanager::errtext()
 	return m_errtext;
 }
 
+namespace {
+
+/* A device handle: the unit's address with the unit's open count in the
+ * top bits, which no user-space address uses. */
+const int kOpenShift = 48;
+const uintptr_t kOpenMask = 0x7FFF;
+
+uintptr_t unit_address(uintptr_t h)
+{
+	return h & ((uintptr_t(1) << kOpenShift) - 1);
+}
+
+uintptr_t open_tag(uintptr_t h)
+{
+	return (h >> kOpenShift) & kOpenMask;
+}
+
+} // namespace
+
 zelounit *zelomanager::_get_unit(const void *handle) const
 {
 	if (!handle || !m_units || m_unitsconnected == 0)
 		return nullptr;
-	uintptr_t h = reinterpret_cast<uintptr_t>(handle);
+	const uintptr_t tagged = reinterpret_cast<uintptr_t>(handle);
+	if (tagged >> 63)
+		return nullptr;
+	const uintptr_t h = unit_address(tagged);
 	uintptr_t base = reinterpret_cast<uintptr_t>(m_units);
 	if (h < base)
 		return nullptr;
@@ -102,6 +124,11 @@ zelounit *zelomanager::_get_unit(const void *handle) const
 		return nullptr;
 	uintptr_t index = distance / sizeof(zelounit);
 	if (index >= static_cast<uintptr_t>(m_unitsconnected))
+		return nullptr;
+	/* A handle of an earlier open of the unit; the bare address is the
+	 * unit whatever its opens. */
+	const uintptr_t tag = open_tag(tagged);
+	if (tag != 0 && m_unitopens != nullptr && tag != (m_unitopens[index].load() & kOpenMask))
 		return nullptr;
 	return &m_units[index];
 }
@@ -136,12 +163,26 @@ ZELOERR zelomanager::on_open(HZELO *out, int index, const char *option)
 	if (index < 0 || index >= m_unitsconnected)
 		return ZELOERR_NOCAMERA;
 	zelounit *unit = &m_units[index];
+	/* The handles of the open before are refused from here on; a failed
+	 * open gives them back. */
+	uintptr_t h = reinterpret_cast<uintptr_t>(unit);
+	const bool tagged = m_unitopens != nullptr && unit_address(h) == h;
+	uint32_t before = 0, opens = 0;
+	if (tagged) {
+		before = m_unitopens[index].fetch_add(1);
+		opens = before + 1;
+		if ((opens & kOpenMask) == 0)
+			opens = m_unitopens[index].fetch_add(1) + 1;
+		h |= (uintptr_t)(opens & kOpenMask) << kOpenShift;
+	}
 	ZELOERR err = unit->open(option);
 	if (err < 0) {
+		if (tagged)
+			m_unitopens[index].compare_exchange_strong(opens, before);
 		*out = nullptr;
 		return err;
 	}
-	*out = reinterpret_cast<HZELO>(unit);
+	*out = reinterpret_cast<HZELO>(h);
 	return 1;
 }
 
@@ -171,6 +212,9 @@ void zelomanager::on_foundunit(int index)
 void zelomanager::build_units(int total)
 {
 	m_units = new zelounit[total];
+	m_unitopens = new std::atomic<uint32_t>[total];
+	for (int i = 0; i < total; i++)
+		m_unitopens[i] = 0;
 	int next = 0;
 	for (int i = 0; i < m_adaptercount; i++) {
 		zelodll *a = m_adapters[i];
@@ -351,6 +395,8 @@ void zelomanager::freelibraries()
 	m_adaptercount = 0;
 	delete[] m_units;
 	m_units = nullptr;
+	delete[] m_unitopens;
+	m_unitopens = nullptr;
 	m_unitsbuilt = 0;
 	m_unitsconnected = 0;
 }

@@ -87,6 +87,10 @@ private:
 	int m_adaptercapacity;
 	int m_adaptercount;
 	zelounit *m_units;
+	/* Opens of each unit: an open hands out a handle carrying its count
+	 * (in the address's unused top bits), so a handle from before a close
+	 * names the unit no more once it is open again. */
+	std::atomic<uint32_t> *m_unitopens;
 	int m_unitsbuilt;
 	int m_unitsconnected;
 	std::atomic<int> m_apistate;

@@ -67,9 +67,11 @@ void set_zelodig_version(const char *text)
 namespace {
 
 /* The close messages: a close waits for the calls inside the device, so it is not one of them. */
+/* Close and open shut the device's gate themselves: they do not pass it. */
 bool is_close_message(const ZELOMSG *msg)
 {
-	return msg->id == 0x1304 || msg->id == 0x2081 || msg->id == 0x2414;
+	return msg->id == 0x1304 || msg->id == 0x2081 || msg->id == 0x2414 || msg->id == 0x2080 ||
+	       msg->id == 0x2413;
 }
 
 } // namespace

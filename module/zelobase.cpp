@@ -102,9 +102,20 @@ int32_t zelobase::keep(int32_t result)
 
 int zelobase::open(HZELO &handle, const char *name)
 {
+	/*
+	 * As a close does, an open runs alone: a call made meanwhile with the
+	 * handle of before a close is refused rather than meet the property
+	 * model and buffers the open is making. A gate the module's
+	 * uninitialise shut stays shut, and the device is not opened then.
+	 */
+	std::lock_guard<std::mutex> one(m_closemutex);
 	if (is_opened(1))
 		return deverr::FAILOPENCAMERA;
+	if (m_calls.is_shut())
+		return deverr::INVALIDHANDLE;
+	m_calls.shut();
 	int r = on_open(name, 1);
+	m_calls.open();
 	if (r < 0)
 		return r;
 	handle = (HZELO)this;

@@ -156,6 +156,16 @@ zeloview::capturehold::~capturehold()
 	m_device.m_capturemutex->unlock();
 }
 
+zeloview::modelhold::modelhold(zeloview &device) : m_device(device)
+{
+	m_device.m_view->lock_update_properties();
+}
+
+zeloview::modelhold::~modelhold()
+{
+	m_device.m_view->unlock_update_properties();
+}
+
 bool zeloview::try_capturelock()
 {
 	if (m_captureowner.load() == std::this_thread::get_id() || !m_capturemutex->try_lock())
@@ -990,8 +1000,10 @@ int zeloview::cap_bufrecord()
 int zeloview::on_closed_zelorec()
 {
 	/* The session is gone: forget it without touching it. */
-	if (m_view != nullptr)
+	if (m_view != nullptr) {
+		modelhold model(*this);
 		m_view->release_hrec(1);
+	}
 	return 1;
 }
 

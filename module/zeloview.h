@@ -260,6 +260,24 @@ private:
 		zeloview &m_device;
 		bool m_nested;
 	};
+	/*
+	 * Holds the view's property lock alone for a scope: buffer and capture
+	 * calls read the geometry, value lists and snapshots that a property
+	 * write or refresh on another thread changes. Taken after every other
+	 * lock of the device, and never held while waiting for the view's
+	 * threads (the grabber's and the copy thread's, a calibration's).
+	 */
+	class modelhold
+	{
+	public:
+		explicit modelhold(zeloview &device);
+		~modelhold();
+		modelhold(const modelhold &) = delete;
+		modelhold &operator=(const modelhold &) = delete;
+
+	private:
+		zeloview &m_device;
+	};
 	/* The internal stop's try: false when the capture mutex is busy, also by this thread. */
 	bool try_capturelock();
 	void capture_unlock();

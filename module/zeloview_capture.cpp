@@ -7,6 +7,7 @@
 
 #include <string.h>
 
+#include <memory>
 #include <new>
 
 #include "bitmapbuffer.h"
@@ -79,6 +80,7 @@ int zeloview::precapture(int mode)
 		return r;
 	if (status == STATUS_BUSY || status == STATUS_READY)
 		return deverr::NOTSTABLE;
+	modelhold model(*this);
 	r = m_view->preparecapture(mode, -1);
 	if (r < 0)
 		return r;
@@ -134,21 +136,25 @@ int zeloview::allocframe(int frames)
 		return r;
 	if (is_oldinterface() && !m_captureprepared)
 		return deverr::NOTSTABLE;
-	r = harmonise_related();
-	if (r < 0)
-		return r;
-	int bundle = bundle_count();
-	m_framecount = frames;
-	m_view->set_zeloframecount(frames);
-	m_view->set_framestampcount(frames, bundle);
-	r = prepare_allocbuffer();
-	if (r < 0) {
-		m_framecount = 0;
-		m_view->set_zeloframecount(0);
-		m_view->set_framestampcount(0, 1);
-		return r;
+	{
+		/* The frames are made to the geometry and modes the properties give. */
+		modelhold model(*this);
+		r = harmonise_related();
+		if (r < 0)
+			return r;
+		int bundle = bundle_count();
+		m_framecount = frames;
+		m_view->set_zeloframecount(frames);
+		m_view->set_framestampcount(frames, bundle);
+		r = prepare_allocbuffer();
+		if (r < 0) {
+			m_framecount = 0;
+			m_view->set_zeloframecount(0);
+			m_view->set_framestampcount(0, 1);
+			return r;
+		}
+		m_view->set_zeloframefooter_param();
 	}
-	m_view->set_zeloframefooter_param();
 	if (m_view->get_internalemulation_mode() != 0 && !m_view->is_support_internalemulation_selftrigger())
 		start_emulation();
 	return 1;
@@ -359,14 +365,19 @@ int zeloview::attachbuffer(void **frames, int bytes, int kind)
 		return r;
 	if (is_oldinterface() && !m_captureprepared)
 		return deverr::NOTSTABLE;
-	r = harmonise_related();
-	if (r < 0)
-		return r;
-	r = m_view->preparecapture(m_preparedmode, count);
-	if (r < 0)
-		return r;
+	{
+		modelhold model(*this);
+		r = harmonise_related();
+		if (r < 0)
+			return r;
+		r = m_view->preparecapture(m_preparedmode, count);
+		if (r < 0)
+			return r;
+	}
 
 	std::lock_guard<std::mutex> attach(*m_attachmutex);
+	/* After the attach mutex: the property lock comes last. */
+	std::unique_ptr<modelhold> model(new modelhold(*this));
 	void **copy = new (std::nothrow) void *[count];
 	if (copy == nullptr)
 		return deverr::NOMEMORY;
@@ -408,6 +419,7 @@ int zeloview::attachbuffer(void **frames, int bytes, int kind)
 		return r;
 	}
 	m_view->set_zeloframefooter_param();
+	model.reset();
 	start_emulation();
 	m_framecount = stampframes;
 	m_view->set_zeloframecount(stampframes);
@@ -442,7 +454,10 @@ int zeloview::release_frames(bool attached)
 		return 1;
 	if (attached ? !is_attached() : !is_allocated())
 		return deverr::NOTSUPPORT;
-	m_view->releasebuffer();
+	{
+		modelhold model(*this);
+		m_view->releasebuffer();
+	}
 	stop_emulation();
 	if (attached) {
 		delete[] m_attachedframes;
@@ -662,6 +677,8 @@ int zeloview::_captureex(int frames)
 		}
 	} guard{ this };
 
+	/* The start reads and sends the settings the properties hold. */
+	std::unique_ptr<modelhold> model(new modelhold(*this));
 	double delay = 0;
 	m_view->get_delayed_frametime(delay);
 	m_waithub->on_start_capture(delay);
@@ -676,9 +693,13 @@ int zeloview::_captureex(int frames)
 	if (r < 0)
 		return r;
 	r = m_view->on_start_capture(frames);
+	model.reset();
 	if (r < 0) {
 		m_view->idle();
-		m_view->on_stop_capture(0);
+		{
+			modelhold again(*this);
+			m_view->on_stop_capture(0);
+		}
 		m_view->wait_idle(-1);
 		m_waithub->on_stop_capture();
 		return r;
@@ -732,7 +753,11 @@ int zeloview::stop_capture(int internal)
 
 	m_statusgate->reset();
 	int r = m_view->idle();
-	int s = m_view->on_stop_capture(internal);
+	int s;
+	{
+		modelhold model(*this);
+		s = m_view->on_stop_capture(internal);
+	}
 	if (s < 0 && r >= 0)
 		r = s;
 	m_view->wait_copyframe();
@@ -741,16 +766,28 @@ int zeloview::stop_capture(int internal)
 		if (s < 0 && r >= 0)
 			r = s;
 	}
+	/* The end of a capture puts settings back and refreshes the
+	 * capabilities: under the property lock, after the waits. */
 	if (m_view->is_necessary_to_reload_devicebuffer()) {
 		m_statusgate->set();
-		m_view->process_before_captureend();
+		{
+			modelhold model(*this);
+			m_view->process_before_captureend();
+		}
 		m_statusgate->reset();
 	} else {
+		modelhold model(*this);
 		m_view->process_before_captureend();
 	}
-	m_view->process_on_captureend();
+	{
+		modelhold model(*this);
+		m_view->process_on_captureend();
+	}
 	m_waithub->on_stop_capture();
-	m_view->release_hrec(0);
+	{
+		modelhold model(*this);
+		m_view->release_hrec(0);
+	}
 
 	m_statusgate->set();
 	apiblock_leave();

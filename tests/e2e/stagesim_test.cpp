@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "apitree.h"
+#include "stagetree.h"
 #include "zeloapi4.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -29,49 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The staged tree, copied once for the suite, and its libraries loaded from
-// the copy: the camera and grabber modules first, so that the front's
-// bare-name loads find these copies (a sanitizer's loader does not search
-// the front's run path) and each module reads the copy's settings.
-class stage
-{
-public:
-	stage() : tree("stagesim")
-	{
-		fs::copy(STAGESIM_DIR, root(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-		for (const auto &entry : fs::directory_iterator(root() + "/api/etc/modules")) {
-			if (entry.path().extension() == ".state")
-				fs::remove(entry.path());
-		}
-		for (const char *name : { "libzelodig.so.4", "libgrabsim.so", "libzeloapi.so" }) {
-			void *h = dlopen((root() + "/api/" + name).c_str(), RTLD_NOW | RTLD_GLOBAL);
-			if (h == nullptr) {
-				const char *why = dlerror();
-				failure = why != nullptr ? why : name;
-				return;
-			}
-			libs.push_back(h);
-		}
-		front = libs.back();
-	}
-	~stage()
-	{
-		for (auto it = libs.rbegin(); it != libs.rend(); ++it)
-			dlclose(*it);
-	}
-	std::string root() const { return tree.root() + "/stage"; }
-
-	template <typename F>
-	F fn(const char *name) const
-	{
-		return reinterpret_cast<F>(dlsym(front, name));
-	}
-
-	zelotest::ApiTree tree;
-	std::vector<void *> libs;
-	void *front = nullptr;
-	std::string failure;
-};
+using zelotest::stage;
 
 #define API(name) auto name = s->fn<decltype(&::name)>(#name)
 

@@ -475,7 +475,7 @@ int viewbase::read_cached_propertyvalue(int id, double &value)
 	int answered = 0;
 	if (!needs_property_update()) {
 		double v = 0;
-		if (read_propertyvalue(id, v, 0, 0) >= 0 && is_snapshot_current(id)) {
+		if (read_propertyvalue(id, v, 0, 0) == 1 && is_snapshot_current(id)) {
 			value = v;
 			answered = 1;
 		}
