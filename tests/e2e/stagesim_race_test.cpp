@@ -236,9 +236,10 @@ void StagedRaces::storm(bool reopen)
 					break;
 				}
 				h = again;
-				// The handle from before the close names the camera no more.
+				// The handle from before the close names the camera no
+				// more, though the camera is the same.
 				double v = 0;
-				if (before != again && zeloprop_getvalue(before, ZELO_IDPROP_EXPOSURETIME, &v) != ZELOERR_INVALIDHANDLE)
+				if (zeloprop_getvalue(before, ZELO_IDPROP_EXPOSURETIME, &v) != ZELOERR_INVALIDHANDLE)
 					lifecycle.see(-2);
 				if (done.load() == 3)
 					break;
