@@ -37,7 +37,9 @@ enum { PROPERTY_NONE, PROPERTY_READ, PROPERTY_WRITE };
 
 /*
  * The device messages that read or write the property table: the property
- * calls, the old interface's parameter blocks, value maps and value calls.
+ * calls, the old interface's parameter blocks, value maps and value calls,
+ * the capability record (the capabilities a refresh rebuilds) and the data
+ * blocks (regions, tables, direct access: what the properties describe).
  * A property read may run beside other reads; the others hold the lock alone.
  */
 int property_access(int32_t id)
@@ -46,7 +48,7 @@ int property_access(int32_t id)
 		0x1307, 0x1309, 0x130B, 0x130E, 0x130F, 0x1316, 0x1317, 0x1320, 0x1321, 0x1322, 0x1323,
 		0x1324, 0x1325, 0x1326, 0x1327, 0x200,  0x201,  0x202,  0x203,  0x204,  0x401,  0x2040,
 		0x2042, 0x2043, 0x2044, 0x2045, 0x2046, 0x2047, 0x2420, 0x2422, 0x2423, 0x2424, 0x2425,
-		0x2426, 0x2427, 0,
+		0x2426, 0x2427, 0x2416, 0x2480, 0x2481, 0,
 	};
 	if (id == 0x2041 || id == 0x2421)
 		return PROPERTY_READ;

@@ -1,66 +1,19 @@
-// Each camera of the simulated installation under calls from several
-// application threads, through the public header: one thread allocates,
-// starts a sequence, stops and releases; one writes and reads the exposure,
-// the sub-array window, the binning and the trigger source with values
-// from their ranges and reads their attributes; one locks and copies the
-// newest frame; in the second round a fourth closes the camera and opens
-// it again. Bounded in iterations, never timed: every call answers 1 or a
-// failure code, a handle from before a close is refused once the camera is
-// open again, the camera still snaps frames afterwards, and the sanitizers
-// watch the rest.
+// Each camera of the simulated installation build/stage-sim (the fake TAVO
+// camera, a K17816-20CU on USB3, a K30910-22C on a serial line) under the
+// call storm of callstorm.h, without and with a close and open beside it.
 #include <gtest/gtest.h>
 
-#include <math.h>
 #include <string.h>
 
-#include <atomic>
-#include <chrono>
-#include <set>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "callstorm.h"
 #include "stagetree.h"
 #include "zeloapi4.h"
 
 namespace {
 
 using zelotest::stage;
-
-#define API(name) auto name = s->fn<decltype(&::name)>(#name)
-
-// Answers outside the allowed set, the first one kept.
-class answers
-{
-public:
-	explicit answers(std::set<int> allowed) : m_allowed(std::move(allowed)) {}
-	void see(int code)
-	{
-		if (code != 1 && m_allowed.count(code) == 0 && m_first.exchange(1) == 0)
-			m_wrong = code;
-	}
-	// Success (an attribute read answers the record's size) or any failure
-	// code: a value write may be refused for many reasons.
-	void see_any_failure(int code)
-	{
-		if (code == 0 && m_first.exchange(1) == 0)
-			m_wrong = code;
-	}
-	bool clean() const { return m_first.load() == 0; }
-	int wrong() const { return m_wrong; }
-
-private:
-	std::set<int> m_allowed;
-	std::atomic<int> m_first{ 0 };
-	int m_wrong = 0;
-};
-
-// A property's range, and values in it (ends, middle, a step past the
-// middle), taken before the threads start.
-struct written {
-	int32_t id;
-	std::vector<double> values;
-};
 
 class StagedRaces : public ::testing::TestWithParam<int>
 {
@@ -74,199 +27,31 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_NE(nullptr, s->front) << s->failure;
-		API(zeloapi_init);
-		ZELOAPI_INIT init;
-		memset(&init, 0, sizeof(init));
-		init.size = sizeof(init);
-		ASSERT_EQ(1, zeloapi_init(&init));
+		auto init = s->fn<decltype(&::zeloapi_init)>("zeloapi_init");
+		ZELOAPI_INIT param;
+		memset(&param, 0, sizeof(param));
+		param.size = sizeof(param);
+		ASSERT_EQ(1, init(&param));
 		initialised = true;
-		ASSERT_EQ(3, init.iDeviceCount);
+		ASSERT_EQ(3, param.iDeviceCount);
 	}
 	void TearDown() override
 	{
-		API(zelodev_close);
-		API(zeloapi_uninit);
-		HZELO last = h.load();
-		if (last != nullptr) {
-			EXPECT_EQ(1, zelodev_close(last));
-		}
 		if (initialised) {
-			EXPECT_EQ(1, zeloapi_uninit());
+			EXPECT_EQ(1, s->fn<decltype(&::zeloapi_uninit)>("zeloapi_uninit")());
 		}
 	}
-
-	HZELO open()
+	void storm(bool reopen)
 	{
-		API(zelodev_open);
-		ZELODEV_OPEN param;
-		memset(&param, 0, sizeof(param));
-		param.size = sizeof(param);
-		param.index = GetParam();
-		return zelodev_open(&param) == 1 ? param.hzelo : nullptr;
+		zelotest::callstorm run(s->front, GetParam());
+		run.run(reopen);
 	}
-
-	std::vector<written> ranges()
-	{
-		API(zeloprop_getattr);
-		std::vector<written> out;
-		for (int32_t id : { ZELO_IDPROP_EXPOSURETIME, ZELO_IDPROP_SUBARRAYMODE, ZELO_IDPROP_SUBARRAYHSIZE,
-				    ZELO_IDPROP_SUBARRAYHPOS, ZELO_IDPROP_SUBARRAYVSIZE, ZELO_IDPROP_SUBARRAYVPOS,
-				    ZELO_IDPROP_BINNING, ZELO_IDPROP_TRIGGERSOURCE }) {
-			ZELOPROP_ATTR attr;
-			memset(&attr, 0, sizeof(attr));
-			attr.size = sizeof(attr);
-			attr.iProp = id;
-			if (zeloprop_getattr(h.load(), &attr) <= 0 || !(attr.attribute & ZELOPROP_ATTR_WRITABLE))
-				continue;
-			const double step = attr.valuestep > 0 ? attr.valuestep : 1;
-			const double mid = attr.valuemin + floor((attr.valuemax - attr.valuemin) / 2 / step) * step;
-			out.push_back({ id, { attr.valuemin, attr.valuemax, mid, mid + step, attr.valuemin + step } });
-		}
-		return out;
-	}
-
-	// The storm; with `reopen` a fourth thread closes and opens the camera.
-	void storm(bool reopen);
 
 	static stage *s;
-	std::atomic<HZELO> h{ nullptr };
 	bool initialised = false;
 };
 
 stage *StagedRaces::s = nullptr;
-
-// Failures a call may meet while other threads change the camera's state:
-// a capture running or starting, buffers missing or being changed, a frame
-// not yet captured, the camera being closed (a closed handle).
-const std::set<int> kStateAnswers = {
-	ZELOERR_BUSY,	    ZELOERR_NOTREADY,	    ZELOERR_NOTSTABLE,	   ZELOERR_NOTBUSY,
-	ZELOERR_INVALIDHANDLE, (int)0x80000103,	    (int)0x80000105,	   (int)0x80000106,
-	(int)0x80000302,    (int)0x80000303,	    (int)0x80000808,	   (int)0x80000827,
-	(int)0x8000082B,    (int)0x80000822,	    (int)0x80000821,	   (int)0x80000F03,
-};
-
-void StagedRaces::storm(bool reopen)
-{
-	API(zelobuf_alloc);
-	API(zelobuf_release);
-	API(zelobuf_lockframe);
-	API(zelobuf_copyframe);
-	API(zelocap_start);
-	API(zelocap_stop);
-	API(zeloprop_setvalue);
-	API(zeloprop_getvalue);
-	API(zeloprop_getattr);
-	API(zelodev_close);
-
-	h = open();
-	ASSERT_NE(nullptr, h.load());
-	const std::vector<written> props = ranges();
-	ASSERT_FALSE(props.empty());
-
-	answers capture(kStateAnswers);
-	answers properties(kStateAnswers);
-	answers frames(kStateAnswers);
-	answers lifecycle({});
-	std::atomic<int> done{ 0 };
-	std::atomic<bool> captured{ false };
-	const int rounds = 12;
-	// The other threads go on while the capture cycles last, within a bound.
-	const int bound = 20000;
-
-	std::thread capturer([&] {
-		for (int i = 0; i < rounds; i++) {
-			const HZELO now = h.load();
-			capture.see(zelobuf_alloc(now, 2 + i % 2));
-			// A camera may refuse a start whose settings another thread
-			// changes meanwhile.
-			capture.see_any_failure(zelocap_start(now, ZELOCAP_START_SEQUENCE));
-			capture.see(zelocap_stop(now));
-			capture.see(zelobuf_release(now, 0));
-		}
-		captured = true;
-		done++;
-	});
-	std::thread writer([&] {
-		for (int i = 0; i < bound && (i < 8 * rounds || !captured.load()); i++) {
-			const HZELO now = h.load();
-			const written &p = props[(size_t)i % props.size()];
-			properties.see_any_failure(zeloprop_setvalue(now, p.id, p.values[(size_t)i % p.values.size()]));
-			double v = 0;
-			properties.see_any_failure(zeloprop_getvalue(now, p.id, &v));
-			ZELOPROP_ATTR attr;
-			memset(&attr, 0, sizeof(attr));
-			attr.size = sizeof(attr);
-			attr.iProp = p.id;
-			properties.see_any_failure(zeloprop_getattr(now, &attr));
-			properties.see_any_failure(zeloprop_getvalue(now, ZELO_IDPROP_EXPOSURETIME, &v));
-		}
-		done++;
-	});
-	std::thread reader([&] {
-		std::vector<uint8_t> copy;
-		for (int i = 0; i < bound && (i < 4 * rounds || !captured.load()); i++) {
-			const HZELO now = h.load();
-			ZELOBUF_FRAME f;
-			memset(&f, 0, sizeof(f));
-			f.size = sizeof(f);
-			f.iFrame = -1;
-			const int r = zelobuf_lockframe(now, &f);
-			frames.see(r);
-			if (r != 1 || f.rowbytes <= 0 || f.height <= 0)
-				continue;
-			copy.resize((size_t)f.rowbytes * (size_t)f.height);
-			ZELOBUF_FRAME out = f;
-			out.buf = copy.data();
-			out.left = 0;
-			out.top = 0;
-			frames.see(zelobuf_copyframe(now, &out));
-		}
-		done++;
-	});
-	std::thread reopener;
-	if (reopen) {
-		reopener = std::thread([&] {
-			for (int i = 0; i < 6; i++) {
-				std::this_thread::sleep_for(std::chrono::milliseconds(50));
-				const HZELO before = h.load();
-				lifecycle.see(zelodev_close(before));
-				const HZELO again = open();
-				if (again == nullptr) {
-					lifecycle.see(-1);
-					break;
-				}
-				h = again;
-				// The handle from before the close names the camera no
-				// more, though the camera is the same.
-				double v = 0;
-				if (zeloprop_getvalue(before, ZELO_IDPROP_EXPOSURETIME, &v) != ZELOERR_INVALIDHANDLE)
-					lifecycle.see(-2);
-				if (done.load() == 3)
-					break;
-			}
-		});
-	}
-	capturer.join();
-	writer.join();
-	reader.join();
-	if (reopener.joinable())
-		reopener.join();
-
-	EXPECT_TRUE(capture.clean()) << std::hex << capture.wrong();
-	EXPECT_TRUE(properties.clean()) << std::hex << properties.wrong();
-	EXPECT_TRUE(frames.clean()) << std::hex << frames.wrong();
-	EXPECT_TRUE(lifecycle.clean()) << std::hex << lifecycle.wrong();
-
-	// Whatever the storm left, the camera captures again.
-	const HZELO now = h.load();
-	zelocap_stop(now);
-	zelobuf_release(now, 0);
-	ASSERT_EQ(1, zelobuf_alloc(now, 2));
-	ASSERT_EQ(1, zelocap_start(now, ZELOCAP_START_SEQUENCE));
-	EXPECT_EQ(1, zelocap_stop(now));
-	EXPECT_EQ(1, zelobuf_release(now, 0));
-	(void)zelodev_close;
-}
 
 TEST_P(StagedRaces, CaptureWritesAndFrameLocksAtOnce)
 {

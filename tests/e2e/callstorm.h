@@ -1,0 +1,254 @@
+// A storm of calls from several application threads on one camera,
+// through the public header: one thread allocates, starts a sequence, stops
+// and releases; one writes and reads the exposure, the sub-array window, the
+// binning and the trigger source with values from their ranges and reads
+// their attributes; one locks and copies the newest frame; with `reopen` a
+// fourth closes the camera and opens it again. Bounded in iterations, never
+// timed: every call answers 1 or a failure code, a handle from before a
+// close is refused once the camera is open again, the camera still captures
+// afterwards, and the sanitizers watch the rest.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <math.h>
+#include <string.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "zeloapi4.h"
+
+namespace zelotest {
+
+#define STORM_API(name) auto name = fn<decltype(&::name)>(#name)
+
+// Answers outside the allowed set, the first one kept.
+class answers
+{
+public:
+	explicit answers(std::set<int> allowed) : m_allowed(std::move(allowed)) {}
+	void see(int code)
+	{
+		if (code != 1 && m_allowed.count(code) == 0 && m_first.exchange(1) == 0)
+			m_wrong = code;
+	}
+	// Success (an attribute read answers the record's size) or any failure
+	// code: a value write may be refused for many reasons.
+	void see_any_failure(int code)
+	{
+		if (code == 0 && m_first.exchange(1) == 0)
+			m_wrong = code;
+	}
+	bool clean() const { return m_first.load() == 0; }
+	int wrong() const { return m_wrong; }
+
+private:
+	std::set<int> m_allowed;
+	std::atomic<int> m_first{ 0 };
+	int m_wrong = 0;
+};
+
+// A property's range, and values in it (ends, middle, a step past the
+// middle), taken before the threads start.
+struct written {
+	int32_t id;
+	std::vector<double> values;
+};
+
+// The storm on camera `index` of an initialised front library `front`.
+class callstorm
+{
+public:
+	callstorm(void *front, int index) : m_front(front), m_index(index) {}
+	~callstorm()
+	{
+		HZELO last = h.load();
+		if (last != nullptr) {
+			STORM_API(zelodev_close);
+			EXPECT_EQ(1, zelodev_close(last));
+		}
+	}
+	void run(bool reopen);
+
+private:
+	template <typename F>
+	F fn(const char *name) const
+	{
+		return reinterpret_cast<F>(dlsym(m_front, name));
+	}
+
+	HZELO open()
+	{
+		STORM_API(zelodev_open);
+		ZELODEV_OPEN param;
+		memset(&param, 0, sizeof(param));
+		param.size = sizeof(param);
+		param.index = m_index;
+		return zelodev_open(&param) == 1 ? param.hzelo : nullptr;
+	}
+
+	std::vector<written> ranges()
+	{
+		STORM_API(zeloprop_getattr);
+		std::vector<written> out;
+		for (int32_t id : { ZELO_IDPROP_EXPOSURETIME, ZELO_IDPROP_SUBARRAYMODE, ZELO_IDPROP_SUBARRAYHSIZE,
+				    ZELO_IDPROP_SUBARRAYHPOS, ZELO_IDPROP_SUBARRAYVSIZE, ZELO_IDPROP_SUBARRAYVPOS,
+				    ZELO_IDPROP_BINNING, ZELO_IDPROP_TRIGGERSOURCE }) {
+			ZELOPROP_ATTR attr;
+			memset(&attr, 0, sizeof(attr));
+			attr.size = sizeof(attr);
+			attr.iProp = id;
+			if (zeloprop_getattr(h.load(), &attr) <= 0 || !(attr.attribute & ZELOPROP_ATTR_WRITABLE))
+				continue;
+			const double step = attr.valuestep > 0 ? attr.valuestep : 1;
+			const double mid = attr.valuemin + floor((attr.valuemax - attr.valuemin) / 2 / step) * step;
+			out.push_back({ id, { attr.valuemin, attr.valuemax, mid, mid + step, attr.valuemin + step } });
+		}
+		return out;
+	}
+
+	void *m_front;
+	int m_index;
+	std::atomic<HZELO> h{ nullptr };
+};
+
+// Failures a call may meet while other threads change the camera's state:
+// a capture running, starting or stopping, buffers missing or being made
+// (a window another thread wrote that the buffers cannot take), no frame
+// captured yet, the camera being closed (a closed handle).
+inline const std::set<int> kStateAnswers = {
+	ZELOERR_BUSY,	       ZELOERR_NOTREADY,	ZELOERR_NOTSTABLE,     ZELOERR_UNSTABLE,
+	ZELOERR_NOTBUSY,       ZELOERR_INVALIDHANDLE, ZELOERR_INVALIDSUBARRAY, ZELOERR_NOTREADABLE,
+};
+
+inline void callstorm::run(bool reopen)
+{
+	STORM_API(zelobuf_alloc);
+	STORM_API(zelobuf_release);
+	STORM_API(zelobuf_lockframe);
+	STORM_API(zelobuf_copyframe);
+	STORM_API(zelocap_start);
+	STORM_API(zelocap_stop);
+	STORM_API(zeloprop_setvalue);
+	STORM_API(zeloprop_getvalue);
+	STORM_API(zeloprop_getattr);
+	STORM_API(zelodev_close);
+
+	h = open();
+	ASSERT_NE(nullptr, h.load());
+	const std::vector<written> props = ranges();
+	ASSERT_FALSE(props.empty());
+
+	answers capture(kStateAnswers);
+	answers properties(kStateAnswers);
+	answers frames(kStateAnswers);
+	answers lifecycle({});
+	std::atomic<int> done{ 0 };
+	std::atomic<bool> captured{ false };
+	const int rounds = 8;
+	// The other threads go on while the capture cycles last, within a bound.
+	const int bound = 20000;
+
+	std::thread capturer([&] {
+		for (int i = 0; i < rounds; i++) {
+			const HZELO now = h.load();
+			capture.see(zelobuf_alloc(now, 2 + i % 2));
+			// A camera may refuse a start whose settings another thread
+			// changes meanwhile.
+			capture.see_any_failure(zelocap_start(now, ZELOCAP_START_SEQUENCE));
+			capture.see(zelocap_stop(now));
+			capture.see(zelobuf_release(now, 0));
+		}
+		captured = true;
+		done++;
+	});
+	std::thread writer([&] {
+		for (int i = 0; i < bound && (i < 8 * rounds || !captured.load()); i++) {
+			const HZELO now = h.load();
+			const written &p = props[(size_t)i % props.size()];
+			properties.see_any_failure(zeloprop_setvalue(now, p.id, p.values[(size_t)i % p.values.size()]));
+			double v = 0;
+			properties.see_any_failure(zeloprop_getvalue(now, p.id, &v));
+			ZELOPROP_ATTR attr;
+			memset(&attr, 0, sizeof(attr));
+			attr.size = sizeof(attr);
+			attr.iProp = p.id;
+			properties.see_any_failure(zeloprop_getattr(now, &attr));
+			properties.see_any_failure(zeloprop_getvalue(now, ZELO_IDPROP_EXPOSURETIME, &v));
+		}
+		done++;
+	});
+	std::thread reader([&] {
+		std::vector<uint8_t> copy;
+		for (int i = 0; i < bound && (i < 4 * rounds || !captured.load()); i++) {
+			const HZELO now = h.load();
+			ZELOBUF_FRAME f;
+			memset(&f, 0, sizeof(f));
+			f.size = sizeof(f);
+			f.iFrame = -1;
+			const int r = zelobuf_lockframe(now, &f);
+			frames.see(r);
+			if (r != 1 || f.rowbytes <= 0 || f.height <= 0)
+				continue;
+			copy.resize((size_t)f.rowbytes * (size_t)f.height);
+			ZELOBUF_FRAME out = f;
+			out.buf = copy.data();
+			out.left = 0;
+			out.top = 0;
+			frames.see(zelobuf_copyframe(now, &out));
+		}
+		done++;
+	});
+	std::thread reopener;
+	if (reopen) {
+		reopener = std::thread([&] {
+			for (int i = 0; i < 6; i++) {
+				std::this_thread::sleep_for(std::chrono::milliseconds(50));
+				const HZELO before = h.load();
+				lifecycle.see(zelodev_close(before));
+				const HZELO again = open();
+				if (again == nullptr) {
+					lifecycle.see(-1);
+					break;
+				}
+				h = again;
+				// The handle from before the close names the camera no
+				// more, though the camera is the same.
+				double v = 0;
+				if (zeloprop_getvalue(before, ZELO_IDPROP_EXPOSURETIME, &v) != ZELOERR_INVALIDHANDLE)
+					lifecycle.see(-2);
+				if (done.load() == 3)
+					break;
+			}
+		});
+	}
+	capturer.join();
+	writer.join();
+	reader.join();
+	if (reopener.joinable())
+		reopener.join();
+
+	EXPECT_TRUE(capture.clean()) << std::hex << capture.wrong();
+	EXPECT_TRUE(properties.clean()) << std::hex << properties.wrong();
+	EXPECT_TRUE(frames.clean()) << std::hex << frames.wrong();
+	EXPECT_TRUE(lifecycle.clean()) << std::hex << lifecycle.wrong();
+
+	// Whatever the storm left, the camera captures again.
+	const HZELO now = h.load();
+	zelocap_stop(now);
+	zelobuf_release(now, 0);
+	ASSERT_EQ(1, zelobuf_alloc(now, 2));
+	ASSERT_EQ(1, zelocap_start(now, ZELOCAP_START_SEQUENCE));
+	EXPECT_EQ(1, zelocap_stop(now));
+	EXPECT_EQ(1, zelobuf_release(now, 0));
+}
+
+#undef STORM_API
+
+} // namespace zelotest
