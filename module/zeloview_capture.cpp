@@ -798,6 +798,9 @@ int zeloview::firetrigger(int from_emulation, int param)
 {
 	if (m_triggermutex == nullptr || !is_busy())
 		return deverr::NOTBUSY;
+	/* The trigger source and mode are property values a write changes;
+	 * the trigger mutex is only tried under it. */
+	modelhold model(*this);
 	bool emulation_internal = m_view->is_triggersource_internalemulation() != 0;
 	bool emulation_external = m_view->is_triggersource_externalemulation() != 0;
 	bool direct = m_view->is_direct_mode() != 0;

@@ -171,6 +171,9 @@ int zeloview::buf_lockframe(ZELOBUF_FRAME &rec)
 	if (m_frameaccessmutex == nullptr)
 		return deverr::NOTREADY;
 	std::lock_guard<std::mutex> lock(*m_frameaccessmutex);
+	/* The frame's geometry, pixel type and view layout come from the
+	 * properties a write on another thread changes. */
+	modelhold model(*this);
 	if (m_bufferstate == BUFSTATE_NONE || is_attached())
 		return deverr::NOTREADY;
 	int view = 0, proc = 0;
@@ -292,6 +295,7 @@ int zeloview::buf_copyframe(ZELOBUF_FRAME &rec)
 	if (m_frameaccessmutex == nullptr)
 		return deverr::NOTREADY;
 	std::lock_guard<std::mutex> lock(*m_frameaccessmutex);
+	modelhold model(*this);
 	if (rec.width < 1 || rec.height < 1 || rec.left < 0 || rec.top < 0 || rec.rowbytes == 0 ||
 	    rec.buf == nullptr)
 		return deverr::INVALIDPARAM;
@@ -379,6 +383,7 @@ int zeloview::lockdata(void **pointer, int32_t *rowbytes, int index)
 	if (m_frameaccessmutex == nullptr)
 		return deverr::NOTREADY;
 	std::lock_guard<std::mutex> lock(*m_frameaccessmutex);
+	modelhold model(*this);
 	if (m_bufferstate == BUFSTATE_NONE || is_attached())
 		return deverr::NOTREADY;
 	if (m_bufferstate == BUFSTATE_PRIMARY) {
@@ -450,6 +455,7 @@ int zeloview::lockbits(char **pointer, int32_t *rowbytes, int index)
 	if (m_frameaccessmutex == nullptr)
 		return deverr::NOTREADY;
 	std::lock_guard<std::mutex> lock(*m_frameaccessmutex);
+	modelhold model(*this);
 	if (m_bufferstate == BUFSTATE_NONE || is_attached())
 		return deverr::NOTREADY;
 	if (m_bufferstate == BUFSTATE_PRIMARY) {

@@ -5,8 +5,8 @@
 // their attributes; one locks and copies the newest frame; with `reopen` a
 // fourth closes the camera and opens it again. Bounded in iterations, never
 // timed: every call answers 1 or a failure code, a handle from before a
-// close is refused once the camera is open again, the camera still captures
-// afterwards, and the sanitizers watch the rest.
+// close is refused once the camera is open again, a capture cycle answers
+// afterwards as it did before, and the sanitizers watch the rest.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -144,6 +144,20 @@ inline void callstorm::run(bool reopen)
 	ASSERT_NE(nullptr, h.load());
 	const std::vector<written> props = ranges();
 	ASSERT_FALSE(props.empty());
+	double source = NAN;
+	if (zeloprop_getvalue(h.load(), ZELO_IDPROP_TRIGGERSOURCE, &source) != 1)
+		source = NAN;
+	// A capture cycle before the storm: after it the camera answers the same.
+	const auto cycle = [&](HZELO now) {
+		std::vector<int> out;
+		out.push_back(zelobuf_alloc(now, 2));
+		out.push_back(zelocap_start(now, ZELOCAP_START_SEQUENCE));
+		out.push_back(zelocap_stop(now));
+		out.push_back(zelobuf_release(now, 0));
+		return out;
+	};
+	const std::vector<int> baseline = cycle(h.load());
+	ASSERT_EQ(1, baseline[0]);
 
 	answers capture(kStateAnswers);
 	answers properties(kStateAnswers);
@@ -239,14 +253,15 @@ inline void callstorm::run(bool reopen)
 	EXPECT_TRUE(frames.clean()) << std::hex << frames.wrong();
 	EXPECT_TRUE(lifecycle.clean()) << std::hex << lifecycle.wrong();
 
-	// Whatever the storm left, the camera captures again.
+	// Whatever the storm left, the camera captures as it did before it.
 	const HZELO now = h.load();
 	zelocap_stop(now);
 	zelobuf_release(now, 0);
-	ASSERT_EQ(1, zelobuf_alloc(now, 2));
-	ASSERT_EQ(1, zelocap_start(now, ZELOCAP_START_SEQUENCE));
-	EXPECT_EQ(1, zelocap_stop(now));
-	EXPECT_EQ(1, zelobuf_release(now, 0));
+	// The trigger source the camera opened with: the writer may have left
+	// an external one.
+	if (source == source)
+		zeloprop_setvalue(now, ZELO_IDPROP_TRIGGERSOURCE, source);
+	EXPECT_EQ(baseline, cycle(now));
 }
 
 #undef STORM_API

@@ -451,9 +451,10 @@ int viewiidc2coax::on_update_properties()
 		m_groupupdate[0] = m_groupupdate[1] = 0;
 		values = attributes = m_factorymode ? 0 : 0xFFFFFFFFu;
 	} else {
-		values = m_groupupdate[0];
-		attributes = m_groupupdate[1];
-		m_groupupdate[0] = m_groupupdate[1] = 0;
+		// Taken and cleared in one step: a mark from another thread
+		// meanwhile stays for the next refresh.
+		values = m_groupupdate[0].exchange(0);
+		attributes = m_groupupdate[1].exchange(0);
 	}
 	if (!m_factorymode && (m_opening || (values & 0x20000)) && !viewgrab::is_busy()) {
 		unsigned int format = 0;

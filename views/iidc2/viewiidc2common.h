@@ -514,13 +514,11 @@ protected:
 	// The refresh sets of the view base: values [0], attributes [1].
 	void mark_values(uint32_t bits) { m_groupupdate[0] |= bits; }
 	void mark_both(uint32_t bits) { mark_groupupdate(bits); }
-	// The same from outside a property write or refresh.
-	void mark_both_locked(uint32_t bits)
-	{
-		lock_update_properties();
-		mark_groupupdate(bits);
-		unlock_update_properties();
-	}
+	// The same from outside a property write or refresh, also from the
+	// calibration's status thread: the words are atomic and the refresh
+	// takes them in one step each, so no mark is lost and no lock is
+	// waited for (a stop joins that thread under the property lock).
+	void mark_both_async(uint32_t bits) { mark_groupupdate(bits); }
 	// Applies the users' last exposure values again in the ROI switching
 	// sensor mode (the abstract view's form); 0 outside that mode.
 	int reflect_exposuretime_roiswitching();

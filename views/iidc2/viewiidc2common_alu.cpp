@@ -210,7 +210,7 @@ int viewiidc2common::devsetdata_lut(void *rec, int bytes)
 		points[(size_t)i] = { words[2 * i], words[2 * i + 1] };
 	if (!m_iidc2->setlutvalue((unsigned int)page, (unsigned int)n, points.data(), m_usbview ? 0 : m_lutcheck))
 		return lutwrite_refused();
-	mark_both_locked(0x40000);
+	mark_both_async(0x40000);
 	return 1;
 }
 

@@ -70,9 +70,10 @@ int viewiidc2common::on_update_properties()
 			}
 		}
 	} else {
-		values = m_groupupdate[0];
-		attributes = m_groupupdate[1];
-		m_groupupdate[0] = m_groupupdate[1] = 0;
+		// Taken and cleared in one step: a mark from another thread
+		// meanwhile stays for the next refresh.
+		values = m_groupupdate[0].exchange(0);
+		attributes = m_groupupdate[1].exchange(0);
 	}
 	for (const REFRESHROW *row = refreshorder; row->update != nullptr; row++)
 		(this->*(row->update))((int)(values & row->bits), (int)(attributes & row->bits));

@@ -396,7 +396,7 @@ int viewiidc2usb::on_stop_capture(int flag)
 		// Not under the calibration lock: the thread may be waiting for it.
 		if (!m_calibthread->is_destroyed())
 			m_calibthread->destroy(0);
-		mark_both_locked(0x101000);
+		mark_both_async(0x101000);
 		viewbase::update_properties();
 	}
 	const int r = viewgrab::on_stop_capture(flag);

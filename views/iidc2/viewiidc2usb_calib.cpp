@@ -520,7 +520,7 @@ int viewiidc2usb::finish_correction_processing(int)
 		else if (m_calibstate == (KIND_SHADING | STEP_DONE))
 			m_shadingdata = 1;
 	}
-	mark_both_locked(0x101000);
+	mark_both_async(0x101000);
 	if (m_callback != nullptr)
 		m_callback->do_callback(10);
 	return 1;
