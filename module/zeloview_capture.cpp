@@ -480,6 +480,8 @@ int zeloview::release_frames(bool attached)
  * go, and the view forgets the frames it counted. */
 void zeloview::forget_frames()
 {
+	/* The view's frame set and counts are read by its property refresh. */
+	modelhold model(*this);
 	if (m_view->m_frameset == m_frameset)
 		m_view->m_frameset = nullptr;
 	m_frameset->free();
@@ -752,10 +754,13 @@ int zeloview::stop_capture(int internal)
 	}
 
 	m_statusgate->reset();
-	int r = m_view->idle();
-	int s;
+	int r, s;
 	{
+		/* The stop reads the trigger settings and sends what the
+		 * properties hold; the waits for the view's threads follow
+		 * outside the lock. */
 		modelhold model(*this);
+		r = m_view->idle();
 		s = m_view->on_stop_capture(internal);
 	}
 	if (s < 0 && r >= 0)
