@@ -149,8 +149,13 @@ TEST(Answers, CloseUnlockAndFreeOnAnIdleAndOnAClosedDevice)
 	memset(&open, 0, sizeof(open));
 	open.size = sizeof(open);
 	ASSERT_EQ(1, API(cam, zelodev_open)(&open));
-	EXPECT_EQ(cam.h, open.hzelo);
-	EXPECT_TRUE(API(cam, zelo_freeframe)(cam.h));
+	// The camera open again has a handle of its own: the one from before
+	// the close is refused.
+	EXPECT_NE(cam.h, open.hzelo);
+	EXPECT_FALSE(API(cam, zelo_freeframe)(cam.h));
+	EXPECT_EQ(INVALIDHANDLE, cam.lasterror());
+	EXPECT_TRUE(API(cam, zelo_freeframe)(open.hzelo));
+	cam.h = open.hzelo;
 }
 
 // A time-out the grabber reports is no capture event of the device: the

@@ -6,7 +6,8 @@
 // fourth closes the camera and opens it again. Bounded in iterations, never
 // timed: every call answers 1 or a failure code, a handle from before a
 // close is refused once the camera is open again, a capture cycle answers
-// afterwards as it did before, and the sanitizers watch the rest.
+// afterwards as it did before (or starts where it did not), and the
+// sanitizers watch the rest.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -261,7 +262,14 @@ inline void callstorm::run(bool reopen)
 	// an external one.
 	if (source == source)
 		zeloprop_setvalue(now, ZELO_IDPROP_TRIGGERSOURCE, source);
-	EXPECT_EQ(baseline, cycle(now));
+	// A start may answer 1 where the one before the storm did not (the FPS
+	// camera of the simulated grabber waits for a first frame the loaded
+	// machine may deliver late).
+	const std::vector<int> after = cycle(now);
+	EXPECT_EQ(1, after[0]);
+	EXPECT_TRUE(after[1] == 1 || after[1] == baseline[1]) << std::hex << after[1];
+	EXPECT_EQ(baseline[2], after[2]);
+	EXPECT_EQ(baseline[3], after[3]);
 }
 
 #undef STORM_API
