@@ -55,6 +55,15 @@ void force(zelo_property *p, double value)
 		p->set_value(value, 0, 1);
 }
 
+/* A value the grabber's thread reads for every frame (the stamp
+ * producers): written only when it changes, so a refresh during a capture
+ * leaves it alone. */
+void force_changed(zelo_property *p, double value)
+{
+	if (p != nullptr && p->get_value(0) != value)
+		p->set_value(value, 0, 1);
+}
+
 /* The image rows of w pixels and the step rows grow by. */
 long long image_rowbytes(const streamtype &st, long long w)
 {
@@ -247,8 +256,8 @@ int viewtavo::update_properties_imageinformation(const TAVO_COMMAND &, int value
 			if (bits != nullptr)
 				bits->set_userset_lastvalue(tavocmd.bitsperchannel_list[0], 1);
 		}
-		force(work_property(ZELO_IDPROP_TIMESTAMPPRODUCER), qvt ? 5 : grabstamps ? 4 : 2);
-		force(work_property(ZELO_IDPROP_FRAMESTAMPPRODUCER), qvt ? 5 : 2);
+		force_changed(work_property(ZELO_IDPROP_TIMESTAMPPRODUCER), qvt ? 5 : grabstamps ? 4 : 2);
+		force_changed(work_property(ZELO_IDPROP_FRAMESTAMPPRODUCER), qvt ? 5 : 2);
 		update_property_imagepixeltype(values, attributes);
 	}
 
