@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the kit needs (when missing), then configures
 # and builds it into build/ (staging tree: build/stage/api, build/stage/bin).
-#   ./build.sh              packages + release build
+#   ./build.sh              packages + release build of the kit, its tools and
+#                           the simulated installation build/stage-sim
+#                           (zelosnap, zeloconfig, the simulated grabber)
+#   ./build.sh --all        the same, plus every test and benchmark
 #   ./build.sh --deps-only  packages only
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -21,7 +24,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
 fi
-[ "${1:-}" = "--deps-only" ] && exit 0
+targets=(--target kit zelo_stage_sim)
+case "${1:-}" in
+  --deps-only) exit 0 ;;
+  --all) targets=() ;;
+  "") ;;
+  *) echo "usage: $0 [--all | --deps-only]" >&2; exit 2 ;;
+esac
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
+cmake --build build "${targets[@]}"

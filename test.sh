@@ -1,39 +1,94 @@
 #!/usr/bin/env bash
-# The test command: AddressSanitizer + UndefinedBehaviorSanitizer build and
-# ctest, a ThreadSanitizer build of the threaded tests run once, then short
-# smoke runs of every fuzz target (clang, libFuzzer).
+# The test command. One clang build tree (build-test) serves the tests and
+# the fuzz targets: every library is compiled with AddressSanitizer +
+# UndefinedBehaviorSanitizer and libFuzzer's coverage, the tests link the
+# sanitizers alone, the fuzz targets libFuzzer too. ctest runs every test
+# there, the longest first; a ThreadSanitizer build (build-test-tsan) of the
+# threaded tests runs those once; then short smoke runs of every fuzz
+# target, as many at once as there are cores.
+#   FUZZ_SECONDS  seconds per fuzz target (default 10)
+# Each stage prints its wall and CPU time and the load average; a table of
+# all stages closes the run.
 set -euo pipefail
 cd "$(dirname "$0")"
-./build.sh --deps-only
 
 jobs=$(nproc)
+stages=()
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELO_SANITIZE=ON -DZELO_BENCH=OFF
-cmake --build build-asan
+# CPU seconds used by the finished children of this shell so far (times
+# runs in this shell: a subshell would count its own children only).
+timesfile=$(mktemp)
+child_cpu() { times >"$timesfile"; }
+child_cpu_last() {
+  awk 'NR == 2 {
+    t = 0
+    for (i = 1; i <= 2; i++) { split($i, a, /[ms]/); t += a[1] * 60 + a[2] }
+    printf "%.1f", t }' "$timesfile"
+}
+
+# stage <name> <command...>: runs the command and keeps its figures.
+stage() {
+  local name=$1; shift
+  local t0 c0 t1 c1 load
+  echo "=== $name"
+  t0=$(date +%s.%N); child_cpu; c0=$(child_cpu_last)
+  "$@"
+  t1=$(date +%s.%N); child_cpu; c1=$(child_cpu_last)
+  load=$(cut -d' ' -f1-3 /proc/loadavg)
+  local row
+  row=$(awk -v n="$name" -v t0="$t0" -v t1="$t1" -v c0="$c0" -v c1="$c1" -v l="$load" \
+    'BEGIN { printf "%-22s %8.0f %8.0f   %s", n, t1 - t0, c1 - c0, l }')
+  echo "=== $row"
+  stages+=("$row")
+}
+
+summary() {
+  echo
+  echo "stage                   wall s    CPU s   load average (1/5/15 min) at end"
+  printf '%s\n' "${stages[@]}"
+  echo "cores: $jobs"
+  rm -f "$timesfile"
+}
+trap summary EXIT
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-asan && ctest --output-on-failure -j"$jobs")
+
+stage "packages" ./build.sh --deps-only
+
+clang_tree() {
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DZELO_BENCH=OFF "${@:2}"
+}
+
+# Everything but the benchmarks: the kit, the tests and the fuzz targets.
+stage "asan build" eval 'clang_tree build-test -DZELO_SANITIZE=ON -DZELO_FUZZ=ON && cmake --build build-test'
+stage "asan tests" eval '(cd build-test && ctest --output-on-failure -j"$jobs")'
 
 # ThreadSanitizer: only the tests labelled "threaded" and what they load
 # (target threaded_tests); any report fails the test that made it.
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELO_TSAN=ON -DZELO_BENCH=OFF
-cmake --build build-tsan --target threaded_tests
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest -L threaded --output-on-failure -j"$jobs")
+stage "tsan build" eval 'clang_tree build-test-tsan -DZELO_TSAN=ON && cmake --build build-test-tsan --target threaded_tests'
+stage "tsan tests" eval '(cd build-test-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest -L threaded --output-on-failure -j"$jobs")'
 
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DZELO_FUZZ=ON -DZELO_SANITIZE=ON -DZELO_TESTS=OFF -DZELO_BENCH=OFF
-cmake --build build-fuzz --target fuzzers
-shopt -s nullglob
-for f in build-fuzz/fuzz/*; do
-  [ -x "$f" ] || continue
+# One smoke run per fuzz target, seeded from tests/fuzz/corpus/<name>.
+fuzz_one() {
+  local f=$1 name work
   name=$(basename "$f")
-  corpus=tests/fuzz/corpus/$name
   work=$(mktemp -d)
-  [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-  echo "fuzz smoke: $name"
-  "$f" -max_total_time="${FUZZ_SECONDS:-10}" -rss_limit_mb=2048 "$work" >"$work.log" 2>&1 || { tail -50 "$work.log"; exit 1; }
-  rm -rf "$work" "$work.log"
-done
-echo "fuzz smoke runs passed"
+  [ -d "tests/fuzz/corpus/$name" ] && cp -r "tests/fuzz/corpus/$name"/. "$work"/
+  if "$f" -max_total_time="${FUZZ_SECONDS:-10}" -rss_limit_mb=2048 "$work" >"$work.log" 2>&1; then
+    echo "fuzz smoke: $name passed"
+    rm -rf "$work" "$work.log"
+  else
+    echo "fuzz smoke: $name FAILED"; tail -50 "$work.log"; return 1
+  fi
+}
+export -f fuzz_one
+fuzz_all() {
+  find build-test/fuzz -maxdepth 1 -type f -executable -print0 | sort -z |
+    xargs -0 -r -n1 -P"$jobs" bash -c 'fuzz_one "$1" || exit 255' _
+  echo "fuzz smoke runs passed"
+}
+stage "fuzz smoke" fuzz_all

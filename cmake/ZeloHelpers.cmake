@@ -37,7 +37,7 @@ function(zelo_shared_library name)
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
   # clang keeps its sanitizer runtimes out of shared objects, so undefined
   # symbols are checked only where the runtime is linked in.
-  if(NOT (ZELO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+  if(NOT ((ZELO_SANITIZE OR ZELO_TSAN) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
   # Modules named by bare file names in the registry are found beside the

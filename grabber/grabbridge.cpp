@@ -22,7 +22,7 @@ std::mutex &bridgelist_mutex()
 
 grabbridge::grabbridge(GRABPROC entry, int slaveword, _grabbase *handle)
 	: m_sendrecv(nullptr), m_entry(entry), m_handle(handle), m_slaveword(slaveword),
-	  m_next(nullptr), m_reserved(-1)
+	  m_next(nullptr)
 {
 	m_sendrecv = new syncMutex;
 	m_sendrecv->create();

@@ -431,8 +431,6 @@ private:
 	_grabbase *m_handle;
 	int m_slaveword;
 	grabbridge *m_next;
-	// Written once by both implementations and never read here.
-	int32_t m_reserved;
 };
 
 // Head of the list of live bridges, newest first. Touched only by bridge
