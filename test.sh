@@ -59,7 +59,7 @@ stage "packages" ./build.sh --deps-only
 clang_tree() {
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DZELO_BENCH=OFF "${@:2}"
+    -DZELO_TEST_PCH=ON -DZELO_BENCH=OFF "${@:2}"
 }
 
 # Everything but the benchmarks: the kit, the tests and the fuzz targets.

@@ -68,6 +68,9 @@ function(zelo_test name)
   add_executable(${name} ${Z_SOURCES})
   target_link_libraries(${name} PRIVATE ${Z_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  if(TARGET zelo_test_pch)
+    target_precompile_headers(${name} REUSE_FROM zelo_test_pch)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   # Time-outs only end a hung test: they leave room for a loaded or
   # two-core machine running the sanitizer builds, where tests take several

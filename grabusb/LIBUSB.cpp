@@ -61,7 +61,7 @@ int LIBUSB::map_error(int result)
 }
 
 LIBUSB::LIBUSB(const tagLIBUSBINFO &info)
-	: m_handle(info.handle), m_timeout(info.timeout), m_method(info.method), m_kind(info.kind),
+	: m_handle(info.handle), m_timeout(info.timeout), m_kind(info.kind),
 	  m_havedevdesc(0), m_haveconfigdesc(0), m_endpoints(0), m_controlin(0), m_controlout(0), m_eventin(0),
 	  m_streamin(0)
 {

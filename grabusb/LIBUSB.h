@@ -114,7 +114,6 @@ private:
 
 	usb_dev_handle *m_handle;
 	int32_t m_timeout;
-	int32_t m_method;
 	int32_t m_kind;
 	uint8_t m_devdesc[18];
 	int m_havedevdesc;

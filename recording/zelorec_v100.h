@@ -331,7 +331,6 @@ private:
 	int32_t m_bundleemulation;
 	int32_t m_onecameramultiview;
 	int32_t m_bidirectional;
-	int32_t m_lutflags;
 	footerpart m_footerparts[FOOTERPARTS];
 	std::vector<int32_t> m_recprops;
 	std::vector<extraction> m_extractions;

@@ -1,0 +1,1 @@
+/* The source that the tests' precompiled C header is built with. */
