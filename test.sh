@@ -32,14 +32,17 @@ stage() {
   local t0 c0 t1 c1 load
   echo "=== $name"
   t0=$(date +%s.%N); child_cpu; c0=$(child_cpu_last)
-  "$@"
+  local rc=0
+  "$@" || rc=$?
   t1=$(date +%s.%N); child_cpu; c1=$(child_cpu_last)
   load=$(cut -d' ' -f1-3 /proc/loadavg)
   local row
   row=$(awk -v n="$name" -v t0="$t0" -v t1="$t1" -v c0="$c0" -v c1="$c1" -v l="$load" \
     'BEGIN { printf "%-22s %8.0f %8.0f   %s", n, t1 - t0, c1 - c0, l }')
+  [ "$rc" -eq 0 ] || row="$row   FAILED"
   echo "=== $row"
   stages+=("$row")
+  return "$rc"
 }
 
 summary() {
