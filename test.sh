@@ -91,7 +91,7 @@ fuzz_one() {
 export -f fuzz_one
 fuzz_all() {
   find build-test/fuzz -maxdepth 1 -type f -executable -print0 | sort -z |
-    xargs -0 -r -n1 -P"$jobs" bash -c 'fuzz_one "$1" || exit 255' _
+    xargs -0 -r -n1 -P"$jobs" bash -c 'fuzz_one "$1" || exit 255' _ || return 1
   echo "fuzz smoke runs passed"
 }
 stage "fuzz smoke" fuzz_all
