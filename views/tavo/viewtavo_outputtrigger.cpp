@@ -8,6 +8,7 @@
  */
 #include "viewtavo.h"
 
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -488,7 +489,9 @@ int viewtavo::set_propertyvalue_outputtrigger(zelo_property *prop, double value)
 		return ZELOERR_NOTWRITABLE;
 	if (!prop->is_support(value))
 		return ZELOERR_INVALIDPARAM;
-	const int v = (int)value;
+	/* The whole number of the list properties (kind, source, ...); a delay
+	 * or period may lie beyond int, where it is never used as one. */
+	const int v = value > INT_MIN && value < INT_MAX ? (int)value : 0;
 
 	/* The channel's delay again, capped for an HSYNC-sourced programmable
 	 * output, before its kind or source changes. */
