@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <cmath>
+
 namespace {
 
 bool is_blank(char c)
@@ -123,6 +125,41 @@ int _atof(const char *&cur, double &v)
 	memcpy(buf, begin, n);
 	buf[n] = 0;
 	v = strtod(buf, nullptr);
+	return 1;
+}
+
+int reply_atoi(const char *&cur, int &v)
+{
+	if (!cur)
+		return 0;
+	const char *p = passspc(cur);
+	bool negative = false;
+	if (*p == '-') {
+		negative = true;
+		p++;
+	}
+	if (!is_digit(*p))
+		return 0;
+	long long acc = 0;
+	const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+	for (; is_digit(*p); p++) {
+		acc = acc * 10 + (*p - '0');
+		if (acc > limit)
+			return 0;
+	}
+	v = static_cast<int>(negative ? -acc : acc);
+	cur = p;
+	return 1;
+}
+
+int reply_atof(const char *&cur, double &v)
+{
+	const char *p = cur;
+	double x = 0;
+	if (!_atof(p, x) || !std::isfinite(x))
+		return 0;
+	v = x;
+	cur = p;
 	return 1;
 }
 

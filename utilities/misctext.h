@@ -16,6 +16,12 @@ int _atof(const char *&cur, double &v);
 // is at no digit.
 int read_decimal_clamped(const char *&cur, bool negative, int &v);
 
+// Numbers of camera replies: as _atoi and _atof, but a number that does not
+// fit (an int beyond its range, a real that overflows to infinity) is no
+// number: 0, and the cursor and v stay as they were.
+int reply_atoi(const char *&cur, int &v);
+int reply_atof(const char *&cur, double &v);
+
 int csv2long(const char *text, int *out, int n);
 int csv2double(const char *text, double *out, int n);
 int omitted_csv2long(const char *text, int *out, int n);

@@ -128,6 +128,38 @@ TEST(fpscommand_answer, acknowledgements)
 	EXPECT_EQ(smd.check_response(nullptr), ZELOERR_WRONGHANDSHAKE);
 }
 
+TEST(fpscommand_answer, numbers_that_do_not_fit_are_refused_and_the_old_value_kept)
+{
+	commands c;
+	auto fho = exact("FHO 8");
+	ASSERT_EQ(c.fho.interpret_response(fho.get(), 5), 1);
+	auto tmp = exact("TMP 2.5");
+	ASSERT_EQ(c.tmp.interpret_response(tmp.get(), 7), 1);
+	auto fdh = exact("FDH 1,2,3");
+	ASSERT_EQ(c.fdh.interpret_response(fdh.get(), 9), 1);
+	struct bad_case
+	{
+		fpscommand *cmd;
+		const char *reply;
+	} cases[] = {
+		{&c.fho, "FHO 99999999999"},
+		{&c.fho, "FHO -2147483649"},
+		{&c.tmp, "TMP 1e999"},
+		{&c.tmp, "TMP -1e999"},
+		{&c.fdh, "FDH 1,99999999999,3"},
+	};
+	for (const bad_case &tc : cases) {
+		SCOPED_TRACE(tc.reply);
+		auto reply = exact(tc.reply);
+		EXPECT_EQ(tc.cmd->interpret_response(reply.get(), (int)strlen(tc.reply)), ZELOERR_WRONGHANDSHAKE);
+	}
+	EXPECT_EQ(c.fho.get_value(), 8);
+	EXPECT_DOUBLE_EQ(c.tmp.get_value(), 2.5);
+	int a, b, cc, d;
+	c.fdh.get_value(a, b, cc, d);
+	EXPECT_EQ(b, 2);
+}
+
 TEST(fpscommand_answer, values_are_read_from_well_formed_answers)
 {
 	commands c;

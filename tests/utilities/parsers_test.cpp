@@ -71,6 +71,46 @@ TEST(Parsers, AtofTable)
 	}
 }
 
+TEST(Parsers, ReplyNumbersThatDoNotFitAreNoNumbers)
+{
+	struct {
+		const char *text;
+		int ok;
+		double value;
+		const char *rest;
+	} ints[] = {
+		{" -12x", 1, -12, "x"},
+		{"2147483647,", 1, INT_MAX, ","},
+		{"-2147483648", 1, INT_MIN, ""},
+		{"0000000000002147483647", 1, INT_MAX, ""},
+		{"2147483648", 0, 0, "2147483648"},
+		{"-2147483649", 0, 0, "-2147483649"},
+		{"99999999999", 0, 0, "99999999999"},
+		{"abc", 0, 0, "abc"},
+	}, reals[] = {
+		{"-12.5e1 ", 1, -125.0, " "},
+		{"1e308", 1, 1e308, ""},
+		{"1e999", 0, 0, "1e999"},
+		{"-1e999", 0, 0, "-1e999"},
+		{"INF", 0, 0, "INF"},
+		{"NAN", 0, 0, "NAN"},
+	};
+	for (const auto &c : ints) {
+		const char *cur = c.text;
+		int v = 12345;
+		EXPECT_EQ(reply_atoi(cur, v), c.ok) << c.text;
+		EXPECT_EQ(v, c.ok ? (int)c.value : 12345) << c.text;
+		EXPECT_STREQ(cur, c.rest) << c.text;
+	}
+	for (const auto &c : reals) {
+		const char *cur = c.text;
+		double v = 12345;
+		EXPECT_EQ(reply_atof(cur, v), c.ok) << c.text;
+		EXPECT_EQ(v, c.ok ? c.value : 12345) << c.text;
+		EXPECT_STREQ(cur, c.rest) << c.text;
+	}
+}
+
 TEST(Parsers, BlanksAndWords)
 {
 	EXPECT_STREQ(passspc(" \t ab c"), "ab c");

@@ -37,12 +37,12 @@ int fcmd_FDHV::interpret_response(const char *reply, int length)
 				return ZELOERR_WRONGHANDSHAKE;
 			++cursor;
 		}
-		if (!_atoi(cursor, v[i]))
+		if (!reply_atoi(cursor, v[i]))
 			return ZELOERR_WRONGHANDSHAKE;
 	}
 	if (*cursor == ',') {
 		++cursor;
-		if (!_atoi(cursor, v[3]))
+		if (!reply_atoi(cursor, v[3]))
 			return ZELOERR_WRONGHANDSHAKE;
 	} else {
 		v[3] = v[2];

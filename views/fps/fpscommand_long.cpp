@@ -31,7 +31,7 @@ int fcmd_long::interpret_response(const char *reply, int length)
 		return r;
 	const char *p = number_start(reply, n);
 	int v = 0;
-	if (!p || !_atoi(p, v))
+	if (!p || !reply_atoi(p, v))
 		return ZELOERR_WRONGHANDSHAKE;
 	value = v;
 	return r;
@@ -44,13 +44,13 @@ int fcmd_long::interpret_queryrange_response(const char *&cursor)
 		return r;
 	const char *p = cursor;
 	int min = 0, max = 0;
-	if (!_atoi(p, min))
+	if (!reply_atoi(p, min))
 		return ZELOERR_WRONGHANDSHAKE;
 	p = passspc(p);
 	if (*p != ',' && *p != '-')
 		return ZELOERR_WRONGHANDSHAKE;
 	++p;
-	if (!_atoi(p, max))
+	if (!reply_atoi(p, max))
 		return ZELOERR_WRONGHANDSHAKE;
 	cursor = p;
 	support_range(min, max, range_step, valuedefault);

@@ -76,5 +76,5 @@ int fps_readreal(const char *&cursor, double &value)
 		++p;
 	if (!isdigit((unsigned char)*p))
 		return 0;
-	return _atof(cursor, value);
+	return reply_atof(cursor, value);
 }
