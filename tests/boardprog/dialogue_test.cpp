@@ -381,3 +381,60 @@ TEST(Dialogue, PromptsShownBeforeReadsOnATerminal)
 	EXPECT_EQ(WEXITSTATUS(status), 0);
 	EXPECT_NE(seen.find("Firmware has been updated!"), std::string::npos) << seen;
 }
+
+// The end of input is no consent: whatever prompt it meets, nothing is
+// programmed and nothing restarted.
+TEST(Dialogue, EndOfInputProgramsAndRestartsNothing)
+{
+	const fbd b = board(1);
+	const std::string listing = banner + header + row(0, b, required) + "\n" + "Target board is : AS-FBD-4XCXP6-2PE8\n";
+	const std::string menu = listing + "Select Firmware Design\n[1]\t4xCXP6: 1 Camera\n[2]\t4xCXP6: 2 Camera\n" +
+				 "Input Number (1 - 2) > ";
+	const struct {
+		const char *what;
+		std::vector<std::string> args;
+		const char *input;
+		std::string out;
+		bool programmed;
+	} cases[] = {
+		{ "autorun, no input", { "--autorun" }, "", listing + "Update Right Now? (Y*/n) > Not update anymore.\n" + quit,
+		  false },
+		{ "no input", {}, "", listing + "Update Right Now? (Y*/n) > Not update anymore.\n" + quit, false },
+		{ "design menu", { "--design" }, "", menu + "Not update anymore.\n" + quit, false },
+		{ "after the design", { "--design" }, "2\n",
+		  menu + "Update Right Now? (Y*/n) > Not update anymore.\n" + quit, false },
+		// Programmed on a typed consent; the reboot prompt then meets the end.
+		{ "reboot prompt", {}, "y\n", listing + "Update Right Now? (Y*/n) > " + updated + rebootno + quit, true },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		const result r = tool(c.args, c.input, b.text());
+		EXPECT_EQ(r.out, c.out);
+		EXPECT_EQ(c.programmed, !report(r, "program").empty());
+		EXPECT_TRUE(report(r, "reboot").empty());
+	}
+}
+
+// Numbers beyond the int range never wrap onto a board or a design.
+TEST(Dialogue, LongNumbersDoNotWrap)
+{
+	const fbd a = board(1), b = board(2);
+	// Mode 2 selects a board by its number: one past 2^32 is beyond the
+	// list, which ends the loop without programming.
+	result r = tool({ "--design" }, "4294967296\n\n", a.text() + b.text());
+	EXPECT_EQ(r.out, banner + header + row(0, a, required) + row(1, b, required) + "\n" + "Select Board Number > " + quit);
+	EXPECT_TRUE(report(r, "program").empty());
+
+	const std::string menu = banner + header + row(0, a, required) + "\n" + "Target board is : AS-FBD-4XCXP6-2PE8\n" +
+				 "Select Firmware Design\n[1]\t4xCXP6: 1 Camera\n[2]\t4xCXP6: 2 Camera\nInput Number (1 - 2) > ";
+	const struct {
+		const char *typed;
+		const char *shown;
+	} cases[] = { { "4294967297", "2147483647" }, { "-4294967295", "-2147483648" }, { "4294967298", "2147483647" } };
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.typed);
+		r = tool({ "--design" }, std::string(c.typed) + "\n\n", a.text());
+		EXPECT_EQ(r.out, menu + "Invalid Design Number : " + c.shown + "\n" + quit);
+		EXPECT_TRUE(report(r, "program").empty());
+	}
+}

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "MyPhoenix.h"
+#include "cboundary.h"
 #include "phxlib.h"
 
 namespace {
@@ -248,7 +249,7 @@ void MyPhoenix::start_query_cameramodel()
 		// An abort asked for before the thread ran stays asked for.
 		int expected = threadstatus_created;
 		r.querycamera.status.compare_exchange_strong(expected, threadstatus_running);
-		r.do_query_camera();
+		cboundary_run("camera query", [&r] { r.do_query_camera(); });
 		expected = threadstatus_running;
 		if (!r.querycamera.status.compare_exchange_strong(expected, threadstatus_done))
 			r.querycamera.status = threadstatus_aborted;

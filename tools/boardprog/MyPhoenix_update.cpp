@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "MyPhoenix.h"
+#include "cboundary.h"
 #include "phxlib.h"
 
 namespace {
@@ -71,7 +72,7 @@ void PHX::update_board(long design)
 	firmupd.dwTickGoal = firmupd.dwTickStart + 60000;
 	firmupd.thread = std::thread([this] {
 		firmupd.status = threadstatus_running;
-		do_update_board();
+		cboundary_run("board update", [this] { do_update_board(); });
 		firmupd.status = threadstatus_done;
 	});
 }

@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "MyPhoenix.h"
+#include "cboundary.h"
 #include "boardprog_os.h"
 
 std::vector<boardInformation> boardInfo;
@@ -40,21 +41,36 @@ void prompt(const char *text)
 }
 
 // One answer line into `buffer` (its line end kept when it fits); the rest
-// of a longer line is dropped, so each answer is one line. Empty at the
-// end of input.
-void read_answer(char *buffer, int size)
+// of a longer line is dropped, so each answer is one line. At the end of
+// input the buffer is empty and the answer false: no answer is no consent.
+bool read_answer(char *buffer, int size)
 {
 	fflush(stdout);
 	buffer[0] = 0;
 	if (!fgets(buffer, size, stdin)) {
 		buffer[0] = 0;
-		return;
+		return false;
 	}
 	if (strchr(buffer, '\n'))
-		return;
+		return true;
 	int c;
 	while ((c = getchar()) != EOF && c != '\n') {
 	}
+	return true;
+}
+
+// The decimal number an answer begins with, as atoi reads it but held at the
+// int range instead of wrapping: a long digit run is a number beyond every
+// list, never a small one.
+int number_of(const char *answer)
+{
+	errno = 0;
+	long v = strtol(answer, nullptr, 10);
+	if (v > INT_MAX)
+		v = INT_MAX;
+	if (v < INT_MIN)
+		v = INT_MIN;
+	return (int)v;
 }
 
 bool is_yes(const char *answer)
@@ -72,7 +88,7 @@ bool is_no(const char *answer)
 bool gives_up(const char *answer)
 {
 	return answer[0] == 0 || answer[0] == 'q' || answer[0] == 'Q' || answer[0] == '\n' || answer[0] == '\r' ||
-	       atoi(answer) < 0;
+	       number_of(answer) < 0;
 }
 
 // The design index of the command line: decimal only. `value` is what it
@@ -159,7 +175,9 @@ void show_boardinfo()
 	puts("");
 }
 
-int main(int argc, char *argv[])
+namespace {
+
+int run_boardprog(int argc, char *argv[])
 {
 	puts(dashes);
 	puts("   FireBird Firmware Update Tool v24.2.6764");
@@ -193,7 +211,7 @@ int main(int argc, char *argv[])
 			puts("Not update anymore.");
 			proceed = false;
 		} else {
-			position = atoi(answer);
+			position = number_of(answer);
 		}
 	} else if (count > 1) {
 		printf("Found %d boards.\n", count);
@@ -210,11 +228,11 @@ int main(int argc, char *argv[])
 			if (gives_up(answer)) {
 				puts("Not update anymore.");
 				proceed = false;
-			} else if (atoi(answer) >= count || strlen(answer) > 2) {
+			} else if (number_of(answer) >= count || strlen(answer) > 2) {
 				puts("Invalid Board Number!!");
 				proceed = false;
 			} else {
-				position = atoi(answer);
+				position = number_of(answer);
 			}
 		}
 	}
@@ -243,9 +261,12 @@ int main(int argc, char *argv[])
 				char line[64];
 				snprintf(line, sizeof(line), "Input Number (1 - %d) > ", designs);
 				prompt(line);
-				read_answer(answer, sizeof(answer));
-				const int typed = atoi(answer);
-				if (typed - 1 < 0 || typed - 1 >= designs) {
+				if (!read_answer(answer, sizeof(answer))) {
+					puts("Not update anymore.");
+					break;
+				}
+				const int typed = number_of(answer);
+				if (typed < 1 || typed > designs) {
 					printf("Invalid Design Number : %d\n", typed);
 					break;
 				}
@@ -258,7 +279,10 @@ int main(int argc, char *argv[])
 			answer[1] = 0;
 		} else {
 			prompt("Update Right Now? (Y*/n) > ");
-			read_answer(answer, sizeof(answer));
+			if (!read_answer(answer, sizeof(answer))) {
+				puts("Not update anymore.");
+				break;
+			}
 		}
 		if (is_no(answer)) {
 			puts("\nDon't update this board.");
@@ -291,7 +315,7 @@ int main(int argc, char *argv[])
 				puts("Not update anymore.");
 				break;
 			}
-			position = atoi(answer);
+			position = number_of(answer);
 		} else {
 			position++;
 		}
@@ -301,8 +325,7 @@ int main(int argc, char *argv[])
 		puts("\nNeed Reboot your computer.");
 		prompt("Right now? (Y*/n) > ");
 		char reboot[8];
-		read_answer(reboot, sizeof(reboot));
-		if (is_no(reboot)) {
+		if (!read_answer(reboot, sizeof(reboot)) || is_no(reboot)) {
 			puts("Required to Restart your computer!");
 		} else {
 			puts("Rebooting Automatically...... ");
@@ -317,4 +340,11 @@ int main(int argc, char *argv[])
 	// Programming cannot be interrupted: the tool ends after it.
 	MyPhoenix::join_threads();
 	return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+	return cboundary_call<int>("boardprog", 1, 1, [&] { return run_boardprog(argc, argv); });
 }
