@@ -60,6 +60,17 @@ int LIBUSB::map_error(int result)
 	}
 }
 
+int LIBUSB::transfer_result(int result, uint32_t bytes)
+{
+	if (result < 0)
+		return map_error(result);
+	// A transfer that moved fewer bytes than asked did not happen as asked:
+	// a read would hand out bytes the camera never sent.
+	if ((uint32_t)result != bytes)
+		return LIBUSBERR_OTHER;
+	return 0;
+}
+
 LIBUSB::LIBUSB(const tagLIBUSBINFO &info)
 	: m_handle(info.handle), m_timeout(info.timeout), m_kind(info.kind),
 	  m_havedevdesc(0), m_haveconfigdesc(0), m_endpoints(0), m_controlin(0), m_controlout(0), m_eventin(0),
@@ -246,7 +257,7 @@ int LIBUSB::regwrite(uint32_t address, const uint32_t *data, uint32_t bytes)
 		      : -ENODEV;
 	}
 	usbtrace::control(true, address, data, bytes, h, r, elapsed(start));
-	return r < 0 ? map_error(r) : 0;
+	return transfer_result(r, bytes);
 }
 
 int LIBUSB::regread(uint32_t address, uint32_t *data, uint32_t bytes)
@@ -262,7 +273,7 @@ int LIBUSB::regread(uint32_t address, uint32_t *data, uint32_t bytes)
 		      : -ENODEV;
 	}
 	usbtrace::control(false, address, data, bytes, h, r, elapsed(start));
-	return r < 0 ? map_error(r) : 0;
+	return transfer_result(r, bytes);
 }
 
 int LIBUSB::close(int)
@@ -293,7 +304,7 @@ int LIBUSB::send_cmd(char *buffer, uint32_t bytes, int timeout)
 		r = h ? usb_bulk_write(h, m_controlout, buffer, (int)bytes, transfer_timeout(timeout)) : -ENODEV;
 	}
 	usbtrace::command(buffer, bytes, h, r, elapsed(start));
-	return r < 0 ? map_error(r) : 0;
+	return transfer_result(r, bytes);
 }
 
 int LIBUSB::receive_ack(char *buffer, uint32_t bytes, int timeout, uint32_t *received)

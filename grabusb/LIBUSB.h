@@ -98,6 +98,9 @@ public:
 
 	// The libusb result mapped to the transport's codes.
 	static int map_error(int result);
+	// The code of a transfer that had to move `bytes`: a libusb failure
+	// mapped, a short transfer LIBUSBERR_OTHER, else 0.
+	static int transfer_result(int result, uint32_t bytes);
 
 	usb_dev_handle *get_handle() const { return m_handle; }
 	int get_kind() const { return m_kind; }

@@ -92,6 +92,27 @@ TEST_F(IidcUsb, RegisterAccessAsVendorRequests)
 	EXPECT_EQ((int)0x80000F0B, g.iidc_regread(0x810, v));
 }
 
+TEST_F(IidcUsb, ShortRegisterReadsAreFailuresNotValues)
+{
+	iidccam cam(camera("R2"));
+	cam.plug();
+	bool found = false;
+	const tagLIBUSBINFO rec = usbtest::take("R2", found);
+	ASSERT_TRUE(found);
+	grabiidcusb g(rec);
+	ASSERT_EQ(1, g.initialize(""));
+	for (const int moved : { 0, 2 }) {
+		cam.short_transfers(moved, 1);
+		uint32_t v = 0xDEADBEEF;
+		EXPECT_GT(0, g.iidc_regread(0x634, v)) << moved;
+		cam.short_transfers(moved, 1);
+		EXPECT_GT(0, g.iidc_regwrite(0x1108, 3)) << moved;
+	}
+	uint32_t v = 0;
+	ASSERT_EQ(1, g.iidc_regread(0x634, v));
+	EXPECT_EQ(0x40000000u, v);
+}
+
 TEST_F(IidcUsb, FactoryBuildsKnownModelsAndGivesUnknownOnesBack)
 {
 	iidccam known(camera("F1")), unknown(camera("F2", "K99999-01"));

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -244,6 +245,39 @@ TEST_F(Transport, RegisterTransfersUseVendorRequestsWithTheAddressSplit)
 	EXPECT_EQ(0x7F, ctrl[1].b);
 	EXPECT_EQ(0x5678u, ctrl[1].c);
 	EXPECT_EQ(0x1234u, ctrl[1].d);
+	usb->close(0);
+}
+
+TEST_F(Transport, ShortRegisterAndCommandTransfersFail)
+{
+	// A camera that moves fewer bytes than asked: the transfer failed, with
+	// the transport's general code, and no bytes are passed off as read.
+	usbsim_device d(iidc("S1"));
+	d.plug();
+	bool found = false;
+	std::unique_ptr<LIBUSB> usb(LIBUSB::new_instance(take("S1", found)));
+	ASSERT_TRUE(found);
+	struct row {
+		const char *what;
+		int moved; // bytes the device moves
+		std::function<int()> call;
+	};
+	uint32_t word = 0, block[2] = {};
+	char cmd[16] = { 1, 2, 3 };
+	const row rows[] = {
+		{ "read 4, 2 moved", 2, [&] { return usb->regread(0xF0F00100, &word, 4); } },
+		{ "read 4, 0 moved", 0, [&] { return usb->regread(0xF0F00100, &word, 4); } },
+		{ "read 8, 4 moved", 4, [&] { return usb->regread(0xF0F00100, block, 8); } },
+		{ "write 4, 2 moved", 2, [&] { return usb->regwrite(0xF0F00634, &word, 4); } },
+		{ "write 4, 0 moved", 0, [&] { return usb->regwrite(0xF0F00634, &word, 4); } },
+		{ "command 16, 8 taken", 8, [&] { return usb->send_cmd(cmd, sizeof cmd, 100); } },
+	};
+	for (const row &r : rows) {
+		d.short_transfers(r.moved, 1);
+		EXPECT_EQ((int)LIBUSBERR_OTHER, r.call()) << r.what;
+		// The next transfer is whole again and succeeds.
+		EXPECT_EQ(0, r.call()) << r.what;
+	}
 	usb->close(0);
 }
 

@@ -332,7 +332,7 @@ int usbsim_port::submit(client &cl, UMockdevIoctlData *arg)
 		else if (m_dev->m_halted[x.ep])
 			result = -EPIPE;
 		else
-			result = m_dev->on_bulk_out(x.ep, data, r->buffer_length);
+			result = m_dev->shortened(m_dev->on_bulk_out(x.ep, data, r->buffer_length));
 	}
 	finish(x, result);
 	cl.done.push_back(x);

@@ -104,6 +104,9 @@ public:
 	void fail_resetep(int n);		// next n endpoint resets answer EIO
 	void lose_on_reset(bool on);		// gone after the next device reset
 	void empty_packet(uint8_t ep);		// one zero-length transfer on ep next
+	// The next n vendor control transfers and bulk OUT transfers move at
+	// most `bytes` bytes (a reply or a take cut short).
+	void short_transfers(int bytes, int n);
 	int is_lost() const;
 
 	// Data of the generic device: IN transfers on ep, each delivered as its
@@ -138,6 +141,8 @@ private:
 	int handle_control(uint8_t requesttype, uint8_t request, uint16_t value, uint16_t index, uint8_t *data,
 			   uint16_t length);
 	int handle_bulk_in(uint8_t ep, uint8_t *data, int length);
+	// A hook's byte count cut short while a short transfer is asked for.
+	int shortened(int result);
 	int string_descriptor(uint8_t index, uint16_t langid, uint8_t *data, uint16_t length);
 	int set_halted(uint8_t ep, bool on);
 
@@ -155,6 +160,8 @@ private:
 	std::map<uint8_t, int> m_empty;
 	int m_failclaims = 0;
 	int m_failresetep = 0;
+	int m_shortbytes = 0;
+	int m_shortcount = 0;
 	bool m_loseonreset = false;
 	bool m_lost = false;
 };

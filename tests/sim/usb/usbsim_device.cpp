@@ -154,6 +154,21 @@ void usbsim_device::lose_on_reset(bool on)
 	m_loseonreset = on;
 }
 
+void usbsim_device::short_transfers(int bytes, int n)
+{
+	std::lock_guard<std::mutex> g(m_lock);
+	m_shortbytes = bytes < 0 ? 0 : bytes;
+	m_shortcount = n;
+}
+
+int usbsim_device::shortened(int result)
+{
+	if (m_shortcount <= 0 || result < 0)
+		return result;
+	m_shortcount--;
+	return result > m_shortbytes ? m_shortbytes : result;
+}
+
 void usbsim_device::empty_packet(uint8_t ep)
 {
 	std::lock_guard<std::mutex> g(m_lock);
@@ -233,7 +248,7 @@ int usbsim_device::handle_control(uint8_t requesttype, uint8_t request, uint16_t
 			r = -EPIPE;
 		}
 	} else {
-		r = on_control(requesttype, request, value, index, data, length);
+		r = shortened(on_control(requesttype, request, value, index, data, length));
 	}
 	if ((requesttype & 0x80) && data && r > 0)
 		e.data.assign(data, data + r);
