@@ -104,7 +104,7 @@ int grabber_phoenix::initialize(const char *path, int full)
 			// The configuration dumps go beside the log, or beside the board
 			// configuration file without a log file name.
 			const char *from = output[0] ? output : g_szConfigFile;
-			char folder[262];
+			char folder[PHX_CONFIGPATHBYTES];
 			snprintf(folder, sizeof(folder), "%s", from);
 			char *slash = strrchr(folder, '/');
 			if (slash)

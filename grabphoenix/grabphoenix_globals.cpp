@@ -10,7 +10,7 @@
 #include "qMisc.h"
 
 qLogText m_phxlog PHX_EARLY(0);
-char g_szConfigFile[256];
+char g_szConfigFile[PHX_CONFIGPATHBYTES];
 char g_cbFgModuleVersion[64];
 char g_cbDriverVersion[64];
 globalMutex g_globalmutex_bufaccess("Tarnoweli:ZELO:PHX_BufferAccess");

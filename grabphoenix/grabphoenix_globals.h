@@ -18,7 +18,9 @@ class PHXAPI;
 // The Phoenix log: every channel call line is written here while it is
 // open. Written from the callers' threads and the event threads alike.
 extern qLogText m_phxlog;
-extern char g_szConfigFile[256];
+// Room for a path as long as the system allows, with its end.
+constexpr int PHX_CONFIGPATHBYTES = 4096;
+extern char g_szConfigFile[PHX_CONFIGPATHBYTES];
 extern char g_cbFgModuleVersion[64];
 extern char g_cbDriverVersion[64];
 extern globalMutex g_globalmutex_bufaccess;

@@ -71,9 +71,17 @@ _graberr module_grabphoenix::initialize(const _grabmsg_init &init)
 		return 1;
 	module_grab::initialize(init);
 
-	char configdir[200] = "";
-	get_filepath(configdir, sizeof(configdir), "");
-	snprintf(g_szConfigFile, sizeof(g_szConfigFile), "%saslphx/tarnoweli_zelo.pcf", configdir);
+	// The board configuration lies in the configuration folder, which may
+	// be as long as a path can be; a path that does not fit is refused
+	// rather than cut to another file.
+	char configdir[PHX_CONFIGPATHBYTES] = "";
+	const bool fits = get_filepath(configdir, sizeof(configdir), "") != nullptr &&
+			  snprintf(g_szConfigFile, sizeof(g_szConfigFile), "%saslphx/tarnoweli_zelo.pcf", configdir) <
+				  (int)sizeof(g_szConfigFile);
+	if (!fits) {
+		g_szConfigFile[0] = 0;
+		return ERR_NOGRABBER;
+	}
 
 	// The module's own section: the registry file the camera module named,
 	// else the library's.

@@ -190,7 +190,7 @@ public:
 	timestamp *stamps;
 
 	// Shared with the module object.
-	static char szConfigFile[256];
+	static char szConfigFile[4096];
 	static int bUseDefaultPhxErrorHandle;
 	static int g_nUseAcqOnly;
 	static int g_bInitialized;

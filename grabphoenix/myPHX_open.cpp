@@ -20,7 +20,7 @@ myPHX g_myPHX[32] PHX_EARLY;
 int g_n_myPHX = 0;
 int g_n_Phoenix = 0;
 
-char myPHX::szConfigFile[256];
+char myPHX::szConfigFile[4096];
 int myPHX::bUseDefaultPhxErrorHandle = 0;
 int myPHX::g_nUseAcqOnly = 0;
 int myPHX::g_bInitialized = 0;

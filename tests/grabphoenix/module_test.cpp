@@ -278,3 +278,40 @@ TEST_F(Module, PhoenixLogStartsWithItsTitleAndOverwritesAnOldFile)
 }
 
 } // namespace
+
+namespace {
+
+class ModuleFolder : public PhoenixTest
+{
+protected:
+	int32_t start_in(const std::string &folder)
+	{
+		EXPECT_EQ(phxsim_load_text(clboard(1, "AS-PHX-D48CL-PE1").channel(1).text.c_str(), ""), 1);
+		regpath = tree.writeEtc("modules/grabphoenix.conf", conf);
+		module.reset(new module_grabphoenix);
+		module->set_configuration_folder(folder);
+		_grabmsg_init init;
+		memset(&init, 0, sizeof(init));
+		init.size = sizeof(init);
+		init.regpath = regpath.c_str();
+		return module->initialize(init);
+	}
+};
+
+// The board configuration is found in a configuration folder of any length
+// a path can have; one longer than that is refused, never cut to another
+// file.
+TEST_F(ModuleFolder, BoardConfigurationPathFollowsALongFolder)
+{
+	const std::string deep = "/opt/" + std::string(300, 'd') + "/api/etc/";
+	ASSERT_EQ(start_in(deep), 1);
+	EXPECT_EQ(std::string(g_szConfigFile), deep + "aslphx/tarnoweli_zelo.pcf");
+	EXPECT_EQ(std::string(myPHX::szConfigFile), deep + "aslphx/tarnoweli_zelo.pcf");
+
+	module.reset();
+	phxsim_reset();
+	EXPECT_EQ(start_in("/opt/" + std::string(5000, 'd') + "/api/etc/"), (int32_t)0x80000207);
+	EXPECT_EQ(module->get_grabbercount(), 0);
+}
+
+} // namespace
