@@ -185,6 +185,35 @@ TEST(command_value, integer_value_and_list_replies)
 	EXPECT_EQ(0, ads.check_submit(12));
 }
 
+// Numbers of a reply that do not fit (an int beyond its range, a real that
+// overflows) are refused and the old value kept.
+TEST(command_value, numbers_that_do_not_fit_are_refused)
+{
+	cmd_long abc(0x4, "ABC");
+	ASSERT_EQ(1, abc.interpret_response("ABC 8", -1));
+	cmd_real tmp(0x80, "TMP");
+	ASSERT_EQ(1, tmp.interpret_response("TMP 2.5", -1));
+	const struct {
+		command *cmd;
+		const char *reply;
+	} cases[] = {
+		{ &abc, "ABC 99999999999" },
+		{ &abc, "ABC -2147483649" },
+		{ &tmp, "TMP 1e999" },
+		{ &tmp, "TMP -1e999" },
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(ZELOERR_WRONGHANDSHAKE, c.cmd->interpret_response(c.reply, -1)) << c.reply;
+	EXPECT_EQ(8, abc.get_cameravalue());
+	EXPECT_DOUBLE_EQ(2.5, tmp.get_value());
+	EXPECT_EQ(1, abc.interpret_response("ABC 2147483647", -1));
+	EXPECT_EQ(2147483647, abc.get_cameravalue());
+	// A range whose bound does not fit is no range.
+	const char *cursor = "ABC 0,99999999999";
+	abc.set_rangeform(1);
+	EXPECT_EQ(ZELOERR_WRONGHANDSHAKE, abc.interpret_queryrange_response(cursor));
+}
+
 TEST(command_value, submit_rule)
 {
 	struct submit_case

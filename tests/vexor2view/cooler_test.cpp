@@ -167,12 +167,14 @@ TEST(vexor2cooler, refused_and_broken_replies_keep_the_old_values)
 		double ave, max, min;
 	} cases[] = {
 		{ "NAK", "\x15", ZELOERR_ACCESSDENY, -99, -99, -99 },
-		{ "empty", "", 1, -99, -99, -99 },
-		{ "garbage", "abc,def", 1, -99, -99, -99 },
+		{ "empty", "", ZELOERR_WRONGHANDSHAKE, -99, -99, -99 },
+		{ "garbage", "abc,def", ZELOERR_WRONGHANDSHAKE, -99, -99, -99 },
 		{ "one number", "27", 1, 27, -99, -99 },
 		{ "cut after a comma", "27,", 1, 27, -99, -99 },
 		{ "two numbers", "27,33", 1, 27, 33, -99 },
-		{ "long", std::string(60, '7'), 1, 2147483647, -99, -99 },
+		{ "long", std::string(60, '7'), ZELOERR_WRONGHANDSHAKE, -99, -99, -99 },
+		{ "long maximum", "27," + std::string(60, '7'), ZELOERR_WRONGHANDSHAKE, -99, -99, -99 },
+		{ "int bound", "2147483647,-2147483648", 1, 2147483647, -2147483648.0, -99 },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);

@@ -112,7 +112,19 @@ int cmd_long::get_defaultsetting_text(char *buffer, int size) const
 
 int cmd_long::read_value(const char *text, int32_t &value) const
 {
-	value = command_decimal(text);
+	const char *p = text;
+	int v = 0;
+	if (!reply_atoi(p, v)) {
+		// Digits that do not fit an int are no value; a text without
+		// digits reads as 0.
+		p = passspc(text);
+		if (*p == '-')
+			p++;
+		if (*p >= '0' && *p <= '9')
+			return 0;
+		v = 0;
+	}
+	value = v;
 	return 1;
 }
 
@@ -126,7 +138,7 @@ int cmd_long::interpret_response(const char *reply, int length)
 		m_list.clear();
 		const char *p = reply + m_mnemoniclen;
 		int v = 0;
-		while (_atoi(p, v)) {
+		while (reply_atoi(p, v)) {
 			m_list.append(v);
 			p = passspc(p);
 			if (*p == ',')
@@ -139,7 +151,8 @@ int cmd_long::interpret_response(const char *reply, int length)
 	const char *p = value_start(reply, n, true);
 	if (!p)
 		return ZELOERR_WRONGHANDSHAKE;
-	read_value(p, m_cameravalue);
+	if (!read_value(p, m_cameravalue))
+		return ZELOERR_WRONGHANDSHAKE;
 	return 1;
 }
 
@@ -165,13 +178,13 @@ int cmd_long::interpret_queryrange_response(const char *&cursor)
 	// "a,b" or "a-b": a range with step 1 (0 for a single value), default a.
 	const char *p = cursor;
 	int a = 0, b = 0;
-	if (!_atoi(p, a))
+	if (!reply_atoi(p, a))
 		return ZELOERR_WRONGHANDSHAKE;
 	p = passspc(p);
 	if (*p != ',' && *p != '-')
 		return ZELOERR_WRONGHANDSHAKE;
 	++p;
-	if (!_atoi(p, b))
+	if (!reply_atoi(p, b))
 		return ZELOERR_WRONGHANDSHAKE;
 	support_range(a, b, a < b ? 1 : 0, a);
 	return 1;
@@ -403,13 +416,13 @@ int cmd_ADS::interpret_response(const char *reply, int length)
 		return r;
 	const char *p = reply + m_mnemoniclen;
 	int a = 0, b = 0;
-	if (!_atoi(p, a))
+	if (!reply_atoi(p, a))
 		return ZELOERR_WRONGHANDSHAKE;
 	p = passspc(p);
 	if (*p != ',')
 		return ZELOERR_WRONGHANDSHAKE;
 	++p;
-	if (!_atoi(p, b))
+	if (!reply_atoi(p, b))
 		return ZELOERR_WRONGHANDSHAKE;
 	m_cameravalue = a;
 	m_cameraadjvalue = b;

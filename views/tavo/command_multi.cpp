@@ -803,7 +803,7 @@ int cmd_long_real::interpret_response(const char *reply, int length)
 	m_cameravalue = first_field(p);
 	const char *second = next_field(p);
 	double x = 0;
-	if (second && _atof(second, x))
+	if (second && reply_atof(second, x))
 		m_cameravalue_real = x;
 	return 1;
 }

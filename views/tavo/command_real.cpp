@@ -68,6 +68,11 @@ int cmd_real::interpret_response(const char *reply, int length)
 	const char *p = value_start(reply, n, false);
 	if (!p)
 		return ZELOERR_WRONGHANDSHAKE;
+	// A number that overflows is no value: the old one stays.
+	const char *q = p;
+	double x = 0;
+	if (_atof(q, x) && !isfinite(x))
+		return ZELOERR_WRONGHANDSHAKE;
 	m_value = read_value(p);
 	return 1;
 }
@@ -90,10 +95,10 @@ int cmd_real::interpret_queryrange_response(const char *&cursor)
 	// "a,b": the smaller is the minimum; a reply without both leaves the range.
 	const char *p = cursor;
 	double a = 0, b = 0;
-	if (!_atof(p, a) || *p != ',')
+	if (!reply_atof(p, a) || *p != ',')
 		return 1;
 	++p;
-	if (!_atof(p, b))
+	if (!reply_atof(p, b))
 		return 1;
 	m_min = a < b ? a : b;
 	m_max = a < b ? b : a;

@@ -109,6 +109,30 @@ int32_t vexortext_decimal(const char *text)
 	return vexortext_decimal(text, vexortext_length(text, -1));
 }
 
+int vexortext_number(const char *text, int n, int32_t &value, int *end)
+{
+	int stop = 0, digits = 0;
+	const int32_t v = vexortext_decimal(text, n, &stop, &digits);
+	if (!digits)
+		return 0;
+	// A saturated value is a number beyond the range, unless its digits
+	// spell the bound itself.
+	if (v == INT_MAX || v == INT_MIN) {
+		int i = 0;
+		while (i < stop && !(text[i] >= '0' && text[i] <= '9'))
+			i++;
+		while (i < stop - 1 && text[i] == '0')
+			i++;
+		const char *bound = v == INT_MAX ? "2147483647" : "2147483648";
+		if (stop - i != 10 || memcmp(text + i, bound, 10) != 0)
+			return 0;
+	}
+	value = v;
+	if (end)
+		*end = stop;
+	return 1;
+}
+
 void vexortext_version(const char *text, int numbers[3])
 {
 	numbers[0] = numbers[1] = numbers[2] = 0;

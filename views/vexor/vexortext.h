@@ -29,6 +29,12 @@ int vexortext_copy(char *buffer, int size, const char *text, int n);
 int32_t vexortext_decimal(const char *text, int n, int *end = nullptr, int *digits = nullptr);
 /* The same over a terminated text. */
 int32_t vexortext_decimal(const char *text);
+/*
+ * A number of a camera reply at text[0 .. n-1], read as vexortext_decimal
+ * reads it: 1 with value and end when there are digits and the number fits
+ * int32, else 0 (no number, or one that does not fit) and nothing set.
+ */
+int vexortext_number(const char *text, int n, int32_t &value, int *end = nullptr);
 
 /* The three numbers of a version text "%d.%d.%d"; numbers that cannot be read are 0. */
 void vexortext_version(const char *text, int numbers[3]);

@@ -299,7 +299,8 @@ private:
 	int _update_properties_sensorcooler(int values, int attributes);
 	int _update_properties_multilinesensorlinedelay(int values, int attributes);
 	/* The numbers of a three-temperature reply into their properties. */
-	void store_temperatures(const char *text, int size);
+	// 1 with the numbers stored, or ZELOERR_WRONGHANDSHAKE (nothing stored).
+	int store_temperatures(const char *text, int size);
 	int _update_properties_exposure(int values, int attributes);
 	int _temp_update_properties_exposure(int values, int attributes);
 	int _update_properties_synchronoustiming(int values, int attributes);

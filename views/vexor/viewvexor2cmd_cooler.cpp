@@ -37,15 +37,20 @@ enum : int {
 const double TOLERANCE = 1.1920928955078125e-07; // 2^-23
 
 /* The numbers of a temperature reply, comma-separated, read within the
- * reply; how many were read (at most n). */
+ * reply; how many were read (at most n), or -1 when a number does not fit. */
 int read_numbers(const char *text, int length, int32_t *numbers, int n)
 {
 	int got = 0, at = 0;
 	while (got < n && at < length) {
-		int end = 0, digits = 0;
-		const int32_t v = vexortext_decimal(text + at, length - at, &end, &digits);
-		if (!digits)
+		int end = 0;
+		int32_t v = 0;
+		if (!vexortext_number(text + at, length - at, v, &end)) {
+			int digits = 0;
+			vexortext_decimal(text + at, length - at, nullptr, &digits);
+			if (digits)
+				return -1;
 			break;
+		}
 		numbers[got++] = v;
 		at += end;
 		if (at >= length || text[at] != ',')
@@ -101,18 +106,20 @@ int viewvexor2cmd::set_propertyvalue_sensorcooler(zelo_property *prop, double va
 	return r;
 }
 
-void viewvexor2cmd::store_temperatures(const char *text, int size)
+int viewvexor2cmd::store_temperatures(const char *text, int size)
 {
 	const int length = vexortext_length(text, size);
 	int32_t n[3] = { 0, 0, 0 };
 	const int got = read_numbers(text, length, n, 3);
-	if (got >= 1)
-		store_property(command_table.featureflags & VEXOR2_FEATURE_MT3 ? PROP_TEMPERATUREAVE : PROP_TEMPERATURE,
-			       n[0]);
+	// No first number, or a number that does not fit: the reply is not one.
+	if (got < 1)
+		return ZELOERR_WRONGHANDSHAKE;
+	store_property(command_table.featureflags & VEXOR2_FEATURE_MT3 ? PROP_TEMPERATUREAVE : PROP_TEMPERATURE, n[0]);
 	if (got >= 2)
 		store_property(PROP_TEMPERATUREMAX, n[1]);
 	if (got >= 3)
 		store_property(PROP_TEMPERATUREMIN, n[2]);
+	return 1;
 }
 
 int viewvexor2cmd::inquire_propertyvalue_sensorcooler(zelo_property *prop)
@@ -138,14 +145,13 @@ int viewvexor2cmd::inquire_propertyvalue_sensorcooler(zelo_property *prop)
 		if ((unsigned char)text[0] == NAK)
 			return ZELOERR_ACCESSDENY;
 		if (mt == t.MT2) {
-			int end = 0, digits = 0;
-			const int32_t v = vexortext_decimal(text, vexortext_length(text, mt->get_buffersize()), &end, &digits);
-			if (digits)
-				store_property(PROP_TEMPERATURE, v);
-		} else {
-			store_temperatures(text, mt->get_buffersize());
+			int32_t v = 0;
+			if (!vexortext_number(text, vexortext_length(text, mt->get_buffersize()), v))
+				return ZELOERR_WRONGHANDSHAKE;
+			store_property(PROP_TEMPERATURE, v);
+			return 1;
 		}
-		return 1;
+		return store_temperatures(text, mt->get_buffersize());
 	}
 	default:
 		return ZELOERR_NOTSUPPORT;
@@ -206,9 +212,9 @@ int viewvexor2cmd::_update_properties_sensorcooler(int values, int attributes)
 				store_temperatures(t.MT1->get_text(), t.MT1->get_buffersize());
 		} else if (t.MT2->is_readable()) {
 			const char *text = t.MT2->get_text();
-			int end = 0, digits = 0;
-			const int32_t v = vexortext_decimal(text, vexortext_length(text, t.MT2->get_buffersize()), &end, &digits);
-			if (digits && (unsigned char)text[0] != NAK)
+			int32_t v = 0;
+			if ((unsigned char)text[0] != NAK &&
+			    vexortext_number(text, vexortext_length(text, t.MT2->get_buffersize()), v))
 				store_property(PROP_TEMPERATURE, v);
 		}
 		if (protect != nullptr) {
