@@ -440,3 +440,35 @@ TEST(iidcview_backfocus, worker_requests_and_results_meet_through_its_flags)
 			ASSERT_EQ(want, v.bfc_fwd_metric[i]) << round;
 	}
 }
+
+// A run started again at once while the worker still scores the last
+// sweep: the new set-up changes the geometry and the frame store only once
+// the worker is idle, and the new run starts without the old result.
+TEST(iidcview_backfocus, a_new_run_waits_for_the_last_sweeps_calculation)
+{
+	for (int round = 0; round < 5; round++) {
+		bfcrig r;
+		ASSERT_GT(r.viewok, 0);
+		ASSERT_GE(r.open(), 0);
+		testview &v = *r.view;
+		// The last sweep: 100 frames of 320 x 240, scored on the worker.
+		const std::vector<uint8_t> f = edge_frame(10, 90);
+		for (int i = 0; i < 100; i++)
+			memcpy(v.bfc_frames[i], f.data(), f.size());
+		v.bfc_fwd_count = 100;
+		v.backfocuscalib_forward_finish(1);
+		// Started again at once, on the camera's own sub-array (16-bit
+		// frames, larger than the last sweep's).
+		r.put(ZELO_IDPROP_CAPTUREMODE, 5);
+		v.calib_capture = 1;
+		v.set_copy_framebytes(INT32_MAX);
+		v.captureex(0);
+		EXPECT_EQ(3, v.capturemode_kind) << round;
+		EXPECT_EQ(0, v.backfocus_worker()->is_busy()) << round;
+		EXPECT_EQ(0, v.is_backfocuscalib_finish_calculate()) << round << ": the last run's result";
+		EXPECT_EQ(5, v.bfc_colorcoding) << round;
+		EXPECT_EQ(reference_metric(f), v.bfc_fwd_metric[99]) << round << ": scored on its own sweep";
+		v.on_stop_capture(0);
+		v.idle();
+	}
+}

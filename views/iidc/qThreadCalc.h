@@ -8,6 +8,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "qThread.h"
 
@@ -26,6 +28,14 @@ public:
 	void signal0();
 	int is_busy() const { return busy.load(std::memory_order_acquire); }
 	int is_done() const { return done.load(std::memory_order_acquire); }
+	// Before a new run sets up what the calculation reads: waits at most
+	// `ms` milliseconds for a pending or running calculation to end, then
+	// keeps the worker claimed so that nothing starts one meanwhile. False
+	// (nothing claimed) when the calculation is still running.
+	bool hold_idle(int ms);
+	// Ends the hold with the done flag clear: the new run's results are
+	// not there yet.
+	void release_fresh();
 
 protected:
 	int on_signal(int n) override;
@@ -37,4 +47,7 @@ private:
 	// frees the worker.
 	std::atomic<int32_t> busy{ 0 };
 	std::atomic<int32_t> done{ 0 };
+	// The end of a calculation, for hold_idle.
+	std::mutex m_endlock;
+	std::condition_variable m_ended;
 };

@@ -9,6 +9,7 @@
 #include "grabbase3.h"
 #include "property.h"
 #include "qMisc.h"
+#include "qThreadCalc.h"
 #include "syncEvent.h"
 #include "zeloerr.h"
 
@@ -22,6 +23,10 @@ enum {
 	CAPTUREMODE_VXQFOCUS = 6,
 	CAPTUREMODE_VXQFOCUSIMAGING = 7,
 };
+
+// How long a new back-focus run waits for the last run's calculation (a
+// few sweeps' scoring at most).
+constexpr int BACKFOCUS_CALC_WAIT_MS = 30000;
 
 } // namespace
 
@@ -117,6 +122,20 @@ int viewiidc::captureex(int mode)
 	capture_starttrigger = is_triggermode_start() ? 1 : 0;
 	if (readable_is(ZELO_IDPROP_CAPTUREMODE, CAPTUREMODE_BACKFOCUS)) {
 		m_grabber->iidc_resetprecapture(1);
+		// The worker may still score the last sweep, reading its geometry
+		// and frames: the set-up below changes both only once it is idle,
+		// and the new run starts without the last run's result.
+		qThreadCalc *worker = static_cast<qThreadCalc *>(bfc_worker);
+		if (worker != nullptr && !worker->hold_idle(BACKFOCUS_CALC_WAIT_MS))
+			return ZELOERR_BUSY;
+		struct held {
+			qThreadCalc *w;
+			~held()
+			{
+				if (w != nullptr)
+					w->release_fresh();
+			}
+		} const hold{ worker };
 		// The run reads and stores whole frames of the sub-array the
 		// camera reports: a frame the capture delivers must hold one, or
 		// the capture goes on as a normal one.
