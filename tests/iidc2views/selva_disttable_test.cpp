@@ -136,6 +136,12 @@ TEST(SelvaDistTable, DamagedTablesAreRefused)
 	add("zero total length", 1, 240, 8, [](selvatable::options &o) { o.zerototal = true; });
 	add("zero section header length", 1, 240, 8, [](selvatable::options &o) { o.zerosectionlength = true; });
 	add("unknown version", 1, 240, 8, [](selvatable::options &o) { o.versiontext = "0003"; });
+	// Version texts that are no small whole number.
+	add("version 9E99", 1, 240, 8, [](selvatable::options &o) { o.versiontext = "9E99"; });
+	add("version 2E60", 1, 240, 8, [](selvatable::options &o) { o.versiontext = "2E60"; });
+	add("version INF", 1, 240, 8, [](selvatable::options &o) { o.versiontext = "INF "; });
+	add("version NAN", 1, 240, 8, [](selvatable::options &o) { o.versiontext = "NAN "; });
+	add("version -1", 1, 240, 8, [](selvatable::options &o) { o.versiontext = "-1  "; });
 	// Sizes declared beyond the arrays of (lines + width) x 3 values.
 	add("oversize width", 1, 240, 8, [](selvatable::options &o) { o.declaredwidth = 0xFFFF; });
 	add("oversize height", 1, 240, 8, [](selvatable::options &o) { o.declaredheight = 0xFFFF; });

@@ -248,6 +248,41 @@ TEST(SelvaView, TablesOfInstalledSubunitsAndDamagedOnesLeaveThemAsTheyWere)
 	EXPECT_EQ(64, w);
 }
 
+TEST(SelvaView, SizesBeyondWhatTheUnitCanMeanReadNoTable)
+{
+	// The channel width and the scan lines size the table's value arrays:
+	// a unit reporting sizes no table can have is refused as having no
+	// correction data (OEM mode 1: opened without correction), never by
+	// running out of memory or converting a number that does not fit.
+	struct row {
+		const char *reg;
+		uint32_t value;
+		int oem;
+		int open;
+	} const rows[] = {
+		{ "CHANNEL WIDTH", 64, 0, 1 },
+		{ "CHANNEL WIDTH", 0xFFFF, 0, 1 },
+		{ "CHANNEL WIDTH", 0x10000, 0, (int)ZELOERR_NOCORRECTIONDATA },
+		{ "CHANNEL WIDTH", 2000000000u, 0, (int)ZELOERR_NOCORRECTIONDATA },
+		{ "CHANNEL WIDTH", 4000000000u, 0, (int)ZELOERR_NOCORRECTIONDATA },
+		{ "CHANNEL WIDTH", 2000000000u, 0x10000000, 1 },
+		{ "SCANLINES", 2000000000u, 0, (int)ZELOERR_NOCORRECTIONDATA },
+	};
+	for (const row &r : rows) {
+		selvacamera c(unit(identity_tables()));
+		const CAMERA_REGPARAM settings = choice(1);
+		c.make(r.oem, &settings);
+		c.sim().set_value(r.reg, r.value);
+		EXPECT_EQ(r.open, opened(c)) << r.reg << " " << r.value;
+	}
+	// The reader itself refuses such sizes.
+	std::vector<selva_section> sections;
+	const selva_blockreader none = [](uint64_t, char *) { return false; };
+	EXPECT_EQ(1, selva_read_disttable(none, 0, 960, SELVA_MAXWIDTH, sections));
+	EXPECT_EQ(0, selva_read_disttable(none, 0, 960, 2000000000, sections));
+	EXPECT_EQ(0, selva_read_disttable(none, 0, 2000000000, 64, sections));
+}
+
 TEST(SelvaView, FrameTableJoinsTheSubunitsThatAreOn)
 {
 	// Sub-unit 2 has no table: its strip keeps its place, uncorrected.

@@ -45,6 +45,21 @@ uint32_t group_hex(const char *block, int p, int groups)
 	return xtoi(text);
 }
 
+// The version group: its leading decimal digits (after any blanks) as a
+// whole number; four characters cannot overflow it.
+int group_version(const char *block, int p)
+{
+	char text[4];
+	group_text(block, p, text);
+	int i = 0;
+	while (i < 4 && (text[i] == ' ' || text[i] == '\t'))
+		i++;
+	int v = 0;
+	for (; i < 4 && text[i] >= '0' && text[i] <= '9'; i++)
+		v = v * 10 + (text[i] - '0');
+	return v;
+}
+
 int group_digit(const char *block, int p)
 {
 	const char c = block[p + 3];
@@ -212,9 +227,7 @@ struct tablereader {
 		int p = 0;
 		while (p + 1 < len && p <= 510) {
 			if (group_is(block, p, "QVTC")) {
-				char text[5] = {};
-				group_text(block, p + 4, text);
-				version = (int)strtod(text, nullptr);
+				version = group_version(block, p + 4);
 				const uint32_t headerlength = group_hex(block, p + 8, 1);
 				total = group_hex(block, p + 12, 2);
 				(void)group_digit(block, p + 20);
@@ -235,7 +248,12 @@ struct tablereader {
 				// whose header never ends, is not read.
 				if (headerlength == 0 || ((int64_t)w + h) * 3 > capacity)
 					return 0;
-				sections.push_back({ w, h, zoom, std::vector<double>((size_t)capacity, 0.0) });
+				// Room for the section, or the table is refused.
+				try {
+					sections.push_back({ w, h, zoom, std::vector<double>((size_t)capacity, 0.0) });
+				} catch (const std::bad_alloc &) {
+					return 0;
+				}
 				expected = ((int64_t)w + h) * 3;
 				count = 0;
 				consumed += headerlength;
@@ -294,7 +312,8 @@ int selva_read_disttable(const selva_blockreader &read, int subunit, int lines, 
 			 std::vector<selva_section> &sections)
 {
 	sections.clear();
-	if (subunit < 0 || subunit > 3 || lines < 0 || width < 0)
+	if (subunit < 0 || subunit > 3 || lines < 0 || width < 0 || lines > SELVA_MAXLINES ||
+	    width > SELVA_MAXWIDTH)
 		return 0;
 	const uint32_t n = (uint32_t)subunit;
 	tablereader r = { read, SELVA_DISTTABLE_PRIMARY + n * SELVA_DISTTABLE_PRIMARYSTEP,

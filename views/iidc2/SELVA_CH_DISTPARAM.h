@@ -60,9 +60,15 @@ struct selva_section {
 // zeroed by the caller); false when the read failed.
 typedef std::function<bool(uint64_t address, char *block)> selva_blockreader;
 
+// Largest scan line count and sub-unit image width a table is read for: the
+// unit reports both in 16-bit fields.
+constexpr int SELVA_MAXLINES = 0xFFFF;
+constexpr int SELVA_MAXWIDTH = 0xFFFF;
+
 // Reads sub-unit n's table: 1 with the sections read (none when the memory
 // ended before any header), 0 for a table that is damaged or does not fit
-// arrays of (lines + width) x 3 values.
+// arrays of (lines + width) x 3 values, for scan lines or a width beyond
+// the largest above, and for arrays that do not fit in memory.
 int selva_read_disttable(const selva_blockreader &read, int subunit, int lines, int width,
 			 std::vector<selva_section> &sections);
 

@@ -178,7 +178,10 @@ int viewiidc2selva::open(callback_fromview *callback)
 			lines = max;
 		if (!m_iidc2->getsubunitimagewidth(width))
 			width = 1280;
-		if (get_distortion_param(n, (int)lines, (int)width, hflip, vflip))
+		// Both size the table's value arrays: a count the unit cannot mean
+		// (negative, not a number, beyond 16 bits) reads no table.
+		const bool sized = lines >= 0 && lines <= SELVA_MAXLINES && width >= 0 && width <= SELVA_MAXWIDTH;
+		if (sized && get_distortion_param(n, (int)lines, (int)width, hflip, vflip))
 			continue;
 		if (m_oemmode == 1) {
 			m_nocorrectiontable = 1;
