@@ -11,6 +11,7 @@
 
 #include <string.h>
 
+#include "cboundary.h"
 #include "manager.h"
 #include "lnxzelomanager.h"
 #include "portablelnx.h"
@@ -59,7 +60,8 @@ static int32_t call_entry(void *handle, ZELOMSG *msg)
 	zeloentry *entry = theEntry;
 	if (!entry)
 		return ZELOERR_UNLOADED;
-	return entry->zeloproc(handle, msg);
+	return cboundary_call<int32_t>("libzeloapi", ZELOERR_NOMEMORY, ZELOERR_UNKNOWN,
+				       [&] { return (int32_t)entry->zeloproc(handle, msg); });
 }
 
 extern "C" {

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "cboundary.h"
 #include "grabimpl.h"
 #include "qRegistry.h"
 #if defined(ZELO_HAVE_IMAGING)
@@ -111,6 +112,12 @@ _graberr module_grab::get_grabberhandle(_grabmsg_hgrab &message)
 }
 
 _graberr module_grab::grabproc(module_grab *module, _grabbase *handle, _grabmsg *message)
+{
+	return cboundary_call<_graberr>("grabber module", graberr::nomemory, (_graberr)0x80000F0B /* unknown error */,
+					[&] { return grabproc_message(module, handle, message); });
+}
+
+_graberr module_grab::grabproc_message(module_grab *module, _grabbase *handle, _grabmsg *message)
 {
 	if (!message || message->size < 8)
 		return graberr::badmessage;

@@ -21,7 +21,11 @@ public:
 	module_grab &operator=(const module_grab &) = delete;
 
 	// The grabproc rules; `module` may be null (the module object is gone).
+	// No exception leaves it: a failed allocation answers no memory, any
+	// other exception the unknown error.
 	static _graberr grabproc(module_grab *module, _grabbase *handle, _grabmsg *message);
+	// The same rules without that edge.
+	static _graberr grabproc_message(module_grab *module, _grabbase *handle, _grabmsg *message);
 
 	static _grabbase *handle_of(grabimpl *g) { return reinterpret_cast<_grabbase *>(g); }
 

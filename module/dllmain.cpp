@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "cboundary.h"
 #include "portablelnx.h"
 #include "zelodig.h"
 
@@ -35,10 +36,13 @@ extern "C" ZELO_EXPORT ZELOERR zeloproc(void *entryhandle, ZELOMSG *msg)
 		return 0x03000000;
 	if (theModuleZELO == nullptr)
 		return (int32_t)0x80000807;
-	// Other threads wait until the module knows its own file.
-	if (!g_attachdone.load(std::memory_order_acquire)) {
-		std::call_once(g_attached, on_loadlibzeloapi);
-		g_attachdone.store(true, std::memory_order_release);
-	}
-	return theModuleZELO->zeloproc(handle, msg);
+	return cboundary_call<int32_t>("libzelodig", (int32_t)0x80000203 /* out of memory */,
+				       (int32_t)0x80000F0B /* unknown error */, [&] {
+					       // Other threads wait until the module knows its own file.
+					       if (!g_attachdone.load(std::memory_order_acquire)) {
+						       std::call_once(g_attached, on_loadlibzeloapi);
+						       g_attachdone.store(true, std::memory_order_release);
+					       }
+					       return theModuleZELO->zeloproc(handle, msg);
+				       });
 }

@@ -1,6 +1,7 @@
 /* Emulated software triggers, fired on a thread of their own. */
 #include "qThreadInternalEmulation.h"
 
+#include "cboundary.h"
 #include "zelobase.h"
 
 qThreadInternalEmulation::qThreadInternalEmulation(zelobase *device)
@@ -23,7 +24,7 @@ int qThreadInternalEmulation::create()
 		m_terminate = false;
 		m_signal = false;
 	}
-	m_thread = std::thread([this] { run(); });
+	m_thread = std::thread([this] { cboundary_run("internal trigger", [this] { run(); }); });
 	return 1;
 }
 

@@ -3,7 +3,7 @@
 // reaches the edge is written once to standard error and becomes the
 // caller's answer: the no-memory code for a failed allocation, the unknown
 // error code for anything else. A thread's own end (pthread_exit unwinding
-// its stack) passes through untouched.
+// its stack, a foreign exception) passes through untouched.
 #pragma once
 
 #include <stdint.h>
@@ -28,8 +28,6 @@ R cboundary_call(const char *where, R nomemory, R unknown, F &&body)
 {
 	try {
 		return body();
-	} catch (abi::__forced_unwind &) {
-		throw;
 	} catch (const std::bad_alloc &) {
 		cboundary_report(where, "out of memory");
 		return nomemory;
@@ -37,6 +35,10 @@ R cboundary_call(const char *where, R nomemory, R unknown, F &&body)
 		cboundary_report(where, e.what());
 		return unknown;
 	} catch (...) {
+		// A thread's end unwinds as a foreign exception, of no C++ type:
+		// it goes on.
+		if (abi::__cxa_current_exception_type() == nullptr)
+			throw;
 		cboundary_report(where, "unknown exception");
 		return unknown;
 	}

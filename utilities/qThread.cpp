@@ -10,6 +10,7 @@
 
 #include <mutex>
 
+#include "cboundary.h"
 #include "syncEvent.h"
 #include "syncEvents.h"
 #include "syncMutex.h"
@@ -140,9 +141,12 @@ void *qThread::proc_main(void *arg)
 	pthread_cond_broadcast(&start_cond);
 	pthread_mutex_unlock(&start_mutex);
 
-	self->on_create();
-	self->on_main();
-	self->on_destroy();
+	// An exception ends the body here, never the process.
+	cboundary_run("worker thread", [self] {
+		self->on_create();
+		self->on_main();
+		self->on_destroy();
+	});
 	st->destroyed = 1;
 	current = nullptr;
 	return nullptr;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "apitree.h"
+#include "failingnew.h"
 #include "grabsim_fill.h"
 #include "streamcopy.h"
 #include "widekernel.h"
@@ -97,6 +98,30 @@ struct collector {
 		return changed.wait_for(l, std::chrono::seconds(10), [&] { return events.size() >= n; });
 	}
 };
+
+// An allocation that fails inside a message answers no memory instead of
+// ending the program; the module takes the next message as usual.
+TEST_F(GrabSim, FailedAllocationInAMessageAnswersNoMemory)
+{
+	load("grabsim.count 2\n");
+	_grabmsg m = { 8, GRABMSG_UNINITIALIZE };
+	ASSERT_EQ(entry(nullptr, &m), 1);
+	_grabmsg_init init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	init.id = GRABMSG_INITIALIZE;
+	init.regpath = section.c_str();
+	failingnew::arm();
+	const int32_t answer = entry(nullptr, reinterpret_cast<_grabmsg *>(&init));
+	const long failed = failingnew::disarm();
+	EXPECT_EQ(answer, graberr::nomemory);
+	EXPECT_GT(failed, 0);
+	EXPECT_EQ(entry(nullptr, &m), 1);
+	ASSERT_EQ(entry(nullptr, reinterpret_cast<_grabmsg *>(&init)), 1);
+	_grabmsg_long count = { 16, GRABMSG_GETLONG, GRABATTR_GRABBERCOUNT, 0 };
+	EXPECT_EQ(entry(nullptr, reinterpret_cast<_grabmsg *>(&count)), 16);
+	EXPECT_EQ(count.value, 2);
+}
 
 TEST_F(GrabSim, ModuleMessagesAndRejections)
 {

@@ -28,6 +28,7 @@
 #include "u3v_iidc2space.h"
 #include "usbsim.h"
 #else
+#include "failingnew.h"
 #include "grabsim_pattern.h"
 #endif
 
@@ -289,5 +290,39 @@ const correctioncase cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Tables, SelvaEndToEnd, testing::ValuesIn(cases),
 			 [](const testing::TestParamInfo<correctioncase> &i) { return std::string(i.param.name); });
+
+#ifndef GRABUSB_LIBRARY
+// The k-th allocation of the opening thread fails, wherever that falls (the
+// front, the camera module, the view's open reading the tables, a grabber
+// message on the way): the open answers, 1 or a failure (no memory where it
+// reached the edge, No Correction Data where a table read got the grabber's
+// no-memory answer), instead of ending the program, and the unit opens
+// afterwards.
+TEST(SelvaAllocationFailure, OpenAnswersNoMemoryAndTheUnitOpensAfterwards)
+{
+	install r(0);
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ZELO_API(r, zelodev_close);
+	ASSERT_EQ(1, r.init_count());
+	int failures = 0;
+	for (const long spare : { 0L, 3L, 10L, 30L, 100L, 300L, 1000L, 3000L }) {
+		HZELO h = nullptr;
+		failingnew::arm(spare);
+		const int answer = r.open_device(h);
+		const long failed = failingnew::disarm();
+		failures += failed > 0 ? 1 : 0;
+		EXPECT_TRUE(answer == 1 || answer < 0) << spare << ": " << std::hex << answer;
+		if (failed == 0)
+			EXPECT_EQ(1, answer) << spare;
+		if (answer == 1)
+			zelodev_close(h);
+	}
+	EXPECT_GT(failures, 0);
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
+	EXPECT_EQ("LASER-488(S/N:7001)", r.device_string(h, ZELO_IDSTR_SUBUNIT_INFO1));
+	r.close_and_uninit(h);
+}
+#endif
 
 } // namespace

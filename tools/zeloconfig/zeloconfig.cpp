@@ -7,7 +7,11 @@
 
 #include <stdio.h>
 
-int main()
+#include "cboundary.h"
+
+namespace {
+
+int run_configurator()
 {
 	printf("zeloconfig: ZELO Configurator ver 24.2.6764\n");
 	printf("Initializing ZELO-API...\n");
@@ -21,4 +25,11 @@ int main()
 	fflush(stdout);
 	getchar();
 	return 0;
+}
+
+} // namespace
+
+int main()
+{
+	return cboundary_call<int>("zeloconfig", 1, 1, [] { return run_configurator(); });
 }
