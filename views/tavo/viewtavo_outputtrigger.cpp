@@ -97,7 +97,7 @@ void kind_text(int kind, int channel, char *text, int size)
 
 int kind_of_text(const char *text, int channel)
 {
-	char programable[8];
+	char programable[16];
 	snprintf(programable, sizeof(programable), "P%d", channel);
 	if (text == nullptr)
 		return KIND_LOW;
@@ -240,7 +240,7 @@ int viewtavo::update_properties_outputtrigger(const TAVO_COMMAND &, int values, 
 					continue;
 				int offered[5], m = 0, def = 0;
 				for (const auto *row = oss_kinds; row->letter != 0; row++) {
-					char text[8];
+					char text[16]; // "P" and any channel number
 					kind_text(row->kind, c + 1, text, sizeof(text));
 					bool ok;
 					if (osschannel) {
@@ -546,7 +546,7 @@ int viewtavo::set_propertyvalue_outputtrigger(zelo_property *prop, double value)
 	case ID_KIND: {
 		if (t.OSS.is_settable())
 			return set_propertyvalue_char(prop, &t.OSS, value, letter_of_kind(v));
-		char text[8];
+		char text[16]; // "P" and any channel number
 		kind_text(v, c + 1, text, sizeof(text));
 		if (t.OTS_P_list.is_support("HS")) {
 			zelo_property *source = array_property(ID_SOURCE, c);
