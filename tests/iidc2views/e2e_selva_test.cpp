@@ -312,8 +312,9 @@ TEST(SelvaAllocationFailure, OpenAnswersNoMemoryAndTheUnitOpensAfterwards)
 		const long failed = failingnew::disarm();
 		failures += failed > 0 ? 1 : 0;
 		EXPECT_TRUE(answer == 1 || answer < 0) << spare << ": " << std::hex << answer;
-		if (failed == 0)
+		if (failed == 0) {
 			EXPECT_EQ(1, answer) << spare;
+		}
 		if (answer == 1)
 			zelodev_close(h);
 	}
