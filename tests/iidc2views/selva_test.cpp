@@ -584,6 +584,10 @@ TEST(SelvaView, ScanSettingsReachTheDetectorAndTheCaptureAsksTheStatus)
 	ASSERT_FALSE(log.empty());
 	EXPECT_EQ('r', log.front().direction);
 	EXPECT_NE(std::string::npos, log.front().where.find("DEVICE STATUS ALL")) << log.front().where;
+	// Scan lines beyond 16 bits (or an int) make no frame table: the preparation fails
+	// as one whose table cannot be set up, without converting the number.
+	c.sim().set_value("SCANLINES", 4000000000u);
+	EXPECT_EQ((int)ZELOERR_NOMEMORY, v.on_prepare_captureex(frames));
 }
 
 TEST(SelvaView, ScanLinesAndAveraging)

@@ -204,6 +204,10 @@ int viewiidc2selva::on_prepare_captureex(int &count)
 		double lines = 0, zoom = 0;
 		m_iidc2->getconfocalscanlines(lines);
 		m_iidc2->getconfocalzoom(zoom);
+		// Scan settings the unit cannot mean give no frame table, as a
+		// table that cannot be set up.
+		if (!(lines >= 0 && lines <= SELVA_MAXLINES && zoom >= 0 && zoom <= 9))
+			return ZELOERR_NOMEMORY;
 		const int binning = (int)value_of(ZELO_IDPROP_BINNING, 1);
 		const int width = (int)value_of(ZELO_IDPROP_IMAGEWIDTH);
 		const int height = (int)value_of(ZELO_IDPROP_IMAGEHEIGHT);
