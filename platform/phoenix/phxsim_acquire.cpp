@@ -23,7 +23,15 @@
  * as it would on the hardware. ThreadSanitizer builds leave these writes
  * out of their bookkeeping, as they never see the board's.
  */
+/* GCC names the sanitizers by macros, clang by __has_feature. */
 #if defined(__SANITIZE_THREAD__)
+#define PHXSIM_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PHXSIM_TSAN 1
+#endif
+#endif
+#if defined(PHXSIM_TSAN)
 extern "C" void AnnotateIgnoreWritesBegin(const char *file, int line);
 extern "C" void AnnotateIgnoreWritesEnd(const char *file, int line);
 #define PHXSIM_DMA_BEGIN() AnnotateIgnoreWritesBegin(__FILE__, __LINE__)

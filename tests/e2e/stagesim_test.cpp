@@ -20,7 +20,22 @@
 #include "stagetree.h"
 #include "zeloapi4.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+/* GCC names the sanitizers by macros, clang by __has_feature. */
+#if defined(__SANITIZE_ADDRESS__)
+#define STAGE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STAGE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define STAGE_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define STAGE_TSAN 1
+#endif
+#endif
+#if defined(STAGE_ASAN) || defined(STAGE_TSAN)
 // The sanitizer runtime's count of the bytes in live heap blocks.
 extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #endif
@@ -367,7 +382,7 @@ TEST_F(StagedInstallation, TheK30910WindowIsTheDeliveredFrame)
 // allocator counts (its quarantine of freed blocks aside), else malloc's.
 size_t heap_in_use()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(STAGE_ASAN) || defined(STAGE_TSAN)
 	return __sanitizer_get_current_allocated_bytes();
 #else
 	return mallinfo2().uordblks;

@@ -25,7 +25,15 @@ using grabsimsettings::settings;
  * builds leave these writes out of their bookkeeping, as they never see
  * the hardware's.
  */
+/* GCC names the sanitizers by macros, clang by __has_feature. */
 #if defined(__SANITIZE_THREAD__)
+#define GRABSIM_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define GRABSIM_TSAN 1
+#endif
+#endif
+#if defined(GRABSIM_TSAN)
 extern "C" void AnnotateIgnoreWritesBegin(const char *file, int line);
 extern "C" void AnnotateIgnoreWritesEnd(const char *file, int line);
 #define GRABSIM_DMA_BEGIN() AnnotateIgnoreWritesBegin(__FILE__, __LINE__)
