@@ -103,6 +103,8 @@ struct collector {
 // ending the program; the module takes the next message as usual.
 TEST_F(GrabSim, FailedAllocationInAMessageAnswersNoMemory)
 {
+	if (!failingnew::available)
+		GTEST_SKIP() << "allocations cannot be made to fail under this sanitizer";
 	load("grabsim.count 2\n");
 	_grabmsg m = { 8, GRABMSG_UNINITIALIZE };
 	ASSERT_EQ(entry(nullptr, &m), 1);

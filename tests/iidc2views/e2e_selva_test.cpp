@@ -300,6 +300,8 @@ INSTANTIATE_TEST_SUITE_P(Tables, SelvaEndToEnd, testing::ValuesIn(cases),
 // afterwards.
 TEST(SelvaAllocationFailure, OpenAnswersNoMemoryAndTheUnitOpensAfterwards)
 {
+	if (!failingnew::available)
+		GTEST_SKIP() << "allocations cannot be made to fail under this sanitizer";
 	install r(0);
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	ZELO_API(r, zelodev_close);

@@ -8,7 +8,24 @@
 
 #include <new>
 
+// ThreadSanitizer's runtime (linked statically by clang) defines the
+// replaceable operators itself: there, nothing is replaced, no allocation
+// fails, and the tests that need the failure skip themselves.
+#if defined(__SANITIZE_THREAD__)
+#define FAILINGNEW_AVAILABLE 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define FAILINGNEW_AVAILABLE 0
+#endif
+#endif
+#ifndef FAILINGNEW_AVAILABLE
+#define FAILINGNEW_AVAILABLE 1
+#endif
+
 namespace failingnew {
+
+// Whether allocations can be made to fail in this build.
+constexpr bool available = FAILINGNEW_AVAILABLE != 0;
 
 struct state {
 	bool armed = false;
@@ -69,6 +86,7 @@ inline void *allocate_or_throw(size_t bytes)
 
 } // namespace failingnew
 
+#if FAILINGNEW_AVAILABLE
 // Every plain form, so that no block passes between these and the
 // sanitizer's own forms.
 void *operator new(size_t bytes)
@@ -120,3 +138,4 @@ void operator delete[](void *p, const std::nothrow_t &) noexcept
 {
 	free(p);
 }
+#endif
