@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "apifront.h"
+#include "callstorm.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -48,24 +49,7 @@ HZELO open_device(road &r, int index = 0)
 	return zelodev_open(&open) == 1 ? open.hzelo : nullptr;
 }
 
-// Answers a thread saw that its call's state does not allow.
-class answers
-{
-public:
-	explicit answers(std::set<int> allowed) : m_allowed(std::move(allowed)) {}
-	void see(int code)
-	{
-		if (m_allowed.count(code) == 0 && m_first.exchange(1) == 0)
-			m_wrong = code;
-	}
-	bool clean() const { return m_first.load() == 0; }
-	int wrong() const { return m_wrong; }
-
-private:
-	std::set<int> m_allowed;
-	std::atomic<int> m_first{ 0 };
-	int m_wrong = 0;
-};
+using zelotest::answers;
 
 // Spins until counter reaches n or the bound is used up.
 void await_count(const std::atomic<long> &counter, long n)
