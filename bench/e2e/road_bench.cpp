@@ -503,23 +503,31 @@ private:
 	std::chrono::steady_clock::time_point m_begin;
 };
 
+// The simulated grabber's own road (the plain test view) over frames of
+// the given size, free-running for two seconds: the yardstick the camera
+// roads are timed against in the same benchmark.
+bool grabsim_yardstick(int width, int height, int frames, roadcount &yard)
+{
+	benchroad r(width, height, false);
+	if (!start_road(r, frames, 1))
+		return false;
+	auto wait = r.fn<decltype(&zelowait_start)>("zelowait_start");
+	const roadcounter count(r);
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+	while (std::chrono::steady_clock::now() < until)
+		if (!wait_frame(r, wait))
+			break;
+	yard = count.finish();
+	return true;
+}
+
 void BM_StageCameraRoadFrames(benchmark::State &state)
 {
 	const int frames = 8;
 	roadcount yard;
-	{
-		benchroad r(kSide, kSide, false);
-		if (!start_road(r, frames, 1)) {
-			state.SkipWithError("the simulated grabber's road did not run");
-			return;
-		}
-		auto wait = r.fn<decltype(&zelowait_start)>("zelowait_start");
-		const roadcounter count(r);
-		const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-		while (std::chrono::steady_clock::now() < until)
-			if (!wait_frame(r, wait))
-				break;
-		yard = count.finish();
+	if (!grabsim_yardstick(kSide, kSide, frames, yard)) {
+		state.SkipWithError("the simulated grabber's road did not run");
+		return;
 	}
 	benchroad r(kSide, kSide, false, stage_camera_keys(kStageCameras[state.range(0)]), false, ZELODIG_LIB, -1);
 	if (!start_road(r, frames, 0)) {
@@ -552,19 +560,9 @@ void BM_PhoenixRoadFrames64KPaired(benchmark::State &state)
 {
 	const int frames = 8;
 	roadcount yard;
-	{
-		benchroad r(k64KWidth, k64KHeight, false);
-		if (!start_road(r, frames, 1)) {
-			state.SkipWithError("the simulated grabber's road did not run");
-			return;
-		}
-		auto wait = r.fn<decltype(&zelowait_start)>("zelowait_start");
-		const roadcounter count(r);
-		const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-		while (std::chrono::steady_clock::now() < until)
-			if (!wait_frame(r, wait))
-				break;
-		yard = count.finish();
+	if (!grabsim_yardstick(k64KWidth, k64KHeight, frames, yard)) {
+		state.SkipWithError("the simulated grabber's road did not run");
+		return;
 	}
 	benchroad r(k64KWidth, k64KHeight, false, "", true);
 	if (!start_road(r, frames, 1)) {
