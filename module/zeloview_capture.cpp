@@ -697,9 +697,11 @@ int zeloview::_captureex(int frames)
 	r = m_view->on_start_capture(frames);
 	model.reset();
 	if (r < 0) {
-		m_view->idle();
 		{
+			/* As on the stop road: the idle step reads the trigger
+			 * settings a property write may be refreshing. */
 			modelhold again(*this);
+			m_view->idle();
 			m_view->on_stop_capture(0);
 		}
 		m_view->wait_idle(-1);
