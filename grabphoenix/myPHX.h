@@ -150,6 +150,13 @@ struct var_myPHX
 	void *stream_address;
 	uint64_t *stream_timestamps;
 	int32_t timestamp_index;
+	// The destination rows, which bound a buffer's line stamps, as last
+	// read from the library: the count of parameter writes when it was
+	// read (upper half) and the rows (lower half); any write since (one
+	// may change the geometry) has it read again. The writes counted
+	// start at 1, so 0 is no rows read yet.
+	std::atomic<uint32_t> param_writes;
+	std::atomic<uint64_t> dst_rows_read;
 	int32_t ignore_frameevent, ignore_acqblocking, captflag_control, disable_capture_mutexlock, datarate_test;
 	int32_t keep_userlock, userlock_disabled;
 	RootUserBuff userlocks;

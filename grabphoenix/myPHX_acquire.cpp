@@ -153,6 +153,7 @@ int myPHX::on_start_capture(myPHXcallback *callback, int frames)
 			v.api_mutex.lock();
 			phxlog("// PHX_IN(\tParameterSet,\t(%s,\t%s%s,\t&lutinfo\t));\r\n", v.identifier, etParam2text(PHX_LUT_INFO, pn), "");
 			const int32_t st = phxapi().parameterset(v.phx_handle, PHX_LUT_INFO, &lut);
+			v.param_writes.fetch_add(1);
 			char tail[32] = "";
 			if (st != 0)
 				snprintf(tail, sizeof(tail), "\t// ret=%d", st);
@@ -434,9 +435,17 @@ int myPHX::acquire_timestamp_get(int line, ZELO_TIMESTAMP &stamp)
 			return 0;
 		v.stream_timestamps = array;
 	}
-	// The library's array has one stamp per destination line.
-	uint32_t rows = 0;
-	phxapi().parameterget(v.phx_handle, PHX_BUF_DST_YLENGTH, &rows);
+	// The library's array has one stamp per destination line. The rows
+	// change only with a parameter write: read once after each.
+	const uint32_t writes = v.param_writes.load();
+	uint64_t known = v.dst_rows_read.load();
+	if ((uint32_t)(known >> 32) != writes) {
+		uint32_t got = 0;
+		phxapi().parameterget(v.phx_handle, PHX_BUF_DST_YLENGTH, &got);
+		known = (uint64_t)writes << 32 | got;
+		v.dst_rows_read.store(known);
+	}
+	const uint32_t rows = (uint32_t)known;
 	if (line < 0 || (rows && (uint32_t)line >= rows))
 		return 0;
 	stamps->set_timestamp_grabphnx(v.stream_timestamps[line]);

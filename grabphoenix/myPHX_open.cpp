@@ -187,7 +187,7 @@ var_myPHX::var_myPHX()
 	  stopped_to_recover(0), continuous(0), blocking_mode(1), framestart_count(0), frameend_count(0),
 	  bufferready_count(0), missingframe_check(0), missingframe_trouble(0), last_event_tick(0),
 	  acquired_buffer(nullptr), stream_buffer(nullptr), stream_address(nullptr), stream_timestamps(nullptr),
-	  timestamp_index(0), ignore_frameevent(0), ignore_acqblocking(0), captflag_control(0),
+	  timestamp_index(0), param_writes(1), dst_rows_read(0), ignore_frameevent(0), ignore_acqblocking(0), captflag_control(0),
 	  disable_capture_mutexlock(0), datarate_test(0), keep_userlock(0), userlock_disabled(0), lut_given(0), lut_on(0),
 	  lut_table(nullptr), cfg_dump_tick(0), first_frame_copy(nullptr), last_frame_copy(nullptr), trigger_polarity(0),
 	  trigger_syncmode(0), trigger_suspended(0), trigger_interval(0), trigger_interval_us(0), trigger_period(0),
@@ -392,6 +392,7 @@ int myPHX::create_open(int variant, uint32_t &board_id, int position)
 		return 0;
 	setup((int)(board_id & 7), variant, (int)board_id, position);
 	var->phx_handle = handle;
+	var->param_writes.fetch_add(1);
 	var->created = 1;
 	var->open_pending = 1;
 	on_attached();
@@ -434,6 +435,7 @@ int myPHX::phx_open()
 		return 0;
 	}
 	v.phx_handle = handle;
+	v.param_writes.fetch_add(1);
 	return 1;
 }
 
@@ -495,6 +497,7 @@ int myPHX::locked_write(uint32_t param, uint32_t value, uint32_t options)
 	v.api_mutex.lock();
 	log_set(v.identifier, param, options, value, false, -1);
 	int32_t st = phxapi().parameterset(v.phx_handle, param | options, &value);
+	v.param_writes.fetch_add(1);
 	log_set(v.identifier, param, options, value, true, st);
 	v.api_mutex.unlock();
 	return st;
@@ -559,6 +562,7 @@ int myPHX::phx_parameterset_ptr(uint32_t param, void *pointer, uint32_t options)
 	if ((param & ~3u) == PHX_CONFIG_FILE) {
 		v.api_mutex.lock();
 		const int32_t st = path_write(v.phx_handle, v.identifier, param, static_cast<const char *>(pointer));
+		v.param_writes.fetch_add(1);
 		v.api_mutex.unlock();
 		return st == 0 ? 1 : 0;
 	}
@@ -573,6 +577,7 @@ int myPHX::phx_parameterset_ptr(uint32_t param, void *pointer, uint32_t options)
 		phxlog("PHX_IN(\tParameterSetPtr,\t(%s,\t%s%s,\t0x%p,\t[0].pvAddress=%p\t));\r\n", v.identifier, name, opt,
 		       pointer, first);
 		st = api.parameterset(v.phx_handle, param | options, pointer);
+		v.param_writes.fetch_add(1);
 		char tail[32] = "";
 		if (st != 0)
 			snprintf(tail, sizeof(tail), "\t// ret=%d", st);

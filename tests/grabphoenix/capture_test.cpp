@@ -275,6 +275,62 @@ TEST_F(Capture, BundleStampsFillTheirSlots)
 		EXPECT_EQ(usec(i) - usec(i - 1), 4000) << i;
 }
 
+// The line stamps are bounded by the buffer's rows, which the grabber reads
+// once and again after each parameter write: a capture of one-frame
+// bundles (4 rows) and then one of four-frame bundles (16 rows) stamps
+// every frame of the second at its first line.
+TEST_F(Capture, BundleStampsFollowTheRowsOfANewGeometry)
+{
+	const std::string board =
+		boardtext(1, "Model=AS-FBD-1XCLD-2PE4%0A", 0x480, 0x020B00, 0x070600, 0x020B00, "1xCLD: Dual Base")
+			.channel(1, "frame.period -1\nstamp.line 1000000\n")
+			.text;
+	ASSERT_EQ(start(board), 1);
+	grabber_phoenix *g = grabber(0);
+	ASSERT_EQ(g->open(), 1);
+	ASSERT_EQ(g->is_support_timestamp(), 1);
+	g->set_streamtype(streamtype(16));
+	std::vector<std::vector<uint8_t>> entries(16, std::vector<uint8_t>(8, 0));
+	void *slots[16];
+	for (int i = 0; i < 16; i++)
+		slots[i] = entries[i].data();
+	auto usec = [&](int i) {
+		uint32_t sec = 0;
+		int32_t us = 0;
+		memcpy(&sec, entries[i].data(), 4);
+		memcpy(&us, entries[i].data() + 4, 4);
+		return (int64_t)sec * 1000000 + us;
+	};
+	for (const int height : { 4, 16 }) {
+		SCOPED_TRACE(height);
+		for (auto &e : entries)
+			std::fill(e.begin(), e.end(), 0);
+		GRABAREA area = {};
+		area.width = 16;
+		area.height = height;
+		area.bundlelines = 4;
+		area.bundlerowbytes = 32;
+		area.st = streamtype(16);
+		ASSERT_EQ(g->allocbuffer(area, 3, nullptr), 1);
+		ASSERT_EQ(g->attach_footerbuffer(slots, 16, 2, 8), 1);
+		ASSERT_EQ(g->captureex(-1), 1);
+		ASSERT_EQ(phxsim_emit(1, 1, 1, 5000), 1);
+		int rowbytes = 0;
+		ASSERT_NE(g->lock_capture_buffer(2, rowbytes), nullptr);
+		g->unlock_capture_buffer();
+		const int frames = height / 4;
+		for (int i = 0; i < 16; i++) {
+			if (i >= 2 * frames && i < 3 * frames)
+				EXPECT_NE(usec(i), 0) << i;
+			else
+				EXPECT_EQ(usec(i), 0) << i;
+		}
+		g->idle();
+		g->wait_idle();
+		g->releasebuffer();
+	}
+}
+
 // A buffer get that finds no frame gives nothing back and keeps no lock:
 // the next get, once a frame came, is served.
 TEST_F(Capture, EmptyBufferGetKeepsNoLock)
