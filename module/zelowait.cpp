@@ -473,16 +473,22 @@ void zelowait::cancel_presetting_lostframetimer(int last, int active)
 
 void zelowait::clear_lostframetimer()
 {
-	if (!is_open())
-		return;
 	int active, last;
 	{
+		/* Every frame start comes here, on the grabber's event thread,
+		 * while the application's waits take the same lock: with no
+		 * lost-frame timer running (nearly always) one hold does it. */
 		std::lock_guard<std::mutex> lock(zelowait_globalmutex());
+		if (m_state->objects[0] == nullptr || m_state->closing)
+			return;
 		active = m_state->activelostframe;
 		last = m_state->lastlostframe;
+		if (active != 0 && active != 1) {
+			m_state->activelostframe = (active == last) ? -1 : last;
+			return;
+		}
 	}
-	if (active == 0 || active == 1)
-		timer(SLOT_TIMER_A + active)->canceltimer();
+	timer(SLOT_TIMER_A + active)->canceltimer();
 	std::lock_guard<std::mutex> lock(zelowait_globalmutex());
 	m_state->activelostframe = (active == last) ? -1 : last;
 }
