@@ -284,9 +284,32 @@ zelowait_timer *zelowait::timer(int slot)
 	return static_cast<zelowait_timer *>(m_state->objects[slot]);
 }
 
+namespace {
+
+/* The hub's lock for a notice. Frame starts, V-valid begins and frame ends
+ * come with every frame on the grabber's event or capture thread and the copy
+ * thread, while the application's waits and the deliveries hold the lock for
+ * a few microseconds at a time: a notice that finds it taken tries again for
+ * a few microseconds before it sleeps, as a sleep and a wake-up cost the
+ * notifying thread far more (tens of microseconds on a virtual machine). */
+std::unique_lock<std::mutex> frame_notice_lock()
+{
+	std::mutex &m = zelowait_globalmutex();
+	for (int i = 0; i < 256; i++) {
+		if (m.try_lock())
+			return std::unique_lock<std::mutex>(m, std::adopt_lock);
+#if defined(__x86_64__) || defined(__i386__)
+		__builtin_ia32_pause();
+#endif
+	}
+	return std::unique_lock<std::mutex>(m);
+}
+
+} // namespace
+
 void zelowait::signal_slot(int slot)
 {
-	std::lock_guard<std::mutex> lock(zelowait_globalmutex());
+	std::unique_lock<std::mutex> lock = frame_notice_lock();
 	/* Notices can still come from view threads after close. */
 	if (m_state->objects[slot] != nullptr && !m_state->closing)
 		m_state->objects[slot]->_signal();
@@ -478,7 +501,7 @@ void zelowait::clear_lostframetimer()
 		/* Every frame start comes here, on the grabber's event thread,
 		 * while the application's waits take the same lock: with no
 		 * lost-frame timer running (nearly always) one hold does it. */
-		std::lock_guard<std::mutex> lock(zelowait_globalmutex());
+		std::unique_lock<std::mutex> lock = frame_notice_lock();
 		if (m_state->objects[0] == nullptr || m_state->closing)
 			return;
 		active = m_state->activelostframe;
