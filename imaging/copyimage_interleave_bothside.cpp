@@ -45,6 +45,14 @@ int copyimage_interleave_bothside::initialize(COPY_STREAMTYPE type, IMAGEPARAM s
 		w.samplebytes = m_copybytes;
 		if (!w.fits(m_srcframebytes))
 			return imgerr::invalidsubarray;
+		/* The half read bottom-up is walked from its last output row
+		 * up, so that both halves read the source top-down. */
+		if (w.rowstep < 0 && w.rows > 0) {
+			w.start += (int64_t)(w.rows - 1) * w.rowstep;
+			w.rowstep = -w.rowstep;
+			w.dstoffset += (w.rows - 1) * d;
+			w.dstrowbytes = -d;
+		}
 	}
 	m_valid = true;
 	return imgerr::success;
@@ -57,6 +65,9 @@ int copyimage_interleave_bothside::copy_frame(void *dst, const char *src, void *
 	copywalk_set set;
 	set.walks = m_run;
 	set.count = 2;
+	/* The halves' rows lie in turn in the source: taken in turn, the copy
+	 * reads it in one pass. */
+	set.zip = true;
 	const int r = copywalk_run(m_bands, set, dst, src);
 	return r < 0 ? r : imgerr::success;
 }

@@ -138,6 +138,9 @@ void walk_rows(const copywalk &w, uint8_t *d, const uint8_t *s, int32_t n, size_
 	}
 }
 
+/* Walks a zipped set may have to be copied round by round. */
+constexpr int32_t MAXZIP = 4;
+
 /* A set's rows numbered through: the rows of its walks in turn, frame
  * after frame. */
 struct walkjob {
@@ -146,23 +149,63 @@ struct walkjob {
 	const uint8_t *src;
 	int64_t setrows;	/* rows of one frame's walks */
 	size_t wholebytes;
+	int64_t zipwalkrows;	/* rows of each walk taken in turn (zip) */
+	int64_t ziprows;	/* zipwalkrows times the walks */
+	size_t zipblock;	/* bytes of every zipped walk's row when all copy
+				 * whole rows of one length, else 0 */
 };
 
 /* Rows u0..u0+n-1 of the job, each stretch within one walk of one frame
- * copied at once. */
+ * copied at once. A zipped set's first rows of each frame are its walks'
+ * rows in turn (row i of walk k is row i * count + k), whole rounds copied
+ * at once where every walk copies rows of one length; the rest follow walk
+ * after walk. */
 void run_rows(const walkjob &j, int64_t u0, int64_t n)
 {
 	const copywalk_set &set = *j.set;
 	while (n > 0) {
 		const int64_t f = u0 / j.setrows;
 		int64_t r = u0 % j.setrows;
+		const int64_t srcframe = f * set.srcframestep, dstframe = f * set.dstframestep;
+		if (r < j.ziprows) {
+			const int64_t i = r / set.count;
+			const int64_t left = n < j.ziprows - r ? n : j.ziprows - r;
+			const int64_t rounds = r % set.count == 0 ? left / set.count : 0;
+			if (rounds > 0 && j.zipblock > 0 && set.count <= MAXZIP) {
+				uint8_t *d[MAXZIP];
+				const uint8_t *sp[MAXZIP];
+				int64_t ds[MAXZIP], ss[MAXZIP];
+				for (int32_t k = 0; k < set.count; k++) {
+					const copywalk &w = set.walks[k];
+					d[k] = j.dst + dstframe + w.dstoffset + i * w.dstrowbytes;
+					sp[k] = j.src + srcframe + w.start + i * w.rowstep;
+					ds[k] = w.dstrowbytes;
+					ss[k] = w.rowstep;
+				}
+				streamcopy_rows_zip_part(set.count, d, ds, sp, ss, j.zipblock, rounds, j.wholebytes);
+				u0 += rounds * set.count;
+				n -= rounds * set.count;
+				continue;
+			}
+			/* A round begun or ended by another band: one row. */
+			const copywalk &w = set.walks[r % set.count];
+			walk_rows(w, j.dst + dstframe + w.dstoffset + i * w.dstrowbytes,
+				  j.src + srcframe + w.start + i * w.rowstep, 1, j.wholebytes);
+			u0++;
+			n--;
+			continue;
+		}
+		/* Past the zipped rows every walk has its first zipwalkrows rows
+		 * copied. */
+		r -= j.ziprows;
 		int32_t k = 0;
-		while (r >= walkrows(set.walks[k]))
-			r -= walkrows(set.walks[k++]);
+		while (r >= walkrows(set.walks[k]) - j.zipwalkrows)
+			r -= walkrows(set.walks[k++]) - j.zipwalkrows;
+		r += j.zipwalkrows;
 		const copywalk &w = set.walks[k];
 		const int64_t m = n < walkrows(w) - r ? n : walkrows(w) - r;
-		uint8_t *d = j.dst + f * set.dstframestep + w.dstoffset + r * w.dstrowbytes;
-		const uint8_t *s = j.src + f * set.srcframestep + w.start + r * w.rowstep;
+		uint8_t *d = j.dst + dstframe + w.dstoffset + r * w.dstrowbytes;
+		const uint8_t *s = j.src + srcframe + w.start + r * w.rowstep;
 		walk_rows(w, d, s, (int32_t)m, j.wholebytes);
 		u0 += m;
 		n -= m;
@@ -200,8 +243,23 @@ int copywalk_run(copybands *bands, const copywalk_set &set, void *dst, const voi
 	}
 	if (setrows == 0)
 		return 1;
+	int64_t zipwalkrows = 0;
+	if (set.zip) {
+		zipwalkrows = walkrows(set.walks[0]);
+		for (int32_t k = 1; k < set.count; k++)
+			zipwalkrows = walkrows(set.walks[k]) < zipwalkrows ? walkrows(set.walks[k]) : zipwalkrows;
+	}
+	size_t zipblock = 0;
+	if (zipwalkrows > 0 && set.count <= MAXZIP) {
+		zipblock = (size_t)set.walks[0].pixels * set.walks[0].samplebytes;
+		for (int32_t k = 0; k < set.count; k++) {
+			const copywalk &w = set.walks[k];
+			if (!forward(w) || (size_t)w.pixels * w.samplebytes != zipblock)
+				zipblock = 0;
+		}
+	}
 	const walkjob job = { &set, static_cast<uint8_t *>(dst), static_cast<const uint8_t *>(src), setrows,
-			      (size_t)(setbytes * set.frames) };
+			      (size_t)(setbytes * set.frames), zipwalkrows, zipwalkrows * set.count, zipblock };
 	const int64_t rows = setrows * set.frames;
 	if (!bands || !bands->worth_splitting((int64_t)job.wholebytes) || rows < 2 || rows > INT32_MAX) {
 		run_rows(job, 0, rows);

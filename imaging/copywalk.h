@@ -43,6 +43,11 @@ struct copywalk_set {
 	int32_t frames = 1;
 	int64_t srcframestep = 0;
 	int64_t dstframestep = 0;
+	/* Rows taken in turn from every walk (row 0 of each, then row 1, ...)
+	 * as long as every walk has rows left, then the rest walk after walk:
+	 * for walks that write apart and read rows beside each other, so that
+	 * the copy reads the source front to back in one pass. */
+	bool zip = false;
 };
 
 /* Runs a set of walks as one copy. A walk whose samples lie side by side

@@ -331,6 +331,20 @@ void streamcopy_rows_part(void *dst, int64_t dststep, const void *src, int64_t s
 	fence();
 }
 
+void streamcopy_rows_zip_part(int count, uint8_t *const *dst, const int64_t *dststep, const uint8_t *const *src,
+			      const int64_t *srcstep, size_t bytesperrow, int64_t rows, size_t wholebytes)
+{
+	if (rows <= 0 || bytesperrow == 0 || count <= 0)
+		return;
+	const streamloop loop = streams(wholebytes) ? choose_loop() : stream_plain;
+	for (int64_t r = 0; r < rows; r++) {
+		for (int k = 0; k < count; k++)
+			loop(dst[k] + r * dststep[k], src[k] + r * srcstep[k], bytesperrow);
+	}
+	if (loop != stream_plain)
+		fence();
+}
+
 void streamcopy_repeat(void *dst, size_t bytes, const void *block, size_t blockbytes)
 {
 	if (bytes == 0 || blockbytes == 0)

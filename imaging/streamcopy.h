@@ -63,6 +63,12 @@ void streamcopy_rows(void *dst, int64_t dststep, const void *src, int64_t srcste
 void streamcopy_rows_part(void *dst, int64_t dststep, const void *src, int64_t srcstep, size_t bytesperrow,
 			  int64_t rows, size_t wholebytes);
 
+/* Rows taken in turn from count row sets (row 0 of each set, then row 1,
+ * ...), rows rows of bytesperrow bytes each, as a part of a copy of
+ * wholebytes bytes (streamcopy_rows_part). */
+void streamcopy_rows_zip_part(int count, uint8_t *const *dst, const int64_t *dststep, const uint8_t *const *src,
+			      const int64_t *srcstep, size_t bytesperrow, int64_t rows, size_t wholebytes);
+
 /* Writes bytes bytes that repeat the block of blockbytes bytes (the last
  * repetition cut short), as a camera's frame pattern is written. */
 void streamcopy_repeat(void *dst, size_t bytes, const void *block, size_t blockbytes);
