@@ -6,6 +6,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 /* --- handle registry --- */
@@ -289,19 +290,27 @@ namespace {
 /* The hub's lock for a notice. Frame starts, V-valid begins and frame ends
  * come with every frame on the grabber's event or capture thread and the copy
  * thread, while the application's waits and the deliveries hold the lock for
- * a few microseconds at a time: a notice that finds it taken tries again for
- * a few microseconds before it sleeps, as a sleep and a wake-up cost the
- * notifying thread far more (tens of microseconds on a virtual machine). */
+ * microseconds at a time: a notice that finds it taken tries again for up to
+ * NOTICE_SPIN before it sleeps, as a sleep and a wake-up cost the notifying
+ * thread about as much again (tens of microseconds on a virtual machine), for
+ * every frame. */
+const std::chrono::microseconds NOTICE_SPIN(20);
+
 std::unique_lock<std::mutex> frame_notice_lock()
 {
 	std::mutex &m = zelowait_globalmutex();
-	for (int i = 0; i < 256; i++) {
-		if (m.try_lock())
-			return std::unique_lock<std::mutex>(m, std::adopt_lock);
+	if (m.try_lock())
+		return std::unique_lock<std::mutex>(m, std::adopt_lock);
+	const std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + NOTICE_SPIN;
+	do {
+		for (int i = 0; i < 32; i++) {
+			if (m.try_lock())
+				return std::unique_lock<std::mutex>(m, std::adopt_lock);
 #if defined(__x86_64__) || defined(__i386__)
-		__builtin_ia32_pause();
+			__builtin_ia32_pause();
 #endif
-	}
+		}
+	} while (std::chrono::steady_clock::now() < until);
 	return std::unique_lock<std::mutex>(m);
 }
 
