@@ -62,11 +62,16 @@ struct written {
 	std::vector<double> values;
 };
 
-// The storm on camera `index` of an initialised front library `front`.
+// The storm on camera `index` of an initialised front library `front`;
+// `more` are properties of the camera's family the writer takes beside the
+// common ones (a family without an exposure or a sub-array, say).
 class callstorm
 {
 public:
-	callstorm(void *front, int index) : m_front(front), m_index(index) {}
+	callstorm(void *front, int index, std::vector<int32_t> more = {})
+	    : m_front(front), m_index(index), m_more(std::move(more))
+	{
+	}
 	~callstorm()
 	{
 		HZELO last = h.load();
@@ -98,9 +103,11 @@ private:
 	{
 		STORM_API(zeloprop_getattr);
 		std::vector<written> out;
-		for (int32_t id : { ZELO_IDPROP_EXPOSURETIME, ZELO_IDPROP_SUBARRAYMODE, ZELO_IDPROP_SUBARRAYHSIZE,
-				    ZELO_IDPROP_SUBARRAYHPOS, ZELO_IDPROP_SUBARRAYVSIZE, ZELO_IDPROP_SUBARRAYVPOS,
-				    ZELO_IDPROP_BINNING, ZELO_IDPROP_TRIGGERSOURCE }) {
+		std::vector<int32_t> ids = { ZELO_IDPROP_EXPOSURETIME, ZELO_IDPROP_SUBARRAYMODE, ZELO_IDPROP_SUBARRAYHSIZE,
+					     ZELO_IDPROP_SUBARRAYHPOS, ZELO_IDPROP_SUBARRAYVSIZE, ZELO_IDPROP_SUBARRAYVPOS,
+					     ZELO_IDPROP_BINNING,      ZELO_IDPROP_TRIGGERSOURCE };
+		ids.insert(ids.end(), m_more.begin(), m_more.end());
+		for (int32_t id : ids) {
 			ZELOPROP_ATTR attr;
 			memset(&attr, 0, sizeof(attr));
 			attr.size = sizeof(attr);
@@ -116,6 +123,7 @@ private:
 
 	void *m_front;
 	int m_index;
+	std::vector<int32_t> m_more;
 	std::atomic<HZELO> h{ nullptr };
 };
 
