@@ -378,9 +378,11 @@ protected:
 	std::atomic<int32_t> m_capture_mode;
 	int32_t m_buffer_framecount;
 	int32_t m_capture_framecount;
-	int32_t m_softstart_supported, m_softstart_active;
+	/* The emulated software start: set by trigger writes (property lock)
+	 * and captures, read by status reads on any thread (is_busy). */
+	std::atomic<int32_t> m_softstart_supported, m_softstart_active;
 	int32_t m_softstart_count;
-	int32_t m_softstart_pending, m_softstart_fired;
+	std::atomic<int32_t> m_softstart_pending, m_softstart_fired;
 	int32_t m_comm_timeout_ms;
 	uint8_t m_grab_options;
 	uint8_t m_grab_options2;

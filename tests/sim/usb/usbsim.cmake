@@ -32,15 +32,27 @@ if(ZELO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 set(ZELO_USBSIM_PRELOAD "${preload}" CACHE INTERNAL "LD_PRELOAD of the tests under umockdev")
 
-# zelo_usbsim_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s]): a GoogleTest
-# program run under the preload; without it the fixture exits with 77
-# (skipped).
+# zelo_usbsim_test(<name> SOURCES ... [LIBS ...] [TIMEOUT s] [THREADED]): a
+# GoogleTest program run under the preload; without it the fixture exits
+# with 77 (skipped). THREADED as for zelo_test.
 function(zelo_usbsim_test name)
-	cmake_parse_arguments(Z "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+	cmake_parse_arguments(Z "THREADED" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
 	if(NOT Z_TIMEOUT)
 		set(Z_TIMEOUT 300)
 	endif()
-	zelo_test(${name} SOURCES ${Z_SOURCES} LIBS zelo_usbsim ${Z_LIBS} TIMEOUT ${Z_TIMEOUT}
+	set(threaded)
+	if(Z_THREADED)
+		set(threaded THREADED)
+	endif()
+	zelo_test(${name} SOURCES ${Z_SOURCES} LIBS zelo_usbsim ${Z_LIBS} TIMEOUT ${Z_TIMEOUT} ${threaded}
 		ENV "LD_PRELOAD=${ZELO_USBSIM_PRELOAD}"
 		"LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sim/usb/lsan.supp:print_suppressions=0")
+	# ThreadSanitizer's hook of __tls_get_addr now and then crashes on the
+	# thread-local blocks of umockdev's preload (a SEGV in the runtime, in
+	# about one run of seven); without it the runtime takes the blocks as
+	# it finds them. The fixture's hand-overs through GLib are suppressed.
+	if(ZELO_TSAN)
+		set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
+			"TSAN_OPTIONS=string_append::intercept_tls_get_addr=0:suppressions=${CMAKE_SOURCE_DIR}/tests/sim/usb/tsan.supp")
+	endif()
 endfunction()
