@@ -2,8 +2,9 @@
 // through the public header: one thread allocates, starts a sequence, stops
 // and releases; one writes and reads the exposure, the sub-array window, the
 // binning and the trigger source with values from their ranges and reads
-// their attributes; one locks and copies the newest frame; with `reopen` a
-// fourth closes the camera and opens it again. Bounded in iterations, never
+// their attributes; one reads the frame size and update flags through the
+// old interface, locks and copies the newest frame; with `reopen` a fourth
+// closes the camera and opens it again. Bounded in iterations, never
 // timed: every call answers 1 or a failure code, a handle from before a
 // close is refused once the camera is open again, a capture cycle answers
 // afterwards as it did before (or starts where it did not), and the
@@ -23,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "zeloapi3.h"
 #include "zeloapi4.h"
 
 namespace zelotest {
@@ -148,6 +150,9 @@ inline void callstorm::run(bool reopen)
 	STORM_API(zeloprop_getvalue);
 	STORM_API(zeloprop_getattr);
 	STORM_API(zelodev_close);
+	// The old interface's reads of the frame size and the update flags.
+	STORM_API(zelo_getdatasize);
+	STORM_API(zelo_queryupdate);
 
 	h = open();
 	ASSERT_NE(nullptr, h.load());
@@ -215,6 +220,12 @@ inline void callstorm::run(bool reopen)
 			memset(&f, 0, sizeof(f));
 			f.size = sizeof(f);
 			f.iFrame = -1;
+			// The old interface's reads of the frame size and the
+			// update flags beside the writer: only that they answer.
+			ZELO_SIZE size = { 0, 0 };
+			zelo_getdatasize(now, &size);
+			uint32_t flags = 0;
+			zelo_queryupdate(now, &flags, 0);
 			const int r = zelobuf_lockframe(now, &f);
 			frames.see(r);
 			if (r != 1 || f.rowbytes <= 0 || f.height <= 0)
