@@ -611,8 +611,15 @@ int zeloview::prepare_temporary_buffer()
 	} else {
 		freeframe();
 	}
-	if (!m_view->prepare_temporary_buffer())
-		return 0;
+	{
+		/* The view switches its model to the calibration's geometry
+		 * (a property write and refresh); the frame release above and
+		 * the allocation below take the lock themselves, around no wait
+		 * for the view's threads. */
+		modelhold model(*this);
+		if (!m_view->prepare_temporary_buffer())
+			return 0;
+	}
 	m_temporarybuffer = 1;
 	allocframe(1);
 	return 1;
@@ -624,8 +631,11 @@ int zeloview::restore_original_buffer()
 		return 1;
 	m_temporarybuffer = 0;
 	freeframe();
-	if (!m_view->restore_original_buffer())
-		return 0;
+	{
+		modelhold model(*this);
+		if (!m_view->restore_original_buffer())
+			return 0;
+	}
 	int r;
 	if ((m_savedstate == BUFSTATE_ATTACHED_COPY || m_savedstate == BUFSTATE_ATTACHED_PRIMARY) &&
 	    m_savedframes != nullptr)
@@ -663,7 +673,13 @@ int zeloview::_captureex(int frames)
 			return deverr::NOTREADY;
 		if (m_view->is_grabber_excluded())
 			return deverr::EXCLUDED;
-		if (m_view->is_necessary_to_capture_to_tempbuf())
+		bool tempbuf;
+		{
+			/* The capture mode and trigger source are property values. */
+			modelhold model(*this);
+			tempbuf = m_view->is_necessary_to_capture_to_tempbuf() != 0;
+		}
+		if (tempbuf)
 			prepare_temporary_buffer();
 		else if (m_temporarybuffer)
 			restore_original_buffer();
@@ -691,9 +707,14 @@ int zeloview::_captureex(int frames)
 	if (r < 0)
 		return r;
 	m_buffermode = frames <= 0 ? 1 : 0;
+	/* The copy thread takes the frame size from here, not from the model
+	 * a refresh beside the capture rewrites. */
+	m_view->latch_capture_framebytes(1);
 	r = m_view->captureex(frames);
-	if (r < 0)
+	if (r < 0) {
+		m_view->latch_capture_framebytes(0);
 		return r;
+	}
 	r = m_view->on_start_capture(frames);
 	model.reset();
 	if (r < 0) {
@@ -705,6 +726,7 @@ int zeloview::_captureex(int frames)
 			m_view->on_stop_capture(0);
 		}
 		m_view->wait_idle(-1);
+		m_view->latch_capture_framebytes(0);
 		m_waithub->on_stop_capture();
 		return r;
 	}
@@ -773,6 +795,7 @@ int zeloview::stop_capture(int internal)
 		if (s < 0 && r >= 0)
 			r = s;
 	}
+	m_view->latch_capture_framebytes(0);
 	/* The end of a capture puts settings back and refreshes the
 	 * capabilities: under the property lock, after the waits. */
 	if (m_view->is_necessary_to_reload_devicebuffer()) {

@@ -473,6 +473,10 @@ public:
 	virtual int append_copyframedirect(void *dst, void *src) = 0;
 	virtual int append_copyframemultilock() = 0;
 	virtual int wait_copyframe() = 0;
+	/* A capture's frame size for the copy thread, taken at its start under
+	 * the property lock (`on`) and dropped after its stop (no frame size
+	 * latched: the copy reads the property). */
+	virtual void latch_capture_framebytes(int on);
 	virtual int copy_frame() = 0;
 	virtual int do_copy_frame_direct(void *dst, void *src) = 0;
 	virtual int do_copy_frame_multilock() = 0;

@@ -226,6 +226,10 @@ int viewbase::use_delayedidle()
 	return 0;
 }
 
+void viewbase::latch_capture_framebytes(int)
+{
+}
+
 int viewbase::is_necessary_to_reload_devicebuffer()
 {
 	return 0;

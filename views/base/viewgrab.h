@@ -256,6 +256,7 @@ public:
 	int append_copyframedirect(void *dst, void *src) override;
 	int append_copyframemultilock() override;
 	int wait_copyframe() override;
+	void latch_capture_framebytes(int on) override;
 	int copy_frame() override;
 	int do_copy_frame(void *dst, int frameindex, int bufferindex, int cycle_last) override;
 	int do_copy_frame_direct(void *dst, void *src) override;
@@ -696,6 +697,9 @@ protected:
 	 * capture (the family swallowed them): a delivered frame's grabber
 	 * frame, and so its stamps, lies this many past its device number. */
 	std::atomic<int32_t> m_swallowed{ 0 };
+	/* The running capture's frame bytes (0: none latched); the copy thread
+	 * reads it instead of the property a refresh rewrites. */
+	std::atomic<int32_t> m_capture_framebytes{ 0 };
 
 	/* Frame access: copies in pieces, the old interface's whole-frame data
 	 * and bitmap conversions, frames with the maker's header, and the

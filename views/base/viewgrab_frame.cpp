@@ -289,9 +289,11 @@ int viewgrab::copy_frame()
 
 		/* Frames unpacked later stay packed in the device's frame: the
 		 * footer goes behind the packed bytes, not the unpacked size. */
-		int datasize = is_delayed_unpack_12bitpack() ?
-				       get_packed_framebytes() :
-				       read_property_int(ZELO_IDPROP_IMAGEFRAMEBYTES, m_dimension.user_framebytes);
+		const int latched = m_capture_framebytes.load();
+		int datasize = is_delayed_unpack_12bitpack() ? get_packed_framebytes()
+			       : latched > 0			 ? latched
+							 : read_property_int(ZELO_IDPROP_IMAGEFRAMEBYTES,
+									     m_dimension.user_framebytes);
 		/* The maker's header is only read from a frame that was copied, and
 		 * the size it claims must fit the device's frame. */
 		if (target != nullptr && is_cameraoutput_qvtformat()) {
