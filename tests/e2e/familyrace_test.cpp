@@ -34,6 +34,7 @@ public:
 			   "grabber1.frame.width 2048\n"
 			   "grabber1.frame.height 64\n"
 			   "grabber2.serial.camera fps\n"
+			   "grabber2.frame.vvalid 1\n"
 			   "grabber2.fps.name FPSCAM\n"
 			   "grabber2.fps.model K24579CK-40\n"
 			   "grabber2.fps.version 1.00\n"
