@@ -348,8 +348,12 @@ int zeloview::attachbuffer(void **frames, int bytes, int kind)
 			return deverr::INVALIDPARAM;
 	if (m_view->is_grabber_excluded())
 		return deverr::EXCLUDED;
-	if (m_view->is_cameraoutput_qvtformat())
-		return deverr::NOTSUPPORT;
+	{
+		/* The compression and extraction modes are property values. */
+		modelhold model(*this);
+		if (m_view->is_cameraoutput_qvtformat())
+			return deverr::NOTSUPPORT;
+	}
 	int32_t status = 0;
 	int r = getvalue_status(status, 0);
 	if (r < 0)
@@ -419,10 +423,12 @@ int zeloview::attachbuffer(void **frames, int bytes, int kind)
 		return r;
 	}
 	m_view->set_zeloframefooter_param();
+	/* The view's frame count is read by its property refresh, as in an
+	 * allocation. */
+	m_view->set_zeloframecount(stampframes);
 	model.reset();
 	start_emulation();
 	m_framecount = stampframes;
-	m_view->set_zeloframecount(stampframes);
 	return 1;
 }
 
