@@ -142,7 +142,9 @@ struct var_myPHX
 	int32_t buffer_count, buffer_bytes, frames_per_buffer;
 	std::atomic<myPHXcallback *> callback;
 	std::atomic<int32_t> capturing, busy_state, capture_suspended, stopped_to_recover, continuous;
-	int32_t blocking_mode;
+	/* Set by a start (also the recovery's short run on a stop), read by the
+	 * event thread when it gives a frame back. */
+	std::atomic<int32_t> blocking_mode;
 	std::atomic<int32_t> framestart_count, frameend_count, bufferready_count;
 	std::atomic<int32_t> missingframe_check, missingframe_trouble, last_event_tick;
 	void *acquired_buffer;
