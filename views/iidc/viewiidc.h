@@ -149,8 +149,12 @@ struct viewiidc_data
 	int32_t darkoffset_tablecount; /* entries of darkoffset_table */
 	syncEvent *vvalid_event;
 
+	/* The camera's own software start: read again from its trigger
+	 * inquiry by an attribute refresh, so a byte of its own: the refresh
+	 * writes no storage of the option bits below, which the copy thread
+	 * reads for every frame. */
+	uint8_t opt_camera_softstart;
 	/* Model option bits (four option bytes). */
-	uint8_t opt_camera_softstart : 1;
 	uint8_t opt_mono12_at_bin1 : 1;
 	uint8_t opt_no_auto_cornerreadout : 1;
 	uint8_t opt_auto_cornerreadout : 1;
