@@ -26,6 +26,8 @@ HZELOREC captured(recroad &r, int frames, E2ERECOPEN p)
 	HZELOREC rec = r.open(p);
 	if (rec == nullptr || r.snap() != 1 || r.stop() != 1)
 		return nullptr;
+	// The writer's thread stores what the capture handed over.
+	r.frames_when(rec, nullptr, [&](int f, int m) { return f + m >= frames; });
 	return rec;
 }
 

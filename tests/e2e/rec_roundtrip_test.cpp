@@ -206,7 +206,7 @@ uint32_t footer_u32(const std::string &footer, size_t at)
 int recorded(recroad &r, HZELOREC rec, int captured)
 {
 	int missing = 0;
-	const int n = r.frames(rec, &missing);
+	const int n = r.frames_when(rec, &missing, [&](int f, int m) { return f + m >= captured; });
 	EXPECT_EQ(captured, n + missing);
 	EXPECT_GE(n, 1);
 	return n;
@@ -339,7 +339,7 @@ TEST(RecordingRoundTrip, FourFrameBundlesRecordEveryCameraFrame)
 
 	// A device frame is one write of four camera frames.
 	int missing = 0;
-	const int n = r.frames(rec, &missing);
+	const int n = r.frames_when(rec, &missing, [&](int f, int m) { return f / bundle + m >= device; });
 	ASSERT_GE(n, bundle);
 	EXPECT_EQ(0, n % bundle);
 	EXPECT_EQ(device, n / bundle + missing);

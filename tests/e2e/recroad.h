@@ -215,6 +215,24 @@ public:
 		return status.currentframe_index + 1;
 	}
 
+	// The same once `done(frames, missing)` holds: the writer's thread
+	// stores the frames a capture handed over after the capture has ended
+	// (bounded in steps; answers what it has when the bound is reached).
+	template <typename Done>
+	int frames_when(HZELOREC rec, int *missing, Done done)
+	{
+		int n = -1, m = 0;
+		for (int i = 0; i < 4000; i++) {
+			n = frames(rec, &m);
+			if (n < 0 || done(n, m))
+				break;
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		}
+		if (missing != nullptr)
+			*missing = m;
+		return n;
+	}
+
 	int width() const { return m_width; }
 	int height() const { return m_height; }
 
