@@ -335,12 +335,14 @@ TEST(RecordingRoundTrip, FourFrameBundlesRecordEveryCameraFrame)
 	HZELOREC rec = r.open(with_userdata(r, 16));
 	ASSERT_NE(nullptr, rec);
 	ASSERT_EQ(1, r.snap());
+	// A device frame is one write of four camera frames.
+	const auto settled = [&](int f, int m) { return f / bundle + m >= device; };
+	r.frames_when(rec, nullptr, settled);
 	ASSERT_EQ(1, r.stop());
 
-	// A device frame is one write of four camera frames.
 	int missing = 0;
-	const int n = r.frames_when(rec, &missing, [&](int f, int m) { return f / bundle + m >= device; });
-	ASSERT_GE(n, bundle);
+	const int n = r.frames_when(rec, &missing, settled);
+	ASSERT_GE(n, bundle) << "missing " << missing;
 	EXPECT_EQ(0, n % bundle);
 	EXPECT_EQ(device, n / bundle + missing);
 	std::vector<stamp> stamps;
