@@ -14,6 +14,7 @@
 
 #include "apifront.h"
 #include "callstorm.h"
+#include "coaxunit.h"
 #include "fpscamsim.h"
 #include "phxsim.h"
 #include "phxsim_attach.h"
@@ -57,19 +58,9 @@ bool fps(ApiFront &f, fpscamsim &cam)
 bool coaxpress(ApiFront &f, fpscamsim &)
 {
 	std::string text = zelotest::readFile(std::string(IIDC2SIM_CAMERAS) + "/k30910-52u.cam");
-	const struct {
-		const char *from, *to;
-	} edits[] = {
-		{ "register PIXEL SIZE\nvalues 8 12 16", "register PIXEL SIZE\nvalues 8 16" },
-		{ "register HIGH FULL WELL MODE\nvalues 0 1\n", "" },
-	};
-	for (const auto &e : edits) {
-		const size_t at = text.find(e.from);
-		if (at == std::string::npos)
-			return false;
-		text.replace(at, strlen(e.from), e.to);
-	}
-	const std::string camera = f.tree.writeEtc("cameras/k50050.cam", text + "\nwordorder coaxpress\n");
+	if (!coaxunit::unpacked(text))
+		return false;
+	const std::string camera = f.tree.writeEtc("cameras/k50050.cam", text);
 	install(f, "board 1\ninfo 0x400\nproperties Model=AS-FBD-2XCXP6-2PE8%0A\ndesign 2xCXP6: 1 Camera\n"
 		   "revhw 0x02050B\nrevsw 0x070600\nrevfwlib 0x02050B\n"
 		   "channel 1\nclinfo 0x301\ncxp.discovery 1\ncxp.vendor TARNOWELI\ncxp.model K50050-22\n"

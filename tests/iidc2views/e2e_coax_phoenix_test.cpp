@@ -17,6 +17,7 @@
 #include <string>
 
 #include "apifront.h"
+#include "coaxunit.h"
 #include "iidc2sim.h"
 #include "phxsim.h"
 #include "zeloapi4.h"
@@ -28,19 +29,8 @@ namespace {
 std::string camera_text()
 {
 	std::string text = zelotest::readFile(std::string(IIDC2SIM_CAMERAS) + "/k30910-52u.cam");
-	const struct {
-		const char *from, *to;
-	} edits[] = {
-		{ "register PIXEL SIZE\nvalues 8 12 16", "register PIXEL SIZE\nvalues 8 16" },
-		{ "register HIGH FULL WELL MODE\nvalues 0 1\n", "" },
-	};
-	for (const auto &e : edits) {
-		const size_t at = text.find(e.from);
-		EXPECT_NE(std::string::npos, at) << e.from;
-		if (at != std::string::npos)
-			text.replace(at, strlen(e.from), e.to);
-	}
-	return text + "\nwordorder coaxpress\n";
+	EXPECT_TRUE(coaxunit::unpacked(text));
+	return text;
 }
 
 // A FireBird CoaXPress board with the camera on its first (master) link,
