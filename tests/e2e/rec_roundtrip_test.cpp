@@ -337,7 +337,6 @@ TEST(RecordingRoundTrip, FourFrameBundlesRecordEveryCameraFrame)
 	ASSERT_EQ(1, r.snap());
 	// A device frame is one write of four camera frames.
 	const auto settled = [&](int f, int m) { return f / bundle + m >= device; };
-	r.frames_when(rec, nullptr, settled);
 	ASSERT_EQ(1, r.stop());
 
 	int missing = 0;

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,14 +58,19 @@ public:
 	int valid = 1, start_result = 1;
 	int capacity = 0;
 	recmetablock meta;
-	// Images written: {frame index or -1, bytes, data address}; skipped frames.
+	// Images written: {frame index or -1, bytes, data address, what
+	// `published` answered when it was handed over}; skipped frames.
 	struct image {
 		int frame;
 		int bytes;
 		const void *data;
+		int published;
 	};
 	std::vector<image> images;
 	std::vector<int> skipped;
+	// Asked at each hand-over (the newest frame the view has published,
+	// which the real writer looks a frame up by); -1 when unset.
+	std::function<int()> published;
 
 	void set_callback_fromrecctrl(callback_fromrecctrl *) override { calls.push_back("controller"); }
 	int start_session(const ZELOREC_FRAMEINFOv100 *i, int count, int top, int again) override
@@ -89,12 +95,12 @@ public:
 	}
 	int writeimage(int frame, char *metadata, int bytes) override
 	{
-		images.push_back({ frame, bytes, metadata });
+		images.push_back({ frame, bytes, metadata, published ? published() : -1 });
 		return 1;
 	}
 	int writeimage(void *data, int bytes) override
 	{
-		images.push_back({ -1, bytes, data });
+		images.push_back({ -1, bytes, data, published ? published() : -1 });
 		return 1;
 	}
 	int skipimage(int frame) override

@@ -584,10 +584,15 @@ TEST(recordingFramePath, CaptureStartRefreshesAndDeliveredFramesAreWritten)
 	EXPECT_EQ(r.session.calls, std::vector<std::string>{ "refresh" });
 	EXPECT_EQ(r.view.check_recording_margin(10, 8), 1);
 
+	// The session's writer looks each frame up by the newest frame the
+	// view has published: a frame is handed over once that counts it.
+	r.session.published = [&] { return r.view.get_updated_frameindex(1); };
 	r.deliver(3);
 	ASSERT_EQ(r.session.images.size(), 3u);
-	for (int i = 0; i < 3; i++)
+	for (int i = 0; i < 3; i++) {
 		EXPECT_EQ(r.session.images[(size_t)i].frame, i);
+		EXPECT_EQ(r.session.images[(size_t)i].published, i);
+	}
 
 	// Frames whose header reports an error are recorded as skipped.
 	r.view.qvt = 1;
@@ -603,6 +608,7 @@ TEST(recordingFramePath, CaptureStartRefreshesAndDeliveredFramesAreWritten)
 	r.view.notify_frame_arrived(stop);
 	ASSERT_EQ(r.session.images.size(), 5u);
 	EXPECT_EQ(r.session.images.back().frame, 6);
+	EXPECT_EQ(r.session.images.back().published, 6);
 }
 
 } // namespace

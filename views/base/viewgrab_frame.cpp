@@ -546,10 +546,12 @@ int viewgrab::notify_frame_arrived(int &stop)
 			continue;
 		int skipped = 0;
 		store_inplace_zelofooter(frameindex, bufferindex, skipped);
-		record_delivered_frame(frameindex, skipped);
 		int updated = 0;
 		if (m_capture_mode != 0 || frameindex < m_zeloframecount || m_zeloframecount <= 0)
 			updated = set_updated_frameindex(this, frameindex, nullptr) && !skipped;
+		/* The recording's writer looks the frame up by the newest index:
+		 * it is handed over once that index counts it. */
+		record_delivered_frame(frameindex, skipped);
 		const int count = m_zeloframecount > 0 ? m_zeloframecount : m_buffer_framecount;
 		const bool cycle_last = count > 0 && count == frameindex % count + 1;
 		if (cycle_last && m_capture_mode == 0)
