@@ -146,7 +146,7 @@ void zelowait_abortblock_delete(zelowait_abortblock &block)
 
 zelowait_syncobj::zelowait_syncobj(var_zelowait *owner, int manual, EVENTFLAG flag)
 	: m_owner(owner), m_manual(manual), m_signaled(0), m_duetick(0), m_armed(0),
-	  m_eventflag(flag), m_next(nullptr), m_inlist(false)
+	  m_eventflag(flag), m_next(nullptr), m_inlist(false), m_slot(-1)
 {
 }
 
@@ -445,7 +445,7 @@ int zelowait_multilock::wait(int, int ms)
 /* --- signal state of one device --- */
 
 var_zelowait::var_zelowait()
-	: zeloerr(0), transferinfo(nullptr), lastlostframe(-1), activelostframe(-1), closing(false),
+	: zeloerr(0), transferinfo(nullptr), lastlostframe(-1), activelostframe(-1), pending(0), closing(false),
 	  users(0), m_calls(nullptr), m_signaled(nullptr)
 {
 	for (auto &obj : objects)
@@ -458,6 +458,8 @@ void var_zelowait::append_signaled(zelowait_syncobj *obj)
 {
 	obj->m_next = nullptr;
 	obj->m_inlist = true;
+	if (obj->m_slot >= 0)
+		pending.fetch_or(1u << obj->m_slot);
 	if (m_signaled == nullptr) {
 		m_signaled = obj;
 		return;
@@ -480,6 +482,8 @@ void var_zelowait::remove_signaled(zelowait_syncobj *obj)
 	}
 	obj->m_next = nullptr;
 	obj->m_inlist = false;
+	if (obj->m_slot >= 0)
+		pending.fetch_and(~(1u << obj->m_slot));
 }
 
 /* Hands obj to call; answers whether the visit goes on (manual reset). */

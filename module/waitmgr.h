@@ -11,6 +11,7 @@
 #include <pthread.h>
 #include <stdint.h>
 
+#include <atomic>
 #include <mutex>
 
 class var_zelowait;
@@ -61,6 +62,8 @@ public:
 
 	void close();
 	int get_signaledtime(uint32_t &due);
+	/* Before the first signal: the hub slot this event stands for. */
+	void set_slot(int slot) { m_slot = slot; }
 
 	/* Signal with the global mutex already held. */
 	virtual void _signal();
@@ -77,6 +80,9 @@ protected:
 	EVENTFLAG m_eventflag;
 	zelowait_syncobj *m_next;
 	bool m_inlist;
+	/* The hub's slot of an event, -1 for any other object: its bit in
+	 * the owner's pending mask follows m_inlist. */
+	int m_slot;
 };
 
 class zelowait_event : public zelowait_syncobj
@@ -154,8 +160,15 @@ public:
 	zelowait_syncobj *objects[OBJECTS];
 	int zeloerr;
 	std::mutex *transferinfo;
-	int lastlostframe;
-	int activelostframe;
+	/* Written under the global mutex; a frame start reads them without it
+	 * to see that no lost-frame timer runs. */
+	std::atomic<int> lastlostframe;
+	std::atomic<int> activelostframe;
+	/* One bit per slot whose event waits in the signalled list (written
+	 * under the global mutex, read without it): signalling such an event
+	 * again changes nothing. */
+	std::atomic<uint32_t> pending;
+	static_assert(OBJECTS <= 32, "one pending bit per slot");
 
 	/* Under the global mutex. */
 	void append_signaled(zelowait_syncobj *obj);

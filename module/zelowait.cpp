@@ -318,6 +318,11 @@ std::unique_lock<std::mutex> frame_notice_lock()
 
 void zelowait::signal_slot(int slot)
 {
+	/* An event still waiting in the signalled list takes a new signal as
+	 * the one it holds: frame starts and V-valid begins nobody waits for
+	 * pass here without the lock. */
+	if (m_state->pending.load() & (1u << slot))
+		return;
 	std::unique_lock<std::mutex> lock = frame_notice_lock();
 	/* Notices can still come from view threads after close. */
 	if (m_state->objects[slot] != nullptr && !m_state->closing)
@@ -335,6 +340,11 @@ void zelowait::on_open(int delayed)
 		else
 			m_state->objects[i] = new zelowait_event(m_state, d.manual, 0, nullptr, d.flag);
 	}
+	/* Only events take the lock-free way of a repeated signal: a timer's
+	 * signal also re-arms it. */
+	for (int i = 0; i < var_zelowait::OBJECTS; i++)
+		if (!g_zelowait_slots[i].timer)
+			m_state->objects[i]->set_slot(i);
 	m_state->transferinfo = new std::mutex;
 	m_state->lastlostframe = -1;
 	m_state->activelostframe = -1;
@@ -506,6 +516,11 @@ void zelowait::cancel_presetting_lostframetimer(int last, int active)
 void zelowait::clear_lostframetimer()
 {
 	int active, last;
+	/* No lost-frame timer armed or running (nearly always): nothing to
+	 * clear, and nothing to take the lock for. `last` is set before
+	 * `active` is, so both read -1 only while neither is set. */
+	if (m_state->activelostframe.load() == -1 && m_state->lastlostframe.load() == -1)
+		return;
 	{
 		/* Every frame start comes here, on the grabber's event thread,
 		 * while the application's waits take the same lock: with no
