@@ -33,7 +33,7 @@ bool phxlog_on()
 	return m_phxlog.is_valid() != 0;
 }
 
-void phxlog(const char *format, ...)
+void phxlog_write(const char *format, ...)
 {
 	if (!phxlog_on())
 		return;

@@ -34,6 +34,9 @@ extern const char PHX_MAKER_VENDOR[10];
 PHXAPI &phxapi();
 
 // One line of the Phoenix log: "tick=%d;\tthreadid=%d;\t" then the text.
-void phxlog(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void phxlog_write(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // True while the Phoenix log is open.
 bool phxlog_on();
+// The same line, its arguments worked out only while the log is open: the
+// board's event callbacks log every event of every frame.
+#define phxlog(...) (phxlog_on() ? phxlog_write(__VA_ARGS__) : (void)0)

@@ -133,16 +133,24 @@ bool one_frame(std::unique_lock<std::mutex> &l, channel &c)
 	void *address = c.buffers[(size_t)index].pvAddress;
 	const int64_t rowbytes = c.param(PHX_BUF_DST_XLENGTH);
 	const int64_t rows = c.param(PHX_BUF_DST_YLENGTH);
-	const int64_t active = c.param(PHX_CAM_ACTIVE_YLENGTH) > 0 ? c.param(PHX_CAM_ACTIVE_YLENGTH) : (rows > 0 ? rows : 1);
-	const uint64_t images = c.param(PHX_ACQ_IMAGES_PER_BUFFER) > 1 ? c.param(PHX_ACQ_IMAGES_PER_BUFFER) : 1;
+	const uint32_t activelines = c.param(PHX_CAM_ACTIVE_YLENGTH);
+	const int64_t active = activelines > 0 ? activelines : (rows > 0 ? rows : 1);
+	const uint32_t perbuffer = c.param(PHX_ACQ_IMAGES_PER_BUFFER);
+	const uint64_t images = perbuffer > 1 ? perbuffer : 1;
 	bufobj &o = *c.objects[(size_t)index];
 	// The board writes a buffer's line stamps beside its lines, as it
-	// writes the lines (the array's address is the application's).
+	// writes the lines (the array's address is the application's): each
+	// image of the buffer (`active` lines) from its frame's stamp on, one
+	// line period a line.
 	PHXSIM_DMA_BEGIN();
-	o.stamps.assign(rows > 0 ? (size_t)rows : 0, 0);
-	for (int64_t line = 0; line < rows; line++) {
-		const uint64_t f = (uint64_t)n * images + (uint64_t)(line / active);
-		o.stamps[(size_t)line] = c.stampstart + f * c.stampframe + (uint64_t)(line % active) * c.stampline;
+	o.stamps.resize(rows > 0 ? (size_t)rows : 0);
+	uint64_t *stamps = o.stamps.data();
+	uint64_t imagestamp = c.stampstart + (uint64_t)n * images * c.stampframe;
+	const uint64_t perline = c.stampline;
+	for (int64_t first = 0; first < rows; first += active, imagestamp += c.stampframe) {
+		const int64_t lines = rows - first < active ? rows - first : active;
+		for (int64_t k = 0; k < lines; k++)
+			stamps[first + k] = imagestamp + (uint64_t)k * perline;
 	}
 	PHXSIM_DMA_END();
 	c.filling = true;
