@@ -1032,41 +1032,79 @@ int zelo_property::is_value_updated() const
 	return 0;
 }
 
+namespace {
+
+/* Writes only a field that differs (bit for bit): a view refreshes its
+ * copies of the image information while a capture's threads read them, and a
+ * refresh that brings the same attributes must leave them untouched. */
+template <typename T>
+void assign_changed(T &dst, const T &src)
+{
+	if (memcmp(&dst, &src, sizeof(T)) != 0)
+		dst = src;
+}
+
+/* The same for an array of `count` entries (none when count <= 0), which is
+ * made anew only when its entries differ. */
+template <typename T>
+void assign_changed_array(T *&dst, int dstcount, const T *src, int count)
+{
+	const bool same = count <= 0 ? dst == nullptr
+				     : (dst != nullptr && src != nullptr && dstcount == count &&
+					memcmp(dst, src, sizeof(T) * (size_t)count) == 0);
+	if (same)
+		return;
+	T *copy = dup_array(src, count);
+	delete[] dst;
+	dst = copy;
+}
+
+} // namespace
+
 void zelo_property::copy_attributes(const zelo_property *src, int withvalue)
 {
 	if (src == nullptr || src == this)
 		return;
-	attribute_ = src->attribute_;
-	attribute2_ = src->attribute2_;
-	min_ = src->min_;
-	max_ = src->max_;
-	step_ = src->step_;
-	default_ = src->default_;
+	assign_changed(attribute_, src->attribute_);
+	assign_changed(attribute2_, src->attribute2_);
+	assign_changed(min_, src->min_);
+	assign_changed(max_, src->max_);
+	assign_changed(step_, src->step_);
+	assign_changed(default_, src->default_);
 	if (src->ownname_ != nullptr) {
-		char *n = dup_array(src->ownname_, (int)strlen(src->ownname_) + 1);
-		delete[] ownname_;
-		ownname_ = n;
-		name_ = ownname_;
+		if (ownname_ == nullptr || strcmp(ownname_, src->ownname_) != 0) {
+			char *n = dup_array(src->ownname_, (int)strlen(src->ownname_) + 1);
+			delete[] ownname_;
+			ownname_ = n;
+		}
+		assign_changed(name_, (const char *)ownname_);
 	} else {
-		name_ = src->name_;
+		assign_changed(name_, src->name_);
 	}
-	arraycount_ = src->arraycount_;
-	arraybase_ = src->arraybase_;
-	arraystep_ = src->arraystep_;
-	delete[] chvalues_;
-	delete[] chratios_;
-	channelcount_ = src->channelcount_;
-	chvalues_ = dup_array(src->chvalues_, src->channelcount_ > 1 ? src->channelcount_ + 1 : 0);
-	chratios_ = dup_array(src->chratios_, src->channelcount_ > 1 ? src->channelcount_ + 1 : 0);
-	userset_lastvalue_ = src->userset_lastvalue_;
-	multiprop_index_ = src->multiprop_index_;
-	viewinfo_ = src->viewinfo_;
-	flags_ = src->flags_;
-	delete[] list_;
-	list_ = dup_array(src->list_, src->listcount_);
-	listcount_ = listcapacity_ = src->listcount_;
+	assign_changed(arraycount_, src->arraycount_);
+	assign_changed(arraybase_, src->arraybase_);
+	assign_changed(arraystep_, src->arraystep_);
+	const int channels = src->channelcount_ > 1 ? src->channelcount_ + 1 : 0;
+	const int held = channelcount_ > 1 ? channelcount_ + 1 : 0;
+	assign_changed_array(chvalues_, held, src->chvalues_, src->chvalues_ != nullptr ? channels : 0);
+	assign_changed_array(chratios_, held, src->chratios_, src->chratios_ != nullptr ? channels : 0);
+	assign_changed(channelcount_, src->channelcount_);
+	assign_changed(userset_lastvalue_, src->userset_lastvalue_);
+	assign_changed(multiprop_index_, src->multiprop_index_);
+	assign_changed(viewinfo_, src->viewinfo_);
+	assign_changed(flags_, src->flags_);
+	const int listed = src->list_ != nullptr ? src->listcount_ : 0;
+	if (!(listed <= 0 ? list_ == nullptr
+			  : list_ != nullptr && listcount_ == listed &&
+				    memcmp(list_, src->list_, sizeof(int) * (size_t)listed) == 0)) {
+		int *copy = dup_array(src->list_, src->listcount_);
+		delete[] list_;
+		list_ = copy;
+		listcapacity_ = src->listcount_;
+	}
+	assign_changed(listcount_, src->listcount_);
 	if (withvalue)
-		value_ = src->value_;
+		assign_changed(value_, src->value_);
 }
 
 void zelo_property::set_maximum_attributes(const zelo_property *src)

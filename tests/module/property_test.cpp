@@ -563,4 +563,43 @@ TEST(PropertyModel, UnionAndMaximum)
 	EXPECT_EQ(a.get_actualvalue(), 7);
 }
 
+// A view refreshes its properties from per-view copies while a capture's
+// threads read them: copying the same attributes again must leave the
+// property as it is (a reader may hold its list or channel values), and
+// copying other attributes takes them all.
+TEST(PropertyModel, CopyingTheSameAttributesLeavesThePropertyAsItIs)
+{
+	const int modes[] = { 1, 2, 4 };
+	zelo_property p = make(ZPROP_TYPE_LONG);
+	p.support_modearray(modes, 3);
+	p.support_channel(2);
+	p.set_value(2);
+	p.set_value(4, 1);
+	const zelo_property same(p);
+	const int *list = p.get_supportlist();
+	ASSERT_NE(list, nullptr);
+	const zelo_property before(p);
+
+	p.copy_attributes(&same, 1);
+	EXPECT_EQ(p.get_supportlist(), list);
+	EXPECT_EQ(p.get_supportcount(), 3);
+	EXPECT_EQ(p.get_value(1), 4);
+	EXPECT_EQ(p.get_actualvalue(), before.get_actualvalue());
+	EXPECT_EQ(p.get_attribute(), before.get_attribute());
+
+	const int others[] = { 8, 16 };
+	zelo_property other = make(ZPROP_TYPE_LONG);
+	other.support_modearray(others, 2);
+	other.set_value(16);
+	p.copy_attributes(&other, 0);
+	EXPECT_EQ(p.get_supportcount(), 2);
+	ASSERT_NE(p.get_supportlist(), nullptr);
+	EXPECT_EQ(p.get_supportlist()[1], 16);
+	EXPECT_TRUE(p.is_support(8));
+	EXPECT_FALSE(p.is_support(4));
+	EXPECT_EQ(p.get_valuedefault(), other.get_valuedefault());
+	p.copy_attributes(&other, 1);
+	EXPECT_EQ(p.get_actualvalue(), 16);
+}
+
 } // namespace
