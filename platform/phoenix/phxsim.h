@@ -55,8 +55,8 @@
  * round-robin from PHX_ACQ_BUFFER_START with phxsim_pattern bytes of the
  * frame number (from 0 at each start), PHX_BUF_DST_XLENGTH bytes by
  * PHX_BUF_DST_YLENGTH rows, and calls back with PHX_INTRPT_FRAME_START,
- * PHX_INTRPT_FRAME_END and PHX_INTRPT_BUFFER_READY (as far as PHX_INTRPT_SET
- * enables them). It stops after PHX_ACQ_NUM_IMAGES frames unless
+ * then with PHX_INTRPT_FRAME_END and PHX_INTRPT_BUFFER_READY together in one
+ * call (as far as PHX_INTRPT_SET enables them). It stops after PHX_ACQ_NUM_IMAGES frames unless
  * PHX_ACQ_CONTINUOUS is on, never refills a buffer that was not released
  * while PHX_ACQ_BLOCKING is on, and for a camera exposing on the pulse
  * with PHX_EXPTRIG_SRC at PHX_EXPTRIG_SWTRIG makes one frame per

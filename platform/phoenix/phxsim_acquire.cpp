@@ -173,9 +173,12 @@ bool one_frame(std::unique_lock<std::mutex> &l, channel &c)
 		c.credits--;
 	if (c.param(PHX_ACQ_CONTINUOUS) != (uint32_t)PHX_ENABLE && c.target > 0 && c.frame >= c.target)
 		c.running = false;
+	// The frame's end and its ready buffer are one interrupt of the board:
+	// both bits come in one call.
+	uint32_t end = PHX_INTRPT_BUFFER_READY;
 	if (!c.strike(PHXSIM_FAULT_DROP_FRAMEEND, (uint32_t)n))
-		deliver(l, c, PHX_INTRPT_FRAME_END);
-	deliver(l, c, PHX_INTRPT_BUFFER_READY);
+		end |= PHX_INTRPT_FRAME_END;
+	deliver(l, c, end);
 	// Counted once its events were delivered: who waits for the frame sees
 	// them handled.
 	c.total++;
