@@ -29,6 +29,7 @@
 #include <dlfcn.h>
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -551,38 +552,76 @@ void BM_StageCameraRoadFrames(benchmark::State &state)
 	if (yard.lost_pct() >= 0)
 		state.counters["grabsim_lost_pct"] = yard.lost_pct();
 }
+// A road opened and brought to speed, timed for `seconds`, then closed.
+bool timed_round(bool phoenix, int width, int height, int frames, double seconds, roadcount &out)
+{
+	benchroad r(width, height, false, "", phoenix);
+	if (!start_road(r, frames, 1))
+		return false;
+	auto wait = r.fn<decltype(&zelowait_start)>("zelowait_start");
+	const roadcounter count(r);
+	const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+	while (std::chrono::steady_clock::now() < until)
+		if (!wait_frame(r, wait))
+			break;
+	out = count.finish();
+	return out.delivered > 0;
+}
+
+double median_of(std::vector<double> v)
+{
+	if (v.empty())
+		return 0;
+	std::sort(v.begin(), v.end());
+	const size_t n = v.size();
+	return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 // The Phoenix road at 64 KB frames against the simulated grabber's road of
-// the same frames timed for two seconds just before in the same benchmark
-// (BM_PhoenixRoadFrames64K compares with the rate of another benchmark
-// function of the run): "vs_grabsim" the ratio of frames per second,
-// "extra_us_per_frame" what the Phoenix road spends more per frame.
+// the same frames, in alternating half-second rounds (each iteration one
+// round of each, the order turned every iteration), so that both see the
+// same load over the run (BM_PhoenixRoadFrames64K compares with the rate of
+// another benchmark function of the run): "vs_grabsim" the median of the
+// iterations' ratios of frames per second ("vs_grabsim_min" and
+// "vs_grabsim_max" beside it), "frames_per_s" and "grabsim_frames_per_s"
+// over all rounds, "extra_us_per_frame" what the Phoenix road spends more
+// per frame over all rounds.
 void BM_PhoenixRoadFrames64KPaired(benchmark::State &state)
 {
 	const int frames = 8;
-	roadcount yard;
-	if (!grabsim_yardstick(k64KWidth, k64KHeight, frames, yard)) {
-		state.SkipWithError("the simulated grabber's road did not run");
-		return;
+	const double seconds = 0.5;
+	std::vector<double> ratios;
+	roadcount cam, yard; // sums over the rounds
+	bool phoenixfirst = false;
+	for (auto _ : state) {
+		roadcount c, y;
+		const bool ok = phoenixfirst ? timed_round(true, k64KWidth, k64KHeight, frames, seconds, c) &&
+						       timed_round(false, k64KWidth, k64KHeight, frames, seconds, y)
+					     : timed_round(false, k64KWidth, k64KHeight, frames, seconds, y) &&
+						       timed_round(true, k64KWidth, k64KHeight, frames, seconds, c);
+		if (!ok) {
+			state.SkipWithError("a road did not run");
+			return;
+		}
+		phoenixfirst = !phoenixfirst;
+		ratios.push_back(c.rate() / y.rate());
+		cam.delivered += c.delivered;
+		cam.seconds += c.seconds;
+		yard.delivered += y.delivered;
+		yard.seconds += y.seconds;
 	}
-	benchroad r(k64KWidth, k64KHeight, false, "", true);
-	if (!start_road(r, frames, 1)) {
-		state.SkipWithError("the Phoenix road did not run");
-		return;
-	}
-	auto wait = r.fn<decltype(&zelowait_start)>("zelowait_start");
-	const roadcounter count(r);
-	for (auto _ : state)
-		wait_frame(r, wait);
-	const roadcount cam = count.finish();
 	state.SetItemsProcessed(cam.delivered);
 	state.counters["frames_per_s"] = cam.rate();
 	state.counters["grabsim_frames_per_s"] = yard.rate();
-	if (yard.rate() > 0 && cam.rate() > 0) {
-		state.counters["vs_grabsim"] = cam.rate() / yard.rate();
-		state.counters["extra_us_per_frame"] = 1e6 / cam.rate() - 1e6 / yard.rate();
+	if (!ratios.empty()) {
+		state.counters["vs_grabsim"] = median_of(ratios);
+		state.counters["vs_grabsim_min"] = *std::min_element(ratios.begin(), ratios.end());
+		state.counters["vs_grabsim_max"] = *std::max_element(ratios.begin(), ratios.end());
 	}
+	if (yard.rate() > 0 && cam.rate() > 0)
+		state.counters["extra_us_per_frame"] = 1e6 / cam.rate() - 1e6 / yard.rate();
 }
-BENCHMARK(BM_PhoenixRoadFrames64KPaired)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PhoenixRoadFrames64KPaired)->Iterations(8)->UseRealTime();
 
 BENCHMARK(BM_StageCameraRoadFrames)->DenseRange(0, 2)->ArgName("camera")->UseRealTime()->MinTime(2.0);
 
