@@ -107,7 +107,7 @@ etStat bind(state &s, handle *h, int boardnumber, int position)
 		return PHX_ERROR_OPEN_FAILED;
 	c->owner = h;
 	h->chan = c;
-	c->params.clear();
+	c->clear_params();
 	c->intmask = 0;
 	c->callback = nullptr;
 	c->context = nullptr;
@@ -115,10 +115,10 @@ etStat bind(state &s, handle *h, int boardnumber, int position)
 	c->objects.clear();
 	c->ready.clear();
 	c->running = false;
-	c->params[PHX_COMMS_SPEED] = 9600;
-	c->params[PHX_ACQ_NUM_IMAGES] = 1;
-	c->params[PHX_ACQ_BUFFER_START] = 1;
-	c->params[PHX_DST_PTR_TYPE] = PHX_DST_PTR_INTERNAL;
+	c->set_param(PHX_COMMS_SPEED, 9600);
+	c->set_param(PHX_ACQ_NUM_IMAGES, 1);
+	c->set_param(PHX_ACQ_BUFFER_START, 1);
+	c->set_param(PHX_DST_PTR_TYPE, PHX_DST_PTR_INTERNAL);
 	return PHX_OK;
 }
 
@@ -183,6 +183,33 @@ uint32_t channel::param(uint32_t id, uint32_t def) const
 {
 	auto it = params.find(id);
 	return it == params.end() ? def : it->second;
+}
+
+void channel::set_param(uint32_t id, uint32_t value)
+{
+	params[id] = value;
+	paramwrites++;
+}
+
+void channel::clear_params()
+{
+	params.clear();
+	paramwrites++;
+}
+
+const channel::frameparams &channel::frame_params()
+{
+	if (framewrites != paramwrites) {
+		framep.blocking = param(PHX_ACQ_BLOCKING);
+		framep.xlength = param(PHX_BUF_DST_XLENGTH);
+		framep.ylength = param(PHX_BUF_DST_YLENGTH);
+		framep.activelines = param(PHX_CAM_ACTIVE_YLENGTH);
+		framep.perbuffer = param(PHX_ACQ_IMAGES_PER_BUFFER);
+		framep.continuous = param(PHX_ACQ_CONTINUOUS);
+		framep.exptrigsrc = param(PHX_EXPTRIG_SRC);
+		framewrites = paramwrites;
+	}
+	return framep;
 }
 
 fault *channel::strike(int kind, uint32_t what)
@@ -666,7 +693,7 @@ etStat PHX_ParameterSet(tHandle th, etParam param, void *value)
 				r = PHX_ERROR_BAD_PARAM;
 				break;
 			}
-			c->params[p] = v;
+			c->set_param(p, v);
 			if (c->camera)
 				c->camera->set_baud((int)v);
 			else
@@ -680,7 +707,7 @@ etStat PHX_ParameterSet(tHandle th, etParam param, void *value)
 			c->ccmode[i] = (int)(v >> 24 & 0xF);
 			if (c->camera)
 				c->camera->set_ccline(i + 1, c->ccmode[i]);
-			c->params[p] = v;
+			c->set_param(p, v);
 			break;
 		}
 		case PHX_INTRPT_SET:
@@ -691,7 +718,8 @@ etStat PHX_ParameterSet(tHandle th, etParam param, void *value)
 			c->intmask &= ~shown;
 			break;
 		default:
-			c->params[p] = shown = *static_cast<uint32_t *>(value);
+			shown = *static_cast<uint32_t *>(value);
+			c->set_param(p, shown);
 			break;
 		}
 	}

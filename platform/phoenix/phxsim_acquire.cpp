@@ -89,14 +89,14 @@ void deliver(std::unique_lock<std::mutex> &l, channel &c, uint32_t bits, bool un
 }
 
 // A camera that exposes on the board's pulse, which the software gives.
-bool software_triggered(const channel &c)
+bool software_triggered(channel &c)
 {
-	return c.external && c.param(PHX_EXPTRIG_SRC) == (uint32_t)PHX_EXPTRIG_SWTRIG;
+	return c.external && c.frame_params().exptrigsrc == (uint32_t)PHX_EXPTRIG_SWTRIG;
 }
 
 // Frames of the run are paced by credits: asked for (frame.period -1) or
 // triggered by the software.
-bool paced(const channel &c)
+bool paced(channel &c)
 {
 	return c.period < 0 || software_triggered(c);
 }
@@ -110,7 +110,7 @@ bool one_frame(std::unique_lock<std::mutex> &l, channel &c)
 	if (count <= 0)
 		return false;
 	const int index = c.nextbuf % count;
-	if (c.param(PHX_ACQ_BLOCKING) == (uint32_t)PHX_ENABLE && in_ready(c, index))
+	if (c.frame_params().blocking == (uint32_t)PHX_ENABLE && in_ready(c, index))
 		return false;
 	const int n = c.frame;
 	const uint64_t generation = c.generation;
@@ -131,11 +131,13 @@ bool one_frame(std::unique_lock<std::mutex> &l, channel &c)
 	// The buffer is refilled: a frame in it that nobody took is lost.
 	drop_ready(c, index);
 	void *address = c.buffers[(size_t)index].pvAddress;
-	const int64_t rowbytes = c.param(PHX_BUF_DST_XLENGTH);
-	const int64_t rows = c.param(PHX_BUF_DST_YLENGTH);
-	const uint32_t activelines = c.param(PHX_CAM_ACTIVE_YLENGTH);
+	// Read after the callbacks above, which may have written them.
+	const channel::frameparams &p = c.frame_params();
+	const int64_t rowbytes = p.xlength;
+	const int64_t rows = p.ylength;
+	const uint32_t activelines = p.activelines;
 	const int64_t active = activelines > 0 ? activelines : (rows > 0 ? rows : 1);
-	const uint32_t perbuffer = c.param(PHX_ACQ_IMAGES_PER_BUFFER);
+	const uint32_t perbuffer = p.perbuffer;
 	const uint64_t images = perbuffer > 1 ? perbuffer : 1;
 	bufobj &o = *c.objects[(size_t)index];
 	// The board writes a buffer's line stamps beside its lines, as it
@@ -149,8 +151,9 @@ bool one_frame(std::unique_lock<std::mutex> &l, channel &c)
 	const uint64_t perline = c.stampline;
 	for (int64_t first = 0; first < rows; first += active, imagestamp += c.stampframe) {
 		const int64_t lines = rows - first < active ? rows - first : active;
-		for (int64_t k = 0; k < lines; k++)
-			stamps[first + k] = imagestamp + (uint64_t)k * perline;
+		uint64_t stamp = imagestamp;
+		for (int64_t k = 0; k < lines; k++, stamp += perline)
+			stamps[first + k] = stamp;
 	}
 	PHXSIM_DMA_END();
 	c.filling = true;
@@ -171,7 +174,7 @@ bool one_frame(std::unique_lock<std::mutex> &l, channel &c)
 	c.nextbuf = index + 1;
 	if (c.credits > 0)
 		c.credits--;
-	if (c.param(PHX_ACQ_CONTINUOUS) != (uint32_t)PHX_ENABLE && c.target > 0 && c.frame >= c.target)
+	if (c.frame_params().continuous != (uint32_t)PHX_ENABLE && c.target > 0 && c.frame >= c.target)
 		c.running = false;
 	// The frame's end and its ready buffer are one interrupt of the board:
 	// both bits come in one call.

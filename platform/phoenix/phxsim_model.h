@@ -86,7 +86,15 @@ struct channel {
 
 	// State.
 	handle *owner = nullptr;
+	// The parameters the event thread reads for every frame.
+	struct frameparams {
+		uint32_t blocking = 0, xlength = 0, ylength = 0, activelines = 0, perbuffer = 0, continuous = 0,
+			 exptrigsrc = 0;
+	};
 	std::map<uint32_t, uint32_t> params;
+	uint64_t paramwrites = 0;
+	uint64_t framewrites = ~0ull; // `paramwrites` when `framep` was read
+	frameparams framep;
 	// Values the board reports whatever was written (set by tests).
 	std::map<uint32_t, uint32_t> reported;
 	uint32_t intmask = 0;
@@ -125,6 +133,12 @@ struct channel {
 	std::condition_variable done;
 
 	uint32_t param(uint32_t id, uint32_t def = 0) const;
+	// Every write of `params` goes through these, so that the frame
+	// parameters are read again after it.
+	void set_param(uint32_t id, uint32_t value);
+	void clear_params();
+	// The frame parameters, read from `params` once after each write.
+	const frameparams &frame_params();
 	// The first fault of `kind` that matches `what` and still strikes;
 	// counts it down. Null when none.
 	fault *strike(int kind, uint32_t what);

@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "zeloapi3.h"
@@ -158,9 +159,13 @@ inline void callstorm::run(bool reopen)
 	ASSERT_NE(nullptr, h.load());
 	const std::vector<written> props = ranges();
 	ASSERT_FALSE(props.empty());
-	double source = NAN;
-	if (zeloprop_getvalue(h.load(), ZELO_IDPROP_TRIGGERSOURCE, &source) != 1)
-		source = NAN;
+	// What the camera opened with, of every property the writer takes.
+	std::vector<std::pair<int32_t, double>> opening;
+	for (const written &p : props) {
+		double v = 0;
+		if (zeloprop_getvalue(h.load(), p.id, &v) == 1)
+			opening.push_back({ p.id, v });
+	}
 	// A capture cycle before the storm: after it the camera answers the same.
 	const auto cycle = [&](HZELO now) {
 		std::vector<int> out;
@@ -277,10 +282,17 @@ inline void callstorm::run(bool reopen)
 	const HZELO now = h.load();
 	zelocap_stop(now);
 	zelobuf_release(now, 0);
-	// The trigger source the camera opened with: the writer may have left
-	// an external one.
-	if (source == source)
-		zeloprop_setvalue(now, ZELO_IDPROP_TRIGGERSOURCE, source);
+	// The settings the camera opened with: the writer may have left an
+	// external trigger source, or a window the buffers cannot take (a
+	// position past the size it opened with). Positions go back first, so
+	// that the window fits at every step.
+	for (int pass = 0; pass < 2; pass++) {
+		for (const auto &o : opening) {
+			const bool position = o.first == ZELO_IDPROP_SUBARRAYHPOS || o.first == ZELO_IDPROP_SUBARRAYVPOS;
+			if (position == (pass == 0))
+				zeloprop_setvalue(now, o.first, o.second);
+		}
+	}
 	// A start may answer 1 where the one before the storm did not (the FPS
 	// camera of the simulated grabber waits for a first frame the loaded
 	// machine may deliver late).
