@@ -1,7 +1,8 @@
 // 1 MiB frames per second from simulated cameras: through the grabbers and,
 // as the yardstick of each, a bare libusb loop on the same device handle and
 // the same stream in the same process. A USB3 Vision camera streams: its
-// yardstick is a bare usb_bulk_read loop against grabiidc2 (streaming
+// yardstick is a bare loop of usb_bulk_read calls (leader, payload,
+// trailer) against grabiidc2 (streaming
 // thread, register polls, frame events). An IIDC camera sends a frame when
 // its request register is written: its yardstick is a bare loop of that
 // request and one usb_bulk_read of the frame against grabiidcusb (bulk-read
@@ -105,20 +106,58 @@ void set_rates(benchmark::State &state, double loop_seconds, double bare)
 	zelobench::set_ratio(state, "vs_bare", rate, bare);
 }
 
+// The camera's stream started as a bare host starts it: the stream's
+// transfer sizes written, the stream enabled, the acquisition started
+// (through the grabber's register calls, outside the timed loop).
+void bare_start(rig &r)
+{
+	r.g->setup_streaminfo();
+	r.g->setup_sicontrol(1);
+	r.g->setup_acquisitionstart();
+}
+
+void bare_stop(rig &r)
+{
+	r.g->setup_acquisitionstop();
+	r.g->setup_sicontrol(0);
+}
+
+// One frame of a USB3 Vision stream as a bare host reads it: the leader,
+// the payload in the transfers the camera sends it in, the trailer.
+class bareframe
+{
+public:
+	explicit bareframe(usb_dev_handle *h) : m_h(h), m_frame(kFrameBytes), m_edge(1024) {}
+	bool read()
+	{
+		if (usb_bulk_read(m_h, 0x83, m_edge.data(), (int)m_edge.size(), 1000) != (int)U3V_LEADERBYTES)
+			return false;
+		for (uint32_t at = 0; at < kFrameBytes;) {
+			const int n = usb_bulk_read(m_h, 0x83, m_frame.data() + at, (int)(kFrameBytes - at), 1000);
+			if (n <= 0)
+				return false;
+			at += (uint32_t)n;
+		}
+		return usb_bulk_read(m_h, 0x83, m_edge.data(), (int)m_edge.size(), 1000) == (int)U3V_TRAILERBYTES;
+	}
+
+private:
+	usb_dev_handle *m_h;
+	std::vector<char> m_frame, m_edge;
+};
+
 void BM_BareBulkRead(benchmark::State &state)
 {
 	rig r(false);
-	r.g->setup_acquisitionstart();
-	usb_dev_handle *h = r.g->get_transport()->get_handle();
-	std::vector<char> frame(kFrameBytes);
+	bare_start(r);
+	bareframe frame(r.g->get_transport()->get_handle());
 	for (auto _ : state) {
-		const int n = usb_bulk_read(h, 0x83, frame.data(), (int)kFrameBytes, 1000);
-		if (n != (int)kFrameBytes) {
+		if (!frame.read()) {
 			state.SkipWithError("short frame");
 			break;
 		}
 	}
-	r.g->setup_acquisitionstop();
+	bare_stop(r);
 	state.counters["frames_per_s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 	state.SetItemsProcessed(state.iterations());
 	state.SetBytesProcessed(state.iterations() * (int64_t)kFrameBytes);
@@ -129,12 +168,10 @@ void grabber_stream(benchmark::State &state, bool nowait)
 	rig r(nowait);
 	double bare = 0;
 	{
-		r.g->setup_acquisitionstart();
-		usb_dev_handle *h = r.g->get_transport()->get_handle();
-		std::vector<char> frame(kFrameBytes);
-		bare = bare_rate(
-			[&] { return usb_bulk_read(h, 0x83, frame.data(), (int)kFrameBytes, 1000) == (int)kFrameBytes; });
-		r.g->setup_acquisitionstop();
+		bare_start(r);
+		bareframe frame(r.g->get_transport()->get_handle());
+		bare = bare_rate([&] { return frame.read(); });
+		bare_stop(r);
 	}
 	if (bare <= 0) {
 		state.SkipWithError("the bare loop lost a frame");
