@@ -43,6 +43,7 @@
 #include "grabsim_fill.h"
 #include "phxsim.h"
 #include "streamcopy.h"
+#include "yardstick.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -568,15 +569,6 @@ bool timed_round(bool phoenix, int width, int height, int frames, double seconds
 	return out.delivered > 0;
 }
 
-double median_of(std::vector<double> v)
-{
-	if (v.empty())
-		return 0;
-	std::sort(v.begin(), v.end());
-	const size_t n = v.size();
-	return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // The Phoenix road at 64 KB frames against the simulated grabber's road of
 // the same frames, in alternating half-second rounds (each iteration one
 // round of each, the order turned every iteration), so that both see the
@@ -614,7 +606,7 @@ void BM_PhoenixRoadFrames64KPaired(benchmark::State &state)
 	state.counters["frames_per_s"] = cam.rate();
 	state.counters["grabsim_frames_per_s"] = yard.rate();
 	if (!ratios.empty()) {
-		state.counters["vs_grabsim"] = median_of(ratios);
+		state.counters["vs_grabsim"] = zelobench::median(ratios);
 		state.counters["vs_grabsim_min"] = *std::min_element(ratios.begin(), ratios.end());
 		state.counters["vs_grabsim_max"] = *std::max_element(ratios.begin(), ratios.end());
 	}

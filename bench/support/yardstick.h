@@ -8,8 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace zelobench {
 
@@ -59,6 +61,17 @@ inline void set_ratio(benchmark::State &state, const std::string &name, double n
 {
 	if (numerator > 0 && denominator > 0)
 		state.counters[name] = benchmark::Counter(numerator / denominator);
+}
+
+// The median of rounds of a measurement (0 for none): a burst of load on
+// the machine sways a round or two, not the figure.
+inline double median(std::vector<double> rounds)
+{
+	if (rounds.empty())
+		return 0;
+	std::sort(rounds.begin(), rounds.end());
+	const size_t n = rounds.size();
+	return n % 2 ? rounds[n / 2] : (rounds[n / 2 - 1] + rounds[n / 2]) / 2;
 }
 
 } // namespace zelobench

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "apifront.h"
+#include "yardstick.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -235,14 +236,11 @@ void BM_Vexor2UsbRoad(benchmark::State &state)
 		state.SetIterationTime(usb.seconds - before);
 		usbfirst = !usbfirst;
 	}
-	// The median round: a burst of load on the machine sways a round or
-	// two, not the figure.
-	std::sort(ratios.begin(), ratios.end());
-	const size_t n = ratios.size();
 	state.SetItemsProcessed((int64_t)usb.frames);
 	state.SetBytesProcessed((int64_t)usb.frames * kWidth * kHeight * 2);
 	state.counters["e2eview_fps"] = e2e.frames / e2e.seconds;
-	state.counters["x_e2eview"] = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+	// The median round.
+	state.counters["x_e2eview"] = zelobench::median(ratios);
 	state.counters["x_e2eview_total"] = (usb.frames / usb.seconds) / (e2e.frames / e2e.seconds);
 	if (usb.cpu > 0 && e2e.frames > 0)
 		state.counters["x_e2eview_cpu"] = (e2e.cpu / e2e.frames) / (usb.cpu / usb.frames);
