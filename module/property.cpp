@@ -1045,18 +1045,19 @@ void assign_changed(T &dst, const T &src)
 }
 
 /* The same for an array of `count` entries (none when count <= 0), which is
- * made anew only when its entries differ. */
+ * made anew only when its entries differ; true when it was. */
 template <typename T>
-void assign_changed_array(T *&dst, int dstcount, const T *src, int count)
+bool assign_changed_array(T *&dst, int dstcount, const T *src, int count)
 {
 	const bool same = count <= 0 ? dst == nullptr
 				     : (dst != nullptr && src != nullptr && dstcount == count &&
 					memcmp(dst, src, sizeof(T) * (size_t)count) == 0);
 	if (same)
-		return;
+		return false;
 	T *copy = dup_array(src, count);
 	delete[] dst;
 	dst = copy;
+	return true;
 }
 
 } // namespace
@@ -1093,15 +1094,8 @@ void zelo_property::copy_attributes(const zelo_property *src, int withvalue)
 	assign_changed(multiprop_index_, src->multiprop_index_);
 	assign_changed(viewinfo_, src->viewinfo_);
 	assign_changed(flags_, src->flags_);
-	const int listed = src->list_ != nullptr ? src->listcount_ : 0;
-	if (!(listed <= 0 ? list_ == nullptr
-			  : list_ != nullptr && listcount_ == listed &&
-				    memcmp(list_, src->list_, sizeof(int) * (size_t)listed) == 0)) {
-		int *copy = dup_array(src->list_, src->listcount_);
-		delete[] list_;
-		list_ = copy;
+	if (assign_changed_array(list_, listcount_, src->list_, src->list_ != nullptr ? src->listcount_ : 0))
 		listcapacity_ = src->listcount_;
-	}
 	assign_changed(listcount_, src->listcount_);
 	if (withvalue)
 		assign_changed(value_, src->value_);

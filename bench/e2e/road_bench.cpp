@@ -505,22 +505,28 @@ private:
 	std::chrono::steady_clock::time_point m_begin;
 };
 
+// A road opened and brought to speed, timed for `seconds`, then closed.
+bool timed_round(bool phoenix, int width, int height, int frames, double seconds, roadcount &out)
+{
+	benchroad r(width, height, false, "", phoenix);
+	if (!start_road(r, frames, 1))
+		return false;
+	auto wait = r.fn<decltype(&zelowait_start)>("zelowait_start");
+	const roadcounter count(r);
+	const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+	while (std::chrono::steady_clock::now() < until)
+		if (!wait_frame(r, wait))
+			break;
+	out = count.finish();
+	return out.delivered > 0;
+}
+
 // The simulated grabber's own road (the plain test view) over frames of
 // the given size, free-running for two seconds: the yardstick the camera
 // roads are timed against in the same benchmark.
 bool grabsim_yardstick(int width, int height, int frames, roadcount &yard)
 {
-	benchroad r(width, height, false);
-	if (!start_road(r, frames, 1))
-		return false;
-	auto wait = r.fn<decltype(&zelowait_start)>("zelowait_start");
-	const roadcounter count(r);
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-	while (std::chrono::steady_clock::now() < until)
-		if (!wait_frame(r, wait))
-			break;
-	yard = count.finish();
-	return true;
+	return timed_round(false, width, height, frames, 2.0, yard);
 }
 
 void BM_StageCameraRoadFrames(benchmark::State &state)
@@ -553,22 +559,6 @@ void BM_StageCameraRoadFrames(benchmark::State &state)
 	if (yard.lost_pct() >= 0)
 		state.counters["grabsim_lost_pct"] = yard.lost_pct();
 }
-// A road opened and brought to speed, timed for `seconds`, then closed.
-bool timed_round(bool phoenix, int width, int height, int frames, double seconds, roadcount &out)
-{
-	benchroad r(width, height, false, "", phoenix);
-	if (!start_road(r, frames, 1))
-		return false;
-	auto wait = r.fn<decltype(&zelowait_start)>("zelowait_start");
-	const roadcounter count(r);
-	const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-	while (std::chrono::steady_clock::now() < until)
-		if (!wait_frame(r, wait))
-			break;
-	out = count.finish();
-	return out.delivered > 0;
-}
-
 // The Phoenix road at 64 KB frames against the simulated grabber's road of
 // the same frames, in alternating half-second rounds (each iteration one
 // round of each, the order turned every iteration), so that both see the

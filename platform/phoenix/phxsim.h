@@ -56,12 +56,12 @@
  * frame number (from 0 at each start), PHX_BUF_DST_XLENGTH bytes by
  * PHX_BUF_DST_YLENGTH rows, and calls back with PHX_INTRPT_FRAME_START,
  * then with PHX_INTRPT_FRAME_END and PHX_INTRPT_BUFFER_READY together in one
- * call (as far as PHX_INTRPT_SET enables them). It stops after PHX_ACQ_NUM_IMAGES frames unless
- * PHX_ACQ_CONTINUOUS is on, never refills a buffer that was not released
- * while PHX_ACQ_BLOCKING is on, and for a camera exposing on the pulse
- * with PHX_EXPTRIG_SRC at PHX_EXPTRIG_SWTRIG makes one frame per
- * PHX_EXPOSE. Each buffer carries one
- * 64-bit stamp in ns per destination line.
+ * call (as far as PHX_INTRPT_SET enables them). It stops after
+ * PHX_ACQ_NUM_IMAGES frames unless PHX_ACQ_CONTINUOUS is on, never refills
+ * a buffer that was not released while PHX_ACQ_BLOCKING is on, and for a
+ * camera exposing on the pulse with PHX_EXPTRIG_SRC at PHX_EXPTRIG_SWTRIG
+ * makes one frame per PHX_EXPOSE. Each buffer carries one 64-bit stamp in
+ * ns per destination line.
  *
  * Camera control lines: PHX_IO_CCIO takes the mode in bits 24-27 and the
  * line number (0 counts as line 1) in its low byte; a read names the line in
