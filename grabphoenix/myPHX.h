@@ -145,10 +145,20 @@ struct var_myPHX
 	/* Set by a start (also the recovery's short run on a stop), read by the
 	 * event thread when it gives a frame back. */
 	std::atomic<int32_t> blocking_mode;
-	std::atomic<int32_t> framestart_count, frameend_count, bufferready_count;
+	/* The event thread writes these on every event: on a cache line of
+	 * their own, so that a copy taking and giving back buffers on another
+	 * thread does not fetch its buffer state from the event thread's core
+	 * for every frame. */
+	alignas(64) std::atomic<int32_t> framestart_count;
+	std::atomic<int32_t> frameend_count, bufferready_count;
 	std::atomic<int32_t> missingframe_check, missingframe_trouble, last_event_tick;
-	void *acquired_buffer;
+	// The copy's side: the buffer it holds, under buffer_mutex.
+	alignas(64) void *acquired_buffer;
 	void *stream_buffer;
+	/* Whether a stream buffer is held, readable without buffer_mutex: a
+	 * frame given back while none is held (and not blocking) has nothing
+	 * to release. Written with stream_buffer. */
+	std::atomic<int32_t> stream_held;
 	void *stream_address;
 	uint64_t *stream_timestamps;
 	int32_t timestamp_index;

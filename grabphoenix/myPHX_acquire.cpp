@@ -27,6 +27,13 @@ int32_t acquire(void *handle, uint32_t op, void *argument)
 	return phxapi().acquire(handle, op, argument);
 }
 
+// The stream buffer the copy holds (nullptr: none); under buffer_mutex.
+void hold_stream_buffer(var_myPHX &v, void *object)
+{
+	v.stream_buffer = object;
+	v.stream_held.store(object != nullptr ? 1 : 0, std::memory_order_release);
+}
+
 } // namespace
 
 // Buffers
@@ -330,13 +337,18 @@ int myPHX::abandon_frame()
 	if (!var || !var->phx_handle)
 		return 0;
 	var_myPHX &v = *var;
+	// A board that does not block keeps no frame for the application, and
+	// with no stream buffer held there is nothing to give back. The copy
+	// confirms every frame through here: that case takes no lock.
+	if (v.blocking_mode.load() != 1 && !v.stream_held.load(std::memory_order_acquire))
+		return 1;
 	// The event thread gives frames back while a copy may hold a buffer:
 	// the buffer state is touched under the buffer lock only.
 	v.buffer_mutex.lock();
 	v.api_mutex.lock();
 	if (v.stream_buffer) {
 		phxapi().streamread(v.phx_handle, (uint32_t)PHX_BUFFER_RELEASE, &v.stream_buffer);
-		v.stream_buffer = nullptr;
+		hold_stream_buffer(v, nullptr);
 		v.stream_address = nullptr;
 		v.stream_timestamps = nullptr;
 	} else if (v.blocking_mode == 1) {
@@ -383,7 +395,7 @@ void *myPHX::streamread_buffer_get()
 	v.api_mutex.unlock();
 	if (v.global_buffer_lock)
 		g_globalmutex_bufaccess.unlock();
-	v.stream_buffer = st == 0 ? object : nullptr;
+	hold_stream_buffer(v, st == 0 ? object : nullptr);
 	v.stream_timestamps = nullptr;
 	void *address = nullptr;
 	if (v.stream_buffer)
@@ -404,7 +416,7 @@ void myPHX::acquire_buffer_release()
 	v.api_mutex.lock();
 	if (v.timestamp_support) {
 		phxapi().streamread(v.phx_handle, (uint32_t)PHX_BUFFER_RELEASE, &v.stream_buffer);
-		v.stream_buffer = nullptr;
+		hold_stream_buffer(v, nullptr);
 		v.stream_address = nullptr;
 		v.stream_timestamps = nullptr;
 	} else {
@@ -426,7 +438,7 @@ int myPHX::acquire_timestamp_get(int line, ZELO_TIMESTAMP &stamp)
 		v.api_mutex.unlock();
 		if (st != 0 || !object)
 			return 0;
-		v.stream_buffer = object;
+		hold_stream_buffer(v, object);
 		v.stream_timestamps = nullptr;
 	}
 	if (!v.stream_timestamps) {

@@ -452,6 +452,54 @@ TEST_F(Capture, GivingBackRacesTakingBuffers)
 	g->resume_capture();
 }
 
+// The buffer calls a copied frame's confirm makes to the library: a board
+// that blocks gets a buffer taken and given back (so that it may go on), a
+// board that does not block gets back the stream buffer a stamp read took,
+// and nothing when none is held.
+std::vector<uint32_t> buffer_calls()
+{
+	std::vector<uint32_t> out;
+	for (const phxsim_call &c : calls())
+		if (strcmp(c.function, "Acquire") == 0 || strcmp(c.function, "StreamRead") == 0)
+			out.push_back(c.what);
+	return out;
+}
+
+TEST_F(Capture, ConfirmOnABoardThatBlocksFreesABuffer)
+{
+	grabber_phoenix *g = ready();
+	ASSERT_EQ(g->captureex(-1), 1);
+	ASSERT_EQ(phxsim_emit(1, 1, 1, 5000), 1);
+	phxsim_clear_calls();
+	g->on_confirm_frame(0);
+	EXPECT_EQ(buffer_calls(), (std::vector<uint32_t>{ (uint32_t)PHX_BUFFER_GET, (uint32_t)PHX_BUFFER_RELEASE }));
+}
+
+TEST_F(Capture, ConfirmWithoutBlockingGivesBackOnlyAHeldStreamBuffer)
+{
+	// FireBird: no blocking, line stamps in stream buffer objects.
+	const std::string board =
+		boardtext(1, "Model=AS-FBD-1XCLD-2PE4%0A", 0x480, 0x020B00, 0x070600, 0x020B00, "1xCLD: Dual Base")
+			.channel(1, "frame.period -1\n")
+			.text;
+	grabber_phoenix *g = ready(board);
+	std::vector<std::vector<uint8_t>> entries(3, std::vector<uint8_t>(8, 0));
+	void *slots[3] = { entries[0].data(), entries[1].data(), entries[2].data() };
+	ASSERT_EQ(g->attach_footerbuffer(slots, 3, 2, 8), 1);
+	ASSERT_EQ(g->captureex(-1), 1);
+	ASSERT_EQ(phxsim_emit(1, 1, 2, 5000), 1);
+	phxsim_clear_calls();
+	g->on_confirm_frame(0);
+	EXPECT_EQ(buffer_calls(), std::vector<uint32_t>{});
+	g->on_confirm_timestamp(0);
+	g->on_confirm_frame(0);
+	EXPECT_EQ(buffer_calls(),
+		  (std::vector<uint32_t>{ (uint32_t)PHX_BUFFER_OBJECT_GET, (uint32_t)PHX_BUFFER_RELEASE }));
+	phxsim_clear_calls();
+	g->on_confirm_frame(1);
+	EXPECT_EQ(buffer_calls(), std::vector<uint32_t>{});
+}
+
 TEST_F(Capture, StartAndTriggerFailuresAreReported)
 {
 	grabber_phoenix *g = ready();
