@@ -730,7 +730,8 @@ etStat PHX_ParameterSet(tHandle th, etParam param, void *value)
 etStat PHX_Acquire(tHandle th, etAcq operation, void *argument)
 {
 	state &s = sim();
-	std::unique_lock<std::mutex> l(s.lock);
+	std::unique_lock<std::mutex> l(s.lock, std::defer_lock);
+	lock_spinning(l);
 	if (!valid(s, th))
 		return PHX_ERROR_BAD_HANDLE;
 	handle *h = static_cast<handle *>(th);
@@ -741,7 +742,8 @@ etStat PHX_Acquire(tHandle th, etAcq operation, void *argument)
 etStat PHX_StreamRead(tHandle th, etAcq operation, void *buffer)
 {
 	state &s = sim();
-	std::unique_lock<std::mutex> l(s.lock);
+	std::unique_lock<std::mutex> l(s.lock, std::defer_lock);
+	lock_spinning(l);
 	if (!valid(s, th))
 		return PHX_ERROR_BAD_HANDLE;
 	handle *h = static_cast<handle *>(th);
@@ -752,7 +754,8 @@ etStat PHX_StreamRead(tHandle th, etAcq operation, void *buffer)
 etStat PHX_BufferParameterGet(tHandle th, tHandle buffer, etBufferParam param, void *value)
 {
 	state &s = sim();
-	std::lock_guard<std::mutex> g(s.lock);
+	std::unique_lock<std::mutex> l(s.lock, std::defer_lock);
+	lock_spinning(l);
 	if (!valid(s, th))
 		return PHX_ERROR_BAD_HANDLE;
 	handle *h = static_cast<handle *>(th);

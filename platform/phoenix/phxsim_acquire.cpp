@@ -85,7 +85,7 @@ void deliver(std::unique_lock<std::mutex> &l, channel &c, uint32_t bits, bool un
 	tHandle h = c.owner;
 	l.unlock();
 	f(h, bits, context);
-	l.lock();
+	lock_spinning(l);
 }
 
 // A camera that exposes on the board's pulse, which the software gives.
@@ -163,7 +163,7 @@ bool one_frame(std::unique_lock<std::mutex> &l, channel &c)
 		grabsim_fill(static_cast<uint8_t *>(address), rowbytes * rows, n);
 		PHXSIM_DMA_END();
 	}
-	l.lock();
+	lock_spinning(l);
 	c.filling = false;
 	c.done.notify_all();
 	if (!same())

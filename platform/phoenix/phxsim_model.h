@@ -202,6 +202,23 @@ struct state {
 
 state &sim();
 
+// Takes the set's lock. The event thread and the application's buffer calls
+// each hold it for well under a microsecond at a time, once or more a frame:
+// a caller that finds it taken tries again for a moment, as a driver's
+// spinlock would, before it sleeps, so that handing it over does not go
+// through the kernel every frame.
+inline void lock_spinning(std::unique_lock<std::mutex> &l)
+{
+	for (int i = 0; i < 200; i++) {
+		if (l.try_lock())
+			return;
+#if defined(__x86_64__) || defined(__i386__)
+		__builtin_ia32_pause();
+#endif
+	}
+	l.lock();
+}
+
 // Everything below runs with sim().lock held unless said.
 channel *find_channel(state &s, int board, int position);
 board *find_board(state &s, int board);
