@@ -62,6 +62,25 @@ protected:
 		return g;
 	}
 
+	// A FireBird board: no blocking, line stamps in stream buffer objects.
+	static std::string firebird(const std::string &channel = "frame.period -1\n")
+	{
+		return boardtext(1, "Model=AS-FBD-1XCLD-2PE4%0A", 0x480, 0x020B00, 0x070600, 0x020B00, "1xCLD: Dual Base")
+			.channel(1, channel)
+			.text;
+	}
+
+	// The FireBird board ready to capture, with stamp slots for its three
+	// frames (the grabber keeps the table of slots, not a copy).
+	grabber_phoenix *ready_stamping()
+	{
+		grabber_phoenix *g = ready(firebird());
+		for (int i = 0; i < 3; i++)
+			stampslots[i] = stampbytes[i].data();
+		EXPECT_EQ(g->attach_footerbuffer(stampslots, 3, 2, 8), 1);
+		return g;
+	}
+
 	void TearDown() override
 	{
 		if (grabber_phoenix *g = grabber(0)) {
@@ -74,6 +93,8 @@ protected:
 	}
 
 	callbacks cb;
+	std::vector<std::vector<uint8_t>> stampbytes = std::vector<std::vector<uint8_t>>(3, std::vector<uint8_t>(8, 0));
+	void *stampslots[3] = {};
 };
 
 TEST_F(Capture, BuffersGoToTheLibraryAsIndexedPairs)
@@ -226,11 +247,7 @@ TEST_F(Capture, MissingFrameAbortRestartsOnOneBuffer)
 // at its frame's first line.
 TEST_F(Capture, BundleStampsFillTheirSlots)
 {
-	const std::string board =
-		boardtext(1, "Model=AS-FBD-1XCLD-2PE4%0A", 0x480, 0x020B00, 0x070600, 0x020B00, "1xCLD: Dual Base")
-			.channel(1, "frame.period -1\nstamp.line 1000000\n")
-			.text;
-	ASSERT_EQ(start(board), 1);
+	ASSERT_EQ(start(firebird("frame.period -1\nstamp.line 1000000\n")), 1);
 	grabber_phoenix *g = grabber(0);
 	ASSERT_EQ(g->open(), 1);
 	ASSERT_EQ(g->is_support_timestamp(), 1);
@@ -281,11 +298,7 @@ TEST_F(Capture, BundleStampsFillTheirSlots)
 // every frame of the second at its first line.
 TEST_F(Capture, BundleStampsFollowTheRowsOfANewGeometry)
 {
-	const std::string board =
-		boardtext(1, "Model=AS-FBD-1XCLD-2PE4%0A", 0x480, 0x020B00, 0x070600, 0x020B00, "1xCLD: Dual Base")
-			.channel(1, "frame.period -1\nstamp.line 1000000\n")
-			.text;
-	ASSERT_EQ(start(board), 1);
+	ASSERT_EQ(start(firebird("frame.period -1\nstamp.line 1000000\n")), 1);
 	grabber_phoenix *g = grabber(0);
 	ASSERT_EQ(g->open(), 1);
 	ASSERT_EQ(g->is_support_timestamp(), 1);
@@ -426,14 +439,7 @@ TEST_F(Capture, OverflowAndLinkErrorsRestartTheChannel)
 // touched by one of them at a time.
 TEST_F(Capture, GivingBackRacesTakingBuffers)
 {
-	const std::string board =
-		boardtext(1, "Model=AS-FBD-1XCLD-2PE4%0A", 0x480, 0x020B00, 0x070600, 0x020B00, "1xCLD: Dual Base")
-			.channel(1, "frame.period -1\n")
-			.text;
-	grabber_phoenix *g = ready(board);
-	std::vector<std::vector<uint8_t>> entries(3, std::vector<uint8_t>(8, 0));
-	void *slots[3] = { entries[0].data(), entries[1].data(), entries[2].data() };
-	ASSERT_EQ(g->attach_footerbuffer(slots, 3, 2, 8), 1);
+	grabber_phoenix *g = ready_stamping();
 	ASSERT_EQ(g->captureex(-1), 1);
 	g->suspend_capture(0);
 	std::atomic<bool> done{ false };
@@ -477,15 +483,7 @@ TEST_F(Capture, ConfirmOnABoardThatBlocksFreesABuffer)
 
 TEST_F(Capture, ConfirmWithoutBlockingGivesBackOnlyAHeldStreamBuffer)
 {
-	// FireBird: no blocking, line stamps in stream buffer objects.
-	const std::string board =
-		boardtext(1, "Model=AS-FBD-1XCLD-2PE4%0A", 0x480, 0x020B00, 0x070600, 0x020B00, "1xCLD: Dual Base")
-			.channel(1, "frame.period -1\n")
-			.text;
-	grabber_phoenix *g = ready(board);
-	std::vector<std::vector<uint8_t>> entries(3, std::vector<uint8_t>(8, 0));
-	void *slots[3] = { entries[0].data(), entries[1].data(), entries[2].data() };
-	ASSERT_EQ(g->attach_footerbuffer(slots, 3, 2, 8), 1);
+	grabber_phoenix *g = ready_stamping();
 	ASSERT_EQ(g->captureex(-1), 1);
 	ASSERT_EQ(phxsim_emit(1, 1, 2, 5000), 1);
 	phxsim_clear_calls();
