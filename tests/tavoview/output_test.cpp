@@ -141,4 +141,60 @@ TEST(tavooutput, trigger_bits_of_the_old_interface)
 	}
 }
 
+// The trigger kinds of the old interface by model: each kind is offered
+// when any trigger-mode slot that can make it is filled: PIV by its edge or
+// pulse slot, external TDI by the TDI edge, TDI pulse or second-TDI pulse
+// slot, internal TDI by any of the three TDI internal slots or the second
+// TDI's internal slot. The words leave out the binning bits.
+TEST(tavooutput, trigger_kinds_of_the_old_interface_by_model)
+{
+	struct row {
+		const char *model, *version;
+		bool tdioption;					// the option text "T" (TDI)
+		std::function<void(TAVO_COMMAND &)> change;	// after the model setup
+		uint32_t word;
+	} rows[] = {
+		// TDI pulse and internal, line slots: no area trigger at all.
+		{ "K50289-504", "1.00", false, nullptr, 0x10C000 },
+		{ "K50289-C01", "1.00", false, nullptr, 0x10C000 },
+		// Edge, level, start and synchronous readout.
+		{ "K30910-22C", "2.99", false, nullptr, 0x940300 },
+		// PIV by its edge slot, then by its pulse slot beside a pulse trigger.
+		{ "K7629-124A-06R212", "1.09", false, nullptr, 0x102300 },
+		{ "K7629-201-07W220", "1.09", false, nullptr, 0x902300 },
+		// The PIV and TDI options of the ER line.
+		{ "K4199-95-12ERPT", "1.00", false, nullptr, 0x106300 },
+		// TDI edge and the second TDI internal slot.
+		{ "K5006-51", "1.00", false, nullptr, 0x10C300 },
+		// With its TDI option: the TDI pulse and the third TDI internal slot.
+		{ "K1898-01", "1.00", true, nullptr, 0x10C300 },
+		// Both TDIs; the second one's pulse and internal slots alone still
+		// make both kinds.
+		{ "K1369-51", "1.00", false, nullptr, 0x10C300 },
+		{ "K1369-51", "1.00", false,
+		  [](TAVO_COMMAND &t) { t.synccmd_tdipulse = t.synccmd_tdiinternal = nullptr; }, 0x10C300 },
+		{ "K1369-51", "1.00", false,
+		  [](TAVO_COMMAND &t) { t.synccmd_tdipulse = t.synccmd_tdi2pulse = nullptr; }, 0x108300 },
+		{ "K1369-51", "1.00", false,
+		  [](TAVO_COMMAND &t) { t.synccmd_tdiinternal = t.synccmd_tdi2internal = nullptr; }, 0x104300 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(std::string(r.model) + " row " + std::to_string(&r - rows));
+		camera c("K30910-22C");
+		std::unique_ptr<viewtavo> view = c.make(r.model, r.version, 0, [&r](viewtavo &v) {
+			if (!r.tdioption)
+				return;
+			TAVO_COMMAND &t = v.get_tavocmd();
+			t.CAI_O.add_support(COMMAND_SUPPORT_READABLE);
+			t.CAI_O.set_text("T");
+		});
+		ASSERT_TRUE(view != nullptr);
+		if (r.change)
+			r.change(view->get_tavocmd());
+		view->update_capabilities();
+		EXPECT_EQ((uint32_t)view->getvalue_capability_functions() & ~0x300003Fu, r.word)
+			<< std::hex << view->getvalue_capability_functions();
+	}
+}
+
 } // namespace

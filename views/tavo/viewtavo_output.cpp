@@ -273,22 +273,32 @@ uint32_t viewtavo::trigger_functions()
 	 * while it reads single lines. */
 	if (t.triggerscheme == 8 && bv == 1)
 		return 0;
-	/* External edge, level, start and synchronous readout, as the old
-	 * interface's trigger bits name them. */
+	/* The old interface's trigger kinds: a kind is offered when any of
+	 * the trigger-mode slots that can make it is filled (PIV by its edge
+	 * or its pulse slot, external TDI by the TDI edge or pulse slot or
+	 * the second TDI's pulse slot, internal TDI by any of the three TDI
+	 * internal slots or the second TDI's internal slot). */
+	using slot = const SYNCCMD *TAVO_COMMAND::*;
 	static const struct {
-		const SYNCCMD *TAVO_COMMAND::*slot;
 		uint32_t bit;
+		slot slots[4];
 	} kinds[] = {
-		{ &TAVO_COMMAND::synccmd_extedge, 0x100 },
-		{ &TAVO_COMMAND::synccmd_extlevel, 0x200 },
-		{ &TAVO_COMMAND::synccmd_extstart, 0x40000 },
-		{ &TAVO_COMMAND::synccmd_extpulse, 0x800000 },
-		{ nullptr, 0 },
+		{ 0x100, { &TAVO_COMMAND::synccmd_extedge } },
+		{ 0x200, { &TAVO_COMMAND::synccmd_extlevel } },
+		{ 0x2000, { &TAVO_COMMAND::synccmd_extpivedge, &TAVO_COMMAND::synccmd_extpivpulse } },
+		{ 0x4000,
+		  { &TAVO_COMMAND::synccmd_tdiedge, &TAVO_COMMAND::synccmd_tdipulse, &TAVO_COMMAND::synccmd_tdi2pulse } },
+		{ 0x8000, { &TAVO_COMMAND::synccmd_tdiinternal, &TAVO_COMMAND::synccmd_tdiinternal2,
+			    &TAVO_COMMAND::synccmd_tdiinternal3, &TAVO_COMMAND::synccmd_tdi2internal } },
+		{ 0x40000, { &TAVO_COMMAND::synccmd_extstart } },
+		{ 0x800000, { &TAVO_COMMAND::synccmd_extpulse } },
+		{ 0, {} },
 	};
 	uint32_t bits = 0;
-	for (int i = 0; kinds[i].slot != nullptr; i++)
-		if (t.*(kinds[i].slot) != nullptr)
-			bits |= kinds[i].bit;
+	for (int i = 0; kinds[i].bit != 0; i++)
+		for (slot s : kinds[i].slots)
+			if (s != nullptr && t.*s != nullptr)
+				bits |= kinds[i].bit;
 	const bool bylevel = regparam != nullptr && regparam->enable_softwaretrigger_by_level && t.is_cyclic_trigger();
 	if (bylevel || t.synccmd_softstart != nullptr)
 		bits |= 0x1000;
