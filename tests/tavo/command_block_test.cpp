@@ -91,6 +91,70 @@ TEST(command_block, multi_value_rules)
 	EXPECT_EQ(-1, sdh.get_value(4));
 }
 
+// A reply of several values whose field is no number, or a number beyond
+// the int range, is refused as a whole: the command keeps every value it
+// held. A field the reply leaves out keeps its value as before.
+TEST(command_block, several_values_that_do_not_fit_are_refused)
+{
+	cmd_rgblong mst(0x4, "MST");
+	cmd_long2 oph(0x2, "OPH");
+	cmd_long4 unq(0x400, "UNQ 50");
+	unq.set_parametertype("%s,%d,%d,%d,%d%s", 1);
+	cmd_long5 ecp2(0x40000, "ECP2");
+	cmd_SDHV sdv(0x30404, "SDV");
+	cmd_long_real ecp(0x40000, "ECP");
+	struct row {
+		command *cmd;
+		const char *held;	// the reply the command read first
+		const char *reply;
+		const char *after;	// its reply text afterwards; null: refused, as held
+	} rows[] = {
+		{ &mst, "MST 1,20,3", "MST 99999999999,20,3", nullptr },
+		{ &mst, "MST 1,20,3", "MST 1,20,2147483648", nullptr },
+		{ &mst, "MST 1,20,3", "MST -99999999999,20,3", nullptr },
+		{ &mst, "MST 1,20,3", "MST 1,x,3", nullptr },
+		{ &mst, "MST 1,20,3", "MST 1,-,3", nullptr },
+		{ &mst, "MST 1,20,3", "MST 7,8", "MST 7,8,3" },
+		{ &oph, "OPH 20,5", "OPH 99999999999,5", nullptr },
+		{ &oph, "OPH 20,5", "OPH 20,99999999999", nullptr },
+		{ &oph, "OPH 20,5", "OPH -2147483649,5", nullptr },
+		{ &oph, "OPH 20,5", "OPH 20,-99999999999", nullptr },
+		{ &oph, "OPH 20,5", "OPH x,5", nullptr },
+		{ &oph, "OPH 20,5", "OPH 20,x", nullptr },
+		{ &oph, "OPH 20,5", "OPH ,5", nullptr },
+		// The first value is read from its first 31 characters.
+		{ &oph, "OPH 20,5", "OPH 1234567890123456789012345678901234567890,5", nullptr },
+		{ &oph, "OPH 20,5", "OPH 2147483647,-2147483648", "OPH 2147483647,-2147483648" },
+		{ &oph, "OPH 20,5", "OPH 21", "OPH 21,5" },
+		{ &unq, "UNQ 50,0,0,64,64", "UNQ 50,0,0,64,99999999999", nullptr },
+		{ &unq, "UNQ 50,0,0,64,64", "UNQ 50,99999999999,0,64,64", nullptr },
+		{ &unq, "UNQ 50,0,0,64,64", "UNQ 50,0,-,64,64", nullptr },
+		{ &ecp2, "ECP2 10,3,2,50,4", "ECP2 10,3,2,50,99999999999", nullptr },
+		{ &ecp2, "ECP2 10,3,2,50,4", "ECP2 -99999999999,3,2,50,4", nullptr },
+		{ &ecp2, "ECP2 10,3,2,50,4", "ECP2 10,3,,50,4", nullptr },
+		{ &sdv, "SDV 0,0,100", "SDV 0,0,99999999999", nullptr },
+		{ &sdv, "SDV 0,0,100", "SDV 0,0,100,99999999999", nullptr },
+		{ &sdv, "SDV 0,0,100", "SDV -99999999999,0,100", nullptr },
+		{ &sdv, "SDV 0,0,100", "SDV 0,abc,100", nullptr },
+		{ &sdv, "SDV 0,0,100", "SDV 4,8,200", "SDV 4,8,200,200" },
+		{ &ecp, "ECP 100,0.45", "ECP 99999999999,0.5", nullptr },
+		{ &ecp, "ECP 100,0.45", "ECP -99999999999,0.5", nullptr },
+		{ &ecp, "ECP 100,0.45", "ECP x,0.5", nullptr },
+		{ &ecp, "ECP 100,0.45", "ECP 100,1e999", nullptr },
+		{ &ecp, "ECP 100,0.45", "ECP 100,abc", nullptr },
+		{ &ecp, "ECP 100,0.45", "ECP 7", "ECP 7,0.450000" },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.reply);
+		ASSERT_EQ(1, r.cmd->interpret_response(r.held, -1));
+		char before[64], after[64];
+		ASSERT_EQ(1, r.cmd->get_reply_text(before, sizeof before));
+		EXPECT_EQ(r.after != nullptr ? 1 : ZELOERR_WRONGHANDSHAKE, r.cmd->interpret_response(r.reply, -1));
+		ASSERT_EQ(1, r.cmd->get_reply_text(after, sizeof after));
+		EXPECT_STREQ(r.after != nullptr ? r.after : before, after);
+	}
+}
+
 TEST(command_block, subarray_reset_form)
 {
 	struct sar_case

@@ -6,6 +6,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <string.h>
 
 #include <cmath>
@@ -186,13 +187,18 @@ TEST(command_value, integer_value_and_list_replies)
 }
 
 // Numbers of a reply that do not fit (an int beyond its range, a real that
-// overflows) are refused and the old value kept.
+// overflows) are refused and the old value kept; the per-channel integer
+// reads its reply as the plain one.
 TEST(command_value, numbers_that_do_not_fit_are_refused)
 {
 	cmd_long abc(0x4, "ABC");
 	ASSERT_EQ(1, abc.interpret_response("ABC 8", -1));
 	cmd_real tmp(0x80, "TMP");
 	ASSERT_EQ(1, tmp.interpret_response("TMP 2.5", -1));
+	cmd_long_ch ceg(0x100, "CEG", "/");
+	ceg.set_channel_count(2);
+	ceg.set_target_channel(1);
+	ASSERT_EQ(1, ceg.interpret_response("CEG/1 8", -1));
 	const struct {
 		command *cmd;
 		const char *reply;
@@ -201,17 +207,51 @@ TEST(command_value, numbers_that_do_not_fit_are_refused)
 		{ &abc, "ABC -2147483649" },
 		{ &tmp, "TMP 1e999" },
 		{ &tmp, "TMP -1e999" },
+		{ &ceg, "CEG/1 99999999999" },
+		{ &ceg, "CEG 2147483648/1" },
+		{ &ceg, "CEG/1 -2147483649" },
 	};
 	for (const auto &c : cases)
 		EXPECT_EQ(ZELOERR_WRONGHANDSHAKE, c.cmd->interpret_response(c.reply, -1)) << c.reply;
 	EXPECT_EQ(8, abc.get_cameravalue());
 	EXPECT_DOUBLE_EQ(2.5, tmp.get_value());
+	EXPECT_EQ(8, ceg.get_cameravalue());
 	EXPECT_EQ(1, abc.interpret_response("ABC 2147483647", -1));
 	EXPECT_EQ(2147483647, abc.get_cameravalue());
-	// A range whose bound does not fit is no range.
-	const char *cursor = "ABC 0,99999999999";
-	abc.set_rangeform(1);
-	EXPECT_EQ(ZELOERR_WRONGHANDSHAKE, abc.interpret_queryrange_response(cursor));
+	EXPECT_EQ(1, ceg.interpret_response("CEG/1 -2147483648", -1));
+	EXPECT_EQ(INT_MIN, ceg.get_cameravalue());
+
+	// A range whose bound does not fit is no range, in every form: the
+	// command keeps the range it had.
+	abc.support_range(0, 100, 2, 4);
+	tmp.support_range(0, 10, 0.5);
+	const struct {
+		command *cmd;
+		int form;
+		const char *reply;
+	} ranges[] = {
+		{ &abc, 1, "ABC 0,99999999999" },
+		{ &abc, 1, "%ABC 99999999999" },	// one value
+		{ &abc, 3, "ABC 0,99999999999,1,0" },
+		{ &abc, 3, "ABC -99999999999,100,,50" },
+		{ &tmp, 3, "TMP 0,1e999,0.5,1" },
+	};
+	for (const auto &r : ranges) {
+		r.cmd->set_rangeform(r.form);
+		const char *cursor = r.reply;
+		EXPECT_EQ(ZELOERR_WRONGHANDSHAKE, r.cmd->interpret_queryrange_response(cursor)) << r.reply;
+	}
+	int32_t min = 0, max = 0, step = 0;
+	ASSERT_EQ(1, abc.get_support_range(min, max, step));
+	EXPECT_EQ(0, min);
+	EXPECT_EQ(100, max);
+	EXPECT_EQ(2, step);
+	EXPECT_EQ(4, abc.get_valuedefault());
+	double lo = 0, hi = 0, grid = 0;
+	tmp.get_support_range(lo, hi, grid);
+	EXPECT_DOUBLE_EQ(0, lo);
+	EXPECT_DOUBLE_EQ(10, hi);
+	EXPECT_DOUBLE_EQ(0.5, grid);
 }
 
 TEST(command_value, submit_rule)

@@ -893,6 +893,52 @@ TEST(tavosystem, conversion_factor_from_ecp_or_through_the_lookup_table)
 	}
 }
 
+// Replies of several values through the view's query: a field beyond the
+// int range or without a number makes the view refuse the reply as an
+// unexpected handshake, and the command keeps every value it held.
+TEST(tavosystem, several_value_replies_that_do_not_fit_are_refused)
+{
+	struct row {
+		const char *mnemonic;
+		std::function<command *(TAVO_COMMAND &)> cmd;
+		const char *held, *reply;
+	} rows[] = {
+		{ "OPH", [](TAVO_COMMAND &t) { return &t.OPH; }, "20,5", "99999999999,5" },
+		{ "OPH", [](TAVO_COMMAND &t) { return &t.OPH; }, "20,5", "20,99999999999" },
+		{ "OPH", [](TAVO_COMMAND &t) { return &t.OPH; }, "20,5", "-99999999999,5" },
+		{ "OPH", [](TAVO_COMMAND &t) { return &t.OPH; }, "20,5", "20,-" },
+		{ "OPH", [](TAVO_COMMAND &t) { return &t.OPH; }, "20,5", "x,5" },
+		{ "MST", [](TAVO_COMMAND &t) { return &t.MST; }, "100,50,100", "100,99999999999,100" },
+		{ "MST", [](TAVO_COMMAND &t) { return &t.MST; }, "100,50,100", "100,50,x" },
+		{ "MCG", [](TAVO_COMMAND &t) { return &t.MCG; }, "1,2,0", "99999999999,2,0" },
+		{ "UNQ 50", [](TAVO_COMMAND &t) { return &t.UNQ_50; }, "0,0,64,64", "0,0,64,99999999999" },
+		{ "UNQ 50", [](TAVO_COMMAND &t) { return &t.UNQ_50; }, "0,0,64,64", "0,,64,64" },
+		{ "SDV", [](TAVO_COMMAND &t) { return &t.SDV; }, "0,0,100", "0,0,99999999999" },
+		{ "SDV", [](TAVO_COMMAND &t) { return &t.SDV; }, "0,0,100", "0,0,100,-99999999999" },
+		{ "SDH", [](TAVO_COMMAND &t) { return &t.SDH; }, "0,0,128", "99999999999,0,128" },
+		{ "DXW", [](TAVO_COMMAND &t) { return &t.DXW; }, "0,4", "0,99999999999" },
+		{ "ECP", [](TAVO_COMMAND &t) { return &t.ECP; }, "100,0.45", "99999999999,0.5" },
+		{ "ECP2", [](TAVO_COMMAND &t) { return &t.ECP2; }, "10,3,2,50,4", "10,3,2,99999999999,4" },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(std::string(r.mnemonic) + " " + r.reply);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		c.view->set_inquire_interval(0);
+		command *cmd = r.cmd(c.t());
+		c.sim().set_value(r.mnemonic, r.held);
+		VIEWERR err = 1;
+		ASSERT_EQ(c.view->inquire_tavocmd(err, cmd), 1);
+		char before[64], after[64];
+		ASSERT_EQ(cmd->get_reply_text(before, sizeof before), 1);
+		c.sim().set_value(r.mnemonic, r.reply);
+		EXPECT_EQ(c.view->inquire_tavocmd(err, cmd), 0);
+		EXPECT_EQ(err, ZELOERR_WRONGHANDSHAKE);
+		ASSERT_EQ(cmd->get_reply_text(after, sizeof after), 1);
+		EXPECT_STREQ(after, before);
+	}
+}
+
 // The background and shading calibration: switches, offsets, the
 // sampling and storing commands, and the memory pages with their waits.
 TEST(tavocalib, subtract_offset_follows_the_depth)

@@ -244,7 +244,11 @@ int cmd_long_ch::interpret_response(const char *reply, int length)
 	const char *p = value_start(reply, n, true);
 	if (!p)
 		return ZELOERR_WRONGHANDSHAKE;
-	store_value(command_decimal(p));
+	// Read as a single integer reply: digits that do not fit are refused.
+	int32_t v = 0;
+	if (!read_value(p, v))
+		return ZELOERR_WRONGHANDSHAKE;
+	store_value(v);
 	return 1;
 }
 

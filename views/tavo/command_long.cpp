@@ -83,6 +83,42 @@ int32_t hex_value(const char *text)
 	return (int32_t)(uint32_t)v;
 }
 
+/* 1 when text starts (after blanks) with digits, "-" and digits included. */
+bool has_digits(const char *text)
+{
+	const char *p = passspc(text);
+	if (*p == '-')
+		p++;
+	return *p >= '0' && *p <= '9';
+}
+
+/*
+ * The omitted-field reader of the range replies (omitted_csv2long) with
+ * the reply rule for numbers: a field whose digits do not fit an int is no
+ * range at all (-1), rather than its nearest int.
+ */
+int range_fields(const char *text, int *out, int n)
+{
+	const char *p = text;
+	int i = 0;
+	for (; i < n; i++) {
+		p = passspc(p);
+		if (!*p)
+			break;
+		if (*p == ',') {
+			p++;
+			continue;
+		}
+		int v = 0;
+		if (!reply_atoi(p, v))
+			return has_digits(p) ? -1 : i;
+		out[i] = v;
+		if (*p == ',')
+			p++;
+	}
+	return i;
+}
+
 } // namespace
 
 cmd_long::cmd_long(uint32_t attribute, const char *mnemonic, const char *suffix)
@@ -117,10 +153,7 @@ int cmd_long::read_value(const char *text, int32_t &value) const
 	if (!reply_atoi(p, v)) {
 		// Digits that do not fit an int are no value; a text without
 		// digits reads as 0.
-		p = passspc(text);
-		if (*p == '-')
-			p++;
-		if (*p >= '0' && *p <= '9')
+		if (has_digits(text))
 			return 0;
 		v = 0;
 	}
@@ -162,7 +195,7 @@ int cmd_long::interpret_queryrange_response(const char *&cursor)
 	if (r != 1)
 		return r;
 	int v[4] = {m_min, m_max, m_step, m_valuedefault};
-	int count = omitted_csv2long(cursor, v, 4);
+	int count = range_fields(cursor, v, 4);
 	if (count <= 0)
 		return ZELOERR_WRONGHANDSHAKE;
 	if (count == 1) {

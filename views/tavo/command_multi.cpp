@@ -8,6 +8,8 @@
 #include <stdarg.h>
 #include <string.h>
 
+#include <string>
+
 #include "commandtext.h"
 #include "misctext.h"
 #include "zeloapi4.h"
@@ -21,8 +23,33 @@ const char *next_field(const char *p)
 	return p ? p + 1 : nullptr;
 }
 
+/*
+ * The value part of a reply, from p to the reply's end (n characters from
+ * reply), as a text of its own: the fields are read within the reply.
+ */
+std::string value_text(const char *reply, int n, const char *p)
+{
+	return std::string(p, (size_t)(reply + n - p));
+}
+
+/*
+ * The integer of one field: blanks, an optional "-" and digits. A field
+ * without a number, or whose digits do not fit an int, is no value: 0, and
+ * v stays as it was. Each multi-value reply reads its fields into a copy
+ * of its values first, so that one bad field refuses the whole reply and
+ * the command keeps what it held.
+ */
+int read_field(const char *p, int32_t &v)
+{
+	int x = 0;
+	if (!reply_atoi(p, x))
+		return 0;
+	v = x;
+	return 1;
+}
+
 /* The integer written before the first "," (at most 31 characters of it). */
-int32_t first_field(const char *p)
+int read_first_field(const char *p, int32_t &v)
 {
 	char text[32];
 	int k = 0;
@@ -31,7 +58,21 @@ int32_t first_field(const char *p)
 		++k;
 	}
 	text[k] = 0;
-	return command_decimal(text);
+	return read_field(text, v);
+}
+
+/*
+ * Up to count fields, the first at p and each further one behind the next
+ * ","; fields the reply does not carry keep their values. 0 when a field
+ * that is there holds no value.
+ */
+int read_fields(const char *p, int32_t *v, int count)
+{
+	for (int i = 0; i < count && p; ++i, p = next_field(p)) {
+		if (!read_field(p, v[i]))
+			return 0;
+	}
+	return 1;
 }
 
 int max2(int a, int b)
@@ -66,10 +107,23 @@ int cmd_rgblong::interpret_response(const char *reply, int length)
 	const char *p = value_start(reply, n, false);
 	if (!p)
 		return ZELOERR_WRONGHANDSHAKE;
-	int values[3] = {0, 0, 0};
-	int count = csv2long(p, values, 3);
-	for (int i = 0; i < count; ++i)
-		m_values[i] = values[i];
+	// Up to three numbers apart by "," or blanks; those missing stay.
+	const std::string text = value_text(reply, n, p);
+	int32_t values[3] = {m_values[0], m_values[1], m_values[2]};
+	const char *q = text.c_str();
+	for (int i = 0; i < 3; ++i) {
+		q = passspc(q);
+		if (!*q)
+			break;
+		int v = 0;
+		if (!reply_atoi(q, v))
+			return ZELOERR_WRONGHANDSHAKE;
+		values[i] = v;
+		q = passspc(q);
+		if (*q == ',')
+			++q;
+	}
+	set_value(values[0], values[1], values[2]);
 	return 1;
 }
 
@@ -178,10 +232,13 @@ int cmd_long2::interpret_response(const char *reply, int length)
 	const char *p = value_start(reply, n, true);
 	if (!p)
 		return ZELOERR_WRONGHANDSHAKE;
-	m_blocks[0].cameravalue = first_field(p);
-	const char *second = next_field(p);
-	if (second)
-		m_blocks[1].cameravalue = command_decimal(second);
+	const std::string text = value_text(reply, n, p);
+	int32_t a = 0, b = m_blocks[1].cameravalue;
+	const char *second = next_field(text.c_str());
+	if (!read_first_field(text.c_str(), a) || (second && !read_field(second, b)))
+		return ZELOERR_WRONGHANDSHAKE;
+	m_blocks[0].cameravalue = a;
+	m_blocks[1].cameravalue = b;
 	return 1;
 }
 
@@ -380,8 +437,12 @@ int cmd_long4::interpret_response(const char *reply, int length)
 	const char *p = value_start(reply, n, false);
 	if (!p)
 		return ZELOERR_WRONGHANDSHAKE;
-	for (int i = 0; i < 4 && p; ++i, p = next_field(p))
-		m_blocks[i].cameravalue = command_decimal(p);
+	const std::string text = value_text(reply, n, p);
+	int32_t v[4];
+	get_cameravalue(v[0], v[1], v[2], v[3]);
+	if (!read_fields(text.c_str(), v, 4))
+		return ZELOERR_WRONGHANDSHAKE;
+	set_value(v[0], v[1], v[2], v[3]);
 	return 1;
 }
 
@@ -533,8 +594,12 @@ int cmd_long5::interpret_response(const char *reply, int length)
 	const char *p = value_start(reply, n, false);
 	if (!p)
 		return ZELOERR_WRONGHANDSHAKE;
-	for (int i = 0; i < 5 && p; ++i, p = next_field(p))
-		m_blocks[i].cameravalue = command_decimal(p);
+	const std::string text = value_text(reply, n, p);
+	int32_t v[5];
+	get_value(v[0], v[1], v[2], v[3], v[4]);
+	if (!read_fields(text.c_str(), v, 5))
+		return ZELOERR_WRONGHANDSHAKE;
+	set_value(v[0], v[1], v[2], v[3], v[4]);
 	return 1;
 }
 
@@ -651,14 +716,19 @@ int cmd_SDHV::interpret_response(const char *reply, int length)
 	const char *p = value_start(reply, n, false);
 	if (!p)
 		return ZELOERR_WRONGHANDSHAKE;
-	m_blocks[0].cameravalue = command_decimal(p);
-	if ((p = next_field(p)) != nullptr)
-		m_blocks[1].cameravalue = command_decimal(p);
-	if (p && (p = next_field(p)) != nullptr)
-		m_blocks[2].cameravalue = command_decimal(p);
+	const std::string text = value_text(reply, n, p);
+	int32_t v[4];
+	get_cameravalue(v[0], v[1], v[2], v[3]);
 	// Three values: both sizes are the third.
-	const char *fourth = p ? next_field(p) : nullptr;
-	m_blocks[3].cameravalue = fourth ? command_decimal(fourth) : m_blocks[2].cameravalue;
+	const char *q = text.c_str();
+	for (int i = 0; i < 2 && q; ++i)
+		q = next_field(q);
+	const bool four = q != nullptr && next_field(q) != nullptr;
+	if (!read_fields(text.c_str(), v, 4))
+		return ZELOERR_WRONGHANDSHAKE;
+	if (!four)
+		v[3] = v[2];
+	set_value(v[0], v[1], v[2], v[3]);
 	return 1;
 }
 
@@ -800,11 +870,14 @@ int cmd_long_real::interpret_response(const char *reply, int length)
 	const char *p = value_start(reply, n, true);
 	if (!p)
 		return ZELOERR_WRONGHANDSHAKE;
-	m_cameravalue = first_field(p);
-	const char *second = next_field(p);
-	double x = 0;
-	if (second && reply_atof(second, x))
-		m_cameravalue_real = x;
+	const std::string text = value_text(reply, n, p);
+	int32_t v = 0;
+	double x = m_cameravalue_real;
+	const char *second = next_field(text.c_str());
+	if (!read_first_field(text.c_str(), v) || (second && !reply_atof(second, x)))
+		return ZELOERR_WRONGHANDSHAKE;
+	m_cameravalue = v;
+	m_cameravalue_real = x;
 	return 1;
 }
 

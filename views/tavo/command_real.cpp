@@ -86,6 +86,10 @@ int cmd_real::interpret_queryrange_response(const char *&cursor)
 		double v[4] = {m_min, m_max, m_step, m_valuedefault};
 		if (omitted_csv2double(cursor, v, 4) < 2)
 			return ZELOERR_WRONGHANDSHAKE;
+		// A bound that overflows is no range.
+		for (double x : v)
+			if (!isfinite(x))
+				return ZELOERR_WRONGHANDSHAKE;
 		m_min = v[0];
 		m_max = v[1];
 		m_step = v[2];

@@ -8,7 +8,6 @@
 #include <string.h>
 #include <strings.h>
 
-#include "misctext.h"
 #include "zeloapi4.h"
 
 commandtext::commandtext(char *buffer, int size) : m_buffer(buffer), m_size(size), m_length(0), m_ok(1)
@@ -98,15 +97,6 @@ const char *command_findnocase(const char *text, const char *what)
 			return p;
 	}
 	return nullptr;
-}
-
-int32_t command_decimal(const char *text)
-{
-	int v = 0;
-	const char *p = text;
-	if (!_atoi(p, v))
-		return 0;
-	return v;
 }
 
 int32_t command_sat32(int64_t v)

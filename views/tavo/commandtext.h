@@ -44,7 +44,5 @@ inline bool command_isblank(char c)
 int command_sameprefix(const char *text, const char *prefix, int n);
 /* The first occurrence of `what` in text, case-insensitive; null when none (or `what` is empty). */
 const char *command_findnocase(const char *text, const char *what);
-/* The decimal integer at text (blanks skipped, optional "-"); 0 when there is none. */
-int32_t command_decimal(const char *text);
 /* Saturates a wide integer into int32. */
 int32_t command_sat32(int64_t v);
