@@ -893,6 +893,76 @@ TEST(tavosystem, conversion_factor_from_ecp_or_through_the_lookup_table)
 	}
 }
 
+// A conversion factor reply the view cannot take leaves CONVERSION FACTOR
+// COEFF and OFFSET as the last good reply showed them: a number that does
+// not fit an int or a real, a field that is no number, and a factor the
+// properties cannot hold (an offset below zero where it has no sign, one
+// beyond the output's top, a coefficient beyond 255.99) were shown as the
+// nearest bound. Each row first shows ECP 100,0.45 (with ECP2 10,3,2,50,4
+// where it is readable), then the camera answers the row's texts.
+TEST(tavosystem, conversion_factor_replies_that_do_not_fit_leave_the_values_shown)
+{
+	struct row {
+		const char *name;
+		const char *ecp;	// "?ECP"'s answer
+		const char *ecp2;	// "?ECP2"'s answer, null: ECP2 not readable
+		int lut;		// INTENSITY LUT MODE, 0: not readable
+		bool shown;		// the answer is shown (else the first values stay)
+		double coeff, offset;
+	} rows[] = {
+		{ "offset too large", "99999999999,0.5", nullptr, 0, false, 0, 0 },
+		{ "offset too small", "-99999999999,0.5", nullptr, 0, false, 0, 0 },
+		{ "offset no number", "x,0.5", nullptr, 0, false, 0, 0 },
+		{ "coefficient overflows", "7,1e999", nullptr, 0, false, 0, 0 },
+		{ "coefficient no number", "7,abc", nullptr, 0, false, 0, 0 },
+		{ "negative offset without a sign", "-5,0.5", nullptr, 0, false, 0, 0 },
+		{ "offset beyond the output", "70000,0.5", nullptr, 0, false, 0, 0 },
+		{ "coefficient beyond its range", "100,300", nullptr, 0, false, 0, 0 },
+		{ "taken", "7,0.5", nullptr, 0, true, 0.5, 7 },
+		// With ECP2 the offset has a sign.
+		{ "negative offset with a sign", "-5,0.5", "10,3,2,50,4", 1, true, 0.5, -5 },
+		{ "lookup table field too large", "100,0.45", "10,3,2,50,99999999999", 2, false, 0, 0 },
+		{ "lookup table field no number", "100,0.45", "12,3,2,x,4", 2, false, 0, 0 },
+		{ "lookup table factor beyond its range", "100,0.45", "10,3000,2,50,4", 2, false, 0, 0 },
+		{ "lookup table taken", "100,0.45", "10,3,1,50,4", 2, true, 3, 10 - 12.5 / 3 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		c.sim().add_line("value ECP 100,0.45");
+		t.ECP.add_support(COMMAND_SUPPORT_READABLE);
+		if (r.ecp2 != nullptr) {
+			c.sim().add_line("value ECP2 10,3,2,50,4");
+			t.ECP2.add_support(COMMAND_SUPPORT_READABLE);
+		}
+		zelo_property *lut = c.view->get_work_property(ZELO_IDPROP_INTENSITYLUTMODE);
+		ASSERT_TRUE(lut != nullptr);
+		lut->set_attribute(0);
+		if (r.lut != 0)
+			c.prop(ZELO_IDPROP_INTENSITYLUTMODE, r.lut, { 1, 2, 3 });
+		zelo_property *coeff = c.view->get_work_property(ZELO_IDPROP_CONVERSIONFACTORCOEFF);
+		zelo_property *offset = c.view->get_work_property(ZELO_IDPROP_CONVERSIONFACTOROFFSET);
+		ASSERT_TRUE(coeff != nullptr && offset != nullptr);
+		t.ECP.add_support(COMMAND_SUPPORT_REQUERY);
+		t.ECP2.add_support(COMMAND_SUPPORT_REQUERY);
+		ASSERT_EQ(c.view->update_properties_system(t, 1, 1), 1);
+		const double coeff0 = coeff->get_value(0), offset0 = offset->get_value(0);
+		EXPECT_DOUBLE_EQ(coeff0, r.lut == 2 ? 1.5 : 0.45);
+		EXPECT_NEAR(offset0, r.lut == 2 ? 10 - 12.5 / 1.5 : 100, 1e-9);
+
+		c.sim().set_value("ECP", r.ecp);
+		if (r.ecp2 != nullptr)
+			c.sim().set_value("ECP2", r.ecp2);
+		t.ECP.add_support(COMMAND_SUPPORT_REQUERY);
+		t.ECP2.add_support(COMMAND_SUPPORT_REQUERY);
+		EXPECT_EQ(c.view->update_properties_system(t, 1, 1), 1);
+		EXPECT_DOUBLE_EQ(coeff->get_value(0), r.shown ? r.coeff : coeff0);
+		EXPECT_NEAR(offset->get_value(0), r.shown ? r.offset : offset0, 1e-9);
+	}
+}
+
 // Replies of several values through the view's query: a field beyond the
 // int range or without a number makes the view refuse the reply as an
 // unexpected handshake, and the command keeps every value it held.

@@ -1,7 +1,8 @@
 /*
  * Small reads and writes of the view's properties the TAVO groups share:
- * whether a property can be read or written, its value with a fallback, and
- * a value the camera reports shown to the user.
+ * whether a property can be read or written, its value with a fallback,
+ * whether it can hold a value, and a value the camera reports shown to the
+ * user.
  */
 #pragma once
 
@@ -23,6 +24,16 @@ inline int writable(const zelo_property *p)
 inline double value_or(const zelo_property *p, double fallback)
 {
 	return readable(p) ? p->get_value(0) : fallback;
+}
+
+/*
+ * 1 when the property holds v as it is: it has no range, or v lies within
+ * it. A camera value outside would read back as the nearer bound.
+ */
+inline int fits(const zelo_property *p, double v)
+{
+	return p == nullptr || !(p->get_attribute() & ZPROP_ATTR_HASRANGE) ||
+	       (p->get_valuemin() <= v && v <= p->get_valuemax());
 }
 
 /* A value the camera reports: forced where the user cannot write it. */

@@ -289,8 +289,12 @@ int viewtavo::update_properties_system(const TAVO_COMMAND &, int values, int cap
 			VIEWERR err = 1;
 			const double lut = value_or(work_property(ZELO_IDPROP_INTENSITYLUTMODE), 1);
 			if (lut == 1 || !t.ECP2.is_readable()) {
-				if ((queried & 1) || inquire_tavocmd(err, &t.ECP)) {
-					const int32_t shift = t.ECP.get_value_long();
+				/* A factor the properties cannot hold (an offset below
+				 * zero where it has no sign, one beyond the output's
+				 * top) is not shown: what they showed stays. */
+				const int asked = (queried & 1) || inquire_tavocmd(err, &t.ECP);
+				const int32_t shift = t.ECP.get_value_long();
+				if (asked && fits(offset, shift) && fits(coeff, t.ECP.get_value_real())) {
 					if (t.splitviewflags & HIGHCONTRAST_OPTION)
 						t.highcontrast_offset = shift;
 					const bool contrast = (t.splitviewflags & HIGHCONTRAST_OPTION) &&
@@ -300,14 +304,18 @@ int viewtavo::update_properties_system(const TAVO_COMMAND &, int values, int cap
 				}
 			} else if ((queried & 2) || inquire_tavocmd(err, &t.ECP2)) {
 				/* Through the lookup table the factor is a ratio and an
-				 * offset as a ratio; a zero divisor from the camera
-				 * leaves the values shown as they are. */
+				 * offset as a ratio; a zero divisor from the camera,
+				 * or a factor the properties cannot hold, leaves the
+				 * values shown as they are. */
 				const double num = t.ECP2.get_value(1), den = t.ECP2.get_value(2);
 				const double shiftnum = t.ECP2.get_value(3), shiftden = t.ECP2.get_value(4);
 				if (num != 0 && den != 0 && shiftden != 0) {
 					const double factor = num / den;
-					show(coeff, factor);
-					show(offset, t.ECP2.get_value(0) - (shiftnum / shiftden) / factor);
+					const double shift = t.ECP2.get_value(0) - (shiftnum / shiftden) / factor;
+					if (fits(coeff, factor) && fits(offset, shift)) {
+						show(coeff, factor);
+						show(offset, shift);
+					}
 				}
 			}
 		}
