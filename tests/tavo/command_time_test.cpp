@@ -128,6 +128,33 @@ TEST(command_time, time_command_texts)
 	EXPECT_DOUBLE_EQ(90, ch.get_value());
 }
 
+// A time that overflows (in any of its hour, minute and second fields) is
+// no time: the reply is refused and the command keeps its value, as a
+// plain real does; the per-channel time keeps its entries as well.
+TEST(command_time, times_that_overflow_are_refused)
+{
+	cmd_time aet(0x4, "AET");
+	ASSERT_EQ(1, aet.interpret_response("AET 10MS", -1));
+	cmd_time_ch otd(0x8, "OTD", "/P");
+	otd.set_channel_count(2);
+	otd.set_target_channel(1);
+	ASSERT_EQ(1, otd.interpret_response("OTD 20MS/P1", -1));
+	const struct {
+		command *cmd;
+		const char *reply;
+	} cases[] = {
+		{ &aet, "AET 1e999" },
+		{ &aet, "AET -1e999MS" },
+		{ &aet, "AET 1:1e999" },
+		{ &aet, "AET 1:2:1e999" },
+		{ &otd, "OTD 1e999/P1" },
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(ZELOERR_WRONGHANDSHAKE, c.cmd->interpret_response(c.reply, -1)) << c.reply;
+	EXPECT_DOUBLE_EQ(0.01, aet.get_value());
+	EXPECT_DOUBLE_EQ(0.02, otd.get_value());
+}
+
 TEST(command_time, keep_default_between_captures)
 {
 	cmd_time aet(0x4, "AET");

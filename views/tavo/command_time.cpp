@@ -182,11 +182,15 @@ int cmd_time::interpret_response(const char *reply, int length)
 	const char *p = value_start(reply, n, false);
 	if (!p)
 		return ZELOERR_WRONGHANDSHAKE;
+	// A time that overflows is no time: the old one stays.
+	const double v = text2time(p);
+	if (!isfinite(v))
+		return ZELOERR_WRONGHANDSHAKE;
 	if (m_defaultpending) {
 		m_kept = m_kept < 0 ? m_valuedefault : m_value;
 		m_defaultpending = 0;
 	}
-	m_value = text2time(p);
+	m_value = v;
 	return 1;
 }
 
@@ -303,7 +307,9 @@ int cmd_time_ch::interpret_response(const char *reply, int length)
 	const char *p = value_start(reply, n, false);
 	if (!p)
 		return ZELOERR_WRONGHANDSHAKE;
-	double v = text2time(p);
+	const double v = text2time(p);
+	if (!isfinite(v))
+		return ZELOERR_WRONGHANDSHAKE;
 	m_value = v;
 	store_entries(v);
 	return 1;
