@@ -431,9 +431,13 @@ int ZELOREC_v100::status(ZELOREC_STATUS *rec)
 	const int frames = frame_count();
 	const int sessions = m_fileheader != nullptr ? m_fileheader->sessions : 0;
 	const int total = m_fileheader != nullptr ? m_fileheader->totalframes : 0;
+	// A session whose end is written (a close that failed behind it) is in
+	// the file header's counts already: it is the last one finished.
+	const uint32_t header = m_hasheader ? get_itemstatus(ZEPIXITEM_SESSIONHEADER) : STATUS_NONE;
+	const bool counted = header == STATUS_SCHEDULED || header == STATUS_COMPLETE;
 	// Without a device and without frames of its own, the current session
 	// is the last one finished.
-	rec->currentsession_index = m_device.load() == nullptr && frames == 0 ? sessions - 1 : sessions;
+	rec->currentsession_index = counted || (m_device.load() == nullptr && frames == 0) ? sessions - 1 : sessions;
 	rec->maxframecount_per_session = m_framespersession.load();
 	rec->currentframe_index = frames - 1;
 	{
@@ -441,7 +445,7 @@ int ZELOREC_v100::status(ZELOREC_STATUS *rec)
 		rec->missingframe_count = m_missingcount;
 	}
 	rec->flags = m_writer->is_recording() ? 1 : 0;
-	rec->totalframecount = frames + total;
+	rec->totalframecount = (counted ? 0 : frames) + total;
 	return 1;
 }
 
@@ -520,16 +524,24 @@ int ZELOREC_v100::close()
 
 int ZELOREC_v100::end_session_and_file()
 {
+	// Every step can be taken again after a failure: a finished session is
+	// not written again, and the end block and the file's user data go
+	// behind the last session until the whole end is in the file, when the
+	// append position moves past them.
 	int r = write_session_item_on_end();
 	if (r < 0)
 		return r;
-	// The end block, then the file's user data behind it.
+	int64_t end;
+	{
+		std::lock_guard<std::mutex> lock(m_storelock);
+		end = m_append;
+	}
 	const int endbytes = m_sizeof.get(ZELOREC_SIZEOF::ENDBLOCK);
 	std::vector<uint8_t> zeros((size_t)endbytes, 0);
-	r = write_item(m_append, zeros.data(), endbytes);
+	r = write_uncounted(end, zeros.data(), endbytes);
 	if (r < 0)
 		return r;
-	const int64_t binoffset = m_append;
+	const int64_t binoffset = end + endbytes;
 	const int binbytes = m_filebincapacity > 0 ? m_filebinbytes : 0;
 	const int textbytes = m_filetextcapacity > 0 ? m_filetextbytes : 0;
 	const int64_t userbytes = m_sizeof.round((int64_t)binbytes + textbytes);
@@ -539,7 +551,7 @@ int ZELOREC_v100::end_session_and_file()
 			memcpy(user.data(), m_fileuser.data(), (size_t)binbytes);
 		if (textbytes > 0)
 			memcpy(user.data() + binbytes, m_fileuser.data() + m_filebincapacity, (size_t)textbytes);
-		r = write_item(m_append, user.data(), userbytes);
+		r = write_uncounted(binoffset, user.data(), userbytes);
 		if (r < 0)
 			return r;
 	}
@@ -551,9 +563,13 @@ int ZELOREC_v100::end_session_and_file()
 		m_fileheader->codepage = m_filecodepage;
 		std::vector<uint8_t> header((size_t)m_sizeof.get(ZELOREC_SIZEOF::FILEHEADER), 0);
 		memcpy(header.data(), m_fileheader, sizeof *m_fileheader);
-		r = write_item(0, header.data(), (int64_t)header.size());
+		r = write_uncounted(0, header.data(), (int64_t)header.size());
 		if (r < 0)
 			return r;
+	}
+	{
+		std::lock_guard<std::mutex> lock(m_storelock);
+		m_append = binoffset + userbytes;
 	}
 	m_hasheader = 0;
 	m_viewinfo.clear();
