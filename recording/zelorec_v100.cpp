@@ -23,9 +23,10 @@ ZELOREC_v100::ZELOREC_v100()
 	  m_sessionstart(0), m_hasheader(0), m_header(), m_views(0), m_version(ZEPIX_VERSION_PLAIN),
 	  m_framespersession(0), m_sessionbincapacity(0), m_sessiontextcapacity(0), m_sessionbinbytes(0),
 	  m_sessiontextbytes(0), m_sessioncodepage(0), m_framebincapacity(0), m_frametextcapacity(0), m_framecount(0),
-	  m_missingcount(0), m_lastblockbytes(0), m_imagebytes(0), m_recordparam(), m_hcsupported(0), m_hcenabled(0),
-	  m_hckernelsize(0), m_hckernelflags(0), m_hcparam1(0), m_hcparam2(0), m_topdummy(0), m_framesperbundle(1),
-	  m_bundleemulation(0), m_onecameramultiview(0), m_bidirectional(0), m_paused(0), m_suppressended(0)
+	  m_missingcount(0), m_failedwrites(0), m_lastblockbytes(0), m_imagebytes(0), m_recordparam(), m_hcsupported(0),
+	  m_hcenabled(0), m_hckernelsize(0), m_hckernelflags(0), m_hcparam1(0), m_hcparam2(0), m_topdummy(0),
+	  m_framesperbundle(1), m_bundleemulation(0), m_onecameramultiview(0), m_bidirectional(0), m_paused(0),
+	  m_suppressended(0)
 {
 	memset(m_items, 0, sizeof m_items);
 	memset(m_hckernel, 0, sizeof m_hckernel);
@@ -363,9 +364,17 @@ void ZELOREC_v100::on_callback_fromrec_zepixrec(int type, void *data)
 		m_missingcount++;
 		break;
 	}
-	case ZEPIXREC_NOTIFY_QUEUEHIGH:
 	case ZEPIXREC_NOTIFY_STORAGEERROR:
-	case ZEPIXREC_NOTIFY_WRITEERROR:
+	case ZEPIXREC_NOTIFY_WRITEERROR: {
+		// The frame did not reach the file (the writer goes on with the
+		// next one at the same place): a missing frame of the session,
+		// and the file's close says that frames are missing.
+		std::lock_guard<std::mutex> lock(m_storelock);
+		m_missingcount++;
+		m_failedwrites++;
+		break;
+	}
+	case ZEPIXREC_NOTIFY_QUEUEHIGH:
 		break;
 	case ZEPIXREC_NOTIFY_WRITTEN:
 		set_recimage_info(static_cast<const RECCALLBACK_OPTIONv100 *>(data));
@@ -516,6 +525,11 @@ int ZELOREC_v100::close()
 				m_writer = nullptr;
 			}
 			delete writer;
+			// The file is whole, but frames handed to it failed to
+			// reach it: not a plain success.
+			std::lock_guard<std::mutex> store(m_storelock);
+			if (m_failedwrites > 0)
+				r = ZELOERR_FAILEDWRITEDATA;
 		}
 	}
 	release_hrec_in_zelo(device);

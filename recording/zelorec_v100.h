@@ -315,6 +315,8 @@ private:
 	int32_t m_framebincapacity, m_frametextcapacity;
 	int32_t m_framecount;
 	int32_t m_missingcount;
+	/* Frames of the file's sessions that failed to reach the file. */
+	int32_t m_failedwrites;
 	int64_t m_lastblockbytes;
 	int64_t m_imagebytes; /* frame bytes the writer reported for this session */
 	item m_items[MAXITEMS + 1];

@@ -1,7 +1,8 @@
 // A recording session with frames, bound to a stand-in camera device, over
 // the tests' file layer with faults on request: a disk that fills before the
 // close (the close fails, and once the room is back it finishes the same
-// file once).
+// file once), and frame writes that fail in the middle of a session (the
+// loss shows in the session's status and in the close's answer).
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -21,6 +22,8 @@
 
 #include "callback_fromrecctrl.h"
 #include "stubview.h"
+#include "zelomsg.h"
+#include "zeloproxy.h"
 #include "zelorec_v100.h"
 #include "zeloview.h"
 #include "zepixfile_fault.h"
@@ -398,6 +401,68 @@ TEST(RecordingFullDisk, TheRoomReservedAtTheStartHoldsTheWholeFile)
 	ASSERT_EQ(1, f.rec->close());
 	f.expect_whole(40);
 	EXPECT_LE((int64_t)f.file().size(), reserved);
+}
+
+// Frame writes fail from the 32nd of 40 on (a disk that fills on a file
+// system without space reservation): the file keeps the 31 frames whole,
+// the status counts the 9 lost, and the close does not answer success.
+class RecordingFailedFrameWrites : public testing::TestWithParam<int>
+{
+};
+
+int32_t proxy_call(zeloproxy &proxy, int id, void *handle, void *data, int bytes)
+{
+	ZELOMSG msg;
+	memset(&msg, 0, sizeof msg);
+	msg.id = id;
+	msg.data = data;
+	msg.bytes = bytes;
+	msg.extra = (intptr_t)handle;
+	return proxy.dispatch(&msg);
+}
+
+TEST_P(RecordingFailedFrameWrites, TheLossShowsInTheStatusAndTheClose)
+{
+	recfile f(40);
+	f.faults->failwrite = 32;
+	f.faults->failevery = 1;
+	f.faults->failcode = GetParam();
+	ASSERT_EQ(1, f.start());
+	ASSERT_TRUE(f.write(0, 40));
+	const ZELOREC_STATUS s = f.status();
+	EXPECT_EQ(9, s.missingframe_count);
+	EXPECT_EQ(30, s.currentframe_index);
+	EXPECT_EQ(31, s.totalframecount);
+
+	// Through the module's proxy, as the application closes it: the
+	// handle stays after the failed answer, and a second close frees it.
+	zeloproxy proxy;
+	ZELOREC_v100 *rec = f.rec;
+	EXPECT_EQ(ZELOERR_FAILEDWRITEDATA, proxy_call(proxy, ZELOMSG_ID_ZELOREC_CLOSE, rec, nullptr, 0));
+	f.expect_whole(31);
+	ZELOREC_STATUS after;
+	memset(&after, 0, sizeof after);
+	after.size = sizeof after;
+	EXPECT_EQ(ZELOERR_FAILEDOPENRECFILE, proxy_call(proxy, ZELOMSG_ID_ZELOREC_STATUS, rec, &after, sizeof after));
+	f.rec = nullptr; // the proxy frees it
+	EXPECT_EQ(1, proxy_call(proxy, ZELOMSG_ID_ZELOREC_CLOSE, rec, nullptr, 0));
+	EXPECT_EQ(ZELOERR_INVALIDRECHANDLE, proxy_call(proxy, ZELOMSG_ID_ZELOREC_STATUS, rec, &after, sizeof after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, RecordingFailedFrameWrites,
+			 testing::Values(ZEPIXFILE_ERROR_DISKFULL, ZEPIXFILE_ERROR_NOMEMORY),
+			 [](const testing::TestParamInfo<int> &i) { return "Code" + std::to_string(i.param); });
+
+// Without a failed write the close answers success, also after frames the
+// writer's ring could not take (those the view is told of at once).
+TEST(RecordingFailedFrameWrites, AWholeRecordingClosesWithSuccess)
+{
+	recfile f(40);
+	ASSERT_EQ(1, f.start());
+	ASSERT_TRUE(f.write(0, 10));
+	EXPECT_EQ(0, f.status().missingframe_count);
+	EXPECT_EQ(1, f.rec->close());
+	f.expect_whole(10);
 }
 
 } // namespace
