@@ -889,7 +889,7 @@ typedef struct ZELOREC_STATUS {
 	int32_t currentsession_index;
 	int32_t maxframecount_per_session;
 	int32_t currentframe_index;
-	int32_t missingframe_count;
+	int32_t missingframe_count;	/* lost, skipped or failed to be written */
 	int32_t flags;			/* bit 0 while recording */
 	int32_t totalframecount;
 	int32_t reserved;
@@ -942,6 +942,9 @@ ZELOAPI_DECL ZELOERR zelowait_close(HZELOWAIT hwait);
 ZELOAPI_DECL ZELOERR zelowait_start(HZELOWAIT hwait, ZELOWAIT_START *param);
 ZELOAPI_DECL ZELOERR zelowait_abort(HZELOWAIT hwait);
 
+/* A close that fails (a full disk) can be called again once there is room. It
+ * answers ZELOERR_FAILEDWRITEDATA with the file complete when frames failed to
+ * reach the file (see missingframe_count); a further close frees the handle. */
 ZELOAPI_DECL ZELOERR zelorec_close(HZELOREC hrec);
 ZELOAPI_DECL ZELOERR zelorec_resume(HZELOREC hrec);
 ZELOAPI_DECL ZELOERR zelorec_pause(HZELOREC hrec);

@@ -23,9 +23,10 @@ ZELOREC_v100::ZELOREC_v100()
 	  m_sessionstart(0), m_hasheader(0), m_header(), m_views(0), m_version(ZEPIX_VERSION_PLAIN),
 	  m_framespersession(0), m_sessionbincapacity(0), m_sessiontextcapacity(0), m_sessionbinbytes(0),
 	  m_sessiontextbytes(0), m_sessioncodepage(0), m_framebincapacity(0), m_frametextcapacity(0), m_framecount(0),
-	  m_missingcount(0), m_lastblockbytes(0), m_imagebytes(0), m_recordparam(), m_hcsupported(0), m_hcenabled(0),
-	  m_hckernelsize(0), m_hckernelflags(0), m_hcparam1(0), m_hcparam2(0), m_topdummy(0), m_framesperbundle(1),
-	  m_bundleemulation(0), m_onecameramultiview(0), m_bidirectional(0), m_paused(0), m_suppressended(0)
+	  m_missingcount(0), m_failedwrites(0), m_lastblockbytes(0), m_imagebytes(0), m_recordparam(), m_hcsupported(0),
+	  m_hcenabled(0), m_hckernelsize(0), m_hckernelflags(0), m_hcparam1(0), m_hcparam2(0), m_topdummy(0),
+	  m_framesperbundle(1), m_bundleemulation(0), m_onecameramultiview(0), m_bidirectional(0), m_paused(0),
+	  m_suppressended(0)
 {
 	memset(m_items, 0, sizeof m_items);
 	memset(m_hckernel, 0, sizeof m_hckernel);
@@ -363,9 +364,17 @@ void ZELOREC_v100::on_callback_fromrec_zepixrec(int type, void *data)
 		m_missingcount++;
 		break;
 	}
-	case ZEPIXREC_NOTIFY_QUEUEHIGH:
 	case ZEPIXREC_NOTIFY_STORAGEERROR:
-	case ZEPIXREC_NOTIFY_WRITEERROR:
+	case ZEPIXREC_NOTIFY_WRITEERROR: {
+		// The frame did not reach the file (the writer goes on with the
+		// next one at the same place): a missing frame of the session,
+		// and the file's close says that frames are missing.
+		std::lock_guard<std::mutex> lock(m_storelock);
+		m_missingcount++;
+		m_failedwrites++;
+		break;
+	}
+	case ZEPIXREC_NOTIFY_QUEUEHIGH:
 		break;
 	case ZEPIXREC_NOTIFY_WRITTEN:
 		set_recimage_info(static_cast<const RECCALLBACK_OPTIONv100 *>(data));
@@ -431,9 +440,13 @@ int ZELOREC_v100::status(ZELOREC_STATUS *rec)
 	const int frames = frame_count();
 	const int sessions = m_fileheader != nullptr ? m_fileheader->sessions : 0;
 	const int total = m_fileheader != nullptr ? m_fileheader->totalframes : 0;
+	// A session whose end is written (a close that failed behind it) is in
+	// the file header's counts already: it is the last one finished.
+	const uint32_t header = m_hasheader ? get_itemstatus(ZEPIXITEM_SESSIONHEADER) : STATUS_NONE;
+	const bool counted = header == STATUS_SCHEDULED || header == STATUS_COMPLETE;
 	// Without a device and without frames of its own, the current session
 	// is the last one finished.
-	rec->currentsession_index = m_device.load() == nullptr && frames == 0 ? sessions - 1 : sessions;
+	rec->currentsession_index = counted || (m_device.load() == nullptr && frames == 0) ? sessions - 1 : sessions;
 	rec->maxframecount_per_session = m_framespersession.load();
 	rec->currentframe_index = frames - 1;
 	{
@@ -441,7 +454,7 @@ int ZELOREC_v100::status(ZELOREC_STATUS *rec)
 		rec->missingframe_count = m_missingcount;
 	}
 	rec->flags = m_writer->is_recording() ? 1 : 0;
-	rec->totalframecount = frames + total;
+	rec->totalframecount = (counted ? 0 : frames) + total;
 	return 1;
 }
 
@@ -512,6 +525,11 @@ int ZELOREC_v100::close()
 				m_writer = nullptr;
 			}
 			delete writer;
+			// The file is whole, but frames handed to it failed to
+			// reach it: not a plain success.
+			std::lock_guard<std::mutex> store(m_storelock);
+			if (m_failedwrites > 0)
+				r = ZELOERR_FAILEDWRITEDATA;
 		}
 	}
 	release_hrec_in_zelo(device);
@@ -520,16 +538,24 @@ int ZELOREC_v100::close()
 
 int ZELOREC_v100::end_session_and_file()
 {
+	// Every step can be taken again after a failure: a finished session is
+	// not written again, and the end block and the file's user data go
+	// behind the last session until the whole end is in the file, when the
+	// append position moves past them.
 	int r = write_session_item_on_end();
 	if (r < 0)
 		return r;
-	// The end block, then the file's user data behind it.
+	int64_t end;
+	{
+		std::lock_guard<std::mutex> lock(m_storelock);
+		end = m_append;
+	}
 	const int endbytes = m_sizeof.get(ZELOREC_SIZEOF::ENDBLOCK);
 	std::vector<uint8_t> zeros((size_t)endbytes, 0);
-	r = write_item(m_append, zeros.data(), endbytes);
+	r = write_uncounted(end, zeros.data(), endbytes);
 	if (r < 0)
 		return r;
-	const int64_t binoffset = m_append;
+	const int64_t binoffset = end + endbytes;
 	const int binbytes = m_filebincapacity > 0 ? m_filebinbytes : 0;
 	const int textbytes = m_filetextcapacity > 0 ? m_filetextbytes : 0;
 	const int64_t userbytes = m_sizeof.round((int64_t)binbytes + textbytes);
@@ -539,7 +565,7 @@ int ZELOREC_v100::end_session_and_file()
 			memcpy(user.data(), m_fileuser.data(), (size_t)binbytes);
 		if (textbytes > 0)
 			memcpy(user.data() + binbytes, m_fileuser.data() + m_filebincapacity, (size_t)textbytes);
-		r = write_item(m_append, user.data(), userbytes);
+		r = write_uncounted(binoffset, user.data(), userbytes);
 		if (r < 0)
 			return r;
 	}
@@ -551,9 +577,13 @@ int ZELOREC_v100::end_session_and_file()
 		m_fileheader->codepage = m_filecodepage;
 		std::vector<uint8_t> header((size_t)m_sizeof.get(ZELOREC_SIZEOF::FILEHEADER), 0);
 		memcpy(header.data(), m_fileheader, sizeof *m_fileheader);
-		r = write_item(0, header.data(), (int64_t)header.size());
+		r = write_uncounted(0, header.data(), (int64_t)header.size());
 		if (r < 0)
 			return r;
+	}
+	{
+		std::lock_guard<std::mutex> lock(m_storelock);
+		m_append = binoffset + userbytes;
 	}
 	m_hasheader = 0;
 	m_viewinfo.clear();

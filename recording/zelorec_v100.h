@@ -112,7 +112,8 @@ public:
 	int get_framecapacity() override;
 	ACROSSZELOMETABLOCKv100 *get_metablock() override;
 
-	/* The public recording calls. */
+	/* The public recording calls. A close that fails can be taken again: it
+	 * goes on where the last one stopped. */
 	int close() override;
 	int pause() override;
 	int resume() override;
@@ -181,6 +182,8 @@ private:
 	int64_t get_written_imagedatasize();
 	int64_t get_written_metadatasize();
 	int64_t get_maxsessionsize();
+	/* The most the end block and the file's user data take. */
+	int64_t get_fileendsize();
 	uint32_t get_itemstatus(uint32_t code);
 	void set_itemstatus(uint32_t code, uint32_t status);
 	void clear_itemstatus();
@@ -188,6 +191,8 @@ private:
 	/* A positioned write; counted when it lands at the append position. */
 	int write_item(int64_t offset, const void *data, int64_t bytes);
 	int on_writedata(const void *data, int64_t bytes, int counted);
+	/* A positioned write that leaves the append position alone. */
+	int write_uncounted(int64_t offset, const void *data, int64_t bytes);
 	int write_session_item_on_start(const ZELOREC_FRAMEINFOv100 *info, int views);
 	int write_session_item_on_end();
 	int write_sessionheader_on_start(const ZELOREC_FRAMEINFOv100 *info, int views);
@@ -310,6 +315,8 @@ private:
 	int32_t m_framebincapacity, m_frametextcapacity;
 	int32_t m_framecount;
 	int32_t m_missingcount;
+	/* Frames of the file's sessions that failed to reach the file. */
+	int32_t m_failedwrites;
 	int64_t m_lastblockbytes;
 	int64_t m_imagebytes; /* frame bytes the writer reported for this session */
 	item m_items[MAXITEMS + 1];

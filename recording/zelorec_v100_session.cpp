@@ -239,6 +239,14 @@ int64_t ZELOREC_v100::get_maxsessionsize()
 	return sum;
 }
 
+int64_t ZELOREC_v100::get_fileendsize()
+{
+	// The end block, then the file's user data at its capacities.
+	return m_sizeof.get(ZELOREC_SIZEOF::ENDBLOCK) +
+	       m_sizeof.round((int64_t)(m_filebincapacity > 0 ? m_filebincapacity : 0) +
+			      (m_filetextcapacity > 0 ? m_filetextcapacity : 0));
+}
+
 /*
  * Writes.
  */
@@ -253,6 +261,16 @@ int ZELOREC_v100::on_writedata(const void *data, int64_t bytes, int counted)
 		m_append += bytes;
 	}
 	return r;
+}
+
+int ZELOREC_v100::write_uncounted(int64_t offset, const void *data, int64_t bytes)
+{
+	if (m_writer == nullptr)
+		return ZELOERR_FAILEDOPENRECFILE;
+	const int r = m_writer->setfileposition(offset, 0);
+	if (r < 0)
+		return r;
+	return on_writedata(data, bytes, 0);
 }
 
 int ZELOREC_v100::write_item(int64_t offset, const void *data, int64_t bytes)
@@ -570,10 +588,12 @@ int ZELOREC_v100::write_sessionheader_on_start(const ZELOREC_FRAMEINFOv100 *info
 	refresh_viewmetainfo();
 	set_zelometa_to_viewmetainfo();
 
-	// The whole session's room first, so that a full disk shows now. A
-	// session that gets no room keeps its start at the append position:
-	// ending it empty then leaves every earlier session where it is.
-	int r = m_writer->setfileposition(m_sessionstart + get_maxsessionsize(), 0);
+	// The whole session's room first, with the room of the file's end
+	// behind it, so that a full disk shows now and neither the session's
+	// end nor the file's can fail for want of space. A session that gets
+	// no room keeps its start at the append position: ending it empty then
+	// leaves every earlier session where it is.
+	int r = m_writer->setfileposition(m_sessionstart + get_maxsessionsize() + get_fileendsize(), 0);
 	if (r >= 0)
 		r = m_writer->set_endoffile();
 	if (r < 0)
@@ -696,6 +716,11 @@ int ZELOREC_v100::write_session_item_on_end()
 {
 	if (!m_hasheader)
 		return ZELOERR_FAILEDWRITEDATA;
+	// A session whose end is in the file is not written again: its user
+	// data buffers start over once they are written.
+	const uint32_t headerstatus = get_itemstatus(ZEPIXITEM_SESSIONHEADER);
+	if (headerstatus == STATUS_COMPLETE)
+		return 1;
 	const int frames = frame_count();
 	if (frames == 0) {
 		// Nothing of an empty session stays: the next one (or the end
@@ -720,7 +745,9 @@ int ZELOREC_v100::write_session_item_on_end()
 	for (int i = 0; m_items[i].code != ZEPIXITEM_END; i++)
 		if (m_items[i].code != ZEPIXITEM_SESSIONHEADER && get_itemstatus(m_items[i].code) != STATUS_COMPLETE)
 			complete = false;
-	if (complete) {
+	// The file header counts the session once, also when the header below
+	// fails and the end is taken again.
+	if (complete && headerstatus != STATUS_SCHEDULED) {
 		set_itemstatus(ZEPIXITEM_SESSIONHEADER, STATUS_SCHEDULED);
 		if (m_fileheader != nullptr) {
 			m_fileheader->sessions++;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <memory>
@@ -66,6 +67,18 @@ public:
 	std::vector<uint32_t> held, heldafter;
 	bool nobuffer = false;
 };
+
+// Waits until `done` holds; false after a safety limit (not a measured time).
+template <typename F> bool eventually(F done)
+{
+	const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+	while (!done()) {
+		if (std::chrono::steady_clock::now() > limit)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	return true;
+}
 
 // What the writer's thread reports.
 class notes : public callback_fromrecthread_v100
@@ -200,9 +213,8 @@ TEST(RecordingWriter, TheCapacityEndsTheRecordingAfterItsLastFrame)
 	EXPECT_EQ(10, rig.seen.count(ZEPIXREC_NOTIFY_WRITTEN));
 	EXPECT_EQ(0, rig.seen.count(ZEPIXREC_NOTIFY_LOSTFRAME));
 	EXPECT_EQ(ZELOERR_FAILEDWRITEDATA, rig.writer->writeimage(11, nullptr, 0));
-	for (int i = 0; i < 50 && rig.writer->is_recording(); i++)
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	EXPECT_FALSE(rig.writer->is_recording());
+	// The thread ends right behind its last notification.
+	EXPECT_TRUE(eventually([&] { return !rig.writer->is_recording(); }));
 	EXPECT_EQ(1, rig.writer->stop_record());
 	EXPECT_EQ(1, rig.seen.count(ZEPIXREC_NOTIFY_ENDED));
 	const std::string file = rig.file();
@@ -325,8 +337,7 @@ TEST(RecordingWriter, AReadBeyondThirtyTwoWaitingIsRefused)
 	std::vector<std::vector<uint8_t>> buffers(32, std::vector<uint8_t>(16));
 	for (int i = 0; i < 32; i++)
 		readers.emplace_back([&, i] { results[(size_t)i] = rig.writer->readimage(buffers[(size_t)i].data(), 16, 0); });
-	for (int i = 0; i < 2000 && rig.writer->get_queuedreads() < 32; i++)
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	ASSERT_TRUE(eventually([&] { return rig.writer->get_queuedreads() >= 32; }));
 	ASSERT_EQ(32, rig.writer->get_queuedreads());
 	uint8_t extra[16];
 	EXPECT_EQ(ZELOERR_FAILEDREADDATA, rig.writer->readimage(extra, 16, 0));
