@@ -21,13 +21,9 @@ function(build_and_run prefix program expected)
 	if(NOT result EQUAL 0)
 		message(FATAL_ERROR "building against ${prefix} failed:\n${out}${err}")
 	endif()
-	# A sanitizer's dlopen loses the front library's run path: there the
-	# folder is named as well, as the other stage tests do.
-	set(env)
-	if(CFLAGS MATCHES "sanitize")
-		set(env ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/api)
-	endif()
-	execute_process(COMMAND ${env} ${program} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+	# Run as a user runs it: the run path pkg-config gave finds the library.
+	execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${program}
+		RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
 	message("${program}: ${result}\n${out}${err}")
 	if(NOT "${out}${err}" MATCHES "${expected}")
 		message(FATAL_ERROR "unexpected output of ${program} (exit ${result}):\n${out}${err}")

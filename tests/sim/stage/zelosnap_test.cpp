@@ -41,12 +41,12 @@ result run(const std::vector<std::string> &args, const std::function<bool(pid_t,
 	for (std::string &a : all)
 		argv.push_back(&a[0]);
 	argv.push_back(nullptr);
-	// A sanitizer's dlopen loses the front library's run path: the
-	// folder is named as well, as for the other stage tests.
+	// As a user runs it: no library path, the run path finds ../api.
 	std::vector<std::string> env;
-	for (char **e = environ; *e; e++)
-		env.push_back(*e);
-	env.push_back(std::string("LD_LIBRARY_PATH=") + STAGE_API);
+	for (char **e = environ; *e; e++) {
+		if (strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0)
+			env.push_back(*e);
+	}
 	std::vector<char *> envp;
 	for (std::string &e : env)
 		envp.push_back(&e[0]);
