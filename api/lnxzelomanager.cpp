@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "modulefile.h"
 #include "qArgumentA.h"
 #include "qPushDirectory.h"
 #include "qRegistry.h"
@@ -248,7 +249,7 @@ ZELOERR lnxzelomanager::load_library(unsigned pass, zelodll *&out, const char *f
 				     const char *moduletext, const _ZELOAPI_INITOPTION *moduleblock)
 {
 	out = nullptr;
-	void *lib = dlopen(file, RTLD_LAZY | RTLD_GLOBAL);
+	void *lib = modulefile_dlopen(file, RTLD_LAZY | RTLD_GLOBAL);
 	if (!lib) {
 		dlerror();
 		return ZELOERR_NOMODULE;

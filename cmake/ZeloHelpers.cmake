@@ -13,7 +13,9 @@ function(zelo_export_only target)
   endforeach()
   string(APPEND text "  local: *;\n};\n")
   set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map)
-  file(WRITE ${map} "${text}")
+  # Written only when it changes: the libraries depend on it, and a new
+  # time stamp at every configure would link them again.
+  file(CONFIGURE OUTPUT ${map} CONTENT "${text}" @ONLY)
   target_link_options(${target} PRIVATE -Wl,--version-script=${map})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()

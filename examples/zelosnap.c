@@ -1,21 +1,31 @@
 /*
  * zelosnap: the smallest complete program over the kit's public interface.
- * It opens a camera, prints who it is, captures a few frames into buffers
- * the camera module allocates, prints each frame's index, time stamp and
- * pixel statistics, and writes one frame as a binary PGM file.
+ * It opens a camera, prints who it is, captures frames into a small ring of
+ * buffers the camera module allocates, prints each frame's index, time
+ * stamp and pixel statistics as it arrives, and writes the last frame as a
+ * binary PGM file.
  *
  *   zelosnap [-n FRAMES] [-o FILE] [INDEX]
  *
  * INDEX is the camera (default 0), FRAMES the frames to capture (default
  * 10), FILE the PGM file of the last frame (default: none is written).
- * Every failure prints the kit's text for its code and exits with 1.
+ * Up to RING frames are captured as one snap; more run as a sequence
+ * capture through the RING buffers, so memory does not grow with FRAMES.
+ * A bad argument prints one line saying what is wrong; every failure
+ * prints the kit's text for its code; both exit with 1.
  */
+#include <errno.h>
+#include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "zeloapi4.h"
+
+/* Buffers of the capture ring. */
+#define RING 8
 
 static HZELO g_camera;
 
@@ -83,15 +93,11 @@ static void statistics(const ZELOBUF_FRAME *f, unsigned *min, unsigned *max, dou
 	*mean = f->width > 0 && f->height > 0 ? sum / ((double)f->width * f->height) : 0;
 }
 
-/* A binary PGM: 16-bit samples most significant byte first. */
-static int write_pgm(const char *path, const ZELOBUF_FRAME *f)
+/* A binary PGM into an open file: 16-bit samples most significant byte
+ * first. The file is closed. */
+static int write_pgm(FILE *out, const char *path, const ZELOBUF_FRAME *f)
 {
 	const int wide = f->type != 1;
-	FILE *out = fopen(path, "wb");
-	if (out == NULL) {
-		fprintf(stderr, "zelosnap: cannot write %s\n", path);
-		return 0;
-	}
 	fprintf(out, "P5\n%d %d\n%d\n", f->width, f->height, wide ? 65535 : 255);
 	const size_t bytes = (size_t)f->width * (wide ? 2 : 1);
 	uint8_t *line = malloc(bytes > 0 ? bytes : 1);
@@ -109,10 +115,13 @@ static int write_pgm(const char *path, const ZELOBUF_FRAME *f)
 		ok = fwrite(line, 1, bytes, out) == bytes;
 	}
 	free(line);
-	if (fclose(out) != 0)
+	int saved = ok ? 0 : errno;
+	if (fclose(out) != 0 && ok) {
 		ok = 0;
+		saved = errno;
+	}
 	if (!ok)
-		fprintf(stderr, "zelosnap: cannot write %s\n", path);
+		fprintf(stderr, "zelosnap: cannot write %s: %s\n", path, line ? strerror(saved) : "out of memory");
 	return ok;
 }
 
@@ -124,45 +133,102 @@ static int lock_frame(HZELO h, int index, ZELOBUF_FRAME *f)
 	return check("lock frame", zelobuf_lockframe(h, f));
 }
 
-static void usage(void)
+/* The count of frames the capture has delivered so far. */
+static int frames_captured(int32_t *count)
 {
-	fprintf(stderr, "usage: zelosnap [-n FRAMES] [-o FILE] [INDEX]\n");
+	ZELOCAP_TRANSFERINFO info;
+	memset(&info, 0, sizeof(info));
+	info.size = sizeof(info);
+	if (!check("transfer info", zelocap_transferinfo(g_camera, &info)))
+		return 0;
+	*count = info.nFrameCount;
+	return 1;
+}
+
+static const char USAGE[] = "usage: zelosnap [-n FRAMES] [-o FILE] [INDEX]\n";
+
+/* A whole decimal number from `least` to INT_MAX; 0 when the text is
+ * anything else. */
+static int whole_number(const char *text, long least, int *value)
+{
+	if (text[0] < '0' || text[0] > '9')
+		return 0;
+	char *end = NULL;
+	errno = 0;
+	const long v = strtol(text, &end, 10);
+	if (errno != 0 || *end != '\0' || v < least || v > INT_MAX)
+		return 0;
+	*value = (int)v;
+	return 1;
+}
+
+/* One line saying what is wrong with the arguments; exit status 1. */
+static int bad_argument(const char *what, const char *text)
+{
+	fprintf(stderr, "zelosnap: %s: \"%s\" (zelosnap -h for help)\n", what, text);
+	return 1;
 }
 
 int main(int argc, char **argv)
 {
-	int index = 0, frames = 10;
+	int index = 0, frames = 10, have_index = 0, options = 1;
 	const char *pgm = NULL;
 	for (int i = 1; i < argc; i++) {
-		if (strcmp(argv[i], "-n") == 0 && i + 1 < argc) {
-			frames = atoi(argv[++i]);
-		} else if (strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
-			pgm = argv[++i];
-		} else if (argv[i][0] != '-') {
-			index = atoi(argv[i]);
+		const char *a = argv[i];
+		if (options && (strcmp(a, "-h") == 0 || strcmp(a, "--help") == 0)) {
+			fputs(USAGE, stdout);
+			printf("Captures FRAMES frames (default 10) from camera INDEX (default 0), prints a line\n"
+			       "for each and writes the last one to FILE as a binary PGM.\n");
+			return 0;
+		} else if (options && strcmp(a, "--") == 0) {
+			options = 0;
+		} else if (options && (a[0] == '-' && (a[1] == 'n' || a[1] == 'o'))) {
+			const char *value = a[2] != '\0' ? a + 2 : i + 1 < argc ? argv[++i] : NULL;
+			if (value == NULL)
+				return bad_argument("option needs a value", a);
+			if (a[1] == 'n' && !whole_number(value, 1, &frames))
+				return bad_argument("the frame count must be a whole number from 1 to 2147483647", value);
+			if (a[1] == 'o') {
+				if (value[0] == '\0')
+					return bad_argument("the output file needs a name", value);
+				pgm = value;
+			}
+		} else if (options && a[0] == '-' && a[1] != '\0') {
+			return bad_argument("unknown option", a);
+		} else if (have_index) {
+			return bad_argument("one camera index only, a second one", a);
+		} else if (!whole_number(a, 0, &index)) {
+			return bad_argument("the camera index must be a whole number from 0", a);
 		} else {
-			usage();
-			return 1;
+			have_index = 1;
 		}
 	}
-	if (frames < 1 || index < 0) {
-		usage();
-		return 1;
+
+	/* The output file is opened before anything is captured; one made
+	 * here is removed again when the run fails. */
+	FILE *out = NULL;
+	int made = 0;
+	if (pgm != NULL) {
+		made = access(pgm, F_OK) != 0;
+		out = fopen(pgm, "wb");
+		if (out == NULL) {
+			fprintf(stderr, "zelosnap: cannot write %s: %s\n", pgm, strerror(errno));
+			return 1;
+		}
 	}
 
 	ZELOAPI_INIT init;
 	memset(&init, 0, sizeof(init));
 	init.size = sizeof(init);
+	int ok = 0;
 	if (!check("init", zeloapi_init(&init)))
-		return 1;
+		goto finish;
 	if (index >= init.iDeviceCount) {
 		fprintf(stderr, "zelosnap: camera %d not found (%d camera%s)\n", index, init.iDeviceCount,
 			init.iDeviceCount == 1 ? "" : "s");
-		zeloapi_uninit();
-		return 1;
+		goto uninit;
 	}
 
-	int ok = 0;
 	HZELOWAIT wait = NULL;
 	int allocated = 0, started = 0;
 	ZELODEV_OPEN open;
@@ -179,7 +245,9 @@ int main(int argc, char **argv)
 	print_string(g_camera, ZELO_IDSTR_CAMERAVERSION, version, sizeof(version));
 	printf("camera %d: %s, serial %s, version %s\n", index, model, serial, version);
 
-	if (!check("allocate buffers", zelobuf_alloc(g_camera, frames)))
+	/* Frame n of the capture lands in buffer n % ring. */
+	const int ring = frames < RING ? frames : RING;
+	if (!check("allocate buffers", zelobuf_alloc(g_camera, ring)))
 		goto close;
 	allocated = 1;
 	ZELOWAIT_OPEN waitopen;
@@ -190,11 +258,14 @@ int main(int argc, char **argv)
 		goto release;
 	wait = waitopen.hwait;
 
-	if (!check("start capture", zelocap_start(g_camera, ZELOCAP_START_SNAP)))
+	if (!check("start capture", zelocap_start(g_camera, frames > ring ? ZELOCAP_START_SEQUENCE : ZELOCAP_START_SNAP)))
 		goto release;
 	started = 1;
 	int done = 0;
+	ZELOBUF_FRAME last;
 	while (done < frames) {
+		/* One frame-ready event may stand for several new frames: the
+		 * count of frames captured so far says which. */
 		ZELOWAIT_START w;
 		memset(&w, 0, sizeof(w));
 		w.size = sizeof(w);
@@ -202,38 +273,74 @@ int main(int argc, char **argv)
 		w.timeout = 10000;
 		if (!check("wait for a frame", zelowait_start(wait, &w)))
 			goto stop;
-		ZELOCAP_TRANSFERINFO info;
-		memset(&info, 0, sizeof(info));
-		info.size = sizeof(info);
-		if (!check("transfer info", zelocap_transferinfo(g_camera, &info)))
+		int32_t captured;
+		if (!frames_captured(&captured))
 			goto stop;
-		for (; done < info.nFrameCount && done < frames; done++) {
+		while (done < captured && done < frames) {
+			/* A frame is safe to read while the capture has not come back
+			 * round to its buffer: at most ring - 2 newer frames, as the
+			 * next one may be arriving in it. A camera faster than this
+			 * loop outruns the ring: the frames it went past are said. */
+			if (ring < frames && captured - done >= ring - 1) {
+				const int next = captured - ring + 2 < frames ? captured - ring + 2 : frames;
+				if (next - 1 > done)
+					printf("frames %d to %d: lost, the capture went round the ring before they were read\n",
+					       done, next - 1);
+				else
+					printf("frame %d: lost, the capture went round the ring before it was read\n", done);
+				fflush(stdout);
+				done = next;
+				continue;
+			}
 			ZELOBUF_FRAME f;
-			if (!lock_frame(g_camera, done, &f))
+			if (!lock_frame(g_camera, done % ring, &f))
 				goto stop;
 			unsigned min, max;
 			double mean;
 			statistics(&f, &min, &max, &mean);
+			/* The last frame goes to the file while it is in its buffer. */
+			const int written = done == frames - 1 && out != NULL;
+			if (written) {
+				const int fine = write_pgm(out, pgm, &f);
+				out = NULL;
+				if (!fine)
+					goto stop;
+				last = f;
+			}
+			if (ring < frames) {
+				if (!frames_captured(&captured))
+					goto stop;
+				if (captured - done >= ring - 1) {
+					printf("frame %d: lost, the capture went round the ring while it was read\n", done);
+					fflush(stdout);
+					if (written) {
+						fprintf(stderr, "zelosnap: frame %d changed while it was written\n", done);
+						goto stop;
+					}
+					done++;
+					continue;
+				}
+			}
 			printf("frame %d: time %u.%06d s, min %u, max %u, mean %.1f\n", done, (unsigned)f.timestamp.sec,
 			       (int)f.timestamp.microsec, min, max, mean);
+			fflush(stdout);
+			done++;
 		}
 		if ((w.eventhappened & ZELOWAIT_CAPEVENT_STOPPED) && done < frames) {
 			fprintf(stderr, "zelosnap: capture stopped after %d of %d frames\n", done, frames);
 			goto stop;
 		}
 	}
-	ok = 1;
+	ok = pgm == NULL || out == NULL;
+	if (!ok)
+		fprintf(stderr, "zelosnap: frame %d was lost: nothing written to %s\n", frames - 1, pgm);
 
 stop:
 	if (started && !check("stop capture", zelocap_stop(g_camera)))
 		ok = 0;
-	if (ok && pgm != NULL) {
-		ZELOBUF_FRAME f;
-		ok = lock_frame(g_camera, frames - 1, &f) && write_pgm(pgm, &f);
-		if (ok)
-			printf("wrote frame %d to %s: %d x %d, %d bits\n", frames - 1, pgm, f.width, f.height,
-			       f.type != 1 ? 16 : 8);
-	}
+	if (ok && pgm != NULL)
+		printf("wrote frame %d to %s: %d x %d, %d bits\n", frames - 1, pgm, last.width, last.height,
+		       last.type != 1 ? 16 : 8);
 	if (wait != NULL && !check("close wait", zelowait_close(wait)))
 		ok = 0;
 release:
@@ -245,5 +352,10 @@ close:
 uninit:
 	if (!check("uninit", zeloapi_uninit()))
 		ok = 0;
+finish:
+	if (out != NULL)
+		fclose(out);
+	if (pgm != NULL && made && !ok)
+		remove(pgm);
 	return ok ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "modulefile.h"
+
 // The Windows library "phxlw32.dll" is the Linux Phoenix API library here.
 const char *PHXAPI::libraryname = "libphxapi.so";
 
@@ -45,7 +47,7 @@ int PHXAPI::load()
 {
 	if (m_lib)
 		return 1;
-	m_lib = dlopen(libraryname, RTLD_LAZY | RTLD_GLOBAL);
+	m_lib = modulefile_dlopen(libraryname, RTLD_LAZY | RTLD_GLOBAL);
 	if (!m_lib)
 		return 0;
 	void *p[COUNT] = {};

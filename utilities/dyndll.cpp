@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <string.h>
 
+#include "modulefile.h"
+
 dyndll *dyndll::_loaded_dll = nullptr;
 
 dyndll::dyndll()
@@ -29,7 +31,7 @@ int dyndll::load(int)
 		return 1;  // already loaded: never put on the list twice
 	if (!path[0])
 		return 0;
-	lib = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
+	lib = modulefile_dlopen(path, RTLD_NOW | RTLD_GLOBAL);
 	if (!lib) {
 		dlerror();
 		return 0;

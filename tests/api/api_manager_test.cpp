@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -118,6 +121,41 @@ TEST(ManagerInit, LibraryThatDoesNotLoadIsNoModuleWithItsName)
 	ft.useModule(ft.tree().api() + "libmissing.so");
 	EXPECT_EQ(init40(ft), NOMODULE);
 	EXPECT_EQ(init_failure_text(ft, NOMODULE), "0x80000204: libmissing.so: No module!");
+}
+
+// A module file that is no library, or a library cut short, answers the
+// no-module error at once: a FIFO would hold the loader's open for ever, and
+// a truncated library would be mapped past its end and kill the process.
+// Named by path or by a bare name the loader finds beside the front.
+TEST(ManagerInit, ModuleFileThatIsNoWholeLibraryIsNoModule)
+{
+	struct {
+		const char *what;
+		const char *name;
+		bool bare;
+	} cases[] = {
+		{ "fifo by path", "libfifo.so", false },
+		{ "fifo by bare name", "libfifo.so", true },
+		{ "truncated by path", "libcut.so", false },
+		{ "truncated by bare name", "libcut.so", true },
+	};
+	for (auto &tc : cases) {
+		SCOPED_TRACE(tc.what);
+		FrontTree ft;
+		const std::string file = ft.tree().api() + tc.name;
+		if (strcmp(tc.name, "libfifo.so") == 0) {
+			ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+		} else {
+			std::filesystem::copy_file(ft.recPath(), file);
+			std::filesystem::resize_file(file, std::min<uintmax_t>(65536, std::filesystem::file_size(file) / 2));
+		}
+		ft.useModule(tc.bare ? tc.name : file);
+		// A loader that blocks or faults ends the test program, which fails.
+		alarm(60);
+		EXPECT_EQ(init40(ft), NOMODULE);
+		alarm(0);
+		EXPECT_EQ(init_failure_text(ft, NOMODULE), std::string("0x80000204: ") + tc.name + ": No module!");
+	}
 }
 
 // A copy of the recording module in a deep folder of the tree, at a path of

@@ -438,3 +438,61 @@ TEST(Dialogue, LongNumbersDoNotWrap)
 		EXPECT_TRUE(report(r, "program").empty());
 	}
 }
+
+// The two questions whose shown default is yes take the empty line, y and
+// yes as yes, n and no as no; any other answer (a stray blank, a digit, an
+// arrow key, a NUL byte, line noise) answers nothing and the question is
+// asked again, and the end of input never consents.
+TEST(Dialogue, DefaultYesQuestionsTakeOnlyTheirAnswers)
+{
+	std::string noise;
+	uint32_t seed = 12345;
+	for (int i = 0; i < 200; i++) {
+		seed = seed * 1103515245u + 12345u;
+		const char c = (char)(seed >> 16);
+		noise += c == '\n' ? 'x' : c;
+	}
+	const struct {
+		std::string answer;
+		int verdict; // 1 yes, 0 no, -1 asked again
+	} cases[] = {
+		{ "", 1 }, { "\r", 1 }, { "y", 1 }, { "Y", 1 }, { "yes", 1 }, { "YES", 1 },
+		{ "n", 0 }, { "N", 0 }, { "no", 0 }, { "No\r", 0 },
+		{ "x", -1 }, { "ok", -1 }, { "1", -1 }, { " n", -1 }, { "y ", -1 }, { "\x1b[A", -1 },
+		{ std::string("\0", 1), -1 }, { std::string("y\0", 2), -1 }, { "yes please", -1 }, { "nope", -1 },
+		{ noise, -1 },
+	};
+	const fbd b = board(1);
+	const std::string listing =
+		banner + header + row(0, b, required) + "\n" + "Target board is : AS-FBD-4XCXP6-2PE8\n";
+	const std::string ask = "Update Right Now? (Y*/n) > ";
+	const std::string askreboot = "\nNeed Reboot your computer.\nRight now? (Y*/n) > ";
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::PrintToString(c.answer));
+		// The update question: an answer that is none is followed by "n".
+		result r = tool({}, c.answer + "\nn\n\n", b.text());
+		if (c.verdict == 1) {
+			EXPECT_EQ(r.out, listing + ask + updated + rebootno + quit);
+			EXPECT_EQ(report(r, "program"), std::vector<std::string>{ program(1, 1) });
+		} else {
+			EXPECT_EQ(r.out, listing + ask + (c.verdict < 0 ? ask : "") + "\nDon't update this board.\n" + quit);
+			EXPECT_TRUE(report(r, "program").empty());
+		}
+		// The reboot question, after an update: "n" follows here too.
+		r = tool({}, "\n" + c.answer + "\nn\n\n", b.text());
+		const std::string again = c.verdict < 0 ? "Right now? (Y*/n) > " : "";
+		EXPECT_EQ(r.out, listing + ask + updated + askreboot + again +
+					 (c.verdict == 1 ? "Rebooting Automatically...... \n"
+							 : "Required to Restart your computer!\n") +
+					 quit);
+		EXPECT_EQ(report(r, "reboot"), c.verdict == 1 ? std::vector<std::string>{ "reboot shutdown -r now" }
+							       : std::vector<std::string>{});
+		// An answer that is none, then the end of input: nothing is done.
+		if (c.verdict < 0) {
+			r = tool({}, "\n" + c.answer, b.text());
+			EXPECT_TRUE(report(r, "reboot").empty());
+			r = tool({}, c.answer, b.text());
+			EXPECT_TRUE(report(r, "program").empty());
+		}
+	}
+}

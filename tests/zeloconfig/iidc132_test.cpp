@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -84,6 +85,12 @@ TEST_F(Iidc132Class, RefusedWriteAndMissingKeys)
 
 	inst.set_keys("");
 	cam.camera().clear_log();
+	EXPECT_EQ(std::string(BANNER) + "Failed register access\n" + FINISH, inst.run("\n"));
+	EXPECT_EQ(0, cam.camera().count('r', SETTINGS | 0x10FC));
+
+	// A setting file that is no regular file (a FIFO nobody writes would
+	// hold the tool's read for ever) holds no keys.
+	ASSERT_EQ(0, mkfifo((inst.tree.etc() + "zeloconfig.conf").c_str(), 0600));
 	EXPECT_EQ(std::string(BANNER) + "Failed register access\n" + FINISH, inst.run("\n"));
 	EXPECT_EQ(0, cam.camera().count('r', SETTINGS | 0x10FC));
 }

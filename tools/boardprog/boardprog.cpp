@@ -10,6 +10,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
+
+#include <string>
 
 #include "MyPhoenix.h"
 #include "cboundary.h"
@@ -43,20 +46,23 @@ void prompt(const char *text)
 // One answer line into `buffer` (its line end kept when it fits); the rest
 // of a longer line is dropped, so each answer is one line. At the end of
 // input the buffer is empty and the answer false: no answer is no consent.
-bool read_answer(char *buffer, int size)
+// `stored`, when given, receives the count of bytes kept: a NUL byte typed
+// in the answer shows as a count past the text's length.
+bool read_answer(char *buffer, int size, int *stored = nullptr)
 {
 	fflush(stdout);
-	buffer[0] = 0;
-	if (!fgets(buffer, size, stdin)) {
-		buffer[0] = 0;
-		return false;
+	int n = 0;
+	int c = EOF;
+	while ((c = getchar()) != EOF) {
+		if (n < size - 1)
+			buffer[n++] = (char)c;
+		if (c == '\n')
+			break;
 	}
-	if (strchr(buffer, '\n'))
-		return true;
-	int c;
-	while ((c = getchar()) != EOF && c != '\n') {
-	}
-	return true;
+	buffer[n] = 0;
+	if (stored)
+		*stored = n;
+	return n > 0 || c != EOF;
 }
 
 // The decimal number an answer begins with, as atoi reads it but held at the
@@ -78,9 +84,31 @@ bool is_yes(const char *answer)
 	return answer[0] == 'y' || answer[0] == 'Y';
 }
 
-bool is_no(const char *answer)
+// The answer to a question whose shown default is yes ("(Y*/n)"): the
+// empty line takes the default, y or yes says yes, n or no says no (in
+// either case), with the line end only after it. Anything else, a NUL byte
+// or a stray blank among it, answers nothing and the question is asked
+// again; the end of input is no answer at all.
+enum class reply { yes, no, none };
+
+reply ask_default_yes(const char *question, char *buffer, int size)
 {
-	return answer[0] == 'n' || answer[0] == 'N';
+	for (;;) {
+		prompt(question);
+		int stored = 0;
+		if (!read_answer(buffer, size, &stored))
+			return reply::none;
+		int length = (int)strlen(buffer);
+		if (length != stored)
+			continue;
+		while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r'))
+			length--;
+		const std::string word(buffer, (size_t)length);
+		if (word.empty() || word == "y" || word == "Y" || strcasecmp(word.c_str(), "yes") == 0)
+			return reply::yes;
+		if (word == "n" || word == "N" || strcasecmp(word.c_str(), "no") == 0)
+			return reply::no;
+	}
 }
 
 // A board-number answer that gives up: empty, 'q', 'Q', the line end only,
@@ -274,17 +302,12 @@ int run_boardprog(int argc, char *argv[])
 			}
 		}
 
-		if (all) {
-			answer[0] = 'y';
-			answer[1] = 0;
-		} else {
-			prompt("Update Right Now? (Y*/n) > ");
-			if (!read_answer(answer, sizeof(answer))) {
-				puts("Not update anymore.");
-				break;
-			}
+		const reply update = all ? reply::yes : ask_default_yes("Update Right Now? (Y*/n) > ", answer, sizeof(answer));
+		if (update == reply::none) {
+			puts("Not update anymore.");
+			break;
 		}
-		if (is_no(answer)) {
+		if (update == reply::no) {
 			puts("\nDon't update this board.");
 		} else {
 			puts("");
@@ -323,9 +346,8 @@ int run_boardprog(int argc, char *argv[])
 
 	if (latest) {
 		puts("\nNeed Reboot your computer.");
-		prompt("Right now? (Y*/n) > ");
 		char reboot[8];
-		if (!read_answer(reboot, sizeof(reboot)) || is_no(reboot)) {
+		if (ask_default_yes("Right now? (Y*/n) > ", reboot, sizeof(reboot)) != reply::yes) {
 			puts("Required to Restart your computer!");
 		} else {
 			puts("Rebooting Automatically...... ");

@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+#include "modulefile.h"
+
 namespace phxlib {
 
 namespace {
@@ -37,7 +39,7 @@ const entries &api()
 	static entries e;
 	static std::once_flag once;
 	std::call_once(once, [] {
-		void *lib = dlopen("libphxapi.so", RTLD_NOW | RTLD_GLOBAL);
+		void *lib = modulefile_dlopen("libphxapi.so", RTLD_NOW | RTLD_GLOBAL);
 		if (!lib)
 			return;
 		entries f;

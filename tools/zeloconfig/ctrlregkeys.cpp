@@ -5,11 +5,13 @@
 
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "zeloapi4.h"
@@ -17,6 +19,8 @@
 namespace {
 
 const char SETTING_FILE[] = "zeloconfig.conf";
+// Largest setting file read.
+const size_t SETTING_LIMIT = 64 * 1024;
 // Longest adjust-mode text taken (the commands are six characters).
 const size_t TEXT_LIMIT = 32;
 
@@ -123,15 +127,38 @@ void ctrlregkeys::parse(const std::string &text)
 bool ctrlregkeys::load(const std::string &path)
 {
 	clear();
-	std::ifstream in(path, std::ios::binary);
-	if (!in)
+	// Only a regular file of a setting file's size is read: opened without
+	// blocking, a FIFO or a device is refused at once instead of holding
+	// the tool.
+	const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+	if (fd < 0)
 		return false;
-	std::ostringstream text;
-	text << in.rdbuf();
-	std::string s = text.str();
-	parse(s);
+	struct stat info;
+	if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > (off_t)SETTING_LIMIT) {
+		close(fd);
+		return false;
+	}
+	std::string s;
+	char chunk[1024];
+	bool ok = true;
+	for (;;) {
+		const ssize_t n = read(fd, chunk, sizeof(chunk));
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0 || s.size() + (size_t)n > SETTING_LIMIT) {
+			ok = n == 0;
+			break;
+		}
+		s.append(chunk, (size_t)n);
+	}
+	volatile char *left = chunk;
+	for (size_t i = 0; i < sizeof(chunk); i++)
+		left[i] = 0;
+	close(fd);
+	if (ok)
+		parse(s);
 	wipe(s);
-	return true;
+	return ok;
 }
 
 std::string ctrlregkeys::installed_path()

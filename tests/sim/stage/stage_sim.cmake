@@ -1,7 +1,9 @@
 # Stages the simulated installation (run by the build; see CMakeLists.txt).
 # In: STAGE, the real files ZELOAPI, ZELODIG and GRABSIM, REGISTRY (the
 # kit's module registry), CAMERAS (the camera files), SOURCE (the source
-# tree), ZELOCONFIG (the configurator) and ZELOCONFIG_KEYS (its setting).
+# tree), ZELOCONFIG (the configurator), ZELOCONFIG_KEYS (its setting),
+# HEADERS (the public headers and the pkg-config template) and
+# PROJECT_VERSION.
 set(LIBRARIES ${ZELOAPI} ${ZELODIG} ${GRABSIM})
 set(API ${STAGE}/api)
 set(MODULES ${API}/etc/modules)
@@ -71,4 +73,16 @@ file(REMOVE ${MODULES}/grabsim.conf.new)
 if(ZELOCONFIG)
 	file(COPY ${ZELOCONFIG} DESTINATION ${STAGE}/bin)
 	file(COPY_FILE ${ZELOCONFIG_KEYS} ${API}/etc/zeloconfig.conf ONLY_IF_DIFFERENT)
+endif()
+
+# The public headers and pkg-config's description of the front library, so
+# that an application builds against the staged installation as against an
+# installed one: PKG_CONFIG_PATH=<stage>/lib/pkgconfig.
+if(HEADERS)
+	file(MAKE_DIRECTORY ${STAGE}/include ${STAGE}/lib/pkgconfig)
+	foreach(header zeloapi4.h zeloapi3.h)
+		file(COPY_FILE ${HEADERS}/${header} ${STAGE}/include/${header} ONLY_IF_DIFFERENT)
+	endforeach()
+	set(ZELO_PC_PREFIX ${STAGE})
+	configure_file(${HEADERS}/zeloapi.pc.in ${STAGE}/lib/pkgconfig/zeloapi.pc @ONLY)
 endif()
