@@ -439,10 +439,29 @@ void u3vcam::pending_acks(int count, uint16_t ms)
 	m_pendingms = ms;
 }
 
-void u3vcam::stale_acks(int count)
+void u3vcam::late_acks(int count)
 {
 	std::lock_guard<std::mutex> g(lock());
-	m_staleacks = count;
+	m_lateacks = count;
+}
+
+void u3vcam::pending_forever(uint16_t ms, int interval)
+{
+	std::lock_guard<std::mutex> g(lock());
+	m_foreverinterval = interval > 0 ? interval : 0;
+	m_foreverms = ms;
+	m_foreverrequest = -1;
+}
+
+std::vector<uint8_t> u3vcam::pendingack(uint16_t request, uint16_t ms) const
+{
+	std::vector<uint8_t> pending(16, 0);
+	put32(pending, 0, PREFIX);
+	put16(pending, 6, 0x0805);
+	put16(pending, 8, 4);
+	put16(pending, 10, m_config.ackrequestid >= 0 ? (uint16_t)m_config.ackrequestid : request);
+	put16(pending, 14, ms);
+	return pending;
 }
 
 void u3vcam::trailer_status(int64_t frame, uint16_t status)
@@ -695,7 +714,7 @@ int u3vcam::on_bulk_out(uint8_t ep, const uint8_t *data, int length)
 	}
 	put32(ack, 0, PREFIX);
 	put16(ack, 4, status);
-	put16(ack, 10, request);
+	put16(ack, 10, m_config.ackrequestid >= 0 ? (uint16_t)m_config.ackrequestid : request);
 	if (m_shortcount > 0) {
 		m_shortcount--;
 		ack.resize(ack.size() > (size_t)m_shortbytes ? ack.size() - m_shortbytes : 0);
@@ -704,21 +723,24 @@ int u3vcam::on_bulk_out(uint8_t ep, const uint8_t *data, int length)
 		m_lostacks--;
 		return length;
 	}
-	if (m_staleacks > 0) {
-		m_staleacks--;
-		std::vector<uint8_t> stale = ack;
-		put16(stale, 10, (uint16_t)(request - 1));
-		m_acks.push_back(stale);
+	if (m_foreverinterval > 0) {
+		m_foreverrequest = request;
+		m_acks.push_back(pendingack(request, m_foreverms));
+		m_nextpending = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_foreverinterval);
+		return length;
+	}
+	// Answers that came too late for their command go out ahead of this
+	// one's.
+	for (; !m_late.empty(); m_late.pop_front())
+		m_acks.push_back(m_late.front());
+	if (m_lateacks > 0) {
+		m_lateacks--;
+		m_late.push_back(ack);
+		return length;
 	}
 	if (m_pendingacks > 0) {
 		m_pendingacks--;
-		std::vector<uint8_t> pending(16, 0);
-		put32(pending, 0, PREFIX);
-		put16(pending, 6, 0x0805);
-		put16(pending, 8, 4);
-		put16(pending, 10, request);
-		put16(pending, 14, m_pendingms);
-		m_acks.push_back(pending);
+		m_acks.push_back(pendingack(request, m_pendingms));
 	}
 	m_acks.push_back(ack);
 	return length;
@@ -823,6 +845,13 @@ std::vector<uint8_t> u3vcam::trailer(int64_t frame, uint32_t valid) const
 int u3vcam::on_bulk_in(uint8_t ep, uint8_t *data, int length)
 {
 	if (ep == EP_CONTROLIN) {
+		// The command kept waiting gets its next pending acknowledge
+		// when the last one's interval is over.
+		if (m_acks.empty() && m_foreverinterval > 0 && m_foreverrequest >= 0 &&
+		    std::chrono::steady_clock::now() >= m_nextpending) {
+			m_acks.push_back(pendingack((uint16_t)m_foreverrequest, m_foreverms));
+			m_nextpending = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_foreverinterval);
+		}
 		if (m_acks.empty())
 			return USBSIM_PENDING;
 		// An acknowledge longer than one URB goes out in pieces.
@@ -882,6 +911,8 @@ void u3vcam::on_reset()
 	m_ibm = 0;
 	m_acks.clear();
 	m_ackoffset = 0;
+	m_late.clear();
+	m_foreverrequest = -1;
 	m_transfers.clear();
 	m_offset = 0;
 	m_current = -1;
