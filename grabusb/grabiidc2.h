@@ -201,6 +201,10 @@ private:
 	// Transfer size, count and final sizes this host last wrote: the host
 	// writes them again when the payload changes.
 	uint32_t m_hostsizes[4] = {};
+	// Bytes the host's transfer schedule holds past the payload (its sizes
+	// are multiples of the camera's alignment): a camera may send its
+	// final transfer whole, padded, and the capture buffers hold it.
+	uint32_t m_schedulepadding = 0;
 	uint64_t m_sbrm;
 	uint64_t m_sirm;
 	uint64_t m_iidc2base;

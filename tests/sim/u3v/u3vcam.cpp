@@ -22,6 +22,8 @@ constexpr uint32_t TRAILER = 0x54563355;  // "U3VT"
 constexpr uint64_t SI_MAXLEADER = 0x18, SI_TRANSFERSIZE = 0x1C, SI_TRANSFERCOUNT = 0x20, SI_FINAL1 = 0x24,
 		   SI_FINAL2 = 0x28, SI_MAXTRAILER = 0x2C;
 constexpr uint32_t ABRM_BYTES = 0x210, SBRM_BYTES = 0x48, SIRM_BYTES = 0x30, FEATURE_BYTES = 0x20;
+// What a padded final transfer carries past the payload.
+constexpr uint8_t PADDING = 0xA5;
 
 uint16_t get16(const uint8_t *p)
 {
@@ -777,8 +779,8 @@ std::vector<std::vector<uint8_t>> u3vcam::payload(int64_t frame) const
 		if (c.footerbytes)
 			memcpy(p.data() + c.headerbytes + images, footer.data(), footer.size());
 		// The payload in the transfers the host set: count of the
-		// transfer size, then the two final transfers, each ending
-		// where the payload does.
+		// transfer size, then the two final transfers, the one that
+		// ends the payload cut there or padded to its size.
 		auto get = [this](uint64_t offset) {
 			uint32_t v = 0;
 			for (int i = 0; i < 4; i++) {
@@ -794,6 +796,8 @@ std::vector<std::vector<uint8_t>> u3vcam::payload(int64_t frame) const
 				return;
 			const size_t n = p.size() - at < size ? p.size() - at : size;
 			out.emplace_back(p.begin() + at, p.begin() + at + n);
+			if (c.padfinal)
+				out.back().resize(size, PADDING);
 			at += n;
 		};
 		const uint32_t count = get(SI_TRANSFERCOUNT);
@@ -887,6 +891,17 @@ int u3vcam::on_bulk_in(uint8_t ep, uint8_t *data, int length)
 	}
 	const std::vector<uint8_t> &t = m_transfers.front();
 	const size_t left = t.size() - m_offset;
+	// A read ending inside a packet of the transfer: that packet does not
+	// fit, the read fails, and the camera has lost the payload.
+	const int packet = spec().maxpacket > 0 ? spec().maxpacket : 1024;
+	if (m_config.babble && left > (size_t)length && length % packet != 0) {
+		m_transfers.clear();
+		m_offset = 0;
+		if (m_current >= 0)
+			m_streamed++;
+		m_current = -1;
+		return -EOVERFLOW;
+	}
 	// A transfer shorter than the URB ends it (short or empty packet).
 	const size_t n = left < (size_t)length ? left : (size_t)length;
 	memcpy(data, t.data() + m_offset, n);

@@ -11,7 +11,8 @@
 // whenever the grabber reads the streaming registers or enables the stream. Faults can be injected: acknowledge
 // statuses, lost or short acknowledges, user-data blocks, totals the buffers
 // cannot hold, repeated frames after a stream recovery, acknowledges that
-// come late, never come or do not echo the request id.
+// come late, never come or do not echo the request id, and a final payload
+// transfer padded to the size the host set.
 #pragma once
 
 #include <stdint.h>
@@ -96,6 +97,14 @@ struct u3vcam_config
 	uint32_t maxcommand = 0x10400;	// longest command and acknowledge
 	uint32_t maxack = 0x10400;
 	uint32_t alignshift = 0;	// stream sizes are multiples of 1 << this
+	// The transfer that ends a framed payload is sent whole, at the size
+	// the host set for it, its bytes past the payload padding (the
+	// standard allows it). Off: it ends where the payload does.
+	bool padfinal = false;
+	// A stream read that ends inside a packet the camera sends fails with
+	// EOVERFLOW, as on a bus (babble), and that payload is lost. Off: the
+	// packet's rest waits for the next read.
+	bool babble = false;
 	// The request id every acknowledge carries; -1: the command's own (a
 	// camera that does not echo request ids sends one of its own).
 	int32_t ackrequestid = -1;
