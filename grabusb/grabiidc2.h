@@ -169,6 +169,13 @@ private:
 	int packet(bool write, uint64_t address, void *data, uint32_t bytes, uint16_t *status, int timeout,
 		   int nolock);
 	int exchange(bool write, uint64_t address, void *data, uint32_t bytes, uint16_t *status, int timeout);
+	// Requests whose acknowledge never came (the latest few): their
+	// acknowledge may still arrive, ahead of a later command's.
+	void note_timedout(uint16_t id);
+	bool is_timedout(uint16_t id) const;
+	void forget_timedout(uint16_t id);
+	// How long one request waits out pending acknowledges, in ms.
+	uint32_t pending_budget() const;
 	// Writes the stream sizes the host owns where the camera left them 0.
 	void setup_hoststreamsizes(uint64_t payload, uint32_t info, uint32_t leader, uint32_t trailer);
 	int read32(uint64_t address, uint32_t &value, int nolock = 0, int timeout = -1);
@@ -186,12 +193,18 @@ private:
 	std::atomic<uint32_t> m_lastalive;
 	uint32_t m_flags;		// bit 0: no-wait reads
 	uint32_t m_maxresponsetime;
+	uint16_t m_timedout[8] = {};
+	int m_timedoutcount = 0;
 	// Longest command and acknowledge the camera takes (0: not known).
 	uint32_t m_maxcommand;
 	uint32_t m_maxack;
 	// Transfer size, count and final sizes this host last wrote: the host
 	// writes them again when the payload changes.
 	uint32_t m_hostsizes[4] = {};
+	// Bytes the host's transfer schedule holds past the payload (its sizes
+	// are multiples of the camera's alignment): a camera may send its
+	// final transfer whole, padded, and the capture buffers hold it.
+	uint32_t m_schedulepadding = 0;
 	uint64_t m_sbrm;
 	uint64_t m_sirm;
 	uint64_t m_iidc2base;

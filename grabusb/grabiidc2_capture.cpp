@@ -1,7 +1,8 @@
 // Capture of grabiidc2: the stream geometry read from the camera's streaming
-// registers, the capture buffers (each holding a whole payload), the data
-// buffers for vendor user-data blocks, start and stop around the streaming
-// thread, and the buffer access of the copy path.
+// registers, the capture buffers (each holding a whole payload, and the
+// padding of the transfer schedule the host wrote), the data buffers for
+// vendor user-data blocks, start and stop around the streaming thread, and
+// the buffer access of the copy path.
 #include "grabiidc2.h"
 
 #include <limits.h>
@@ -121,10 +122,12 @@ int grabiidc2::setup_streaminfo()
 	if (framed)
 		setup_hoststreamsizes(m_payloadsize, info, leader, trailer);
 	read32(m_sirm + 0x18, v);
-	uint32_t size = 0, count = 0;
+	uint32_t size = 0, count = 0, final1 = 0, final2 = 0;
 	m_record.payloadtransferbytes = 0;
 	m_record.payloadtransfercount = 0;
-	if (read32(m_sirm + 0x1C, size) && read32(m_sirm + 0x20, count)) {
+	m_schedulepadding = 0;
+	const bool sizes = read32(m_sirm + 0x1C, size) && read32(m_sirm + 0x20, count);
+	if (sizes) {
 		// Two 32-bit camera values: their product needs 64 bits
 		// unsigned.
 		const uint64_t product = (uint64_t)size * count;
@@ -132,10 +135,22 @@ int grabiidc2::setup_streaminfo()
 		m_record.payloadtransferbytes = clamp32(size);
 		m_record.payloadtransfercount = clamp32(count);
 	}
-	if (read32(m_sirm + 0x24, v))
-		m_record.finaltransfer1bytes = clamp32(v);
-	if (read32(m_sirm + 0x28, v))
-		m_record.finaltransfer2bytes = clamp32(v);
+	const bool finals = read32(m_sirm + 0x24, final1) && read32(m_sirm + 0x28, final2);
+	if (finals) {
+		m_record.finaltransfer1bytes = clamp32(final1);
+		m_record.finaltransfer2bytes = clamp32(final2);
+	}
+	// The schedule this host wrote ends on a multiple of the alignment,
+	// past the payload (by less than one transfer): the buffers take it
+	// whole. A schedule of the camera's own is read only as far as the
+	// buffers go.
+	const uint32_t ours[4] = { size, count, final1, final2 };
+	if (framed && sizes && finals && (size | count | final1 | final2) != 0 &&
+	    memcmp(ours, m_hostsizes, sizeof ours) == 0) {
+		const uint64_t schedule = (uint64_t)size * count + final1 + final2;
+		if (schedule > m_payloadsize && schedule - m_payloadsize <= U3V_MAXTRANSFER)
+			m_schedulepadding = (uint32_t)(schedule - m_payloadsize);
+	}
 
 	// The payload size is read as 64 bits and used as 32.
 	const int64_t payloadsize = (uint32_t)m_payloadsize;
@@ -169,6 +184,7 @@ int grabiidc2::on_prepare_buffer()
 		bytes = base + (int64_t)m_bundlegap * m_record.framespertransfer;
 	else
 		bytes = base + m_record.headerbytes + (m_record.footerbytes > 0 ? m_record.footerbytes : m_record.trailerbytes);
+	bytes += m_schedulepadding;
 	free_tables();
 	if (bytes <= 0 || bytes > INT32_MAX || m_framecount <= 0)
 		return graberr::nomemory;

@@ -28,10 +28,17 @@ constexpr uint16_t GENCP_WRITEMEM = 0x0802;
 constexpr uint16_t GENCP_READMEMACK = 0x0801;
 constexpr uint16_t GENCP_WRITEMEMACK = 0x0803;
 constexpr uint16_t GENCP_PENDINGACK = 0x0805;
-// Acknowledges of other requests skipped, and pending acknowledges waited
-// out, before an acknowledge is taken as it comes.
+// Late acknowledges of earlier requests skipped before an acknowledge is
+// taken as it comes; pending acknowledges waited out before the request
+// times out.
 constexpr int ACK_STALEMAX = 8;
 constexpr int ACK_PENDINGMAX = 64;
+// Pending acknowledges hold a request for at most this many of the
+// camera's response times, and never longer than PENDING_MAXWAIT ms: a
+// camera naming 65,535 ms again and again would hold the control channel
+// (and every register access of the camera module) for over an hour.
+constexpr int64_t PENDING_RESPONSES = 4;
+constexpr int64_t PENDING_MAXWAIT = 5000;
 constexpr uint16_t STATUS_TEMPERATURE = 0x4010;
 // Statuses with bit 15 set report that the camera refused the request.
 constexpr uint16_t STATUS_ERROR = 0x8000;
@@ -158,6 +165,8 @@ int grabiidc2::set_slave_grabimpl(grabiidc2 *slave)
 int grabiidc2::exchange(bool write, uint64_t address, void *data, uint32_t bytes, uint16_t *status, int timeout)
 {
 	const uint16_t id = g_requestid.fetch_add(1);
+	// An id taken again (the counter wrapped) names this command now.
+	forget_timedout(id);
 	char read[24];
 	char *cmd;
 	uint32_t cmdbytes;
@@ -209,9 +218,12 @@ int grabiidc2::exchange(bool write, uint64_t address, void *data, uint32_t bytes
 	}
 	uint32_t got = 0;
 	int wait = timeout;
+	const uint32_t begin = qMisc::tickcount();
 	for (int stale = 0, pending = 0;;) {
-		if (m_usb->receive_ack(m_ackbuf, ackbytes, wait, &got) != 0)
+		if (m_usb->receive_ack(m_ackbuf, ackbytes, wait, &got) != 0) {
+			note_timedout(id);
 			return 0;
+		}
 		if (got < ACK_HEADER)
 			break;
 		uint32_t prefix;
@@ -221,21 +233,32 @@ int grabiidc2::exchange(bool write, uint64_t address, void *data, uint32_t bytes
 		memcpy(&request, m_ackbuf + 10, 2);
 		if (prefix != U3V_PREFIX)
 			break;
-		// An acknowledge left over from an earlier command (one that
-		// timed out) answers another request: the one of this command
-		// follows.
+		// The late answer to an earlier command that timed out: the one
+		// of this command follows. Any other request id answers this
+		// command (a camera need not echo the ids).
 		const bool known = ackid == GENCP_READMEMACK || ackid == GENCP_WRITEMEMACK || ackid == GENCP_PENDINGACK;
-		if (known && request != id && stale < ACK_STALEMAX) {
+		if (known && request != id && stale < ACK_STALEMAX && is_timedout(request)) {
 			stale++;
+			// A pending one may still be followed by that request's
+			// answer; its answer ends it.
+			if (ackid != GENCP_PENDINGACK)
+				forget_timedout(request);
 			continue;
 		}
 		// The camera needs longer: it names the time to wait for the
-		// acknowledge of the same request.
-		if (ackid == GENCP_PENDINGACK && request == id && got >= ACK_HEADER + 4 && pending < ACK_PENDINGMAX) {
-			pending++;
+		// acknowledge, within what one request may wait in all.
+		if (ackid == GENCP_PENDINGACK && got >= ACK_HEADER + 4) {
+			const int64_t spent = (uint32_t)(qMisc::tickcount() - begin);
+			const int64_t budget = pending_budget();
+			if (++pending > ACK_PENDINGMAX || spent >= budget) {
+				note_timedout(id);
+				return 0;
+			}
 			uint16_t ms;
 			memcpy(&ms, m_ackbuf + 14, 2);
-			wait = ms > 0 ? ms : timeout;
+			const int64_t named = ms > 0 ? ms : timeout > 0 ? timeout : m_usb->get_timeout();
+			const int64_t left = budget - spent;
+			wait = (int)(named > 0 && named < left ? named : left);
 			continue;
 		}
 		break;
@@ -264,6 +287,47 @@ int grabiidc2::exchange(bool write, uint64_t address, void *data, uint32_t bytes
 			memcpy(data, m_ackbuf + ACK_HEADER, bytes);
 	}
 	return 1;
+}
+
+// The ids are kept oldest first; a new one pushes out the oldest.
+void grabiidc2::note_timedout(uint16_t id)
+{
+	const int n = (int)(sizeof m_timedout / sizeof m_timedout[0]);
+	if (is_timedout(id))
+		return;
+	if (m_timedoutcount == n) {
+		memmove(m_timedout, m_timedout + 1, (n - 1) * sizeof m_timedout[0]);
+		m_timedoutcount--;
+	}
+	m_timedout[m_timedoutcount++] = id;
+}
+
+bool grabiidc2::is_timedout(uint16_t id) const
+{
+	for (int i = 0; i < m_timedoutcount; i++)
+		if (m_timedout[i] == id)
+			return true;
+	return false;
+}
+
+void grabiidc2::forget_timedout(uint16_t id)
+{
+	int kept = 0;
+	for (int i = 0; i < m_timedoutcount; i++)
+		if (m_timedout[i] != id)
+			m_timedout[kept++] = m_timedout[i];
+	m_timedoutcount = kept;
+}
+
+uint32_t grabiidc2::pending_budget() const
+{
+	// The camera's maximum response time, or the transport's time-out
+	// where the camera named none.
+	int64_t base = m_maxresponsetime > 0 ? (int64_t)m_maxresponsetime : (int64_t)m_usb->get_timeout();
+	if (base <= 0)
+		base = PENDING_MAXWAIT;
+	const int64_t budget = base * PENDING_RESPONSES;
+	return (uint32_t)(budget < PENDING_MAXWAIT ? budget : PENDING_MAXWAIT);
 }
 
 int grabiidc2::packet(bool write, uint64_t address, void *data, uint32_t bytes, uint16_t *status, int timeout,

@@ -23,6 +23,12 @@ constexpr uint32_t HEADER_COPY = 64;
 constexpr uint32_t U3V_LEADER = 0x4C563355;	// "U3VL"
 constexpr uint32_t U3V_TRAILER = 0x54563355;	// "U3VT"
 constexpr uint32_t FRAMING_MAX = 1024;
+// A read that ends inside a packet the camera sends whole overflows: a
+// transfer the buffer cannot hold goes straight in only up to a multiple of
+// the largest bulk packet (every smaller one divides it), its rest through
+// the spill.
+constexpr uint32_t PACKET_MAX = 1024;
+constexpr uint32_t SPILL_BYTES = 64 * 1024;
 
 uint32_t load32(const char *p)
 {
@@ -60,7 +66,7 @@ qThreadStreaming::qThreadStreaming(grabiidc2 *owner)
 	: qThread(0), m_owner(owner), m_callback(nullptr), m_frames(nullptr), m_framecount(0), m_capacity(0),
 	  m_footers(nullptr), m_footercount(0), m_footerentrybytes(0), m_items(nullptr), m_itemcount(0),
 	  m_itembytes(0), m_framecounter(0), m_datacounter(0), m_lastblockid(-1), m_lostframes(0), m_readyframes(0), m_lastframeindex(-1), m_stop(1),
-	  m_streamflags(0), m_readsize(0)
+	  m_streamflags(0), m_readsize(0), m_blockbytes(0), m_spill(SPILL_BYTES)
 {
 	m_captureready.use_manualreset(1);
 	m_captureready.create();
@@ -269,6 +275,46 @@ int qThreadStreaming::read_transfer(char *buffer, uint32_t ask, uint32_t &got, i
 	}
 }
 
+int qThreadStreaming::read_planned(char *buffer, uint32_t room, uint32_t planned, uint32_t &got, uint32_t &kept,
+				   const char *&head, int timeout)
+{
+	got = 0;
+	kept = 0;
+	head = buffer;
+	if (planned <= room) {
+		if (!read_transfer(buffer, planned, got, timeout))
+			return 0;
+		kept = got;
+		return 1;
+	}
+	const uint32_t direct = room / PACKET_MAX * PACKET_MAX;
+	if (direct > 0) {
+		if (!read_transfer(buffer, direct, got, timeout))
+			return 0;
+		kept = got;
+		if (got < direct)
+			return 1;
+	} else {
+		head = m_spill.data();
+	}
+	while (got < planned) {
+		if (m_stop.load())
+			return 0;
+		const uint32_t ask = planned - got < SPILL_BYTES ? planned - got : SPILL_BYTES;
+		uint32_t n = 0;
+		if (!read_transfer(m_spill.data(), ask, n, timeout))
+			return 0;
+		const uint32_t keep = n < room - kept ? n : room - kept;
+		if (keep)
+			memcpy(buffer + kept, m_spill.data(), keep);
+		kept += keep;
+		got += n;
+		if (n < ask)
+			break;
+	}
+	return 1;
+}
+
 int qThreadStreaming::framedtransfer(char *buffer, uint32_t size, const char *leader, uint32_t leaderbytes,
 				     int timeout, uint32_t &valid)
 {
@@ -277,7 +323,9 @@ int qThreadStreaming::framedtransfer(char *buffer, uint32_t size, const char *le
 	memcpy(&blockid, leader + 8, 8);
 	(void)leaderbytes;
 	// The transfer schedule the host wrote: count transfers of the
-	// transfer size, then final transfers 1 and 2.
+	// transfer size, then final transfers 1 and 2. Each is read as
+	// planned, whatever of it the buffer holds: a camera may pad the one
+	// that ends the payload to its size.
 	const int64_t count = rec.payloadtransferbytes > 0 && rec.payloadtransfercount > 0 ? rec.payloadtransfercount : 0;
 	const int64_t transfers = count + 2;
 	uint32_t filled = 0;
@@ -287,18 +335,18 @@ int qThreadStreaming::framedtransfer(char *buffer, uint32_t size, const char *le
 				      : t == count ? rec.finaltransfer1bytes : rec.finaltransfer2bytes;
 		if (planned <= 0)
 			continue;
-		const uint32_t ask = (uint64_t)planned < size - filled ? (uint32_t)planned : size - filled;
-		uint32_t got = 0;
-		if (!read_transfer(buffer + filled, ask, got, timeout))
+		uint32_t got = 0, kept = 0;
+		const char *head = nullptr;
+		if (!read_planned(buffer + filled, size - filled, (uint32_t)planned, got, kept, head, timeout))
 			return -1;
 		// The camera ended the payload early: its trailer came in
 		// place of a payload transfer.
-		if (is_trailer(buffer + filled, got, blockid)) {
-			memcpy(trailer, buffer + filled, got);
+		if (is_trailer(head, got, blockid)) {
+			memcpy(trailer, head, got);
 			return endblock(trailer, got, blockid, filled, size, valid);
 		}
-		filled += got;
-		if (got < ask)
+		filled += kept;
+		if (got < (uint32_t)planned)
 			break;
 	}
 	// The trailer, after at most a few transfers the buffer had no room
@@ -383,6 +431,9 @@ int qThreadStreaming::bulktransfer(char *buffer, uint32_t size, int timeout)
 			count += got;
 			if (count < size && !framed)
 				continue;
+			// A framed block's footers end where its valid payload
+			// does, before any padding.
+			m_blockbytes = count;
 			if (!(m_streamflags & STREAM_FRAMEINDEX) || footer_length() <= 0)
 				return TRANSFER_DONE;
 			const int index = get_frameindex_from_footer(buffer, count);
@@ -443,6 +494,7 @@ int qThreadStreaming::bulktransfer(char *buffer, uint32_t size, char *header, in
 				memcpy(header, buffer, valid < keep ? valid : keep);
 				if (r == TRANSFER_DROPPED)
 					lost_frame();
+				m_blockbytes = valid;
 				return r;
 			}
 			if (count == 0) {
@@ -459,8 +511,10 @@ int qThreadStreaming::bulktransfer(char *buffer, uint32_t size, char *header, in
 					return TRANSFER_DROPPED;
 			}
 			count += got;
-			if (count >= total)
+			if (count >= total) {
+				m_blockbytes = m_readsize;
 				return TRANSFER_DONE;
+			}
 			continue;
 		}
 		if (m_owner->is_nowait() && count == 0 && error == LIBUSBERR_TIMEOUT && !m_stop.load())
@@ -483,6 +537,7 @@ int qThreadStreaming::capture()
 	if (readsize > (int64_t)m_capacity)
 		readsize = m_capacity;
 	m_readsize = readsize > 0 ? (uint32_t)readsize : 0;
+	m_blockbytes = m_readsize;
 	m_captureready.setevent();
 	if (m_readsize == 0 || !m_frames || m_framecount <= 0)
 		return 0;
@@ -540,7 +595,7 @@ int qThreadStreaming::capture()
 		if (rec.framelimit > 0 && counter + 1 >= rec.framelimit)
 			m_stop = 1;
 		if (rec.footerbytes > 0 || (rec.footerbytes == 0 && rec.trailerbytes != 0))
-			copy_footerblock(buffer, m_footercount > 0 ? counter % m_footercount : 0, m_readsize);
+			copy_footerblock(buffer, m_footercount > 0 ? counter % m_footercount : 0, m_blockbytes);
 		if (m_callback) {
 			m_callback->on_vvalid_end();
 			m_callback->on_buffer_ready(counter);

@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <vector>
 
 #include "qThread.h"
 #include "syncEvent.h"
@@ -85,6 +86,13 @@ private:
 			   uint32_t &valid);
 	// One transfer of at most `ask` bytes (reads joined until it ends).
 	int read_transfer(char *buffer, uint32_t ask, uint32_t &got, int timeout);
+	// One payload transfer the host planned at `planned` bytes, read
+	// whole (the camera may pad it to that size): the first `room` bytes
+	// go to `buffer`, the rest through the spill and let go. `got` counts
+	// the transfer, `kept` what `buffer` took; `head` shows its first
+	// bytes.
+	int read_planned(char *buffer, uint32_t room, uint32_t planned, uint32_t &got, uint32_t &kept,
+			 const char *&head, int timeout);
 	void lost_frame();
 	// The block's end by its trailer (`got` bytes).
 	int endblock(const char *trailer, uint32_t got, uint64_t blockid, uint32_t filled, uint32_t size, uint32_t &valid);
@@ -109,6 +117,10 @@ private:
 	std::atomic<int> m_stop;
 	uint32_t m_streamflags;
 	uint32_t m_readsize;
+	// Bytes of the last block the footers are taken from.
+	uint32_t m_blockbytes;
+	// Where the rest of a transfer the buffer cannot hold is read.
+	std::vector<char> m_spill;
 	syncEvent m_captureready;
 	syncEvent m_aborted;
 };

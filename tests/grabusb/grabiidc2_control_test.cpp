@@ -409,23 +409,21 @@ TEST_F(Control, OperationsNotServed)
 namespace {
 
 // Acknowledges that are not yet the answer: a pending acknowledge names the
-// time to wait for the real one, an acknowledge of another request (left by
-// an earlier command) is passed over. Either way the register's value
-// arrives, with one command and no recovery.
-TEST_F(Control, PendingAndStaleAcknowledgesAreWaitedOutAndSkipped)
+// time to wait for the real one. The register's value arrives, with one
+// command and no recovery. (Acknowledges of other requests: u3v_standard.)
+TEST_F(Control, PendingAcknowledgesAreWaitedOut)
 {
 	struct fault
 	{
 		const char *serial;
-		int pending, stale;
-	} faults[] = { { "C20", 1, 0 }, { "C21", 3, 0 }, { "C22", 0, 1 }, { "C23", 1, 1 } };
+		int pending;
+	} faults[] = { { "C20", 1 }, { "C21", 3 } };
 	for (const fault &f : faults) {
 		vision_grabber v(f.serial);
 		ASSERT_EQ(1, v.g->initialize("")) << f.serial;
 		v.cam->set_register(0x5000, 0x12345678);
 		v.cam->clear_events();
 		v.cam->pending_acks(f.pending, 200);
-		v.cam->stale_acks(f.stale);
 		uint32_t value = 0;
 		uint16_t status = 0xFFFF;
 		ASSERT_EQ(1, v.g->u3v_read_packet(0x5000, &value, 4, &status, -1, 0)) << f.serial;
@@ -435,7 +433,6 @@ TEST_F(Control, PendingAndStaleAcknowledgesAreWaitedOutAndSkipped)
 		EXPECT_TRUE(v.cam->events(usbsim_event::RESETEP).empty()) << f.serial;
 		// A write the same way.
 		v.cam->pending_acks(f.pending, 200);
-		v.cam->stale_acks(f.stale);
 		value = 0xA5A5A5A5;
 		ASSERT_EQ(1, v.g->u3v_write_packet(0x5000, &value, 4, &status, -1, 0)) << f.serial;
 		value = 0;

@@ -22,6 +22,8 @@ constexpr uint32_t TRAILER = 0x54563355;  // "U3VT"
 constexpr uint64_t SI_MAXLEADER = 0x18, SI_TRANSFERSIZE = 0x1C, SI_TRANSFERCOUNT = 0x20, SI_FINAL1 = 0x24,
 		   SI_FINAL2 = 0x28, SI_MAXTRAILER = 0x2C;
 constexpr uint32_t ABRM_BYTES = 0x210, SBRM_BYTES = 0x48, SIRM_BYTES = 0x30, FEATURE_BYTES = 0x20;
+// What a padded final transfer carries past the payload.
+constexpr uint8_t PADDING = 0xA5;
 
 uint16_t get16(const uint8_t *p)
 {
@@ -439,10 +441,29 @@ void u3vcam::pending_acks(int count, uint16_t ms)
 	m_pendingms = ms;
 }
 
-void u3vcam::stale_acks(int count)
+void u3vcam::late_acks(int count)
 {
 	std::lock_guard<std::mutex> g(lock());
-	m_staleacks = count;
+	m_lateacks = count;
+}
+
+void u3vcam::pending_forever(uint16_t ms, int interval)
+{
+	std::lock_guard<std::mutex> g(lock());
+	m_foreverinterval = interval > 0 ? interval : 0;
+	m_foreverms = ms;
+	m_foreverrequest = -1;
+}
+
+std::vector<uint8_t> u3vcam::pendingack(uint16_t request, uint16_t ms) const
+{
+	std::vector<uint8_t> pending(16, 0);
+	put32(pending, 0, PREFIX);
+	put16(pending, 6, 0x0805);
+	put16(pending, 8, 4);
+	put16(pending, 10, m_config.ackrequestid >= 0 ? (uint16_t)m_config.ackrequestid : request);
+	put16(pending, 14, ms);
+	return pending;
 }
 
 void u3vcam::trailer_status(int64_t frame, uint16_t status)
@@ -695,7 +716,7 @@ int u3vcam::on_bulk_out(uint8_t ep, const uint8_t *data, int length)
 	}
 	put32(ack, 0, PREFIX);
 	put16(ack, 4, status);
-	put16(ack, 10, request);
+	put16(ack, 10, m_config.ackrequestid >= 0 ? (uint16_t)m_config.ackrequestid : request);
 	if (m_shortcount > 0) {
 		m_shortcount--;
 		ack.resize(ack.size() > (size_t)m_shortbytes ? ack.size() - m_shortbytes : 0);
@@ -704,21 +725,24 @@ int u3vcam::on_bulk_out(uint8_t ep, const uint8_t *data, int length)
 		m_lostacks--;
 		return length;
 	}
-	if (m_staleacks > 0) {
-		m_staleacks--;
-		std::vector<uint8_t> stale = ack;
-		put16(stale, 10, (uint16_t)(request - 1));
-		m_acks.push_back(stale);
+	if (m_foreverinterval > 0) {
+		m_foreverrequest = request;
+		m_acks.push_back(pendingack(request, m_foreverms));
+		m_nextpending = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_foreverinterval);
+		return length;
+	}
+	// Answers that came too late for their command go out ahead of this
+	// one's.
+	for (; !m_late.empty(); m_late.pop_front())
+		m_acks.push_back(m_late.front());
+	if (m_lateacks > 0) {
+		m_lateacks--;
+		m_late.push_back(ack);
+		return length;
 	}
 	if (m_pendingacks > 0) {
 		m_pendingacks--;
-		std::vector<uint8_t> pending(16, 0);
-		put32(pending, 0, PREFIX);
-		put16(pending, 6, 0x0805);
-		put16(pending, 8, 4);
-		put16(pending, 10, request);
-		put16(pending, 14, m_pendingms);
-		m_acks.push_back(pending);
+		m_acks.push_back(pendingack(request, m_pendingms));
 	}
 	m_acks.push_back(ack);
 	return length;
@@ -755,8 +779,8 @@ std::vector<std::vector<uint8_t>> u3vcam::payload(int64_t frame) const
 		if (c.footerbytes)
 			memcpy(p.data() + c.headerbytes + images, footer.data(), footer.size());
 		// The payload in the transfers the host set: count of the
-		// transfer size, then the two final transfers, each ending
-		// where the payload does.
+		// transfer size, then the two final transfers, the one that
+		// ends the payload cut there or padded to its size.
 		auto get = [this](uint64_t offset) {
 			uint32_t v = 0;
 			for (int i = 0; i < 4; i++) {
@@ -772,6 +796,8 @@ std::vector<std::vector<uint8_t>> u3vcam::payload(int64_t frame) const
 				return;
 			const size_t n = p.size() - at < size ? p.size() - at : size;
 			out.emplace_back(p.begin() + at, p.begin() + at + n);
+			if (c.padfinal)
+				out.back().resize(size, PADDING);
 			at += n;
 		};
 		const uint32_t count = get(SI_TRANSFERCOUNT);
@@ -823,6 +849,13 @@ std::vector<uint8_t> u3vcam::trailer(int64_t frame, uint32_t valid) const
 int u3vcam::on_bulk_in(uint8_t ep, uint8_t *data, int length)
 {
 	if (ep == EP_CONTROLIN) {
+		// The command kept waiting gets its next pending acknowledge
+		// when the last one's interval is over.
+		if (m_acks.empty() && m_foreverinterval > 0 && m_foreverrequest >= 0 &&
+		    std::chrono::steady_clock::now() >= m_nextpending) {
+			m_acks.push_back(pendingack((uint16_t)m_foreverrequest, m_foreverms));
+			m_nextpending = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_foreverinterval);
+		}
 		if (m_acks.empty())
 			return USBSIM_PENDING;
 		// An acknowledge longer than one URB goes out in pieces.
@@ -858,6 +891,17 @@ int u3vcam::on_bulk_in(uint8_t ep, uint8_t *data, int length)
 	}
 	const std::vector<uint8_t> &t = m_transfers.front();
 	const size_t left = t.size() - m_offset;
+	// A read ending inside a packet of the transfer: that packet does not
+	// fit, the read fails, and the camera has lost the payload.
+	const int packet = spec().maxpacket > 0 ? spec().maxpacket : 1024;
+	if (m_config.babble && left > (size_t)length && length % packet != 0) {
+		m_transfers.clear();
+		m_offset = 0;
+		if (m_current >= 0)
+			m_streamed++;
+		m_current = -1;
+		return -EOVERFLOW;
+	}
 	// A transfer shorter than the URB ends it (short or empty packet).
 	const size_t n = left < (size_t)length ? left : (size_t)length;
 	memcpy(data, t.data() + m_offset, n);
@@ -882,6 +926,8 @@ void u3vcam::on_reset()
 	m_ibm = 0;
 	m_acks.clear();
 	m_ackoffset = 0;
+	m_late.clear();
+	m_foreverrequest = -1;
 	m_transfers.clear();
 	m_offset = 0;
 	m_current = -1;

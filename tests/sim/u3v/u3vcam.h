@@ -10,7 +10,9 @@
 // camera's image rectangle, pixel format and frame bundle), read again
 // whenever the grabber reads the streaming registers or enables the stream. Faults can be injected: acknowledge
 // statuses, lost or short acknowledges, user-data blocks, totals the buffers
-// cannot hold, repeated frames after a stream recovery.
+// cannot hold, repeated frames after a stream recovery, acknowledges that
+// come late, never come or do not echo the request id, and a final payload
+// transfer padded to the size the host set.
 #pragma once
 
 #include <stdint.h>
@@ -95,6 +97,17 @@ struct u3vcam_config
 	uint32_t maxcommand = 0x10400;	// longest command and acknowledge
 	uint32_t maxack = 0x10400;
 	uint32_t alignshift = 0;	// stream sizes are multiples of 1 << this
+	// The transfer that ends a framed payload is sent whole, at the size
+	// the host set for it, its bytes past the payload padding (the
+	// standard allows it). Off: it ends where the payload does.
+	bool padfinal = false;
+	// A stream read that ends inside a packet the camera sends fails with
+	// EOVERFLOW, as on a bus (babble), and that payload is lost. Off: the
+	// packet's rest waits for the next read.
+	bool babble = false;
+	// The request id every acknowledge carries; -1: the command's own (a
+	// camera that does not echo request ids sends one of its own).
+	int32_t ackrequestid = -1;
 	// The image the standard features describe (imagebytes follows them
 	// when Width, Height or PixelFormat is written).
 	uint32_t width = 64;
@@ -138,9 +151,13 @@ public:
 	// The next `count` commands are answered first by a pending
 	// acknowledge naming `ms`, then by their acknowledge.
 	void pending_acks(int count, uint16_t ms);
-	// The next `count` commands are answered first by an acknowledge of
-	// another request id.
-	void stale_acks(int count);
+	// The next `count` commands are answered late: after the host gave up
+	// waiting, their acknowledge comes ahead of the next command's.
+	void late_acks(int count);
+	// From now on every command is answered by pending acknowledges
+	// naming `ms`, one every `interval` ms while the host listens, and
+	// never by its acknowledge; an interval of 0 ends it.
+	void pending_forever(uint16_t ms, int interval);
 	// The trailer of frame `frame` carries this status.
 	void trailer_status(int64_t frame, uint16_t status);
 	// The camera's GenICam description.
@@ -191,6 +208,7 @@ private:
 	void build_description();
 	std::vector<uint8_t> leader(int64_t frame) const;
 	std::vector<uint8_t> trailer(int64_t frame, uint32_t valid) const;
+	std::vector<uint8_t> pendingack(uint16_t request, uint16_t ms) const;
 
 	u3vcam_config m_config;
 	std::unique_ptr<u3v_registerspace> m_space;
@@ -226,7 +244,12 @@ private:
 	uint32_t m_tllocked = 0;
 	int m_pendingacks = 0;
 	uint16_t m_pendingms = 0;
-	int m_staleacks = 0;
+	int m_lateacks = 0;
+	std::deque<std::vector<uint8_t>> m_late;	// answers held back
+	int m_foreverinterval = 0;
+	uint16_t m_foreverms = 0;
+	int32_t m_foreverrequest = -1;			// the request kept waiting
+	std::chrono::steady_clock::time_point m_nextpending;
 	std::map<int64_t, uint16_t> m_trailerstatus;
 	std::vector<uint32_t> m_commands;
 	std::vector<std::pair<uint64_t, std::vector<uint8_t>>> m_writes;
