@@ -924,6 +924,10 @@ ZELOAPI_DECL ZELOERR zelobuf_unlockphysical(HZELO h, void *buffer, intptr_t seco
 /* The look-up table record begins with its byte size; its contents belong to the camera. */
 ZELOAPI_DECL ZELOERR zelobuf_setlut(HZELO h, void *param);
 ZELOAPI_DECL ZELOERR zelobuf_lockframe(HZELO h, ZELOBUF_FRAME *param);
+/* Copies the rectangle left, top, width, height of the frame iFrame into buf, rows rowbytes apart.
+ * The rectangle must lie in the frame as the buffers now hold it: one taken from an earlier lock
+ * answers ZELOERR_INVALIDPARAM once the buffers were released and allocated again for a smaller
+ * frame (another thread may do so between the lock and the copy). */
 ZELOAPI_DECL ZELOERR zelobuf_copyframe(HZELO h, ZELOBUF_FRAME *param);
 ZELOAPI_DECL ZELOERR zelobuf_copymetadata(HZELO h, ZELO_METADATAHDR *param);
 /* Older names of zelobuf_lockframe and zelobuf_copyframe. */

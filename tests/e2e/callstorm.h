@@ -139,6 +139,15 @@ inline const std::set<int> kStateAnswers = {
 	ZELOERR_NOTBUSY,       ZELOERR_INVALIDHANDLE, ZELOERR_INVALIDSUBARRAY, ZELOERR_NOTREADABLE,
 };
 
+// A copy names its rectangle, which another thread's release and new
+// allocation for a smaller frame may leave outside the frame between the
+// lock that gave the rectangle and the copy.
+inline const std::set<int> kCopyAnswers = [] {
+	std::set<int> out = kStateAnswers;
+	out.insert(ZELOERR_INVALIDPARAM);
+	return out;
+}();
+
 inline void callstorm::run(bool reopen)
 {
 	STORM_API(zelobuf_alloc);
@@ -180,7 +189,8 @@ inline void callstorm::run(bool reopen)
 
 	answers capture(kStateAnswers);
 	answers properties(kStateAnswers);
-	answers frames(kStateAnswers);
+	answers locks(kStateAnswers);
+	answers copies(kCopyAnswers);
 	answers lifecycle({});
 	std::atomic<int> done{ 0 };
 	std::atomic<bool> captured{ false };
@@ -232,7 +242,7 @@ inline void callstorm::run(bool reopen)
 			uint32_t flags = 0;
 			zelo_queryupdate(now, &flags, 0);
 			const int r = zelobuf_lockframe(now, &f);
-			frames.see(r);
+			locks.see(r);
 			if (r != 1 || f.rowbytes <= 0 || f.height <= 0)
 				continue;
 			copy.resize((size_t)f.rowbytes * (size_t)f.height);
@@ -240,7 +250,7 @@ inline void callstorm::run(bool reopen)
 			out.buf = copy.data();
 			out.left = 0;
 			out.top = 0;
-			frames.see(zelobuf_copyframe(now, &out));
+			copies.see(zelobuf_copyframe(now, &out));
 		}
 		done++;
 	});
@@ -275,7 +285,8 @@ inline void callstorm::run(bool reopen)
 
 	EXPECT_TRUE(capture.clean()) << std::hex << capture.wrong();
 	EXPECT_TRUE(properties.clean()) << std::hex << properties.wrong();
-	EXPECT_TRUE(frames.clean()) << std::hex << frames.wrong();
+	EXPECT_TRUE(locks.clean()) << std::hex << locks.wrong();
+	EXPECT_TRUE(copies.clean()) << std::hex << copies.wrong();
 	EXPECT_TRUE(lifecycle.clean()) << std::hex << lifecycle.wrong();
 
 	// Whatever the storm left, the camera captures as it did before it.

@@ -162,6 +162,16 @@ int wait_for(road &r, HZELOWAIT hwait, int mask, int timeout = 5000)
 	return zelotest::wait_for(r.lib, hwait, mask, timeout);
 }
 
+/* Waits until the board has made `n` frames since the stand-in was loaded
+ * and handed each to the module; false when it has not within the bound,
+ * which only ends a wait for frames that never come. */
+bool board_frames_reach(int n)
+{
+	for (int i = 0; i < 30000 && phxsim_frames(1, 1) < n; i++)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	return phxsim_frames(1, 1) >= n;
+}
+
 /* A delivered frame of `bits` bits per pixel shows board frame `n`: its
  * user area lies inside the board's raw rows at some offset. (The pattern
  * repeats, frame against offset, so the offsets tried are the raw row's
@@ -257,8 +267,12 @@ TEST(FpsPhoenixRoad, TheFirstFrameIsWithheldAndEachTriggerDeliversOne)
 		/* Software trigger: nothing until a trigger, then one frame each. */
 		ASSERT_EQ(1, zeloprop_setvalue(r.h, ZELO_IDPROP_TRIGGERSOURCE, 3));
 		capture c(r, 4);
+		const int before = phxsim_frames(1, 1);
 		ASSERT_EQ(1, zelocap_start(r.h, ZELOCAP_START_SEQUENCE));
-		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		/* The camera runs on: its frames reach the module (the board
+		 * counts a frame once its callback returned) and the gate
+		 * withholds every one of them. */
+		ASSERT_TRUE(board_frames_reach(before + 3)) << phxsim_frames(1, 1) - before;
 		EXPECT_EQ(c.delivered(), 0);
 		for (int t = 1; t <= 3; t++) {
 			EXPECT_EQ(1, zelocap_firetrigger(r.h, 0)) << t;

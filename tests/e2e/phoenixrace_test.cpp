@@ -123,6 +123,78 @@ TEST_P(PhoenixRaces, CaptureWritesFrameLocksAndReopens)
 	storm(true);
 }
 
+// The interleaving the storm's reader may meet: it locks the newest frame,
+// and before its copy of that frame's rectangle the buffers are released,
+// the frame made smaller and the buffers allocated and filled again. The
+// copy answers "invalid parameter", which the storm takes from a copy
+// (and only from a copy).
+TEST_P(PhoenixRaces, CopyOfARectangleLockedBeforeTheFrameShrank)
+{
+	ZELO_API(*front, zelobuf_alloc);
+	ZELO_API(*front, zelobuf_release);
+	ZELO_API(*front, zelobuf_copyframe);
+	ZELO_API(*front, zelocap_start);
+	ZELO_API(*front, zelocap_stop);
+	ZELO_API(*front, zeloprop_getattr);
+	ZELO_API(*front, zeloprop_setvalue);
+	ZELO_API(*front, zelodev_close);
+	ZELO_API(*front, zelowait_close);
+	HZELO h = nullptr;
+	ASSERT_EQ(1, front->open_device(h));
+	// A capture until the first frame is ready; the newest frame's lock.
+	const auto captured = [&](ZELOBUF_FRAME &frame) {
+		EXPECT_EQ(1, zelobuf_alloc(h, 2));
+		const HZELOWAIT hwait = front->open_wait(h);
+		EXPECT_NE(nullptr, hwait);
+		EXPECT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
+		EXPECT_TRUE(front->wait_for(hwait, ZELOWAIT_CAPEVENT_FRAMEREADY) & ZELOWAIT_CAPEVENT_FRAMEREADY);
+		EXPECT_EQ(1, zelocap_stop(h));
+		zelowait_close(hwait);
+		return front->lock_frame(h, -1, frame);
+	};
+	ZELOBUF_FRAME before;
+	ASSERT_EQ(1, captured(before));
+	ASSERT_GT(before.width, 1);
+	ASSERT_GT(before.height, 1);
+	ASSERT_EQ(1, zelobuf_release(h, 0));
+
+	// The smallest window the camera takes (or, without a window, the
+	// largest binning).
+	const auto lowest = [&](int32_t id, bool largest = false) {
+		ZELOPROP_ATTR attr;
+		memset(&attr, 0, sizeof(attr));
+		attr.size = sizeof(attr);
+		attr.iProp = id;
+		if (zeloprop_getattr(h, &attr) <= 0 || !(attr.attribute & ZELOPROP_ATTR_WRITABLE))
+			return false;
+		return zeloprop_setvalue(h, id, largest ? attr.valuemax : attr.valuemin) == 1;
+	};
+	const bool window = zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYMODE, 2 /* on */) == 1 &&
+			    lowest(ZELO_IDPROP_SUBARRAYHSIZE) && lowest(ZELO_IDPROP_SUBARRAYVSIZE);
+	if (!window)
+		ASSERT_TRUE(lowest(ZELO_IDPROP_BINNING, true));
+	ZELOBUF_FRAME after;
+	ASSERT_EQ(1, captured(after));
+	ASSERT_TRUE(after.width < before.width || after.height < before.height)
+		<< after.width << "x" << after.height << " after " << before.width << "x" << before.height;
+
+	std::vector<uint8_t> copy((size_t)before.rowbytes * (size_t)before.height);
+	ZELOBUF_FRAME out = before;
+	out.buf = copy.data();
+	const int r = zelobuf_copyframe(h, &out);
+	EXPECT_EQ((int)ZELOERR_INVALIDPARAM, r) << std::hex << r;
+	zelotest::answers copies(zelotest::kCopyAnswers);
+	copies.see(r);
+	EXPECT_TRUE(copies.clean()) << std::hex << copies.wrong();
+	// The rectangle of the frame as it is now is copied.
+	out = after;
+	out.buf = copy.data();
+	EXPECT_EQ(1, zelobuf_copyframe(h, &out));
+
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cameras, PhoenixRaces, ::testing::ValuesIn(kCameras),
 			 [](const testing::TestParamInfo<racecase> &info) { return std::string(info.param.name); });
 

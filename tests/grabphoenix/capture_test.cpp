@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -23,6 +25,7 @@ namespace {
 struct callbacks
 {
 	std::mutex lock;
+	std::condition_variable changed;
 	std::vector<std::pair<int, int>> seen;
 
 	static int record(grabbase3 *, void *user, GRAB_CALLBACK_REASON reason, int32_t arg, void *)
@@ -30,7 +33,19 @@ struct callbacks
 		callbacks *c = static_cast<callbacks *>(user);
 		std::lock_guard<std::mutex> g(c->lock);
 		c->seen.emplace_back((int)reason, arg);
+		c->changed.notify_all();
 		return 0;
+	}
+	// Waits until `reason` was reported since the last take; false when it
+	// was not within the bound, which only ends a wait for a report that
+	// never comes.
+	bool wait_for(int reason)
+	{
+		std::unique_lock<std::mutex> l(lock);
+		return changed.wait_for(l, std::chrono::seconds(30), [&] {
+			return std::any_of(seen.begin(), seen.end(),
+					   [&](const std::pair<int, int> &e) { return e.first == reason; });
+		});
 	}
 	std::vector<std::pair<int, int>> take()
 	{
@@ -536,18 +551,23 @@ TEST_F(Capture, TriggeredFramesCarryTheirPattern)
 }
 
 // Start and stop from the caller's thread while the event thread delivers
-// frames as fast as it can: every stop ends the run.
+// frames as fast as it can: every run reports a ready frame before its
+// stop, and every stop ends the run.
 TEST_F(Capture, StartStopWhileFramesFlow)
 {
 	grabber_phoenix *g = ready(clboard(1, "AS-PHX-D24CL-PE1").channel(1, "frame.period 0\n").text, 4);
 	for (int i = 0; i < 40; i++) {
+		SCOPED_TRACE(i);
+		cb.take();
 		ASSERT_EQ(g->captureex(-1), 1);
-		const int before = phxsim_frames(1, 1);
-		for (int wait = 0; wait < 2000 && phxsim_frames(1, 1) < before + 2; wait++)
-			usleep(100);
+		ASSERT_TRUE(cb.wait_for(GRAB_CALLBACK_FRAMEREADY));
 		g->idle();
 		g->wait_idle();
 		EXPECT_EQ(g->is_busy(), 0);
+		// A callback the stop did not wait for has returned once the
+		// event thread served an empty raise: no report of this run
+		// counts for the next.
+		ASSERT_EQ(phxsim_raise(1, 1, 0, 30000), 1);
 	}
 }
 
