@@ -324,6 +324,90 @@ TEST_F(StagedInstallation, EveryWritablePropertyTakesTheValueTableAndTheCameraSt
 	}
 }
 
+// A set-and-get that succeeds hands back what a get reads afterwards,
+// whether the camera took the value as asked, took it for a list entry or a
+// step, or kept a value of its own: on every listed writable property of
+// every camera, with its own value, another supported one, one off the
+// step grid or between two list entries, and one on each side of the
+// range. Each trial starts from the property's own value and puts it back,
+// so one trial leaves no trace on the next.
+TEST_F(StagedInstallation, ASetAndGetHandsBackWhatAGetReadsAfterwards)
+{
+	API(zeloprop_getnextid);
+	API(zeloprop_getattr);
+	API(zeloprop_setgetvalue);
+	API(zeloprop_queryvalue);
+	API(zelodev_close);
+	for (int camera = 0; camera < 3; camera++) {
+		SCOPED_TRACE("camera " + std::to_string(camera));
+		ASSERT_NE(nullptr, open(camera));
+		std::vector<int32_t> ids;
+		int32_t id = 0;
+		for (int steps = 0; steps < 4000 && zeloprop_getnextid(h, &id, 0) == 1; steps++)
+			ids.push_back(id);
+		ASSERT_FALSE(ids.empty());
+		int tried = 0;
+		for (int32_t prop : ids) {
+			ZELOPROP_ATTR attr;
+			memset(&attr, 0, sizeof(attr));
+			attr.size = sizeof(attr);
+			attr.iProp = prop;
+			if (zeloprop_getattr(h, &attr) <= 0 || !(attr.attribute & ZELOPROP_ATTR_WRITABLE) ||
+			    !(attr.attribute & ZELOPROP_ATTR_READABLE))
+				continue;
+			int readable = 0;
+			const double own = value(prop, &readable);
+			if (readable != 1)
+				continue;
+			SCOPED_TRACE(name(prop));
+			tried++;
+			const double step = attr.valuestep > 0 ? attr.valuestep : 1;
+			// The supported value after the own one (before it at the top)
+			// and the point half-way to it: between two list entries, or
+			// half a step off the grid.
+			double other = own;
+			if (zeloprop_queryvalue(h, prop, &other, 0x01000000) != 1) {
+				other = own;
+				if (zeloprop_queryvalue(h, prop, &other, (int32_t)0xFF000000) != 1)
+					other = own + step;
+			}
+			const struct {
+				const char *what;
+				double v;
+			} table[] = {
+				{ "its own value", own },
+				{ "another supported value", other },
+				{ "between it and another", own + 0.5 * (other - own) },
+				{ "off the step grid", own + (own + 0.37 * step <= attr.valuemax ? 0.37 : -0.37) * step },
+				{ "a step below the minimum", attr.valuemin - step },
+				{ "a step above the maximum", attr.valuemax + step },
+			};
+			for (const auto &row : table) {
+				SCOPED_TRACE(row.what);
+				double handed = row.v;
+				const int r = zeloprop_setgetvalue(h, prop, &handed, 0);
+				int reread = 0;
+				const double after = value(prop, &reread);
+				if (&row == &table[0]) {
+					EXPECT_EQ(1, r);
+				}
+				if (r >= 0 && reread == 1) {
+					EXPECT_TRUE(same(after, handed))
+						<< "camera " << camera << ", " << name(prop) << ", " << row.what << ": asked "
+						<< row.v << ", answered 0x" << std::hex << r << std::dec << ", handed back "
+						<< handed << ", read " << after;
+				}
+				if (!same(own, value(prop)))
+					set(prop, own);
+				EXPECT_TRUE(same(own, value(prop))) << "not put back";
+			}
+		}
+		EXPECT_GT(tried, 5);
+		EXPECT_EQ(1, zelodev_close(h));
+		h = nullptr;
+	}
+}
+
 } // namespace
 
 namespace {

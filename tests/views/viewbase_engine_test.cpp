@@ -211,6 +211,7 @@ TEST_F(engineTest, AValueBetweenEntriesIsTheEntryItWasTakenFor)
 		{ "just above the current mode", ID_TRIGGERSOURCE, SLOT_TRIGGERSOURCE, 1.37, false, 1, false },
 		{ "within the tolerance below a mode", ID_BINNING, SLOT_BINNING, 3.999999999999999, false, 4, true },
 		{ "between two modes, written and read back", ID_TRIGGERSOURCE, SLOT_TRIGGERSOURCE, 3.5, true, 3, true },
+		{ "just above the current mode, read back", ID_TRIGGERSOURCE, SLOT_TRIGGERSOURCE, 1.5, true, 1, false },
 		{ "within the tolerance of a step", ID_READOUTSPEED, SLOT_READOUTSPEED, 3.000000000001, false, 3, true },
 	};
 	for (const auto &c : cases) {

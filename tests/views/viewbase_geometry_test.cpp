@@ -192,6 +192,22 @@ TEST_F(orientationTest, MirrorAndQuarterTurnMapTheSubArray)
 	EXPECT_EQ(view.base(SLOT_HPOS)->get_value(), 960);
 }
 
+// With the sub-array off a window written to the application-side object
+// stays the camera's (the copies' mapped values): a set-and-get hands back
+// that, what the next read gives, not the value asked for.
+TEST_F(orientationTest, ASetAndGetWhileTheSubArrayIsOffHandsBackTheMappedWindow)
+{
+	double value = 960;
+	EXPECT_EQ(view.setget_propertyvalue(0x402110, value, 0, 0), 1);
+	EXPECT_EQ(value, 1024 - 50 - 10);
+	EXPECT_EQ(read(0x402110), value);
+
+	value = 20;
+	EXPECT_EQ(view.setget_propertyvalue(0x402120, value, 0, 0), 1);
+	EXPECT_EQ(value, 50);
+	EXPECT_EQ(read(0x402120), value);
+}
+
 TEST_F(orientationTest, RefusedReadoutAreaPutsTheOldSubArrayBack)
 {
 	view.expose_modes(1470, { 1, 2 }, 2); // SUBARRAY MODE ON

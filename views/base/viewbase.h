@@ -920,6 +920,7 @@ private:
 	int read_compare_value(zelo_property *prop, int id, double &current, int &compare);
 	void record_userset(zelo_property *prop, int id, double value);
 	int setget_record_userset(zelo_property *prop, int id, double value);
+	void setget_handback(zelo_property *prop, int id, double &value, int internal);
 	int readable_value(int slot, double &value);
 	int workvalue(int slot);
 	void add_update_bits(zelo_property *prop, int id);

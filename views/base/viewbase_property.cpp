@@ -426,8 +426,10 @@ int viewbase::setget_propertyvalue(int id, double &value, int option, int intern
 	int r = read_compare_value(prop, id, current, compare);
 	if (r < 0)
 		return r;
-	if (compare && current == taken)
+	if (compare && current == taken) {
+		setget_handback(prop, id, value, internal);
 		return 1;
+	}
 
 	if (!(prop->get_attribute() & ATTR_WRITABLE))
 		return ZELOERR_NOTWRITABLE;
@@ -446,16 +448,37 @@ int viewbase::setget_propertyvalue(int id, double &value, int option, int intern
 	}
 
 	// The caller learns the value the camera took, also after a refusal.
+	setget_handback(prop, id, value, internal);
+	return r;
+}
+
+/*
+ * The value a set-and-get hands back: what a read of the property gives
+ * now, after the refresh a read runs. That is the entry a value was taken
+ * for, and what the view holds where it keeps a value of its own apart
+ * from the one written (a sub-array window the camera's orientation
+ * copies hold while the sub-array is off). Where a read has no single
+ * answer (a view- or channel-dependent value, a failed inquiry) the
+ * property's own value of the id's view and channel is handed back.
+ */
+void viewbase::setget_handback(zelo_property *prop, int id, double &value, int internal)
+{
+	double read = 0;
+	if (get_propertyvalue(id, read, 0, internal) >= 0) {
+		value = read;
+		return;
+	}
+	const int channel = channel_of(prop, id);
 	if (is_ratio(id)) {
 		value = prop->get_ratio(channel);
 	} else if (viewcount_of(prop) > 1) {
+		VIEWERR err = 0;
 		zelo_property *copy = get_multiproperty(err, prop, viewindex_of(id));
 		if (copy != nullptr)
 			value = copy->get_value(channel);
 	} else {
 		value = prop->get_value(channel);
 	}
-	return r;
 }
 
 int viewbase::get_propertyvalue(int id, double &value, int option, int internal)
