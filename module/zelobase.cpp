@@ -110,7 +110,9 @@ int zelobase::open(HZELO &handle, const char *name)
 	/*
 	 * As a close does, an open runs alone: a call made meanwhile with the
 	 * handle of before a close is refused rather than meet the property
-	 * model and buffers the open is making. A gate the module's
+	 * model and buffers the open is making. A device its pair opened
+	 * may have an old wait inside: it is woken, as a close wakes it, so
+	 * that the gate does not wait for it. A gate the module's
 	 * uninitialise shut stays shut, and the device is not opened then.
 	 */
 	std::lock_guard<std::mutex> one(m_closemutex);
@@ -118,8 +120,11 @@ int zelobase::open(HZELO &handle, const char *name)
 		return deverr::FAILOPENCAMERA;
 	if (m_calls.is_shut())
 		return deverr::INVALIDHANDLE;
-	m_calls.shut();
+	m_calls.refuse();
+	wake_calls();
+	m_calls.drain();
 	int r = on_open(name, 1);
+	calls_resumed();
 	m_calls.open();
 	if (r < 0)
 		return r;
@@ -368,6 +373,8 @@ int32_t zelobase::dispatch_old(ZELOMSG *msg, bool &known)
 	case 0x131A: r = lockbits((char **)data, (int32_t *)msg->extra, param); break;
 	case 0x131B: r = lockdata((void **)data, (int32_t *)msg->extra, param); break;
 	case 0x131C: {
+		/* The handle is written through data when there is one. */
+		if (data != nullptr && msg->bytes < (int)sizeof(HZELO)) return keep(deverr::INVALIDPARAM);
 		HZELO handle = nullptr;
 		r = open(handle, (const char *)data);
 		if (r >= 0 && data != nullptr)
