@@ -353,6 +353,8 @@ int32_t zelobase::dispatch_old(ZELOMSG *msg, bool &known)
 		break;
 	case 0x1315: {
 		if (data == nullptr && msg->extra == 0) return keep(deverr::INVALIDPARAM);
+		/* The newest frame's index is written through data. */
+		if (data != nullptr && msg->bytes < 4) return keep(deverr::INVALIDPARAM);
 		int32_t newest = 0, count = 0;
 		r = getvalue_transferinfo(newest, count);
 		if (r >= 0) {
@@ -370,8 +372,15 @@ int32_t zelobase::dispatch_old(ZELOMSG *msg, bool &known)
 		r = getvalue_triggerpolarity(*(int32_t *)data);
 		break;
 	case 0x1318: r = idle(); break;
-	case 0x131A: r = lockbits((char **)data, (int32_t *)msg->extra, param); break;
-	case 0x131B: r = lockdata((void **)data, (int32_t *)msg->extra, param); break;
+	case 0x131A:
+	case 0x131B:
+		/* The frame's address is written through data. */
+		if (too_small(msg, (int)sizeof(void *) - 1)) return keep(deverr::INVALIDPARAM);
+		if (msg->id == 0x131A)
+			r = lockbits((char **)data, (int32_t *)msg->extra, param);
+		else
+			r = lockdata((void **)data, (int32_t *)msg->extra, param);
+		break;
 	case 0x131C: {
 		/* The handle is written through data when there is one. */
 		if (data != nullptr && msg->bytes < (int)sizeof(HZELO)) return keep(deverr::INVALIDPARAM);
@@ -418,6 +427,8 @@ int32_t zelobase::dispatch_old(ZELOMSG *msg, bool &known)
 	case 0x132A: r = unlockbits(); break;
 	case 0x132B: r = unlockdata(); break;
 	case 0x132C:
+		/* The event word is read and written through data. */
+		if (too_small(msg, 3)) return keep(deverr::INVALIDPARAM);
 		/*
 		 * The caller's fourth argument is not slept on: it is the
 		 * application's own object, not one of the module's wait blocks.
@@ -522,7 +533,9 @@ int32_t zelobase::dispatch_current(ZELOMSG *msg, bool &known)
 	case 0x2081:
 	case 0x2414: r = close(0); break;
 	case 0x2416:
-		if (too_small(msg, 15)) return keep(deverr::INVALIDPARAM);
+		/* The record's size word says how many result words it takes. */
+		if (too_small(msg, 15) || msg->bytes < rd32(data, 0))
+			return keep(deverr::INVALIDPARAM);
 		r = dev_getcapability(*(ZELODEV_CAPABILITY *)data);
 		break;
 	case 0x2417:
