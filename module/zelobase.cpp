@@ -551,16 +551,17 @@ int32_t zelobase::dispatch_current(ZELOMSG *msg, bool &known)
 	case 0x2443: r = zelobase_fold_oldcode(buf_release(param)); break;
 	case 0x2444: r = usermemory(1, data, (void *)msg->extra); break;
 	case 0x2445: r = usermemory(0, data, (void *)msg->extra); break;
+	/* The frame and metadata records are filled as far as their size words say. */
 	case 0x2448:
-		if (too_small(msg, 47)) return keep(deverr::INVALIDPARAM);
+		if (too_small(msg, 47) || msg->bytes < rd32(data, 0)) return keep(deverr::INVALIDPARAM);
 		r = buf_lockframe(*(ZELOBUF_FRAME *)data);
 		break;
 	case 0x2449:
-		if (too_small(msg, 47)) return keep(deverr::INVALIDPARAM);
+		if (too_small(msg, 47) || msg->bytes < rd32(data, 0)) return keep(deverr::INVALIDPARAM);
 		r = buf_copyframe(*(ZELOBUF_FRAME *)data);
 		break;
 	case 0x2450:
-		if (too_small(msg, 15)) return keep(deverr::INVALIDPARAM);
+		if (too_small(msg, 15) || msg->bytes < rd32(data, 0)) return keep(deverr::INVALIDPARAM);
 		r = buf_getmetadata(*(ZELO_METADATAHDR *)data);
 		break;
 	case 0x2460:

@@ -2,12 +2,14 @@
 // public headers: each message needs a byte count that holds what it reads
 // and writes through its record. One byte short it answers invalid
 // parameter and touches nothing; at its need it touches nothing past it. A
-// record whose own size word claims more than the byte count is refused.
+// record whose own size word claims more than the byte count is refused,
+// the frame and metadata records of the current interface too.
 #include <gtest/gtest.h>
 
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,32 +160,57 @@ TEST(OldRecords, OneByteShortIsRefusedAndTheNeedIsTheLimit)
 }
 
 // Records whose size word says how far they reach: the byte count must hold
-// that much, or the message answers invalid parameter and touches nothing.
+// that much, or the message answers invalid parameter and touches nothing
+// (the frame copy's destination neither).
 TEST(OldRecords, SizeWordBeyondTheByteCountIsRefused)
 {
 	snapped cam;
 	ASSERT_NE(nullptr, cam.h) << dlerror();
+	ASSERT_EQ(0, cam.failed) << std::hex << cam.failed;
+	std::vector<uint8_t> destination(4096, kFill);
+	// A frame record of 64 bytes asking for the newest frame, whole: 32 x 4
+	// samples of 16 bits, copied to the destination.
+	const auto frame = [&](uint8_t *rec) {
+		ZELOBUF_FRAME f;
+		memset(&f, 0, sizeof(f));
+		f.size = sizeof(f);
+		f.iFrame = -1;
+		f.buf = destination.data();
+		f.rowbytes = 64;
+		f.width = 32;
+		f.height = 4;
+		memcpy(rec, &f, 48);
+	};
 	struct row {
 		const char *what;
 		int32_t id;
 		int32_t bytes;
 		std::vector<int32_t> words;
+		std::function<void(uint8_t *)> fill; // or the words
 	} rows[] = {
 		// Domain 1, kind 2: the look-up table's point count goes after the 16 bytes.
-		{ "zelodev_getcapability", 0x2416, 16, { 20, 1, 0, 2 } },
-		{ "zelodev_getcapability, three words more", 0x2416, 24, { 28, 1, 0, 4 } },
-		{ "parameter set", 0x201, 20, { 24, (int32_t)0xC00001E4 } },
-		{ "parameter get", 0x202, 20, { 24, (int32_t)0xC00001E4 } },
-		{ "parameter set and get", 0x203, 20, { 24, (int32_t)0xC00001E4 } },
-		{ "zelodev_setdata", 0x2480, 16, { 20, 1 } },
-		{ "zelodev_getdata", 0x2481, 16, { 20, 4 } },
+		{ "zelodev_getcapability", 0x2416, 16, { 20, 1, 0, 2 }, nullptr },
+		{ "zelodev_getcapability, three words more", 0x2416, 24, { 28, 1, 0, 4 }, nullptr },
+		{ "parameter set", 0x201, 20, { 24, (int32_t)0xC00001E4 }, nullptr },
+		{ "parameter get", 0x202, 20, { 24, (int32_t)0xC00001E4 }, nullptr },
+		{ "parameter set and get", 0x203, 20, { 24, (int32_t)0xC00001E4 }, nullptr },
+		{ "zelodev_setdata", 0x2480, 16, { 20, 1 }, nullptr },
+		{ "zelodev_getdata", 0x2481, 16, { 20, 4 }, nullptr },
+		{ "zelobuf_lockframe", 0x2448, 48, {}, frame },
+		{ "zelobuf_copyframe", 0x2449, 48, {}, frame },
+		// Time stamps: a block of 48 bytes and more.
+		{ "zelobuf_copymetadata", 0x2450, 16, { 56, 0x10000 }, nullptr },
 	};
 	auto extended = API(cam, zelo_extended);
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.what);
 		guarded rec(r.words, r.bytes);
+		if (r.fill)
+			r.fill(rec.buf.data());
+		const std::vector<uint8_t> before = rec.buf;
 		EXPECT_FALSE(extended(cam.h, r.id, rec.buf.data(), r.bytes));
 		EXPECT_EQ(INVALIDPARAM, cam.lasterror()) << std::hex << cam.lasterror();
-		EXPECT_EQ(-1, rec.changed_from(0));
+		EXPECT_TRUE(before == rec.buf) << "the record was touched";
+		EXPECT_EQ(std::vector<uint8_t>(destination.size(), kFill), destination);
 	}
 }
