@@ -11,6 +11,7 @@
 #include "makelog.h"
 #include "manager_table.h"
 #include "unit.h"
+#include "unithandle.h"
 #include "zelodll.h"
 #include "zeloerr.h"
 #include "zeloerrhandler.h"
@@ -89,48 +90,28 @@ std::string zelomanager::errtext()
 	return m_errtext;
 }
 
-namespace {
-
-/* A device handle: the unit's address with the unit's open count in the
- * top bits, which no user-space address uses. */
-const int kOpenShift = 48;
-const uintptr_t kOpenMask = 0x7FFF;
-
-uintptr_t unit_address(uintptr_t h)
-{
-	return h & ((uintptr_t(1) << kOpenShift) - 1);
-}
-
-uintptr_t open_tag(uintptr_t h)
-{
-	return (h >> kOpenShift) & kOpenMask;
-}
-
-} // namespace
-
 zelounit *zelomanager::_get_unit(const void *handle) const
 {
-	if (!handle || !m_units || m_unitsconnected == 0)
-		return nullptr;
-	const uintptr_t tagged = reinterpret_cast<uintptr_t>(handle);
-	if (tagged >> 63)
-		return nullptr;
-	const uintptr_t h = unit_address(tagged);
-	uintptr_t base = reinterpret_cast<uintptr_t>(m_units);
-	if (h < base)
-		return nullptr;
-	uintptr_t distance = h - base;
-	if (distance % sizeof(zelounit))
-		return nullptr;
-	uintptr_t index = distance / sizeof(zelounit);
-	if (index >= static_cast<uintptr_t>(m_unitsconnected))
-		return nullptr;
-	/* A handle of an earlier open of the unit; the bare address is the
-	 * unit whatever its opens. */
-	const uintptr_t tag = open_tag(tagged);
-	if (tag != 0 && m_unitopens != nullptr && tag != (m_unitopens[index].load() & kOpenMask))
+	const long index = unit_of(handle);
+	if (index < 0 || !is_current_handle(handle, index))
 		return nullptr;
 	return &m_units[index];
+}
+
+long zelomanager::unit_of(const void *handle) const
+{
+	if (!handle || !m_units || !m_unitopens || m_unitsconnected == 0)
+		return -1;
+	return unithandle::unit_index(reinterpret_cast<uintptr_t>(handle), reinterpret_cast<uintptr_t>(m_units),
+				      sizeof(zelounit), m_unitsconnected);
+}
+
+bool zelomanager::is_current_handle(const void *handle, long index) const
+{
+	/* Exactly the handle the unit's last open gave out, tagged or not. */
+	const uintptr_t unit = reinterpret_cast<uintptr_t>(&m_units[index]);
+	const uintptr_t current = unithandle::of_open(unit, m_unitopens[index].load());
+	return current != 0 && reinterpret_cast<uintptr_t>(handle) == current;
 }
 
 ZELOERR zelomanager::check_apiver(int id) const
@@ -163,26 +144,17 @@ ZELOERR zelomanager::on_open(HZELO *out, int index, const char *option)
 	if (index < 0 || index >= m_unitsconnected)
 		return ZELOERR_NOCAMERA;
 	zelounit *unit = &m_units[index];
-	/* The handles of the open before are refused from here on; a failed
-	 * open gives them back. */
-	uintptr_t h = reinterpret_cast<uintptr_t>(unit);
-	const bool tagged = m_unitopens != nullptr && unit_address(h) == h;
-	uint32_t before = 0, opens = 0;
-	if (tagged) {
-		before = m_unitopens[index].fetch_add(1);
-		opens = before + 1;
-		if ((opens & kOpenMask) == 0)
-			opens = m_unitopens[index].fetch_add(1) + 1;
-		h |= (uintptr_t)(opens & kOpenMask) << kOpenShift;
-	}
 	ZELOERR err = unit->open(option);
 	if (err < 0) {
-		if (tagged)
-			m_unitopens[index].compare_exchange_strong(opens, before);
 		*out = nullptr;
 		return err;
 	}
-	*out = reinterpret_cast<HZELO>(h);
+	/* The handles of the opens before are refused from here on. While an
+	 * open fails (a second open of an open camera) the handle of the open
+	 * one goes on working. Opens run one at a time (the state mutex). */
+	const uint32_t opens = unithandle::next_open(m_unitopens[index].load());
+	m_unitopens[index].store(opens);
+	*out = reinterpret_cast<HZELO>(unithandle::of_open(reinterpret_cast<uintptr_t>(unit), opens));
 	return 1;
 }
 
@@ -544,9 +516,13 @@ ZELOERR zelomanager::devicestring(void *handle, ZELOMSG *msg)
 	if (m_apistate == ZELOAPISTATE_OLD)
 		return ZELOERR_NEWAPIREQUIRED;
 
-	zelounit *unit = _get_unit(handle);
-	if (unit)
-		return devicecall(unit, msg, 0);
+	const long index = unit_of(handle);
+	if (index >= 0) {
+		/* A unit's handle of an earlier open is refused as every call refuses it. */
+		if (!is_current_handle(handle, index))
+			return devicecall(nullptr, msg, 0);
+		return devicecall(&m_units[index], msg, 0);
+	}
 	/* Before a device is opened, its index may stand in place of the handle. */
 	ZELOERR result;
 	if (!rec || msg->bytes < need)

@@ -66,6 +66,10 @@ private:
 	ZELOERR modulelevel(ZELOMSG *msg);
 	ZELOERR devicestring(void *handle, ZELOMSG *msg);
 	ZELOERR devicecall(zelounit *unit, ZELOMSG *msg, int checkapi);
+	/* The index of the unit whose address the handle carries, or -1. */
+	long unit_of(const void *handle) const;
+	/* Whether the handle is the one the open of unit `index` gave out last. */
+	bool is_current_handle(const void *handle, long index) const;
 	void after_open(ZELOERR result, int index);
 
 	/* The error text that module-level calls build; device strings read it. */
@@ -88,8 +92,8 @@ private:
 	int m_adaptercount;
 	zelounit *m_units;
 	/* Opens of each unit: an open hands out a handle carrying its count
-	 * (in the address's unused top bits), so a handle from before a close
-	 * names the unit no more once it is open again. */
+	 * (in the address's unused top bits, unithandle.h), so a handle from
+	 * before a close names the unit no more once it is open again. */
 	std::atomic<uint32_t> *m_unitopens;
 	int m_unitsbuilt;
 	int m_unitsconnected;

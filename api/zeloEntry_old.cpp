@@ -255,14 +255,15 @@ ZELO_EXPORT ZELOBOOL zelo_releasebuffer(HZELO h)
 	return send213(h, ZELOMSG_ID_ZELO_RELEASEBUFFER);
 }
 
+/* The frame's address is written through pTop: the byte count is a pointer's. */
 ZELO_EXPORT ZELOBOOL zelo_lockdata(HZELO h, void **pTop, int32_t *pRowbytes, int32_t frame)
 {
-	return send213(h, ZELOMSG_ID_ZELO_LOCKDATA, frame, pTop, sizeof(int32_t), reinterpret_cast<intptr_t>(pRowbytes));
+	return send213(h, ZELOMSG_ID_ZELO_LOCKDATA, frame, pTop, sizeof(*pTop), reinterpret_cast<intptr_t>(pRowbytes));
 }
 
 ZELO_EXPORT ZELOBOOL zelo_lockbits(HZELO h, uint8_t **pTop, int32_t *pRowbytes, int32_t frame)
 {
-	return send213(h, ZELOMSG_ID_ZELO_LOCKBITS, frame, pTop, sizeof(int32_t), reinterpret_cast<intptr_t>(pRowbytes));
+	return send213(h, ZELOMSG_ID_ZELO_LOCKBITS, frame, pTop, sizeof(*pTop), reinterpret_cast<intptr_t>(pRowbytes));
 }
 
 ZELO_EXPORT ZELOBOOL zelo_unlockdata(HZELO h)

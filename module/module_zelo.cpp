@@ -66,12 +66,24 @@ void set_zelodig_version(const char *text)
 
 namespace {
 
-/* The close messages: a close waits for the calls inside the device, so it is not one of them. */
-/* Close and open shut the device's gate themselves: they do not pass it. */
-bool is_close_message(const ZELOMSG *msg)
+/*
+ * The opens and closes of both interfaces shut the device's gate themselves
+ * and wait for the calls inside: one that passed the gate would wait for
+ * itself for ever.
+ */
+bool shuts_device_gate(const ZELOMSG *msg)
 {
-	return msg->id == 0x1304 || msg->id == 0x2081 || msg->id == 0x2414 || msg->id == 0x2080 ||
-	       msg->id == 0x2413;
+	switch (msg->id) {
+	case 0x1304: /* zelo_close */
+	case 0x2081: /* the front's unit close */
+	case 0x2414: /* zelodev_close */
+	case 0x131C: /* zelo_open */
+	case 0x2080: /* the front's unit open */
+	case 0x2413: /* zelodev_open */
+		return true;
+	default:
+		return false;
+	}
 }
 
 } // namespace
@@ -154,7 +166,7 @@ int32_t module_zelo::device_message(HZELO handle, ZELOMSG *msg)
 	qCallGate::pass intable(m_gate);
 	zelobase *device = intable ? get_zelobase(handle) : nullptr;
 	if (device != nullptr) {
-		if (is_close_message(msg)) {
+		if (shuts_device_gate(msg)) {
 			if (device->is_opened(0) || is_message_for_unopened_device(msg))
 				return device->dispatch(msg);
 		} else {

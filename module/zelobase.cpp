@@ -110,7 +110,9 @@ int zelobase::open(HZELO &handle, const char *name)
 	/*
 	 * As a close does, an open runs alone: a call made meanwhile with the
 	 * handle of before a close is refused rather than meet the property
-	 * model and buffers the open is making. A gate the module's
+	 * model and buffers the open is making. A device its pair opened
+	 * may have an old wait inside: it is woken, as a close wakes it, so
+	 * that the gate does not wait for it. A gate the module's
 	 * uninitialise shut stays shut, and the device is not opened then.
 	 */
 	std::lock_guard<std::mutex> one(m_closemutex);
@@ -118,8 +120,11 @@ int zelobase::open(HZELO &handle, const char *name)
 		return deverr::FAILOPENCAMERA;
 	if (m_calls.is_shut())
 		return deverr::INVALIDHANDLE;
-	m_calls.shut();
+	m_calls.refuse();
+	wake_calls();
+	m_calls.drain();
 	int r = on_open(name, 1);
+	calls_resumed();
 	m_calls.open();
 	if (r < 0)
 		return r;
@@ -348,6 +353,8 @@ int32_t zelobase::dispatch_old(ZELOMSG *msg, bool &known)
 		break;
 	case 0x1315: {
 		if (data == nullptr && msg->extra == 0) return keep(deverr::INVALIDPARAM);
+		/* The newest frame's index is written through data. */
+		if (data != nullptr && msg->bytes < 4) return keep(deverr::INVALIDPARAM);
 		int32_t newest = 0, count = 0;
 		r = getvalue_transferinfo(newest, count);
 		if (r >= 0) {
@@ -365,9 +372,18 @@ int32_t zelobase::dispatch_old(ZELOMSG *msg, bool &known)
 		r = getvalue_triggerpolarity(*(int32_t *)data);
 		break;
 	case 0x1318: r = idle(); break;
-	case 0x131A: r = lockbits((char **)data, (int32_t *)msg->extra, param); break;
-	case 0x131B: r = lockdata((void **)data, (int32_t *)msg->extra, param); break;
+	case 0x131A:
+	case 0x131B:
+		/* The frame's address is written through data. */
+		if (too_small(msg, (int)sizeof(void *) - 1)) return keep(deverr::INVALIDPARAM);
+		if (msg->id == 0x131A)
+			r = lockbits((char **)data, (int32_t *)msg->extra, param);
+		else
+			r = lockdata((void **)data, (int32_t *)msg->extra, param);
+		break;
 	case 0x131C: {
+		/* The handle is written through data when there is one. */
+		if (data != nullptr && msg->bytes < (int)sizeof(HZELO)) return keep(deverr::INVALIDPARAM);
 		HZELO handle = nullptr;
 		r = open(handle, (const char *)data);
 		if (r >= 0 && data != nullptr)
@@ -411,6 +427,8 @@ int32_t zelobase::dispatch_old(ZELOMSG *msg, bool &known)
 	case 0x132A: r = unlockbits(); break;
 	case 0x132B: r = unlockdata(); break;
 	case 0x132C:
+		/* The event word is read and written through data. */
+		if (too_small(msg, 3)) return keep(deverr::INVALIDPARAM);
 		/*
 		 * The caller's fourth argument is not slept on: it is the
 		 * application's own object, not one of the module's wait blocks.
@@ -515,7 +533,9 @@ int32_t zelobase::dispatch_current(ZELOMSG *msg, bool &known)
 	case 0x2081:
 	case 0x2414: r = close(0); break;
 	case 0x2416:
-		if (too_small(msg, 15)) return keep(deverr::INVALIDPARAM);
+		/* The record's size word says how many result words it takes. */
+		if (too_small(msg, 15) || msg->bytes < rd32(data, 0))
+			return keep(deverr::INVALIDPARAM);
 		r = dev_getcapability(*(ZELODEV_CAPABILITY *)data);
 		break;
 	case 0x2417:
@@ -531,16 +551,17 @@ int32_t zelobase::dispatch_current(ZELOMSG *msg, bool &known)
 	case 0x2443: r = zelobase_fold_oldcode(buf_release(param)); break;
 	case 0x2444: r = usermemory(1, data, (void *)msg->extra); break;
 	case 0x2445: r = usermemory(0, data, (void *)msg->extra); break;
+	/* The frame and metadata records are filled as far as their size words say. */
 	case 0x2448:
-		if (too_small(msg, 47)) return keep(deverr::INVALIDPARAM);
+		if (too_small(msg, 47) || msg->bytes < rd32(data, 0)) return keep(deverr::INVALIDPARAM);
 		r = buf_lockframe(*(ZELOBUF_FRAME *)data);
 		break;
 	case 0x2449:
-		if (too_small(msg, 47)) return keep(deverr::INVALIDPARAM);
+		if (too_small(msg, 47) || msg->bytes < rd32(data, 0)) return keep(deverr::INVALIDPARAM);
 		r = buf_copyframe(*(ZELOBUF_FRAME *)data);
 		break;
 	case 0x2450:
-		if (too_small(msg, 15)) return keep(deverr::INVALIDPARAM);
+		if (too_small(msg, 15) || msg->bytes < rd32(data, 0)) return keep(deverr::INVALIDPARAM);
 		r = buf_getmetadata(*(ZELO_METADATAHDR *)data);
 		break;
 	case 0x2460:

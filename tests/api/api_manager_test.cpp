@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 
+#include "boundedcall.h"
 #include "fronttree.h"
 
 namespace {
@@ -556,6 +558,82 @@ TEST(ManagerRouting, FactoryModeOpenKeepsItsText)
 	char text[64];
 	EXPECT_EQ(FN(ft, zelo_getlasterror)(nullptr, text, sizeof(text)), (int32_t)0x84002004);
 	EXPECT_STREQ(text, "Running as factory mode!");
+}
+
+// A handle is accepted exactly as an open gave it out, and only until the
+// unit's next open: the handle of the open before, the unit's bare address
+// (which no open gave out) and the address with another open's count are
+// every one a closed handle, for the device string as for any other call.
+TEST(ManagerHandles, OnlyTheHandleOfTheLastOpenNamesTheUnit)
+{
+	FrontTree ft;
+	ft.rec<frontrec_set_string_fn>("frontrec_set_string")(0, 0x4000104, "first");
+	ASSERT_EQ(init40(ft), 1);
+	HZELO before = open40(ft, 0);
+	ASSERT_NE(before, nullptr);
+	ASSERT_EQ(FN(ft, zelodev_close)(before), 1);
+	HZELO now = open40(ft, 0);
+	ASSERT_NE(now, nullptr);
+	ASSERT_NE(now, before);
+
+	const uintptr_t h = reinterpret_cast<uintptr_t>(now);
+	const uintptr_t tagbits = uintptr_t(0x7FFF) << 48;
+	ASSERT_NE(h & tagbits, 0u) << "a unit in low memory carries its open count";
+	struct {
+		const char *what;
+		HZELO handle;
+		int32_t result;
+	} cases[] = {
+		{ "the last open's handle", now, 1 },
+		{ "the open before's handle", before, INVALIDHANDLE },
+		{ "the bare address", reinterpret_cast<HZELO>(h & ~tagbits), INVALIDHANDLE },
+		{ "another open's count", reinterpret_cast<HZELO>((h & ~tagbits) | (uintptr_t(0x1234) << 48)), INVALIDHANDLE },
+	};
+	auto getstring = FN(ft, zelodev_getstring);
+	auto getvalue = FN(ft, zeloprop_getvalue);
+	auto lasterror = FN(ft, zelo_getlasterror);
+	for (auto &tc : cases) {
+		SCOPED_TRACE(tc.what);
+		char text[32] = "";
+		ZELODEV_STRING s { sizeof(ZELODEV_STRING), 0x4000104, text, sizeof(text) };
+		ft.recClear();
+		EXPECT_EQ(getstring(tc.handle, &s), tc.result);
+		if (tc.result < 0) {
+			EXPECT_EQ(lasterror(nullptr, nullptr, 0), tc.result);
+			EXPECT_EQ(ft.recCount(), 0) << "a closed handle reaches no module";
+		}
+		double v = 0;
+		EXPECT_EQ(getvalue(tc.handle, PROP, &v), tc.result);
+	}
+}
+
+// A second open of an open camera fails in the module; until it has, the
+// camera's handle goes on reaching it, and afterwards too.
+TEST(ManagerHandles, HandleOfAnOpenCameraWorksWhileASecondOpenFails)
+{
+	FrontTree ft;
+	ASSERT_EQ(init40(ft), 1);
+	HZELO h = open40(ft, 0);
+	ASSERT_NE(h, nullptr);
+	const int32_t FAILOPENCAMERA = (int32_t)0x82001001;
+	ft.rec<frontrec_set_answer_fn>("frontrec_set_answer")(0x2080, FAILOPENCAMERA);
+	ft.rec<frontrec_hold_fn>("frontrec_hold")(0x2080);
+	auto open = FN(ft, zelodev_open);
+	int32_t second = 0;
+	std::thread opener([&] {
+		ZELODEV_OPEN rec {};
+		rec.size = sizeof(rec);
+		second = open(&rec);
+	});
+	const int held = ft.rec<frontrec_wait_held_fn>("frontrec_wait_held")(zelotest::kHungCallSeconds * 1000);
+	double v = 0;
+	const int32_t during = FN(ft, zeloprop_getvalue)(h, PROP, &v);
+	ft.rec<frontrec_release_fn>("frontrec_release")();
+	opener.join();
+	ASSERT_EQ(held, 1) << "the second open never reached the module";
+	EXPECT_EQ(during, 1);
+	EXPECT_EQ(second, FAILOPENCAMERA);
+	EXPECT_EQ(FN(ft, zeloprop_getvalue)(h, PROP, &v), 1);
 }
 
 TEST(GetWord, FindsTheFirstMatchingWord)

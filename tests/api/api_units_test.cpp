@@ -1,6 +1,7 @@
 // Device units on their own: connecting a camera call object with an adapter
-// in front of it, the adapter stepping aside at open, and the folding of
-// unknown parameter ids into unknown string ids.
+// in front of it, the adapter stepping aside at open, the folding of unknown
+// parameter ids into unknown string ids, and the handles that opens of units
+// hand out wherever the unit array lies.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "unit.h"
+#include "unithandle.h"
 
 namespace {
 
@@ -117,3 +119,62 @@ TEST(Unit, ModelInformationFoldsUnknownParameterIntoUnknownString)
 }
 
 } // namespace
+
+// The handles of a unit array anywhere in the address space: in low memory
+// an open's handle carries its count in bits 48 to 62; where the address
+// itself uses those bits (five-level page tables) the handle is the bare
+// address. Either names its unit; addresses between, before and after the
+// units name none.
+TEST(UnitHandle, OpensNameTheirUnitWhereverTheArrayLies)
+{
+	const size_t size = 48;
+	const long count = 3;
+	const uintptr_t tagbits = uintptr_t(0x7FFF) << 48;
+	struct {
+		const char *where;
+		uintptr_t base;
+		bool tagged;
+	} arrays[] = {
+		{ "low memory", 0x00005555AB120010u, true },
+		{ "bit 48 used", 0x0001000000002000u, false },
+		{ "bits 48 to 55 used", 0x00FFFFFFAB120010u, false },
+	};
+	for (auto &a : arrays) {
+		SCOPED_TRACE(a.where);
+		for (long i = 0; i < count; i++) {
+			const uintptr_t unit = a.base + i * size;
+			EXPECT_EQ(unithandle::of_open(unit, 0), 0u) << "no open, no handle";
+			const uint32_t first = unithandle::next_open(0);
+			const uint32_t second = unithandle::next_open(first);
+			const uintptr_t h1 = unithandle::of_open(unit, first);
+			const uintptr_t h2 = unithandle::of_open(unit, second);
+			EXPECT_EQ(unithandle::unit_index(h1, a.base, size, count), i);
+			EXPECT_EQ(unithandle::unit_index(h2, a.base, size, count), i);
+			if (a.tagged) {
+				EXPECT_EQ(h1 & ~tagbits, unit);
+				EXPECT_NE(h1, h2) << "each open its own handle";
+				EXPECT_NE(h1, unit);
+			} else {
+				EXPECT_EQ(h1, unit);
+				EXPECT_EQ(h2, unit);
+			}
+			EXPECT_EQ(unithandle::unit_index(unit + size / 2, a.base, size, count), -1);
+		}
+		EXPECT_EQ(unithandle::unit_index(a.base - size, a.base, size, count), -1);
+		EXPECT_EQ(unithandle::unit_index(a.base + count * size, a.base, size, count), -1);
+		EXPECT_EQ(unithandle::unit_index(a.base | (uintptr_t(1) << 63), a.base, size, count), -1);
+	}
+}
+
+// The open count goes round without ever giving a handle without a tag.
+TEST(UnitHandle, OpenCountSkipsTheEmptyTag)
+{
+	const uintptr_t unit = 0x00005555AB120010u;
+	uint32_t opens = 0x7FFE;
+	opens = unithandle::next_open(opens);
+	EXPECT_EQ(opens, 0x7FFFu);
+	opens = unithandle::next_open(opens);
+	EXPECT_EQ(opens, 0x8001u);
+	EXPECT_NE(unithandle::of_open(unit, opens), unit);
+	EXPECT_NE(unithandle::next_open(0xFFFFFFFFu), 0u);
+}

@@ -36,6 +36,10 @@ TEST(DeviceDispatch, RecordsTooSmallOrMissingAreRefusedAndKept)
 		{ 0x2450, 15 }, { 0x246F, 15 }, { 0x2418, 23 }, { 0x2417, 23 }, { 0x200, 3 },
 		/* rows that write through data without a check of their own */
 		{ 0x1302, 7 }, { 0x1313, 3 }, { 0x2460, 3 },
+		/* the transfer information's newest frame, the locked frame's
+		 * address, the old wait's event word, the capability record */
+		{ 0x1315, 3 }, { 0x131A, (int)sizeof(void *) - 1 }, { 0x131B, (int)sizeof(void *) - 1 },
+		{ 0x132C, 3 }, { 0x2416, 15 },
 	};
 	for (const row &r : rows) {
 		fakedevice dev;
@@ -46,6 +50,7 @@ TEST(DeviceDispatch, RecordsTooSmallOrMissingAreRefusedAndKept)
 		ZELOMSG nulldata = msg(r.id, 0, nullptr, 200);
 		EXPECT_EQ(dev.dispatch(&nulldata), INVALIDPARAM) << std::hex << r.id;
 		EXPECT_TRUE(dev.writes.empty());
+		EXPECT_TRUE(dev.calls.empty()) << std::hex << r.id << ": " << dev.calls.front();
 	}
 }
 

@@ -7,6 +7,8 @@
 #include <string.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -43,6 +45,38 @@ state &st()
 {
 	static state s;
 	return s;
+}
+
+/* A device message the test holds in the module until it lets it go. */
+struct hold {
+	std::mutex mutex;
+	std::condition_variable changed;
+	/* Read without the lock first: a benchmark's calls take no lock here. */
+	std::atomic<int32_t> id{ 0 };
+	bool held = false;
+	bool released = false;
+};
+
+hold &holder()
+{
+	static hold h;
+	return h;
+}
+
+/* Holds the message while the test asks for it; the release is bounded
+ * only as a safety net against a test that never gives it. */
+void hold_if_asked(const ZELOMSG *msg)
+{
+	hold &h = holder();
+	if (h.id.load() == 0)
+		return;
+	std::unique_lock<std::mutex> lock(h.mutex);
+	if (msg->id != h.id.load())
+		return;
+	h.id = 0;
+	h.held = true;
+	h.changed.notify_all();
+	h.changed.wait_for(lock, std::chrono::seconds(120), [&] { return h.released; });
 }
 
 device g_devices[16];
@@ -229,7 +263,33 @@ ZELO_EXPORT ZELOERR zeloproc(void *handle, ZELOMSG *msg)
 	int dev = device_index(handle);
 	if (dev < 0)
 		return ZELOERR_INVALIDHANDLE;
+	hold_if_asked(msg);
 	return device_message(dev, msg);
+}
+
+ZELO_EXPORT void frontrec_hold(int32_t id)
+{
+	hold &h = holder();
+	std::lock_guard<std::mutex> lock(h.mutex);
+	h.id = id;
+	h.held = false;
+	h.released = false;
+}
+
+ZELO_EXPORT int frontrec_wait_held(int timeout_ms)
+{
+	hold &h = holder();
+	std::unique_lock<std::mutex> lock(h.mutex);
+	return h.changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return h.held; }) ? 1 : 0;
+}
+
+ZELO_EXPORT void frontrec_release()
+{
+	hold &h = holder();
+	std::lock_guard<std::mutex> lock(h.mutex);
+	h.id = 0;
+	h.released = true;
+	h.changed.notify_all();
 }
 
 ZELO_EXPORT void frontrec_reset()
