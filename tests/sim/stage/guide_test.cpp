@@ -190,6 +190,11 @@ const example examples[] = {
 	    "no such code: 0x80000999 -> 0x00000001 \"Undescribable!\"", "a success: 0x00000001 -> 0x80000802 \"\"" } },
 };
 
+void PrintTo(const example &e, std::ostream *os)
+{
+	*os << e.name << " " << e.args;
+}
+
 class GuideExample : public testing::TestWithParam<example> {};
 
 TEST_P(GuideExample, BuildsAndPrintsWhatTheGuideSays)
