@@ -93,8 +93,9 @@ TEST(Guide, ShowsEachExampleAsItsFileIs)
 	for (const std::string &name : files) {
 		EXPECT_EQ(blocks.count(name), 1u) << name << " is shown once in docs/api.md";
 		auto b = blocks.find(name);
-		if (b != blocks.end())
+		if (b != blocks.end()) {
 			EXPECT_EQ(b->second, read_file(source + "/examples/guide/" + name)) << name;
+		}
 	}
 	for (const auto &b : blocks)
 		EXPECT_NE(std::find(files.begin(), files.end(), b.first), files.end()) << b.first << " has no file";
