@@ -4,8 +4,10 @@
  * An application initialises the interface, opens a camera by index and then
  * drives it through properties, frame buffers, capture and wait handles.
  * Every function answers a ZELOERR code: negative is a failure, anything else
- * a success.  Every record begins with its own byte size, which the caller
- * fills in before the call.
+ * a success (most successes are 1; zeloprop_getattr answers the bytes it
+ * filled, 88).  Every record begins with its own byte size, which the caller
+ * fills in before the call; members the caller does not use are 0.
+ * docs/api.md is the guide to this interface.
  */
 #pragma once
 
@@ -182,7 +184,8 @@ enum ZELOERR_CODE {
 };
 #endif /* ZELOERR_CODES_DEFINED */
 
-/* Identification strings (ZELODEV_STRING.iString, zelo_getstring). */
+/* Identification strings (ZELODEV_STRING.iString, zelo_getstring).  A negative
+ * ZELOERR code in their place asks for that code's text (zelodev_getstring). */
 enum ZELO_IDSTR {
 	ZELO_IDSTR_BUS = 0x04000101,
 	ZELO_IDSTR_CAMERAID = 0x04000102,
@@ -225,7 +228,9 @@ enum ZELOAPI_INITOPTION {
 	ZELOAPI_INITOPTION_ENDMARK = 0x00000000
 };
 
-/* Capture status (zelocap_status). */
+/* Capture status (zelocap_status): BUSY capturing; READY buffers allocated or
+ * attached, no capture; STABLE and UNSTABLE no buffers (UNSTABLE until
+ * buffers were first allocated). */
 enum ZELOCAP_STATUS {
 	ZELOCAP_STATUS_ERROR = 0,
 	ZELOCAP_STATUS_BUSY = 1,
@@ -234,13 +239,20 @@ enum ZELOCAP_STATUS {
 	ZELOCAP_STATUS_UNSTABLE = 4
 };
 
-/* Capture start modes (zelocap_start). */
+/* Capture start modes (zelocap_start).  SNAP fills each buffer once, frame n
+ * in buffer n, and stops by itself (ZELOWAIT_CAPEVENT_STOPPED); SEQUENCE goes
+ * round the buffers, frame n in buffer n % count, until zelocap_stop. */
 enum ZELOCAP_START {
 	ZELOCAP_START_SEQUENCE = -1,
 	ZELOCAP_START_SNAP = 0
 };
 
-/* Event bits of wait handles (ZELOWAIT_START.eventmask / eventhappened). */
+/* Event bits of wait handles (ZELOWAIT_START.eventmask / eventhappened).  A
+ * wait answers one event, the oldest of those it asks for.  An event is kept
+ * until a wait answers it, once: one FRAMEREADY stands for every frame that
+ * arrived since the last one was answered (zelocap_transferinfo counts them).
+ * CYCLEEND ends each round of the buffers, STOPPED the capture.
+ * ZELOWAIT_OPEN.supportevent may hold bits this header does not name. */
 enum ZELOWAIT_EVENT {
 	ZELOWAIT_CAPEVENT_TRANSFERRED = 0x0001,
 	ZELOWAIT_CAPEVENT_FRAMEREADY = 0x0002,
@@ -253,7 +265,7 @@ enum ZELOWAIT_EVENT {
 /* A wait time-out that never ends (ZELOWAIT_START.timeout). */
 #define ZELOWAIT_TIMEOUT_INFINITE ((int32_t)0x80000000)
 
-/* Data blocks of zelodev_setdata / zelodev_getdata. */
+/* Data blocks of zelodev_setdata / zelodev_getdata (ZELODATA_HDR.iKind). */
 enum ZELODATA_KIND {
 	ZELODATA_KIND__REGION = 1,
 	ZELODATA_KIND__LUT = 2,
@@ -280,7 +292,12 @@ enum ZELODATA_DIRECTCOMMOPTION {
 	ZELODATA_DIRECTCOMMOPTION_DATATYPE_BINARY = 1
 };
 
-/* Option bits of ZELOBUF_FRAME.option. */
+/* Option bits of ZELOBUF_FRAME.option (0 for none): PROC_* processes the
+ * frame the lock or copy gives (ZELOERR_INVALIDMEMBER_3 where the camera has
+ * no such processing); IMAGEATTRIBUTE puts the frame's image attribute word
+ * into camerastamp; VIEW_STEP times n selects view n of a camera with several
+ * (0 all, ZELOERR_INVALIDVIEW beyond its views); ENCODED gives the frames a
+ * camera sends in its own encoded format as they are. */
 enum ZELOBUF_FRAME_OPTION {
 	ZELOBUF_FRAME_OPTION__PROC_HIGHCONTRAST = 0x00000010,
 	ZELOBUF_FRAME_OPTION__PROC_DISTORTION = 0x00000020,
@@ -291,7 +308,17 @@ enum ZELOBUF_FRAME_OPTION {
 	ZELOBUF_FRAME_OPTION__ENCODED = 0x10000000
 };
 
-/* Property attribute bits (ZELOPROP_ATTR.attribute). */
+/*
+ * Property attribute bits (ZELOPROP_ATTR.attribute).  The word holds more:
+ * 0x0000000F the value type (1 mode, 2 integer, 3 real); 0x00001000 writable
+ * during capture (else a write answers ZELOERR_BUSY then) and 0x00002000
+ * writable while buffers are allocated (else ZELOERR_NOTSTABLE); 0x00008000 a
+ * value per view; 0x00080000 the value changes by itself; 0x00200000 the
+ * property changes the image; 0x00800000 every value is taken, moved into the
+ * range and onto a value the camera takes; 0x20000000 valuedefault,
+ * 0x40000000 valuestep and 0x80000000 valuemin and valuemax are valid.  Other
+ * bits are the kit's own.
+ */
 enum ZELOPROP_ATTRIBUTE {
 	ZELOPROP_ATTR_HASCHANNEL = 0x08000000,
 	ZELOPROP_ATTR_READABLE = 0x00010000,
@@ -299,7 +326,12 @@ enum ZELOPROP_ATTRIBUTE {
 	ZELOPROP_ATTR_HASVALUETEXT = 0x10000000
 };
 
-/* Property ids. */
+/*
+ * Property ids.  A camera has the properties zeloprop_getnextid walks.  In an
+ * id given to a call, bits 0-3 select a channel (0 all) and bits 24-27 a view
+ * (0 all).  Element i of an array property is named "NAME[i]" and has element
+ * 0's id plus i times ZELOPROP_ATTR.iPropStep_Element.
+ */
 enum ZELO_IDPROP {
 	ZELO_IDPROP_TRIGGERSOURCE = 0x00100110,
 	ZELO_IDPROP_TRIGGERACTIVE = 0x00100120,
@@ -669,7 +701,7 @@ typedef struct ZELODEV_CAPABILITY_EX {
 typedef struct ZELODATA_HDR {
 	int32_t size;
 	int32_t iKind;			/* ZELODATA_KIND__* */
-	int32_t option;
+	int32_t option;			/* 0; of a region block, the view in bits 20-23 */
 	int32_t reserved2;
 } ZELODATA_HDR;
 
@@ -717,25 +749,28 @@ typedef struct ZELODATA_AUXDATA {
 typedef struct ZELOPROP_ATTR {
 	int32_t size;			/* [in] sizeof(ZELOPROP_ATTR) */
 	int32_t iProp;			/* [in] property id */
-	int32_t option;			/* [in] */
+	int32_t option;			/* [in] 0 (a getnextid option finds another property) */
 	int32_t iReserved1;
-	int32_t attribute;		/* [out] ZELOPROP_ATTR_* */
-	int32_t iGroup;
-	int32_t iUnit;
-	int32_t attribute2;
-	double valuemin;
-	double valuemax;
-	double valuestep;
-	double valuedefault;
-	int32_t nMaxChannel;
+	int32_t attribute;		/* [out] ZELOPROP_ATTR_* and the bits listed there */
+	int32_t iGroup;			/* [out] one group bit (0x2 trigger, 0x4 exposure, ...) */
+	int32_t iUnit;			/* [out] 0 none, 1 s, 2 C, 3 K, 4 m/s, 5 1/s, 6 deg, 7 um */
+	int32_t attribute2;		/* [out] 0x08000000 array element 0, 0x04000000 a later one */
+	double valuemin;		/* [out] valid with attribute 0x80000000 */
+	double valuemax;		/* [out] valid with attribute 0x80000000 */
+	double valuestep;		/* [out] valid with attribute 0x40000000 */
+	double valuedefault;		/* [out] valid with attribute 0x20000000 */
+	int32_t nMaxChannel;		/* [out] channels with ZELOPROP_ATTR_HASCHANNEL, else 0 */
 	int32_t iReserved3;
-	int32_t nMaxView;
-	int32_t iProp_NumberOfElement;
-	int32_t iProp_ArrayBase;
-	int32_t iPropStep_Element;
+	int32_t nMaxView;		/* [out] views of a property with values per view, else 0 */
+	int32_t iProp_NumberOfElement;	/* [out] array element: id of the property holding the count */
+	int32_t iProp_ArrayBase;	/* [out] array element: the id of element 0 */
+	int32_t iPropStep_Element;	/* [out] array element: the id step between elements */
 } ZELOPROP_ATTR;
 
-/* Value text query (zeloprop_getvaluetext, zelo_getpropertyvaluetext). */
+/* Value text query (zeloprop_getvaluetext, zelo_getpropertyvaluetext): the text
+ * is cut to textbytes and terminated; a value the property does not offer
+ * answers ZELOERR_INVALIDVALUE, an integer or real property
+ * ZELOERR_NOVALUETEXT. */
 typedef struct ZELOPROP_VALUETEXT {
 	int32_t size;
 	int32_t iProp;			/* [in] property id */
@@ -744,23 +779,37 @@ typedef struct ZELOPROP_VALUETEXT {
 	int32_t textbytes;		/* [in] buffer size */
 } ZELOPROP_VALUETEXT;
 
-/* Application frames handed to zelobuf_attach. */
+/* Application frames, or arrays for the frames' stamps, handed to zelobuf_attach. */
 typedef struct ZELOBUF_ATTACH {
 	int32_t size;
+	/* [in] 0 frames to capture into; 1 buffer[i] a ZELO_TIMESTAMP * and 2 an
+	 * int32_t * that receive the time or frame stamp of frame n for
+	 * i = n % buffercount; 3 buffer[0] an array of buffercount ZELO_TIMESTAMP
+	 * and 4 of int32_t frame stamps, frame n at entry n % buffercount. */
 	int32_t iKind;
 	void **buffer;			/* [in] array of frame addresses */
 	int32_t buffercount;		/* [in] number of frames */
 } ZELOBUF_ATTACH;
 
+/*
+ * A frame of zelobuf_lockframe and zelobuf_copyframe.  iFrame is a buffer
+ * index (a capture puts frame n in buffer n % count) or -1 for the newest;
+ * the record keeps it.  type is the pixel type, a value of the property IMAGE
+ * PIXEL TYPE (1 "MONO8", 2 "MONO16", 3 "MONO12", ...).  timestamp is made as
+ * TIME STAMP PRODUCER says (2 "ZELO MODULE": the host's clock, seconds since
+ * 1970); framestamp is the frame's number from the capture's start (or the
+ * camera's count, as FRAME STAMP PRODUCER says); camerastamp the camera's own
+ * stamp, else 0, or the image attribute (ZELOBUF_FRAME_OPTION__IMAGEATTRIBUTE).
+ */
 typedef struct ZELOBUF_FRAME {
 	int32_t size;
-	int32_t iKind;
-	int32_t option;			/* ZELOBUF_FRAME_OPTION__* */
-	int32_t iFrame;			/* [in] frame index, -1 the newest */
+	int32_t iKind;			/* [in] 0 */
+	int32_t option;			/* [in] ZELOBUF_FRAME_OPTION__* */
+	int32_t iFrame;			/* [in] buffer index, -1 the newest */
 	void *buf;			/* lock: [out] address; copy: [in] destination */
-	int32_t rowbytes;
+	int32_t rowbytes;		/* lock: [out]; copy: [in] of the destination */
 	int32_t type;			/* [out] pixel type */
-	int32_t width;
+	int32_t width;			/* lock: [out] the whole frame; copy: [in] the rectangle */
 	int32_t height;
 	int32_t left;
 	int32_t top;
@@ -771,9 +820,9 @@ typedef struct ZELOBUF_FRAME {
 
 typedef struct ZELOCAP_TRANSFERINFO {
 	int32_t size;
-	int32_t iKind;
-	int32_t nNewestFrameIndex;	/* [out] */
-	int32_t nFrameCount;		/* [out] */
+	int32_t iKind;			/* [in] 0 frames, 1 auxiliary data frames */
+	int32_t nNewestFrameIndex;	/* [out] the buffer of the newest frame, -1 none yet */
+	int32_t nFrameCount;		/* [out] frames since the capture's start */
 } ZELOCAP_TRANSFERINFO;
 
 typedef struct ZELOWAIT_OPEN {
@@ -793,16 +842,16 @@ typedef struct ZELOWAIT_START {
 typedef struct ZELO_METADATAHDR {
 	int32_t size;
 	int32_t iKind;			/* 1 text, 2 binary, 0x10000 time stamps, 0x20000 frame stamps */
-	int32_t option;
+	int32_t option;			/* 0 */
 	int32_t iFrame;
 } ZELO_METADATAHDR;
 
 typedef struct ZELO_METADATABLOCKHDR {
 	int32_t size;
-	int32_t iKind;
-	int32_t option;
-	int32_t iFrame;			/* first frame */
-	int32_t in_count;		/* requested frames */
+	int32_t iKind;			/* as ZELO_METADATAHDR's */
+	int32_t option;			/* 0 */
+	int32_t iFrame;			/* first frame, from the capture's start (no buffer index) */
+	int32_t in_count;		/* requested frames: entries of the caller's array */
 	int32_t out_count;		/* [out] returned frames */
 } ZELO_METADATABLOCKHDR;
 
@@ -903,6 +952,11 @@ ZELOAPI_DECL ZELOERR zelodev_open(ZELODEV_OPEN *param);
 ZELOAPI_DECL ZELOERR zelodev_close(HZELO h);
 ZELOAPI_DECL ZELOERR zelodev_showpanel(HZELO h, int32_t option);
 ZELOAPI_DECL ZELOERR zelodev_getcapability(HZELO h, ZELODEV_CAPABILITY *param);
+/* iString a ZELO_IDSTR_* or a negative ZELOERR code for its text, cut to textbytes and terminated.
+ * With an open device's handle any code has a text ("Undescribable!" when the kit has none).  Before
+ * a successful zeloapi_init, with the null handle, the code that zeloapi_init answered.  After it a
+ * handle that is no open device names device index h (null device 0): its identification strings
+ * answer before it is opened, error codes ZELOERR_INVALIDHANDLE. */
 ZELOAPI_DECL ZELOERR zelodev_getstring(HZELO h, ZELODEV_STRING *param);
 ZELOAPI_DECL ZELOERR zelodev_setdata(HZELO h, ZELODATA_HDR *param);
 ZELOAPI_DECL ZELOERR zelodev_getdata(HZELO h, ZELODATA_HDR *param);
@@ -910,33 +964,58 @@ ZELOAPI_DECL ZELOERR zelodev_getdata(HZELO h, ZELODATA_HDR *param);
 ZELOAPI_DECL ZELOERR zeloprop_getattr(HZELO h, ZELOPROP_ATTR *param);
 ZELOAPI_DECL ZELOERR zeloprop_getvalue(HZELO h, int32_t iProp, double *pValue);
 ZELOAPI_DECL ZELOERR zeloprop_setvalue(HZELO h, int32_t iProp, double fValue);
+/* option 0: writes *pValue and answers in it the value the camera took. */
 ZELOAPI_DECL ZELOERR zeloprop_setgetvalue(HZELO h, int32_t iProp, double *pValue, int32_t option);
+/* Moves *pValue by option: 0 itself when the property takes it (else ZELOERR_INVALIDVALUE),
+ * 0x01000000 the next value it takes, 0xFF000000 the one before, 0x80000000 the nearest;
+ * ZELOERR_OUTOFRANGE when there is none. */
 ZELOAPI_DECL ZELOERR zeloprop_queryvalue(HZELO h, int32_t iProp, double *pValue, int32_t option);
+/* Replaces *pProp by the next property's id in the camera's order; start with 0.  option 0 or
+ * 0x01000000 the next, 0xFF000000 the one before, 4 the next element of the same array, 1 the next
+ * whose value changed and was not read since, 2 the next whose value changes by itself.  Array
+ * elements after element 0 and the diagnostic group are left out (a walk from 0x00A00000 goes
+ * through those).  ZELOERR_NOPROPERTY ends the walk, *pProp left as it was. */
 ZELOAPI_DECL ZELOERR zeloprop_getnextid(HZELO h, int32_t *pProp, int32_t option);
+/* Copies the name (at most 38 characters) and a zero, cut to textbytes; answers 1. */
 ZELOAPI_DECL ZELOERR zeloprop_getname(HZELO h, int32_t iProp, char *text, int32_t textbytes);
 ZELOAPI_DECL ZELOERR zeloprop_getvaluetext(HZELO h, ZELOPROP_VALUETEXT *param);
 
+/* Buffers for framecount frames of the image the properties describe now: a property without
+ * the attribute bit 0x2000 answers ZELOERR_NOTSTABLE while they exist.  ZELOERR_NOTSTABLE when
+ * there are buffers already, ZELOERR_BUSY during capture. */
 ZELOAPI_DECL ZELOERR zelobuf_alloc(HZELO h, int32_t framecount);
+/* Frames of iKind 0 refused (ZELOERR_NOTSTABLE when there are buffers) leave no buffers at all. */
 ZELOAPI_DECL ZELOERR zelobuf_attach(HZELO h, ZELOBUF_ATTACH *param);
+/* option 0 the frames, allocated or attached; 1 to 4 the stamp arrays of that ZELOBUF_ATTACH.iKind. */
 ZELOAPI_DECL ZELOERR zelobuf_release(HZELO h, int32_t option);
 ZELOAPI_DECL ZELOERR zelobuf_lockphysical(HZELO h, void *buffer, intptr_t second);
 ZELOAPI_DECL ZELOERR zelobuf_unlockphysical(HZELO h, void *buffer, intptr_t second);
 /* The look-up table record begins with its byte size; its contents belong to the camera. */
 ZELOAPI_DECL ZELOERR zelobuf_setlut(HZELO h, void *param);
+/* Hands out the frame in buffer iFrame (-1 the newest) and holds it, unchanged, until the next
+ * lock or the release of the buffers; the capture goes on in the others.  ZELOERR_NOTREADY without
+ * buffers or with attached frames, ZELOERR_BUSY for a frame that has not arrived,
+ * ZELOERR_INVALIDFRAMEINDEX for an index not below the buffer count. */
 ZELOAPI_DECL ZELOERR zelobuf_lockframe(HZELO h, ZELOBUF_FRAME *param);
 /* Copies the rectangle left, top, width, height of the frame iFrame into buf, rows rowbytes apart.
  * The rectangle must lie in the frame as the buffers now hold it: one taken from an earlier lock
  * answers ZELOERR_INVALIDPARAM once the buffers were released and allocated again for a smaller
  * frame (another thread may do so between the lock and the copy). */
 ZELOAPI_DECL ZELOERR zelobuf_copyframe(HZELO h, ZELOBUF_FRAME *param);
+/* Copies the stamps of the frames iFrame on: param is a ZELO_TIMESTAMPBLOCK (iKind 0x10000) or a
+ * ZELO_FRAMESTAMPBLOCK (0x20000), cast.  ZELOERR_NOTREADABLE before the first frame,
+ * ZELOERR_OUTOFRANGE for a first frame no buffer holds, ZELOERR_UNKNOWNPARAMID for another kind
+ * (ZELOERR_INVALIDPARAM for the recordings' kinds 1 and 2). */
 ZELOAPI_DECL ZELOERR zelobuf_copymetadata(HZELO h, ZELO_METADATAHDR *param);
 /* Older names of zelobuf_lockframe and zelobuf_copyframe. */
 ZELOAPI_DECL ZELOERR zelobuf_getdata(HZELO h, ZELOBUF_FRAME *param);
 ZELOAPI_DECL ZELOERR zelobuf_copydata(HZELO h, ZELOBUF_FRAME *param);
 
 ZELOAPI_DECL ZELOERR zelocap_status(HZELO h, int32_t *pStatus);
+/* ZELOERR_NOTREADY without buffers, ZELOERR_BUSY during capture. */
 ZELOAPI_DECL ZELOERR zelocap_start(HZELO h, int32_t mode);
 ZELOAPI_DECL ZELOERR zelocap_stop(HZELO h);
+/* option 0 (a positive option fires nothing and answers 1); ZELOERR_NOTBUSY when not capturing. */
 ZELOAPI_DECL ZELOERR zelocap_firetrigger(HZELO h, int32_t option);
 ZELOAPI_DECL ZELOERR zelocap_record(HZELO h, HZELOREC hrec);
 ZELOAPI_DECL ZELOERR zelocap_transferinfo(HZELO h, ZELOCAP_TRANSFERINFO *param);

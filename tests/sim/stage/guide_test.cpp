@@ -1,0 +1,220 @@
+// The application guide docs/api.md and its examples (examples/guide/*.c):
+// every example is shown whole in the guide, and each one, built the way
+// the README builds an application (pkg-config on the simulated
+// installation) and run as a user runs it, prints the facts the guide
+// states about it.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string source = GUIDE_SOURCE;
+
+std::string read_file(const std::string &path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+	std::vector<std::string> lines;
+	std::stringstream in(text);
+	for (std::string line; std::getline(in, line);)
+		lines.push_back(line);
+	return lines;
+}
+
+// Runs a shell command; its standard output and error, and its exit status.
+int shell(const std::string &command, std::string &out)
+{
+	out.clear();
+	FILE *p = popen((command + " 2>&1").c_str(), "r");
+	if (p == nullptr)
+		return -1;
+	char buf[4096];
+	for (size_t n; (n = fread(buf, 1, sizeof(buf), p)) > 0;)
+		out.append(buf, n);
+	const int status = pclose(p);
+	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The code blocks of the guide that show an example: a line
+// [`examples/guide/<name>.c`](../examples/guide/<name>.c): opens it, then
+// a ```c block follows; the text of each by its file name.
+std::multimap<std::string, std::string> guide_blocks()
+{
+	const std::vector<std::string> doc = lines_of(read_file(source + "/docs/api.md"));
+	const std::regex link(R"(^\[`examples/guide/([a-z]+\.c)`\]\(\.\./examples/guide/\1\):$)");
+	std::multimap<std::string, std::string> blocks;
+	for (size_t i = 0; i < doc.size(); i++) {
+		std::smatch m;
+		if (!std::regex_match(doc[i], m, link))
+			continue;
+		size_t j = i + 1;
+		while (j < doc.size() && doc[j].empty())
+			j++;
+		EXPECT_TRUE(j < doc.size() && doc[j] == "```c") << "no C block after line " << i + 1 << " of the guide";
+		std::string text;
+		for (j++; j < doc.size() && doc[j] != "```"; j++)
+			text += doc[j] + "\n";
+		EXPECT_LT(j, doc.size()) << "the block of " << m[1] << " does not end";
+		blocks.emplace(m[1], text);
+	}
+	return blocks;
+}
+
+TEST(Guide, ShowsEachExampleAsItsFileIs)
+{
+	const std::multimap<std::string, std::string> blocks = guide_blocks();
+	std::vector<std::string> files;
+	if (DIR *d = opendir((source + "/examples/guide").c_str())) {
+		while (dirent *e = readdir(d)) {
+			const std::string name = e->d_name;
+			if (name.size() > 2 && name.compare(name.size() - 2, 2, ".c") == 0)
+				files.push_back(name);
+		}
+		closedir(d);
+	}
+	ASSERT_FALSE(files.empty());
+	for (const std::string &name : files) {
+		EXPECT_EQ(blocks.count(name), 1u) << name << " is shown once in docs/api.md";
+		auto b = blocks.find(name);
+		if (b != blocks.end()) {
+			EXPECT_EQ(b->second, read_file(source + "/examples/guide/" + name)) << name;
+		}
+	}
+	for (const auto &b : blocks)
+		EXPECT_NE(std::find(files.begin(), files.end(), b.first), files.end()) << b.first << " has no file";
+}
+
+// Does `lines` match `patterns`, each a regular expression one line
+// matches whole, or "*" and an expression any number of lines match?
+bool matches(const std::vector<std::string> &lines, size_t l, const std::vector<std::string> &patterns, size_t p)
+{
+	if (p == patterns.size())
+		return l == lines.size();
+	const std::string &pattern = patterns[p];
+	if (!pattern.empty() && pattern[0] == '*') {
+		const std::regex each(pattern.substr(1));
+		for (size_t k = l;; k++) {
+			if (matches(lines, k, patterns, p + 1))
+				return true;
+			if (k == lines.size() || !std::regex_match(lines[k], each))
+				return false;
+		}
+	}
+	return l < lines.size() && std::regex_match(lines[l], std::regex(pattern)) &&
+	       matches(lines, l + 1, patterns, p + 1);
+}
+
+struct example {
+	const char *name;
+	const char *args;
+	std::vector<std::string> output;
+};
+
+// What the guide says each example prints on the simulated cameras.
+const example examples[] = {
+	{ "walk",
+	  "2",
+	  { "0x00400210 SENSOR MODE +RW [0-9]+", "*0x00[0-9A-F]{6} [A-Z][^[]* +R[-W]( .*)?",
+	    "0x001C0010 NUMBER OF OUTPUT TRIGGER CONNECTOR +R- 3", "0x001C0110 OUTPUT TRIGGER SOURCE\\[0\\] +RW [0-9]+",
+	    "  3 elements \\(0x001C0010\\), ids 0x100 apart:", "  0x001C0210 OUTPUT TRIGGER SOURCE\\[1\\] +RW [0-9]+",
+	    "  0x001C0310 OUTPUT TRIGGER SOURCE\\[2\\] +RW [0-9]+", "0x001C0120 OUTPUT TRIGGER POLARITY +RW [0-9]+",
+	    "0x001C0220 OUTPUT TRIGGER POLARITY +RW [0-9]+", "0x001C0320 OUTPUT TRIGGER POLARITY +RW [0-9]+", "*.*",
+	    "0x00410A20 FRAME STAMP PRODUCER +R- 2", "[0-9]+ properties, then 0x80000828" } },
+	{ "attributes",
+	  "1",
+	  { "EXPOSURE TIME: real, unit s, group 0x4, answer 88", "  readable, writable at any time",
+	    "  minimum [0-9.e-]+, maximum [0-9.e-]+", "  step [0-9.e-]+", "  default [0-9.e-]+",
+	    "TRIGGER MODE: mode, unit none, group 0x2, answer 88", "  readable, writable while not capturing, value texts",
+	    "  minimum 1, maximum 6", "  default 1", "SUBARRAY HSIZE: integer, unit none, group 0x400, answer 88",
+	    "  readable, writable only without buffers, changes the image", "  minimum 4, maximum 2048", "  step 4",
+	    "  default 2048", "SENSOR TEMPERATURE: real, unit degree Celsius, group 0x80, answer 88",
+	    "  readable, changes by itself", "  minimum -50, maximum 50", "  step 0.1",
+	    "TIMING READOUT TIME: real, unit s, group 0x10000, answer 88", "  readable", "0x00100260: 0x80000825" } },
+	{ "modes",
+	  "1",
+	  { "TRIGGER SOURCE: 1 INTERNAL 2 EXTERNAL 3 SOFTWARE 4 MASTER PULSE", "TRIGGER MODE: 1 NORMAL 6 START",
+	    "BINNING: 1 1x1 2 2x2 4 4x4", "IMAGE PIXEL TYPE: 2 MONO16 3 MONO12", "BINNING 3: 3 \\(0x80000821\\)",
+	    "EXPOSURE TIME: 0.01 \\(0x8000082D\\)" } },
+	{ "order",
+	  "1",
+	  { "no buffers: status 4", "  BINNING \\(no buffers\\) +0x00000001",
+	    "  TRIGGER MODE \\(not capturing\\) +0x00000001", "  EXPOSURE TIME \\(any time\\) +0x00000001",
+	    "  zelocap_start +0x80000103 Status is not ready!", "  zelobuf_alloc +0x00000001", "buffers: status 2",
+	    "  BINNING \\(no buffers\\) +0x80000104 Status is not stable!",
+	    "  TRIGGER MODE \\(not capturing\\) +0x00000001", "  EXPOSURE TIME \\(any time\\) +0x00000001",
+	    "  zelobuf_alloc again +0x80000104 Status is not stable!", "  zelobuf_lockframe +0x80000101 Status is busy!",
+	    "  zelocap_firetrigger +0x80000107 Status is not busy!", "  zelocap_start +0x00000001", "capturing: status 1",
+	    "  BINNING \\(no buffers\\) +0x80000101 Status is busy!",
+	    "  TRIGGER MODE \\(not capturing\\) +0x80000101 Status is busy!", "  EXPOSURE TIME \\(any time\\) +0x00000001",
+	    "  zelobuf_release +0x80000101 Status is busy!", "  zelocap_start again +0x80000101 Status is busy!",
+	    "  zelocap_stop +0x00000001", "stopped: status 2", "  BINNING \\(no buffers\\) +0x80000104 Status is not stable!",
+	    "  TRIGGER MODE \\(not capturing\\) +0x00000001", "  EXPOSURE TIME \\(any time\\) +0x00000001",
+	    "  zelobuf_release +0x00000001", "released: status 3", "  BINNING \\(no buffers\\) +0x00000001",
+	    "  TRIGGER MODE \\(not capturing\\) +0x00000001", "  EXPOSURE TIME \\(any time\\) +0x00000001" } },
+	{ "capture",
+	  "0",
+	  { "snap: stopped 0x00000001 after 4 frames", "snap: one frame-ready event 0x00000001 stands for all 4",
+	    "snap: no second one 0x80000106", "sequence: one event, frames 0 to [0-9]+",
+	    "*sequence: one event, frames [0-9]+ to [0-9]+|  frame ([0-9]+) in buffer [0-3], stamp \\1|"
+	    "  frame [0-9]+ overwritten by frame [0-9]+",
+	    "sequence: stopped after [0-9]+ frames, status 2" } },
+	{ "timestamps",
+	  "1",
+	  { "time stamp producer 2 ZELO MODULE", "blocks 0x00000001 0x00000001: 4 time stamps \\(producer 2\\), 4 frame stamps",
+	    "frame 0: ([0-9]+\\.[0-9]{6}) s, stamp 0; block \\1 s, 0; array \\1 s",
+	    "frame 1: ([0-9]+\\.[0-9]{6}) s, stamp 1; block \\1 s, 1; array \\1 s",
+	    "frame 2: ([0-9]+\\.[0-9]{6}) s, stamp 2; block \\1 s, 2; array \\1 s",
+	    "frame 3: ([0-9]+\\.[0-9]{6}) s, stamp 3; block \\1 s, 3; array \\1 s", "frame 4: 0x80000822" } },
+	{ "errors",
+	  "",
+	  { "init failed: 0x80000808 -> 0x00000001 \"Invalid Parameter!\"",
+	    "another code: 0x80000206 -> 0x80000808 \"\"", "open failed: 0x80000206 -> 0x80000807 \"\"",
+	    "asked of camera 0: 0x80000206 -> 0x00000001 \"No cameras!\"",
+	    "a capture failure: 0x80000103 -> 0x00000001 \"Status is not ready!\"",
+	    "no such code: 0x80000999 -> 0x00000001 \"Undescribable!\"", "a success: 0x00000001 -> 0x80000802 \"\"" } },
+};
+
+void PrintTo(const example &e, std::ostream *os)
+{
+	*os << e.name << " " << e.args;
+}
+
+class GuideExample : public testing::TestWithParam<example> {};
+
+TEST_P(GuideExample, BuildsAndPrintsWhatTheGuideSays)
+{
+	const example &e = GetParam();
+	const std::string program = std::string(GUIDE_WORK) + "/" + e.name;
+	std::string out;
+	// The README's build line, with the flags the kit was built with.
+	const std::string build = "PKG_CONFIG_PATH=" GUIDE_STAGE "/lib/pkgconfig " GUIDE_CC " " GUIDE_CFLAGS
+				  " -std=c99 -Wall -Wextra -Werror " + source + "/examples/guide/" + e.name +
+				  ".c $(PKG_CONFIG_PATH=" GUIDE_STAGE "/lib/pkgconfig pkg-config --cflags --libs zeloapi) -o " +
+				  program;
+	ASSERT_EQ(shell(build, out), 0) << build << "\n" << out;
+	// Run as a user runs it: no library path, the run path finds the kit.
+	ASSERT_EQ(shell("env -u LD_LIBRARY_PATH " + program + " " + e.args, out), 0) << out;
+	EXPECT_TRUE(matches(lines_of(out), 0, e.output, 0)) << e.name << " printed:\n" << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Guide, GuideExample, testing::ValuesIn(examples),
+			 [](const testing::TestParamInfo<example> &info) { return std::string(info.param.name); });
+
+} // namespace
