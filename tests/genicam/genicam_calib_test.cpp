@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "giccamera.h"
-#include "qMisc.h"
 #include "zeloerr.h"
 
 using namespace gictest;
@@ -18,13 +17,7 @@ namespace {
 // Waits (bounded) until the camera's status has been read n times.
 bool status_reads(camera &c, const char *feature, int n)
 {
-	const std::string line = std::string("get ") + feature;
-	for (int i = 0; i < 500; i++) {
-		if (c.sim().count(line) >= n)
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	}
-	return false;
+	return c.sim().wait_count(std::string("get ") + feature, n);
 }
 
 // Subtraction on, as after a load of background data.
@@ -135,13 +128,46 @@ TEST(GenicamCalibration, StopAbortsTheCamerasSampling)
 	EXPECT_EQ(c.sim().value_text("BackgroundDataStatus"), "Aborted");
 	EXPECT_EQ(c.view.get_calibration_word(), 0x02000008);
 	EXPECT_EQ(c.view.is_busy(), 0);
-	// The camera stops acquiring and subtracts again.
+	// The stop has ended the status thread: what follows is final.
+	EXPECT_TRUE(c.view.status_thread_ended());
+	// The camera stops acquiring, once, and subtracts again.
 	EXPECT_EQ(c.sim().count("exec AcquisitionStop"), 1);
 	EXPECT_EQ(c.sim().value_text("BackgroundSubtractionMode"), "On");
 	// The run ended by the stop: no capture end from the view.
-	qMisc::sleep(250);
 	EXPECT_EQ(c.device.count(10), 0);
 	EXPECT_EQ(c.view.m_dark_calib_done, 0);
+}
+
+// The camera's "Off" (sampling done) is on its way to the status thread
+// when the stop aborts the run: the thread ends the camera's acquisition
+// and the stop, which waits for "Aborted" meanwhile, must not send its
+// own. Both answers are held by the camera until the other side's command
+// has gone out, so the two ends meet in this order on every run.
+TEST(GenicamCalibration, StopMeetingTheStatusThreadsEndStopsTheCameraOnce)
+{
+	camera c;
+	ASSERT_GE(c.opened, 0);
+	subtraction_on(c);
+	c.sim().set_effect("BackgroundDataSamplingStart", "BackgroundDataStatus", "SamplingAndMaking*1000000,Off");
+	ASSERT_EQ(c.view.setvalue(ZELO_IDPROP_CAPTUREMODE, 2), 1);
+	ASSERT_EQ(c.view.on_start_capture(1), 1);
+	ASSERT_TRUE(status_reads(c, "BackgroundDataStatus", 1));
+	// The thread's next read answers "Off" once the abort went out; the
+	// stop's wait after its abort reads "Aborted" once the camera was
+	// told to stop acquiring.
+	c.sim().hold_answer("BackgroundDataStatus", "Off", "BackgroundDataSamplingAbort");
+	c.sim().hold_answer("BackgroundDataStatus", "Aborted", "AcquisitionStop");
+	ASSERT_TRUE(c.sim().wait_held(1));
+	EXPECT_EQ(c.view.on_stop_capture(0), 1);
+	EXPECT_TRUE(c.sim().wait_held(2));
+	EXPECT_TRUE(c.view.status_thread_ended());
+	EXPECT_EQ(c.sim().count("exec BackgroundDataSamplingAbort"), 1);
+	EXPECT_EQ(c.sim().count("exec AcquisitionStop"), 1);
+	EXPECT_EQ(c.sim().value_text("BackgroundSubtractionMode"), "On");
+	// The stop took the run: aborted, no capture end.
+	EXPECT_EQ(c.view.get_calibration_word(), 0x02000008);
+	EXPECT_EQ(c.device.count(10), 0);
+	EXPECT_EQ(c.view.is_busy(), 0);
 }
 
 TEST(GenicamCalibration, ShadingRunAndACaptureModeChangedWhileRunning)
@@ -173,8 +199,9 @@ TEST(GenicamCalibration, ShadingRunAndACaptureModeChangedWhileRunning)
 }
 
 // The stop and the status thread race for the end of a run that the camera
-// completes at once: exactly one of them ends it, and the capture end is
-// reported exactly when the run completed.
+// completes at once: exactly one of them ends it, the camera is told once
+// to stop acquiring, after its start, and the capture end is reported
+// exactly when the run completed.
 TEST(GenicamCalibration, StopAndStatusThreadEndARunOnce)
 {
 	camera c;
@@ -185,10 +212,16 @@ TEST(GenicamCalibration, StopAndStatusThreadEndARunOnce)
 	int completed = 0, aborted = 0;
 	for (int i = 0; i < 60; i++) {
 		const int before = c.device.count(10);
+		c.sim().clear_traffic();
 		ASSERT_EQ(c.view.on_start_capture(1), 1);
 		if (i % 3 == 1)
 			std::this_thread::sleep_for(std::chrono::microseconds(200 * (i % 7)));
 		ASSERT_EQ(c.view.on_stop_capture(0), 1);
+		std::vector<std::string> acquisition;
+		for (const std::string &line : c.sim().traffic())
+			if (line.compare(0, 16, "exec Acquisition") == 0)
+				acquisition.push_back(line);
+		EXPECT_EQ(acquisition, (std::vector<std::string>{ "exec AcquisitionStart", "exec AcquisitionStop" })) << i;
 		const int ends = c.device.count(10) - before;
 		const int32_t word = c.view.get_calibration_word();
 		ASSERT_LE(ends, 1) << i;
@@ -210,3 +243,4 @@ TEST(GenicamCalibration, StopAndStatusThreadEndARunOnce)
 	}
 	EXPECT_EQ(completed + aborted, 60);
 }
+

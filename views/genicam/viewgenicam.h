@@ -26,8 +26,8 @@
  * operation but the calibration status thread's (get_calibration_status,
  * on_calibration_progress, finish_correction_processing) and the stamp hooks
  * (the grabber's capture thread). The calibration state the status thread
- * shares with the application's stop is atomic: exactly one of them ends a
- * run.
+ * shares with the application's stop is atomic: each part of a run's end
+ * happens once.
  */
 #pragma once
 
@@ -339,6 +339,9 @@ public:
 	// completed run becomes available.
 	void restore_corrections();
 	void take_calibration_data(int32_t word, int lock);
+	// The camera's acquisition for a run ends (once).
+	void end_calibration_acquisition();
+
 	// On the application's thread, at the next property update: what a run
 	// the status thread finished left to do to the properties.
 	void take_finished_calibration();
@@ -412,6 +415,9 @@ protected:
 	// Non-zero while the camera samples: the first of the status thread and
 	// the stop to clear it ends the run.
 	std::atomic<int32_t> m_calib_inprogress;
+	// Non-zero while the camera acquires for a run: the first of the status
+	// thread and the stop to clear it sends "AcquisitionStop".
+	std::atomic<int32_t> m_calib_acquiring;
 	// Corrections a run switched off (0x1 subtraction, 0x2 shading).
 	std::atomic<uint32_t> m_calib_restore;
 	// A run the status thread finished: the properties to refresh and the

@@ -10,10 +10,12 @@
  * application thread's) take the new data at their next update.
  *
  * The run's state is shared by the status thread and the application's
- * stop: the in-progress word is taken with an exchange, so exactly one of
- * them ends the run; the status word moves only from the state it was read
- * in. Waits for a camera status are bounded (set_statuswait_limit, 10 s
- * unless a caller sets less).
+ * stop, and each part of a run's end is taken with an exchange so that it
+ * happens once: the acquiring flag sends the camera's AcquisitionStop, the
+ * restore flags switch the corrections back on, and the in-progress word
+ * decides which of the two reports the run's end. The status word moves
+ * only from the state it was read in. Waits for a camera status are
+ * bounded (set_statuswait_limit, 10 s unless a caller sets less).
  */
 #include "viewgenicam.h"
 
@@ -246,14 +248,17 @@ int viewgenicam::start_calibration_run(int start_result)
 	} else {
 		return start_result;
 	}
-	if (r >= 0) {
-		// A thread of an earlier run has ended by now (it ends itself, or
-		// a stop ended it): collect it before starting anew.
-		m_calibthread->destroy();
-		m_calib_inprogress = 1;
-		m_calibthread->create();
-		set_acquisitionstart();
-	}
+	if (r < 0)
+		return r;
+	// A thread of an earlier run has ended by now (it ends itself, or a
+	// stop ended it): collect it before starting anew.
+	m_calibthread->destroy();
+	// The camera acquires before the thread may end the run (a camera
+	// that reports the end at once is stopped after its start).
+	m_calib_acquiring = 1;
+	set_acquisitionstart();
+	m_calib_inprogress = 1;
+	m_calibthread->create();
 	return r;
 }
 
@@ -304,6 +309,12 @@ void viewgenicam::restore_corrections()
 		set_shadingcorrection(2);
 }
 
+void viewgenicam::end_calibration_acquisition()
+{
+	if (m_calib_acquiring.exchange(0) != 0)
+		set_acquisitionstop();
+}
+
 void viewgenicam::take_calibration_data(int32_t word, int lock)
 {
 	if (word != 0x02000004 && word != 0x04000004)
@@ -324,7 +335,7 @@ void viewgenicam::take_calibration_data(int32_t word, int lock)
 
 int viewgenicam::finish_correction_processing(int)
 {
-	set_acquisitionstop();
+	end_calibration_acquisition();
 	restore_corrections();
 	// A stop that came first ends the run itself.
 	if (m_calib_inprogress.exchange(0) == 0)
@@ -359,25 +370,28 @@ void viewgenicam::take_finished_calibration()
 
 void viewgenicam::stop_calibration_run()
 {
-	if (m_calib_inprogress.exchange(0) == 0) {
-		// A run the status thread ended (or none): collect its thread.
-		m_calibthread->destroy();
-		return;
-	}
-	const int32_t word = m_calibstatus.load();
-	if (word == 0x02000002 || word == 0x02000020) {
-		setbgscontrol(bgnames[NAME_ABORT], 1, m_statuswait_ms);
-		m_calibstatus = 0x02000008;
-	} else if (word == 0x04000002 || word == 0x04000020) {
-		setshscontrol(shnames[NAME_ABORT], 1, m_statuswait_ms);
-		m_calibstatus = 0x04000008;
+	const bool running = m_calib_inprogress.exchange(0) != 0;
+	if (running) {
+		const int32_t word = m_calibstatus.load();
+		if (word == 0x02000002 || word == 0x02000020) {
+			setbgscontrol(bgnames[NAME_ABORT], 1, m_statuswait_ms);
+			m_calibstatus = 0x02000008;
+		} else if (word == 0x04000002 || word == 0x04000020) {
+			setshscontrol(shnames[NAME_ABORT], 1, m_statuswait_ms);
+			m_calibstatus = 0x04000008;
+		}
 	}
 	m_calibthread->destroy();
-	// The thread ends at its sleep without a last finish: the stop ends
-	// the camera's acquisition, puts the corrections back and takes data
-	// the camera completed just before.
-	set_acquisitionstop();
+	// The thread may end at its sleep without a last finish, or may have
+	// run one meanwhile: the camera's acquisition is ended and the
+	// corrections put back by whichever of the two comes first.
+	end_calibration_acquisition();
 	restore_corrections();
+	// A run the status thread ended (or none) is left to the next
+	// property update.
+	if (!running)
+		return;
+	// Data the camera completed just before the stop is taken.
 	take_calibration_data(m_calibstatus.load(), 1);
 	lock_update_properties();
 	mark_groupupdate(0x101000);
