@@ -1,10 +1,12 @@
 // Camera-side calibration of the GenICam view: loads and stores of the
 // camera's data pages with their status waits, a dark calibration run
-// polled by the status thread, a stop that aborts it, and the stop racing
-// the status thread for the end of a run.
+// polled by the status thread, a stop that aborts it, the stop racing the
+// status thread for the end of a run, and the correction switches after
+// each way a load or a run's start can fail.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "giccamera.h"
@@ -244,3 +246,179 @@ TEST(GenicamCalibration, StopAndStatusThreadEndARunOnce)
 	EXPECT_EQ(completed + aborted, 60);
 }
 
+namespace {
+
+// Subtraction and shading correction on, as after loads of their data.
+void corrections_on(camera &c)
+{
+	c.view.m_dark_calib_done = 1;
+	c.view.m_shading_calib_done = 1;
+	c.view.mark_groupupdate(0x1000);
+	c.view.update_properties();
+	ASSERT_EQ(c.view.setvalue(ZELO_IDPROP_SUBTRACT, 2), 1);
+	ASSERT_EQ(c.view.setvalue(ZELO_IDPROP_SHADINGCORRECTION, 2), 1);
+	ASSERT_EQ(c.sim().value_text("BackgroundSubtractionMode"), "On");
+	ASSERT_EQ(c.sim().value_text("ShadingCorrectionMode"), "On");
+}
+
+// The camera's correction switches as they are expected to end, and each
+// property says what its switch does ("OFF" 1, "ON" 2).
+void expect_switches(camera &c, const char *subtraction, const char *shading, const std::string &trace)
+{
+	const struct {
+		int id;
+		const char *feature, *expected;
+	} switches[] = { { ZELO_IDPROP_SUBTRACT, "BackgroundSubtractionMode", subtraction },
+			 { ZELO_IDPROP_SHADINGCORRECTION, "ShadingCorrectionMode", shading } };
+	for (const auto &s : switches) {
+		const std::string now = c.sim().value_text(s.feature);
+		EXPECT_EQ(now, s.expected) << trace << ": " << s.feature;
+		EXPECT_EQ(c.view.value(s.id), now == "On" ? 2 : 1) << trace << ": the property of " << s.feature << " ("
+								    << now << ")";
+	}
+}
+
+const int32_t refusal = genicamsim::BADVALUE;
+
+// The features of one kind of calibration data.
+struct datakind {
+	const char *mode, *page, *load, *status;
+	int shading;
+};
+
+} // namespace
+
+// A page load that fails at any of its steps puts the correction it
+// switched off back on; where the camera refuses that too, the property
+// shows the correction off. The other correction is left alone.
+TEST(GenicamCalibration, AFailedPageLoadLeavesTheSwitchesAsThePropertiesSay)
+{
+	const datakind kinds[] = { { "BackgroundSubtractionMode", "BackgroundDataPage", "BackgroundDataLoadCmd", "BackgroundDataStatus", 0 },
+		      { "ShadingCorrectionMode", "ShadingDataPage", "ShadingDataLoadCmd", "ShadingDataStatus", 1 } };
+	struct row {
+		const char *name;
+		int answer;
+		bool ends_on; // the loaded kind's correction
+		std::function<void(genicamsim &, const datakind &)> fail;
+	};
+	const row rows[] = {
+		{ "the switch-off refused", (int)ZELOERR_FAILWRITECAMERA, true,
+		  [](genicamsim &s, const datakind &k) { s.refuse(k.mode, GICOP_SET, refusal, 1); } },
+		{ "the page refused", (int)ZELOERR_INVALIDPARAM, true,
+		  [](genicamsim &s, const datakind &k) { s.refuse(k.page, GICOP_SET, refusal); } },
+		{ "the load command refused", (int)ZELOERR_FAILWRITECAMERA, true,
+		  [](genicamsim &s, const datakind &k) { s.refuse(k.load, GICOP_SET, refusal); } },
+		{ "the status ending in Error", (int)ZELOERR_FAILWRITECAMERA, true,
+		  [](genicamsim &s, const datakind &k) { s.set_effect(k.load, k.status, "SamplingAndMaking*1,Error"); } },
+		{ "the status never finishing", (int)ZELOERR_FAILWRITECAMERA, true,
+		  [](genicamsim &s, const datakind &k) {
+			  s.set_effect(k.load, k.status, "SamplingAndMaking*1000000,On");
+		  } },
+		{ "the status unreadable", (int)ZELOERR_FAILWRITECAMERA, true,
+		  [](genicamsim &s, const datakind &k) { s.refuse(k.status, GICOP_GET, refusal); } },
+		{ "the switch-on after the load refused", 1, false,
+		  [](genicamsim &s, const datakind &k) { s.refuse(k.mode, GICOP_SET, refusal, -1, 1); } },
+		{ "the page and the switch-on refused", (int)ZELOERR_INVALIDPARAM, false,
+		  [](genicamsim &s, const datakind &k) {
+			  s.refuse(k.page, GICOP_SET, refusal);
+			  s.refuse(k.mode, GICOP_SET, refusal, -1, 1);
+		  } },
+	};
+	for (const auto &k : kinds) {
+		for (const row &r : rows) {
+			const std::string trace = std::string(k.mode) + ", " + r.name;
+			camera c;
+			ASSERT_GE(c.opened, 0);
+			c.view.set_statuswait_limit(300);
+			corrections_on(c);
+			r.fail(c.sim(), k);
+			EXPECT_EQ(k.shading ? c.view.set_propvalue_tavo_shp(3) : c.view.set_propvalue_tavo_bgp(3), r.answer)
+				<< trace;
+			const char *loaded = r.ends_on ? "On" : "Off";
+			expect_switches(c, k.shading ? "On" : loaded, k.shading ? loaded : "On", trace);
+		}
+	}
+}
+
+// A calibration run that cannot start, at any step after the view began
+// switching the corrections off, puts back what it switched off (and
+// shows off what the camera keeps off); nothing runs.
+TEST(GenicamCalibration, AFailedCalibrationStartLeavesTheSwitchesAsThePropertiesSay)
+{
+	const struct {
+		const char *name;
+		int capturemode;
+		std::function<void(genicamsim &)> fail;
+		const char *subtraction, *shading; // how the camera's switches end
+	} rows[] = {
+		{ "dark: the subtraction switch-off refused", 2,
+		  [](genicamsim &s) { s.refuse("BackgroundSubtractionMode", GICOP_SET, refusal, 1); }, "On", "On" },
+		{ "dark: the shading switch-off refused", 2,
+		  [](genicamsim &s) { s.refuse("ShadingCorrectionMode", GICOP_SET, refusal, 1); }, "On", "On" },
+		{ "dark: the sampling start refused", 2,
+		  [](genicamsim &s) { s.refuse("BackgroundDataSamplingStart", GICOP_SET, refusal); }, "On", "On" },
+		{ "dark: the shading switch-off and the subtraction switch-on refused", 2,
+		  [](genicamsim &s) {
+			  s.refuse("ShadingCorrectionMode", GICOP_SET, refusal);
+			  s.refuse("BackgroundSubtractionMode", GICOP_SET, refusal, -1, 1);
+		  },
+		  "Off", "On" },
+		{ "dark: the sampling start and both switch-ons refused", 2,
+		  [](genicamsim &s) {
+			  s.refuse("BackgroundDataSamplingStart", GICOP_SET, refusal);
+			  s.refuse("BackgroundSubtractionMode", GICOP_SET, refusal, -1, 1);
+			  s.refuse("ShadingCorrectionMode", GICOP_SET, refusal, -1, 1);
+		  },
+		  "Off", "Off" },
+		{ "shading: the shading switch-off refused", 3,
+		  [](genicamsim &s) { s.refuse("ShadingCorrectionMode", GICOP_SET, refusal, 1); }, "On", "On" },
+		{ "shading: the sampling start refused", 3,
+		  [](genicamsim &s) { s.refuse("ShadingDataSamplingStart", GICOP_SET, refusal); }, "On", "On" },
+		{ "shading: the sampling start and the switch-on refused", 3,
+		  [](genicamsim &s) {
+			  s.refuse("ShadingDataSamplingStart", GICOP_SET, refusal);
+			  s.refuse("ShadingCorrectionMode", GICOP_SET, refusal, -1, 1);
+		  },
+		  "On", "Off" },
+	};
+	for (const auto &r : rows) {
+		camera c;
+		ASSERT_GE(c.opened, 0);
+		corrections_on(c);
+		ASSERT_EQ(c.view.setvalue(ZELO_IDPROP_CAPTUREMODE, r.capturemode), 1) << r.name;
+		r.fail(c.sim());
+		c.sim().clear_traffic();
+		EXPECT_EQ(c.view.on_start_capture(1), (int)ZELOERR_FAILWRITECAMERA) << r.name;
+		EXPECT_EQ(c.view.is_busy(), 0) << r.name;
+		EXPECT_TRUE(c.view.status_thread_ended()) << r.name;
+		EXPECT_EQ(c.sim().count("exec AcquisitionStart"), 0) << r.name;
+		// The stop that follows a failed start changes nothing.
+		EXPECT_EQ(c.view.on_stop_capture(0), 1) << r.name;
+		EXPECT_EQ(c.sim().count("exec AcquisitionStop"), 0) << r.name;
+		expect_switches(c, r.subtraction, r.shading, r.name);
+	}
+}
+
+// A run whose end finds the camera refusing to switch subtraction back on,
+// ended by the camera's "Off" or by a stop: the property shows it off.
+TEST(GenicamCalibration, ARunEndingWithTheSwitchOnRefusedShowsTheCorrectionOff)
+{
+	for (const bool stopped : { false, true }) {
+		const char *trace = stopped ? "ended by a stop" : "completed";
+		camera c;
+		ASSERT_GE(c.opened, 0);
+		subtraction_on(c);
+		c.sim().set_effect("BackgroundDataSamplingStart", "BackgroundDataStatus",
+				   stopped ? "SamplingAndMaking*1000000,Off" : "SamplingAndMaking*2,Off");
+		ASSERT_EQ(c.view.setvalue(ZELO_IDPROP_CAPTUREMODE, 2), 1);
+		c.sim().refuse("BackgroundSubtractionMode", GICOP_SET, refusal, -1, 1);
+		ASSERT_EQ(c.view.on_start_capture(1), 1) << trace;
+		if (stopped)
+			ASSERT_TRUE(status_reads(c, "BackgroundDataStatus", 1)) << trace;
+		else
+			ASSERT_TRUE(c.device.wait_for(10)) << trace;
+		EXPECT_EQ(c.view.on_stop_capture(0), 1) << trace;
+		EXPECT_EQ(c.sim().count("set BackgroundSubtractionMode refused"), 1) << trace;
+		expect_switches(c, "Off", "Off", trace);
+	}
+}
