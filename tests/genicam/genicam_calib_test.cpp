@@ -108,9 +108,11 @@ TEST(GenicamCalibration, DarkRunEndsWhenTheCameraReportsOff)
 	EXPECT_EQ(c.view.is_calibration_running(), 0);
 	c.view.update_properties();
 	EXPECT_EQ(c.view.m_dark_calib_done, 1);
-	EXPECT_EQ(c.sim().count("exec AcquisitionStop"), 1);
 	EXPECT_EQ(c.sim().value_text("BackgroundSubtractionMode"), "On");
+	// The stop collects the thread; the counts are final then.
 	EXPECT_EQ(c.view.on_stop_capture(0), 1);
+	EXPECT_TRUE(c.view.status_thread_ended());
+	EXPECT_EQ(c.sim().count("exec AcquisitionStop"), 1);
 	EXPECT_EQ(c.device.count(10), 1);
 	EXPECT_EQ(c.view.is_busy(), 0);
 }
