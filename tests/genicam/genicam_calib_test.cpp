@@ -1,14 +1,15 @@
 // Camera-side calibration of the GenICam view: loads and stores of the
 // camera's data pages with their status waits, a dark calibration run
-// polled by the status thread, a stop that aborts it, and the stop racing
-// the status thread for the end of a run.
+// polled by the status thread, a stop that aborts it, the stop racing the
+// status thread for the end of a run, and the correction switches after
+// each way a load or a run's start can fail.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "giccamera.h"
-#include "qMisc.h"
 #include "zeloerr.h"
 
 using namespace gictest;
@@ -18,13 +19,7 @@ namespace {
 // Waits (bounded) until the camera's status has been read n times.
 bool status_reads(camera &c, const char *feature, int n)
 {
-	const std::string line = std::string("get ") + feature;
-	for (int i = 0; i < 500; i++) {
-		if (c.sim().count(line) >= n)
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	}
-	return false;
+	return c.sim().wait_count(std::string("get ") + feature, n);
 }
 
 // Subtraction on, as after a load of background data.
@@ -113,9 +108,11 @@ TEST(GenicamCalibration, DarkRunEndsWhenTheCameraReportsOff)
 	EXPECT_EQ(c.view.is_calibration_running(), 0);
 	c.view.update_properties();
 	EXPECT_EQ(c.view.m_dark_calib_done, 1);
-	EXPECT_EQ(c.sim().count("exec AcquisitionStop"), 1);
 	EXPECT_EQ(c.sim().value_text("BackgroundSubtractionMode"), "On");
+	// The stop collects the thread; the counts are final then.
 	EXPECT_EQ(c.view.on_stop_capture(0), 1);
+	EXPECT_TRUE(c.view.status_thread_ended());
+	EXPECT_EQ(c.sim().count("exec AcquisitionStop"), 1);
 	EXPECT_EQ(c.device.count(10), 1);
 	EXPECT_EQ(c.view.is_busy(), 0);
 }
@@ -135,13 +132,46 @@ TEST(GenicamCalibration, StopAbortsTheCamerasSampling)
 	EXPECT_EQ(c.sim().value_text("BackgroundDataStatus"), "Aborted");
 	EXPECT_EQ(c.view.get_calibration_word(), 0x02000008);
 	EXPECT_EQ(c.view.is_busy(), 0);
-	// The camera stops acquiring and subtracts again.
+	// The stop has ended the status thread: what follows is final.
+	EXPECT_TRUE(c.view.status_thread_ended());
+	// The camera stops acquiring, once, and subtracts again.
 	EXPECT_EQ(c.sim().count("exec AcquisitionStop"), 1);
 	EXPECT_EQ(c.sim().value_text("BackgroundSubtractionMode"), "On");
 	// The run ended by the stop: no capture end from the view.
-	qMisc::sleep(250);
 	EXPECT_EQ(c.device.count(10), 0);
 	EXPECT_EQ(c.view.m_dark_calib_done, 0);
+}
+
+// The camera's "Off" (sampling done) is on its way to the status thread
+// when the stop aborts the run: the thread ends the camera's acquisition
+// and the stop, which waits for "Aborted" meanwhile, must not send its
+// own. Both answers are held by the camera until the other side's command
+// has gone out, so the two ends meet in this order on every run.
+TEST(GenicamCalibration, StopMeetingTheStatusThreadsEndStopsTheCameraOnce)
+{
+	camera c;
+	ASSERT_GE(c.opened, 0);
+	subtraction_on(c);
+	c.sim().set_effect("BackgroundDataSamplingStart", "BackgroundDataStatus", "SamplingAndMaking*1000000,Off");
+	ASSERT_EQ(c.view.setvalue(ZELO_IDPROP_CAPTUREMODE, 2), 1);
+	ASSERT_EQ(c.view.on_start_capture(1), 1);
+	ASSERT_TRUE(status_reads(c, "BackgroundDataStatus", 1));
+	// The thread's next read answers "Off" once the abort went out; the
+	// stop's wait after its abort reads "Aborted" once the camera was
+	// told to stop acquiring.
+	c.sim().hold_answer("BackgroundDataStatus", "Off", "BackgroundDataSamplingAbort");
+	c.sim().hold_answer("BackgroundDataStatus", "Aborted", "AcquisitionStop");
+	ASSERT_TRUE(c.sim().wait_held(1));
+	EXPECT_EQ(c.view.on_stop_capture(0), 1);
+	EXPECT_TRUE(c.sim().wait_held(2));
+	EXPECT_TRUE(c.view.status_thread_ended());
+	EXPECT_EQ(c.sim().count("exec BackgroundDataSamplingAbort"), 1);
+	EXPECT_EQ(c.sim().count("exec AcquisitionStop"), 1);
+	EXPECT_EQ(c.sim().value_text("BackgroundSubtractionMode"), "On");
+	// The stop took the run: aborted, no capture end.
+	EXPECT_EQ(c.view.get_calibration_word(), 0x02000008);
+	EXPECT_EQ(c.device.count(10), 0);
+	EXPECT_EQ(c.view.is_busy(), 0);
 }
 
 TEST(GenicamCalibration, ShadingRunAndACaptureModeChangedWhileRunning)
@@ -173,8 +203,9 @@ TEST(GenicamCalibration, ShadingRunAndACaptureModeChangedWhileRunning)
 }
 
 // The stop and the status thread race for the end of a run that the camera
-// completes at once: exactly one of them ends it, and the capture end is
-// reported exactly when the run completed.
+// completes at once: exactly one of them ends it, the camera is told once
+// to stop acquiring, after its start, and the capture end is reported
+// exactly when the run completed.
 TEST(GenicamCalibration, StopAndStatusThreadEndARunOnce)
 {
 	camera c;
@@ -185,10 +216,16 @@ TEST(GenicamCalibration, StopAndStatusThreadEndARunOnce)
 	int completed = 0, aborted = 0;
 	for (int i = 0; i < 60; i++) {
 		const int before = c.device.count(10);
+		c.sim().clear_traffic();
 		ASSERT_EQ(c.view.on_start_capture(1), 1);
 		if (i % 3 == 1)
 			std::this_thread::sleep_for(std::chrono::microseconds(200 * (i % 7)));
 		ASSERT_EQ(c.view.on_stop_capture(0), 1);
+		std::vector<std::string> acquisition;
+		for (const std::string &line : c.sim().traffic())
+			if (line.compare(0, 16, "exec Acquisition") == 0)
+				acquisition.push_back(line);
+		EXPECT_EQ(acquisition, (std::vector<std::string>{ "exec AcquisitionStart", "exec AcquisitionStop" })) << i;
 		const int ends = c.device.count(10) - before;
 		const int32_t word = c.view.get_calibration_word();
 		ASSERT_LE(ends, 1) << i;
@@ -209,4 +246,181 @@ TEST(GenicamCalibration, StopAndStatusThreadEndARunOnce)
 		c.view.m_dark_calib_done = 0;
 	}
 	EXPECT_EQ(completed + aborted, 60);
+}
+
+namespace {
+
+// Subtraction and shading correction on, as after loads of their data.
+void corrections_on(camera &c)
+{
+	c.view.m_dark_calib_done = 1;
+	c.view.m_shading_calib_done = 1;
+	c.view.mark_groupupdate(0x1000);
+	c.view.update_properties();
+	ASSERT_EQ(c.view.setvalue(ZELO_IDPROP_SUBTRACT, 2), 1);
+	ASSERT_EQ(c.view.setvalue(ZELO_IDPROP_SHADINGCORRECTION, 2), 1);
+	ASSERT_EQ(c.sim().value_text("BackgroundSubtractionMode"), "On");
+	ASSERT_EQ(c.sim().value_text("ShadingCorrectionMode"), "On");
+}
+
+// The camera's correction switches as they are expected to end, and each
+// property says what its switch does ("OFF" 1, "ON" 2).
+void expect_switches(camera &c, const char *subtraction, const char *shading, const std::string &trace)
+{
+	const struct {
+		int id;
+		const char *feature, *expected;
+	} switches[] = { { ZELO_IDPROP_SUBTRACT, "BackgroundSubtractionMode", subtraction },
+			 { ZELO_IDPROP_SHADINGCORRECTION, "ShadingCorrectionMode", shading } };
+	for (const auto &s : switches) {
+		const std::string now = c.sim().value_text(s.feature);
+		EXPECT_EQ(now, s.expected) << trace << ": " << s.feature;
+		EXPECT_EQ(c.view.value(s.id), now == "On" ? 2 : 1) << trace << ": the property of " << s.feature << " ("
+								    << now << ")";
+	}
+}
+
+const int32_t refusal = genicamsim::BADVALUE;
+
+// The features of one kind of calibration data.
+struct datakind {
+	const char *mode, *page, *load, *status;
+	int shading;
+};
+
+} // namespace
+
+// A page load that fails at any of its steps puts the correction it
+// switched off back on; where the camera refuses that too, the property
+// shows the correction off. The other correction is left alone.
+TEST(GenicamCalibration, AFailedPageLoadLeavesTheSwitchesAsThePropertiesSay)
+{
+	const datakind kinds[] = { { "BackgroundSubtractionMode", "BackgroundDataPage", "BackgroundDataLoadCmd", "BackgroundDataStatus", 0 },
+		      { "ShadingCorrectionMode", "ShadingDataPage", "ShadingDataLoadCmd", "ShadingDataStatus", 1 } };
+	struct row {
+		const char *name;
+		int answer;
+		bool ends_on; // the loaded kind's correction
+		std::function<void(genicamsim &, const datakind &)> fail;
+	};
+	const row rows[] = {
+		{ "the switch-off refused", (int)ZELOERR_FAILWRITECAMERA, true,
+		  [](genicamsim &s, const datakind &k) { s.refuse(k.mode, GICOP_SET, refusal, 1); } },
+		{ "the page refused", (int)ZELOERR_INVALIDPARAM, true,
+		  [](genicamsim &s, const datakind &k) { s.refuse(k.page, GICOP_SET, refusal); } },
+		{ "the load command refused", (int)ZELOERR_FAILWRITECAMERA, true,
+		  [](genicamsim &s, const datakind &k) { s.refuse(k.load, GICOP_SET, refusal); } },
+		{ "the status ending in Error", (int)ZELOERR_FAILWRITECAMERA, true,
+		  [](genicamsim &s, const datakind &k) { s.set_effect(k.load, k.status, "SamplingAndMaking*1,Error"); } },
+		{ "the status never finishing", (int)ZELOERR_FAILWRITECAMERA, true,
+		  [](genicamsim &s, const datakind &k) {
+			  s.set_effect(k.load, k.status, "SamplingAndMaking*1000000,On");
+		  } },
+		{ "the status unreadable", (int)ZELOERR_FAILWRITECAMERA, true,
+		  [](genicamsim &s, const datakind &k) { s.refuse(k.status, GICOP_GET, refusal); } },
+		{ "the switch-on after the load refused", 1, false,
+		  [](genicamsim &s, const datakind &k) { s.refuse(k.mode, GICOP_SET, refusal, -1, 1); } },
+		{ "the page and the switch-on refused", (int)ZELOERR_INVALIDPARAM, false,
+		  [](genicamsim &s, const datakind &k) {
+			  s.refuse(k.page, GICOP_SET, refusal);
+			  s.refuse(k.mode, GICOP_SET, refusal, -1, 1);
+		  } },
+	};
+	for (const auto &k : kinds) {
+		for (const row &r : rows) {
+			const std::string trace = std::string(k.mode) + ", " + r.name;
+			camera c;
+			ASSERT_GE(c.opened, 0);
+			c.view.set_statuswait_limit(300);
+			corrections_on(c);
+			r.fail(c.sim(), k);
+			EXPECT_EQ(k.shading ? c.view.set_propvalue_tavo_shp(3) : c.view.set_propvalue_tavo_bgp(3), r.answer)
+				<< trace;
+			const char *loaded = r.ends_on ? "On" : "Off";
+			expect_switches(c, k.shading ? "On" : loaded, k.shading ? loaded : "On", trace);
+		}
+	}
+}
+
+// A calibration run that cannot start, at any step after the view began
+// switching the corrections off, puts back what it switched off (and
+// shows off what the camera keeps off); nothing runs.
+TEST(GenicamCalibration, AFailedCalibrationStartLeavesTheSwitchesAsThePropertiesSay)
+{
+	const struct {
+		const char *name;
+		int capturemode;
+		std::function<void(genicamsim &)> fail;
+		const char *subtraction, *shading; // how the camera's switches end
+	} rows[] = {
+		{ "dark: the subtraction switch-off refused", 2,
+		  [](genicamsim &s) { s.refuse("BackgroundSubtractionMode", GICOP_SET, refusal, 1); }, "On", "On" },
+		{ "dark: the shading switch-off refused", 2,
+		  [](genicamsim &s) { s.refuse("ShadingCorrectionMode", GICOP_SET, refusal, 1); }, "On", "On" },
+		{ "dark: the sampling start refused", 2,
+		  [](genicamsim &s) { s.refuse("BackgroundDataSamplingStart", GICOP_SET, refusal); }, "On", "On" },
+		{ "dark: the shading switch-off and the subtraction switch-on refused", 2,
+		  [](genicamsim &s) {
+			  s.refuse("ShadingCorrectionMode", GICOP_SET, refusal);
+			  s.refuse("BackgroundSubtractionMode", GICOP_SET, refusal, -1, 1);
+		  },
+		  "Off", "On" },
+		{ "dark: the sampling start and both switch-ons refused", 2,
+		  [](genicamsim &s) {
+			  s.refuse("BackgroundDataSamplingStart", GICOP_SET, refusal);
+			  s.refuse("BackgroundSubtractionMode", GICOP_SET, refusal, -1, 1);
+			  s.refuse("ShadingCorrectionMode", GICOP_SET, refusal, -1, 1);
+		  },
+		  "Off", "Off" },
+		{ "shading: the shading switch-off refused", 3,
+		  [](genicamsim &s) { s.refuse("ShadingCorrectionMode", GICOP_SET, refusal, 1); }, "On", "On" },
+		{ "shading: the sampling start refused", 3,
+		  [](genicamsim &s) { s.refuse("ShadingDataSamplingStart", GICOP_SET, refusal); }, "On", "On" },
+		{ "shading: the sampling start and the switch-on refused", 3,
+		  [](genicamsim &s) {
+			  s.refuse("ShadingDataSamplingStart", GICOP_SET, refusal);
+			  s.refuse("ShadingCorrectionMode", GICOP_SET, refusal, -1, 1);
+		  },
+		  "On", "Off" },
+	};
+	for (const auto &r : rows) {
+		camera c;
+		ASSERT_GE(c.opened, 0);
+		corrections_on(c);
+		ASSERT_EQ(c.view.setvalue(ZELO_IDPROP_CAPTUREMODE, r.capturemode), 1) << r.name;
+		r.fail(c.sim());
+		c.sim().clear_traffic();
+		EXPECT_EQ(c.view.on_start_capture(1), (int)ZELOERR_FAILWRITECAMERA) << r.name;
+		EXPECT_EQ(c.view.is_busy(), 0) << r.name;
+		EXPECT_TRUE(c.view.status_thread_ended()) << r.name;
+		EXPECT_EQ(c.sim().count("exec AcquisitionStart"), 0) << r.name;
+		// The stop that follows a failed start changes nothing.
+		EXPECT_EQ(c.view.on_stop_capture(0), 1) << r.name;
+		EXPECT_EQ(c.sim().count("exec AcquisitionStop"), 0) << r.name;
+		expect_switches(c, r.subtraction, r.shading, r.name);
+	}
+}
+
+// A run whose end finds the camera refusing to switch subtraction back on,
+// ended by the camera's "Off" or by a stop: the property shows it off.
+TEST(GenicamCalibration, ARunEndingWithTheSwitchOnRefusedShowsTheCorrectionOff)
+{
+	for (const bool stopped : { false, true }) {
+		const char *trace = stopped ? "ended by a stop" : "completed";
+		camera c;
+		ASSERT_GE(c.opened, 0);
+		subtraction_on(c);
+		c.sim().set_effect("BackgroundDataSamplingStart", "BackgroundDataStatus",
+				   stopped ? "SamplingAndMaking*1000000,Off" : "SamplingAndMaking*2,Off");
+		ASSERT_EQ(c.view.setvalue(ZELO_IDPROP_CAPTUREMODE, 2), 1);
+		c.sim().refuse("BackgroundSubtractionMode", GICOP_SET, refusal, -1, 1);
+		ASSERT_EQ(c.view.on_start_capture(1), 1) << trace;
+		if (stopped)
+			ASSERT_TRUE(status_reads(c, "BackgroundDataStatus", 1)) << trace;
+		else
+			ASSERT_TRUE(c.device.wait_for(10)) << trace;
+		EXPECT_EQ(c.view.on_stop_capture(0), 1) << trace;
+		EXPECT_EQ(c.sim().count("set BackgroundSubtractionMode refused"), 1) << trace;
+		expect_switches(c, "Off", "Off", trace);
+	}
 }

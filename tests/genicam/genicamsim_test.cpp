@@ -122,6 +122,12 @@ TEST(GenicamSim, AccessModesAndRefusals)
 		records w = value(148, "Width", GICTYPE_INTEGER);
 		EXPECT_EQ(sim.get_value(w.param()), i < 2 ? (int32_t)0x80000005 : 1) << i;
 	}
+	// Refusals after calls that pass: the second and third read.
+	sim.refuse("Width", GICOP_GET, (int32_t)0x80000005, 2, 1);
+	for (int i = 0; i < 4; i++) {
+		records w = value(148, "Width", GICTYPE_INTEGER);
+		EXPECT_EQ(sim.get_value(w.param()), i == 1 || i == 2 ? (int32_t)0x80000005 : 1) << i;
+	}
 }
 
 TEST(GenicamSim, SelectorsCommandsAndSequences)

@@ -17,6 +17,7 @@
 #include "fakegrabber.h"
 #include "genicamsim.h"
 #include "property.h"
+#include "qThreadCalibStatusGenicam.h"
 #include "viewgenicam.h"
 
 namespace gictest {
@@ -147,6 +148,8 @@ public:
 	using viewbase::m_opening;
 	using viewbase::m_timestamp;
 	zelo_property *property(int id) { return work_property(id); }
+	// The calibration status thread has ended (or never ran).
+	bool status_thread_ended() { return m_calibthread->wait_destroyed(0) == 1; }
 	// The grabber's interface kind as the view keeps it (top byte of the
 	// GRABSPEC record's first word).
 	void set_interfacekind(uint32_t kind) { m_grabspec.word[0] = (m_grabspec.word[0] & 0xFFFFFFu) | kind << 24; }

@@ -80,8 +80,8 @@ viewgenicam *new_viewgenicam(const char *name, grabbase3 *grabber)
 viewgenicam::viewgenicam()
 	: m_calibthread(new qThreadCalibStatusGenicam(this)), m_imagebufferclearmode(0), m_genicamoption(0),
 	  m_initial_primarybuffer_totalbytes(0), m_factorymode_permission(0), m_calibstatus(0),
-	  m_calib_inprogress(0), m_calib_restore(0), m_calib_finished(0), m_linebundle_min(0), m_linebundle_max(0),
-	  m_linebundle_step(0), m_linebundle_value(0), m_statuswait_ms(10000), m_temperature_tick(0), m_temperature_read(0),
+	  m_calib_inprogress(0), m_calib_acquiring(0), m_calib_restore(0), m_calib_finished(0), m_linebundle_min(0),
+	  m_linebundle_max(0), m_linebundle_step(0), m_linebundle_value(0), m_statuswait_ms(10000), m_temperature_tick(0), m_temperature_read(0),
 	  m_vvalid_stamps(0)
 {
 	memset(m_devstr, 0, sizeof(m_devstr));

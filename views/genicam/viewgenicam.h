@@ -26,8 +26,8 @@
  * operation but the calibration status thread's (get_calibration_status,
  * on_calibration_progress, finish_correction_processing) and the stamp hooks
  * (the grabber's capture thread). The calibration state the status thread
- * shares with the application's stop is atomic: exactly one of them ends a
- * run.
+ * shares with the application's stop is atomic: each part of a run's end
+ * happens once.
  */
 #pragma once
 
@@ -339,6 +339,15 @@ public:
 	// completed run becomes available.
 	void restore_corrections();
 	void take_calibration_data(int32_t word, int lock);
+	// The camera's acquisition for a run ends (once).
+	void end_calibration_acquisition();
+	// Corrections (0x1 subtraction, 0x2 shading) back on; one the camera
+	// keeps off is noted for its property to show (any thread).
+	void switch_back_on(uint32_t which);
+	// On the application's thread: the noted corrections' properties take
+	// the camera's switch now. One correction's property (lock held).
+	void show_refused_corrections();
+	void show_correction_off(int shading);
 	// On the application's thread, at the next property update: what a run
 	// the status thread finished left to do to the properties.
 	void take_finished_calibration();
@@ -383,6 +392,9 @@ protected:
 	int load_calibration_page(int shading, int page);
 	int store_calibration_page(int shading, int page);
 	int switch_correction(int shading, int mode);
+	// Switches off, for a run, the corrections of `which` (0x1, 0x2) that
+	// are on, each with its restore flag; 0x83001003 when one is refused.
+	int switch_off_for_run(uint32_t which);
 	// Sets the calibration state word when it still holds `from`.
 	bool move_calibstatus(int32_t from, int32_t to);
 	zelo_property *prop(int id) { return work_property(id); }
@@ -412,11 +424,21 @@ protected:
 	// Non-zero while the camera samples: the first of the status thread and
 	// the stop to clear it ends the run.
 	std::atomic<int32_t> m_calib_inprogress;
+	// Non-zero while the camera acquires for a run: the first of the status
+	// thread and the stop to clear it sends "AcquisitionStop".
+	std::atomic<int32_t> m_calib_acquiring;
 	// Corrections a run switched off (0x1 subtraction, 0x2 shading).
 	std::atomic<uint32_t> m_calib_restore;
 	// A run the status thread finished: the properties to refresh and the
-	// data the camera now holds, taken by the next property update.
-	enum : uint32_t { CALIBFINISHED_REFRESH = 0x1, CALIBFINISHED_DARK = 0x2, CALIBFINISHED_SHADING = 0x4 };
+	// data the camera now holds; and corrections the camera kept off when
+	// they were to go back on. Taken by the next property update.
+	enum : uint32_t {
+		CALIBFINISHED_REFRESH = 0x1,
+		CALIBFINISHED_DARK = 0x2,
+		CALIBFINISHED_SHADING = 0x4,
+		CALIBFINISHED_SUBTRACTIONOFF = 0x8,
+		CALIBFINISHED_SHADINGOFF = 0x10,
+	};
 	std::atomic<uint32_t> m_calib_finished;
 	// Line bundle range and value (the sensor-mode group narrows the range).
 	int32_t m_linebundle_min, m_linebundle_max, m_linebundle_step, m_linebundle_value;

@@ -10,10 +10,16 @@
  * application thread's) take the new data at their next update.
  *
  * The run's state is shared by the status thread and the application's
- * stop: the in-progress word is taken with an exchange, so exactly one of
- * them ends the run; the status word moves only from the state it was read
- * in. Waits for a camera status are bounded (set_statuswait_limit, 10 s
- * unless a caller sets less).
+ * stop, and each part of a run's end is taken with an exchange so that it
+ * happens once: the acquiring flag sends the camera's AcquisitionStop, the
+ * restore flags switch the corrections back on, and the in-progress word
+ * decides which of the two reports the run's end. The status word moves
+ * only from the state it was read in. Waits for a camera status are
+ * bounded (set_statuswait_limit, 10 s unless a caller sets less).
+ *
+ * Whatever fails, the correction switches and their properties agree: a
+ * load or a start that fails puts back on what it switched off, and a
+ * correction the camera keeps off shows off in its property.
  */
 #include "viewgenicam.h"
 
@@ -168,6 +174,41 @@ int viewgenicam::switch_correction(int shading, int mode)
 	return shading ? set_shadingcorrection(mode) : set_subtract(mode);
 }
 
+void viewgenicam::switch_back_on(uint32_t which)
+{
+	uint32_t refused = 0;
+	if ((which & 0x1) && !set_subtract(2))
+		refused |= CALIBFINISHED_SUBTRACTIONOFF;
+	if ((which & 0x2) && !set_shadingcorrection(2))
+		refused |= CALIBFINISHED_SHADINGOFF;
+	if (refused != 0)
+		m_calib_finished |= refused;
+}
+
+void viewgenicam::show_correction_off(int shading)
+{
+	zelo_property *p = prop(shading ? ZELO_IDPROP_SHADINGCORRECTION : ZELO_IDPROP_SUBTRACT);
+	if (p == nullptr)
+		return;
+	int mode = 0;
+	if (!(shading ? get_shadingcorrection(mode) : get_subtract(mode)))
+		mode = 1; // it was switched off and did not go back on
+	p->set_value(mode);
+	mark_groupupdate(0x1000);
+}
+
+void viewgenicam::show_refused_corrections()
+{
+	lock_update_properties();
+	const uint32_t off = CALIBFINISHED_SUBTRACTIONOFF | CALIBFINISHED_SHADINGOFF;
+	const uint32_t refused = m_calib_finished.fetch_and(~off) & off;
+	if (refused & CALIBFINISHED_SUBTRACTIONOFF)
+		show_correction_off(0);
+	if (refused & CALIBFINISHED_SHADINGOFF)
+		show_correction_off(1);
+	unlock_update_properties();
+}
+
 int viewgenicam::load_calibration_page(int shading, int page)
 {
 	const char *const *names = shading ? shnames : bgnames;
@@ -175,19 +216,23 @@ int viewgenicam::load_calibration_page(int shading, int page)
 	const bool wason = read_property_int(id, 0) == 2;
 	if (wason && !switch_correction(shading, 1))
 		return ZELOERR_FAILWRITECAMERA;
-	if (!genicam_setvalue_integer(names[NAME_PAGE], page))
-		return ZELOERR_INVALIDPARAM;
-	const int loaded = shading ? setshscontrol(names[NAME_LOAD], 1, m_statuswait_ms)
-				   : setbgscontrol(names[NAME_LOAD], 1, m_statuswait_ms);
-	if (!loaded)
-		return ZELOERR_FAILWRITECAMERA;
-	if (shading)
+	int r = 1;
+	if (!genicam_setvalue_integer(names[NAME_PAGE], page)) {
+		r = ZELOERR_INVALIDPARAM;
+	} else if (!(shading ? setshscontrol(names[NAME_LOAD], 1, m_statuswait_ms)
+			     : setbgscontrol(names[NAME_LOAD], 1, m_statuswait_ms))) {
+		r = ZELOERR_FAILWRITECAMERA;
+	} else if (shading) {
 		m_shading_calib_done = 1;
-	else
+	} else {
 		m_dark_calib_done = 1;
-	if (wason)
-		switch_correction(shading, 2);
-	return 1;
+	}
+	// Loaded or not, the correction goes back on as it was.
+	if (wason) {
+		switch_back_on(shading ? 0x2 : 0x1);
+		show_refused_corrections();
+	}
+	return r;
 }
 
 int viewgenicam::store_calibration_page(int shading, int page)
@@ -214,6 +259,21 @@ int viewgenicam::on_start_capture(int frames)
 	return start_calibration_run(viewgrab::on_start_capture(frames));
 }
 
+int viewgenicam::switch_off_for_run(uint32_t which)
+{
+	if ((which & 0x1) && read_property_int(ZELO_IDPROP_SUBTRACT, 0) == 2) {
+		if (!set_subtract(1))
+			return ZELOERR_FAILWRITECAMERA;
+		m_calib_restore |= 0x1;
+	}
+	if ((which & 0x2) && read_property_int(ZELO_IDPROP_SHADINGCORRECTION, 0) == 2) {
+		if (!set_shadingcorrection(1))
+			return ZELOERR_FAILWRITECAMERA;
+		m_calib_restore |= 0x2;
+	}
+	return 1;
+}
+
 int viewgenicam::start_calibration_run(int start_result)
 {
 	if (start_result < 0)
@@ -224,36 +284,32 @@ int viewgenicam::start_calibration_run(int start_result)
 	int r;
 	if ((int)mode == 2) {
 		m_calibstatus = 0x02000002;
-		if (read_property_int(ZELO_IDPROP_SUBTRACT, 0) == 2) {
-			if (!set_subtract(1))
-				return ZELOERR_FAILWRITECAMERA;
-			m_calib_restore |= 0x1;
-		}
-		if (read_property_int(ZELO_IDPROP_SHADINGCORRECTION, 0) == 2) {
-			if (!set_shadingcorrection(1))
-				return ZELOERR_FAILWRITECAMERA;
-			m_calib_restore |= 0x2;
-		}
-		r = fire_tavo_bgs();
+		r = switch_off_for_run(0x3);
+		if (r >= 0)
+			r = fire_tavo_bgs();
 	} else if ((int)mode == 3) {
 		m_calibstatus = 0x04000002;
-		if (read_property_int(ZELO_IDPROP_SHADINGCORRECTION, 0) == 2) {
-			if (!set_shadingcorrection(1))
-				return ZELOERR_FAILWRITECAMERA;
-			m_calib_restore |= 0x2;
-		}
-		r = fire_tavo_shs();
+		r = switch_off_for_run(0x2);
+		if (r >= 0)
+			r = fire_tavo_shs();
 	} else {
 		return start_result;
 	}
-	if (r >= 0) {
-		// A thread of an earlier run has ended by now (it ends itself, or
-		// a stop ended it): collect it before starting anew.
-		m_calibthread->destroy();
-		m_calib_inprogress = 1;
-		m_calibthread->create();
-		set_acquisitionstart();
+	if (r < 0) {
+		// No run: what the start switched off goes back on.
+		restore_corrections();
+		show_refused_corrections();
+		return r;
 	}
+	// A thread of an earlier run has ended by now (it ends itself, or a
+	// stop ended it): collect it before starting anew.
+	m_calibthread->destroy();
+	// The camera acquires before the thread may end the run (a camera
+	// that reports the end at once is stopped after its start).
+	m_calib_acquiring = 1;
+	set_acquisitionstart();
+	m_calib_inprogress = 1;
+	m_calibthread->create();
 	return r;
 }
 
@@ -297,11 +353,13 @@ int viewgenicam::get_calibration_status()
 
 void viewgenicam::restore_corrections()
 {
-	const uint32_t restore = m_calib_restore.exchange(0);
-	if (restore & 0x1)
-		set_subtract(2);
-	if (restore & 0x2)
-		set_shadingcorrection(2);
+	switch_back_on(m_calib_restore.exchange(0));
+}
+
+void viewgenicam::end_calibration_acquisition()
+{
+	if (m_calib_acquiring.exchange(0) != 0)
+		set_acquisitionstop();
 }
 
 void viewgenicam::take_calibration_data(int32_t word, int lock)
@@ -324,7 +382,7 @@ void viewgenicam::take_calibration_data(int32_t word, int lock)
 
 int viewgenicam::finish_correction_processing(int)
 {
-	set_acquisitionstop();
+	end_calibration_acquisition();
 	restore_corrections();
 	// A stop that came first ends the run itself.
 	if (m_calib_inprogress.exchange(0) == 0)
@@ -353,31 +411,38 @@ void viewgenicam::take_finished_calibration()
 		take_calibration_data(0x02000004, 0);
 	if (finished & CALIBFINISHED_SHADING)
 		take_calibration_data(0x04000004, 0);
+	if (finished & CALIBFINISHED_SUBTRACTIONOFF)
+		show_correction_off(0);
+	if (finished & CALIBFINISHED_SHADINGOFF)
+		show_correction_off(1);
 	m_groupupdate[0] |= 0x101000;
 	m_groupupdate[1] |= 0x101000;
 }
 
 void viewgenicam::stop_calibration_run()
 {
-	if (m_calib_inprogress.exchange(0) == 0) {
-		// A run the status thread ended (or none): collect its thread.
-		m_calibthread->destroy();
-		return;
-	}
-	const int32_t word = m_calibstatus.load();
-	if (word == 0x02000002 || word == 0x02000020) {
-		setbgscontrol(bgnames[NAME_ABORT], 1, m_statuswait_ms);
-		m_calibstatus = 0x02000008;
-	} else if (word == 0x04000002 || word == 0x04000020) {
-		setshscontrol(shnames[NAME_ABORT], 1, m_statuswait_ms);
-		m_calibstatus = 0x04000008;
+	const bool running = m_calib_inprogress.exchange(0) != 0;
+	if (running) {
+		const int32_t word = m_calibstatus.load();
+		if (word == 0x02000002 || word == 0x02000020) {
+			setbgscontrol(bgnames[NAME_ABORT], 1, m_statuswait_ms);
+			m_calibstatus = 0x02000008;
+		} else if (word == 0x04000002 || word == 0x04000020) {
+			setshscontrol(shnames[NAME_ABORT], 1, m_statuswait_ms);
+			m_calibstatus = 0x04000008;
+		}
 	}
 	m_calibthread->destroy();
-	// The thread ends at its sleep without a last finish: the stop ends
-	// the camera's acquisition, puts the corrections back and takes data
-	// the camera completed just before.
-	set_acquisitionstop();
+	// The thread may end at its sleep without a last finish, or may have
+	// run one meanwhile: the camera's acquisition is ended and the
+	// corrections put back by whichever of the two comes first.
+	end_calibration_acquisition();
 	restore_corrections();
+	// A run the status thread ended (or none) is left to the next
+	// property update.
+	if (!running)
+		return;
+	// Data the camera completed just before the stop is taken.
 	take_calibration_data(m_calibstatus.load(), 1);
 	lock_update_properties();
 	mark_groupupdate(0x101000);

@@ -70,6 +70,7 @@ genicamsim::~genicamsim() = default;
 void genicamsim::note(const std::string &line)
 {
 	m_traffic.push_back(line);
+	m_changed.notify_all();
 }
 
 genicamsim::feature *genicamsim::find(const std::string &name)
@@ -83,6 +84,10 @@ int genicamsim::refused(const std::string &name, int op)
 	auto it = m_refusals.find(std::make_pair(name, op));
 	if (it == m_refusals.end() || it->second.times == 0)
 		return 0;
+	if (it->second.after > 0) {
+		it->second.after--;
+		return 0;
+	}
 	const int32_t code = it->second.code;
 	if (it->second.times > 0)
 		it->second.times--;
@@ -180,6 +185,8 @@ int genicamsim::write(feature &f, const value &in)
 
 int genicamsim::execute(feature &f)
 {
+	m_executions[f.name]++;
+	m_changed.notify_all();
 	if (f.name == "PlrSetDefault")
 		reset_values();
 	auto it = m_effects.find(f.name);
@@ -279,7 +286,7 @@ int genicamsim::get_attribute(GICAttrHdr *hdr)
 
 int genicamsim::get_value(GICParamHdr *hdr)
 {
-	std::lock_guard<std::mutex> g(m_lock);
+	std::unique_lock<std::mutex> g(m_lock);
 	GICParamHead *h = reinterpret_cast<GICParamHead *>(hdr);
 	const std::string name = field_text(h->name, sizeof(h->name));
 	note("get " + name);
@@ -293,9 +300,26 @@ int genicamsim::get_value(GICParamHdr *hdr)
 	if (h->type != f->type || h->size < value_bytes(f->type) || f->type == GICTYPE_COMMAND)
 		return BADVALUE;
 	value v;
-	const int r = read(*f, v);
-	if (r < 0)
-		return r;
+	auto held = m_holds.find(name);
+	if (held != m_holds.end() && !held->second.empty()) {
+		// A held answer: given once its command has been executed (the
+		// lock is let go while it waits).
+		const hold hd = held->second.front();
+		held->second.pop_front();
+		m_held++;
+		m_changed.notify_all();
+		m_changed.wait_for(g, std::chrono::milliseconds(hd.limit_ms),
+				   [&] { return m_executions[hd.command] > hd.executed; });
+		f = find(name);
+		if (f == nullptr)
+			return NOTSUPPORTED;
+		v = slot(*f);
+		v.s = hd.text;
+	} else {
+		const int r = read(*f, v);
+		if (r < 0)
+			return r;
+	}
 	switch (f->type) {
 	case GICTYPE_INTEGER:
 		reinterpret_cast<GICParamInteger *>(hdr)->value = v.i;

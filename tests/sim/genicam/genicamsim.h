@@ -20,8 +20,13 @@
  *     "DirectRegisterAccessAddress"), the same memory the grabber's block
  *     transfers (gige_readmemory) reach;
  *   - refusals by node code, per feature and operation, for a number of
- *     calls: 0x80000001 not supported, 0x80000004 not writable, 0x80000005
- *     not readable, any other code a plain refusal;
+ *     calls, optionally after a number that pass: 0x80000001 not
+ *     supported, 0x80000004 not writable, 0x80000005 not readable, any
+ *     other code a plain refusal;
+ *   - held answers: a read of a feature that answers a given text only
+ *     once the host has executed a given command (an answer on its way
+ *     while the host goes on), so a test can place another thread's
+ *     commands at that point;
  *   - a traffic log, one line per operation ("attr Name", "get Name",
  *     "set Name value", "exec Name").
  *
@@ -54,6 +59,8 @@
 
 #include <stdint.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -97,7 +104,9 @@ public:
 	int write_memory(uint64_t address, const void *data, int bytes);
 
 	// Changes for a test (names must exist unless said otherwise).
-	void refuse(const std::string &name, int op, int32_t code, int times = -1);
+	// `times` calls of the operation on the feature are refused with
+	// `code` (-1: every call), after `after` calls that pass.
+	void refuse(const std::string &name, int op, int32_t code, int times = -1, int after = 0);
 	void set_access(const std::string &name, int access);
 	void set_range(const std::string &name, double min, double max, double inc);
 	void set_unit(const std::string &name, const std::string &unit);
@@ -115,10 +124,23 @@ public:
 	// Statements of the description language added to the tree.
 	bool apply(const std::string &text, std::string *error = nullptr);
 
+	// The next read of `name` answers `text` (an entry or string; the
+	// feature's value and status sequence are left as they are), but only
+	// once `command` has been executed after this call, or `limit_ms`
+	// later at the latest. Holds of one feature take its reads in the
+	// order they were set.
+	void hold_answer(const std::string &name, const std::string &text, const std::string &command,
+			 int limit_ms = 5000);
+	// Waits until `n` reads have been held since the camera was made (the
+	// read is waiting for its command, or has answered), at most `ms`.
+	bool wait_held(int n, int ms = 5000);
+
 	std::vector<std::string> traffic();
 	void clear_traffic();
 	// Lines of the traffic log that begin with `prefix`.
 	int count(const std::string &prefix);
+	// Waits until `n` lines begin with `prefix`, at most `ms`.
+	bool wait_count(const std::string &prefix, int n, int ms = 5000);
 
 private:
 	struct value {
@@ -156,6 +178,12 @@ private:
 	struct refusal {
 		int32_t code;
 		int times;
+		int after;
+	};
+	struct hold {
+		std::string text, command;
+		uint64_t executed; // executions of the command when it was set
+		int limit_ms;
 	};
 
 	feature *find(const std::string &name);
@@ -172,10 +200,17 @@ private:
 	bool parse_value(feature &f, const std::string &text, value &out);
 	static std::string format(const feature &f, const value &v);
 
+	int count_locked(const std::string &prefix);
+
 	std::mutex m_lock;
+	// Traffic, executions and held reads change: the waits look again.
+	std::condition_variable m_changed;
 	std::map<std::string, feature> m_features;
 	std::map<std::string, std::vector<std::pair<std::string, std::string>>> m_effects;
 	std::map<std::pair<std::string, int>, refusal> m_refusals;
+	std::map<std::string, std::deque<hold>> m_holds;
+	std::map<std::string, uint64_t> m_executions;
+	int m_held = 0;
 	std::vector<std::string> m_traffic;
 	uint64_t m_memorybase;
 	std::vector<uint8_t> m_memory;

@@ -258,10 +258,24 @@ genicamsim::feature &genicamsim::must(const std::string &name)
 	return *f;
 }
 
-void genicamsim::refuse(const std::string &name, int op, int32_t code, int times)
+void genicamsim::refuse(const std::string &name, int op, int32_t code, int times, int after)
 {
 	std::lock_guard<std::mutex> g(m_lock);
-	m_refusals[std::make_pair(name, op)] = { code, times };
+	m_refusals[std::make_pair(name, op)] = { code, times, after };
+}
+
+void genicamsim::hold_answer(const std::string &name, const std::string &text, const std::string &command,
+			     int limit_ms)
+{
+	std::lock_guard<std::mutex> g(m_lock);
+	must(name);
+	m_holds[name].push_back({ text, command, m_executions[command], limit_ms });
+}
+
+bool genicamsim::wait_held(int n, int ms)
+{
+	std::unique_lock<std::mutex> g(m_lock);
+	return m_changed.wait_for(g, std::chrono::milliseconds(ms), [&] { return m_held >= n; });
 }
 
 void genicamsim::set_access(const std::string &name, int access)
@@ -389,11 +403,22 @@ void genicamsim::clear_traffic()
 	m_traffic.clear();
 }
 
-int genicamsim::count(const std::string &prefix)
+int genicamsim::count_locked(const std::string &prefix)
 {
-	std::lock_guard<std::mutex> g(m_lock);
 	int n = 0;
 	for (const std::string &line : m_traffic)
 		n += line.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
 	return n;
+}
+
+int genicamsim::count(const std::string &prefix)
+{
+	std::lock_guard<std::mutex> g(m_lock);
+	return count_locked(prefix);
+}
+
+bool genicamsim::wait_count(const std::string &prefix, int n, int ms)
+{
+	std::unique_lock<std::mutex> g(m_lock);
+	return m_changed.wait_for(g, std::chrono::milliseconds(ms), [&] { return count_locked(prefix) >= n; });
 }
