@@ -262,7 +262,7 @@ int main(int argc, char **argv)
 		goto release;
 	started = 1;
 	int done = 0;
-	ZELOBUF_FRAME last;
+	ZELOBUF_FRAME last = { .size = sizeof(last) };
 	while (done < frames) {
 		/* One frame-ready event may stand for several new frames: the
 		 * count of frames captured so far says which. */

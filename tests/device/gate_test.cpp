@@ -113,10 +113,12 @@ TEST(DeviceGate, OpensAndClosesReturnWhateverTheDeviceState)
 		EXPECT_EQ(closed, zelotest::bounded_call(std::string(m.what) + " on the closed device",
 							 [&] { return module.send(&device, m.id, 0, data, bytes); }));
 		EXPECT_EQ(m.open && closed == 1, device.is_opened(1));
-		if (m.id == 0x131C)
+		if (m.id == 0x131C) {
 			EXPECT_EQ((HZELO)&device, slot);
-		if (!device.is_opened(1))
+		}
+		if (!device.is_opened(1)) {
 			ASSERT_EQ(1, module.send(&device, 0x2080));
+		}
 		const int32_t open = m.open ? (int32_t)0x82001001 : 1;
 		EXPECT_EQ(open, zelotest::bounded_call(std::string(m.what) + " on the open device",
 						       [&] { return module.send(&device, m.id, 0, data, bytes); }));

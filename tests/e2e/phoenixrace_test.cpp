@@ -171,8 +171,9 @@ TEST_P(PhoenixRaces, CopyOfARectangleLockedBeforeTheFrameShrank)
 	};
 	const bool window = zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYMODE, 2 /* on */) == 1 &&
 			    lowest(ZELO_IDPROP_SUBARRAYHSIZE) && lowest(ZELO_IDPROP_SUBARRAYVSIZE);
-	if (!window)
+	if (!window) {
 		ASSERT_TRUE(lowest(ZELO_IDPROP_BINNING, true));
+	}
 	ZELOBUF_FRAME after;
 	ASSERT_EQ(1, captured(after));
 	ASSERT_TRUE(after.width < before.width || after.height < before.height)

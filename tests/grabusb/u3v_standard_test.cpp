@@ -222,8 +222,9 @@ TEST_F(Standard, PaddedAndUnpaddedFinalTransfersDeliverEveryFrame)
 		}
 		std::vector<std::vector<uint8_t>> footers(3, std::vector<uint8_t>(32, 0xEE));
 		void *pointers[3] = { footers[0].data(), footers[1].data(), footers[2].data() };
-		if (r.footer)
+		if (r.footer) {
 			ASSERT_EQ(1, g.attach_footerbuffer(pointers, 3, 1, 32)) << r.serial;
+		}
 		g.iidc_precapture(SNAP | (r.footer ? FRAMEINDEX : 0));
 		g.set_framepercycle(3);
 		ASSERT_EQ(1, g.captureex(3)) << r.serial;
@@ -234,8 +235,9 @@ TEST_F(Standard, PaddedAndUnpaddedFinalTransfersDeliverEveryFrame)
 		ASSERT_EQ(3u, ev.frames.size()) << r.serial;
 		for (int i = 0; i < 3; i++) {
 			EXPECT_TRUE(is_image(ev.frames[(size_t)i], i)) << r.serial << " " << i;
-			if (r.attach)
+			if (r.attach) {
 				EXPECT_TRUE(is_image(memory[(size_t)i], i)) << r.serial << " the application's frame " << i;
+			}
 			if (r.footer) {
 				// The little-endian form: marker words, then the index.
 				EXPECT_EQ(0xFF, footers[(size_t)i][0]) << r.serial << " " << i;
@@ -244,8 +246,9 @@ TEST_F(Standard, PaddedAndUnpaddedFinalTransfersDeliverEveryFrame)
 		}
 		EXPECT_EQ(0, t->get_lostframes()) << r.serial;
 		EXPECT_EQ(2, t->get_lastblockid()) << r.serial;
-		if (r.footer)
+		if (r.footer) {
 			EXPECT_EQ(2, t->get_lastframeindex()) << r.serial;
+		}
 		EXPECT_TRUE(k.cam->events(usbsim_event::RESETEP).empty()) << r.serial << ": no stream recovery";
 		// The grabber's own buffers, and its reads, take the transfer
 		// schedule it wrote whole.
