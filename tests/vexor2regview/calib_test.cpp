@@ -194,9 +194,9 @@ TEST(Vexor2UsbCalibration, PollingThreadRacesTheStop)
 		for (int i = 0; i < round % 3; i++)
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
 		u.view->stop_calibration();
-		for (int i = 0; i < 30000 && !u.view->calibstatus_thread->is_destroyed(); i++)
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		ASSERT_TRUE(u.view->calibstatus_thread->is_destroyed());
+		// The stop tells the thread to end; the device's wait for the
+		// view after the stop joins it.
+		EXPECT_EQ(1, u.view->wait_idle(-1));
 		EXPECT_FALSE(u.view->is_calibrating());
 		const int32_t state = u.view->get_calibration_state();
 		EXPECT_TRUE(state == 0x2000008 || state == 0x2000020 || state == 0x2000004) << std::hex << state;
