@@ -194,9 +194,13 @@ TEST(Vexor2UsbCalibration, PollingThreadRacesTheStop)
 		for (int i = 0; i < round % 3; i++)
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
 		u.view->stop_calibration();
-		// The stop tells the thread to end; the device's wait for the
-		// view after the stop joins it.
+		// A thread the stop told to end is joined by the device's wait
+		// for the view after the stop; one that ended the run itself ends
+		// by itself.
 		EXPECT_EQ(1, u.view->wait_idle(-1));
+		for (int i = 0; i < 30000 && !u.view->calibstatus_thread->is_destroyed(); i++)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		ASSERT_TRUE(u.view->calibstatus_thread->is_destroyed());
 		EXPECT_FALSE(u.view->is_calibrating());
 		const int32_t state = u.view->get_calibration_state();
 		EXPECT_TRUE(state == 0x2000008 || state == 0x2000020 || state == 0x2000004) << std::hex << state;
