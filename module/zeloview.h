@@ -9,17 +9,47 @@
  * stop.
  *
  * Lock order (a thread holding one takes only those after it):
- *   device close mutex (zelobase) -> capture mutex -> API block
- *     -> attach mutex -> frame-access mutex;
- *   the trigger mutex is taken alone. A capture start sets m_starting under
- *   the capture mutex and runs under the API block only, and the buffer
- *   changes (allocate, attach, free, release) refuse while it is set; the
- *   stops the view asks for only try the capture mutex.
- *   The view's property lock comes last: the application's property calls
- *   hold it alone from the device's dispatch on (a cached read only passes
- *   its reader gate), and so does every property update, also one a capture
- *   start makes under the capture mutex; its holder reaches the capture
- *   mutex only through those tries.
+ *   device close mutex (zelobase; a close lets the calls inside leave
+ *     first) -> capture mutex -> API block -> attach mutex
+ *     -> frame-access mutex -> the view's property lock
+ *     -> the view's session lock -> the recording session's locks
+ *     (operation lock, then its store and marker locks and its writer's);
+ *   the view's other locks (stamps, stamp targets, recording margin and
+ *   markers), the grabber's send/receive lock of one serial exchange and
+ *   the wait objects' lock are taken for moments under any of these. The
+ *   trigger mutex is only tried, under the property lock. A capture start
+ *   sets m_starting under the capture mutex and runs under the API block
+ *   only, and the buffer changes (allocate, attach, free, release) refuse
+ *   while it is set; the stops the view asks for only try the capture
+ *   mutex.
+ *   The status gate is an event that status reads wait for, also those
+ *   made under the capture mutex (the buffer changes, the start's check)
+ *   and under the attach and frame-access mutexes (a release). A stop
+ *   shuts it for its run, under the capture mutex and the API block, and
+ *   opens it at its end; the view's frame path shuts it with the capture
+ *   mutex taken for that moment, before it asks for its own stop.
+ *   The view's property lock comes after every lock of the device: the
+ *   application's property calls hold it alone from the device's dispatch
+ *   on (a cached read only passes its reader gate), and so does every
+ *   property update, also one a capture start makes under the capture
+ *   mutex; its holder reaches the capture mutex only through those tries.
+ *   The view's session lock is held while the view hands a frame to a
+ *   recording and while it lets a session go; a recording that closes
+ *   lets its own locks go before it tells the device (which takes the
+ *   property lock, then the session lock).
+ *   Waits: the device waits for the view's threads (the grabber's, the copy
+ *   threads) and for its trigger emulation thread (which fires under the
+ *   property lock) only after letting the property lock go, and the gen-2
+ *   line-scan views' calibration polls are only told to end under it and
+ *   joined by the device's wait for the view. Two waits happen under it:
+ *   a stop that lets a recording session go waits for the session's writer
+ *   thread to write out its queue (the writer reads frames through the
+ *   attach mutex, the frame set and the view's recording margin and marker
+ *   locks and reports to the session under its store and marker locks,
+ *   none of which the stop holds), and the capture start and stop
+ *   hooks of the other views with a calibration thread (TAVO, IIDC2 on
+ *   USB, GenICam, gen-1 line scan) join that thread, which therefore must
+ *   take none of the locks held there.
  */
 #pragma once
 
@@ -264,8 +294,10 @@ private:
 	 * Holds the view's property lock alone for a scope: buffer and capture
 	 * calls read the geometry, value lists and snapshots that a property
 	 * write or refresh on another thread changes. Taken after every other
-	 * lock of the device, and never held while waiting for the view's
-	 * threads (the grabber's and the copy thread's, a calibration's).
+	 * lock of the device, and never held while the device waits for the
+	 * view's threads (the grabber's, the copy threads, the gen-2 line-scan
+	 * calibration poll); the waits that do happen under it are listed with
+	 * the lock order at the top of this file.
 	 */
 	class modelhold
 	{

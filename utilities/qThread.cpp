@@ -152,16 +152,41 @@ void *qThread::proc_main(void *arg)
 	return nullptr;
 }
 
+namespace {
+
+// Terminate event, stopping mark, and the wait the body is blocked in woken.
+void ask_stop(qThread *self, qThread::state *st)
+{
+	self->signal(-1);
+	pthread_mutex_lock(&st->lock);
+	st->stopping = 1;
+	if (st->blocking)
+		st->blocking->send_event(nullptr, waitobj::DELIVERY_CANCEL);
+	pthread_mutex_unlock(&st->lock);
+}
+
+} // namespace
+
+int qThread::ask_end()
+{
+	// Running stays set: the destroy that follows still joins, and create
+	// refuses to start a second body on this object until then.
+	if (!m_state->running.load())
+		return 0;
+	ask_stop(this, m_state);
+	return 1;
+}
+
+int qThread::is_calling_thread() const
+{
+	return current == m_state ? 1 : 0;
+}
+
 int qThread::destroy(int)
 {
 	state *st = m_state;
 	if (st->running.exchange(0)) {
-		signal(-1);
-		pthread_mutex_lock(&st->lock);
-		st->stopping = 1;
-		if (st->blocking)
-			st->blocking->send_event(nullptr, waitobj::DELIVERY_CANCEL);
-		pthread_mutex_unlock(&st->lock);
+		ask_stop(this, st);
 		if (st->joinable.exchange(0)) {
 			if (pthread_equal(st->thread, pthread_self()))
 				pthread_detach(st->thread);  // a thread cannot join itself

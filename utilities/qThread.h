@@ -29,6 +29,14 @@ public:
 
 	virtual int create();
 	virtual int destroy(int unused = 0);
+	// The first half of destroy: sets the terminate event, marks the thread
+	// as stopping and wakes the wait it is blocked in, without waiting for
+	// its end (0 when it is not running). For a caller holding a lock the
+	// body may take: it asks under the lock and calls destroy, which then
+	// only joins, after letting go.
+	virtual int ask_end();
+	// 1 when the calling thread is this object's body.
+	int is_calling_thread() const;
 	virtual void signal(int i);
 	virtual int set_thread_priority(int priority);
 	virtual int wait_destroyed(int ms);

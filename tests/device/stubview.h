@@ -30,6 +30,7 @@ public:
 	int mincount = 8, extraseq = 1, extrasnap = 5;
 	int software = 0;
 	int firetrigger_answer = 1;
+	int prepare_answer = 1; /* what preparecapture answers: a camera refusing the capture */
 	int copies = 0; /* frames are copied for readers (delayed unpacking) */
 	int rounding = 0; /* property writes keep whole numbers only */
 	long trouble = 0; /* the camera path reports missing frames */
@@ -104,7 +105,7 @@ public:
 	int preparecapture(int mode, int frames) override
 	{
 		record("preparecapture:" + std::to_string(mode) + ":" + std::to_string(frames));
-		return 1;
+		return prepare_answer;
 	}
 	int attachbuffer(void **, int count, int) override
 	{

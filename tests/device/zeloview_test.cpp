@@ -133,6 +133,76 @@ TEST(DeviceBuffers, AllocationCounts)
 	EXPECT_EQ(send(*bad.dev, 0x2441, 0), INVALIDPARAM);
 }
 
+/* A view that refuses to prepare the capture (its camera cannot take the
+ * area or mode) gets no buffers: the allocation answers the view's code, no
+ * frame is made or handed to the view, and the device is as before, so that
+ * the same call succeeds once the view prepares. */
+TEST(DeviceBuffers, AViewThatRefusesToPrepareGetsNoBuffers)
+{
+	const int32_t REFUSED = (int32_t)0x80000830; /* disharmony: settings the camera cannot take together */
+	struct row {
+		const char *name;
+		int apiversion;
+		int primaryalloc;
+		int direct;
+		bool precaptured; /* the old interface prepared before the refusal */
+	};
+	const row rows[] = {
+		{ "module frames", 4000, 0, 0, false },
+		{ "frames captured into directly", 4000, 0, 1, false },
+		{ "the view's primary buffer", 4000, 1, 0, false },
+		{ "old interface, refused at the allocation", 3200, 0, 0, true },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		device d(r.apiversion);
+		d.view->primaryalloc = r.primaryalloc;
+		d.view->direct = r.direct;
+		d.open();
+		if (r.precaptured)
+			ASSERT_EQ(send(*d.dev, 0x131D, 1), 1);
+		const int alloc = r.apiversion <= 3999 ? 0x1301 : 0x2441;
+		d.view->prepare_answer = REFUSED;
+		d.view->calls.clear();
+		EXPECT_EQ(send(*d.dev, alloc, 3), REFUSED);
+		EXPECT_TRUE(d.view->called(r.precaptured ? "preparecapture:1:3" : "preparecapture:0:3"));
+		for (const std::string &c : d.view->calls)
+			EXPECT_NE(c.rfind("attachbuffer", 0), 0u) << c;
+		EXPECT_EQ(d.dev->get_bufferstate(), 0);
+		EXPECT_EQ(d.dev->get_allocframecount(), 0);
+		EXPECT_EQ(d.dev->get_allocatedframes(), 0);
+		EXPECT_EQ(d.dev->get_frameset()->get_framecount(), 0);
+		EXPECT_EQ(d.view->status.load(), 4);
+
+		d.view->prepare_answer = 1;
+		EXPECT_EQ(send(*d.dev, alloc, 3), 1);
+		EXPECT_EQ(d.dev->get_allocframecount(), 3);
+	}
+}
+
+/* The old interface's prepare answers the view's refusal and leaves the
+ * device unprepared: the allocation that follows is refused as one without
+ * a prepare, and a prepare the view takes lets it go on. */
+TEST(DeviceBuffers, APrepareTheViewRefusesLeavesTheDeviceUnprepared)
+{
+	const int32_t REFUSED = (int32_t)0x80000830; /* disharmony: settings the camera cannot take together */
+	device d(3200);
+	d.open();
+	d.view->prepare_answer = REFUSED;
+	EXPECT_EQ(send(*d.dev, 0x131D, 1), REFUSED);
+	EXPECT_TRUE(d.view->called("preparecapture:1:-1"));
+	d.view->prepare_answer = 1;
+	d.view->calls.clear();
+	EXPECT_EQ(send(*d.dev, 0x1301, 5), NOTSTABLE);
+	EXPECT_FALSE(d.view->called("preparecapture:1:5"));
+	EXPECT_EQ(d.dev->get_bufferstate(), 0);
+
+	EXPECT_EQ(send(*d.dev, 0x131D, 1), 1);
+	EXPECT_EQ(send(*d.dev, 0x1301, 5), 1);
+	EXPECT_TRUE(d.view->called("preparecapture:1:5"));
+	EXPECT_EQ(d.dev->get_allocframecount(), 5);
+}
+
 TEST(DeviceBuffers, AttachCountsFramesPerTarget)
 {
 	device d;

@@ -237,6 +237,93 @@ TEST(StampTargets, FilledWhileTheOldInterfaceCaptures)
 	}
 }
 
+// zelobuf_copymetadata after a snap, one row per block kind: the stamp
+// blocks copy the frames' stamps (those the frame locks give) and say how
+// many, the time-stamp block also the size of its entries, 8 bytes apart
+// whatever entry size the caller gave, and the producer; the user-data kinds
+// are no stamps of a device's frames and an unknown kind is no block at all.
+TEST(StampBlocks, CopiedByKindWithTheirCountsAndEntrySize)
+{
+	session s;
+	ASSERT_NO_FATAL_FAILURE(s.open());
+	ASSERT_EQ(1, s.fn<decltype(&::zelobuf_alloc)>("zelobuf_alloc")(s.h, kFrames));
+	ASSERT_NO_FATAL_FAILURE(s.snap());
+	ZELO_TIMESTAMP locked[kFrames];
+	uint32_t lockedframes[kFrames];
+	for (int i = 0; i < kFrames; i++) {
+		const ZELOBUF_FRAME f = s.lock(i);
+		locked[i] = f.timestamp;
+		lockedframes[i] = (uint32_t)f.framestamp;
+	}
+	double producer = 0;
+	if (s.fn<decltype(&::zeloprop_getvalue)>("zeloprop_getvalue")(s.h, ZELO_IDPROP_TIMESTAMPPRODUCER, &producer) < 0)
+		producer = 0;
+
+	enum { TIMESTAMPS = 0x10000, FRAMESTAMPS = 0x20000 };
+	struct kindrow {
+		const char *what;
+		int32_t kind;
+		int32_t first, count;
+		int32_t entrysize; /* the caller's, for time stamps */
+		int32_t result;
+		int32_t copied;
+	};
+	const kindrow rows[] = {
+		{ "time stamps", TIMESTAMPS, 0, kFrames, 8, 1, kFrames },
+		{ "time stamps, larger entries asked", TIMESTAMPS, 0, kFrames, 16, 1, kFrames },
+		{ "time stamps from the second frame", TIMESTAMPS, 1, 2, 8, 1, 2 },
+		{ "time stamps, entries too small", TIMESTAMPS, 0, kFrames, 4, ZELOERR_INVALIDPARAM, 0 },
+		{ "frame stamps", FRAMESTAMPS, 0, kFrames, 0, 1, kFrames },
+		{ "frame stamps to the end", FRAMESTAMPS, 2, kFrames, 0, 1, kFrames - 2 },
+		{ "text", 1, 0, kFrames, 0, ZELOERR_INVALIDPARAM, 0 },
+		{ "binary", 2, 0, kFrames, 0, ZELOERR_INVALIDPARAM, 0 },
+		{ "unknown kind", 3, 0, kFrames, 0, ZELOERR_UNKNOWNPARAMID, 0 },
+	};
+	auto copy = s.fn<decltype(&::zelobuf_copymetadata)>("zelobuf_copymetadata");
+	for (const kindrow &r : rows) {
+		SCOPED_TRACE(r.what);
+		ZELO_TIMESTAMP stamps[2 * kFrames];
+		uint32_t framestamps[kFrames];
+		memset(stamps, 0xEE, sizeof stamps);
+		memset(framestamps, 0xEE, sizeof framestamps);
+		union {
+			ZELO_METADATABLOCKHDR hdr;
+			ZELO_TIMESTAMPBLOCK time;
+			ZELO_FRAMESTAMPBLOCK frame;
+		} rec;
+		memset(&rec, 0, sizeof rec);
+		rec.hdr.size = r.kind == FRAMESTAMPS ? (int32_t)sizeof(ZELO_FRAMESTAMPBLOCK) : (int32_t)sizeof(ZELO_TIMESTAMPBLOCK);
+		rec.hdr.iKind = r.kind;
+		rec.hdr.iFrame = r.first;
+		rec.hdr.in_count = r.count;
+		if (r.kind == FRAMESTAMPS) {
+			rec.frame.framestamps = framestamps;
+		} else {
+			rec.time.timestamps = stamps;
+			rec.time.timestampsize = r.entrysize;
+		}
+		EXPECT_EQ(r.result, copy(s.h, (ZELO_METADATAHDR *)&rec.hdr));
+		if (r.result != 1)
+			continue;
+		EXPECT_EQ(r.copied, rec.hdr.out_count);
+		for (int i = 0; i < r.copied; i++) {
+			if (r.kind == FRAMESTAMPS) {
+				EXPECT_EQ(lockedframes[r.first + i], framestamps[i]) << i;
+			} else {
+				EXPECT_TRUE(same(locked[r.first + i], stamps[i])) << i;
+			}
+		}
+		if (r.kind == TIMESTAMPS) {
+			EXPECT_EQ(8, rec.time.timestampvalidsize);
+			EXPECT_EQ((int32_t)producer, rec.time.timestampkind);
+			/* Nothing past the entries copied. */
+			EXPECT_EQ(0xEEEEEEEEu, stamps[r.copied].sec);
+		} else if (r.copied < kFrames) {
+			EXPECT_EQ(0xEEEEEEEEu, framestamps[r.copied]);
+		}
+	}
+}
+
 // The simulated grabber stamps frames itself (seconds 5000 + n,
 // microseconds 1000 + n, frame stamp 700 + n for its frame n); the module
 // uses those stamps from build 5106 on. The build comes from the file the

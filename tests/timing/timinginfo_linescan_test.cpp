@@ -1,8 +1,8 @@
 /*
  * The line-scan and TDI models: the doubled line clock of three model codes,
  * the exposure divisor both ways, the FBL maximum by block size, the
- * fixture's microsecond grid, SHT counts that include the readout, and the
- * slit line time.
+ * fixture's microsecond grid, SHT counts that include the readout, the
+ * slit line time, and the frames of the AET models' TDI modes.
  */
 #include <memory>
 
@@ -11,6 +11,7 @@
 #include "timingfactories.h"
 #include "timingfixture.h"
 #include "timinginfo_K50289_C01.h"
+#include "timinginfo_aetsht.h"
 
 namespace {
 
@@ -215,6 +216,57 @@ TEST(timinginfo_linescan, slit_line_time)
 	cmd.slit_timing = 1;
 	ASSERT_EQ(1, v090->get_framereadouttime(cmd, R));
 	EXPECT_NEAR(100 * 1e-6 + 2e-7, R, 1e-15);
+}
+
+/*
+ * The AET models in their TDI (AMD 'T') and AMD 'X' modes read out a frame
+ * of many sensor lines: the frame section of the mode's table is one line,
+ * the frame is that times the lines per output frame. At 1 MHz on the 100
+ * pixel wide sensor: the T table's line is a 200-clock phase and 3 lines of
+ * 100 clocks plus one per pixel, 200 + 3 x (100 + 100) = 800 us; the X
+ * table's line is one 1000-clock phase. Other modes read their area table
+ * once, whatever the lines per frame.
+ */
+TEST(timinginfo_linescan, aet_models_read_out_tdi_frames_of_their_lines_per_frame)
+{
+	static const timingtable tdi[] = {
+		{0x08000000, 0, 0, 0, 0, 200},
+		{0x04000001, 3, 0, 0, 1, 100},
+		{0x05200000, 0, 0, 0, 0, 40},
+		{0, 0, 0, 0, 0, 0},
+	};
+	static const timingtable tdi_x[] = {
+		{0x08000000, 0, 0, 0, 0, 1000},
+		{0x05200000, 0, 0, 0, 0, 40},
+		{0, 0, 0, 0, 0, 0},
+	};
+	timinginfo_aetsht t;
+	t.N = steptable;
+	t.T = tdi;
+	t.X = tdi_x;
+	TAVO_COMMAND cmd;
+	setup_command(cmd);
+	cmd.AMD.support("NTX");
+	struct readout_case
+	{
+		char amd;
+		int32_t lines;
+		double expected;
+	} cases[] = {
+		{'T', 1, 800e-6},
+		{'T', 64, 64 * 800e-6},
+		{'T', 2048, 2048 * 800e-6},
+		{'X', 64, 64 * 1000e-6},
+		{'X', 3, 3 * 1000e-6},
+		{'N', 64, 1560e-6},
+	};
+	for (const readout_case &c : cases) {
+		cmd.AMD.set_value(c.amd);
+		cmd.lines_per_frame = c.lines;
+		double r = 0;
+		ASSERT_EQ(1, t.get_framereadouttime(cmd, r)) << c.amd << " " << c.lines;
+		EXPECT_NEAR(c.expected, r, 1e-12) << c.amd << " " << c.lines;
+	}
 }
 
 } // namespace

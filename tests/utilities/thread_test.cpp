@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "qEventQue.h"
@@ -126,6 +127,45 @@ TEST(Thread, WaitDestroyedZeroOnRunningThread)
 	EXPECT_EQ(t.wait_destroyed(0), 0);
 	EXPECT_EQ(t.destroy(), 1);
 	EXPECT_EQ(t.is_destroyed(), 1);
+}
+
+// ask_end is destroy without the wait: a caller that holds a lock the
+// body's last step takes asks, lets go, and then destroy joins. Meanwhile
+// the object starts no second body.
+TEST(Thread, AskEndReturnsAtOnceAndDestroyThenJoins)
+{
+	class needslock : public qThread
+	{
+	public:
+		explicit needslock(std::mutex &m) : qThread(0), m_lock(m) {}
+		int main() override
+		{
+			while (!is_destroyed())
+				std::this_thread::yield();
+			std::lock_guard<std::mutex> g(m_lock);
+			finished = 1;
+			return 0;
+		}
+		std::atomic<int> finished{0};
+
+	private:
+		std::mutex &m_lock;
+	};
+	std::mutex m;
+	needslock t(m);
+	ASSERT_EQ(t.create(), 1);
+	{
+		std::lock_guard<std::mutex> g(m);
+		EXPECT_EQ(t.ask_end(), 1);
+		EXPECT_EQ(t.is_destroyed(), 1);
+		EXPECT_EQ(t.create(), 0);
+		EXPECT_EQ(t.finished.load(), 0);
+	}
+	EXPECT_EQ(t.destroy(), 1);
+	EXPECT_EQ(t.finished.load(), 1);
+	EXPECT_EQ(t.ask_end(), 0);
+	ASSERT_EQ(t.create(), 1);
+	EXPECT_EQ(t.destroy(), 1);
 }
 
 TEST(Thread, CreateAgainAfterDestroy)

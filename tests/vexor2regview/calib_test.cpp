@@ -194,6 +194,10 @@ TEST(Vexor2UsbCalibration, PollingThreadRacesTheStop)
 		for (int i = 0; i < round % 3; i++)
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
 		u.view->stop_calibration();
+		// A thread the stop told to end is joined by the device's wait
+		// for the view after the stop; one that ended the run itself ends
+		// by itself.
+		EXPECT_EQ(1, u.view->wait_idle(-1));
 		for (int i = 0; i < 30000 && !u.view->calibstatus_thread->is_destroyed(); i++)
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
 		ASSERT_TRUE(u.view->calibstatus_thread->is_destroyed());

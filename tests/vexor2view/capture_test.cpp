@@ -188,7 +188,10 @@ TEST(vexor2capture, a_stop_ends_a_running_calibration_without_a_callback)
 	EXPECT_FALSE(view->is_busy());
 	EXPECT_EQ(1, line.camera.count("SP"));
 	EXPECT_TRUE(line.device.events().empty());
+	// Told to end by the stop, joined by the device's wait for the view.
+	EXPECT_EQ(1, view->wait_idle(-1));
 	EXPECT_TRUE(view->calibstatus_thread->is_destroyed());
+	EXPECT_TRUE(line.device.events().empty());
 }
 
 TEST(vexor2capture, calibrations_back_to_back_each_get_their_end)

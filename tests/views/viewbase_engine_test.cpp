@@ -266,6 +266,50 @@ TEST_F(engineTest, NearestQueriesRoundHalfWayUp)
 	EXPECT_EQ(view.work(SLOT_BINNING)->get_value(), 4);
 }
 
+// Between two supported values at unequal distances the nearest query takes
+// the nearer one, on either side: when the support test rounds the value up
+// (a stepped range with rounding, so the value below has to be asked for) and
+// when it refuses the value (a range without rounding, a list), so that the
+// values before and after it are compared.
+TEST_F(engineTest, NearestQueriesTakeTheNearerOfTwoUnequalNeighbours)
+{
+	struct {
+		const char *name;
+		std::function<void(testview &)> setup;
+		double in;
+		double out;
+	} cases[] = {
+		{ "rounded up, the value below is nearer",
+		  [](testview &v) {
+			  v.expose_range(SLOT_READOUTSPEED, 0, 10, 2, 0)->add_attribute(ZPROP_ATTR_AUTOROUNDING);
+		  },
+		  2.5, 2 },
+		{ "rounded up, the value above is nearer",
+		  [](testview &v) {
+			  v.expose_range(SLOT_READOUTSPEED, 0, 10, 2, 0)->add_attribute(ZPROP_ATTR_AUTOROUNDING);
+		  },
+		  3.5, 4 },
+		{ "refused by a range, the value below is nearer",
+		  [](testview &v) { v.expose_range(SLOT_READOUTSPEED, 0, 10, 2, 0); }, 6.4, 6 },
+		{ "refused by a range, the value above is nearer",
+		  [](testview &v) { v.expose_range(SLOT_READOUTSPEED, 0, 10, 2, 0); }, 7.6, 8 },
+		{ "refused by a list, the value below is nearer",
+		  [](testview &v) { v.expose_modes(SLOT_READOUTSPEED, { 1, 2, 8 }, 1); }, 3, 2 },
+		{ "refused by a list, the value above is nearer",
+		  [](testview &v) { v.expose_modes(SLOT_READOUTSPEED, { 1, 2, 8 }, 1); }, 7, 8 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		testview v;
+		v.enable_properties();
+		c.setup(v);
+		ASSERT_EQ(v.setup_default_propertyvalues(), 1);
+		double value = c.in;
+		EXPECT_EQ(v.query_propertyvalue(ID_READOUTSPEED, value, (int)0x80000000, 0), 1);
+		EXPECT_EQ(value, c.out);
+	}
+}
+
 TEST_F(engineTest, SinglePrecisionQueryAcceptsAValueOneFloatStepAway)
 {
 	view.expose_modes(SLOT_BINNING, { 1, 2, 3 }, 1);

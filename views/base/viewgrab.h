@@ -47,7 +47,8 @@ int sendrecvcomm_bin(grabbase3 *grabber, char *send, int sendsize, char *recv, i
 int entry_callback_fromgrab(grabbase3 *grabber, void *view, GRAB_CALLBACK_REASON reason, int32_t index,
 			    void *data);
 
-/* Block of a time-stamp read (bufget_timestamp). */
+/* Block of a time-stamp read (bufget_timestamp), laid out as the
+ * application's ZELO_TIMESTAMPBLOCK. */
 struct VIEWGRAB_TIMESTAMPBLOCK {
 	int32_t size;
 	int32_t kind;
@@ -56,13 +57,14 @@ struct VIEWGRAB_TIMESTAMPBLOCK {
 	int32_t capacity;
 	int32_t filled;
 	ZELO_TIMESTAMP *stamps;
-	int32_t entrybytes;
-	int32_t reserved;
+	int32_t entrybytes;	  /* the caller's entry size */
+	int32_t validentrybytes; /* [out] the size of the entries written: 8 */
 	int32_t producer;
 	int32_t reserved2;
 };
 
-/* Block of a frame-stamp read (bufget_framestamp). */
+/* Block of a frame-stamp read (bufget_framestamp), laid out as the
+ * application's ZELO_FRAMESTAMPBLOCK (4-byte entries, no size word). */
 struct VIEWGRAB_FRAMESTAMPBLOCK {
 	int32_t size;
 	int32_t kind;

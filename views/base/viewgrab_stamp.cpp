@@ -5,6 +5,7 @@
  */
 #include "viewgrab.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include "framebuffer.h"
@@ -347,12 +348,31 @@ int viewgrab::fill_stamps(int index, int option, ZELOBUF_FRAME &work)
 
 /* buf_copyframe: viewgrab_lockdata. */
 
+/* The device hands the application's metadata record over as it is. */
+static_assert(sizeof(VIEWGRAB_TIMESTAMPBLOCK) == sizeof(ZELO_TIMESTAMPBLOCK), "time-stamp block");
+static_assert(offsetof(VIEWGRAB_TIMESTAMPBLOCK, filled) == offsetof(ZELO_TIMESTAMPBLOCK, hdr.out_count),
+	      "returned count");
+static_assert(offsetof(VIEWGRAB_TIMESTAMPBLOCK, stamps) == offsetof(ZELO_TIMESTAMPBLOCK, timestamps), "stamps");
+static_assert(offsetof(VIEWGRAB_TIMESTAMPBLOCK, entrybytes) == offsetof(ZELO_TIMESTAMPBLOCK, timestampsize),
+	      "entry size");
+static_assert(offsetof(VIEWGRAB_TIMESTAMPBLOCK, validentrybytes) ==
+		      offsetof(ZELO_TIMESTAMPBLOCK, timestampvalidsize),
+	      "returned entry size");
+static_assert(offsetof(VIEWGRAB_TIMESTAMPBLOCK, producer) == offsetof(ZELO_TIMESTAMPBLOCK, timestampkind),
+	      "producer");
+static_assert(offsetof(VIEWGRAB_FRAMESTAMPBLOCK, filled) == offsetof(ZELO_FRAMESTAMPBLOCK, hdr.out_count),
+	      "returned count");
+static_assert(offsetof(VIEWGRAB_FRAMESTAMPBLOCK, stamps) == offsetof(ZELO_FRAMESTAMPBLOCK, framestamps),
+	      "frame stamps");
+
 int viewgrab::bufget_timestamp(void *block)
 {
 	auto *b = static_cast<VIEWGRAB_TIMESTAMPBLOCK *>(block);
 	if (b == nullptr || b->size < (int)sizeof(VIEWGRAB_TIMESTAMPBLOCK) - 4)
 		return ZELOERR_INVALIDPARAM;
 	b->filled = 0;
+	/* Entries go 8 bytes apart whatever size the caller gave. */
+	b->validentrybytes = 8;
 	b->producer = read_property_int(ZELO_IDPROP_TIMESTAMPPRODUCER, 0);
 	if (b->entrybytes < 8 || b->stamps == nullptr || b->capacity <= 0)
 		return ZELOERR_INVALIDPARAM;

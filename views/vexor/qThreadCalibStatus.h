@@ -1,8 +1,9 @@
 /*
  * Polling thread of a gen-2 camera-side calibration: asks the view for the
  * calibration's status every 100 ms while a dark or shading calibration
- * runs and has the view end it. Started anew for each calibration; destroy
- * ends it cooperatively at its next wait, and it holds no lock of the view.
+ * runs and has the view end it. Started anew for each calibration;
+ * ask_end and destroy end it cooperatively at its next wait, and it holds
+ * no lock of the view.
  */
 #pragma once
 

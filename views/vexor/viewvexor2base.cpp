@@ -46,10 +46,80 @@ viewvexor2base::~viewvexor2base()
 	calibstatus_thread = nullptr;
 }
 
+int viewvexor2base::start_calibstatus_thread()
+{
+	std::lock_guard<std::mutex> lock(m_polllock);
+	/* Threads told to end whose body is over are joined without a wait. */
+	for (size_t i = 0; i < m_endedpolls.size();) {
+		if (m_endedpolls[i]->wait_destroyed(0)) {
+			delete m_endedpolls[i];
+			m_endedpolls.erase(m_endedpolls.begin() + (long)i);
+		} else {
+			i++;
+		}
+	}
+	/* The last run's thread still runs: it ended its run itself and sleeps
+	 * a last poll period (a stop joins the thread it ends before another
+	 * start can come). It is told to end and joined later, outside the
+	 * property lock this start holds; this run gets a thread of its own. */
+	if (!calibstatus_thread->wait_destroyed(0)) {
+		calibstatus_thread->ask_end();
+		m_endedpolls.push_back(calibstatus_thread);
+		calibstatus_thread = new qThreadCalibStatus(this);
+	}
+	return calibstatus_thread->create();
+}
+
+void viewvexor2base::end_calibstatus_thread()
+{
+	std::lock_guard<std::mutex> lock(m_polllock);
+	if (calibstatus_thread == nullptr || calibstatus_thread->wait_destroyed(0))
+		return; /* never started, or over */
+	calibstatus_thread->ask_end();
+	m_endedpolls.push_back(calibstatus_thread);
+	calibstatus_thread = new qThreadCalibStatus(this);
+}
+
+void viewvexor2base::collect_calibstatus_threads()
+{
+	std::vector<qThreadCalibStatus *> ended;
+	{
+		std::lock_guard<std::mutex> lock(m_polllock);
+		ended.swap(m_endedpolls);
+	}
+	std::vector<qThreadCalibStatus *> own;
+	for (qThreadCalibStatus *t : ended) {
+		/* A poll that stops the capture itself cannot wait for its own end. */
+		if (t->is_calling_thread()) {
+			own.push_back(t);
+			continue;
+		}
+		t->destroy();
+		delete t;
+	}
+	if (!own.empty()) {
+		std::lock_guard<std::mutex> lock(m_polllock);
+		m_endedpolls.insert(m_endedpolls.end(), own.begin(), own.end());
+	}
+}
+
 void viewvexor2base::stop_calibstatus_thread()
 {
+	collect_calibstatus_threads();
 	if (calibstatus_thread != nullptr)
 		calibstatus_thread->destroy();
+}
+
+int viewvexor2base::wait_copyframe()
+{
+	collect_calibstatus_threads();
+	return viewgrab::wait_copyframe();
+}
+
+int viewvexor2base::wait_idle(int timeout)
+{
+	collect_calibstatus_threads();
+	return viewgrab::wait_idle(timeout);
 }
 
 int viewvexor2base::initialize_vexor2(const char *, const CAMERA_REGPARAM *, const VIEWSTRINGINFO &info,

@@ -15,12 +15,23 @@
  * exchange and only the taker does the ending's work. The polling thread
  * takes no lock of the view: it marks the groups to refresh and leaves the
  * refresh to the next update pass of the application's thread.
+ *
+ * The polling thread is started and told to end in the capture's start and
+ * stop, which the device runs under the view's property lock; it is waited
+ * for only where that lock is not held (the device's waits for the view's
+ * threads after the stop, which it makes still holding its capture mutex,
+ * so that no other start or stop comes between; the view's destruction),
+ * so that a poll that takes the lock still gets to its end. A start that
+ * finds the thread of the last run, which that run's poll ended itself,
+ * not joined yet gives this run a thread of its own.
  */
 #pragma once
 
 #include <stdint.h>
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 #include "cameraaddress.h"
 #include "viewgrab.h"
@@ -170,6 +181,11 @@ public:
 	int take_calibration() { return m_calibrating.exchange(0) != 0; }
 	int is_calibrating() const { return m_calibrating.load() != 0; }
 	int is_busy() override;
+	/* The device's waits for the view's threads after a stop, outside the
+	 * property lock (the copies always, the idle on most stops): the
+	 * polling threads told to end are joined there too. */
+	int wait_copyframe() override;
+	int wait_idle(int timeout) override;
 
 	/* Overrides of the view base. */
 	int open(callback_fromview *callback) override;
@@ -191,6 +207,8 @@ public:
 	/* The polling thread's body: asks for the calibration's status every
 	 * 100 ms until it ends, then ends it. */
 	void run_calibstatus_poll(qThread *thread);
+	/* This run's polling thread (or the last run's); replaced when a start
+	 * finds it not joined yet. */
 	qThreadCalibStatus *calibstatus_thread;
 	int32_t was_opened;
 
@@ -216,7 +234,17 @@ public:
 	int is_full_update() const { return m_opening != 0; }
 
 protected:
-	/* Ends the polling thread (cooperatively) and waits for it. */
+	/* Starts the polling thread of the run begun last (begin_calibration);
+	 * 0 when no thread could be started. Waits for no thread. */
+	int start_calibstatus_thread();
+	/* Tells the polling thread to end, without waiting for it: it is joined
+	 * by the next collect. */
+	void end_calibstatus_thread();
+	/* Joins the polling threads told to end. Never called under the
+	 * property lock: a poll may be waiting for it. */
+	void collect_calibstatus_threads();
+	/* Ends the polling threads and waits for them: the destruction, which
+	 * a concrete view begins with, since the polls call into it. */
 	void stop_calibstatus_thread();
 
 	/* Dual-energy cameras lay two sensor channels side by side in a line.
@@ -231,6 +259,11 @@ protected:
 	zelo_property *channelcopy(zelo_property *p, int channel);
 
 	std::atomic<int32_t> m_calibrating;
+	/* Guards calibstatus_thread and m_endedpolls; never held while a
+	 * polling thread is waited for. */
+	std::mutex m_polllock;
+	/* Polling threads told to end and not joined yet. */
+	std::vector<qThreadCalibStatus *> m_endedpolls;
 	std::atomic<uint32_t> m_pending_from_poll;
 	vexorclock *m_clock;
 	VIEWSTRINGINFO m_info;

@@ -98,10 +98,9 @@ int viewvexor2cmd::on_start_capture(int arg)
 		return viewgrab::on_start_capture(arg);
 	}
 	/* A calibration's start: the answer of CP is not used; the regions to
-	 * calibrate go first. The polling thread of the run before sleeps a
-	 * last poll period after its end: collected first, so that this run
-	 * gets a thread of its own. */
-	stop_calibstatus_thread();
+	 * calibrate go first. The polling thread of the run before may still
+	 * sleep a last poll period after the end it made: this run gets a
+	 * thread of its own. */
 	const int regions = set_region_param();
 	if (regions < 0)
 		return regions;
@@ -109,7 +108,7 @@ int viewvexor2cmd::on_start_capture(int arg)
 	if (result >= 0) {
 		begin_calibration();
 		mark_stale(command_table.QH);
-		if (!calibstatus_thread->create()) {
+		if (!start_calibstatus_thread()) {
 			// Nothing would ever end this run.
 			take_calibration();
 			result = ZELOERR_UNREACH;
@@ -128,12 +127,14 @@ int viewvexor2cmd::on_start_capture(int arg)
 int viewvexor2cmd::on_stop_capture(int arg)
 {
 	/* The stop takes the busy word before it sends SP, so a polling thread
-	 * ending the same calibration at this moment sends none. */
+	 * ending the same calibration at this moment sends none. The thread is
+	 * told to end here, under the property lock the device holds around
+	 * the stop, and joined in the device's waits for the view after it. */
 	if (take_calibration()) {
 		_submit_noparam(command_table.SP);
 		if (!is_stale(command_table.QF))
 			mark_stale(command_table.QF);
-		stop_calibstatus_thread();
+		end_calibstatus_thread();
 		mark_pending(VEXOR2_GROUP_ALU | VEXOR2_GROUP_CAMERASTATUS);
 		update_properties();
 	} else if (present(command_table.GM) && command_table.GM->get_value() != 0) {

@@ -16,6 +16,8 @@ viewvexor2iidc2::viewvexor2iidc2()
 
 viewvexor2iidc2::~viewvexor2iidc2()
 {
+	/* The polling threads read the camera through m_iidc2: they end first. */
+	stop_calibstatus_thread();
 	delete m_iidc2;
 	m_iidc2 = nullptr;
 }

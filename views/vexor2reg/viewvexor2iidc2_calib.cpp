@@ -215,11 +215,10 @@ int viewvexor2iidc2::set_propertyvalue_alu_capturemode(int mode)
 
 int viewvexor2iidc2::start_calibration()
 {
-	// The thread of the run before lingers a poll period after its end: a
-	// new run right after it would find it still running and start none.
-	stop_calibstatus_thread();
+	// The thread of the run before may linger a poll period after the end
+	// it made: this run gets a thread of its own.
 	const int r = begin_calibration_run();
-	if (r == 1 && is_calibrating() && !calibstatus_thread->create()) {
+	if (r == 1 && is_calibrating() && !start_calibstatus_thread()) {
 		take_calibration();
 		return ZELOERR_UNREACH;
 	}
@@ -336,7 +335,9 @@ void viewvexor2iidc2::stop_calibration()
 	int32_t sampling = state_of(kind, PROGRESS_SAMPLING);
 	if (m_calibstate.compare_exchange_strong(sampling, state_of(kind, PROGRESS_STOPPED)))
 		run_control(kind, CONTROL_STOP, CONTROL_WAIT_MS);
-	stop_calibstatus_thread();
+	// Told to end under the property lock the device holds around the
+	// stop; joined in the device's waits for the view after it.
+	end_calibstatus_thread();
 	mark_pending(VEXOR2_GROUP_CAMERASTATUS | VEXOR2_GROUP_ALU);
 	update_properties();
 }
