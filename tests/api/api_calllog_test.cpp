@@ -453,7 +453,8 @@ TEST_F(CallLog, ReplacesOnlyARegularFileAndNeverFollowsALink)
 }
 
 // Records of threads that found the file busy wait in the cache and reach
-// the file behind a later record (or at the flush): none is lost or cut.
+// the file behind a later record (or at the flush); one the cache has no
+// room for waits for the file: none is lost or cut, however the threads run.
 TEST_F(CallLog, EightThreadsAtOnceLeaveWholeRecords)
 {
 	switchOn("1", "~/zelo.log");
