@@ -127,6 +127,7 @@ int zelolog_flush()
 {
 	if (!zelolog_is_open())
 		return 0;
+	zelolog_unlogged_comment();
 	pFilelog->flush();
 	return 1;
 }
