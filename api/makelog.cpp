@@ -4,6 +4,7 @@
  */
 #include "makelog.h"
 
+#include <stdio.h>
 #include <string.h>
 #include <time.h>
 
@@ -26,6 +27,10 @@ struct pool {
 pool *g_pool = nullptr;
 std::mutex g_poolguard;
 std::atomic<int> g_sequence(0);
+/* Takes that found every buffer in use while the log was on: those calls
+ * leave no records, and the log says how many at the next take that finds a
+ * buffer, or at the flush. */
+std::atomic<unsigned> g_unlogged(0);
 
 /* Writes the fields of one body, never past its capacity. */
 class bodywriter
@@ -542,6 +547,17 @@ void system_header(LOG_BASE *rec, int32_t code, int32_t textoffset)
 	memcpy(p + 36, &code, 4);
 }
 
+/* A comment record of the text, built in a buffer of `bytes` bytes and written. */
+void write_comment(LOG_BASE *buffer, int bytes, const char *text)
+{
+	const int32_t textoffset = 48;
+	system_header(buffer, ZELOLOG_SYSTEM_COMMENT, textoffset);
+	bodywriter w(reinterpret_cast<char *>(buffer) + textoffset, bytes - textoffset);
+	w.text(text ? text : "", bytes - textoffset);
+	buffer->size = textoffset + w.size();
+	zelolog_append(buffer);
+}
+
 } /* namespace */
 
 uint8_t swap_nibble(uint8_t c)
@@ -611,16 +627,37 @@ LOG_BASE *prepare_zelologbuf()
 	/* The file is opened and closed only at load and unload: with the log off no call takes the pool lock. */
 	if (!zelolog_is_open())
 		return nullptr;
-	std::lock_guard<std::mutex> guard(g_poolguard);
-	if (!g_pool)
+	char *taken = nullptr;
+	{
+		std::lock_guard<std::mutex> guard(g_poolguard);
+		if (!g_pool)
+			return nullptr;
+		for (int i = ZELOLOG_POOLBUFFERS - 1; i >= 0 && !taken; i--)
+			if (g_pool->slots[i]) {
+				taken = g_pool->slots[i];
+				g_pool->slots[i] = nullptr;
+			}
+	}
+	if (!taken) {
+		g_unlogged.fetch_add(1, std::memory_order_relaxed);
 		return nullptr;
-	for (int i = ZELOLOG_POOLBUFFERS - 1; i >= 0; i--)
-		if (g_pool->slots[i]) {
-			char *b = g_pool->slots[i];
-			g_pool->slots[i] = nullptr;
-			return reinterpret_cast<LOG_BASE *>(b);
-		}
-	return nullptr;
+	}
+	zelolog_unlogged_comment();
+	return reinterpret_cast<LOG_BASE *>(taken);
+}
+
+void zelolog_unlogged_comment()
+{
+	if (g_unlogged.load(std::memory_order_relaxed) == 0)
+		return;
+	const unsigned n = g_unlogged.exchange(0);
+	if (n == 0)
+		return;
+	char text[80];
+	snprintf(text, sizeof(text), "%u %s not logged: every record buffer was in use", n,
+		 n == 1 ? "call was" : "calls were");
+	alignas(8) char record[48 + sizeof(text)];
+	write_comment(reinterpret_cast<LOG_BASE *>(record), sizeof(record), text);
 }
 
 void release_zelologbuf(LOG_BASE *buffer)
@@ -685,12 +722,7 @@ void zelolog_internal_comment(const char *text)
 	LOG_BASE *buffer = prepare_zelologbuf();
 	if (!buffer)
 		return;
-	const int32_t textoffset = 48;
-	system_header(buffer, ZELOLOG_SYSTEM_COMMENT, textoffset);
-	bodywriter w(reinterpret_cast<char *>(buffer) + textoffset, ZELOLOG_BUFFERBYTES - textoffset);
-	w.text(text ? text : "", ZELOLOG_BUFFERBYTES - textoffset);
-	buffer->size = textoffset + w.size();
-	zelolog_append(buffer);
+	write_comment(buffer, ZELOLOG_BUFFERBYTES, text);
 	release_zelologbuf(buffer);
 }
 

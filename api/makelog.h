@@ -69,8 +69,11 @@ enum {
 
 void initialize_zelologbuf();
 void finalize_zelologbuf();
+/* A free buffer, or null when none is (the call then leaves no records). */
 LOG_BASE *prepare_zelologbuf();
 void release_zelologbuf(LOG_BASE *buffer);
+/* Says in a comment record how many calls found no free buffer since it last said so. */
+void zelolog_unlogged_comment();
 
 int zelolog_before_zeloproc(LOG_BASE *buffer, HZELO handle, ZELOMSG *msg);
 void zelolog_after_zeloproc(LOG_BASE *buffer, int sequence, int result, HZELO handle, ZELOMSG *msg);

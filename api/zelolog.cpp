@@ -1,23 +1,17 @@
 /*
- * API call log file. A calling thread never waits for another thread's file
- * write: when the file is busy its record goes into the current memory cache,
- * and the next thread that gets the file writes the cache ahead of its own
- * record. The file is private to the user and never replaces anything but a
- * regular file of its own name.
+ * API call log: the switch file opens the log file at load, records are
+ * completed with the caller's ids and time and handed to the file, and the
+ * unload flushes and closes it.
  */
 #include "zelolog.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <pthread.h>
-#include <string.h>
-#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <mutex>
 
+#include "filelog.h"
 #include "makelog.h"
 #include "qMisc.h"
 #include "qRegistry.h"
@@ -33,22 +27,6 @@ const uint8_t logheader[16] = { 'Z', 'E', 'L', 'O', 'L', 'O', 'G', 0, 16, 0, 22,
 
 /* A record is accepted only within the sizes any writer of this log builds. */
 const int32_t RECORD_MAX = 0x10000;
-
-int write_all(int fd, const void *data, size_t bytes)
-{
-	const char *p = static_cast<const char *>(data);
-	while (bytes > 0) {
-		ssize_t n = ::write(fd, p, bytes);
-		if (n < 0) {
-			if (errno == EINTR)
-				continue;
-			return 0;
-		}
-		p += n;
-		bytes -= static_cast<size_t>(n);
-	}
-	return 1;
-}
 
 /*
  * The process id and the calling thread's kernel id, taken once per thread
@@ -81,148 +59,6 @@ const identity &caller_identity()
 }
 
 } /* namespace */
-
-struct Filelog::state {
-	int fd = -1;
-	std::mutex write;
-	std::mutex cache;
-	uint8_t buffer[2][CACHE_BYTES];
-	int used[2] = { 0, 0 };
-	int current = 0;
-	unsigned dropped = 0;
-	/* Whether the current cache holds records; written under the cache lock,
-	 * read without it by the holder of the file, who has nothing to write
-	 * ahead of its own record while it is false. */
-	std::atomic<bool> pending{ false };
-};
-
-/*
- * Under the cache lock and with the file held: the current cache stops being
- * current, so nobody appends to it while the holder writes it out.
- */
-int Filelog::take_cache(state &s, const uint8_t *&cached)
-{
-	int cur = s.current;
-	int bytes = s.used[cur];
-	cached = nullptr;
-	if (bytes <= 0)
-		return 0;
-	cached = s.buffer[cur];
-	s.used[cur] = 0;
-	s.current = cur ^ 1;
-	s.pending.store(false, std::memory_order_relaxed);
-	return bytes;
-}
-
-Filelog::Filelog()
-	: m_state(new state)
-{
-}
-
-Filelog::~Filelog()
-{
-	close();
-	delete m_state;
-}
-
-int Filelog::create(const char *path, int)
-{
-	if (!path || !*path)
-		return 0;
-	struct stat st;
-	if (lstat(path, &st) == 0) {
-		/* Only a regular file of the log's name is replaced; links and the like are left alone. */
-		if (!S_ISREG(st.st_mode) || unlink(path) != 0)
-			return 0;
-	}
-	int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-	if (fd < 0)
-		return 0;
-	m_state->fd = fd;
-	return 1;
-}
-
-int Filelog::is_valid() const
-{
-	return m_state->fd >= 0;
-}
-
-unsigned Filelog::dropped() const
-{
-	return m_state->dropped;
-}
-
-int Filelog::write(const void *data, int bytes)
-{
-	state &s = *m_state;
-	if (s.fd < 0 || bytes <= 0)
-		return 1;
-	if (!s.write.try_lock()) {
-		std::lock_guard<std::mutex> lock(s.cache);
-		int &used = s.used[s.current];
-		/* A record that does not fit whole is dropped: the file holds whole records only. */
-		if (used + bytes <= CACHE_BYTES) {
-			memcpy(s.buffer[s.current] + used, data, bytes);
-			used += bytes;
-			s.pending.store(true, std::memory_order_release);
-		} else {
-			s.dropped++;
-		}
-		return 1;
-	}
-
-	const uint8_t *cached = nullptr;
-	int cachedbytes = 0;
-	const void *record = data;
-	/* A record cached after this look is written by the next holder (or the flush). */
-	if (s.pending.load(std::memory_order_acquire)) {
-		std::lock_guard<std::mutex> lock(s.cache);
-		int cur = s.current;
-		if (s.used[cur] > 0) {
-			if (s.used[cur] + bytes <= CACHE_BYTES) {
-				memcpy(s.buffer[cur] + s.used[cur], data, bytes);
-				s.used[cur] += bytes;
-				record = nullptr;
-			}
-			cachedbytes = take_cache(s, cached);
-		}
-	}
-	/* The former cache is no longer current, so nobody appends to it while it is written. */
-	if (cached)
-		write_all(s.fd, cached, cachedbytes);
-	if (record)
-		write_all(s.fd, record, bytes);
-	s.write.unlock();
-	return 1;
-}
-
-void Filelog::flush()
-{
-	state &s = *m_state;
-	if (s.fd < 0)
-		return;
-	std::lock_guard<std::mutex> wlock(s.write);
-	const uint8_t *cached = nullptr;
-	int cachedbytes = 0;
-	{
-		std::lock_guard<std::mutex> lock(s.cache);
-		cachedbytes = take_cache(s, cached);
-	}
-	if (cached)
-		write_all(s.fd, cached, cachedbytes);
-}
-
-void Filelog::close()
-{
-	state &s = *m_state;
-	std::lock_guard<std::mutex> wlock(s.write);
-	std::lock_guard<std::mutex> lock(s.cache);
-	if (s.fd >= 0)
-		::close(s.fd);
-	s.fd = -1;
-	s.used[0] = s.used[1] = 0;
-	s.pending.store(false, std::memory_order_relaxed);
-}
 
 int zelolog_init(const char *path, unsigned)
 {
@@ -291,6 +127,7 @@ int zelolog_flush()
 {
 	if (!zelolog_is_open())
 		return 0;
+	zelolog_unlogged_comment();
 	pFilelog->flush();
 	return 1;
 }

@@ -1,6 +1,6 @@
 /*
- * API call log: the switch file, the log file with its two memory caches,
- * and the log sink that modules append their own records to.
+ * API call log: the switch file, the log file (filelog.h) and the log sink
+ * that modules append their own records to.
  */
 #pragma once
 
@@ -35,30 +35,3 @@ public:
 
 extern i_zelolog_impl aZelologImpl;
 I_ZELOLOG *get_i_zelolog();
-
-/* The log file: one descriptor and the caches in front of it. */
-class Filelog
-{
-public:
-	enum { CACHE_BYTES = 0x20000 };
-
-	Filelog();
-	~Filelog();
-
-	Filelog(const Filelog &) = delete;
-	Filelog &operator=(const Filelog &) = delete;
-
-	int create(const char *path, int cachesize);
-	int write(const void *data, int bytes);
-	void flush();
-	void close();
-	int is_valid() const;
-
-	/* Records a busy file could not take because the cache was full. */
-	unsigned dropped() const;
-
-private:
-	struct state;
-	static int take_cache(state &s, const uint8_t *&cached);
-	state *m_state;
-};

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "boundedcall.h"
 #include "fronttree.h"
 #include "i_zelolog.h"
 
@@ -453,7 +454,8 @@ TEST_F(CallLog, ReplacesOnlyARegularFileAndNeverFollowsALink)
 }
 
 // Records of threads that found the file busy wait in the cache and reach
-// the file behind a later record (or at the flush): none is lost or cut.
+// the file behind a later record (or at the flush); one the cache has no
+// room for waits for the file: none is lost or cut, however the threads run.
 TEST_F(CallLog, EightThreadsAtOnceLeaveWholeRecords)
 {
 	switchOn("1", "~/zelo.log");
@@ -481,6 +483,61 @@ TEST_F(CallLog, EightThreadsAtOnceLeaveWholeRecords)
 	}
 	EXPECT_EQ(before.size(), 8u * 150u);
 	EXPECT_EQ(pairs, 8 * 150);
+}
+
+// A call that finds every record buffer taken goes on without records, and
+// the log says how many calls it left out: in a comment ahead of the next
+// call that finds a buffer, or at the unload's flush when none comes.
+TEST_F(CallLog, CallsWithoutARecordBufferAreCountedInTheLog)
+{
+	for (bool later : { true, false }) {
+		SCOPED_TRACE(later ? "a later call" : "the unload");
+		switchOn("1", "~/zelo.log");
+		HZELO h = start();
+		auto getvalue = FN(ft, zeloprop_getvalue);
+		// Eight calls held in the module keep the eight buffers.
+		ft.rec<frontrec_hold_count_fn>("frontrec_hold_count")(0x2421, 8);
+		std::vector<std::thread> pool;
+		for (int t = 0; t < 8; t++)
+			pool.emplace_back([&] {
+				double v;
+				getvalue(h, 0x1F0110, &v);
+			});
+		const int held = ft.rec<frontrec_wait_held_fn>("frontrec_wait_held")(zelotest::kHungCallSeconds * 1000);
+		const int32_t unlogged = FN(ft, zeloprop_setvalue)(h, 0x1F0120, 1.5);
+		ft.rec<frontrec_release_fn>("frontrec_release")();
+		for (auto &th : pool)
+			th.join();
+		ASSERT_EQ(held, 1) << "the eight calls never waited in the module together";
+		EXPECT_EQ(unlogged, 1);
+		if (later) {
+			double v;
+			getvalue(h, 0x1F0130, &v);
+		}
+
+		auto recs = finish(home_ + "/zelo.log");
+		int said = -1;
+		for (size_t i = 0; i < recs.size(); i++) {
+			const Record &r = recs[i];
+			EXPECT_FALSE(r.base.kind == LOG_KIND_APICALL && r.id == 0x2422) << "the unlogged call was logged";
+			if (r.base.kind == LOG_KIND_SYSTEM && at<int32_t>(r.raw, 36) == 1 &&
+			    std::string(r.raw.c_str() + 48) == "1 call was not logged: every record buffer was in use") {
+				EXPECT_EQ(said, -1) << "said twice";
+				said = static_cast<int>(i);
+			}
+		}
+		ASSERT_GE(said, 0) << "the unlogged call is not said";
+		int afterheld = 0;
+		for (int i = 0; i < said; i++)
+			afterheld += recs[i].base.kind == LOG_KIND_APICALL && recs[i].id == 0x2421 && recs[i].phase == 1;
+		EXPECT_EQ(afterheld, 8) << "said before the held calls ended";
+		if (later) {
+			ASSERT_LT(static_cast<size_t>(said + 1), recs.size());
+			EXPECT_EQ(recs[said + 1].id, 0x2421);
+			EXPECT_EQ(recs[said + 1].phase, 0);
+			EXPECT_EQ(at<int32_t>(recs[said + 1].body, 4), 0x1F0130);
+		}
+	}
 }
 
 // The ids a record carries are its own thread's, taken once per thread: both

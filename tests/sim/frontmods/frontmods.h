@@ -33,9 +33,11 @@ typedef void (*frontrec_set_string_fn)(int device, int32_t strid, const char *te
 typedef void (*frontrec_set_value_fn)(int32_t prop, double value);
 typedef void *(*frontrec_address_fn)(int device);
 /* The next device message with this id waits in the module until
- * frontrec_release; frontrec_wait_held answers 1 once one waits there (0
- * when none came within the time-out). */
+ * frontrec_release (with hold_count, the next count of them);
+ * frontrec_wait_held answers 1 once all of them wait there (0 when they had
+ * not come within the time-out). */
 typedef void (*frontrec_hold_fn)(int32_t id);
+typedef void (*frontrec_hold_count_fn)(int32_t id, int count);
 typedef int (*frontrec_wait_held_fn)(int timeout_ms);
 typedef void (*frontrec_release_fn)();
 }

@@ -53,7 +53,10 @@ struct hold {
 	std::condition_variable changed;
 	/* Read without the lock first: a benchmark's calls take no lock here. */
 	std::atomic<int32_t> id{ 0 };
-	bool held = false;
+	/* Messages of that id still to be held, those that wait now and all the test asked for. */
+	int wanted = 0;
+	int held = 0;
+	int expected = 0;
 	bool released = false;
 };
 
@@ -73,8 +76,9 @@ void hold_if_asked(const ZELOMSG *msg)
 	std::unique_lock<std::mutex> lock(h.mutex);
 	if (msg->id != h.id.load())
 		return;
-	h.id = 0;
-	h.held = true;
+	if (--h.wanted <= 0)
+		h.id = 0;
+	h.held++;
 	h.changed.notify_all();
 	h.changed.wait_for(lock, std::chrono::seconds(120), [&] { return h.released; });
 }
@@ -267,20 +271,28 @@ ZELO_EXPORT ZELOERR zeloproc(void *handle, ZELOMSG *msg)
 	return device_message(dev, msg);
 }
 
-ZELO_EXPORT void frontrec_hold(int32_t id)
+ZELO_EXPORT void frontrec_hold_count(int32_t id, int count)
 {
 	hold &h = holder();
 	std::lock_guard<std::mutex> lock(h.mutex);
-	h.id = id;
-	h.held = false;
+	h.wanted = count;
+	h.expected = count;
+	h.held = 0;
 	h.released = false;
+	h.id = count > 0 ? id : 0;
+}
+
+ZELO_EXPORT void frontrec_hold(int32_t id)
+{
+	frontrec_hold_count(id, 1);
 }
 
 ZELO_EXPORT int frontrec_wait_held(int timeout_ms)
 {
 	hold &h = holder();
 	std::unique_lock<std::mutex> lock(h.mutex);
-	return h.changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return h.held; }) ? 1 : 0;
+	auto all = [&] { return h.held >= h.expected; };
+	return h.changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), all) ? 1 : 0;
 }
 
 ZELO_EXPORT void frontrec_release()
