@@ -83,15 +83,31 @@ TEST(GenicamQueries, TemperatureIsReadOncePerSecond)
 	ASSERT_GE(c.opened, 0);
 	zelo_property *t = c.view.property(ZELO_IDPROP_SENSORTEMPERATURE);
 	ASSERT_TRUE(t->get_attribute() & 0x80000u);
+	// The view's clock is the test's from here, a second after the open's
+	// read (and across the tick's wrap).
+	const uint32_t start = c.view.m_temperature_tick + 1000;
+	c.view.tick = start;
+	c.view.fixed_tick = true;
 	c.sim().clear_traffic();
-	double first = 0, second = 0;
+	// Reads of the temperature itself (the prefix also finds its factor's).
+	auto reads = [&] {
+		return c.sim().count("get DeviceTemperature") - c.sim().count("get DeviceTemperatureMult") -
+		       c.sim().count("get DeviceTemperatureDiv");
+	};
+	double first = 0, second = 0, third = 0;
 	EXPECT_EQ(c.view.get_propertyvalue(ZELO_IDPROP_SENSORTEMPERATURE, first, 0, 1), 1);
+	EXPECT_EQ(reads(), 1);
+	// Within the second after a read the camera is not asked again.
 	c.sim().set_value_text("DeviceTemperature", "40");
+	c.view.tick = start + 999;
 	EXPECT_EQ(c.view.get_propertyvalue(ZELO_IDPROP_SENSORTEMPERATURE, second, 0, 1), 1);
-	// Two inquiries within the second: the camera is read at most once (the
-	// open read it already, so neither may read it again).
-	EXPECT_LE(c.sim().count("get DeviceTemperature"), 1);
+	EXPECT_EQ(reads(), 1);
 	EXPECT_EQ(first, second);
+	// A second after it, it is.
+	c.view.tick = start + 1000;
+	EXPECT_EQ(c.view.get_propertyvalue(ZELO_IDPROP_SENSORTEMPERATURE, third, 0, 1), 1);
+	EXPECT_EQ(reads(), 2);
+	EXPECT_EQ(third, 40);
 	// A failed read after the second is "Failed to read from the camera!".
 	camera fresh("", false);
 	fresh.sim().refuse("DeviceTemperature", GICOP_GET, (int32_t)0x80000005);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -147,7 +148,13 @@ public:
 	using viewgrab::m_shading_calib_done;
 	using viewbase::m_opening;
 	using viewbase::m_timestamp;
+	using viewgenicam::m_temperature_tick;
 	zelo_property *property(int id) { return work_property(id); }
+	// The tick the temperature reads are spaced by: the host's clock until
+	// a test sets one.
+	std::atomic<bool> fixed_tick{ false };
+	std::atomic<uint32_t> tick{ 0 };
+	uint32_t temperature_tick() override { return fixed_tick ? tick.load() : viewgenicam::temperature_tick(); }
 	// The calibration status thread has ended (or never ran).
 	bool status_thread_ended() { return m_calibthread->wait_destroyed(0) == 1; }
 	// The grabber's interface kind as the view keeps it (top byte of the

@@ -361,6 +361,9 @@ public:
 	void set_statuswait_limit(int ms) { m_statuswait_ms = ms; }
 
 protected:
+	// The millisecond tick by which the sensor temperature is read at most
+	// once a second (qMisc::tickcount). Virtual so that the tests set the time.
+	virtual uint32_t temperature_tick();
 	// Mode entries of an enumeration feature (viewgenicam_accessor.cpp).
 	int set_enummode(const char *feature, const viewgenicam_entrymode *table, int mode);
 	int get_enummode(const char *feature, const viewgenicam_entrymode *table, int &mode);
