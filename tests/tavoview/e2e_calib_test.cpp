@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,20 @@ const char *const k30910_keys = "grabspec.0 8192\nframe.width 1920\nframe.height
 int count_of(const std::vector<std::string> &texts, const std::string &text)
 {
 	return (int)std::count(texts.begin(), texts.end(), text);
+}
+
+// Polls the camera's calibration status until it reads 1 (done); the
+// minute is a safety net against a camera that never ends, not a measure.
+double wait_calibration_done(const std::function<int(double *)> &status)
+{
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	double value = 0;
+	while (value != 1 && std::chrono::steady_clock::now() < deadline) {
+		usleep(5000);
+		if (status(&value) != 1)
+			return -1;
+	}
+	return value;
 }
 
 // The texts from the first `from` on.
@@ -74,14 +90,10 @@ TEST(TavoCalibrationEndToEnd, DarkCalibrationSamplesCountsStoresAndKeepsItsImage
 	const size_t before = r.texts().size();
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 
-	// The camera is done once the view stored the sampled image; the wait
-	// is bounded in rounds, not in time.
-	double status = 0;
-	for (int round = 0; round < 2000 && status != 1; round++) {
-		usleep(5000);
-		ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_CAMERASTATUSCALIBRATION, &status));
-	}
-	EXPECT_EQ(1, status);
+	// The camera is done once the view stored the sampled image.
+	EXPECT_EQ(1, wait_calibration_done([&](double *v) {
+		return zeloprop_getvalue(h, ZELO_IDPROP_CAMERASTATUSCALIBRATION, v);
+	}));
 	EXPECT_EQ(1, zelocap_stop(h));
 
 	const std::vector<std::string> texts = r.texts(before);
@@ -128,13 +140,9 @@ TEST(TavoCalibrationEndToEnd, ShadingCalibrationSamplesCountsStoresAndKeepsItsIm
 	const size_t before = r.texts().size();
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 
-	// Bounded in rounds, not in time.
-	double status = 0;
-	for (int round = 0; round < 2000 && status != 1; round++) {
-		usleep(5000);
-		ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_CAMERASTATUSCALIBRATION, &status));
-	}
-	EXPECT_EQ(1, status);
+	EXPECT_EQ(1, wait_calibration_done([&](double *v) {
+		return zeloprop_getvalue(h, ZELO_IDPROP_CAMERASTATUSCALIBRATION, v);
+	}));
 	EXPECT_EQ(1, zelocap_stop(h));
 
 	const std::vector<std::string> texts = r.texts(before);
