@@ -48,7 +48,7 @@ TEST(vexor2capture, stop_racing_the_polling_thread_ends_the_calibration_once)
 		// the stop told to end; one that ended the run itself is joined
 		// here.
 		EXPECT_EQ(1, view->wait_idle(-1));
-		view->calibstatus_thread->destroy();
+		view->calibstatus_threads.current()->destroy();
 		EXPECT_FALSE(view->is_busy());
 		EXPECT_EQ(1, line.camera.count("SP")) << i;
 		EXPECT_GE(before + 1, line.device.events().size());

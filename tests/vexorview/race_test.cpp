@@ -30,7 +30,7 @@ TEST(vexorstatus, stop_racing_the_thread_ends_the_correction_once)
 		const size_t before = line.device.events().size();
 		ASSERT_EQ(1, view->on_start_capture(1));
 		view->on_stop_capture(0);
-		view->status_thread->destroy();
+		view->status_threads.current()->destroy();
 		EXPECT_FALSE(view->is_correcting());
 		EXPECT_EQ(1, line.camera.count("SP"));
 		EXPECT_LE(line.device.events().size() - before, 1u);
