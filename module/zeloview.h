@@ -44,9 +44,9 @@
  *   capture, taking the property lock) are only told to end under it and
  *   joined by the device's wait for the view. The starts of the gen-2 and
  *   gen-1 line-scan and IIDC2-USB views wait for no poll of the run before
- *   (one that still sleeps its last period is left to end by itself, and
- *   the new run gets a thread of its own: pollthreads). Two waits happen
- *   under the property lock: a stop that lets a recording session go waits
+ *   (one still running is set aside, told to end once past its run's end
+ *   and joined later, and the new run gets a thread of its own:
+ *   pollthreads). Two waits happen under the property lock: a stop that lets a recording session go waits
  *   for the session's writer thread to write out its queue (the writer
  *   reads frames through the attach mutex, the frame set and the view's
  *   recording margin and marker locks and reports to the session under its
