@@ -40,16 +40,28 @@
  *   Waits: the device waits for the view's threads (the grabber's, the copy
  *   threads) and for its trigger emulation thread (which fires under the
  *   property lock) only after letting the property lock go, and the gen-2
- *   line-scan views' calibration polls are only told to end under it and
- *   joined by the device's wait for the view. Two waits happen under it:
- *   a stop that lets a recording session go waits for the session's writer
- *   thread to write out its queue (the writer reads frames through the
- *   attach mutex, the frame set and the view's recording margin and marker
- *   locks and reports to the session under its store and marker locks,
- *   none of which the stop holds), and the capture start and stop
- *   hooks of the other views with a calibration thread (TAVO, IIDC2 on
- *   USB, GenICam, gen-1 line scan) join that thread, which therefore must
- *   take none of the locks held there.
+ *   line-scan views' calibration polls (whose end of a run may stop the
+ *   capture, taking the property lock) are only told to end under it and
+ *   joined by the device's wait for the view. The starts of the gen-2 and
+ *   gen-1 line-scan and IIDC2-USB views wait for no poll of the run before
+ *   (one still running is set aside, told to end once past its run's end
+ *   and joined later, and the new run gets a thread of its own:
+ *   pollthreads). Two waits happen under the property lock: a stop that lets a recording session go waits
+ *   for the session's writer thread to write out its queue (the writer
+ *   reads frames through the attach mutex, the frame set and the view's
+ *   recording margin and marker locks and reports to the session under its
+ *   store and marker locks, none of which the stop holds), and the other
+ *   views with a calibration thread wait for it in their hooks: the stops
+ *   of the gen-1 line-scan, IIDC2-USB and GenICam views join the thread of
+ *   the run they end, the starts of the TAVO and GenICam views join the
+ *   thread of the run before, and TAVO's stop waits up to a second for the
+ *   thread of a calibration it cancels to see the cancel. Those threads
+ *   take none of the locks held there: their steps take the camera port's
+ *   and the register map's locks, the grabber's send/receive lock, their
+ *   view's own calibration or status lock (which the hooks let go before
+ *   the join) and the wait objects' lock, and their end of a run reports
+ *   the capture end as an event and leaves the property refresh to the
+ *   next property call.
  */
 #pragma once
 

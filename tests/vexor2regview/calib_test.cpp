@@ -198,9 +198,9 @@ TEST(Vexor2UsbCalibration, PollingThreadRacesTheStop)
 		// for the view after the stop; one that ended the run itself ends
 		// by itself.
 		EXPECT_EQ(1, u.view->wait_idle(-1));
-		for (int i = 0; i < 30000 && !u.view->calibstatus_thread->is_destroyed(); i++)
+		for (int i = 0; i < 30000 && !u.view->calibstatus_threads.current()->is_destroyed(); i++)
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		ASSERT_TRUE(u.view->calibstatus_thread->is_destroyed());
+		ASSERT_TRUE(u.view->calibstatus_threads.current()->is_destroyed());
 		EXPECT_FALSE(u.view->is_calibrating());
 		const int32_t state = u.view->get_calibration_state();
 		EXPECT_TRUE(state == 0x2000008 || state == 0x2000020 || state == 0x2000004) << std::hex << state;
@@ -211,9 +211,9 @@ TEST(Vexor2UsbCalibration, PollingThreadRacesTheStop)
 	calibcase u(calibcamera("complete reads 2"));
 	ASSERT_EQ(1, u.write(ZELO_IDPROP_CAPTUREMODE, 2));
 	ASSERT_EQ(1, u.view->start_calibration());
-	for (int i = 0; i < 30000 && !u.view->calibstatus_thread->is_destroyed(); i++)
+	for (int i = 0; i < 30000 && !u.view->calibstatus_threads.current()->is_destroyed(); i++)
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	ASSERT_TRUE(u.view->calibstatus_thread->is_destroyed());
+	ASSERT_TRUE(u.view->calibstatus_threads.current()->is_destroyed());
 	EXPECT_EQ(0x2000004, u.view->get_calibration_state());
 	EXPECT_EQ(std::vector<int>{ 10 }, u.device.codes);
 	u.view->update_properties();

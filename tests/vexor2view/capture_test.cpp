@@ -33,7 +33,7 @@ void join_calibration(viewvexor2cmd &view)
 {
 	for (int i = 0; i < 2000000 && view.is_calibrating(); i++)
 		std::this_thread::yield();
-	view.calibstatus_thread->destroy();
+	view.calibstatus_threads.current()->destroy();
 }
 
 } // namespace
@@ -190,7 +190,7 @@ TEST(vexor2capture, a_stop_ends_a_running_calibration_without_a_callback)
 	EXPECT_TRUE(line.device.events().empty());
 	// Told to end by the stop, joined by the device's wait for the view.
 	EXPECT_EQ(1, view->wait_idle(-1));
-	EXPECT_TRUE(view->calibstatus_thread->is_destroyed());
+	EXPECT_TRUE(view->calibstatus_threads.current()->is_destroyed());
 	EXPECT_TRUE(line.device.events().empty());
 }
 
@@ -213,7 +213,7 @@ TEST(vexor2capture, calibrations_back_to_back_each_get_their_end)
 		ASSERT_FALSE(view->is_calibrating());
 		EXPECT_EQ(1, view->on_stop_capture(0));
 	}
-	view->calibstatus_thread->destroy();
+	view->calibstatus_threads.current()->destroy();
 	EXPECT_EQ((std::vector<int>{ 10, 10 }), line.device.events());
 }
 

@@ -2,7 +2,8 @@
 // bounded in rounds: exactly one of them ends it (one SP, at most one
 // capture-end event) and the serial line is free afterwards; a stop
 // through the device meeting a poll that takes the view's property lock;
-// a start right after a run that a poll ended, whose thread still runs.
+// a start right after a run that a poll ended, whose thread still runs, and
+// one while that poll still ends its run.
 #include "vexor2fixture.h"
 
 #include <atomic>
@@ -48,7 +49,7 @@ TEST(vexor2capture, stop_racing_the_polling_thread_ends_the_calibration_once)
 		// the stop told to end; one that ended the run itself is joined
 		// here.
 		EXPECT_EQ(1, view->wait_idle(-1));
-		view->calibstatus_thread->destroy();
+		view->calibstatus_threads.current()->destroy();
 		EXPECT_FALSE(view->is_busy());
 		EXPECT_EQ(1, line.camera.count("SP")) << i;
 		EXPECT_GE(before + 1, line.device.events().size());
@@ -218,4 +219,91 @@ TEST(vexor2capture, a_start_right_after_the_end_a_poll_made_waits_for_no_poll)
 	EXPECT_FALSE(view->is_calibrating());
 	EXPECT_EQ(2, line.camera.count("SP"));
 	EXPECT_EQ((std::vector<int>{ 10 }), line.device.events());
+}
+
+namespace {
+
+// The test clock, holding one sleep of a polling thread open: the next sleep
+// a polling thread makes after arm() waits there until go(), then goes on as
+// the test clock's sleep (a thread told to end meanwhile ends there).
+class pausingclock : public vexortest::testclock
+{
+public:
+	void sleep(int ms) override
+	{
+		if (qThread::in_qthread() && m_armed.exchange(false)) {
+			std::unique_lock<std::mutex> l(m_lock);
+			m_parked = true;
+			m_cond.notify_all();
+			m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_go; });
+		}
+		testclock::sleep(ms);
+	}
+	void arm() { m_armed = true; }
+	bool wait_parked()
+	{
+		std::unique_lock<std::mutex> l(m_lock);
+		return m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_parked; });
+	}
+	void go()
+	{
+		std::lock_guard<std::mutex> l(m_lock);
+		m_go = true;
+		m_cond.notify_all();
+	}
+
+private:
+	std::atomic<bool> m_armed{ false };
+	std::mutex m_lock;
+	std::condition_variable m_cond;
+	bool m_parked = false, m_go = false;
+};
+
+// Until the device got `n` capture-end events (bounded as a safety net).
+bool wait_captureends(vexortest::recordingdevice &device, size_t n)
+{
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	for (;;) {
+		size_t ends = 0;
+		for (int code : device.events())
+			ends += code == 10;
+		if (ends >= n)
+			return true;
+		if (std::chrono::steady_clock::now() >= until)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+}
+
+} // namespace
+
+TEST(vexor2capture, a_start_during_the_end_a_poll_makes_leaves_that_end_whole)
+{
+	// The poll takes the busy word before the steps of the calibration's
+	// end (SP, the capture end), so a new calibration may start while they
+	// run: here the end waits to send SP again. The new run gets a thread
+	// of its own and the old thread is not told to end before it has ended
+	// its run: told at the start, it ended at that wait, without its SP and
+	// its capture end.
+	vexor2line line("K59952-321");
+	pausingclock clock;
+	std::unique_ptr<viewvexor2cmd> view = line.opened();
+	ASSERT_NE(nullptr, view);
+	view->set_clock(&clock);
+	put(*view, CAPTUREMODE, 2);
+	line.camera.script_SR({ 2 }); // each run's first poll finds it ended
+	line.camera.set_silent_for("SP", 1);
+	clock.arm();
+	ASSERT_EQ(1, view->on_start_capture(1));
+	ASSERT_TRUE(clock.wait_parked());
+	EXPECT_FALSE(view->is_calibrating());
+
+	ASSERT_EQ(1, view->on_start_capture(1));
+	EXPECT_TRUE(wait_captureends(line.device, 1)) << "the second calibration is not polled";
+	clock.go();
+	EXPECT_TRUE(wait_captureends(line.device, 2)) << "the first calibration's end was cut short";
+	view->calibstatus_threads.stop();
+	EXPECT_FALSE(view->is_calibrating());
+	EXPECT_EQ(3, line.camera.count("SP"));
+	EXPECT_EQ((std::vector<int>{ 10, 10 }), line.device.events());
 }

@@ -35,7 +35,7 @@ void join_correction(viewvexor &view)
 	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
 	while (view.is_correcting() && std::chrono::steady_clock::now() < until)
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	view.status_thread->destroy();
+	view.status_threads.current()->destroy();
 }
 
 } // namespace
@@ -86,7 +86,7 @@ TEST(vexorcapture, stop_during_a_correction_aborts_it_without_a_callback)
 	ASSERT_EQ(1, view->on_start_capture(1));
 	EXPECT_TRUE(view->is_busy());
 	EXPECT_EQ(1, view->on_stop_capture(0));
-	view->status_thread->destroy();
+	view->status_threads.current()->destroy();
 	EXPECT_FALSE(view->is_busy());
 	EXPECT_EQ(1, line.camera.count("SP"));
 	EXPECT_TRUE(line.device.events().empty());

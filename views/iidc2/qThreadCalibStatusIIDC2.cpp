@@ -2,7 +2,6 @@
 // state, then the view's finish.
 #include "qThreadCalibStatusIIDC2.h"
 
-#include "qMisc.h"
 #include "viewiidc2base.h"
 
 namespace {
@@ -11,13 +10,13 @@ constexpr int POLL_MS = 100;
 
 } // namespace
 
-qThreadCalibStatusIIDC2::qThreadCalibStatusIIDC2(viewiidc2base *view) : qThread(0), m_view(view)
+qThreadCalibStatusIIDC2::qThreadCalibStatusIIDC2(viewiidc2base *view) : m_view(view)
 {
 }
 
 void qThreadCalibStatusIIDC2::on_create()
 {
-	qThread::on_create();
+	qThreadPoll::on_create();
 }
 
 int qThreadCalibStatusIIDC2::main()
@@ -27,9 +26,10 @@ int qThreadCalibStatusIIDC2::main()
 		const int status = m_view->get_calibration_status();
 		if (status != 0) {
 			m_view->finish_correction_processing(status == 1);
-			qMisc::sleep(POLL_MS);
+			ended_run();
+			m_view->calibstatus_sleep(POLL_MS);
 			return 0;
 		}
-		qMisc::sleep(POLL_MS);
+		m_view->calibstatus_sleep(POLL_MS);
 	}
 }

@@ -27,16 +27,20 @@ constexpr int IMAGEREADY_BOUND_MS = 10000;
 } // namespace
 
 viewiidc2base::viewiidc2base()
-	: viewiidc2common(1), m_calibthread(nullptr), m_softtriggersource(2), m_imageready_bound(IMAGEREADY_BOUND_MS)
+	: viewiidc2common(1), m_calibthreads([this] { return new qThreadCalibStatusIIDC2(this); }),
+	  m_softtriggersource(2), m_imageready_bound(IMAGEREADY_BOUND_MS)
 {
-	m_calibthread = new qThreadCalibStatusIIDC2(this);
 }
 
 viewiidc2base::~viewiidc2base()
 {
 	// Ended before anything it reads goes.
-	m_calibthread->destroy(0);
-	delete m_calibthread;
+	m_calibthreads.stop();
+}
+
+void viewiidc2base::calibstatus_sleep(int ms)
+{
+	qMisc::sleep(ms);
 }
 
 /*

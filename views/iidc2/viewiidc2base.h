@@ -13,9 +13,8 @@
 
 #include <stdint.h>
 
+#include "pollthreads.h"
 #include "viewiidc2common.h"
-
-class qThreadCalibStatusIIDC2;
 
 // One row of the camera-type list; an empty pattern ends it.
 struct IIDC2CAMERATYPE {
@@ -92,13 +91,18 @@ public:
 	/* Calibration: 0 while it runs, 1 when it ended well, else failed. */
 	virtual int get_calibration_status() = 0;
 	virtual int finish_correction_processing(int succeeded) = 0;
+	/* The calibration-status thread's pause between polls (qMisc::sleep;
+	 * a destroy ends it). */
+	virtual void calibstatus_sleep(int ms);
+	/* The calibration-status threads (qThreadCalibStatusIIDC2), one per
+	 * calibration. */
+	pollthreads m_calibthreads;
 
 protected:
 	int mapped_error(int code) override { return check_iidc2lasterror(code); }
 	// The abstract view's dispatch by group (under the update lock).
 	int dispatch_group_base(zelo_property *p, int id, double value);
 
-	qThreadCalibStatusIIDC2 *m_calibthread;
 	// Software trigger source code: 2, or 5 when TRIGGER SOURCE takes 125.
 	int32_t m_softtriggersource;
 	int32_t m_imageready_bound;

@@ -99,7 +99,7 @@ viewiidc2coax::viewiidc2coax()
 viewiidc2coax::~viewiidc2coax()
 {
 	// The status thread of the base reads the view: it ends first.
-	m_calibthread->destroy(0);
+	m_calibthreads.stop();
 	delete[] m_footerbuffer;
 	m_footerbuffer = nullptr;
 	m_footerbufferbytes = 0;

@@ -85,7 +85,7 @@ viewiidc2usb::viewiidc2usb()
 viewiidc2usb::~viewiidc2usb()
 {
 	// The status thread reads this view's members: it ends first.
-	m_calibthread->destroy(0);
+	m_calibthreads.stop();
 }
 
 /*
@@ -394,8 +394,11 @@ int viewiidc2usb::on_stop_capture(int flag)
 	}
 	if (aborted) {
 		// Not under the calibration lock: the thread may be waiting for it.
-		if (!m_calibthread->is_destroyed())
-			m_calibthread->destroy(0);
+		// Joined here, under the property lock of the stop: the thread
+		// takes none of the locks held there (its steps take the
+		// calibration lock and the register layer's).
+		m_calibthreads.end();
+		m_calibthreads.collect();
 		mark_both_async(0x101000);
 		viewbase::update_properties();
 	}

@@ -8,9 +8,10 @@
 // flags are shared by the application's threads and the status thread:
 // they change only under m_caliblock, and so do the camera sequences that
 // drive BGS CONTROL and SHC CONTROL, so that a bank load never interleaves
-// with the thread's steps. The status thread never rebuilds properties: its
-// finish marks the groups for refresh under the view's update lock, and
-// the application's next property access refreshes them.
+// with the thread's steps. The status thread never rebuilds properties and
+// takes no property lock (a stop joins it under that lock): its finish
+// marks the groups for refresh in the view's atomic refresh words, and the
+// application's next property access refreshes them.
 #include "viewiidc2usb.h"
 
 #include "callback_fromview.h"
@@ -448,8 +449,11 @@ int viewiidc2usb::start_calibration()
 			started = true;
 		}
 	}
+	// A calibration started while the last one's thread sleeps its last
+	// poll period gets a thread of its own: that one's create would start
+	// nothing, and nothing would end this calibration but a stop.
 	if (started)
-		m_calibthread->create();
+		m_calibthreads.start();
 	return started ? 1 : 0;
 }
 

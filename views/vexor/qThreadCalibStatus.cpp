@@ -5,7 +5,7 @@
 
 #include "viewvexor2base.h"
 
-qThreadCalibStatus::qThreadCalibStatus(viewvexor2base *view) : qThread(0), m_view(view)
+qThreadCalibStatus::qThreadCalibStatus(viewvexor2base *view) : m_view(view)
 {
 }
 

@@ -5,7 +5,7 @@
 
 #include "viewvexor.h"
 
-qThreadGetStatus::qThreadGetStatus(viewvexor *owner) : qThread(0), m_owner(owner)
+qThreadGetStatus::qThreadGetStatus(viewvexor *owner) : m_owner(owner)
 {
 }
 
@@ -16,7 +16,7 @@ qThreadGetStatus::~qThreadGetStatus()
 
 void qThreadGetStatus::on_create()
 {
-	qThread::on_create();
+	qThreadPoll::on_create();
 }
 
 int qThreadGetStatus::main()

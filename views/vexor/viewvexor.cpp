@@ -285,7 +285,7 @@ viewbase *query_and_new_viewvexor(const char *regpath, const CAMERA_REGPARAM *se
 
 viewvexor::viewvexor()
 	: calibration_required(0), correction_running(0), darkcorrect_flag(0), start_pending(0), model_text(), command(),
-	  status_thread(nullptr), port_suffix(), sensor_kind(0), model_field3(0), output_bits(0), pace_linerate_max(0),
+	  status_threads([this] { return new qThreadGetStatus(this); }), port_suffix(), sensor_kind(0), model_field3(0), output_bits(0), pace_linerate_max(0),
 	  pace_linerate_min(0), trigger_available(nullptr), last_fire_tick(0), trigger_recovery_ms(0),
 	  estimated_bufferfilled_ms(0), alu_pending(0), disable_zigzagcorrection(0), lineunit_divisor(2),
 	  exposure_command(0), zigzag_buffers(nullptr), zigzag_framebytes(0), zigzag_height(0), zigzag_rowbytes(0),
@@ -293,7 +293,6 @@ viewvexor::viewvexor()
 	  zigzag_position(nullptr), zigzag_position_count(0), m_correcting(0), m_clock(&vexorclock::library()), m_info(), m_str_bus(),
 	  m_str_driver(), m_str_cameraid(), m_str_model(), m_str_version()
 {
-	status_thread = new qThreadGetStatus(this);
 	trigger_available = new syncTimer;
 	trigger_available->use_manualreset(1);
 	trigger_available->create();
@@ -304,8 +303,8 @@ viewvexor::viewvexor()
 
 viewvexor::~viewvexor()
 {
-	status_thread->destroy();
-	delete status_thread;
+	/* The status threads read the view: they end first. */
+	status_threads.stop();
 	delete trigger_available;
 	delete zigzag_buffers;
 	delete[] zigzag_position;

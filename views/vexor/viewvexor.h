@@ -31,6 +31,7 @@
 #include <mutex>
 
 #include "VEXORCMD.h"
+#include "pollthreads.h"
 #include "viewgrab.h"
 #include "viewstringinfo.h"
 
@@ -366,7 +367,8 @@ public:
 	int32_t start_pending;
 	char model_text[128];
 	VEXOR_COMMAND command;
-	qThreadGetStatus *status_thread;
+	/* The status threads (qThreadGetStatus), one per correction. */
+	pollthreads status_threads;
 	char port_suffix[16];
 	int32_t sensor_kind;
 	int32_t model_field3;

@@ -32,82 +32,35 @@ const struct {
 
 viewvexor2base::viewvexor2base()
 	: sensorblock_count(0), sensorblock_width(0), sensorblock_height(0), sensorblock_layout(),
-	  calibstatus_thread(nullptr), was_opened(0), m_calibrating(0), m_pending_from_poll(0),
-	  m_clock(&vexorclock::library()), m_info()
+	  calibstatus_threads([this] { return new qThreadCalibStatus(this); }), was_opened(0), m_calibrating(0),
+	  m_pending_from_poll(0), m_clock(&vexorclock::library()), m_info()
 {
 	m_grab_options |= 0x02;
-	calibstatus_thread = new qThreadCalibStatus(this);
 }
 
 viewvexor2base::~viewvexor2base()
 {
 	stop_calibstatus_thread();
-	delete calibstatus_thread;
-	calibstatus_thread = nullptr;
 }
 
 int viewvexor2base::start_calibstatus_thread()
 {
-	std::lock_guard<std::mutex> lock(m_polllock);
-	/* Threads told to end whose body is over are joined without a wait. */
-	for (size_t i = 0; i < m_endedpolls.size();) {
-		if (m_endedpolls[i]->wait_destroyed(0)) {
-			delete m_endedpolls[i];
-			m_endedpolls.erase(m_endedpolls.begin() + (long)i);
-		} else {
-			i++;
-		}
-	}
-	/* The last run's thread still runs: it ended its run itself and sleeps
-	 * a last poll period (a stop joins the thread it ends before another
-	 * start can come). It is told to end and joined later, outside the
-	 * property lock this start holds; this run gets a thread of its own. */
-	if (!calibstatus_thread->wait_destroyed(0)) {
-		calibstatus_thread->ask_end();
-		m_endedpolls.push_back(calibstatus_thread);
-		calibstatus_thread = new qThreadCalibStatus(this);
-	}
-	return calibstatus_thread->create();
+	return calibstatus_threads.start();
 }
 
 void viewvexor2base::end_calibstatus_thread()
 {
-	std::lock_guard<std::mutex> lock(m_polllock);
-	if (calibstatus_thread == nullptr || calibstatus_thread->wait_destroyed(0))
-		return; /* never started, or over */
-	calibstatus_thread->ask_end();
-	m_endedpolls.push_back(calibstatus_thread);
-	calibstatus_thread = new qThreadCalibStatus(this);
+	calibstatus_threads.end();
 }
 
 void viewvexor2base::collect_calibstatus_threads()
 {
-	std::vector<qThreadCalibStatus *> ended;
-	{
-		std::lock_guard<std::mutex> lock(m_polllock);
-		ended.swap(m_endedpolls);
-	}
-	std::vector<qThreadCalibStatus *> own;
-	for (qThreadCalibStatus *t : ended) {
-		/* A poll that stops the capture itself cannot wait for its own end. */
-		if (t->is_calling_thread()) {
-			own.push_back(t);
-			continue;
-		}
-		t->destroy();
-		delete t;
-	}
-	if (!own.empty()) {
-		std::lock_guard<std::mutex> lock(m_polllock);
-		m_endedpolls.insert(m_endedpolls.end(), own.begin(), own.end());
-	}
+	calibstatus_threads.collect();
 }
 
 void viewvexor2base::stop_calibstatus_thread()
 {
-	collect_calibstatus_threads();
-	if (calibstatus_thread != nullptr)
-		calibstatus_thread->destroy();
+	calibstatus_threads.stop();
 }
 
 int viewvexor2base::wait_copyframe()
@@ -212,12 +165,13 @@ int viewvexor2base::setup_default_propertyvalues()
 	return viewgrab::setup_default_propertyvalues();
 }
 
-void viewvexor2base::run_calibstatus_poll(qThread *thread)
+void viewvexor2base::run_calibstatus_poll(qThreadPoll *thread)
 {
 	for (;;) {
 		int s = get_calibration_status();
 		if (s != 0) {
 			finish_correction_processing(s == 1 ? 1 : 0);
+			thread->ended_run();
 			m_clock->sleep(POLL_MS);
 			return;
 		}

@@ -23,24 +23,22 @@
  * so that no other start or stop comes between; the view's destruction),
  * so that a poll that takes the lock still gets to its end. A start that
  * finds the thread of the last run, which that run's poll ended itself,
- * not joined yet gives this run a thread of its own.
+ * not joined yet gives this run a thread of its own (pollthreads).
  */
 #pragma once
 
 #include <stdint.h>
 
 #include <atomic>
-#include <mutex>
-#include <vector>
 
 #include "cameraaddress.h"
+#include "pollthreads.h"
 #include "viewgrab.h"
 #include "viewstringinfo.h"
 #include "viewvexor.h"
 
 struct CAMERA_REGPARAM;
-class qThread;
-class qThreadCalibStatus;
+class qThreadPoll;
 
 /* Property groups of the gen-2 views (the group bit of the property table). */
 enum : uint32_t
@@ -206,10 +204,9 @@ public:
 
 	/* The polling thread's body: asks for the calibration's status every
 	 * 100 ms until it ends, then ends it. */
-	void run_calibstatus_poll(qThread *thread);
-	/* This run's polling thread (or the last run's); replaced when a start
-	 * finds it not joined yet. */
-	qThreadCalibStatus *calibstatus_thread;
+	void run_calibstatus_poll(qThreadPoll *thread);
+	/* The polling threads (qThreadCalibStatus), one per calibration. */
+	pollthreads calibstatus_threads;
 	int32_t was_opened;
 
 	void set_clock(vexorclock *clock) { m_clock = clock ? clock : &vexorclock::library(); }
@@ -259,11 +256,6 @@ protected:
 	zelo_property *channelcopy(zelo_property *p, int channel);
 
 	std::atomic<int32_t> m_calibrating;
-	/* Guards calibstatus_thread and m_endedpolls; never held while a
-	 * polling thread is waited for. */
-	std::mutex m_polllock;
-	/* Polling threads told to end and not joined yet. */
-	std::vector<qThreadCalibStatus *> m_endedpolls;
 	std::atomic<uint32_t> m_pending_from_poll;
 	vexorclock *m_clock;
 	VIEWSTRINGINFO m_info;

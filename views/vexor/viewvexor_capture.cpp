@@ -199,7 +199,10 @@ int viewvexor::on_start_capture(int frames)
 				set_camerastatus(code);
 				process_correction_finish(0);
 			} else {
-				status_thread->create();
+				/* A correction started while the last one's thread
+				 * sleeps its last poll period gets a thread of its
+				 * own: that one's create would start nothing. */
+				status_threads.start();
 			}
 		} else {
 			const int code = get_result_SR(0);

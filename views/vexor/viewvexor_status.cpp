@@ -186,7 +186,11 @@ void viewvexor::end_correction_abort()
 	}
 	if ((int)property_value(PROP_CAPTUREMODE, 1) == 4)
 		restore_tapgains();
-	status_thread->destroy();
+	/* Ended and joined here, under the property lock of the stop: the
+	 * poll takes none of the locks held there (its exchanges take the
+	 * grabber's send/receive lock, its status writes m_statuslock). */
+	status_threads.end();
+	status_threads.collect();
 }
 
 void viewvexor::run_status_poll(qThreadGetStatus *thread)
@@ -197,11 +201,13 @@ void viewvexor::run_status_poll(qThreadGetStatus *thread)
 		const int ending = srrow(code).ending;
 		if (code == -1 || ending == 0) {
 			process_correction_finish(0);
+			thread->ended_run();
 			m_clock->sleep(POLL_MS);
 			return;
 		}
 		if (ending == 1) {
 			process_correction_finish(1);
+			thread->ended_run();
 			m_clock->sleep(POLL_MS);
 			return;
 		}

@@ -107,6 +107,12 @@ serialreply vexor2cam::respond(const std::string &command)
 	if (m_silent)
 		return out;
 	const std::string mnemonic = mnemonic_of(text);
+	auto silent = m_silentfor.find(mnemonic);
+	if (silent != m_silentfor.end() && silent->second != 0) {
+		if (silent->second > 0)
+			silent->second--;
+		return out;
+	}
 	if (m_naknext > 0) {
 		m_naknext--;
 		out.pieces.push_back(std::string(NAK) + "\r");

@@ -13,9 +13,9 @@
 // 3 both) unless a test replaced its reply; FC reports what the memories
 // hold. After an LG table SR reads 40 for a scripted number of reads.
 //
-// Faults a test can script, as on the gen-1 camera: silence, NAK for the
-// next k commands or k times for one mnemonic, an over-long or a replaced
-// reply for one inquiry.
+// Faults a test can script, as on the gen-1 camera: silence, also k times
+// for one mnemonic, NAK for the next k commands or k times for one mnemonic,
+// an over-long or a replaced reply for one inquiry.
 #pragma once
 
 #include <map>
@@ -63,6 +63,8 @@ public:
 	void set_nak_next(int k) { locked([&] { m_naknext = k; }); }
 	// NAK for `mnemonic` k times (-1: always).
 	void set_nak(const std::string &mnemonic, int k) { locked([&] { m_nak[mnemonic] = k; }); }
+	// Silence for `mnemonic` k times (-1: always).
+	void set_silent_for(const std::string &mnemonic, int k) { locked([&] { m_silentfor[mnemonic] = k; }); }
 	// 300 characters and then "\r" for this inquiry.
 	void set_overlong(const std::string &query) { locked([&] { m_overlong[query] = true; }); }
 
@@ -104,6 +106,7 @@ private:
 	bool m_silent;
 	int m_naknext;
 	std::map<std::string, int> m_nak;
+	std::map<std::string, int> m_silentfor;
 	std::map<std::string, bool> m_overlong;
 	std::vector<std::string> m_transcript;
 	bool m_memorylog = true;

@@ -120,6 +120,12 @@ serialreply vexorcam::respond(const std::string &command)
 	    (m_databits != 0 && databits_of(m_line) != 0 && databits_of(m_line) != m_databits))
 		return out;
 	const std::string mnemonic = mnemonic_of(text);
+	auto silent = m_silentfor.find(mnemonic);
+	if (silent != m_silentfor.end() && silent->second != 0) {
+		if (silent->second > 0)
+			silent->second--;
+		return out;
+	}
 	if (m_naknext > 0) {
 		m_naknext--;
 		out.pieces.push_back(std::string(NAK) + "\r");

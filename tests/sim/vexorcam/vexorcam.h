@@ -6,9 +6,10 @@
 // other two-letter command with its values and remembers it, so that later
 // reports (TL, GL) reflect what was set. SR answers from a script.
 //
-// Faults a test can script: silence, silence at one baud rate or with other
-// data bits than the camera's, NAK for the next k commands or k times for one
-// mnemonic, and an over-long, a CR-less or a replaced reply for a mnemonic.
+// Faults a test can script: silence, silence at one baud rate, with other
+// data bits than the camera's or k times for one mnemonic, NAK for the next k
+// commands or k times for one mnemonic, and an over-long, a CR-less or a
+// replaced reply for a mnemonic.
 // Silence is an empty answer at once (the transport reads nothing), so fault
 // tests stay fast. Every command is kept in a transcript with the line
 // setting it was sent at.
@@ -69,6 +70,8 @@ public:
 	void set_nak_next(int k) { locked([&] { m_naknext = k; }); }
 	// NAK for `mnemonic` k times (-1: always).
 	void set_nak(const std::string &mnemonic, int k) { locked([&] { m_nak[mnemonic] = k; }); }
+	// Silence for `mnemonic` k times (-1: always).
+	void set_silent_for(const std::string &mnemonic, int k) { locked([&] { m_silentfor[mnemonic] = k; }); }
 	// 300 characters and then "\r".
 	void set_overlong(const std::string &mnemonic) { locked([&] { m_overlong[mnemonic] = true; }); }
 	// The reply without its "\r".
@@ -119,6 +122,7 @@ private:
 	int m_databits;
 	int m_naknext;
 	std::map<std::string, int> m_nak;
+	std::map<std::string, int> m_silentfor;
 	std::map<std::string, bool> m_overlong;
 	std::map<std::string, bool> m_crless;
 	std::vector<entry> m_transcript;

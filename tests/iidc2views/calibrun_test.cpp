@@ -1,0 +1,99 @@
+// The USB3 view's calibration runs back to back, in process: a calibration
+// started while the status thread of the one before sleeps its last poll
+// period, held there by the view's pause, is polled to its own end.
+#include "iidc2view.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "zeloapi4.h"
+
+namespace {
+
+using iidc2viewtest::viewcamera;
+
+// The USB3 view whose status thread's first pause after a calibration has
+// ended (the last poll period) waits until go(); every other pause is the
+// view's own.
+class heldusb : public viewiidc2usb
+{
+public:
+	void calibstatus_sleep(int ms) override
+	{
+		if (!is_busy() && m_hold.exchange(false)) {
+			std::unique_lock<std::mutex> l(m_lock);
+			m_held = true;
+			m_cond.notify_all();
+			m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_go; });
+			return;
+		}
+		viewiidc2usb::calibstatus_sleep(ms);
+	}
+	void hold_last_period() { m_hold = true; }
+	// Until the held pause waits (bounded as a safety net).
+	bool wait_held()
+	{
+		std::unique_lock<std::mutex> l(m_lock);
+		return m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_held; });
+	}
+	void go()
+	{
+		std::lock_guard<std::mutex> l(m_lock);
+		m_go = true;
+		m_cond.notify_all();
+	}
+
+private:
+	std::atomic<bool> m_hold{ false };
+	std::mutex m_lock;
+	std::condition_variable m_cond;
+	bool m_held = false, m_go = false;
+};
+
+// Until the device got `n` capture-end events (bounded as a safety net).
+bool wait_captureends(iidc2viewtest::recordingdevice &device, size_t n)
+{
+	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	for (;;) {
+		size_t ends = 0;
+		for (int code : device.events())
+			ends += (code & 0xFFFF) == 10;
+		if (ends >= n)
+			return true;
+		if (std::chrono::steady_clock::now() >= until)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+}
+
+TEST(Iidc2CalibrationRuns, ACalibrationStartedInTheLastPollPeriodIsPolledToItsEnd)
+{
+	// The finish clears the calibrating flag, so a new calibration may
+	// start while the status thread sleeps one more poll period. It gets a
+	// thread of its own: the create of the old one would start nothing,
+	// and the new calibration would stay busy until a capture stop.
+	viewcamera<heldusb> c("k68257-22up.cam", true, "camera.model K68257-22UP\n");
+	heldusb &v = c.make();
+	v.set_calibration_waitbound(500);
+	ASSERT_EQ(1, c.open());
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_CAPTUREMODE, 2, 0, 1));
+	v.hold_last_period();
+	ASSERT_EQ(1, v.on_start_capture(0));
+	ASSERT_TRUE(v.wait_held());
+	EXPECT_EQ(0, v.is_busy());
+	EXPECT_TRUE(wait_captureends(c.device, 1));
+
+	ASSERT_EQ(1, v.on_start_capture(0));
+	const bool second = wait_captureends(c.device, 2);
+	v.go();
+	EXPECT_TRUE(second) << "the second calibration is not polled";
+	v.m_calibthreads.stop();
+	EXPECT_EQ(0, v.is_busy());
+	EXPECT_EQ(0x2000004u, v.get_calibration_state());
+	EXPECT_EQ(1, v.has_backgrounddata());
+	EXPECT_EQ((std::vector<int>{ 10, 10 }), c.device.events());
+}
+
+} // namespace
