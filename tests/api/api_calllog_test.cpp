@@ -454,8 +454,13 @@ TEST_F(CallLog, ReplacesOnlyARegularFileAndNeverFollowsALink)
 
 // Records of threads that found the file busy wait in the cache and reach
 // the file behind a later record (or at the flush): none is lost or cut.
+// A cache holds 0x20000 bytes and drops a record that does not fit, so the
+// threads make no more records than one cache holds: however long a thread
+// that writes the file is held up on a loaded machine, the others' records
+// all find room (eight threads, no more than the record buffers).
 TEST_F(CallLog, EightThreadsAtOnceLeaveWholeRecords)
 {
+	const int calls = 90; // 1440 records of 78 bytes
 	switchOn("1", "~/zelo.log");
 	HZELO h = start();
 	auto getvalue = FN(ft, zeloprop_getvalue);
@@ -463,7 +468,7 @@ TEST_F(CallLog, EightThreadsAtOnceLeaveWholeRecords)
 	for (int t = 0; t < 8; t++)
 		pool.emplace_back([&] {
 			double v;
-			for (int i = 0; i < 150; i++)
+			for (int i = 0; i < calls; i++)
 				getvalue(h, 0x1F0110, &v);
 		});
 	for (auto &th : pool)
@@ -471,16 +476,19 @@ TEST_F(CallLog, EightThreadsAtOnceLeaveWholeRecords)
 	auto recs = finish(home_ + "/zelo.log");
 	std::set<int32_t> before;
 	int pairs = 0;
+	long long bytes = 0;
 	for (auto &r : recs) {
 		if (r.base.kind != LOG_KIND_APICALL || r.id != 0x2421)
 			continue;
+		bytes += r.base.size;
 		if (r.phase == 0)
 			EXPECT_TRUE(before.insert(r.base.sequence).second) << "sequence given twice";
 		else
 			pairs += before.count(r.base.sequence) ? 1 : 0;
 	}
-	EXPECT_EQ(before.size(), 8u * 150u);
-	EXPECT_EQ(pairs, 8 * 150);
+	EXPECT_EQ(before.size(), 8u * calls);
+	EXPECT_EQ(pairs, 8 * calls);
+	EXPECT_LE(bytes, 0x20000) << "more records than one cache holds: some may be dropped by chance";
 }
 
 // The ids a record carries are its own thread's, taken once per thread: both
