@@ -164,6 +164,9 @@ protected:
 	// The stop hook's wait for the streaming thread's end: 1 when it ended
 	// within `ms`. Virtual so that the tests see whether the hook waits.
 	virtual int wait_streamingend(int ms);
+	// The millisecond tick by which the alive check spaces its probes
+	// (qMisc::tickcount). Virtual so that the tests set the time.
+	virtual uint32_t alive_tick();
 
 private:
 	int packet(bool write, uint64_t address, void *data, uint32_t bytes, uint16_t *status, int timeout,

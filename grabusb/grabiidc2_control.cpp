@@ -575,9 +575,14 @@ int grabiidc2::get_buffered_framecount()
 
 // Alive check and identification
 
+uint32_t grabiidc2::alive_tick()
+{
+	return qMisc::tickcount();
+}
+
 int grabiidc2::get_systemalive(int &value)
 {
-	const uint32_t now = qMisc::tickcount();
+	const uint32_t now = alive_tick();
 	if (m_devstate == 0 && !is_busy() && now - m_lastalive > 1000) {
 		uint32_t v;
 		read32(REG_FRAMEBUFFERSTATUS, v, 0, 100);

@@ -617,6 +617,12 @@ int zelowait::get_zeloerr()
 	return m_state->zeloerr;
 }
 
+int zelowait::waiting_calls()
+{
+	std::lock_guard<std::mutex> lock(zelowait_globalmutex());
+	return m_state->users;
+}
+
 int zelowait::wait(uint32_t &mask, int timeout, zelowait_abortblock *block)
 {
 	zelowait_syncobj *objects[5 + 16];

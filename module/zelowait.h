@@ -129,6 +129,10 @@ public:
 	/* Waits for any event of mask; answers an outcome code (event codes 4..9, 11..20). */
 	int wait(uint32_t &mask, int timeout, zelowait_abortblock *block);
 	int get_zeloerr();
+	/* Calls inside wait() now: past its check of the hub, so a close or
+	 * an abort from here on ends them. Lets a test know that a waiter
+	 * has begun before it closes under it. */
+	int waiting_calls();
 
 	void set_lostframe_switch(int on) { m_lostframe_switch = on; }
 	zelobase *get_device() const { return m_device; }

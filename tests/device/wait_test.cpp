@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -42,6 +43,15 @@ void abort_until_done(zeloproxy &proxy, HZELOWAIT h, const std::atomic<bool> &do
 		send(proxy, 0x24F4, h);
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	}
+}
+
+/* Waits until `n` calls are inside the hub's wait; false after a safety
+ * limit that only ends a wait for a waiter that never comes. */
+bool waiting(zelowait &hub, int n = 1)
+{
+	for (int i = 0; i < 30000 && hub.waiting_calls() < n; i++)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	return hub.waiting_calls() >= n;
 }
 
 } // namespace
@@ -239,19 +249,14 @@ TEST(Wait, ClosingAHandleWhileAnotherThreadWaitsOnIt)
 	zeloproxy proxy;
 	HZELOWAIT h = dev.open_handle();
 	std::atomic<int32_t> result{ 0 };
-	std::atomic<bool> started{ false };
-	std::thread waiter([&] {
-		started = true;
-		result = start(proxy, h, 2, INFINITE).result;
-	});
-	while (!started.load())
-		std::this_thread::yield();
-	std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	std::thread waiter([&] { result = start(proxy, h, 2, INFINITE).result; });
+	EXPECT_TRUE(waiting(dev.hub)) << "the wait never began";
 	/* Close returns once the waiter has left; nothing is freed under it. */
 	EXPECT_EQ(send(proxy, 0x24F2, h), 1);
 	waiter.join();
-	/* A waiter that had not begun yet finds the handle gone. */
-	EXPECT_TRUE(result == ABORT || result == INVALIDWAITHANDLE) << std::hex << result;
+	EXPECT_EQ(result, ABORT) << std::hex << result;
+	/* A wait that begins after the close finds the handle gone. */
+	EXPECT_EQ(start(proxy, h, 2, INFINITE).result, INVALIDWAITHANDLE);
 }
 
 /*
@@ -296,17 +301,11 @@ TEST(Wait, HandleOfAGoneOrClosedDeviceIsInvalid)
 	dev->opened = true;
 
 	std::atomic<int32_t> result{ 0 };
-	std::atomic<bool> started{ false };
-	std::thread waiter([&] {
-		started = true;
-		result = start(proxy, h, 2, INFINITE).result;
-	});
-	while (!started.load())
-		std::this_thread::yield();
-	std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	std::thread waiter([&] { result = start(proxy, h, 2, INFINITE).result; });
+	EXPECT_TRUE(waiting(dev->hub)) << "the wait never began";
 	dev.reset();
 	waiter.join();
-	EXPECT_TRUE(result == ABORT || result == INVALIDWAITHANDLE) << std::hex << result;
+	EXPECT_EQ(result, ABORT) << std::hex << result;
 	EXPECT_EQ(start(proxy, h, 2, 0).result, INVALIDWAITHANDLE);
 	/* The handle itself is still the application's to close. */
 	EXPECT_EQ(send(proxy, 0x24F2, h), 1);
@@ -318,17 +317,13 @@ TEST(Wait, HubClosingWakesItsWaiters)
 	zeloproxy proxy;
 	HZELOWAIT h = dev.open_handle();
 	std::atomic<int32_t> result{ 0 };
-	std::atomic<bool> started{ false };
-	std::thread waiter([&] {
-		started = true;
-		result = start(proxy, h, 2, INFINITE).result;
-	});
-	while (!started.load())
-		std::this_thread::yield();
-	std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	std::thread waiter([&] { result = start(proxy, h, 2, INFINITE).result; });
+	EXPECT_TRUE(waiting(dev.hub)) << "the wait never began";
 	dev.hub.on_close();
 	waiter.join();
 	EXPECT_EQ(result, ABORT);
+	/* A wait that begins once the hub closed ends at once. */
+	EXPECT_EQ(start(proxy, h, 2, INFINITE).result, ABORT);
 	send(proxy, 0x24F2, h);
 }
 

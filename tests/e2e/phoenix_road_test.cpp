@@ -167,7 +167,12 @@ TEST(PhoenixRoad, CameraLinkSnapDeliversTheBoardsFramesAndStamps)
 	for (int f = 1; f < frames; f++)
 		EXPECT_EQ(10000, usec_of(got[f].timestamp) - usec_of(got[f - 1].timestamp)) << f;
 	EXPECT_GT(got[0].timestamp.sec, 1000000000u);
-	EXPECT_GE(phxsim_frames(1, 1), 3);
+	// The board counts a frame once its event callback returned, which may
+	// come after the application took the frame (the bound only ends a
+	// wait for a frame the board never made).
+	for (int i = 0; i < 30000 && phxsim_frames(1, 1) < frames; i++)
+		usleep(1000);
+	EXPECT_GE(phxsim_frames(1, 1), frames);
 	s.close();
 	EXPECT_EQ(1, zeloapi_uninit());
 	EXPECT_EQ(0, phxsim_handle_count());

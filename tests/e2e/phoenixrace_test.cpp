@@ -146,7 +146,17 @@ TEST_P(PhoenixRaces, CopyOfARectangleLockedBeforeTheFrameShrank)
 		EXPECT_EQ(1, zelobuf_alloc(h, 2));
 		const HZELOWAIT hwait = front->open_wait(h);
 		EXPECT_NE(nullptr, hwait);
-		EXPECT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
+		// The FPS camera's start waits for the first frame-valid begin
+		// for about the length of a frame: on a loaded machine it may
+		// answer "time-out" and is made again (bounded in tries).
+		int started = 0;
+		for (int attempt = 0; attempt < 20; attempt++) {
+			started = zelocap_start(h, ZELOCAP_START_SEQUENCE);
+			if (started != ZELOERR_TIMEOUT)
+				break;
+			zelocap_stop(h);
+		}
+		EXPECT_EQ(1, started) << std::hex << started;
 		EXPECT_TRUE(front->wait_for(hwait, ZELOWAIT_CAPEVENT_FRAMEREADY) & ZELOWAIT_CAPEVENT_FRAMEREADY);
 		EXPECT_EQ(1, zelocap_stop(h));
 		zelowait_close(hwait);

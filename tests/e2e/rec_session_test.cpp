@@ -278,7 +278,9 @@ TEST(RecordingSessionRoad, CloseWhileTheWriterNotifiesAndFramesAreLocked)
 		});
 		r.entry<E2E_RECGATE>("e2e_recgate")(rec, 1);
 		EXPECT_EQ(1, zelorec_close(rec));
-		for (int i = 0; i < 1000 && refused == 0; i++)
+		// Until the reader met the closed handle (the bound only ends a
+		// wait for a refusal that never comes).
+		for (int i = 0; i < 30000 && refused == 0; i++)
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
 		done = true;
 		reader.join();

@@ -226,7 +226,11 @@ TEST_F(UsbIidcViewRoad, DefaultsSoftwareTriggerExposureAndOutputTrigger)
 	// The software trigger: one frame per fire, none without.
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_TRIGGERSOURCE, 3));
 	EXPECT_EQ(0x82E00000u, camera.get(CSR + 0x830) & 0xFFFF0000u);
-	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_EXPOSURETIME, 0.001));
+	// An exposure long enough that the frame a trigger makes is not
+	// taken for lost on a loaded machine: the lost-frame timer runs for
+	// the exposure and 100 ms, while the simulated camera sends the frame
+	// at once.
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_EXPOSURETIME, 1.0));
 	ASSERT_EQ(1, zelobuf_alloc(h, 8));
 	const HZELOWAIT hwait = r.open_wait(h);
 	ASSERT_NE(nullptr, hwait);

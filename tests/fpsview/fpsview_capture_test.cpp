@@ -48,6 +48,9 @@ TEST(fpsview_capture, internal_trigger_withholds_the_first_frame)
 {
 	rig r("K91016DK-41");
 	open_at_10fps(r);
+	/* The start's wait for the camera thread's begin is a wall-clock one:
+	 * scaled up, it only ends a wait for a begin that never comes. */
+	r.view->set_clock({ fpstest::tick, fpstest::sleep, 100 });
 	r.view->capture_ctrl.use_vvalidend = 0;
 	/* captureex returns only after the first frame-valid begin. */
 	std::atomic<int> first{ -1 };
@@ -111,6 +114,10 @@ TEST(fpsview_capture, software_trigger_delivers_one_frame_per_trigger)
 	for (const trigger_case &c : cases) {
 		rig r("K91016DK-41");
 		open_at_10fps(r);
+		/* The trigger's wait for the frame the test thread steps is a
+		 * wall-clock one: scaled up, it only ends a wait for a frame that
+		 * never comes (the waits it reports are unscaled). */
+		r.view->set_clock({ fpstest::tick, fpstest::sleep, 100 });
 		ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_EXPOSURETIME, 0.2, 0, 1), 1);
 		ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_TRIGGERSOURCE, 3, 0, 1), 1);
 		r.view->capture_ctrl.use_vvalidend = c.use_vvalidend;

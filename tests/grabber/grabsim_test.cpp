@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -67,6 +68,10 @@ protected:
 		delete tree;
 	}
 
+	// The capture log that the settings name "capture.log": it sits beside
+	// them.
+	std::string capturelog() const { return section.substr(0, section.find_last_of('/') + 1) + "capture.log"; }
+
 	zelotest::ApiTree *tree = nullptr;
 	std::string section;
 	void *dll = nullptr;
@@ -98,6 +103,25 @@ struct collector {
 		return changed.wait_for(l, std::chrono::seconds(10), [&] { return events.size() >= n; });
 	}
 };
+
+// Lines of the capture log at `path` that read `line`.
+int logged(const std::string &path, const std::string &line)
+{
+	std::ifstream in(path);
+	int n = 0;
+	for (std::string l; std::getline(in, l);)
+		n += l == line;
+	return n;
+}
+
+// Waits until the capture log holds `line` `n` times; false after a safety
+// limit that only ends a wait for a step that never comes.
+bool wait_logged(const std::string &path, const std::string &line, int n = 1)
+{
+	for (int i = 0; i < 30000 && logged(path, line) < n; i++)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	return logged(path, line) >= n;
+}
 
 // An allocation that fails inside a message answers no memory instead of
 // ending the program; the module takes the next message as usual.
@@ -272,7 +296,7 @@ TEST_F(GrabSim, SerialInquiryBusySilenceAndScript)
 
 TEST_F(GrabSim, CaptureDeliversPatternedFramesOnTheModuleThread)
 {
-	load("frame.period 1\nframe.streamtype 8\n");
+	load("frame.period 1\nframe.streamtype 8\ncapture.log capture.log\n");
 	grabbridge *g = grabber(0);
 	ASSERT_NE(g, nullptr);
 	ASSERT_EQ(g->open(), 1);
@@ -312,16 +336,9 @@ TEST_F(GrabSim, CaptureDeliversPatternedFramesOnTheModuleThread)
 	ASSERT_EQ(g->captureex(0), 1);
 	ASSERT_TRUE(c.wait_for(6));
 	EXPECT_EQ(g->releasebuffer(), 1);
-	size_t seen;
-	{
-		std::lock_guard<std::mutex> l(c.lock);
-		seen = c.events.size();
-	}
-	std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	{
-		std::lock_guard<std::mutex> l(c.lock);
-		EXPECT_EQ(c.events.size(), seen);
-	}
+	// The thread had ended (after its last report) when the release
+	// returned: the first capture's end and this one's are in the log.
+	EXPECT_EQ(logged(capturelog(), "end"), 2);
 	EXPECT_EQ(g->close(0), 1);
 }
 
@@ -354,7 +371,8 @@ TEST_F(GrabSim, CaptureIntoAttachedFrames)
 
 TEST_F(GrabSim, InjectedReasonsArriveInOrder)
 {
-	load("frame.period 1\ninject.lostframe 2\ninject.timeout 3\ninject.refresh 3\ninject.disconnect 4\ndelayed.idle 1\n");
+	load("frame.period 1\ninject.lostframe 2\ninject.timeout 3\ninject.refresh 3\ninject.disconnect 4\ndelayed.idle 1\n"
+	     "capture.log capture.log\n");
 	grabbridge *g = grabber(0);
 	ASSERT_NE(g, nullptr);
 	ASSERT_EQ(g->open(), 1);
@@ -399,8 +417,10 @@ TEST_F(GrabSim, InjectedReasonsArriveInOrder)
 	EXPECT_EQ(g->close(0), 1);
 	ASSERT_EQ(g->open(), 1);
 	ASSERT_EQ(g->allocbuffer(a, 2, nullptr), 1);
+	const int ends = logged(capturelog(), "end");
 	ASSERT_EQ(g->captureex(2), 1);
-	std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	// The snap of two frames ran to its end, its reports going nowhere.
+	ASSERT_TRUE(wait_logged(capturelog(), "end", ends + 1));
 	g->idle();
 	g->wait_idle();
 	std::lock_guard<std::mutex> l(c.lock);
@@ -450,7 +470,7 @@ TEST(GrabSimPattern, FillWritesThePatternAndNothingBeyond)
 // ends a capture that waits for the reader.
 TEST_F(GrabSim, BlockingCaptureWaitsForTheReader)
 {
-	load("frame.period 0\nframe.blocking 2\nframe.streamtype 8\n");
+	load("frame.period 0\nframe.blocking 2\nframe.streamtype 8\ncapture.log capture.log\n");
 	grabbridge *g = grabber(0);
 	ASSERT_NE(g, nullptr);
 	ASSERT_EQ(g->open(), 1);
@@ -465,18 +485,18 @@ TEST_F(GrabSim, BlockingCaptureWaitsForTheReader)
 		std::lock_guard<std::mutex> l(c.lock);
 		return c.events.size();
 	};
-	// A reader slower than any patience the capture might have (a loaded
-	// machine, a sanitizer) still holds it back.
-	ASSERT_TRUE(c.wait_for(2));
-	std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+	// Two frames ahead of the reader, frame 2 waits for the confirm of
+	// frame 0 (the wait has no time-out: a reader slower than any
+	// patience, on a loaded machine or under a sanitizer, holds it back).
+	ASSERT_TRUE(wait_logged(capturelog(), "wait 0"));
 	EXPECT_EQ(count(), 2u);
 
-	// Each confirm lets one more frame in.
+	// Each confirm lets one more frame in, and the next waits.
 	EXPECT_EQ(g->confirm_frame(0), 1);
-	ASSERT_TRUE(c.wait_for(3));
+	ASSERT_TRUE(wait_logged(capturelog(), "wait 1"));
+	EXPECT_EQ(count(), 3u);
 	EXPECT_EQ(g->confirm_frame(1), 1);
-	ASSERT_TRUE(c.wait_for(4));
-	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	ASSERT_TRUE(wait_logged(capturelog(), "wait 2"));
 	EXPECT_EQ(count(), 4u);
 	uint8_t frame[64] = {};
 	ASSERT_EQ(g->copy_frame(frame, 16, 3, 0, 0, 16, 4, streamtype(8), 0, 0, nullptr), 1);

@@ -6,8 +6,11 @@
 // serve.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "grabiidc2_test.h"
 #include "grabusb_globals.h"
+#include "qMisc.h"
 #include "qThreadStreaming.h"
 
 using namespace usbtest;
@@ -230,22 +233,48 @@ TEST_F(Control, RegisterAddressesAddTheBaseUnlessAbsolute)
 	EXPECT_EQ(0u, n[0].address);
 }
 
+// A grabber whose alive check reads the test's clock, which stands still
+// until the test moves it.
+class clocked_grabber : public grabiidc2
+{
+public:
+	std::atomic<uint32_t> now{ qMisc::tickcount() };
+
+protected:
+	uint32_t alive_tick() override { return now.load(); }
+};
+
 TEST_F(Control, AliveProbeAtMostOncePerSecondAndNeverWhileBusy)
 {
 	u3vcam_config c;
 	c.transfermode = 1u << 29;  // no-wait streaming: the thread polls nothing
-	vision_grabber v("C10", c);
+	clocked_grabber *clock = new clocked_grabber;
+	vision_grabber v("C10", c, "K1369-23B", 0, clock);
 	ASSERT_EQ(1, v.g->initialize(""));
 	ASSERT_EQ(1, v.g->is_nowait());
 	v.cam->clear_events();
 	int alive = 0;
 	EXPECT_EQ(1, v.g->get_systemalive(alive));
 	EXPECT_EQ(2, alive);
-	EXPECT_EQ(1, v.g->get_systemalive(alive));
 	EXPECT_EQ(1, commands_at(*v.cam, grabiidc2::REG_FRAMEBUFFERSTATUS));
-	usleep(1100 * 1000);
+	// Within the second after a probe the state is the one it read.
+	clock->now += 1000;
+	EXPECT_EQ(1, v.g->get_systemalive(alive));
+	EXPECT_EQ(2, alive);
+	EXPECT_EQ(1, commands_at(*v.cam, grabiidc2::REG_FRAMEBUFFERSTATUS));
+	clock->now += 1;
 	EXPECT_EQ(1, v.g->get_systemalive(alive));
 	EXPECT_EQ(2, commands_at(*v.cam, grabiidc2::REG_FRAMEBUFFERSTATUS));
+	// The tick wraps after 49.7 days: the second is measured across it.
+	clock->now = 0xFFFFFF00u;
+	EXPECT_EQ(1, v.g->get_systemalive(alive));
+	EXPECT_EQ(3, commands_at(*v.cam, grabiidc2::REG_FRAMEBUFFERSTATUS));
+	clock->now += 0x200;
+	EXPECT_EQ(1, v.g->get_systemalive(alive));
+	EXPECT_EQ(3, commands_at(*v.cam, grabiidc2::REG_FRAMEBUFFERSTATUS));
+	clock->now += 1000;
+	EXPECT_EQ(1, v.g->get_systemalive(alive));
+	EXPECT_EQ(4, commands_at(*v.cam, grabiidc2::REG_FRAMEBUFFERSTATUS));
 
 	// Busy capturing: no probe.
 	v.g->set_streamtype(streamtype((streamtype_value)16));
@@ -256,7 +285,7 @@ TEST_F(Control, AliveProbeAtMostOncePerSecondAndNeverWhileBusy)
 	ASSERT_EQ(1, v.g->allocbuffer(area, 3, nullptr));
 	ASSERT_EQ(1, v.g->captureex(0));
 	ASSERT_EQ(1, v.g->is_busy());
-	usleep(1100 * 1000);
+	clock->now += 5000;
 	v.cam->clear_events();
 	EXPECT_EQ(1, v.g->get_systemalive(alive));
 	EXPECT_EQ(0, commands_at(*v.cam, grabiidc2::REG_FRAMEBUFFERSTATUS));

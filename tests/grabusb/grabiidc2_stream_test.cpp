@@ -434,9 +434,13 @@ TEST_F(Stream, TemperatureStopEndsStreaming)
 		uint32_t value = 0;
 		EXPECT_EQ(1, s.v.g->iidc2_getregister(0x40, &value, 4, -1, 0)) << r.serial;
 		EXPECT_EQ(1, s.v.g->get_streamingthread()->wait_aborted(10000)) << r.serial;
+		// The end mark is the capture loop's last act: the count is
+		// final, and the stop of the run finds nothing more to deliver
+		// nor a capture started again.
 		const int frames = s.frames();
-		usleep(50 * 1000);
+		s.stop();
 		EXPECT_EQ(frames, s.frames()) << r.serial;
+		EXPECT_EQ(1, s.v.g->get_streamingthread()->wait_aborted(0)) << r.serial;
 		int alive = 0;
 		EXPECT_EQ((int32_t)0x80000304, s.v.g->get_systemalive(alive)) << r.serial;
 	}

@@ -77,12 +77,26 @@ TEST(Misc, Round100ns)
 
 TEST(Misc, TicksThreadsAndDirectories)
 {
-	qMisc::getstarttickcount();
-	EXPECT_LT(qMisc::tickcount(0), 2000u);
+	// The origin is the whole second current when it was taken, and the
+	// tick the milliseconds from it: each lies between two readings of the
+	// clock around it, however long the thread was held between them.
 	unsigned sec = 0, usec = 0;
 	qMisc::gettimeofday(sec, usec);
 	EXPECT_GT(sec, 0u);
 	EXPECT_LT(usec, 1000000u);
+	qMisc::getstarttickcount();
+	unsigned later = 0, laterusec = 0;
+	qMisc::gettimeofday(later, laterusec);
+	EXPECT_GE(qMisc::m_startsec, (time_t)sec);
+	EXPECT_LE(qMisc::m_startsec, (time_t)later);
+	const auto since_start = [](unsigned s, unsigned u) {
+		return (uint32_t)(((int64_t)s - qMisc::m_startsec) * 1000 + u / 1000);
+	};
+	qMisc::gettimeofday(sec, usec);
+	const uint32_t tick = qMisc::tickcount(0);
+	qMisc::gettimeofday(later, laterusec);
+	EXPECT_GE(tick, since_start(sec, usec));
+	EXPECT_LE(tick, since_start(later, laterusec));
 	EXPECT_EQ(qMisc::getthreadid(), static_cast<unsigned long>(pthread_self()));
 	EXPECT_EQ(qMisc::gettid(), static_cast<int>(getpid()));  // the main thread
 	EXPECT_EQ(qMisc::sleep(1), 0);

@@ -223,10 +223,12 @@ public:
 	zelo_property *get_work_property(int id) { return work_property(id); }
 
 	/* The camera output and its stamps (viewtavo_output.cpp). */
+	/* Read under the property lock: the copy thread asks it per frame. */
 	int get_cameraoutput_type(streamtype &st, int frameindex) override;
 	/* Bytes of n pixels of the stream: three components for the colour
 	 * kinds, half for the half kinds, 3 per 2 pixels packed 12-bit. */
 	static long long bytes_for_pixels(const streamtype &st, long long n);
+	/* Read under the property lock too. */
 	int get_append_footerinfo(int &bytes, int &offset) override;
 	int getvalue_capability_lut_linearpointmax() override;
 	int devsetdata_lut(void *rec, int size) override;
@@ -843,6 +845,8 @@ public:
 	int get_submit_textcapacity() const;
 
 protected:
+	/* get_cameraoutput_type's work, its caller holding the property lock. */
+	int cameraoutput_type(streamtype &st, int frameindex);
 	static const TAVOGROUPROW *group_row(uint32_t bit);
 	/* `copies` copies of a property; copy 1 of four gets the view
 	 * information (two views, `viewflag`). */

@@ -139,6 +139,11 @@ int viewvexor::on_prepare_captureex(int &count)
 		e = _submit_noparam(command.CP);
 	if (e < 0)
 		return e;
+	/* The zigzag correction starts anew with the capture's first frame:
+	 * before the grabber starts, since the copy thread reads the count
+	 * from that frame on. */
+	if (is_zigzagcorrect_necessary())
+		zigzag_framecount = -1;
 	return viewgrab::on_prepare_captureex(count);
 }
 
@@ -165,8 +170,6 @@ int viewvexor::captureex(int count)
 
 int viewvexor::on_start_capture(int frames)
 {
-	if (is_zigzagcorrect_necessary())
-		zigzag_framecount = -1;
 	if (start_pending == 1) {
 		start_pending = 0;
 		_submit_noparam(command.CP);

@@ -63,7 +63,11 @@ viewvexor2coax::viewvexor2coax()
 {
 }
 
-viewvexor2coax::~viewvexor2coax() = default;
+viewvexor2coax::~viewvexor2coax()
+{
+	/* The calibration status thread calls into this view too. */
+	stop_calibstatus_thread();
+}
 
 /*
  * Initialisation.

@@ -65,6 +65,9 @@ viewvexor2usb::viewvexor2usb()
 
 viewvexor2usb::~viewvexor2usb()
 {
+	/* The calibration status thread calls into this view: it ends before
+	 * the view's own parts go (a view deleted with a calibration running). */
+	stop_calibstatus_thread();
 	release_footerarray();
 	delete[] m_testpattern;
 }

@@ -73,6 +73,9 @@ grabsim::grabsim(qRegistry *reg, int index, const std::string &folder, int memor
 	m_period = s.get_long("frame.period", 5);
 	m_vvalid = s.get_long("frame.vvalid", 0);
 	m_blocking = s.get_long("frame.blocking", 0);
+	m_capturelog = s.get_text("capture.log");
+	if (!m_capturelog.empty() && m_capturelog[0] != '/')
+		m_capturelog = folder + m_capturelog;
 	m_stamptime = s.get_long("stamp.time", 0);
 	m_stampframe = s.get_long("stamp.frame", 0);
 	m_footer = s.get_long("frame.footer", 0);
@@ -221,6 +224,9 @@ bool grabsim::wait_reader(int n, int count)
 	const int ahead = m_blocking < count ? m_blocking : count;
 	if (ahead > 0 && n >= ahead && m_confirmed < n - ahead) {
 		m_awaited = n - ahead;
+		char line[32];
+		snprintf(line, sizeof(line), "wait %d", m_awaited);
+		capture_note(line);
 		m_wake.wait(l, [&] { return m_stop || m_confirmed >= m_awaited; });
 		m_awaited = -1;
 	}
@@ -239,8 +245,23 @@ bool grabsim::wait_reader(int n, int count)
 	return !m_stop;
 }
 
+// One line appended to the capture log, when there is one.
+void grabsim::capture_note(const char *line)
+{
+	if (m_capturelog.empty())
+		return;
+	if (FILE *f = fopen(m_capturelog.c_str(), "a")) {
+		fprintf(f, "%s\n", line);
+		fclose(f);
+	}
+}
+
 void grabsim::run(int frames)
 {
+	struct ending {
+		grabsim *self;
+		~ending() { self->capture_note("end"); }
+	} end{ this };
 	// The frames of the set, read once: the capture writes them as a
 	// grabber's DMA would, while readers lock them for copies.
 	std::vector<void *> targets = m_attached;

@@ -122,6 +122,12 @@
  *                        blocking acquisition mode; waits until the confirm
  *                        or the capture's stop. 0 (default): free running,
  *                        buffers the reader has not reached are overwritten
+ *   capture.log          file that receives the capture thread's steps, a
+ *                        line each (a path from the settings' folder, or
+ *                        absolute): "wait <k>" when the blocking capture,
+ *                        every frame before it reported, begins its wait
+ *                        for the reader's confirm of frame k; "end" when
+ *                        the thread ends, after its last report
  *   copy.streaming.threshold  bytes from which the module's copies and frame
  *                        writes stream past the cache ("never"; absent: the
  *                        machine's threshold), as in every grabber module
@@ -410,6 +416,8 @@ private:
 	uint64_t m_triggersused = 0;
 
 	std::thread m_thread;
+	std::string m_capturelog;	// capture.log, a full path
+	void capture_note(const char *line);
 	std::mutex m_runlock;
 	// When the capture thread's next frame is due (frame.period pacing).
 	std::chrono::steady_clock::time_point m_due;
