@@ -463,6 +463,9 @@ uint16_t after_body(bodywriter &w, ZELOMSG *msg, int result)
 	case 0x1317: case 0x131E: case 0x1319: case 0x1320: case 0x132C: case 0x2460:
 		w.i32(i32at(structure(msg, 4)));
 		return ZELOLOG_BODY_LONG;
+	case 0x131D: /* the capture mode, after the call as before it */
+		w.i32(msg->param);
+		return ZELOLOG_BODY_LONG;
 	case 0x1308: case 0x130D: {
 		const void *s = structure(msg, 8);
 		w.i32(i32at(s));

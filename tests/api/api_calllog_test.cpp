@@ -311,6 +311,48 @@ TEST_F(CallLog, EveryMessageWithoutAStructureIsAnsweredAndLoggedWhole)
 	EXPECT_GE(apicalls, 2 * (calls - 4));
 }
 
+// Calls whose only argument is the integer parameter log it before the call,
+// and those that give it back after the call log it again; the others log
+// nothing after.
+TEST_F(CallLog, IntegerParameterBodiesBeforeAndAfterTheCall)
+{
+	switchOn("1", "~/zelo.log");
+	HZELO h = start();
+	auto entry = ft.fn<int32_t (*)(void *, ZELOMSG *)>("zelo40entry");
+	const struct {
+		int32_t id;
+		bool after; // the parameter is logged after the call too
+	} calls[] = {
+		{ 0x131D, true },   // zelo_precapture: the capture mode
+		{ 0x1301, false },  // zelo_allocframe
+		{ 0x2441, false },  // zelobuf_alloc
+		{ 0x2443, false },  // zelobuf_release
+		{ 0x2461, false },  // zelocap_start
+		{ 0x2465, false },  // zelocap_firetrigger
+	};
+	for (const auto &c : calls) {
+		ZELOMSG msg = { c.id, 0x5A17, nullptr, 0, 0 };
+		entry(h, &msg);
+	}
+	const std::vector<Record> recs = finish(home_ + "/zelo.log");
+	for (const auto &c : calls) {
+		SCOPED_TRACE(::testing::Message() << std::hex << "0x" << c.id);
+		int seen = 0;
+		for (const Record &r : recs) {
+			if (r.base.kind != LOG_KIND_APICALL || r.id != c.id)
+				continue;
+			seen++;
+			if (r.phase == 0 || c.after) {
+				EXPECT_EQ(r.base.bodytype, 258) << "phase " << r.phase;
+				EXPECT_EQ(at<int32_t>(r.body, 0), 0x5A17) << "phase " << r.phase;
+			} else {
+				EXPECT_EQ(r.base.bodytype, 0);
+			}
+		}
+		EXPECT_EQ(seen, 2);
+	}
+}
+
 TEST_F(CallLog, FrameDetailsFollowTheFrameLocks)
 {
 	switchOn("2", "~/zelo.log");
