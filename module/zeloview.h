@@ -36,7 +36,12 @@
  *   The view's session lock is held while the view hands a frame to a
  *   recording and while it lets a session go; a recording that closes
  *   lets its own locks go before it tells the device (which takes the
- *   property lock, then the session lock).
+ *   property lock, then the session lock). A recording's session start
+ *   and resume read the view's properties: they take the property lock
+ *   before the recording's operation lock, as a capture start holds it
+ *   when it refreshes the session; a session start closes a session that
+ *   still records before that, under the operation lock alone, so that
+ *   its wait for the writer's thread is not made under the property lock.
  *   Waits: the device waits for the view's threads (the grabber's, the copy
  *   threads) and for its trigger emulation thread (which fires under the
  *   property lock) only after letting the property lock go, and the gen-2

@@ -158,6 +158,28 @@ int ZELOREC_v100::write_header(int binbytes, int textbytes)
  * The device and its view.
  */
 
+ZELOREC_v100::operationhold::operationhold(ZELOREC_v100 &rec) : m_rec(rec), m_view(nullptr)
+{
+	for (;;) {
+		m_view = rec.view();
+		if (m_view != nullptr)
+			m_view->lock_update_properties();
+		rec.m_oplock.lock();
+		if (rec.view() == m_view)
+			return;
+		rec.m_oplock.unlock();
+		if (m_view != nullptr)
+			m_view->unlock_update_properties();
+	}
+}
+
+ZELOREC_v100::operationhold::~operationhold()
+{
+	m_rec.m_oplock.unlock();
+	if (m_view != nullptr)
+		m_view->unlock_update_properties();
+}
+
 viewbase *ZELOREC_v100::view()
 {
 	zeloview *device = m_device.load();
@@ -477,7 +499,8 @@ int ZELOREC_v100::pause()
 
 int ZELOREC_v100::resume()
 {
-	std::lock_guard<std::mutex> lock(m_oplock);
+	// The new session's items read the view's properties.
+	operationhold hold(*this);
 	if (m_writer == nullptr)
 		return ZELOERR_FAILEDOPENRECFILE;
 	if (!m_paused)

@@ -7,12 +7,18 @@
  * data in memory, finishes sessions and the file, and reads recorded frames
  * back.
  *
- * Locks, in the order they may be taken: the view's session lock (held by
- * the view around writeimage and refresh_before_capstart), the operation
- * lock (every public operation; readers are served one at a time under it),
- * the store lock (frame counts, stamps, offsets, append position, item
- * status; the writer's thread takes only this one). The device is told that
- * the recording closed with no lock of this object held.
+ * Locks, in the order they may be taken: the bound view's property lock
+ * (taken here by a session start and a resume, whose items read the view's
+ * properties), the view's session lock (held by the view around writeimage
+ * and refresh_before_capstart, which a capture start calls under the
+ * property lock), the operation lock (every public operation; readers are
+ * served one at a time under it), the store lock (frame counts, stamps,
+ * offsets, append position, item status; the writer's thread takes only
+ * this one). A session start closes a session that still records under the
+ * operation lock alone, before it takes the property lock: that close waits
+ * for the writer's thread, which reads frames through device locks taken
+ * ahead of the property lock. The device is told that the recording closed
+ * with no lock of this object held.
  */
 #pragma once
 
@@ -169,6 +175,25 @@ private:
 		ZELOREC_v100 *m_owner;
 	};
 
+	/*
+	 * The bound view's property lock, then the operation lock, for a scope:
+	 * for the operations that read the view's properties under the
+	 * operation lock. Taken again when the binding changed between the two
+	 * (it changes only under the operation lock).
+	 */
+	class operationhold
+	{
+	public:
+		explicit operationhold(ZELOREC_v100 &rec);
+		~operationhold();
+		operationhold(const operationhold &) = delete;
+		operationhold &operator=(const operationhold &) = delete;
+
+	private:
+		ZELOREC_v100 &m_rec;
+		viewbase *m_view;
+	};
+
 	/* The bound device's view, asked again on every use; null without one. */
 	viewbase *view();
 	int read_property(int id, double &value);
@@ -206,6 +231,13 @@ private:
 	/* The last session's end, the end block, the file's user data and the
 	 * file header. */
 	int end_session_and_file();
+	/* start_session's work, under an operationhold with no session recording. */
+	int begin_session(const ZELOREC_FRAMEINFOv100 *info, int count, int topdummy);
+	/* A session whose writer still records. */
+	bool session_recording();
+	/* Closes a session that still records without the controller hearing
+	 * of its end; 1 when none records. */
+	int close_recording_session();
 	void schedule_useritems();
 	void set_recimage_info(const RECCALLBACK_OPTIONv100 *option);
 	int release_hrec_in_zelo(zeloview *device);

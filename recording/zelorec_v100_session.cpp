@@ -294,7 +294,45 @@ int ZELOREC_v100::write_item(int64_t offset, const void *data, int64_t bytes)
 
 int ZELOREC_v100::start_session(const ZELOREC_FRAMEINFOv100 *info, int count, int topdummy, int)
 {
-	std::lock_guard<std::mutex> lock(m_oplock);
+	for (;;) {
+		{
+			// A session that records closes first, under the operation
+			// lock alone: the close waits for the writer's thread to
+			// write out its queue, and that thread reads the frames
+			// through device locks that come before the view's property
+			// lock.
+			std::lock_guard<std::mutex> lock(m_oplock);
+			const int r = close_recording_session();
+			if (r < 0)
+				return r;
+		}
+		// The session's layout and items read the view's properties: the
+		// property lock before the operation lock, as a capture start
+		// takes them when it refreshes the session.
+		operationhold hold(*this);
+		// A session another thread started meanwhile closes as above.
+		if (!session_recording())
+			return begin_session(info, count, topdummy);
+	}
+}
+
+bool ZELOREC_v100::session_recording()
+{
+	return m_writer != nullptr && m_hasheader && m_writer->is_recording();
+}
+
+int ZELOREC_v100::close_recording_session()
+{
+	if (!session_recording())
+		return 1;
+	m_suppressended = 1;
+	const int r = close_session();
+	m_suppressended = 0;
+	return r;
+}
+
+int ZELOREC_v100::begin_session(const ZELOREC_FRAMEINFOv100 *info, int count, int topdummy)
+{
 	if (m_writer == nullptr)
 		return ZELOERR_FAILEDOPENRECFILE;
 	if (m_hasheader) {

@@ -24,6 +24,8 @@ public:
 
 	void lock();
 	void unlock();
+	/* Whether the calling thread holds the lock. */
+	bool held_here() const { return m_owner.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
 
 	/* A reader comes in: its counter, or -1 when a writer holds or wants the
 	 * lock (the reader then takes it with lock()). */

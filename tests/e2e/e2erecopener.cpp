@@ -241,3 +241,16 @@ extern "C" ZELO_EXPORT int32_t e2e_recview(int32_t index, const E2ERECKNOBS *kno
 	view->set_knobs(*knobs);
 	return 1;
 }
+
+extern "C" ZELO_EXPORT int32_t e2e_recmeet(int32_t index, int32_t what)
+{
+	zelobase *device = device_at(index);
+	e2erecview *view = device != nullptr ? dynamic_cast<e2erecview *>(device->get_view()) : nullptr;
+	if (view == nullptr)
+		return ZELOERR_INVALIDPARAM;
+	switch (what) {
+	case 1: view->arm_meeting(); return 1;
+	case 2: return view->wait_session_held() ? 1 : ZELOERR_TIMEOUT;
+	default: return ZELOERR_INVALIDPARAM;
+	}
+}

@@ -2,13 +2,19 @@
 
 #include <string.h>
 
+#include <chrono>
+
 #include "properties.h"
 #include "property.h"
+#include "propertylock.h"
 
 namespace {
 
 /* The properties a session records when the test asks for them. */
 const int32_t recprops[] = { ZELO_IDPROP_READOUTDIRECTION, ZELO_IDPROP_EXPOSURETIME, 0 };
+
+/* Far beyond any step of the meeting on a loaded machine: only a safety net. */
+const std::chrono::seconds MEETING_BOUND(60);
 
 } // namespace
 
@@ -125,4 +131,46 @@ int e2erecview::get_viewgeometry(int view, int32_t geometry[6])
 	geometry[4] = d.user_rowbytes;
 	geometry[5] = d.user_rowbytes * rows;
 	return 1;
+}
+
+void e2erecview::arm_meeting()
+{
+	std::lock_guard<std::mutex> lock(m_meetlock);
+	m_meetsession = m_meetcapture = true;
+	m_sessionheld = m_capturein = false;
+}
+
+bool e2erecview::wait_session_held()
+{
+	std::unique_lock<std::mutex> lock(m_meetlock);
+	return m_meetcond.wait_for(lock, MEETING_BOUND, [this] { return m_sessionheld; });
+}
+
+int e2erecview::is_onecamera_multiview_mode()
+{
+	std::unique_lock<std::mutex> lock(m_meetlock);
+	if (m_meetsession) {
+		m_meetsession = false;
+		m_sessionheld = true;
+		m_meetcond.notify_all();
+		// With the property lock held here the capture start cannot come
+		// in before this start ends; without it, it can, and does.
+		if (!property_lock().held_here())
+			m_meetcond.wait_for(lock, MEETING_BOUND, [this] { return m_capturein; });
+	}
+	lock.unlock();
+	return e2eview::is_onecamera_multiview_mode();
+}
+
+int e2erecview::on_prepare_captureex(int &frames)
+{
+	{
+		std::lock_guard<std::mutex> lock(m_meetlock);
+		if (m_meetcapture) {
+			m_meetcapture = false;
+			m_capturein = true;
+			m_meetcond.notify_all();
+		}
+	}
+	return e2eview::on_prepare_captureex(frames);
 }

@@ -1,8 +1,12 @@
 // The test camera of the recording tests: the end-to-end view whose answers
 // to a recording session's questions the test sets (image process type,
 // pixel type, footer parts, readout direction, high contrast, replace
-// marker, the recorded properties, one or two views).
+// marker, the recorded properties, one or two views). It can also make a
+// session start and a capture start meet inside each other's locks.
 #pragma once
+
+#include <condition_variable>
+#include <mutex>
 
 #include "e2eview.h"
 #include "e2erecopener.h"
@@ -27,7 +31,26 @@ public:
 	int get_firstwrite_bufferoffset() override;
 	int get_viewgeometry(int view, int32_t geometry[6]) override;
 
+	/*
+	 * The meeting of the next session start and capture start. The session
+	 * start is held at its first question to the view (inside the locks it
+	 * takes first) until the capture start has come in under the view's
+	 * property lock, unless the session start holds that lock itself; the
+	 * capture start goes on at once from its preparation, towards the
+	 * session.
+	 */
+	void arm_meeting();
+	/* Waits, bounded as a safety net, for the session start to be held; false after the bound. */
+	bool wait_session_held();
+	int is_onecamera_multiview_mode() override;
+	int on_prepare_captureex(int &frames) override;
+
 private:
 	E2ERECKNOBS m_knobs;
 	double m_kernel[9];
+
+	std::mutex m_meetlock;
+	std::condition_variable m_meetcond;
+	bool m_meetsession = false, m_meetcapture = false;
+	bool m_sessionheld = false, m_capturein = false;
 };

@@ -1,12 +1,16 @@
 // Recording sessions through the public interface: what the device's own
 // record call answers, a full session, a second binding, pause and resume,
 // status, a session started while one runs, sessions after a pause, handles
-// that are closed or never were, and a close while the writer notifies and
-// another thread reads frames.
+// that are closed or never were, a close while the writer notifies and
+// another thread reads frames, and a session start and a capture start
+// inside each other's locks.
 #include "recroad.h"
 
 #include <atomic>
+#include <future>
 #include <list>
+
+#include "boundedcall.h"
 
 namespace {
 
@@ -286,6 +290,46 @@ TEST(RecordingSessionRoad, CloseWhileTheWriterNotifiesAndFramesAreLocked)
 		reader.join();
 		EXPECT_GT(refused.load(), 0);
 	}
+}
+
+// A session start on one thread and a capture start on another, each inside
+// the lock it takes first when the other asks for it: the session start is
+// held at its first question to the view, and the capture start comes in
+// under the view's property lock unless the session start holds that lock.
+// Both end, and the session records the snap's frames.
+TEST(RecordingSessionRoad, ASessionStartAndACaptureStartMeetingInTheirLocksBothEnd)
+{
+	// Slow frames: all three reach the file.
+	recroad r("RECORD", W, H, 40);
+	ASSERT_TRUE(r.start());
+	ASSERT_EQ(1, r.alloc(3));
+	E2ERECOPEN p = r.params(10);
+	p.attach = 0;
+	HZELOREC rec = r.open(p);
+	ASSERT_NE(nullptr, rec);
+	auto meet = r.entry<E2E_RECMEET>("e2e_recmeet");
+	ASSERT_EQ(1, meet(0, 1));
+
+	auto attach = r.entry<E2E_RECATTACH>("e2e_recattach");
+	std::packaged_task<int()> start([&] { return attach(rec, 0); });
+	std::future<int> started = start.get_future();
+	std::thread session(std::move(start));
+	EXPECT_EQ(1, meet(0, 2));
+	RECAPI(r, zelocap_start);
+	EXPECT_EQ(1, zelotest::bounded_call("the capture start", [&] { return zelocap_start(r.h, ZELOCAP_START_SNAP); }));
+	EXPECT_EQ(1, zelotest::bounded_call("the session start", [&] { return started.get(); }));
+	session.join();
+
+	ASSERT_EQ(1, r.cycleend());
+	int missing = 0;
+	EXPECT_EQ(3, r.frames_when(rec, &missing, [](int n, int m) { return n + m >= 3; }));
+	EXPECT_EQ(0, missing);
+	ASSERT_EQ(1, r.stop());
+	RECAPI(r, zelorec_close);
+	ASSERT_EQ(1, zelorec_close(rec));
+	zelotest::zepixreader reader;
+	ASSERT_TRUE(r.read(reader));
+	check_frames(reader, 0, 3);
 }
 
 } // namespace

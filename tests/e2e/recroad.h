@@ -123,13 +123,18 @@ public:
 		int r = fn<decltype(&::zelocap_start)>("zelocap_start")(h, ZELOCAP_START_SNAP);
 		if (r != 1)
 			return r;
+		return cycleend();
+	}
+	// Waits for the end of the snap started.
+	int cycleend()
+	{
 		for (int i = 0; i < 200; i++) {
 			ZELOWAIT_START start;
 			memset(&start, 0, sizeof start);
 			start.size = sizeof start;
 			start.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND;
 			start.timeout = 5000;
-			r = fn<decltype(&::zelowait_start)>("zelowait_start")(m_hwait, &start);
+			const int r = fn<decltype(&::zelowait_start)>("zelowait_start")(m_hwait, &start);
 			if (r != 1)
 				return r;
 			if (start.eventhappened & ZELOWAIT_CAPEVENT_CYCLEEND)
