@@ -54,7 +54,19 @@ summary() {
 }
 trap summary EXIT
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+# intercept_tls_get_addr=0: LeakSanitizer (LLVM 14) watches the C library
+# hand each thread its copy of a loaded library's thread-local data, so as
+# to scan the copy at exit. It knows how to find a copy's size only in old C
+# libraries: a copy that starts 16 bytes past a page boundary it takes for
+# one with a header of start and size in the 16 bytes in front, but with
+# glibc 2.36 those bytes are the heap block's own header, and the leak check
+# crashes reading the range they make up ("Tracer caught signal 11"), after
+# every test passed, in whichever program the heap layout puts a copy there.
+# Without the watch the check loses nothing: it found no size for any other
+# copy either, and takes the copies, which are heap blocks, and what they
+# point to as reachable all the same (tests/leakcheck: no crash for a copy
+# placed there, no false leak, a lost block still reported).
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 stage "packages" ./build.sh --deps-only

@@ -37,25 +37,15 @@ std::vector<char *> pointers(std::vector<std::string> &texts)
 	return p;
 }
 
-// The tool runs without the leak check at exit: with the camera module's
-// threads just ended, LeakSanitizer's tracer sometimes crashes while
-// stopping them, which would show as a failed run of a sound program.
+// The tests' environment (their sanitizer options too) without their
+// library path; `extra` names the tree's.
 std::vector<std::string> child_environment(const std::vector<std::string> &extra)
 {
 	std::vector<std::string> env;
-	bool asan = false;
 	for (char **e = environ; *e; e++) {
-		if (strncmp(*e, "LD_LIBRARY_PATH=", 16) == 0)
-			continue;
-		if (strncmp(*e, "ASAN_OPTIONS=", 13) == 0) {
-			env.push_back(std::string(*e) + ":detect_leaks=0");
-			asan = true;
-			continue;
-		}
-		env.push_back(*e);
+		if (strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0)
+			env.push_back(*e);
 	}
-	if (!asan)
-		env.push_back("ASAN_OPTIONS=detect_leaks=0");
 	for (const std::string &e : extra)
 		env.push_back(e);
 	return env;
