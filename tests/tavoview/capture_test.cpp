@@ -842,6 +842,7 @@ struct finishclock : testclock {
 	std::function<bool()> finished;
 	std::atomic<std::thread::id> starter{};
 	std::atomic<int> starterpauses{ 0 };
+	std::atomic<bool> holding{ false };	// the status thread waits for pass
 	syncEvent pass;
 	finishclock()
 	{
@@ -852,8 +853,10 @@ struct finishclock : testclock {
 	{
 		testclock::sleep(ms);
 		if (qThread::in_qthread()) {
-			if (!calibrating() && !m_held.exchange(true))
+			if (!calibrating() && !m_held.exchange(true)) {
+				holding.store(true);
 				pass.wait(60000);
+			}
 			return;
 		}
 		if (std::this_thread::get_id() != starter.load())
@@ -913,6 +916,11 @@ TEST(tavocalib, a_start_during_a_finish_comes_after_the_whole_finish)
 	o.view->get_tavocmd().set_clock(&clock);
 	o.c.sim().add_script("ACT S", "!fault:83001002");
 	ASSERT_EQ(start_after_status(o, device).started, 1);
+	// Until the finish waits to send ACT S again (bounded as a safety net).
+	auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	while (!clock.holding.load() && std::chrono::steady_clock::now() < until)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	ASSERT_TRUE(clock.holding.load());
 
 	std::atomic<bool> done{ false };
 	startseen second;
@@ -924,7 +932,7 @@ TEST(tavocalib, a_start_during_a_finish_comes_after_the_whole_finish)
 	// Until the start waits for the finish, or has gone past it; then
 	// until the thread of the calibration started last is over (both
 	// bounded as a safety net).
-	auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
 	while (!done && clock.starterpauses.load() == 0 && std::chrono::steady_clock::now() < until)
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	clock.pass.setevent();

@@ -175,6 +175,8 @@ public:
 		if (qThread::in_qthread()) {
 			if (!correcting() && !m_held.exchange(true)) {
 				std::unique_lock<std::mutex> l(m_lock);
+				m_holding = true;
+				m_cond.notify_all();
 				m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_go; });
 			}
 		} else if (std::this_thread::get_id() == starter) {
@@ -186,6 +188,13 @@ public:
 		testclock::sleep(ms);
 	}
 	int starterpauses() const { return m_starterpauses.load(); }
+	// Until the status thread waits in the held pause (bounded as a
+	// safety net).
+	bool wait_holding()
+	{
+		std::unique_lock<std::mutex> l(m_lock);
+		return m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_holding; });
+	}
 	void go()
 	{
 		std::lock_guard<std::mutex> l(m_lock);
@@ -199,7 +208,7 @@ private:
 	std::chrono::steady_clock::time_point m_deadline;
 	std::mutex m_lock;
 	std::condition_variable m_cond;
-	bool m_go = false;
+	bool m_holding = false, m_go = false;
 };
 
 // What a start as the device makes it found: the device reads the view's
@@ -250,6 +259,7 @@ TEST(vexorstatus, a_start_during_a_corrections_end_comes_after_the_whole_end)
 	line.camera.set_silent_for("SP", 1);
 	ASSERT_EQ(1, start_after_status(*view, line.device).started);
 	first = view->status_threads.current();
+	ASSERT_TRUE(clock.wait_holding());
 
 	std::atomic<bool> done{ false };
 	startseen second;
