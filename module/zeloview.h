@@ -51,11 +51,18 @@
  *   gen-1 line-scan and IIDC2-USB views wait for no poll of the run before
  *   (one still running is set aside, told to end once past its run's end
  *   and joined later, and the new run gets a thread of its own:
- *   pollthreads). Two waits happen under the property lock: a stop that lets a recording session go waits
- *   for the session's writer thread to write out its queue (the writer
- *   reads frames through the attach mutex, the frame set and the view's
- *   recording margin and marker locks and reports to the session under its
- *   store and marker locks, none of which the stop holds), and the other
+ *   pollthreads). The status reads of the gen-1 line-scan and TAVO views
+ *   (which every start makes first, also under the capture mutex, and
+ *   their own property writes make under the property lock) wait, up to
+ *   two seconds in short pauses, while a calibration poll of theirs is
+ *   making the end of its run, so that the next run starts after that
+ *   whole end; those polls take none of the locks held there (below).
+ *   Besides those, two waits happen under the property lock: a stop that
+ *   lets a recording session go waits for the session's writer thread to
+ *   write out its queue (the writer reads frames through the attach
+ *   mutex, the frame set and the view's recording margin and marker locks
+ *   and reports to the session under its store and marker locks, none of
+ *   which the stop holds), and the other
  *   views with a calibration thread wait for it in their hooks: the stops
  *   of the gen-1 line-scan, IIDC2-USB and GenICam views join the thread of
  *   the run they end, the starts of the TAVO and GenICam views join the

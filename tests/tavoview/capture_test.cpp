@@ -10,11 +10,15 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "property.h"
 #include "syncEvent.h"
 #include "viewtavo_capture.h"
+#include "zeloapi4.h"
 #include "zeloerr.h"
 
 using tavotest::camera;
@@ -31,11 +35,14 @@ struct opened {
 	fakedevice device;
 	std::unique_ptr<viewtavo> view;
 
-	// `keys` adds settings of the simulated grabber.
-	explicit opened(viewtavo *fresh = nullptr, const std::string &keys = std::string()) : c(K4199, keys)
+	// `keys` adds settings of the simulated grabber; `owner` (else
+	// `device`) gets the view's reports.
+	explicit opened(viewtavo *fresh = nullptr, const std::string &keys = std::string(),
+			callback_fromview *owner = nullptr)
+		: c(K4199, keys)
 	{
 		view = c.make(K4199, K4199_VERSION, 0, nullptr, fresh);
-		if (!view || view->open(&device) != 1) {
+		if (!view || view->open(owner != nullptr ? owner : &device) != 1) {
 			view.reset();
 			return;
 		}
@@ -555,7 +562,8 @@ namespace {
 // A dark calibration of the letter-form start (scheme 8) whose status
 // thread reads the scripted BGQ letters.
 struct calibrating : opened {
-	explicit calibrating(const std::string &letters)
+	explicit calibrating(const std::string &letters, callback_fromview *owner = nullptr)
+		: opened(nullptr, std::string(), owner)
 	{
 		if (!view)
 			return;
@@ -796,6 +804,167 @@ TEST(tavocalib, the_finish_switches_the_corrections_back_on_forced)
 	EXPECT_EQ(o.view->get_calibration_state(), 0x40000004);
 	// A second finish has nothing to finish.
 	EXPECT_EQ(o.view->process_correction_finish(1), 0);
+}
+
+// A device that keeps the events the view reports, from any thread.
+struct eventsdevice : fakedevice
+{
+	void do_callback(int code) override
+	{
+		std::lock_guard<std::mutex> l(m_lock);
+		m_events.push_back(code);
+	}
+	std::vector<int> events()
+	{
+		std::lock_guard<std::mutex> l(m_lock);
+		return m_events;
+	}
+	size_t captureends()
+	{
+		const std::vector<int> e = events();
+		return (size_t)std::count(e.begin(), e.end(), 10);
+	}
+
+private:
+	std::mutex m_lock;
+	std::vector<int> m_events;
+};
+
+// The test's clock for a start that meets a calibration's finish: the
+// status thread's first pause after it took the calibrating flag (the
+// retry of its ACT S) waits until the test lets it go, in a wait of the
+// library, so that a destroy ends the thread there; a pause of the starting
+// thread (its status read waiting for the finish) is counted and lasts
+// until the finish is over, or until a minute after the first such pause
+// (a safety net: the pauses then pass at once).
+struct finishclock : testclock {
+	std::function<bool()> calibrating;
+	std::function<bool()> finished;
+	std::atomic<std::thread::id> starter{};
+	std::atomic<int> starterpauses{ 0 };
+	std::atomic<bool> holding{ false };	// the status thread waits for pass
+	syncEvent pass;
+	finishclock()
+	{
+		record = false;
+		pass.create();
+	}
+	void sleep(int ms) override
+	{
+		testclock::sleep(ms);
+		if (qThread::in_qthread()) {
+			if (!calibrating() && !m_held.exchange(true)) {
+				holding.store(true);
+				pass.wait(60000);
+			}
+			return;
+		}
+		if (std::this_thread::get_id() != starter.load())
+			return;
+		if (starterpauses.fetch_add(1) == 0)
+			m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+		while (!finished() && std::chrono::steady_clock::now() < m_deadline)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+
+private:
+	std::atomic<bool> m_held{ false };
+	std::chrono::steady_clock::time_point m_deadline;
+};
+
+// What a start as the device makes it found: the device reads the view's
+// status and starts only when it is not busy.
+struct startseen {
+	int status = -1;
+	int started = 0;
+	size_t captureends = 0;		// the device had when the hooks began
+	std::string bgc, shc;		// the camera's corrections then
+};
+
+startseen start_after_status(calibrating &o, eventsdevice &device)
+{
+	startseen s;
+	int status = 0;
+	if (o.view->getvalue_status(status, 0) < 0)
+		return s;
+	s.status = status;
+	if (status == ZELOCAP_STATUS_BUSY)
+		return s;
+	s.captureends = device.captureends();
+	s.bgc = o.c.sim().get_value("BGC");
+	s.shc = o.c.sim().get_value("SHC");
+	s.started = o.view->on_start_capture(1);
+	return s;
+}
+
+TEST(tavocalib, a_start_during_a_finish_comes_after_the_whole_finish)
+{
+	// The finish takes the calibrating flag before its steps (ACT S, BGC
+	// and SHC back on, the capture end); here it waits to send ACT S again.
+	// A start made then, as the device makes it, waits in its status read
+	// until the finish is over: before, the status read ready at once and
+	// the start ended the thread as a stale one, in the middle of the
+	// finish: the next calibration began with the camera's corrections
+	// still off while the properties said on, its ACT I was taken for
+	// sent already, and the first calibration's capture end never came.
+	eventsdevice device;
+	finishclock clock;	// outlives the view and its thread
+	calibrating o("BGQ F|BGQ F", &device);	// each calibration's first poll finds it done
+	ASSERT_TRUE(o.view);
+	clock.calibrating = [&] { return o.view->get_calibration_inprogress() != 0; };
+	clock.finished = [&] { return !o.view->is_calibstatus_running(); };
+	o.view->get_tavocmd().set_clock(&clock);
+	o.c.sim().add_script("ACT S", "!fault:83001002");
+	ASSERT_EQ(start_after_status(o, device).started, 1);
+	// Until the finish waits to send ACT S again (bounded as a safety net).
+	auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	while (!clock.holding.load() && std::chrono::steady_clock::now() < until)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	ASSERT_TRUE(clock.holding.load());
+
+	std::atomic<bool> done{ false };
+	startseen second;
+	std::thread starter([&] {
+		clock.starter = std::this_thread::get_id();
+		second = start_after_status(o, device);
+		done = true;
+	});
+	// Until the start waits for the finish, or has gone past it; then
+	// until the thread of the calibration started last is over (both
+	// bounded as a safety net).
+	until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	while (!done && clock.starterpauses.load() == 0 && std::chrono::steady_clock::now() < until)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	clock.pass.setevent();
+	starter.join();
+	until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	while (o.view->is_calibstatus_running() && std::chrono::steady_clock::now() < until)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	ASSERT_FALSE(o.view->is_calibstatus_running());
+
+	EXPECT_NE(second.status, ZELOCAP_STATUS_BUSY);
+	EXPECT_EQ(second.started, 1);
+	EXPECT_EQ(second.captureends, 1u) << "the start came before the last calibration's capture end";
+	EXPECT_EQ(second.bgc, "O");
+	EXPECT_EQ(second.shc, "O");
+	EXPECT_EQ(device.captureends(), 2u);
+	// Each start switched the corrections off and each finish on again,
+	// once; the first finish's ACT S went out twice (once unanswered).
+	const texts_t texts = o.texts();
+	for (const auto &sent : std::vector<std::pair<std::string, int>>{
+		     { "ACT I", 2 }, { "ACT S", 3 }, { "BGC F", 2 }, { "SHC F", 2 }, { "BGC O", 2 }, { "SHC O", 2 } }) {
+		EXPECT_EQ(std::count(texts.begin(), texts.end(), sent.first), sent.second) << sent.first;
+	}
+	// The camera's corrections and the view's properties agree: on.
+	EXPECT_EQ(o.c.sim().get_value("BGC"), "O");
+	EXPECT_EQ(o.c.sim().get_value("SHC"), "O");
+	int bgc = 0, shc = 0;
+	EXPECT_EQ(o.view->get_propvalue_tavo_bgc(bgc), 1);
+	EXPECT_EQ(o.view->get_propvalue_tavo_shc(shc), 1);
+	EXPECT_EQ(bgc, 2);
+	EXPECT_EQ(shc, 2);
+	EXPECT_EQ(o.view->get_calibration_state(), 0x20000004);
+	EXPECT_EQ(o.view->get_calibration_inprogress(), 0);
 }
 
 } // namespace

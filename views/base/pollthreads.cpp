@@ -67,27 +67,40 @@ void pollthreads::end()
 
 void pollthreads::collect()
 {
-	std::vector<qThreadPoll *> aside;
+	/* Those left stay in the set meanwhile: is_ending_run still sees a
+	 * thread that is ending its run. */
+	std::vector<qThreadPoll *> joining;
 	{
 		std::lock_guard<std::mutex> lock(m_lock);
 		tidy_locked();
-		aside.swap(m_aside);
-	}
-	std::vector<qThreadPoll *> kept;
-	for (qThreadPoll *t : aside) {
-		/* A poll whose run's end stops the capture cannot wait for its
-		 * own end; one still ending its run is not cut short. */
-		if (t->is_calling_thread() || !t->is_destroyed()) {
-			kept.push_back(t);
-			continue;
+		for (size_t i = 0; i < m_aside.size();) {
+			qThreadPoll *t = m_aside[i];
+			/* A poll whose run's end stops the capture cannot wait for
+			 * its own end; one still ending its run is not cut short. */
+			if (t->is_calling_thread() || !t->is_destroyed()) {
+				i++;
+				continue;
+			}
+			joining.push_back(t);
+			m_aside.erase(m_aside.begin() + (long)i);
 		}
+	}
+	for (qThreadPoll *t : joining) {
 		t->destroy();
 		delete t;
 	}
-	if (!kept.empty()) {
-		std::lock_guard<std::mutex> lock(m_lock);
-		m_aside.insert(m_aside.end(), kept.begin(), kept.end());
+}
+
+int pollthreads::is_ending_run()
+{
+	std::lock_guard<std::mutex> lock(m_lock);
+	if (m_current->is_ending_run())
+		return 1;
+	for (qThreadPoll *t : m_aside) {
+		if (t->is_ending_run())
+			return 1;
 	}
+	return 0;
 }
 
 void pollthreads::stop()

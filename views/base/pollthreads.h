@@ -10,7 +10,8 @@
  * is held. A thread is told to end only while it polls (a stop ended its
  * run) or once its body has ended its run (qThreadPoll::ended_run), never
  * in the middle of the run's end. No object is deleted before its body has
- * been joined.
+ * been joined. Whether a run's end is in progress can be asked
+ * (is_ending_run): a view holds its next run back until that end is whole.
  */
 #pragma once
 
@@ -50,6 +51,9 @@ public:
 	/* Ends every thread and waits for them: the view's destruction, which
 	 * comes first, since the polls call into the view. */
 	void stop();
+	/* 1 while a thread is between the begin and the end of its run's end
+	 * (qThreadPoll::ending_run, ended_run). Waits for nothing. */
+	int is_ending_run();
 
 private:
 	/* Under m_lock: the set-aside threads whose body is over are deleted,

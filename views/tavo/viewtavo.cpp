@@ -34,7 +34,7 @@ enum {
 
 void qThreadCalibStatusTAVO::on_create()
 {
-	qThread::on_create();
+	qThreadPoll::on_create();
 }
 
 int qThreadCalibStatusTAVO::main()
@@ -54,7 +54,12 @@ int qThreadCalibStatusTAVO::main()
 		if (finished)
 			break;
 	}
+	/* Marked from before the finish takes the calibrating flag until the
+	 * capture end is reported: the status holds the next start back
+	 * meanwhile. */
+	ending_run();
 	m_view->process_correction_finish(last == 1 ? 1 : 0);
+	ended_run();
 	return 0;
 }
 

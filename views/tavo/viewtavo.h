@@ -25,7 +25,7 @@
 
 #include "TAVOCMD.h"
 #include "command.h"
-#include "qThread.h"
+#include "qThreadPoll.h"
 #include "tavoprocess.h"
 #include "viewgrab.h"
 #include "viewstringinfo.h"
@@ -81,8 +81,9 @@ enum : uint32_t {
 };
 
 /* The calibration status thread: polls the camera's calibration status
- * every 100 ms until it finishes, then tells the view. */
-class qThreadCalibStatusTAVO : public qThread
+ * every 100 ms until it finishes, then tells the view; the finish is marked
+ * as its run's end (qThreadPoll). */
+class qThreadCalibStatusTAVO : public qThreadPoll
 {
 public:
 	explicit qThreadCalibStatusTAVO(viewtavo *view) : m_view(view) {}
@@ -477,6 +478,12 @@ public:
 	int suspend_capture(int mode) override;
 	int resume_capture() override;
 	int is_busy() override;
+	/* A calibration's finish that the status thread is making (ACT S, the
+	 * corrections back on, the capture end) belongs to that calibration:
+	 * the status waits for it, bounded, and reads busy while it lasts, so
+	 * that the next start, which reads the status first, comes after the
+	 * whole finish. */
+	int getvalue_status(int &status, int quiet) override;
 	int require_firetrigger_for_ccu(int on) override;
 	int is_automatic_firetrigger_necessary(int kind) override;
 	int on_vvalidbegin(int frame) override;
@@ -549,7 +556,9 @@ public:
 	/* Whether the calibration status thread runs now. */
 	int is_calibstatus_running();
 	/* Ends a status thread still polling for an earlier calibration (its
-	 * camera never left sampling after the cancel); before a new one starts. */
+	 * camera never left sampling after the cancel); before a new one starts.
+	 * A thread that was finishing its calibration has finished by then:
+	 * the start read the status first, which waited for that finish. */
 	void end_stale_calibstatus();
 
 	/* The ALU group's hooks behind viewgrab's dispatcher (viewtavo_alu.cpp):

@@ -181,6 +181,12 @@ public:
 	int on_vvalidend(int index) override;
 	void on_lostframe() override;
 	int is_busy() override;
+	/* A correction's end that the status thread is making (its SP, the
+	 * results, the capture end) belongs to that correction: the status
+	 * waits for it, bounded, and reads busy while it lasts, so that the
+	 * next start, which reads the status first, comes after the whole
+	 * end. */
+	int getvalue_status(int &status, int quiet) override;
 	int firetrigger(int type, int param) override;
 	int wait_until_recover_trigger() override;
 	double get_estimated_bufferfilled() override;

@@ -195,19 +195,25 @@ void viewvexor::end_correction_abort()
 
 void viewvexor::run_status_poll(qThreadGetStatus *thread)
 {
+	/* Each end is marked from before the finish takes the correction flag
+	 * until the capture end is reported: the status holds the next start
+	 * back meanwhile. */
+	auto finish = [&](int succeeded) {
+		thread->ending_run();
+		process_correction_finish(succeeded);
+		thread->ended_run();
+	};
 	for (;;) {
 		int code = get_result_SR(1);
 		set_camerastatus(code);
 		const int ending = srrow(code).ending;
 		if (code == -1 || ending == 0) {
-			process_correction_finish(0);
-			thread->ended_run();
+			finish(0);
 			m_clock->sleep(POLL_MS);
 			return;
 		}
 		if (ending == 1) {
-			process_correction_finish(1);
-			thread->ended_run();
+			finish(1);
 			m_clock->sleep(POLL_MS);
 			return;
 		}
@@ -215,7 +221,7 @@ void viewvexor::run_status_poll(qThreadGetStatus *thread)
 		if (thread->is_destroyed()) {
 			code = get_result_SR(1);
 			set_camerastatus(code);
-			process_correction_finish(srrow(code).ending == 1 ? 1 : 0);
+			finish(srrow(code).ending == 1 ? 1 : 0);
 			return;
 		}
 	}
