@@ -33,6 +33,10 @@
  *   on (a cached read only passes its reader gate), and so does every
  *   property update, also one a capture start makes under the capture
  *   mutex; its holder reaches the capture mutex only through those tries.
+ *   The TAVO view's delay thread finishes a camera-side calibration under
+ *   it too (its commands and its refresh, as a property call's), taken
+ *   with no other lock held, and sends the frame event that follows after
+ *   letting it go.
  *   The view's session lock is held while the view hands a frame to a
  *   recording and while it lets a session go; a recording that closes
  *   lets its own locks go before it tells the device (which takes the

@@ -713,12 +713,13 @@ int zeloview::_captureex(int frames)
 	if (r < 0)
 		return r;
 	m_buffermode = frames <= 0 ? 1 : 0;
-	/* The copy thread takes the frame size from here, not from the model
-	 * a refresh beside the capture rewrites. */
-	m_view->latch_capture_framebytes(1);
+	/* The frame and copy threads take the frame size, the frame bundle
+	 * and the family's capture settings from here, not from the model a
+	 * refresh beside the capture rewrites. */
+	m_view->latch_capture_settings(1);
 	r = m_view->captureex(frames);
 	if (r < 0) {
-		m_view->latch_capture_framebytes(0);
+		m_view->latch_capture_settings(0);
 		return r;
 	}
 	r = m_view->on_start_capture(frames);
@@ -732,7 +733,7 @@ int zeloview::_captureex(int frames)
 			m_view->on_stop_capture(0);
 		}
 		m_view->wait_idle(-1);
-		m_view->latch_capture_framebytes(0);
+		m_view->latch_capture_settings(0);
 		m_waithub->on_stop_capture();
 		return r;
 	}
@@ -801,7 +802,7 @@ int zeloview::stop_capture(int internal)
 		if (s < 0 && r >= 0)
 			r = s;
 	}
-	m_view->latch_capture_framebytes(0);
+	m_view->latch_capture_settings(0);
 	/* The end of a capture puts settings back and refreshes the
 	 * capabilities: under the property lock, after the waits. */
 	if (m_view->is_necessary_to_reload_devicebuffer()) {

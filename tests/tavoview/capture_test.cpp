@@ -555,6 +555,106 @@ TEST(tavoframes, calibration_captures_count_their_frame_ends)
 	}
 }
 
+TEST(tavoframes, the_frame_hooks_go_by_the_capture_kind_latched_at_the_start)
+{
+	// Scheme 11 dark samples on the camera: its begins do not reach the
+	// device while the capture the start latched runs.
+	opened o;
+	ASSERT_TRUE(o.view);
+	o.view->get_tavocmd().capture_scheme = 11;
+	o.property(ZELO_IDPROP_CAPTUREMODE, CAPMODE_DARK);
+	o.property(ZELO_IDPROP_DARKCALIBSAMPLES, 2);
+	o.view->latch_capture_settings(1);
+	zelo_property *mode = o.view->get_work_property(ZELO_IDPROP_CAPTUREMODE);
+	mode->set_value(CAPMODE_NORMAL);
+	EXPECT_EQ(o.view->on_vvalidbegin(0), 0);
+	EXPECT_EQ(o.view->on_vvalidend(0), FRAME_SWALLOWED) << "the end of a dark capture that no start armed";
+	// Once the stop dropped it, the property is read again.
+	o.view->latch_capture_settings(0);
+	EXPECT_EQ(o.view->on_vvalidbegin(1), 1);
+	EXPECT_EQ(o.view->on_vvalidend(1), FRAME_DELIVERED);
+	mode->set_value(CAPMODE_DARK);
+	EXPECT_EQ(o.view->on_vvalidbegin(2), 0);
+}
+
+// The delay thread stores a dark calibration's image after its last frame
+// while the application's property calls refresh the readout time its
+// exchange's time-out is made of (ThreadSanitizer reports a finish outside
+// the property lock).
+TEST(tavocalib, the_delay_threads_finish_beside_a_refresh)
+{
+	opened o;
+	ASSERT_TRUE(o.view);
+	o.view->get_tavocmd().capture_scheme = 11;
+	o.property(ZELO_IDPROP_CAPTUREMODE, CAPMODE_DARK);
+	o.property(ZELO_IDPROP_DARKCALIBSAMPLES, 1);
+	const int rounds = 10;
+	for (int i = 0; i < rounds; i++) {
+		int count = 1;
+		ASSERT_EQ(o.view->on_prepare_captureex(count), 1);
+		ASSERT_EQ(o.view->on_start_capture(count), 1);
+		ASSERT_EQ(o.view->on_vvalidend(0), FRAME_CALIBEND);
+		ASSERT_EQ(o.view->get_calibration_state(), CALIBSTATE_DARK | CALIB_TOSTORE);
+		std::thread delay([&] { o.view->do_make_delay(11); });
+		for (int j = 0; j < 20; j++) {
+			o.view->mark_groupupdate(TAVOGROUP_SYNCHRONOUSTIMING);
+			o.view->update_properties();
+		}
+		delay.join();
+		EXPECT_EQ(o.view->get_calibration_state(), CALIBSTATE_DARK | CALIB_DONE);
+		o.view->idle();
+	}
+	const std::vector<std::string> sent = o.texts();
+	EXPECT_EQ(std::count(sent.begin(), sent.end(), std::string("BGM")), rounds);
+}
+
+// A refresh rewrites the capture mode's attribute and range words, and the
+// bundle properties', under the property lock while the grabber's thread
+// runs the frame hooks and asks for the bundle (ThreadSanitizer reports a
+// hook that reads the properties).
+TEST(tavoframes, frame_hooks_beside_a_refresh_of_the_properties_they_depend_on)
+{
+	opened o;
+	ASSERT_TRUE(o.view);
+	o.view->get_tavocmd().capture_scheme = 11;
+	o.property(ZELO_IDPROP_CAPTUREMODE, CAPMODE_DARK);
+	o.property(ZELO_IDPROP_FRAMEBUNDLEMODE, 1);
+	o.property(ZELO_IDPROP_FRAMEBUNDLENUMBER, 4);
+	o.view->latch_capture_settings(1);
+	zelo_property *mode = o.view->get_work_property(ZELO_IDPROP_CAPTUREMODE);
+	zelo_property *bundle = o.view->get_work_property(ZELO_IDPROP_FRAMEBUNDLEMODE);
+	zelo_property *number = o.view->get_work_property(ZELO_IDPROP_FRAMEBUNDLENUMBER);
+	const int rounds = 300;
+	int sampled = 0, emulated = 0, numbers = 0;
+	std::thread frames([&] {
+		for (int i = 0; i < rounds; i++) {
+			sampled += o.view->on_vvalidbegin(i) == 0;
+			emulated += o.view->is_framebundle_emulation();
+			numbers += o.view->get_framebundle_number();
+		}
+	});
+	const int modes[3] = { CAPMODE_NORMAL, CAPMODE_DARK, CAPMODE_SHADING };
+	const int onoff[2] = { 1, 2 };
+	for (int i = 0; i < rounds; i++) {
+		o.view->lock_update_properties();
+		mode->set_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+		mode->set_attribute_busylocked();
+		mode->support_modearray(modes, 3);
+		bundle->set_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+		bundle->set_attribute_readylocked();
+		bundle->support_modearray(onoff, 2);
+		number->set_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+		number->set_attribute_readylocked();
+		number->support_range(1, 16, 1);
+		o.view->unlock_update_properties();
+	}
+	frames.join();
+	o.view->latch_capture_settings(0);
+	EXPECT_EQ(sampled, rounds);
+	EXPECT_EQ(emulated, 0);
+	EXPECT_EQ(numbers, 4 * rounds);
+}
+
 } // namespace
 
 namespace {

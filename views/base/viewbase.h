@@ -473,10 +473,13 @@ public:
 	virtual int append_copyframedirect(void *dst, void *src) = 0;
 	virtual int append_copyframemultilock() = 0;
 	virtual int wait_copyframe() = 0;
-	/* A capture's frame size for the copy thread, taken at its start under
-	 * the property lock (`on`) and dropped after its stop (no frame size
-	 * latched: the copy reads the property). */
-	virtual void latch_capture_framebytes(int on);
+	/* The settings of a capture that its frame and copy threads read
+	 * (frame size, frame-bundle mode and count, a family's own), taken at
+	 * its start under the property lock (`on`) and dropped after its stop
+	 * (none latched: they are read from the properties). A refresh beside
+	 * the capture rewrites those properties' words while they cannot
+	 * change. */
+	virtual void latch_capture_settings(int on);
 	virtual int copy_frame() = 0;
 	virtual int do_copy_frame_direct(void *dst, void *src) = 0;
 	virtual int do_copy_frame_multilock() = 0;
@@ -835,6 +838,9 @@ protected:
 	int32_t m_lutreload;
 	int32_t m_reloadpasses;
 	qXml *m_xml;
+	/* The running capture's frame-bundle mode (0: none latched, 1 off,
+	 * 2 on): the frame and copy threads read it instead of the property. */
+	std::atomic<int32_t> m_capture_bundlemode{ 0 };
 	/* Set by the frame path, read by the copy thread and frame access. */
 	std::atomic<int32_t> m_updated_frameindex;
 	std::atomic<int32_t> m_updated_dataindex;
@@ -923,6 +929,9 @@ private:
 	void setget_handback(zelo_property *prop, int id, double &value, int internal);
 	int readable_value(int slot, double &value);
 	int workvalue(int slot);
+	/* The frame-bundle mode the property holds (is_framebundlemode_on
+	 * answers the latched one while a capture runs). */
+	int framebundlemode_setting();
 	void add_update_bits(zelo_property *prop, int id);
 	int query_single(zelo_property *prop, double &value, int option);
 	int query_nearest(zelo_property *prop, double &value);

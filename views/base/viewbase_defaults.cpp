@@ -226,8 +226,9 @@ int viewbase::use_delayedidle()
 	return 0;
 }
 
-void viewbase::latch_capture_framebytes(int)
+void viewbase::latch_capture_settings(int on)
 {
+	m_capture_bundlemode.store(on ? (framebundlemode_setting() ? 2 : 1) : 0);
 }
 
 int viewbase::is_necessary_to_reload_devicebuffer()

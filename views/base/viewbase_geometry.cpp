@@ -642,6 +642,14 @@ int viewbase::is_extraction_data()
 
 int viewbase::is_framebundlemode_on()
 {
+	const int latched = m_capture_bundlemode.load();
+	if (latched != 0)
+		return latched == 2;
+	return framebundlemode_setting();
+}
+
+int viewbase::framebundlemode_setting()
+{
 	return readable_is(m_workprop[SLOT_FRAMEBUNDLE_MODE], 2);
 }
 

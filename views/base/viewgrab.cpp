@@ -172,9 +172,11 @@ int viewgrab::read_property_int(int id, int fallback)
 	return read_property(id, v) ? (int)v : fallback;
 }
 
-void viewgrab::latch_capture_framebytes(int on)
+void viewgrab::latch_capture_settings(int on)
 {
+	viewbase::latch_capture_settings(on);
 	m_capture_framebytes.store(on ? read_property_int(ZELO_IDPROP_IMAGEFRAMEBYTES, m_dimension.user_framebytes) : 0);
+	m_capture_bundlenumber.store(on ? framebundle_number_setting() : 0);
 }
 
 /*

@@ -258,7 +258,7 @@ public:
 	int append_copyframedirect(void *dst, void *src) override;
 	int append_copyframemultilock() override;
 	int wait_copyframe() override;
-	void latch_capture_framebytes(int on) override;
+	void latch_capture_settings(int on) override;
 	int copy_frame() override;
 	int do_copy_frame(void *dst, int frameindex, int bufferindex, int cycle_last) override;
 	int do_copy_frame_direct(void *dst, void *src) override;
@@ -640,8 +640,11 @@ private:
 	/* Frame bundles, multi-lock hand-over, per-frame records and camera
 	 * footers read in place (viewgrab_bundle). */
 public:
-	/* FRAMEBUNDLE NUMBER when readable and positive, else 1. */
+	/* FRAMEBUNDLE NUMBER when readable and positive, else 1 (the latched
+	 * count while a capture runs). */
 	int get_framebundle_number();
+	/* The same read from the property. */
+	int framebundle_number_setting();
 	/* Frames one capture buffer holds: the bundle count in frame-bundle
 	 * mode, else the stamp sets per frame (at least 1). */
 	int get_framesperbuffer();
@@ -699,9 +702,11 @@ protected:
 	 * capture (the family swallowed them): a delivered frame's grabber
 	 * frame, and so its stamps, lies this many past its device number. */
 	std::atomic<int32_t> m_swallowed{ 0 };
-	/* The running capture's frame bytes (0: none latched); the copy thread
-	 * reads it instead of the property a refresh rewrites. */
+	/* The running capture's frame bytes and frame-bundle count (0: none
+	 * latched); the frame and copy threads read them instead of the
+	 * properties a refresh rewrites. */
 	std::atomic<int32_t> m_capture_framebytes{ 0 };
+	std::atomic<int32_t> m_capture_bundlenumber{ 0 };
 
 	/* Frame access: copies in pieces, the old interface's whole-frame data
 	 * and bitmap conversions, frames with the maker's header, and the

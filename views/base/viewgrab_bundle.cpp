@@ -43,6 +43,12 @@ int with_index(int code, int index)
 
 int viewgrab::get_framebundle_number()
 {
+	const int latched = m_capture_bundlenumber.load();
+	return latched > 0 ? latched : framebundle_number_setting();
+}
+
+int viewgrab::framebundle_number_setting()
+{
 	double n = 0;
 	if (!read_property(ZELO_IDPROP_FRAMEBUNDLENUMBER, n) || n < 1)
 		return 1;

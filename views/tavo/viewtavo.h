@@ -318,7 +318,12 @@ public:
 		long long min, max, valuedefault;
 	};
 	int get_framebundle_limits(FRAMEBUNDLELIMITS &limits);
+	/* The latched answer while a capture runs (its frame and copy threads
+	 * ask it per frame), else framebundle_emulation_setting's. */
 	int is_framebundle_emulation() override;
+	/* Whether the grabber bundles the frames: the bundle mode is on and the
+	 * camera's own bundle format is not used (the command set's stream). */
+	int framebundle_emulation_setting();
 	int update_framebundle_mode();
 	const VALUEMAP *framebundle_map();
 	/* A window property as one view reads it (view 1 or 2). */
@@ -486,6 +491,8 @@ public:
 	int getvalue_status(int &status, int quiet) override;
 	int require_firetrigger_for_ccu(int on) override;
 	int is_automatic_firetrigger_necessary(int kind) override;
+	/* Latches the capture kind and the bundle emulation too. */
+	void latch_capture_settings(int on) override;
 	int on_vvalidbegin(int frame) override;
 	int on_vvalidend(int frame) override;
 	int process_copied_frame(void *frame) override;
@@ -552,6 +559,8 @@ public:
 	virtual int process_correction_finish(int success);
 	/* Calibration captures whose frames the camera samples (viewtavo_calibstatus.cpp). */
 	int is_sampling_calibdata() override;
+	/* The same for a capture of that kind (CAPKIND_*). */
+	int samples_calibdata(int kind) const;
 	int is_support_cancel_calibraiton_command(int mode);
 	/* Whether the calibration status thread runs now. */
 	int is_calibstatus_running();
@@ -660,6 +669,8 @@ public:
 	/* Inhibits (1) or releases (0) one letter command; 1 or the send's code. */
 	int update_inhibit_tavocmd(cmd_char *cmd, int inhibit);
 	void do_make_delay(int code) override;
+	/* do_make_delay's calibration finish, under the property lock. */
+	void finish_calibration_capture(int mode);
 	int alufamily_calibration_allowed(unsigned rules);
 	int alufamily_outputunits(unsigned rules);
 	void update_alufamily_support(const TAVOALUFAMILY &family);
@@ -931,6 +942,10 @@ protected:
 		int32_t kept_triggermode = 0;
 		int32_t esc_restore = 0;
 		std::atomic<int32_t> calibfire{0};	// a fire started this capture's calibration
+		/* The running capture's kind and frame-bundle emulation
+		 * (0: none latched; emulation 1 off, 2 on), taken at its start
+		 * under the property lock for the frame and copy threads. */
+		std::atomic<int32_t> kind{0}, bundleemulation{0};
 	} m_cap;
 	int32_t m_interfacetrigger = 0;	// the interface trigger kind the view last gave the grabber
 	tavocmosdata m_cmosset[2];
@@ -940,6 +955,9 @@ protected:
 	void prepare_processing_bands();
 	/* The steps the capture code shares. */
 	int capture_kind();
+	/* The kind the frame hooks go by: the latched one while a capture
+	 * runs, else capture_kind's. */
+	int frame_capture_kind();
 	int calibration_start_block(int dark, int letterform);
 	void switch_corrections_back();
 	int submit_ACN(int count);
@@ -1017,6 +1035,21 @@ protected:
 	 * vertical: offset, size, the second view's offset. */
 	int32_t m_handedwindow[2][3]{};
 	uint32_t m_capability_dataextraction = 0;
+};
+
+/* The view's property lock held for a scope (its holder takes it again): the
+ * copy thread's reads of the command set and the delay thread's calibration
+ * finish take it as the application's property calls do. */
+class viewtavo_propertyhold
+{
+public:
+	explicit viewtavo_propertyhold(viewtavo &view) : m_view(view) { m_view.lock_update_properties(); }
+	~viewtavo_propertyhold() { m_view.unlock_update_properties(); }
+	viewtavo_propertyhold(const viewtavo_propertyhold &) = delete;
+	viewtavo_propertyhold &operator=(const viewtavo_propertyhold &) = delete;
+
+private:
+	viewtavo &m_view;
 };
 
 /* The detection and the factories (viewtavo_detect.cpp). */

@@ -131,14 +131,32 @@ int viewtavo::inquire_propertyvalue_camerastatus(zelo_property *prop)
 }
 
 /* After a calibration capture's frame: the sampling starts when it has not
- * yet, the sampled image is stored, and the calibration is done. */
+ * yet, the sampled image is stored, and the calibration is done. The delay
+ * thread does it beside the application's property calls, and sends
+ * commands and refreshes the properties as they do: under the property
+ * lock. The event goes out after it. */
 void viewtavo::do_make_delay(int code)
 {
-	const int mode = read_property_int(ZELO_IDPROP_CAPTUREMODE, 0);
-	if (code == DELAY_IDLE || (mode != CAPMODE_DARK && mode != CAPMODE_SHADING)) {
+	if (code == DELAY_IDLE) {
 		viewgrab::do_make_delay(code);
 		return;
 	}
+	int sampling = 0;
+	{
+		viewtavo_propertyhold hold(*this);
+		const int mode = read_property_int(ZELO_IDPROP_CAPTUREMODE, 0);
+		/* Nothing to finish outside a calibration capture. */
+		if (mode != CAPMODE_DARK && mode != CAPMODE_SHADING)
+			return;
+		finish_calibration_capture(mode);
+		sampling = is_sampling_calibdata();
+	}
+	if (!sampling && (code == 1 || code == 11))
+		send(code);
+}
+
+void viewtavo::finish_calibration_capture(int mode)
+{
 	if (mode == CAPMODE_SHADING) {
 		if (m_cap.calibrating.exchange(0))
 			fire_tavo_shs();
@@ -166,6 +184,4 @@ void viewtavo::do_make_delay(int code)
 	// The store-to-memory properties now count.
 	mark_groupupdate(TAVOGROUP_ALU);
 	update_properties();
-	if (!is_sampling_calibdata() && (code == 1 || code == 11))
-		send(code);
 }

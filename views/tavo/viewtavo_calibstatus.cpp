@@ -80,8 +80,12 @@ int viewtavo::process_correction_finish(int success)
 
 int viewtavo::is_sampling_calibdata()
 {
-	const int mode = read_property_int(ZELO_IDPROP_CAPTUREMODE, 0);
-	if (mode != CAPMODE_DARK && mode != CAPMODE_SHADING)
+	return samples_calibdata(capture_kind());
+}
+
+int viewtavo::samples_calibdata(int kind) const
+{
+	if (kind != CAPKIND_DARK && kind != CAPKIND_SHADING)
 		return 0;
 	switch (tavocmd.capture_scheme) {
 	case 6: case 7: case 10: case 11: case 15: case 17:

@@ -138,6 +138,23 @@ int viewtavo::capture_kind()
 	return CAPKIND_NORMAL;
 }
 
+int viewtavo::frame_capture_kind()
+{
+	const int latched = m_cap.kind.load();
+	return latched != 0 ? latched : capture_kind();
+}
+
+/* The frame hooks run on the grabber's and the copy threads beside the
+ * application's property calls, whose refreshes rewrite the capture mode's
+ * and the bundle properties' words: they go by what the start latched (the
+ * mode is locked while busy, the bundle while ready and busy). */
+void viewtavo::latch_capture_settings(int on)
+{
+	viewgrab::latch_capture_settings(on);
+	m_cap.kind.store(on ? capture_kind() : 0);
+	m_cap.bundleemulation.store(on ? (framebundle_emulation_setting() ? 2 : 1) : 0);
+}
+
 int viewtavo::submit_ACN(int count)
 {
 	int32_t min = 0, max = 0, step = 0;

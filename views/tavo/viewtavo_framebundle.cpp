@@ -63,6 +63,14 @@ const VALUEMAP *viewtavo::framebundle_map()
 
 int viewtavo::is_framebundle_emulation()
 {
+	const int latched = m_cap.bundleemulation.load();
+	if (latched != 0)
+		return latched == 2;
+	return framebundle_emulation_setting();
+}
+
+int viewtavo::framebundle_emulation_setting()
+{
 	if (!is_framebundlemode_on())
 		return 0;
 	/* The camera's own bundle format needs no grabber bundling. */

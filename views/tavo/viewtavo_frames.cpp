@@ -38,7 +38,7 @@ int viewtavo::on_vvalidbegin(int)
 	tavocmd.on_vvalidbegin();
 	if (tavocmd.is_capturing())
 		m_cap.inreadout.store(1);
-	if (m_cap.extpoint.load() || is_sampling_calibdata() ||
+	if (m_cap.extpoint.load() || samples_calibdata(frame_capture_kind()) ||
 	    (is_non_destructive_readout() && is_non_destructive_cds_process() == 1))
 		return 0;
 	if (is_softtrigger_emulation())
@@ -62,7 +62,7 @@ int viewtavo::on_vvalidend(int)
 	m_cap.inreadout.store(0);
 	const int scheme = tavocmd.capture_scheme;
 	const uint32_t flags = m_cap.flags.load();
-	const int kind = capture_kind();
+	const int kind = frame_capture_kind();
 	int result = FRAME_DELIVERED;
 	if (kind == CAPKIND_DARK || kind == CAPKIND_SHADING) {
 		const int dark = kind == CAPKIND_DARK;
@@ -142,7 +142,7 @@ int viewtavo::on_vvalidend(int)
 
 int viewtavo::process_copied_frame(void *frame)
 {
-	if (is_sampling_calibdata()) {
+	if (samples_calibdata(frame_capture_kind())) {
 		if (m_cap.calibframes.load() > 0)
 			return FRAME_SWALLOWED;
 		/* The camera finishes on its own; an idle (failed) or a stop of

@@ -65,21 +65,9 @@ long long viewtavo::bytes_for_pixels(const streamtype &st, long long n)
  * frame while a property write on the application's thread may change the
  * command set and the properties they come from: they are read under the
  * property lock those writes hold (its holder takes it again). */
-class viewtavo_readhold
-{
-public:
-	explicit viewtavo_readhold(viewtavo &view) : m_view(view) { m_view.lock_update_properties(); }
-	~viewtavo_readhold() { m_view.unlock_update_properties(); }
-	viewtavo_readhold(const viewtavo_readhold &) = delete;
-	viewtavo_readhold &operator=(const viewtavo_readhold &) = delete;
-
-private:
-	viewtavo &m_view;
-};
-
 int viewtavo::get_cameraoutput_type(streamtype &result, int frameindex)
 {
-	viewtavo_readhold hold(*this);
+	viewtavo_propertyhold hold(*this);
 	return cameraoutput_type(result, frameindex);
 }
 
@@ -182,7 +170,7 @@ void viewtavo::fit_grabber_bitdepth(streamtype &st)
 
 int viewtavo::get_append_footerinfo(int &bytes, int &offset)
 {
-	viewtavo_readhold hold(*this);
+	viewtavo_propertyhold hold(*this);
 	bytes = offset = 0;
 	int length = 0, x = 0, y = 0;
 	if (!tavocmd.get_camera_footerinfo(length, x, y))

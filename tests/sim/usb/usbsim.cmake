@@ -51,8 +51,10 @@ function(zelo_usbsim_test name)
 	# thread-local blocks of umockdev's preload (a SEGV in the runtime, in
 	# about one run of seven); without it the runtime takes the blocks as
 	# it finds them. The fixture's hand-overs through GLib are suppressed.
+	# Appended, as a test's own modifications must be too: a set of the
+	# property drops these.
 	if(ZELO_TSAN)
-		set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
+		set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
 			"TSAN_OPTIONS=string_append::intercept_tls_get_addr=0:suppressions=${CMAKE_SOURCE_DIR}/tests/sim/usb/tsan.supp")
 	endif()
 endfunction()
