@@ -681,7 +681,7 @@ TEST(GrabImplLut, PackedLayoutsSplitThePairTables)
 	EXPECT_EQ(g.m_lutRGB[2][1234], 1234);
 }
 
-TEST(GrabImplIdentity, StringsAndSpecification)
+TEST(GrabImplIdentity, StringsAndGrabspecWords)
 {
 	testgrabber g;
 	char buf[16];
