@@ -608,6 +608,104 @@ TEST(tavocalib, the_delay_threads_finish_beside_a_refresh)
 	EXPECT_EQ(std::count(sent.begin(), sent.end(), std::string("BGM")), rounds);
 }
 
+// The grabber runs while the start exchanges the calibration's sampling
+// text, and a frame may end then: that end is no end of the calibration. A
+// dark calibration ended by it (the end of a running one without its
+// capture flag, which the BGS-in-dark start waits for) had its counted
+// frames and its store cut off, and its status read done at once.
+TEST(tavocalib, a_frame_ending_during_the_starts_sampling_text_ends_no_calibration)
+{
+	const struct {
+		int scheme;
+		int frames;	// the frame ends that end it after the start
+	} schemes[] = {
+		{ 11, 2 },	// generic: BGS within the calibration block, two samples counted
+		{ 10, 1 },	// the K50289 start, the camera counting
+		{ 9, 1 },	// the jig start
+		{ 12, 1 },	// BGS in dark: the first end after BGS ends it
+	};
+	for (const auto &row : schemes) {
+		SCOPED_TRACE("scheme " + std::to_string(row.scheme));
+		opened o;
+		ASSERT_TRUE(o.view);
+		TAVO_COMMAND &t = o.view->get_tavocmd();
+		t.capture_scheme = row.scheme;
+		o.property(ZELO_IDPROP_CAPTUREMODE, CAPMODE_DARK);
+		o.property(ZELO_IDPROP_DARKCALIBSAMPLES, 2);
+		int during = -1;
+		o.c.grabber->after_text = [&](const std::string &text) {
+			if (text.rfind("BGS", 0) == 0 && during == -1)
+				during = o.view->on_vvalidend(0);
+		};
+		int count = 1;
+		ASSERT_EQ(o.view->on_prepare_captureex(count), 1);
+		ASSERT_EQ(o.view->on_start_capture(count), 1);
+		o.c.grabber->after_text = nullptr;
+		ASSERT_NE(during, -1) << "the start sent no BGS";
+		EXPECT_EQ(during, FRAME_SWALLOWED);
+		EXPECT_EQ(o.view->get_calibration_state(), CALIBSTATE_DARK | CALIB_RUNNING);
+		double status = -1;
+		zelo_property *p = o.view->get_work_property(ZELO_IDPROP_CAMERASTATUSCALIBRATION);
+		if (p != nullptr && o.view->inquire_propertyvalue_camerastatus(p) == 1) {
+			status = p->get_value();
+			EXPECT_NE(status, 1) << "the status reads done";
+		}
+		for (int i = 1; i < row.frames; i++)
+			EXPECT_EQ(o.view->on_vvalidend(i), FRAME_SWALLOWED) << "end " << i;
+		const int end = o.view->on_vvalidend(row.frames);
+		EXPECT_NE(end, FRAME_SWALLOWED);
+		if (end == FRAME_CALIBEND) {
+			o.view->do_make_delay(11);
+			EXPECT_EQ(o.view->get_calibration_state(), CALIBSTATE_DARK | CALIB_DONE);
+			const texts_t sent = o.texts();
+			EXPECT_EQ(std::count(sent.begin(), sent.end(), std::string("BGM")), 1);
+		} else {
+			EXPECT_EQ(o.view->get_calibration_state(), CALIBSTATE_DARK | CALIB_DONE);
+		}
+		o.view->idle();
+	}
+}
+
+// The same for a calibration whose sampling the delay thread starts after
+// the captured frames (BGS there lets the capture flag go): a frame that
+// ends right after it leaves the image to store.
+TEST(tavocalib, a_frame_ending_right_after_the_delay_threads_sampling_text_leaves_the_store)
+{
+	class frameafterbgs : public viewtavo
+	{
+	public:
+		int after = -1;
+		int fire_tavo_bgs() override
+		{
+			const int r = viewtavo::fire_tavo_bgs();
+			if (after == -1)
+				after = on_vvalidend(99);
+			return r;
+		}
+	};
+	frameafterbgs *view = new frameafterbgs;
+	opened o(view);
+	ASSERT_TRUE(o.view);
+	TAVO_COMMAND &t = o.view->get_tavocmd();
+	t.capture_scheme = 10;
+	t.calibration_captures_frames = 1;
+	o.property(ZELO_IDPROP_CAPTUREMODE, CAPMODE_DARK);
+	int count = 1;
+	ASSERT_EQ(o.view->on_prepare_captureex(count), 1);
+	ASSERT_EQ(o.view->on_start_capture(count), 1);
+	ASSERT_EQ(o.view->get_calibration_state(), CALIBSTATE_DARK | CALIB_RUNNING);
+	EXPECT_EQ(o.view->on_vvalidend(0), FRAME_SWALLOWED);
+	ASSERT_EQ(o.view->on_vvalidend(1), FRAME_CALIBEND);
+	o.view->do_make_delay(11);
+	ASSERT_NE(view->after, -1) << "the delay thread sent no BGS";
+	EXPECT_EQ(view->after, FRAME_SWALLOWED);
+	EXPECT_EQ(o.view->get_calibration_state(), CALIBSTATE_DARK | CALIB_DONE);
+	const texts_t sent = o.texts();
+	EXPECT_EQ(std::count(sent.begin(), sent.end(), std::string("BGS")), 1);
+	EXPECT_EQ(std::count(sent.begin(), sent.end(), std::string("BGM")), 1);
+	o.view->idle();
+}
+
 // A refresh rewrites the capture mode's attribute and range words, and the
 // bundle properties', under the property lock while the grabber's thread
 // runs the frame hooks and asks for the bundle (ThreadSanitizer reports a

@@ -68,6 +68,16 @@ public:
 	int refusal = -1;			// a grabber's refusal (0 or an error code)
 	std::vector<int32_t> asked_streamtypes;
 	std::map<std::string, int32_t> features;	// setget_feature answers (absent: refused)
+	// Runs once the camera answered a text (the text as sent): a test puts
+	// there what the grabber's threads may do during the exchange.
+	std::function<void(const std::string &)> after_text;
+	int sendrecvcomm(const char *command, char *reply, int bytes) override
+	{
+		const int r = grabsim::sendrecvcomm(command, reply, bytes);
+		if (after_text && command != nullptr)
+			after_text(command);
+		return r;
+	}
 	int genicam_act = -1;			// "CmdAttr_ACT"; negative: refused
 	std::string genicam_asked;
 	GRABLINEUNIT lineanswer = { 0, 0, 0, 0 };	// inquiry_grablineunit answers when max > 0

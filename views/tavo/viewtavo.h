@@ -959,6 +959,8 @@ protected:
 	 * runs, else capture_kind's. */
 	int frame_capture_kind();
 	int calibration_start_block(int dark, int letterform);
+	/* The capture's calibration flag up, then the calibration running. */
+	void mark_calibration_running(int dark);
 	void switch_corrections_back();
 	int submit_ACN(int count);
 	int stop_scheme1();

@@ -169,9 +169,18 @@ void viewtavo::finish_calibration_capture(int mode)
 		}
 	} else {
 		if (m_cap.calibrating.exchange(0)) {
-			fire_tavo_bgs();
+			/* The image is to store before BGS lets go of the dark
+			 * flag: the grabber's thread takes a frame end without
+			 * that flag for the end of a calibration that has nothing
+			 * to store, and ended it without BGM when a frame came
+			 * between the two. */
 			int32_t running = CALIBSTATE_DARK | CALIB_RUNNING;
-			m_cap.calibstate.compare_exchange_strong(running, CALIBSTATE_DARK | CALIB_TOSTORE);
+			const bool tostore =
+				m_cap.calibstate.compare_exchange_strong(running, CALIBSTATE_DARK | CALIB_TOSTORE);
+			if (fire_tavo_bgs() < 0 && tostore) {
+				int32_t due = CALIBSTATE_DARK | CALIB_TOSTORE;
+				m_cap.calibstate.compare_exchange_strong(due, CALIBSTATE_DARK | CALIB_RUNNING);
+			}
 		}
 		if (!is_tavo_bgm_writable()) {
 			m_cap.calibstate.store(CALIBSTATE_DARK | CALIB_DONE);

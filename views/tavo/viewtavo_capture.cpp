@@ -380,8 +380,14 @@ int viewtavo::on_start_capture(int count)
 	case START_BGS_IN_DARK:
 		r = 1;
 		if (capture_kind() == CAPKIND_DARK) {
-			m_cap.calibstate.store(CALIBSTATE_DARK | CALIB_RUNNING);
+			/* The first frame to end after BGS ends the calibration:
+			 * running once BGS went out, not for a frame that ended
+			 * during its exchange. */
+			m_cap.calibstate.store(CALIBSTATE_DARK | CALIB_REQUESTED);
 			r = _submit(&tavocmd.BGS);
+			int32_t requested = CALIBSTATE_DARK | CALIB_REQUESTED;
+			if (r >= 0)
+				m_cap.calibstate.compare_exchange_strong(requested, CALIBSTATE_DARK | CALIB_RUNNING);
 		}
 		break;
 	case START_K43896:

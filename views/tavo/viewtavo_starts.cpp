@@ -31,13 +31,29 @@ void force(command &cmd)
 
 } // namespace
 
-/* The common part of the calibration starts: state x2, corrections off
+/* A start's sampling text went out: the capture's calibration flag goes up
+ * before the calibration reads running. The grabber already runs during the
+ * start, and its thread takes the end of a frame while a dark calibration
+ * runs without that flag for the camera's own end of the sampling (the
+ * BGS-in-dark start): marked running before the flag, the calibration was
+ * ended there, without its counted frames and its store, by a frame that
+ * ended while the sampling text was exchanged. */
+void viewtavo::mark_calibration_running(int dark)
+{
+	const int base = dark ? CALIBSTATE_DARK : CALIBSTATE_SHADING;
+	m_cap.flags.fetch_or(dark ? TAVOCAP_DARK : TAVOCAP_SHADING);
+	int32_t requested = base | CALIB_REQUESTED;
+	m_cap.calibstate.compare_exchange_strong(requested, base | CALIB_RUNNING);
+}
+
+/* The common part of the calibration starts: state x1, then x2 (see
+ * mark_calibration_running), corrections off
  * (remembered), the calibration text; the running bit and the in-progress
  * mark on success; a letter-form start undoes the switches on failure. */
 int viewtavo::calibration_start_block(int dark, int letterform)
 {
 	const int base = dark ? CALIBSTATE_DARK : CALIBSTATE_SHADING;
-	m_cap.calibstate.store(base | CALIB_RUNNING);
+	m_cap.calibstate.store(base | CALIB_REQUESTED);
 	int r = 1;
 	if (dark && tavocmd.BGC.get_value() == 'O') {
 		r = _submit_char(&tavocmd.BGC, 'F', 0);
@@ -62,7 +78,7 @@ int viewtavo::calibration_start_block(int dark, int letterform)
 		}
 		return r;
 	}
-	m_cap.flags.fetch_or(dark ? TAVOCAP_DARK : TAVOCAP_SHADING);
+	mark_calibration_running(dark);
 	m_cap.calibrating.store(1);
 	if (dark)
 		force(tavocmd.BGP.is_supported() ? (command &)tavocmd.BGP : (command &)tavocmd.BGP_long);
@@ -375,10 +391,10 @@ int viewtavo::on_start_capture_k50289()
 			return r;
 	}
 	m_cap.calibrating.store(1);
-	m_cap.calibstate.store(base | CALIB_RUNNING);
+	m_cap.calibstate.store(base | CALIB_REQUESTED);
 	r = _submit(dark ? &tavocmd.BGS : &tavocmd.SHS);
 	if (r >= 0)
-		m_cap.flags.fetch_or(dark ? TAVOCAP_DARK : TAVOCAP_SHADING);
+		mark_calibration_running(dark);
 	force(dark ? tavocmd.BGP : tavocmd.SHP);
 	return r;
 }
@@ -403,13 +419,13 @@ int viewtavo::on_start_capture_k50289jig()
 	const int kind = capture_kind();
 	if (kind != CAPKIND_NORMAL) {
 		const int dark = kind == CAPKIND_DARK;
-		m_cap.calibstate.store((dark ? CALIBSTATE_DARK : CALIBSTATE_SHADING) | CALIB_RUNNING);
+		m_cap.calibstate.store((dark ? CALIBSTATE_DARK : CALIBSTATE_SHADING) | CALIB_REQUESTED);
 		const int r = _submit(dark ? &tavocmd.BGS : &tavocmd.SHS);
 		if (r < 0) {
 			m_cap.restore.store(0);
 			return r;
 		}
-		m_cap.flags.fetch_or(dark ? TAVOCAP_DARK : TAVOCAP_SHADING);
+		mark_calibration_running(dark);
 		m_cap.calibrating.store(1);
 		return r;
 	}
@@ -437,13 +453,13 @@ int viewtavo::on_start_capture_k78561_01()
 	int r = _submit_char(&tavocmd.ACT, 'I', 0);
 	if (r < 0)
 		return r;
-	m_cap.calibstate.store((dark ? CALIBSTATE_DARK : CALIBSTATE_SHADING) | CALIB_RUNNING);
+	m_cap.calibstate.store((dark ? CALIBSTATE_DARK : CALIBSTATE_SHADING) | CALIB_REQUESTED);
 	r = _submit(dark ? &tavocmd.BGS : &tavocmd.SHS);
 	if (r < 0) {
 		_submit_char(&tavocmd.ACT, 'S', 1);
 		return r;
 	}
-	m_cap.flags.fetch_or(dark ? TAVOCAP_DARK : TAVOCAP_SHADING);
+	mark_calibration_running(dark);
 	m_cap.calibrating.store(1);
 	force(dark ? tavocmd.BGP_long : tavocmd.SHP_long);
 	return r;
