@@ -1,7 +1,8 @@
 // The TAVO view's capture life cycle over the simulated camera: what the
 // start and the stop of each start scheme send, the software trigger's
-// checks, suspend and resume, and the frame events of frame skipping and
-// the camera-side calibration captures.
+// checks, suspend and resume, the frame events of frame skipping and the
+// camera-side calibration captures, and the output type the copy thread asks
+// while a trigger source write changes it.
 #include "tavoview.h"
 
 #include <algorithm>
@@ -1654,6 +1655,65 @@ TEST(tavocapture, groups_marked_by_another_thread_while_refreshing)
 	EXPECT_EQ(o.view->get_groupupdate(0) & alu, alu);
 	o.view->update_properties();
 	EXPECT_EQ(o.view->get_groupupdate(0) & alu, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The copy thread asks for the camera output type and the footer's place of
+// every frame while the application's thread writes the trigger source, a
+// write that resubmits the acquire mode the output type comes from (under
+// the property lock, as the device writes properties). Bounded in rounds;
+// unguarded, a data race ThreadSanitizer reports. The K30910-10C-50 gives
+// another output type for each acquire mode: each answer is one of the two.
+TEST(tavocapture, output_type_asked_while_the_trigger_source_is_written)
+{
+	camera c("K30910-10C-50");
+	fakedevice device;
+	std::unique_ptr<viewtavo> owner = c.detect();
+	ASSERT_TRUE(owner);
+	viewtavo &view = *owner;
+	ASSERT_EQ(view.open(&device), 1);
+	zelo_property *trigger = tavotest::offer_modes(view, ZELO_IDPROP_TRIGGERSOURCE, 1, { 1, 2, 3 });
+	ASSERT_NE(trigger, nullptr);
+	auto write_source = [&](int source) {
+		view.lock_update_properties();
+		const int r = view.set_propertyvalue_trigger(trigger, source);
+		view.unlock_update_properties();
+		return r;
+	};
+	auto output = [&] {
+		streamtype st;
+		EXPECT_EQ(view.get_cameraoutput_type(st, 0), 1);
+		return (int32_t)st.value;
+	};
+	int bytes = 0, offset = 0;
+	const int footer = view.get_append_footerinfo(bytes, offset);
+	const int footerbytes = bytes, footeroffset = offset;
+	ASSERT_EQ(write_source(1), 1);
+	const int32_t internal = output();
+	ASSERT_EQ(write_source(2), 1);
+	const int32_t external = output();
+	ASSERT_NE(internal, external) << "the acquire mode decides the output type";
+
+	const int rounds = 200;
+	std::atomic<int> wrong{ 0 }, footerwrong{ 0 };
+	std::thread copy([&] {
+		for (int i = 0; i < rounds; i++) {
+			const int32_t v = output();
+			if (v != internal && v != external)
+				wrong++;
+			int b = -1, f = -1;
+			if (view.get_append_footerinfo(b, f) != footer || b != footerbytes || f != footeroffset)
+				footerwrong++;
+		}
+	});
+	for (int i = 0; i < rounds; i++)
+		EXPECT_EQ(write_source(i % 2 == 0 ? 1 : 2), 1);
+	copy.join();
+	EXPECT_EQ(wrong.load(), 0);
+	EXPECT_EQ(footerwrong.load(), 0);
 }
 
 } // namespace

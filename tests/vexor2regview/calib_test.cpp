@@ -1,18 +1,24 @@
 // The camera-side dark and shading calibration of the USB3 register view:
 // the controls a camera's BGS and SHC registers offer, the steps of a run
 // (start, second step, switching the correction on), the stop while the
-// camera samples, bank loads and stores with their bounded waits, and the
-// polling thread racing the capture stop.
+// camera samples, bank loads and stores with their bounded waits, the
+// polling thread racing the capture stop, and a view (the USB and the
+// CoaXPress one) deleted while that thread polls.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "fakedevice.h"
+#include "qMisc.h"
 #include "qThread.h"
 #include "qThreadCalibStatus.h"
+#include "vexor2coaxcase.h"
 #include "vexor2usbcamera.h"
 
 namespace {
@@ -38,10 +44,10 @@ public:
 // BGS and SHC registers; `complete` says when a control write completes
 // ("" at once, "complete reads N", "complete never"); `subtract` the BGS
 // MODE value at open.
-std::string calibcamera(const std::string &complete = "", int subtract = 0,
-			const std::string &bgsvalues = "0 8 16 17 24 25")
+std::vector<std::string> calibregisters(const std::string &complete = "", int subtract = 0,
+					 const std::string &bgsvalues = "0 8 16 17 24 25")
 {
-	return vexorcamera("1.02.00", {
+	return {
 		"register BGS CONTROL\nvalues " + bgsvalues + "\nvalue 0\n" + complete + "\n",
 		"register BGS MODE\nvalues 0 1\nvalue " + std::to_string(subtract) + "\n",
 		"register BGS BANK SELECTOR\nvalues 0 1 2\nvalue 0\n",
@@ -51,7 +57,13 @@ std::string calibcamera(const std::string &complete = "", int subtract = 0,
 		"register SHC MODE\nvalues 0 1\nvalue 0\n",
 		"register SHC BANKSELECTOR\nvalues 0 1\nvalue 0\n",
 		"register SHC SAMPLING\nrange 1 0x7FFFFFFF\nvalue 16\n",
-	});
+	};
+}
+
+std::string calibcamera(const std::string &complete = "", int subtract = 0,
+			const std::string &bgsvalues = "0 8 16 17 24 25")
+{
+	return vexorcamera("1.02.00", calibregisters(complete, subtract, bgsvalues));
 }
 
 struct calibcase : usbcamera {
@@ -238,6 +250,103 @@ TEST(Vexor2UsbCalibration, RunsBackToBack)
 	u.view->stop_calibration();
 	u.view.reset();
 	EXPECT_EQ((std::vector<int>{ 10, 10 }), u.device.codes);
+}
+
+// Holds the calibration status thread in the sleep of its first poll until
+// it is told to end (the view's destruction wakes it there), and notes
+// whether the view was still whole then: of the class whose destructor
+// must end the thread before that class's parts go.
+class holdingclock : public testclock
+{
+public:
+	void sleep(int ms) override
+	{
+		if (!qThread::in_qthread() || held.exchange(true)) {
+			testclock::sleep(ms);
+			return;
+		}
+		// The end unwinds the thread's stack from the sleep: the note is
+		// taken on the way out (or at the safety bound).
+		struct note {
+			holdingclock &clock;
+			~note()
+			{
+				std::lock_guard<std::mutex> lock(clock.m_lock);
+				clock.whole_at_end = clock.whole() ? 1 : 0;
+			}
+		} n{ *this };
+		{
+			std::lock_guard<std::mutex> lock(m_lock);
+			inside = true;
+			m_inside.notify_all();
+		}
+		qMisc::sleep(30000);
+	}
+	bool wait_inside()
+	{
+		std::unique_lock<std::mutex> lock(m_lock);
+		return m_inside.wait_for(lock, std::chrono::seconds(30), [this] { return inside; });
+	}
+	int noted()
+	{
+		std::lock_guard<std::mutex> lock(m_lock);
+		return whole_at_end;
+	}
+	std::function<bool()> whole;
+
+private:
+	std::atomic<bool> held{ false };
+	bool inside = false;
+	int whole_at_end = -1;
+	std::mutex m_lock;
+	std::condition_variable m_inside;
+};
+
+TEST(Vexor2Calibration, DeletedWithThePollRunning)
+{
+	// A view deleted while its calibration runs (the module's unload): the
+	// status thread, inside a poll, ends before the view's own parts go,
+	// the USB view's and the CoaXPress view's, whose destructors come
+	// before the base's.
+	using maker = void (*)(holdingclock &, viewvexor2iidc2 *&, std::function<void()> &);
+	struct {
+		const char *name;
+		maker make;
+	} const cases[] = {
+		{ "usb",
+		  [](holdingclock &clock, viewvexor2iidc2 *&view, std::function<void()> &del) {
+			  auto u = std::make_shared<calibcase>(calibcamera("complete never"));
+			  view = u->view.get();
+			  clock.whole = [view] { return dynamic_cast<viewvexor2usb *>(view) != nullptr; };
+			  u->view->set_clock(&clock);
+			  del = [u] { u->view.reset(); };
+			  ASSERT_EQ(1, u->write(ZELO_IDPROP_CAPTUREMODE, 2));
+		  } },
+		{ "coax",
+		  [](holdingclock &clock, viewvexor2iidc2 *&view, std::function<void()> &del) {
+			  auto c = std::make_shared<coaxcase>(calibregisters("complete never"));
+			  ASSERT_NE(nullptr, c->view);
+			  view = c->view.get();
+			  clock.whole = [view] { return dynamic_cast<viewvexor2coax *>(view) != nullptr; };
+			  c->view->set_clock(&clock);
+			  del = [c] { c->view.reset(); };
+			  ASSERT_EQ(1, c->open());
+			  ASSERT_EQ(1, c->view->set_propertyvalue_alu(c->prop(ZELO_IDPROP_CAPTUREMODE), 0, 2));
+		  } },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		holdingclock clock;
+		viewvexor2iidc2 *view = nullptr;
+		std::function<void()> del; // the view's fixture, gone before the clock
+		c.make(clock, view, del);
+		ASSERT_FALSE(testing::Test::HasFatalFailure());
+		ASSERT_EQ(1, view->start_calibration());
+		ASSERT_TRUE(clock.wait_inside());
+		del();
+		// The destruction joined the thread: its note is taken.
+		EXPECT_EQ(1, clock.noted()) << "the thread was told to end only once the view's own parts were gone";
+	}
 }
 
 } // namespace

@@ -2,12 +2,17 @@
 // corrections started by the capture start and ended by the status thread
 // or the stop, the readiness wait of the preparation on the test clock, the
 // deferred CP, the software trigger's recovery time, the status properties
-// by SR code, and a stop racing the status thread's end of a correction.
+// by SR code, a stop racing the status thread's end of a correction, and the
+// zigzag correction's start anew with each capture.
 #include "vexorfixture.h"
+
+#include <stdint.h>
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
+#include "framebuffer.h"
 #include "qThreadGetStatus.h"
 #include "zeloerr.h"
 
@@ -170,6 +175,54 @@ TEST(vexorcapture, deferred_CP_goes_out_once_at_the_next_start)
 	view->on_start_capture(1);
 	EXPECT_EQ(1, line.camera.count("CP"));
 	EXPECT_EQ(0, view->start_pending);
+}
+
+TEST(vexorcapture, each_capture_starts_the_zigzag_correction_anew_before_the_grabber_runs)
+{
+	// The copy thread takes frames as soon as the grabber runs, and the
+	// start hook runs after the grabber started: a capture's first frame
+	// may come before that hook. It is kept only, to correct the next frame
+	// with, in every capture; never corrected against the last capture's
+	// frame. The second capture's first frame comes before its start hook.
+	vexorline line;
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	view->zigzag_count = 1;
+	view->zigzag_segments[0] = { 0, 4, 1 };
+	view->zigzag_rowbytes = 4;
+	view->zigzag_height = 2;
+	view->zigzag_framebytes = 8;
+	ASSERT_GT(view->zigzag_buffers->alloc(8, 2, 1, 0, 1), 0);
+	put(*view, 0x00400210, 4);  // SENSORMODE: TDI
+	put(*view, 0x00400440, 2);  // OUTPUTDATAOPERATION: aligned
+	put(*view, CAPTUREMODE, 1);
+	ASSERT_TRUE(view->is_zigzagcorrect_necessary());
+	line.camera.script_SR({ 2 });
+	for (const bool start_first : { true, false }) {
+		SCOPED_TRACE(start_first ? "start hook before the first frame" : "first frame before the start hook");
+		const uint8_t base = start_first ? 0 : 100;
+		int count = 2;
+		ASSERT_GE(view->on_prepare_captureex(count), 0);
+		if (start_first)
+			ASSERT_EQ(1, view->on_start_capture(count));
+		uint8_t first[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+		for (uint8_t &b : first)
+			b += base;
+		EXPECT_EQ(ZELOERR_CODE_(0x90000002), view->process_copied_frame(first)) << "kept only";
+		if (!start_first)
+			ASSERT_EQ(1, view->on_start_capture(count));
+		uint8_t next[8] = { 11, 12, 13, 14, 15, 16, 17, 18 };
+		for (uint8_t &b : next)
+			b += base;
+		EXPECT_EQ(1, view->process_copied_frame(next));
+		const std::vector<uint8_t> corrected = { 5, 6, 7, 8, 11, 12, 13, 14 };
+		std::vector<uint8_t> expected;
+		for (uint8_t b : corrected)
+			expected.push_back((uint8_t)(b + base));
+		EXPECT_EQ(expected, std::vector<uint8_t>(next, next + 8)) << "corrected against this capture's first frame";
+		view->on_stop_capture(0);
+	}
+	view->zigzag_buffers->free();
 }
 
 TEST(vexorcapture, software_trigger_recovery)
