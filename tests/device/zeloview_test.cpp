@@ -159,8 +159,9 @@ TEST(DeviceBuffers, AViewThatRefusesToPrepareGetsNoBuffers)
 		d.view->primaryalloc = r.primaryalloc;
 		d.view->direct = r.direct;
 		d.open();
-		if (r.precaptured)
+		if (r.precaptured) {
 			ASSERT_EQ(send(*d.dev, 0x131D, 1), 1);
+		}
 		const int alloc = r.apiversion <= 3999 ? 0x1301 : 0x2441;
 		d.view->prepare_answer = REFUSED;
 		d.view->calls.clear();

@@ -203,14 +203,16 @@ TEST(vexorcapture, each_capture_starts_the_zigzag_correction_anew_before_the_gra
 		const uint8_t base = start_first ? 0 : 100;
 		int count = 2;
 		ASSERT_GE(view->on_prepare_captureex(count), 0);
-		if (start_first)
+		if (start_first) {
 			ASSERT_EQ(1, view->on_start_capture(count));
+		}
 		uint8_t first[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
 		for (uint8_t &b : first)
 			b += base;
 		EXPECT_EQ(ZELOERR_CODE_(0x90000002), view->process_copied_frame(first)) << "kept only";
-		if (!start_first)
+		if (!start_first) {
 			ASSERT_EQ(1, view->on_start_capture(count));
+		}
 		uint8_t next[8] = { 11, 12, 13, 14, 15, 16, 17, 18 };
 		for (uint8_t &b : next)
 			b += base;
