@@ -120,12 +120,9 @@ int zelobase::open(HZELO &handle, const char *name)
 		return deverr::FAILOPENCAMERA;
 	if (m_calls.is_shut())
 		return deverr::INVALIDHANDLE;
-	m_calls.refuse();
-	wake_calls();
-	m_calls.drain();
+	empty_gate();
 	int r = on_open(name, 1);
-	calls_resumed();
-	m_calls.open();
+	reopen_gate();
 	if (r < 0)
 		return r;
 	handle = (HZELO)this;
@@ -141,23 +138,30 @@ int zelobase::close(int mode)
 	 */
 	std::lock_guard<std::mutex> one(m_closemutex);
 	const bool reopen = !m_calls.is_shut();
-	m_calls.refuse();
-	wake_calls();
-	m_calls.drain();
+	empty_gate();
 	int r = on_close(mode, 1);
-	if (reopen) {
-		calls_resumed();
-		m_calls.open();
-	}
+	if (reopen)
+		reopen_gate();
 	return r;
 }
 
 void zelobase::shut_calls()
 {
 	std::lock_guard<std::mutex> one(m_closemutex);
+	empty_gate();
+}
+
+void zelobase::empty_gate()
+{
 	m_calls.refuse();
 	wake_calls();
 	m_calls.drain();
+}
+
+void zelobase::reopen_gate()
+{
+	calls_resumed();
+	m_calls.open();
 }
 
 int zelobase::get_propertyvalue_long(int id, int &value, int option)

@@ -215,6 +215,11 @@ private:
 	int scanspeedinq(_ZELO_HDR_PARAM *block, int n);
 	int scanspeed(_ZELO_HDR_PARAM *block, int n, int mode);
 	int framereadouttime(_ZELO_HDR_PARAM *block);
+	/* Under the close mutex: refuses later calls, wakes the calls that wait
+	 * inside and returns once none is inside (open, close, shut_calls). */
+	void empty_gate();
+	/* Under the close mutex: waits may start again and the gate lets calls in. */
+	void reopen_gate();
 
 	qCallGate m_calls;
 	/* One close or shut at a time: the gate has one owner. */
