@@ -235,9 +235,9 @@ private:
 	int begin_session(const ZELOREC_FRAMEINFOv100 *info, int count, int topdummy);
 	/* A session whose writer still records. */
 	bool session_recording();
-	/* Closes a session that still records without the controller hearing
-	 * of its end; 1 when none records. */
-	int close_recording_session();
+	/* Closes the session without the controller hearing of its end: a new
+	 * one starts at once. */
+	int close_session_unannounced();
 	void schedule_useritems();
 	void set_recimage_info(const RECCALLBACK_OPTIONv100 *option);
 	int release_hrec_in_zelo(zeloview *device);

@@ -302,7 +302,7 @@ int ZELOREC_v100::start_session(const ZELOREC_FRAMEINFOv100 *info, int count, in
 			// through device locks that come before the view's property
 			// lock.
 			std::lock_guard<std::mutex> lock(m_oplock);
-			const int r = close_recording_session();
+			const int r = session_recording() ? close_session_unannounced() : 1;
 			if (r < 0)
 				return r;
 		}
@@ -321,10 +321,8 @@ bool ZELOREC_v100::session_recording()
 	return m_writer != nullptr && m_hasheader && m_writer->is_recording();
 }
 
-int ZELOREC_v100::close_recording_session()
+int ZELOREC_v100::close_session_unannounced()
 {
-	if (!session_recording())
-		return 1;
 	m_suppressended = 1;
 	const int r = close_session();
 	m_suppressended = 0;
@@ -338,9 +336,7 @@ int ZELOREC_v100::begin_session(const ZELOREC_FRAMEINFOv100 *info, int count, in
 	if (m_hasheader) {
 		// The running session closes without telling the controller that
 		// its recording ended: a new one starts at once.
-		m_suppressended = 1;
-		const int r = close_session();
-		m_suppressended = 0;
+		const int r = close_session_unannounced();
 		if (r < 0)
 			return r;
 	}
