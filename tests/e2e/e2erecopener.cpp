@@ -251,6 +251,7 @@ extern "C" ZELO_EXPORT int32_t e2e_recmeet(int32_t index, int32_t what)
 	switch (what) {
 	case 1: view->arm_meeting(); return 1;
 	case 2: return view->wait_session_held() ? 1 : ZELOERR_TIMEOUT;
+	case 3: return view->meeting_missed() ? ZELOERR_TIMEOUT : 1;
 	default: return ZELOERR_INVALIDPARAM;
 	}
 }

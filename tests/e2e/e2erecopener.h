@@ -92,7 +92,9 @@ typedef int32_t (*E2E_RECBUDGET)(HZELOREC hrec, int64_t bytes);
 /* Sets the recording test view's answers (before buffers are made). */
 typedef int32_t (*E2E_RECVIEW)(int32_t device, const E2ERECKNOBS *knobs);
 /* The meeting of the device's next session start and capture start
- * (e2erecview.h): 1 arms it; 2 waits until the session start is held. */
+ * (e2erecview.h): 1 arms it; 2 waits until the session start is held; 3
+ * answers whether the capture start came in while it was held (1) or the
+ * held start went on at its bound (time-out). */
 typedef int32_t (*E2E_RECMEET)(int32_t device, int32_t what);
 
 #ifdef __cplusplus

@@ -137,13 +137,19 @@ void e2erecview::arm_meeting()
 {
 	std::lock_guard<std::mutex> lock(m_meetlock);
 	m_meetsession = m_meetcapture = true;
-	m_sessionheld = m_capturein = false;
+	m_sessionheld = m_capturein = m_meetmissed = false;
 }
 
 bool e2erecview::wait_session_held()
 {
 	std::unique_lock<std::mutex> lock(m_meetlock);
 	return m_meetcond.wait_for(lock, MEETING_BOUND, [this] { return m_sessionheld; });
+}
+
+bool e2erecview::meeting_missed()
+{
+	std::lock_guard<std::mutex> lock(m_meetlock);
+	return m_meetmissed;
 }
 
 int e2erecview::is_onecamera_multiview_mode()
@@ -156,7 +162,7 @@ int e2erecview::is_onecamera_multiview_mode()
 		// With the property lock held here the capture start cannot come
 		// in before this start ends; without it, it can, and does.
 		if (!property_lock().held_here())
-			m_meetcond.wait_for(lock, MEETING_BOUND, [this] { return m_capturein; });
+			m_meetmissed = !m_meetcond.wait_for(lock, MEETING_BOUND, [this] { return m_capturein; });
 	}
 	lock.unlock();
 	return e2eview::is_onecamera_multiview_mode();

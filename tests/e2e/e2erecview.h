@@ -42,6 +42,9 @@ public:
 	void arm_meeting();
 	/* Waits, bounded as a safety net, for the session start to be held; false after the bound. */
 	bool wait_session_held();
+	/* Whether the held session start went on at the bound, the capture
+	 * start not having come in. */
+	bool meeting_missed();
 	int is_onecamera_multiview_mode() override;
 	int on_prepare_captureex(int &frames) override;
 
@@ -52,5 +55,5 @@ private:
 	std::mutex m_meetlock;
 	std::condition_variable m_meetcond;
 	bool m_meetsession = false, m_meetcapture = false;
-	bool m_sessionheld = false, m_capturein = false;
+	bool m_sessionheld = false, m_capturein = false, m_meetmissed = false;
 };

@@ -319,6 +319,9 @@ TEST(RecordingSessionRoad, ASessionStartAndACaptureStartMeetingInTheirLocksBothE
 	EXPECT_EQ(1, zelotest::bounded_call("the capture start", [&] { return zelocap_start(r.h, ZELOCAP_START_SNAP); }));
 	EXPECT_EQ(1, zelotest::bounded_call("the session start", [&] { return started.get(); }));
 	session.join();
+	// Not ended by the view's bound: the capture start came in while the
+	// session start held its locks.
+	EXPECT_EQ(1, meet(0, 3));
 
 	ASSERT_EQ(1, r.cycleend());
 	int missing = 0;

@@ -93,6 +93,26 @@ protected:
 		return h;
 	}
 
+	// The ids the open camera lists, in their order.
+	std::vector<int32_t> ids()
+	{
+		API(zeloprop_getnextid);
+		std::vector<int32_t> listed;
+		int32_t id = 0;
+		for (int steps = 0; steps < 4000 && zeloprop_getnextid(h, &id, 0) == 1; steps++)
+			listed.push_back(id);
+		return listed;
+	}
+	// The property's attributes into `attr`; false when the camera gives none.
+	bool attributes(int32_t id, ZELOPROP_ATTR &attr)
+	{
+		API(zeloprop_getattr);
+		memset(&attr, 0, sizeof(attr));
+		attr.size = sizeof(attr);
+		attr.iProp = id;
+		return zeloprop_getattr(h, &attr) > 0;
+	}
+
 	double value(int32_t id, int *answer = nullptr)
 	{
 		API(zeloprop_getvalue);
@@ -234,26 +254,18 @@ bool refused_unsent(int r)
 // the end, at the size its image information gives.
 TEST_F(StagedInstallation, EveryWritablePropertyTakesTheValueTableAndTheCameraStillCaptures)
 {
-	API(zeloprop_getnextid);
-	API(zeloprop_getattr);
 	API(zeloprop_setgetvalue);
 	API(zeloprop_queryvalue);
 	API(zelodev_close);
 	for (int camera = 0; camera < 3; camera++) {
 		SCOPED_TRACE("camera " + std::to_string(camera));
 		ASSERT_NE(nullptr, open(camera));
-		std::vector<int32_t> ids;
-		int32_t id = 0;
-		for (int steps = 0; steps < 4000 && zeloprop_getnextid(h, &id, 0) == 1; steps++)
-			ids.push_back(id);
-		ASSERT_FALSE(ids.empty());
+		const std::vector<int32_t> listed = ids();
+		ASSERT_FALSE(listed.empty());
 		int written = 0;
-		for (int32_t prop : ids) {
+		for (int32_t prop : listed) {
 			ZELOPROP_ATTR attr;
-			memset(&attr, 0, sizeof(attr));
-			attr.size = sizeof(attr);
-			attr.iProp = prop;
-			if (zeloprop_getattr(h, &attr) <= 0 || !(attr.attribute & ZELOPROP_ATTR_WRITABLE))
+			if (!attributes(prop, attr) || !(attr.attribute & ZELOPROP_ATTR_WRITABLE))
 				continue;
 			SCOPED_TRACE(name(prop));
 			written++;
@@ -333,26 +345,18 @@ TEST_F(StagedInstallation, EveryWritablePropertyTakesTheValueTableAndTheCameraSt
 // so one trial leaves no trace on the next.
 TEST_F(StagedInstallation, ASetAndGetHandsBackWhatAGetReadsAfterwards)
 {
-	API(zeloprop_getnextid);
-	API(zeloprop_getattr);
 	API(zeloprop_setgetvalue);
 	API(zeloprop_queryvalue);
 	API(zelodev_close);
 	for (int camera = 0; camera < 3; camera++) {
 		SCOPED_TRACE("camera " + std::to_string(camera));
 		ASSERT_NE(nullptr, open(camera));
-		std::vector<int32_t> ids;
-		int32_t id = 0;
-		for (int steps = 0; steps < 4000 && zeloprop_getnextid(h, &id, 0) == 1; steps++)
-			ids.push_back(id);
-		ASSERT_FALSE(ids.empty());
+		const std::vector<int32_t> listed = ids();
+		ASSERT_FALSE(listed.empty());
 		int tried = 0;
-		for (int32_t prop : ids) {
+		for (int32_t prop : listed) {
 			ZELOPROP_ATTR attr;
-			memset(&attr, 0, sizeof(attr));
-			attr.size = sizeof(attr);
-			attr.iProp = prop;
-			if (zeloprop_getattr(h, &attr) <= 0 || !(attr.attribute & ZELOPROP_ATTR_WRITABLE) ||
+			if (!attributes(prop, attr) || !(attr.attribute & ZELOPROP_ATTR_WRITABLE) ||
 			    !(attr.attribute & ZELOPROP_ATTR_READABLE))
 				continue;
 			int readable = 0;
@@ -482,8 +486,6 @@ size_t heap_in_use()
 // cameras that kept a record per transfer added (0.3 to 1 MiB).
 TEST_F(StagedInstallation, ALongSessionOnEveryCameraKeepsTheHeapFlat)
 {
-	API(zeloprop_getnextid);
-	API(zeloprop_getattr);
 	API(zelodev_close);
 	constexpr int WARMUP = 2, ROUNDS = 8, WRITES = 300;
 	for (int camera = 0; camera < 3; camera++) {
@@ -494,13 +496,9 @@ TEST_F(StagedInstallation, ALongSessionOnEveryCameraKeepsTheHeapFlat)
 			// Writable numbers outside the image geometry, each set to
 			// its own value and back and forth between its first steps.
 			std::vector<ZELOPROP_ATTR> props;
-			int32_t id = 0;
-			for (int steps = 0; steps < 4000 && zeloprop_getnextid(h, &id, 0) == 1; steps++) {
+			for (int32_t id : ids()) {
 				ZELOPROP_ATTR attr;
-				memset(&attr, 0, sizeof(attr));
-				attr.size = sizeof(attr);
-				attr.iProp = id;
-				if (zeloprop_getattr(h, &attr) > 0 && (attr.attribute & ZELOPROP_ATTR_WRITABLE) &&
+				if (attributes(id, attr) && (attr.attribute & ZELOPROP_ATTR_WRITABLE) &&
 				    !(attr.attribute & ZELOPROP_ATTR_HASVALUETEXT))
 					props.push_back(attr);
 			}

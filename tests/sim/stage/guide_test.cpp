@@ -10,33 +10,20 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "apitree.h"
+#include "stagerun.h"
+
 namespace {
 
+using stagetest::lines_of;
+using zelotest::readFile;
+
 const std::string source = GUIDE_SOURCE;
-
-std::string read_file(const std::string &path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
-
-std::vector<std::string> lines_of(const std::string &text)
-{
-	std::vector<std::string> lines;
-	std::stringstream in(text);
-	for (std::string line; std::getline(in, line);)
-		lines.push_back(line);
-	return lines;
-}
 
 // Runs a shell command; its standard output and error, and its exit status.
 int shell(const std::string &command, std::string &out)
@@ -57,7 +44,7 @@ int shell(const std::string &command, std::string &out)
 // a ```c block follows; the text of each by its file name.
 std::multimap<std::string, std::string> guide_blocks()
 {
-	const std::vector<std::string> doc = lines_of(read_file(source + "/docs/api.md"));
+	const std::vector<std::string> doc = lines_of(readFile(source + "/docs/api.md"));
 	const std::regex link(R"(^\[`examples/guide/([a-z]+\.c)`\]\(\.\./examples/guide/\1\):$)");
 	std::multimap<std::string, std::string> blocks;
 	for (size_t i = 0; i < doc.size(); i++) {
@@ -94,7 +81,7 @@ TEST(Guide, ShowsEachExampleAsItsFileIs)
 		EXPECT_EQ(blocks.count(name), 1u) << name << " is shown once in docs/api.md";
 		auto b = blocks.find(name);
 		if (b != blocks.end()) {
-			EXPECT_EQ(b->second, read_file(source + "/examples/guide/" + name)) << name;
+			EXPECT_EQ(b->second, readFile(source + "/examples/guide/" + name)) << name;
 		}
 	}
 	for (const auto &b : blocks)

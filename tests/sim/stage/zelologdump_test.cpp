@@ -5,132 +5,27 @@
 // named in one line after the whole records before it, and its arguments.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <string.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char **environ;
+#include "apitree.h"
+#include "stagerun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct result {
-	std::string out;
-	std::string err;
-	int status = -1;
-	pid_t pid = -1;
-};
-
-// Runs `program` with `args` and HOME set to `home` (when given), as a user
-// runs it: no library path, the run path finds ../api. `input` becomes its
-// standard input when given.
-result run(const std::string &program, const std::vector<std::string> &args, const std::string &home = "",
-	   const std::string &input = "")
-{
-	std::vector<std::string> all{ program };
-	all.insert(all.end(), args.begin(), args.end());
-	std::vector<char *> argv;
-	for (std::string &a : all)
-		argv.push_back(&a[0]);
-	argv.push_back(nullptr);
-	std::vector<std::string> env;
-	for (char **e = environ; *e; e++) {
-		if (strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0 && (home.empty() || strncmp(*e, "HOME=", 5) != 0))
-			env.push_back(*e);
-	}
-	if (!home.empty())
-		env.push_back("HOME=" + home);
-	std::vector<char *> envp;
-	for (std::string &e : env)
-		envp.push_back(&e[0]);
-	envp.push_back(nullptr);
-
-	int out[2], err[2];
-	EXPECT_EQ(pipe(out), 0);
-	EXPECT_EQ(pipe(err), 0);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	if (!input.empty())
-		posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-	posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-	posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-	posix_spawn_file_actions_addclose(&actions, out[0]);
-	posix_spawn_file_actions_addclose(&actions, err[0]);
-	result r;
-	const int rc = posix_spawn(&r.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-	posix_spawn_file_actions_destroy(&actions);
-	close(out[1]);
-	close(err[1]);
-	if (rc != 0) {
-		close(out[0]);
-		close(err[0]);
-		ADD_FAILURE() << "cannot start " << program;
-		return r;
-	}
-	// Bounded: a run that hangs is ended and fails.
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
-	bool outopen = true, erropen = true, killed = false;
-	while (outopen || erropen) {
-		pollfd p[2] = { { outopen ? out[0] : -1, POLLIN, 0 }, { erropen ? err[0] : -1, POLLIN, 0 } };
-		if (poll(p, 2, 1000) < 0)
-			break;
-		char buf[4096];
-		for (int i = 0; i < 2; i++) {
-			if (!(p[i].revents & (POLLIN | POLLHUP)))
-				continue;
-			const ssize_t n = read(p[i].fd, buf, sizeof(buf));
-			if (n <= 0) {
-				(i == 0 ? outopen : erropen) = false;
-				continue;
-			}
-			(i == 0 ? r.out : r.err).append(buf, (size_t)n);
-		}
-		if (!killed && std::chrono::steady_clock::now() > deadline) {
-			ADD_FAILURE() << program << " did not end";
-			kill(r.pid, SIGKILL);
-			killed = true;
-		}
-	}
-	close(out[0]);
-	close(err[0]);
-	int status = 0;
-	waitpid(r.pid, &status, 0);
-	r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	return r;
-}
-
-std::vector<std::string> lines_of(const std::string &text)
-{
-	std::vector<std::string> lines;
-	std::stringstream in(text);
-	for (std::string line; std::getline(in, line);)
-		lines.push_back(line);
-	return lines;
-}
-
-std::string read_file(const std::string &path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
+using stagetest::lines_of;
+using stagetest::result;
+using stagetest::run;
+using zelotest::readFile;
 
 void write_file(const std::string &path, const std::string &bytes)
 {
@@ -290,7 +185,7 @@ TEST_F(CallLogDump, CallsOfARunAppearInOrderWithTheirAnswers)
 
 	// The same file one byte short: every record but the cut last one,
 	// and the line that says so.
-	const std::string bytes = read_file(log);
+	const std::string bytes = readFile(log);
 	const std::string cut = root + "/cut.log";
 	write_file(cut, bytes.substr(0, bytes.size() - 1));
 	const result short_dump = run(dumper, { cut });
@@ -596,7 +491,7 @@ TEST_F(CallLogDump, MessagesAreNamedAfterTheirFunctions)
 	std::set<std::string> functions;
 	const std::regex declaration(R"(^ZELOAPI_DECL [A-Za-z_0-9]+ \*?(zelo[a-z_0-9]*)\()");
 	for (const char *header : { "/include/zeloapi4.h", "/include/zeloapi3.h" }) {
-		for (const std::string &l : lines_of(read_file(std::string(SOURCE) + header))) {
+		for (const std::string &l : lines_of(readFile(std::string(SOURCE) + header))) {
 			std::smatch m;
 			if (std::regex_search(l, m, declaration))
 				functions.insert(m[1]);
@@ -606,7 +501,7 @@ TEST_F(CallLogDump, MessagesAreNamedAfterTheirFunctions)
 	std::map<std::string, std::string> named; // id -> function
 	std::string log = HEADER;
 	const std::regex entry(R"(^\s*ZELOMSG_ID_([A-Z_0-9]+) = 0x([0-9A-F]+)\b)");
-	for (const std::string &l : lines_of(read_file(std::string(SOURCE) + "/include/zelomsg.h"))) {
+	for (const std::string &l : lines_of(readFile(std::string(SOURCE) + "/include/zelomsg.h"))) {
 		std::smatch m;
 		if (!std::regex_search(l, m, entry))
 			continue;

@@ -5,108 +5,26 @@
 // with the frame count.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
-extern char **environ;
+#include "stagerun.h"
 
 namespace {
 
-struct result {
-	std::string out;
-	std::string err;
-	int status = -1;
-};
+using stagetest::result;
 
 // Runs zelosnap with `args`; `watch` sees standard output as it grows and
 // may end the run early (it is then killed) by answering false.
 result run(const std::vector<std::string> &args, const std::function<bool(pid_t, const std::string &)> &watch = {})
 {
-	std::vector<std::string> all{ ZELOSNAP };
-	all.insert(all.end(), args.begin(), args.end());
-	std::vector<char *> argv;
-	for (std::string &a : all)
-		argv.push_back(&a[0]);
-	argv.push_back(nullptr);
-	// As a user runs it: no library path, the run path finds ../api.
-	std::vector<std::string> env;
-	for (char **e = environ; *e; e++) {
-		if (strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0)
-			env.push_back(*e);
-	}
-	std::vector<char *> envp;
-	for (std::string &e : env)
-		envp.push_back(&e[0]);
-	envp.push_back(nullptr);
-
-	int out[2], err[2];
-	EXPECT_EQ(pipe(out), 0);
-	EXPECT_EQ(pipe(err), 0);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-	posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-	posix_spawn_file_actions_addclose(&actions, out[0]);
-	posix_spawn_file_actions_addclose(&actions, err[0]);
-	pid_t pid = -1;
-	const int rc = posix_spawn(&pid, ZELOSNAP, &actions, nullptr, argv.data(), envp.data());
-	posix_spawn_file_actions_destroy(&actions);
-	close(out[1]);
-	close(err[1]);
-	result r;
-	if (rc != 0) {
-		close(out[0]);
-		close(err[0]);
-		ADD_FAILURE() << "cannot start " << ZELOSNAP;
-		return r;
-	}
-	// Bounded: a run that hangs is ended and fails.
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
-	bool outopen = true, erropen = true, killed = false;
-	while (outopen || erropen) {
-		pollfd p[2] = { { outopen ? out[0] : -1, POLLIN, 0 }, { erropen ? err[0] : -1, POLLIN, 0 } };
-		if (poll(p, 2, 1000) < 0)
-			break;
-		char buf[4096];
-		for (int i = 0; i < 2; i++) {
-			if (!(p[i].revents & (POLLIN | POLLHUP)))
-				continue;
-			const ssize_t n = read(p[i].fd, buf, sizeof(buf));
-			if (n <= 0) {
-				(i == 0 ? outopen : erropen) = false;
-				continue;
-			}
-			(i == 0 ? r.out : r.err).append(buf, (size_t)n);
-			if (i == 0 && watch && !killed && !watch(pid, r.out)) {
-				kill(pid, SIGKILL);
-				killed = true;
-			}
-		}
-		if (!killed && std::chrono::steady_clock::now() > deadline) {
-			ADD_FAILURE() << "zelosnap did not end";
-			kill(pid, SIGKILL);
-			killed = true;
-		}
-	}
-	close(out[0]);
-	close(err[0]);
-	int status = 0;
-	waitpid(pid, &status, 0);
-	r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	return r;
+	return stagetest::run(ZELOSNAP, args, "", "", watch);
 }
 
 size_t lines(const std::string &text)
