@@ -1039,21 +1039,6 @@ protected:
 	uint32_t m_capability_dataextraction = 0;
 };
 
-/* The view's property lock held for a scope (its holder takes it again): the
- * copy thread's reads of the command set and the delay thread's calibration
- * finish take it as the application's property calls do. */
-class viewtavo_propertyhold
-{
-public:
-	explicit viewtavo_propertyhold(viewtavo &view) : m_view(view) { m_view.lock_update_properties(); }
-	~viewtavo_propertyhold() { m_view.unlock_update_properties(); }
-	viewtavo_propertyhold(const viewtavo_propertyhold &) = delete;
-	viewtavo_propertyhold &operator=(const viewtavo_propertyhold &) = delete;
-
-private:
-	viewtavo &m_view;
-};
-
 /* The detection and the factories (viewtavo_detect.cpp). */
 viewtavo *query_and_new_viewtavo(const char *section, const CAMERA_REGPARAM &settings, grabbase3 *grabber,
 				 grabbase3 *second);

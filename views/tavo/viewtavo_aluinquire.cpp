@@ -6,6 +6,8 @@
  */
 #include "viewtavo.h"
 
+#include <mutex>
+
 #include "property.h"
 #include "tavoproperty.h"
 #include "valuetable.h"
@@ -143,7 +145,7 @@ void viewtavo::do_make_delay(int code)
 	}
 	int sampling = 0;
 	{
-		viewtavo_propertyhold hold(*this);
+		std::lock_guard<propertylock> hold(property_lock());
 		const int mode = read_property_int(ZELO_IDPROP_CAPTUREMODE, 0);
 		/* Nothing to finish outside a calibration capture. */
 		if (mode != CAPMODE_DARK && mode != CAPMODE_SHADING)
