@@ -961,6 +961,8 @@ protected:
 	int calibration_start_block(int dark, int letterform);
 	/* The capture's calibration flag up, then the calibration running. */
 	void mark_calibration_running(int dark);
+	/* Sets the calibration state to `to` when it still holds `from`. */
+	bool move_calibstate(int32_t from, int32_t to) { return m_cap.calibstate.compare_exchange_strong(from, to); }
 	void switch_corrections_back();
 	int submit_ACN(int count);
 	int stop_scheme1();

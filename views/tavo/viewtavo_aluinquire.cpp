@@ -164,7 +164,7 @@ void viewtavo::finish_calibration_capture(int mode)
 			fire_tavo_shs();
 		int32_t state = m_cap.calibstate.load();
 		if ((state == (CALIBSTATE_SHADING | CALIB_RUNNING) || state == (CALIBSTATE_SHADING | CALIB_TOSTORE)) &&
-		    m_cap.calibstate.compare_exchange_strong(state, CALIBSTATE_SHADING | CALIB_STORING)) {
+		    move_calibstate(state, CALIBSTATE_SHADING | CALIB_STORING)) {
 			fire_tavo_shm();
 			m_cap.calibstate.store(CALIBSTATE_SHADING | CALIB_DONE);
 			m_cap.shadingupdated.store(1);
@@ -176,13 +176,10 @@ void viewtavo::finish_calibration_capture(int mode)
 			 * that flag for the end of a calibration that has nothing
 			 * to store, and ended it without BGM when a frame came
 			 * between the two. */
-			int32_t running = CALIBSTATE_DARK | CALIB_RUNNING;
 			const bool tostore =
-				m_cap.calibstate.compare_exchange_strong(running, CALIBSTATE_DARK | CALIB_TOSTORE);
-			if (fire_tavo_bgs() < 0 && tostore) {
-				int32_t due = CALIBSTATE_DARK | CALIB_TOSTORE;
-				m_cap.calibstate.compare_exchange_strong(due, CALIBSTATE_DARK | CALIB_RUNNING);
-			}
+				move_calibstate(CALIBSTATE_DARK | CALIB_RUNNING, CALIBSTATE_DARK | CALIB_TOSTORE);
+			if (fire_tavo_bgs() < 0 && tostore)
+				move_calibstate(CALIBSTATE_DARK | CALIB_TOSTORE, CALIBSTATE_DARK | CALIB_RUNNING);
 		}
 		if (!is_tavo_bgm_writable()) {
 			m_cap.calibstate.store(CALIBSTATE_DARK | CALIB_DONE);

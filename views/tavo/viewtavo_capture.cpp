@@ -385,9 +385,8 @@ int viewtavo::on_start_capture(int count)
 			 * during its exchange. */
 			m_cap.calibstate.store(CALIBSTATE_DARK | CALIB_REQUESTED);
 			r = _submit(&tavocmd.BGS);
-			int32_t requested = CALIBSTATE_DARK | CALIB_REQUESTED;
 			if (r >= 0)
-				m_cap.calibstate.compare_exchange_strong(requested, CALIBSTATE_DARK | CALIB_RUNNING);
+				move_calibstate(CALIBSTATE_DARK | CALIB_REQUESTED, CALIBSTATE_DARK | CALIB_RUNNING);
 		}
 		break;
 	case START_K43896:
