@@ -35,6 +35,11 @@ enum {
 	DEFAULT_ATTACH_BUDGET = 0x3F00000,
 	DEFAULT_COMM_TIMEOUT = 10000,
 	ALIVE_OFFLINE = 1,
+	/* A status read waits up to 2 s for a run's end in progress: an end
+	 * whose exchanges are answered, even after a retry each, is over long
+	 * before. */
+	RUNEND_PAUSE_MS = 10,
+	RUNEND_PAUSES = 200,
 };
 
 /* Slot of a property id in the static table; -1 when the id has none. */
@@ -461,6 +466,21 @@ int viewgrab::getvalue_status(int &status, int quiet)
 		return 1;
 	}
 	return r;
+}
+
+int viewgrab::getvalue_status_after_runend(int &status, int quiet, const std::function<int()> &ending,
+					   const std::function<void(int)> &pause)
+{
+	for (int pauses = 0;; pauses++) {
+		const int r = viewgrab::getvalue_status(status, quiet);
+		if (r < 0 || status == ZELOCAP_STATUS_BUSY || !ending())
+			return r;
+		if (pauses == RUNEND_PAUSES) {
+			status = ZELOCAP_STATUS_BUSY;
+			return 1;
+		}
+		pause(RUNEND_PAUSE_MS);
+	}
 }
 
 int viewgrab::getvalue_framecount(int &count)

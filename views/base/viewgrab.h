@@ -20,6 +20,7 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -219,6 +220,15 @@ public:
 	int is_grabber_captureready() override { return is_grabber_captureready(0); }
 	virtual int is_grabber_captureready(int quiet);
 	int getvalue_status(int &status, int quiet) override;
+	/* getvalue_status for a view whose polling thread ends a camera-side
+	 * run (a calibration, a correction) with steps of its own: while
+	 * `ending` answers 1 after a status other than busy, the status is
+	 * read again after a pause of 10 ms (`pause`), and it reads busy
+	 * when the end still lasts after 2 s. The thread marks its end before
+	 * it takes the run's flag that the status reads, so a flag found
+	 * taken is never an end missed. */
+	int getvalue_status_after_runend(int &status, int quiet, const std::function<int()> &ending,
+					 const std::function<void(int)> &pause);
 	int getvalue_framecount(int &count) override;
 	int firetrigger(int type, int param) override;
 	int use_interfacetrigger(int kind) override;

@@ -345,9 +345,10 @@ public:
 	// keeps off is noted for its property to show (any thread).
 	void switch_back_on(uint32_t which);
 	// On the application's thread: the noted corrections' properties take
-	// the camera's switch now. One correction's property (lock held).
+	// the camera's switch now; show_corrections_off does it for the
+	// corrections of `refused` (CALIBFINISHED_*OFF), the lock held.
 	void show_refused_corrections();
-	void show_correction_off(int shading);
+	void show_corrections_off(uint32_t refused);
 	// On the application's thread, at the next property update: what a run
 	// the status thread finished left to do to the properties.
 	void take_finished_calibration();

@@ -185,27 +185,27 @@ void viewgenicam::switch_back_on(uint32_t which)
 		m_calib_finished |= refused;
 }
 
-void viewgenicam::show_correction_off(int shading)
+void viewgenicam::show_corrections_off(uint32_t refused)
 {
-	zelo_property *p = prop(shading ? ZELO_IDPROP_SHADINGCORRECTION : ZELO_IDPROP_SUBTRACT);
-	if (p == nullptr)
-		return;
-	int mode = 0;
-	if (!(shading ? get_shadingcorrection(mode) : get_subtract(mode)))
-		mode = 1; // it was switched off and did not go back on
-	p->set_value(mode);
-	mark_groupupdate(0x1000);
+	for (int shading = 0; shading < 2; shading++) {
+		if (!(refused & (shading ? CALIBFINISHED_SHADINGOFF : CALIBFINISHED_SUBTRACTIONOFF)))
+			continue;
+		zelo_property *p = prop(shading ? ZELO_IDPROP_SHADINGCORRECTION : ZELO_IDPROP_SUBTRACT);
+		if (p == nullptr)
+			continue;
+		int mode = 0;
+		if (!(shading ? get_shadingcorrection(mode) : get_subtract(mode)))
+			mode = 1; // it was switched off and did not go back on
+		p->set_value(mode);
+		mark_groupupdate(0x1000);
+	}
 }
 
 void viewgenicam::show_refused_corrections()
 {
 	lock_update_properties();
 	const uint32_t off = CALIBFINISHED_SUBTRACTIONOFF | CALIBFINISHED_SHADINGOFF;
-	const uint32_t refused = m_calib_finished.fetch_and(~off) & off;
-	if (refused & CALIBFINISHED_SUBTRACTIONOFF)
-		show_correction_off(0);
-	if (refused & CALIBFINISHED_SHADINGOFF)
-		show_correction_off(1);
+	show_corrections_off(m_calib_finished.fetch_and(~off) & off);
 	unlock_update_properties();
 }
 
@@ -411,10 +411,7 @@ void viewgenicam::take_finished_calibration()
 		take_calibration_data(0x02000004, 0);
 	if (finished & CALIBFINISHED_SHADING)
 		take_calibration_data(0x04000004, 0);
-	if (finished & CALIBFINISHED_SUBTRACTIONOFF)
-		show_correction_off(0);
-	if (finished & CALIBFINISHED_SHADINGOFF)
-		show_correction_off(1);
+	show_corrections_off(finished);
 	m_groupupdate[0] |= 0x101000;
 	m_groupupdate[1] |= 0x101000;
 }

@@ -961,6 +961,8 @@ protected:
 	int calibration_start_block(int dark, int letterform);
 	/* The capture's calibration flag up, then the calibration running. */
 	void mark_calibration_running(int dark);
+	/* Sets the calibration state to `to` when it still holds `from`. */
+	bool move_calibstate(int32_t from, int32_t to) { return m_cap.calibstate.compare_exchange_strong(from, to); }
 	void switch_corrections_back();
 	int submit_ACN(int count);
 	int stop_scheme1();
@@ -1037,21 +1039,6 @@ protected:
 	 * vertical: offset, size, the second view's offset. */
 	int32_t m_handedwindow[2][3]{};
 	uint32_t m_capability_dataextraction = 0;
-};
-
-/* The view's property lock held for a scope (its holder takes it again): the
- * copy thread's reads of the command set and the delay thread's calibration
- * finish take it as the application's property calls do. */
-class viewtavo_propertyhold
-{
-public:
-	explicit viewtavo_propertyhold(viewtavo &view) : m_view(view) { m_view.lock_update_properties(); }
-	~viewtavo_propertyhold() { m_view.unlock_update_properties(); }
-	viewtavo_propertyhold(const viewtavo_propertyhold &) = delete;
-	viewtavo_propertyhold &operator=(const viewtavo_propertyhold &) = delete;
-
-private:
-	viewtavo &m_view;
 };
 
 /* The detection and the factories (viewtavo_detect.cpp). */

@@ -6,6 +6,8 @@
  */
 #include "viewtavo.h"
 
+#include <mutex>
+
 #include "property.h"
 #include "tavoproperty.h"
 #include "valuetable.h"
@@ -143,7 +145,7 @@ void viewtavo::do_make_delay(int code)
 	}
 	int sampling = 0;
 	{
-		viewtavo_propertyhold hold(*this);
+		std::lock_guard<propertylock> hold(property_lock());
 		const int mode = read_property_int(ZELO_IDPROP_CAPTUREMODE, 0);
 		/* Nothing to finish outside a calibration capture. */
 		if (mode != CAPMODE_DARK && mode != CAPMODE_SHADING)
@@ -162,7 +164,7 @@ void viewtavo::finish_calibration_capture(int mode)
 			fire_tavo_shs();
 		int32_t state = m_cap.calibstate.load();
 		if ((state == (CALIBSTATE_SHADING | CALIB_RUNNING) || state == (CALIBSTATE_SHADING | CALIB_TOSTORE)) &&
-		    m_cap.calibstate.compare_exchange_strong(state, CALIBSTATE_SHADING | CALIB_STORING)) {
+		    move_calibstate(state, CALIBSTATE_SHADING | CALIB_STORING)) {
 			fire_tavo_shm();
 			m_cap.calibstate.store(CALIBSTATE_SHADING | CALIB_DONE);
 			m_cap.shadingupdated.store(1);
@@ -174,13 +176,10 @@ void viewtavo::finish_calibration_capture(int mode)
 			 * that flag for the end of a calibration that has nothing
 			 * to store, and ended it without BGM when a frame came
 			 * between the two. */
-			int32_t running = CALIBSTATE_DARK | CALIB_RUNNING;
 			const bool tostore =
-				m_cap.calibstate.compare_exchange_strong(running, CALIBSTATE_DARK | CALIB_TOSTORE);
-			if (fire_tavo_bgs() < 0 && tostore) {
-				int32_t due = CALIBSTATE_DARK | CALIB_TOSTORE;
-				m_cap.calibstate.compare_exchange_strong(due, CALIBSTATE_DARK | CALIB_RUNNING);
-			}
+				move_calibstate(CALIBSTATE_DARK | CALIB_RUNNING, CALIBSTATE_DARK | CALIB_TOSTORE);
+			if (fire_tavo_bgs() < 0 && tostore)
+				move_calibstate(CALIBSTATE_DARK | CALIB_TOSTORE, CALIBSTATE_DARK | CALIB_RUNNING);
 		}
 		if (!is_tavo_bgm_writable()) {
 			m_cap.calibstate.store(CALIBSTATE_DARK | CALIB_DONE);

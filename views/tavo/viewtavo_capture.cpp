@@ -14,7 +14,6 @@
 #include "property.h"
 #include "softtrigemulation.h"
 #include "viewtavo_capture.h"
-#include "zeloapi4.h"
 #include "zeloerr.h"
 
 namespace {
@@ -115,11 +114,6 @@ enum {
 	/* The longest idle waits for the frame in readout beyond the
 	 * expected frame time. */
 	READOUT_MARGIN_MS = 1000,
-	/* A status read waits up to 2 s for a calibration's finish in
-	 * progress: a finish whose commands are answered, even after a retry
-	 * each, is over long before. */
-	RUNEND_PAUSE_MS = 10,
-	RUNEND_PAUSES = 200,
 };
 
 } // namespace
@@ -205,19 +199,9 @@ int viewtavo::is_busy()
 
 int viewtavo::getvalue_status(int &status, int quiet)
 {
-	/* The finish is looked for after the base has read the calibrating
-	 * flag: the thread marks its finish before it takes that flag, so a
-	 * flag found taken is never a finish missed. */
-	for (int pauses = 0;; pauses++) {
-		const int r = viewgrab::getvalue_status(status, quiet);
-		if (r < 0 || status == ZELOCAP_STATUS_BUSY || !calib_status_thread->is_ending_run())
-			return r;
-		if (pauses == RUNEND_PAUSES) {
-			status = ZELOCAP_STATUS_BUSY;
-			return 1;
-		}
-		tavocmd.clocksource->sleep(RUNEND_PAUSE_MS);
-	}
+	return getvalue_status_after_runend(
+		status, quiet, [this] { return calib_status_thread->is_ending_run(); },
+		[this](int ms) { tavocmd.clocksource->sleep(ms); });
 }
 
 int viewtavo::preparecapture(int mode, int frames)
@@ -385,9 +369,8 @@ int viewtavo::on_start_capture(int count)
 			 * during its exchange. */
 			m_cap.calibstate.store(CALIBSTATE_DARK | CALIB_REQUESTED);
 			r = _submit(&tavocmd.BGS);
-			int32_t requested = CALIBSTATE_DARK | CALIB_REQUESTED;
 			if (r >= 0)
-				m_cap.calibstate.compare_exchange_strong(requested, CALIBSTATE_DARK | CALIB_RUNNING);
+				move_calibstate(CALIBSTATE_DARK | CALIB_REQUESTED, CALIBSTATE_DARK | CALIB_RUNNING);
 		}
 		break;
 	case START_K43896:

@@ -71,8 +71,7 @@ int viewtavo::on_vvalidend(int)
 		if (!(flags & running)) {
 			result = FRAME_SWALLOWED;
 			if (dark) {
-				int expected = base | CALIB_RUNNING;
-				if (m_cap.calibstate.compare_exchange_strong(expected, base | CALIB_DONE)) {
+				if (move_calibstate(base | CALIB_RUNNING, base | CALIB_DONE)) {
 					if (scheme == 9)
 						_submit_char(&tavocmd.ACT, 'S', 0);
 					result = FRAME_DELIVERED;
@@ -106,8 +105,7 @@ int viewtavo::on_vvalidend(int)
 		if (ended) {
 			m_cap.flags.fetch_and(~running);
 			m_cap.calibrating.store(0);
-			int expected = base | CALIB_RUNNING;
-			m_cap.calibstate.compare_exchange_strong(expected, base | CALIB_TOSTORE);
+			move_calibstate(base | CALIB_RUNNING, base | CALIB_TOSTORE);
 			result = FRAME_CALIBEND;
 		}
 		if (ended || scheme == 8) {
@@ -116,11 +114,10 @@ int viewtavo::on_vvalidend(int)
 				switch_corrections_back();
 				/* A scheme-8 capture runs on after the status thread
 				 * finished it: a failed finish stays failed. */
-				int32_t running = base | CALIB_RUNNING;
 				if (ended)
 					m_cap.calibstate.store(base | CALIB_DONE);
 				else
-					m_cap.calibstate.compare_exchange_strong(running, base | CALIB_DONE);
+					move_calibstate(base | CALIB_RUNNING, base | CALIB_DONE);
 			}
 		}
 		return result;

@@ -6,6 +6,7 @@
  */
 #include "viewtavo.h"
 
+#include <mutex>
 #include <string.h>
 
 #include "camera_regparam.h"
@@ -67,7 +68,7 @@ long long viewtavo::bytes_for_pixels(const streamtype &st, long long n)
  * property lock those writes hold (its holder takes it again). */
 int viewtavo::get_cameraoutput_type(streamtype &result, int frameindex)
 {
-	viewtavo_propertyhold hold(*this);
+	std::lock_guard<propertylock> hold(property_lock());
 	return cameraoutput_type(result, frameindex);
 }
 
@@ -170,7 +171,7 @@ void viewtavo::fit_grabber_bitdepth(streamtype &st)
 
 int viewtavo::get_append_footerinfo(int &bytes, int &offset)
 {
-	viewtavo_propertyhold hold(*this);
+	std::lock_guard<propertylock> hold(property_lock());
 	bytes = offset = 0;
 	int length = 0, x = 0, y = 0;
 	if (!tavocmd.get_camera_footerinfo(length, x, y))

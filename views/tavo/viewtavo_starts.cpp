@@ -42,8 +42,7 @@ void viewtavo::mark_calibration_running(int dark)
 {
 	const int base = dark ? CALIBSTATE_DARK : CALIBSTATE_SHADING;
 	m_cap.flags.fetch_or(dark ? TAVOCAP_DARK : TAVOCAP_SHADING);
-	int32_t requested = base | CALIB_REQUESTED;
-	m_cap.calibstate.compare_exchange_strong(requested, base | CALIB_RUNNING);
+	move_calibstate(base | CALIB_REQUESTED, base | CALIB_RUNNING);
 }
 
 /* The common part of the calibration starts: state x1, then x2 (see

@@ -15,7 +15,6 @@
 #include "property.h"
 #include "qThreadGetStatus.h"
 #include "syncTimer.h"
-#include "zeloapi4.h"
 #include "zeloerr.h"
 
 namespace {
@@ -38,11 +37,6 @@ enum : int {
 	READY_WAIT_MS = 10000,
 	LOSTFRAME_PAUSE_MS = 100,
 	CP_TRIES = 3,
-	/* A status read waits up to 2 s for a correction's end in progress:
-	 * an end whose exchanges are answered, even after a retry each, is
-	 * over long before. */
-	RUNEND_PAUSE_MS = 10,
-	RUNEND_PAUSES = 200,
 	SENSORTYPE_LINERATE_PACE = 0x10100011,
 	SENSORTYPE_LINERATE_AREA = 0x10000011,
 };
@@ -344,19 +338,8 @@ int viewvexor::is_busy()
 
 int viewvexor::getvalue_status(int &status, int quiet)
 {
-	/* The end is looked for after the base has read the correction flag:
-	 * the thread marks its end before it takes that flag, so a flag found
-	 * taken is never an end missed. */
-	for (int pauses = 0;; pauses++) {
-		const int r = viewgrab::getvalue_status(status, quiet);
-		if (r < 0 || status == ZELOCAP_STATUS_BUSY || !status_threads.is_ending_run())
-			return r;
-		if (pauses == RUNEND_PAUSES) {
-			status = ZELOCAP_STATUS_BUSY;
-			return 1;
-		}
-		m_clock->sleep(RUNEND_PAUSE_MS);
-	}
+	return getvalue_status_after_runend(
+		status, quiet, [this] { return status_threads.is_ending_run(); }, [this](int ms) { m_clock->sleep(ms); });
 }
 
 /* Software trigger. */
