@@ -3,11 +3,11 @@
 // period, held there by the view's pause, is polled to its own end.
 #include "iidc2view.h"
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
+#include "holdpoint.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -22,34 +22,20 @@ class heldusb : public viewiidc2usb
 public:
 	void calibstatus_sleep(int ms) override
 	{
-		if (!is_busy() && m_hold.exchange(false)) {
-			std::unique_lock<std::mutex> l(m_lock);
-			m_held = true;
-			m_cond.notify_all();
-			m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_go; });
+		if (!is_busy() && m_armed.exchange(false)) {
+			m_hold.hold();
 			return;
 		}
 		viewiidc2usb::calibstatus_sleep(ms);
 	}
-	void hold_last_period() { m_hold = true; }
+	void hold_last_period() { m_armed = true; }
 	// Until the held pause waits (bounded as a safety net).
-	bool wait_held()
-	{
-		std::unique_lock<std::mutex> l(m_lock);
-		return m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_held; });
-	}
-	void go()
-	{
-		std::lock_guard<std::mutex> l(m_lock);
-		m_go = true;
-		m_cond.notify_all();
-	}
+	bool wait_held() { return m_hold.wait_held(); }
+	void go() { m_hold.go(); }
 
 private:
-	std::atomic<bool> m_hold{ false };
-	std::mutex m_lock;
-	std::condition_variable m_cond;
-	bool m_held = false, m_go = false;
+	std::atomic<bool> m_armed{ false };
+	zelotest::holdpoint m_hold;
 };
 
 // Until the device got `n` capture-end events (bounded as a safety net).

@@ -7,13 +7,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "holdpoint.h"
 #include "qThreadGetStatus.h"
 #include "zeloapi4.h"
 
@@ -52,43 +51,6 @@ TEST(vexorstatus, stop_racing_the_thread_ends_the_correction_once)
 }
 
 namespace {
-
-// The test clock, holding one sleep of a status thread open: the next sleep
-// a status thread makes after arm() waits there until go(), then goes on as
-// the test clock's sleep (a thread told to end meanwhile ends there).
-class holdingclock : public testclock
-{
-public:
-	void sleep(int ms) override
-	{
-		if (qThread::in_qthread() && m_armed.exchange(false)) {
-			std::unique_lock<std::mutex> l(m_lock);
-			m_parked = true;
-			m_cond.notify_all();
-			m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_go; });
-		}
-		testclock::sleep(ms);
-	}
-	void arm() { m_armed = true; }
-	// Until the armed sleep waits (bounded as a safety net).
-	bool wait_parked()
-	{
-		std::unique_lock<std::mutex> l(m_lock);
-		return m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_parked; });
-	}
-	void go()
-	{
-		std::lock_guard<std::mutex> l(m_lock);
-		m_go = true;
-		m_cond.notify_all();
-	}
-
-private:
-	std::atomic<bool> m_armed{ false };
-	std::mutex m_lock;
-	std::condition_variable m_cond;
-	bool m_parked = false, m_go = false;
-};
 
 // Until the device got `n` capture-end events (bounded as a safety net).
 bool wait_captureends(recordingdevice &device, size_t n)
@@ -131,7 +93,7 @@ TEST(vexorstatus, a_correction_started_as_the_last_one_ends_is_polled_to_its_end
 		vexorline line;
 		std::unique_ptr<viewvexor> view = opened(line);
 		ASSERT_NE(nullptr, view);
-		holdingclock clock;
+		pausingclock clock;
 		view->set_clock(&clock);
 		put(*view, CAPTUREMODE, 2);
 		// The start's SR and the poll's for each correction: running, done.
@@ -173,12 +135,8 @@ public:
 	void sleep(int ms) override
 	{
 		if (qThread::in_qthread()) {
-			if (!correcting() && !m_held.exchange(true)) {
-				std::unique_lock<std::mutex> l(m_lock);
-				m_holding = true;
-				m_cond.notify_all();
-				m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_go; });
-			}
+			if (!correcting() && !m_held.exchange(true))
+				m_hold.hold();
 		} else if (std::this_thread::get_id() == starter) {
 			if (m_starterpauses.fetch_add(1) == 0)
 				m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -190,25 +148,14 @@ public:
 	int starterpauses() const { return m_starterpauses.load(); }
 	// Until the status thread waits in the held pause (bounded as a
 	// safety net).
-	bool wait_holding()
-	{
-		std::unique_lock<std::mutex> l(m_lock);
-		return m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_holding; });
-	}
-	void go()
-	{
-		std::lock_guard<std::mutex> l(m_lock);
-		m_go = true;
-		m_cond.notify_all();
-	}
+	bool wait_holding() { return m_hold.wait_held(); }
+	void go() { m_hold.go(); }
 
 private:
 	std::atomic<bool> m_held{ false };
 	std::atomic<int> m_starterpauses{ 0 };
 	std::chrono::steady_clock::time_point m_deadline;
-	std::mutex m_lock;
-	std::condition_variable m_cond;
-	bool m_holding = false, m_go = false;
+	zelotest::holdpoint m_hold;
 };
 
 // What a start as the device makes it found: the device reads the view's
