@@ -4,8 +4,7 @@
 #include "iidc2view.h"
 
 #include <atomic>
-#include <chrono>
-#include <thread>
+#include <vector>
 
 #include "holdpoint.h"
 #include "zeloapi4.h"
@@ -38,22 +37,6 @@ private:
 	zelotest::holdpoint m_hold;
 };
 
-// Until the device got `n` capture-end events (bounded as a safety net).
-bool wait_captureends(iidc2viewtest::recordingdevice &device, size_t n)
-{
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-	for (;;) {
-		size_t ends = 0;
-		for (int code : device.events())
-			ends += (code & 0xFFFF) == 10;
-		if (ends >= n)
-			return true;
-		if (std::chrono::steady_clock::now() >= until)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-}
-
 TEST(Iidc2CalibrationRuns, ACalibrationStartedInTheLastPollPeriodIsPolledToItsEnd)
 {
 	// The finish clears the calibrating flag, so a new calibration may
@@ -69,10 +52,10 @@ TEST(Iidc2CalibrationRuns, ACalibrationStartedInTheLastPollPeriodIsPolledToItsEn
 	ASSERT_EQ(1, v.on_start_capture(0));
 	ASSERT_TRUE(v.wait_held());
 	EXPECT_EQ(0, v.is_busy());
-	EXPECT_TRUE(wait_captureends(c.device, 1));
+	EXPECT_TRUE(c.device.wait_events(10, 1));
 
 	ASSERT_EQ(1, v.on_start_capture(0));
-	const bool second = wait_captureends(c.device, 2);
+	const bool second = c.device.wait_events(10, 2);
 	v.go();
 	EXPECT_TRUE(second) << "the second calibration is not polled";
 	v.m_calibthreads.stop();

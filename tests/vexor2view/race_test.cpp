@@ -204,26 +204,6 @@ TEST(vexor2capture, a_start_right_after_the_end_a_poll_made_waits_for_no_poll)
 	EXPECT_EQ((std::vector<int>{ 10 }), line.device.events());
 }
 
-namespace {
-
-// Until the device got `n` capture-end events (bounded as a safety net).
-bool wait_captureends(vexortest::recordingdevice &device, size_t n)
-{
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-	for (;;) {
-		size_t ends = 0;
-		for (int code : device.events())
-			ends += code == 10;
-		if (ends >= n)
-			return true;
-		if (std::chrono::steady_clock::now() >= until)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-}
-
-} // namespace
-
 TEST(vexor2capture, a_start_during_the_end_a_poll_makes_leaves_that_end_whole)
 {
 	// The poll takes the busy word before the steps of the calibration's
@@ -246,9 +226,9 @@ TEST(vexor2capture, a_start_during_the_end_a_poll_makes_leaves_that_end_whole)
 	EXPECT_FALSE(view->is_calibrating());
 
 	ASSERT_EQ(1, view->on_start_capture(1));
-	EXPECT_TRUE(wait_captureends(line.device, 1)) << "the second calibration is not polled";
+	EXPECT_TRUE(line.device.wait_events(10, 1)) << "the second calibration is not polled";
 	clock.go();
-	EXPECT_TRUE(wait_captureends(line.device, 2)) << "the first calibration's end was cut short";
+	EXPECT_TRUE(line.device.wait_events(10, 2)) << "the first calibration's end was cut short";
 	view->calibstatus_threads.stop();
 	EXPECT_FALSE(view->is_calibrating());
 	EXPECT_EQ(3, line.camera.count("SP"));

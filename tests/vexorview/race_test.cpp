@@ -50,26 +50,6 @@ TEST(vexorstatus, stop_racing_the_thread_ends_the_correction_once)
 	}
 }
 
-namespace {
-
-// Until the device got `n` capture-end events (bounded as a safety net).
-bool wait_captureends(recordingdevice &device, size_t n)
-{
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-	for (;;) {
-		size_t ends = 0;
-		for (int code : device.events())
-			ends += code == 10;
-		if (ends >= n)
-			return true;
-		if (std::chrono::steady_clock::now() >= until)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-}
-
-} // namespace
-
 TEST(vexorstatus, a_correction_started_as_the_last_one_ends_is_polled_to_its_end)
 {
 	// The status thread of a correction that ended sleeps one more poll
@@ -106,10 +86,10 @@ TEST(vexorstatus, a_correction_started_as_the_last_one_ends_is_polled_to_its_end
 		EXPECT_FALSE(view->is_correcting());
 
 		ASSERT_EQ(1, view->on_start_capture(1));
-		const bool second = wait_captureends(line.device, r.in_the_end ? 1 : 2);
+		const bool second = line.device.wait_events(10, r.in_the_end ? 1 : 2);
 		clock.go();
 		EXPECT_TRUE(second) << "the second correction is not polled";
-		EXPECT_TRUE(wait_captureends(line.device, 2));
+		EXPECT_TRUE(line.device.wait_events(10, 2));
 		EXPECT_FALSE(view->is_correcting());
 		view->status_threads.stop();
 		EXPECT_EQ((std::vector<int>{ 10, 10 }), line.device.events());
@@ -221,7 +201,7 @@ TEST(vexorstatus, a_start_during_a_corrections_end_comes_after_the_whole_end)
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	clock.go();
 	starter.join();
-	EXPECT_TRUE(wait_captureends(line.device, 2));
+	EXPECT_TRUE(line.device.wait_events(10, 2));
 	view->status_threads.stop();
 
 	EXPECT_NE(ZELOCAP_STATUS_BUSY, second.status);
