@@ -3,11 +3,10 @@
 // period, held there by the view's pause, is polled to its own end.
 #include "iidc2view.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <atomic>
+#include <vector>
 
+#include "holdpoint.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -22,51 +21,21 @@ class heldusb : public viewiidc2usb
 public:
 	void calibstatus_sleep(int ms) override
 	{
-		if (!is_busy() && m_hold.exchange(false)) {
-			std::unique_lock<std::mutex> l(m_lock);
-			m_held = true;
-			m_cond.notify_all();
-			m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_go; });
+		if (!is_busy() && m_armed.exchange(false)) {
+			m_hold.hold();
 			return;
 		}
 		viewiidc2usb::calibstatus_sleep(ms);
 	}
-	void hold_last_period() { m_hold = true; }
+	void hold_last_period() { m_armed = true; }
 	// Until the held pause waits (bounded as a safety net).
-	bool wait_held()
-	{
-		std::unique_lock<std::mutex> l(m_lock);
-		return m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_held; });
-	}
-	void go()
-	{
-		std::lock_guard<std::mutex> l(m_lock);
-		m_go = true;
-		m_cond.notify_all();
-	}
+	bool wait_held() { return m_hold.wait_held(); }
+	void go() { m_hold.go(); }
 
 private:
-	std::atomic<bool> m_hold{ false };
-	std::mutex m_lock;
-	std::condition_variable m_cond;
-	bool m_held = false, m_go = false;
+	std::atomic<bool> m_armed{ false };
+	zelotest::holdpoint m_hold;
 };
-
-// Until the device got `n` capture-end events (bounded as a safety net).
-bool wait_captureends(iidc2viewtest::recordingdevice &device, size_t n)
-{
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-	for (;;) {
-		size_t ends = 0;
-		for (int code : device.events())
-			ends += (code & 0xFFFF) == 10;
-		if (ends >= n)
-			return true;
-		if (std::chrono::steady_clock::now() >= until)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-}
 
 TEST(Iidc2CalibrationRuns, ACalibrationStartedInTheLastPollPeriodIsPolledToItsEnd)
 {
@@ -83,10 +52,10 @@ TEST(Iidc2CalibrationRuns, ACalibrationStartedInTheLastPollPeriodIsPolledToItsEn
 	ASSERT_EQ(1, v.on_start_capture(0));
 	ASSERT_TRUE(v.wait_held());
 	EXPECT_EQ(0, v.is_busy());
-	EXPECT_TRUE(wait_captureends(c.device, 1));
+	EXPECT_TRUE(c.device.wait_events(10, 1));
 
 	ASSERT_EQ(1, v.on_start_capture(0));
-	const bool second = wait_captureends(c.device, 2);
+	const bool second = c.device.wait_events(10, 2);
 	v.go();
 	EXPECT_TRUE(second) << "the second calibration is not polled";
 	v.m_calibthreads.stop();

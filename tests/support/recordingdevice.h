@@ -3,6 +3,9 @@
 // does. Thread-safe: a view's status threads report too.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -17,11 +20,21 @@ public:
 	{
 		std::lock_guard<std::mutex> l(lock);
 		codes.push_back(code);
+		reported.notify_all();
 	}
 	std::vector<int> events()
 	{
 		std::lock_guard<std::mutex> l(lock);
 		return codes;
+	}
+	// Until the view reported `code` `n` times (bounded by a minute, a
+	// safety net against a report that never comes).
+	bool wait_events(int code, size_t n)
+	{
+		std::unique_lock<std::mutex> l(lock);
+		return reported.wait_for(l, std::chrono::seconds(60), [&] {
+			return (size_t)std::count(codes.begin(), codes.end(), code) >= n;
+		});
 	}
 	void *get_transfertarget_single(int) override { return nullptr; }
 	void release_transfertarget_single(void *) override {}
@@ -45,6 +58,7 @@ public:
 
 private:
 	std::mutex lock;
+	std::condition_variable reported;
 	std::vector<int> codes;
 };
 

@@ -8,11 +8,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <future>
-#include <mutex>
 #include <thread>
 
+#include "holdpoint.h"
 #include "propertylock.h"
 #include "qThreadCalibStatus.h"
 #include "zelomsg.h"
@@ -70,12 +69,7 @@ public:
 	void sleep(int ms) override
 	{
 		if (qThread::in_qthread() && m_armed.exchange(false)) {
-			{
-				std::unique_lock<std::mutex> l(m_lock);
-				m_parked = true;
-				m_cond.notify_all();
-				m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_go; });
-			}
+			m_hold.hold();
 			read_under_the_lock();
 			now.fetch_add((uint32_t)ms);
 			return;
@@ -88,17 +82,8 @@ public:
 		m_armed = true;
 	}
 	// Until the armed poll waits in its sleep (bounded as a safety net).
-	bool wait_parked()
-	{
-		std::unique_lock<std::mutex> l(m_lock);
-		return m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_parked; });
-	}
-	void go()
-	{
-		std::lock_guard<std::mutex> l(m_lock);
-		m_go = true;
-		m_cond.notify_all();
-	}
+	bool wait_parked() { return m_hold.wait_held(); }
+	void go() { m_hold.go(); }
 	void give_up() { m_giveup = true; }
 
 private:
@@ -117,9 +102,7 @@ private:
 
 	viewbase *m_view = nullptr;
 	std::atomic<bool> m_armed{ false }, m_giveup{ false };
-	std::mutex m_lock;
-	std::condition_variable m_cond;
-	bool m_parked = false, m_go = false;
+	zelotest::holdpoint m_hold;
 };
 
 int32_t send(zelobase &device, int id, int param = 0, void *data = nullptr, int bytes = 0)
@@ -221,62 +204,6 @@ TEST(vexor2capture, a_start_right_after_the_end_a_poll_made_waits_for_no_poll)
 	EXPECT_EQ((std::vector<int>{ 10 }), line.device.events());
 }
 
-namespace {
-
-// The test clock, holding one sleep of a polling thread open: the next sleep
-// a polling thread makes after arm() waits there until go(), then goes on as
-// the test clock's sleep (a thread told to end meanwhile ends there).
-class pausingclock : public vexortest::testclock
-{
-public:
-	void sleep(int ms) override
-	{
-		if (qThread::in_qthread() && m_armed.exchange(false)) {
-			std::unique_lock<std::mutex> l(m_lock);
-			m_parked = true;
-			m_cond.notify_all();
-			m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_go; });
-		}
-		testclock::sleep(ms);
-	}
-	void arm() { m_armed = true; }
-	bool wait_parked()
-	{
-		std::unique_lock<std::mutex> l(m_lock);
-		return m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_parked; });
-	}
-	void go()
-	{
-		std::lock_guard<std::mutex> l(m_lock);
-		m_go = true;
-		m_cond.notify_all();
-	}
-
-private:
-	std::atomic<bool> m_armed{ false };
-	std::mutex m_lock;
-	std::condition_variable m_cond;
-	bool m_parked = false, m_go = false;
-};
-
-// Until the device got `n` capture-end events (bounded as a safety net).
-bool wait_captureends(vexortest::recordingdevice &device, size_t n)
-{
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-	for (;;) {
-		size_t ends = 0;
-		for (int code : device.events())
-			ends += code == 10;
-		if (ends >= n)
-			return true;
-		if (std::chrono::steady_clock::now() >= until)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-}
-
-} // namespace
-
 TEST(vexor2capture, a_start_during_the_end_a_poll_makes_leaves_that_end_whole)
 {
 	// The poll takes the busy word before the steps of the calibration's
@@ -286,7 +213,7 @@ TEST(vexor2capture, a_start_during_the_end_a_poll_makes_leaves_that_end_whole)
 	// its run: told at the start, it ended at that wait, without its SP and
 	// its capture end.
 	vexor2line line("K59952-321");
-	pausingclock clock;
+	vexortest::pausingclock clock;
 	std::unique_ptr<viewvexor2cmd> view = line.opened();
 	ASSERT_NE(nullptr, view);
 	view->set_clock(&clock);
@@ -299,9 +226,9 @@ TEST(vexor2capture, a_start_during_the_end_a_poll_makes_leaves_that_end_whole)
 	EXPECT_FALSE(view->is_calibrating());
 
 	ASSERT_EQ(1, view->on_start_capture(1));
-	EXPECT_TRUE(wait_captureends(line.device, 1)) << "the second calibration is not polled";
+	EXPECT_TRUE(line.device.wait_events(10, 1)) << "the second calibration is not polled";
 	clock.go();
-	EXPECT_TRUE(wait_captureends(line.device, 2)) << "the first calibration's end was cut short";
+	EXPECT_TRUE(line.device.wait_events(10, 2)) << "the first calibration's end was cut short";
 	view->calibstatus_threads.stop();
 	EXPECT_FALSE(view->is_calibrating());
 	EXPECT_EQ(3, line.camera.count("SP"));

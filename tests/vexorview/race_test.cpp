@@ -7,13 +7,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "holdpoint.h"
 #include "qThreadGetStatus.h"
 #include "zeloapi4.h"
 
@@ -51,63 +50,6 @@ TEST(vexorstatus, stop_racing_the_thread_ends_the_correction_once)
 	}
 }
 
-namespace {
-
-// The test clock, holding one sleep of a status thread open: the next sleep
-// a status thread makes after arm() waits there until go(), then goes on as
-// the test clock's sleep (a thread told to end meanwhile ends there).
-class holdingclock : public testclock
-{
-public:
-	void sleep(int ms) override
-	{
-		if (qThread::in_qthread() && m_armed.exchange(false)) {
-			std::unique_lock<std::mutex> l(m_lock);
-			m_parked = true;
-			m_cond.notify_all();
-			m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_go; });
-		}
-		testclock::sleep(ms);
-	}
-	void arm() { m_armed = true; }
-	// Until the armed sleep waits (bounded as a safety net).
-	bool wait_parked()
-	{
-		std::unique_lock<std::mutex> l(m_lock);
-		return m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_parked; });
-	}
-	void go()
-	{
-		std::lock_guard<std::mutex> l(m_lock);
-		m_go = true;
-		m_cond.notify_all();
-	}
-
-private:
-	std::atomic<bool> m_armed{ false };
-	std::mutex m_lock;
-	std::condition_variable m_cond;
-	bool m_parked = false, m_go = false;
-};
-
-// Until the device got `n` capture-end events (bounded as a safety net).
-bool wait_captureends(recordingdevice &device, size_t n)
-{
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-	for (;;) {
-		size_t ends = 0;
-		for (int code : device.events())
-			ends += code == 10;
-		if (ends >= n)
-			return true;
-		if (std::chrono::steady_clock::now() >= until)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-}
-
-} // namespace
-
 TEST(vexorstatus, a_correction_started_as_the_last_one_ends_is_polled_to_its_end)
 {
 	// The status thread of a correction that ended sleeps one more poll
@@ -131,7 +73,7 @@ TEST(vexorstatus, a_correction_started_as_the_last_one_ends_is_polled_to_its_end
 		vexorline line;
 		std::unique_ptr<viewvexor> view = opened(line);
 		ASSERT_NE(nullptr, view);
-		holdingclock clock;
+		pausingclock clock;
 		view->set_clock(&clock);
 		put(*view, CAPTUREMODE, 2);
 		// The start's SR and the poll's for each correction: running, done.
@@ -144,10 +86,10 @@ TEST(vexorstatus, a_correction_started_as_the_last_one_ends_is_polled_to_its_end
 		EXPECT_FALSE(view->is_correcting());
 
 		ASSERT_EQ(1, view->on_start_capture(1));
-		const bool second = wait_captureends(line.device, r.in_the_end ? 1 : 2);
+		const bool second = line.device.wait_events(10, r.in_the_end ? 1 : 2);
 		clock.go();
 		EXPECT_TRUE(second) << "the second correction is not polled";
-		EXPECT_TRUE(wait_captureends(line.device, 2));
+		EXPECT_TRUE(line.device.wait_events(10, 2));
 		EXPECT_FALSE(view->is_correcting());
 		view->status_threads.stop();
 		EXPECT_EQ((std::vector<int>{ 10, 10 }), line.device.events());
@@ -173,12 +115,8 @@ public:
 	void sleep(int ms) override
 	{
 		if (qThread::in_qthread()) {
-			if (!correcting() && !m_held.exchange(true)) {
-				std::unique_lock<std::mutex> l(m_lock);
-				m_holding = true;
-				m_cond.notify_all();
-				m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_go; });
-			}
+			if (!correcting() && !m_held.exchange(true))
+				m_hold.hold();
 		} else if (std::this_thread::get_id() == starter) {
 			if (m_starterpauses.fetch_add(1) == 0)
 				m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -190,25 +128,14 @@ public:
 	int starterpauses() const { return m_starterpauses.load(); }
 	// Until the status thread waits in the held pause (bounded as a
 	// safety net).
-	bool wait_holding()
-	{
-		std::unique_lock<std::mutex> l(m_lock);
-		return m_cond.wait_for(l, std::chrono::seconds(60), [&] { return m_holding; });
-	}
-	void go()
-	{
-		std::lock_guard<std::mutex> l(m_lock);
-		m_go = true;
-		m_cond.notify_all();
-	}
+	bool wait_holding() { return m_hold.wait_held(); }
+	void go() { m_hold.go(); }
 
 private:
 	std::atomic<bool> m_held{ false };
 	std::atomic<int> m_starterpauses{ 0 };
 	std::chrono::steady_clock::time_point m_deadline;
-	std::mutex m_lock;
-	std::condition_variable m_cond;
-	bool m_holding = false, m_go = false;
+	zelotest::holdpoint m_hold;
 };
 
 // What a start as the device makes it found: the device reads the view's
@@ -274,7 +201,7 @@ TEST(vexorstatus, a_start_during_a_corrections_end_comes_after_the_whole_end)
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	clock.go();
 	starter.join();
-	EXPECT_TRUE(wait_captureends(line.device, 2));
+	EXPECT_TRUE(line.device.wait_events(10, 2));
 	view->status_threads.stop();
 
 	EXPECT_NE(ZELOCAP_STATUS_BUSY, second.status);

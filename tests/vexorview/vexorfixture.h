@@ -13,6 +13,7 @@
 
 #include "apitree.h"
 #include "grabsim.h"
+#include "holdpoint.h"
 #include "properties.h"
 #include "property.h"
 #include "qRegistry.h"
@@ -50,6 +51,28 @@ public:
 private:
 	std::mutex lock;
 	std::vector<int> sleeps;
+};
+
+// The test clock, holding one sleep of a polling thread open: the next sleep
+// a polling thread makes after arm() waits there until go(), then goes on as
+// the test clock's sleep (a thread told to end meanwhile ends there).
+class pausingclock : public testclock
+{
+public:
+	void sleep(int ms) override
+	{
+		if (qThread::in_qthread() && m_armed.exchange(false))
+			m_hold.hold();
+		testclock::sleep(ms);
+	}
+	void arm() { m_armed = true; }
+	// Until the armed sleep waits (bounded as a safety net).
+	bool wait_parked() { return m_hold.wait_held(); }
+	void go() { m_hold.go(); }
+
+private:
+	std::atomic<bool> m_armed{ false };
+	zelotest::holdpoint m_hold;
 };
 
 // The device side of a view: records the events it is sent.
