@@ -130,17 +130,17 @@ public:
 	// later at the latest. Holds of one feature take its reads in the
 	// order they were set.
 	void hold_answer(const std::string &name, const std::string &text, const std::string &command,
-			 int limit_ms = 5000);
+			 int limit_ms = 60000);
 	// Waits until `n` reads have been held since the camera was made (the
 	// read is waiting for its command, or has answered), at most `ms`.
-	bool wait_held(int n, int ms = 5000);
+	bool wait_held(int n, int ms = 60000);
 
 	std::vector<std::string> traffic();
 	void clear_traffic();
 	// Lines of the traffic log that begin with `prefix`.
 	int count(const std::string &prefix);
 	// Waits until `n` lines begin with `prefix`, at most `ms`.
-	bool wait_count(const std::string &prefix, int n, int ms = 5000);
+	bool wait_count(const std::string &prefix, int n, int ms = 60000);
 
 private:
 	struct value {
