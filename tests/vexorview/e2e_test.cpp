@@ -6,7 +6,8 @@
 // inquiry; the device strings, the open's default-settings transcript, a
 // live status inquiry, and close and uninit leaving nothing behind; capture
 // of a staggered TDI sensor with aligned output, pixels checked against the
-// scene the simulated grabber's line pattern shows.
+// scene the simulated grabber's line pattern shows; a property write's
+// update bits and its unsettling of a prepared capture.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -448,4 +449,57 @@ TEST(vexore2e, line_camera_with_a_sub_array_delivers_its_columns)
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+TEST(vexore2e, a_property_write_goes_on_to_the_view_base_after_its_group)
+{
+	// The group's setter does the camera's part; the view base then records
+	// the write: the update bits the old interface reports, and a data-stream
+	// setting that unsettles the capture prepared before it.
+	struct row {
+		const char *name;
+		int32_t id;
+		double factor; // the value written: the one read times this
+		uint32_t updated;
+		int32_t status;
+	} rows[] = {
+		{ "EXPOSURE TIME", ZELO_IDPROP_EXPOSURETIME, 2, 0x10, ZELOCAP_STATUS_STABLE },
+		{ "OUTPUT INTENSITY", ZELO_IDPROP_OUTPUTINTENSITY, 2, 0, ZELOCAP_STATUS_UNSTABLE },
+	};
+	for (const row &c : rows) {
+		SCOPED_TRACE(c.name);
+		install r("camera.type 0\nframe.width 8192\nframe.height 4096\n");
+		ASSERT_NE(nullptr, r.lib) << dlerror();
+		ZELO_API(r, zeloapi_uninit);
+		ZELO_API(r, zelodev_close);
+		ZELO_API(r, zeloprop_getvalue);
+		ZELO_API(r, zeloprop_setvalue);
+		ZELO_API(r, zelobuf_alloc);
+		ZELO_API(r, zelobuf_release);
+		ZELO_API(r, zelocap_status);
+		ZELO_API(r, zelo_queryupdate);
+		HZELO h = open_first(r);
+		ASSERT_NE(nullptr, h);
+
+		int32_t status = 0;
+		ASSERT_EQ(1, zelobuf_alloc(h, 1));
+		ASSERT_EQ(1, zelocap_status(h, &status));
+		EXPECT_EQ(ZELOCAP_STATUS_READY, status);
+		ASSERT_EQ(1, zelobuf_release(h, 0));
+		ASSERT_EQ(1, zelocap_status(h, &status));
+		ASSERT_EQ(ZELOCAP_STATUS_STABLE, status);
+
+		uint32_t updated = 0xFFFFFFFFu;
+		ASSERT_NE(0, zelo_queryupdate(h, &updated, 0));
+		double v = 0;
+		ASSERT_EQ(1, zeloprop_getvalue(h, c.id, &v));
+		ASSERT_EQ(1, zeloprop_setvalue(h, c.id, v * c.factor));
+		ASSERT_NE(0, zelo_queryupdate(h, &updated, 0));
+		EXPECT_EQ(c.updated, updated);
+		ASSERT_EQ(1, zelocap_status(h, &status));
+		EXPECT_EQ(c.status, status);
+
+		EXPECT_EQ(1, zelodev_close(h));
+		EXPECT_EQ(1, zeloapi_uninit());
+	}
 }

@@ -1,9 +1,9 @@
 /*
  * viewvexor: the property dispatch. The view base's property operations
  * (refresh, set, query, inquire, default set-up) reach the view's property
- * groups here, in the refresh order the groups rely on. Groups this view
- * does not serve yet are skipped by the refresh and answer "Unreach error!"
- * to writes; exposure, pace control and readout area take writes.
+ * groups here, in the refresh order the groups rely on. A write goes to
+ * its group's setter and then on to the view base; a group without a
+ * setter answers "Unreach error!".
  */
 #include "viewvexor.h"
 
@@ -66,32 +66,47 @@ int viewvexor::on_set_propertyvalue(zelo_property *prop, int id, double value)
 	if (prop == nullptr)
 		return ZELOERR_INVALIDPROPERTYID;
 	const int channel = id & 0xF;
-	/* Every settable group writes through its own setter. */
+	/* Every settable group writes through its own setter; the view base
+	 * then takes the write as its own (update bits, a data-stream setting
+	 * against the grabber's readiness). */
+	int r;
 	switch ((uint32_t)prop->get_group()) {
 	case GROUP_ALU:
-		return set_propertyvalue_alu(prop, channel, value);
+		r = set_propertyvalue_alu(prop, channel, value);
+		break;
 	case GROUP_CONTRASTENHANCE:
-		return set_propertyvalue_contrastenhance(prop, channel, value);
+		r = set_propertyvalue_contrastenhance(prop, channel, value);
+		break;
 	case GROUP_SYSTEM:
-		return set_propertyvalue_system(prop, value);
+		r = set_propertyvalue_system(prop, value);
+		break;
 	case GROUP_SENSORMODE:
-		return set_propertyvalue_sensormode(prop, value);
+		r = set_propertyvalue_sensormode(prop, value);
+		break;
 	case GROUP_TRIGGER:
-		return set_propertyvalue_trigger(prop, value);
+		r = set_propertyvalue_trigger(prop, value);
+		break;
 	case GROUP_SYNCHRONOUSTIMING:
-		return set_propertyvalue_synchronoustiming(prop, value);
+		r = set_propertyvalue_synchronoustiming(prop, value);
+		break;
 	case GROUP_EXPOSURE:
-		return set_propertyvalue_exposure(prop, value);
+		r = set_propertyvalue_exposure(prop, value);
+		break;
 	case GROUP_READOUTAREA:
 		/* An energy channel's sub-array is derived from the whole one. */
 		if (channel > 0 && channel_property(prop->get_id(), channel) != nullptr)
 			return ZELOERR_NOTWRITABLE;
-		return set_propertyvalue_readoutarea(prop, value);
+		r = set_propertyvalue_readoutarea(prop, value);
+		break;
 	case GROUP_PACECONTROL:
-		return set_propertyvalue_pacecontrol(prop, value);
+		r = set_propertyvalue_pacecontrol(prop, value);
+		break;
 	default:
 		return ZELOERR_UNREACH;
 	}
+	if (r < 0)
+		return r;
+	return viewgrab::on_set_propertyvalue(prop, id, value);
 }
 
 int viewvexor::on_query_propertyvalue(zelo_property *prop, double &value, int option)
