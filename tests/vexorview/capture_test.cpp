@@ -1,7 +1,8 @@
 // The capture hooks over the simulated line and grabber: camera-side
 // corrections started by the capture start and ended by the status thread
 // or the stop, the readiness wait of the preparation on the test clock, the
-// deferred CP, the software trigger's recovery time, the status properties
+// deferred CP, the capture's mask or calibration regions sent by the
+// preparation, the software trigger's recovery time, the status properties
 // by SR code, a stop racing the status thread's end of a correction, and the
 // zigzag correction's start anew with each capture.
 #include "vexorfixture.h"
@@ -30,7 +31,44 @@ enum : int {
 	EXPOSURETIME = 0x001F0110,
 	TAPCALIBGAIN = 0x00381000,
 	TAPCALIBOFFSET0 = 0x00382000,
+	CALIBREGIONMODE = 0x00402410,
+	CALIBREGIONCOUNT = 0x00402420,
+	CALIBREGIONHPOS = 0x004B0000,
+	CALIBREGIONHSIZE = 0x004B1000,
+	MASKREGIONMODE = 0x00402510,
+	MASKREGIONCOUNT = 0x00402520,
+	MASKREGIONHPOS = 0x004C0000,
+	MASKREGIONHSIZE = 0x004C1000,
 };
+
+// Writes a property as the application does; the write must be taken.
+void write_property(viewvexor &view, int id, double v)
+{
+	view.update_properties();
+	ASSERT_EQ(1, view.set_propertyvalue(id, v, 0, 0)) << std::hex << id;
+}
+
+// Both region sets with two regions each and the set of `mode` (1 off,
+// 2 on), through the property writes.
+void write_regions(viewvexor &view, int mode)
+{
+	write_property(view, CALIBREGIONMODE, 2);
+	write_property(view, CALIBREGIONCOUNT, 2);
+	write_property(view, CALIBREGIONHPOS, 0);
+	write_property(view, CALIBREGIONHSIZE, 512);
+	write_property(view, CALIBREGIONHPOS + 16, 1024);
+	write_property(view, CALIBREGIONHSIZE + 16, 0);
+	write_property(view, MASKREGIONMODE, 2);
+	write_property(view, MASKREGIONCOUNT, 2);
+	write_property(view, MASKREGIONHPOS, 100);
+	write_property(view, MASKREGIONHSIZE, 200);
+	write_property(view, MASKREGIONHPOS + 16, 1024);
+	write_property(view, MASKREGIONHSIZE + 16, 64);
+	if (mode != 2) {
+		write_property(view, CALIBREGIONMODE, mode);
+		write_property(view, MASKREGIONMODE, mode);
+	}
+}
 
 // Waits until the correction has ended, then collects its thread. The
 // bound is generous (a loaded machine may keep the status thread off the
@@ -151,6 +189,86 @@ TEST(vexorcapture, preparation_waits_for_the_camera)
 		std::vector<std::string> texts = line.camera.texts();
 		ASSERT_FALSE(texts.empty());
 		EXPECT_EQ("SP", texts[0]);
+	}
+}
+
+TEST(vexorcapture, preparation_sends_the_capture_s_regions_before_it_readies_the_camera)
+{
+	// The capture mode picks the set and its command: mask regions by ME for
+	// normal data, calibration regions by OE (dark) or ES (shading), in
+	// pixels of the binned line; a calibration set that is off covers the
+	// whole line, a mask set that is off is none. A set the camera holds
+	// already (its report at open) is not sent again. The camera: 1536
+	// pixels, without segments.
+	struct row {
+		const char *name;
+		int capturemode;
+		int regionmode;
+		int binning;
+		const char *first; // the first command of the preparation
+	} rows[] = {
+		{ "dark, regions on", 2, 2, 1, "OE1,0,511" },
+		{ "dark, regions on, binning 2", 2, 2, 2, "OE1,0,255" },
+		{ "shading, regions on", 3, 2, 1, "ES1,0,511" },
+		{ "normal, mask on", 1, 2, 1, "ME2,100,299,1024,1087" },
+		{ "dark, regions off", 2, 1, 1, "OE1,0,1535" },
+		{ "normal, mask off as the camera holds it", 1, 1, 1, "SP" },
+		{ "tap gain, no regions", 4, 2, 1, "SP" },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		vexorline line("K90950-501");
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		write_regions(*view, r.regionmode);
+		put(*view, CAPTUREMODE, r.capturemode);
+		if (r.binning != 1) {
+			view->command.BG->set_supported();
+			view->command.BG->set_value2(r.binning, r.binning);
+		}
+		line.camera.clear_transcript();
+		int count = 1;
+		EXPECT_LE(0, view->on_prepare_captureex(count));
+		const std::vector<std::string> texts = line.camera.texts();
+		ASSERT_FALSE(texts.empty());
+		EXPECT_EQ(r.first, texts[0]);
+		EXPECT_EQ(1, line.camera.count("SP"));
+		if (std::string(r.first) != "SP") {
+			ASSERT_LE(2u, texts.size());
+			EXPECT_EQ("SP", texts[1]);
+		}
+	}
+}
+
+TEST(vexorcapture, a_region_the_camera_cannot_take_stops_the_preparation)
+{
+	struct row {
+		const char *name;
+		bool nak;   // the camera refuses OE
+		int hpos;   // of the first calibration region
+		int result;
+		std::vector<std::string> sent;
+	} rows[] = {
+		{ "refused by the camera", true, 0, ZELOERR_WRONGHANDSHAKE, { "OE1,0,511", "OE1,0,511", "OE1,0,511" } },
+		{ "past the camera's positions", false, 1600, ZELOERR_WRONGPROPERTYVALUE, {} },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		vexorline line("K90950-501");
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		write_regions(*view, 2);
+		// A position the property would refuse: as a region kept from a
+		// camera with more pixels.
+		if (r.hpos)
+			put(*view, CALIBREGIONHPOS, r.hpos);
+		put(*view, CAPTUREMODE, 2);
+		if (r.nak)
+			line.camera.set_nak("OE", -1);
+		line.camera.clear_transcript();
+		int count = 1;
+		EXPECT_EQ(r.result, view->on_prepare_captureex(count));
+		EXPECT_EQ(r.sent, line.camera.texts());
 	}
 }
 

@@ -7,7 +7,8 @@
 // live status inquiry, and close and uninit leaving nothing behind; capture
 // of a staggered TDI sensor with aligned output, pixels checked against the
 // scene the simulated grabber's line pattern shows; a property write's
-// update bits and its unsettling of a prepared capture.
+// update bits and its unsettling of a prepared capture, and a calibration's
+// regions reaching the camera with its preparation.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -502,4 +503,48 @@ TEST(vexore2e, a_property_write_goes_on_to_the_view_base_after_its_group)
 		EXPECT_EQ(1, zelodev_close(h));
 		EXPECT_EQ(1, zeloapi_uninit());
 	}
+}
+
+TEST(vexore2e, a_calibration_sends_its_regions_before_the_camera_is_readied)
+{
+	// Calibration regions written through the header reach the camera with
+	// the dark calibration's preparation, before SP readies it.
+	install r("camera.type 0\nvexor.model K90950-501\nframe.width 8192\nframe.height 4096\n");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	HZELO h = open_first(r);
+	ASSERT_NE(nullptr, h);
+	// The region elements have no names in the header: element i of the
+	// positions and of the sizes.
+	const int32_t hpos0 = 0x004B0000, hsize0 = 0x004B1000;
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CALIBRATEREGIONMODE, 2));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_NUMBEROFCALIBRATEREGION, 2));
+	ASSERT_EQ(1, zeloprop_setvalue(h, hpos0, 256));
+	ASSERT_EQ(1, zeloprop_setvalue(h, hsize0, 512));
+	ASSERT_EQ(1, zeloprop_setvalue(h, hpos0 + 16, 1024));
+	ASSERT_EQ(1, zeloprop_setvalue(h, hsize0 + 16, 128));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, 2));
+	ASSERT_EQ(1, zelobuf_alloc(h, 1));
+	const HZELOWAIT hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
+	const size_t before = r.commands().size();
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	EXPECT_LT(0, r.wait_for(hwait, ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED));
+	const std::vector<std::string> sent = commands_from(r, before);
+	ASSERT_LE(2u, sent.size());
+	EXPECT_EQ("OE2,256,767,1024,1151", sent[0]);
+	EXPECT_EQ("SP", sent[1]);
+	EXPECT_NE(sent.end(), std::find(sent.begin(), sent.end(), "DB"));
+	zelocap_stop(h);
+	EXPECT_EQ(1, zelowait_close(hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
 }

@@ -80,7 +80,11 @@ int viewvexor::preparecapture(int mode, int framepercycle)
 int viewvexor::on_prepare_captureex(int &count)
 {
 	flush_stackedcmd();
-	/* The correction regions come with the readout-area group. */
+	/* The capture's regions (mask or calibration) reach the camera only
+	 * here; one it cannot take stops the preparation. */
+	const int region = set_correct_region();
+	if (region < 0)
+		return region;
 	const int gm = present(command.GM) ? command.GM->get_value() : 0;
 	const int tm = command.get_vexor_triggermode();
 	bool defer = false, now = false;
