@@ -2,9 +2,10 @@
 // corrections started by the capture start and ended by the status thread
 // or the stop, the readiness wait of the preparation on the test clock, the
 // deferred CP, the capture's mask or calibration regions sent by the
-// preparation, the software trigger's recovery time, the status properties
-// by SR code, a stop racing the status thread's end of a correction, and the
-// zigzag correction's start anew with each capture.
+// preparation, the software trigger's recovery time (with pace control the
+// paced frame's), the status properties by SR code, a stop racing the status
+// thread's end of a correction, and the zigzag correction's start anew with
+// each capture.
 #include "vexorfixture.h"
 
 #include <stdint.h>
@@ -39,6 +40,10 @@ enum : int {
 	MASKREGIONCOUNT = 0x00402520,
 	MASKREGIONHPOS = 0x004C0000,
 	MASKREGIONHSIZE = 0x004C1000,
+	PACECONTROLMODE = 0x004A0110,
+	NUMBEROFPACECONTROL = 0x004A0120,
+	PACECONTROLLINECOUNT = 0x004A1000,
+	PACECONTROLLINEINTERVAL = 0x004A2000,
 };
 
 // Writes a property as the application does; the write must be taken.
@@ -363,6 +368,49 @@ TEST(vexorcapture, software_trigger_recovery)
 	EXPECT_EQ(0, view->trigger_recovery_ms);
 	EXPECT_EQ(0, view->tickcount_for_recover_trigger());
 	EXPECT_EQ(1u, line.clock.slept().size());
+}
+
+TEST(vexorcapture, software_trigger_recovery_under_pace_control_lasts_the_paced_frame)
+{
+	// Pace entries of 5000 lines at 1 ms and 3000 at 2 ms, of which the DF
+	// maximum of 7000 lines takes 2000: with pace control a fired frame
+	// lasts those lines and the sensor's lines at the first interval, not
+	// the exposure time of 0.25 s.
+	struct row {
+		const char *name;
+		int mode;
+		bool paced;
+	} rows[] = { { "off", 1, false }, { "interval", 2, true }, { "thinning", 3, true } };
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		vexorline line("K90950-501");
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		put(*view, EXPOSURETIME, 0.25);
+		put(*view, PACECONTROLMODE, r.mode);
+		put(*view, NUMBEROFPACECONTROL, 2);
+		put(*view, PACECONTROLLINECOUNT, 5000);
+		put(*view, PACECONTROLLINEINTERVAL, 0.001);
+		put(*view, PACECONTROLLINECOUNT + 16, 3000);
+		put(*view, PACECONTROLLINEINTERVAL + 16, 0.002);
+		const int vsize = view->get_device_vsize();
+		ASSERT_LT(0, vsize);
+		const double frame = r.paced ? 5000 * 0.001 + 2000 * 0.002 + vsize * 0.001 : 0.25;
+		const size_t sleeps = line.clock.slept().size();
+		EXPECT_EQ(1, view->firetrigger(1, 0));
+		// In whole milliseconds, rounded up.
+		const int recovery = view->trigger_recovery_ms;
+		EXPECT_LE(1000 * frame, recovery);
+		EXPECT_GT(1000 * frame + 1, recovery);
+		EXPECT_EQ(1000.0 + recovery, view->get_estimated_bufferfilled());
+		// The wait lets the next trigger out only after the paced frame (on
+		// the test clock: less the few milliseconds its readings take).
+		EXPECT_EQ(1, view->wait_until_recover_trigger());
+		const std::vector<int> slept = line.clock.slept();
+		ASSERT_EQ(sleeps + 1, slept.size());
+		EXPECT_LT(recovery - 50, slept.back());
+		EXPECT_GE(recovery, slept.back());
+	}
 }
 
 TEST(vexorcapture, no_buffer_filled_estimate_without_GM)

@@ -360,9 +360,13 @@ int viewvexor::firetrigger(int, int)
 void viewvexor::on_firetrigger()
 {
 	last_fire_tick = m_clock->tick();
-	double exposure = property_value(PROP_EXPOSURETIME, 0);
-	/* With pace control the exposure of a trigger comes from the pace
-	 * entries (exposure group); until then the property's value stands. */
+	/* With pace control a fired frame lasts its paced lines, whatever the
+	 * exposure time says. */
+	double exposure = 0;
+	if ((int)property_value(PROP_PACECONTROLMODE, 1) == 1)
+		exposure = property_value(PROP_EXPOSURETIME, 0);
+	else
+		calc_pacecontrol_exposure(exposure);
 	trigger_recovery_ms = (int32_t)ceil(1000 * exposure);
 	estimated_bufferfilled_ms = (int32_t)ceil(1000 + 1000 * exposure);
 	update_trigger_available();
