@@ -40,6 +40,10 @@ TEST(GenicamQueries, ExposureTimeOnTheCamerasGrid)
 		{ 0.01, NEXT, (int)ZELOERR_OUTOFRANGE, 0.01 },
 		{ 0.001, PRIOR, (int)ZELOERR_OUTOFRANGE, 0.001 },
 		{ 0.005, 0x02000000u, 1, 0.007 },
+		// Steps that end on the grid's last and first points.
+		{ 0.009, NEXT, 1, 0.01 },	 { 0.005, 0x05000000u, 1, 0.01 },
+		{ 0.005, 0x06000000u, (int)ZELOERR_OUTOFRANGE, 0.005 },
+		{ 0.002, PRIOR, 1, 0.001 },	 { 0.005, 0xFC000000u, 1, 0.001 },
 	};
 	for (const auto &r : rows) {
 		double v = r.asked;
@@ -70,6 +74,13 @@ TEST(GenicamQueries, LineRateRoundsUpOnTheIntervalGrid)
 	EXPECT_NEAR(1 / v, 999e-7, 1e-15);
 	v = 1 / (100e-7);
 	EXPECT_EQ(c.view.query_propertyvalue(ZELO_IDPROP_INTERNALLINERATE, v, 0x01000000, 1),
+		  (int)ZELOERR_OUTOFRANGE);
+	// The previous rate of the second longest interval is the longest one,
+	// and none comes before that.
+	v = 1 / (99999e-7);
+	ASSERT_EQ(c.view.query_propertyvalue(ZELO_IDPROP_INTERNALLINERATE, v, (int)0xFF000000u, 1), 1);
+	EXPECT_NEAR(1 / v, 100000e-7, 1e-15);
+	EXPECT_EQ(c.view.query_propertyvalue(ZELO_IDPROP_INTERNALLINERATE, v, (int)0xFF000000u, 1),
 		  (int)ZELOERR_OUTOFRANGE);
 	// Nearest by rate: 1000.6 is nearer 1001 by rate.
 	v = 1 / (1000.6e-7);

@@ -128,6 +128,34 @@ TEST(GenicamSubarray, RangesInSensorPixels)
 	EXPECT_FALSE(line.view.attribute(ZELO_IDPROP_SUBARRAYVSIZE) & ZPROP_ATTR_WRITABLE);
 }
 
+// A camera opened at a binning has its sub-array ranges in sensor pixels
+// from the open on, as after any later refresh.
+TEST(GenicamSubarray, RangesAtOpenFollowTheCamerasBinning)
+{
+	const struct {
+		int binning;
+		int hsize_min, hsize_max, step;
+	} rows[] = { { 1, 16, 4096, 16 }, { 2, 32, 8192, 32 }, { 4, 64, 16384, 64 } };
+	for (const auto &r : rows) {
+		const std::string b = std::to_string(r.binning);
+		camera c(std::string(areacamera) + "\ninteger BinningHorizontal value=" + b + " min=1 max=4 inc=1\n" +
+			 "integer BinningVertical value=" + b + " min=1 max=4 inc=1");
+		ASSERT_GE(c.opened, 0) << r.binning;
+		EXPECT_EQ(c.view.value(ZELO_IDPROP_BINNING), r.binning);
+		for (int refreshed = 0; refreshed < 2; refreshed++) {
+			zelo_property *hpos = c.view.property(ZELO_IDPROP_SUBARRAYHPOS);
+			zelo_property *hsize = c.view.property(ZELO_IDPROP_SUBARRAYHSIZE);
+			EXPECT_EQ(hsize->get_valuemin(), r.hsize_min) << r.binning << " " << refreshed;
+			EXPECT_EQ(hsize->get_valuemax(), r.hsize_max) << r.binning << " " << refreshed;
+			EXPECT_EQ(hsize->get_valuestep(), r.step) << r.binning << " " << refreshed;
+			EXPECT_EQ(hsize->get_valuedefault(), r.hsize_max) << r.binning << " " << refreshed;
+			EXPECT_EQ(hpos->get_valuemax(), r.hsize_max - r.step) << r.binning << " " << refreshed;
+			EXPECT_EQ(hpos->get_valuestep(), r.step) << r.binning << " " << refreshed;
+			c.view.update_properties_readoutarea(1, 1);
+		}
+	}
+}
+
 TEST(GenicamSubarray, WritesAreRefusedAndKeepTheirValue)
 {
 	camera c(areacamera);

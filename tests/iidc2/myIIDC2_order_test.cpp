@@ -142,6 +142,39 @@ TEST(Iidc2Order, BinningWritesOnlyWhatChangesAndUndoes)
 	EXPECT_EQ(d.writes(), expected);
 }
 
+// A binning is the camera's only when both halves are: a half the camera
+// refuses fails the call, and the half it took is written back.
+TEST(Iidc2Order, BinningWithAHalfRefusedWritesTheOtherBack)
+{
+	const std::string binning = std::string("register BINNING HORIZONTAL\nrange 1 4\nvalue 1\n") +
+				    "register BINNING VERTICAL\nrange 1 4\nvalue 1\n" +
+				    "register APPLY IMAGE FORMAT\nvalues 0 1 8\nvalue 8\ncomplete reads 0\n";
+	const struct {
+		const char *refused;
+		lines writes;
+	} rows[] = {
+		{ "BINNING HORIZONTAL",
+		  { "BINNING HORIZONTAL+28 =0x2 !", "BINNING VERTICAL+28 =0x2", "BINNING VERTICAL+28 =0x1",
+		    "APPLY IMAGE FORMAT+28 =0x1" } },
+		{ "BINNING VERTICAL",
+		  { "BINNING HORIZONTAL+28 =0x2", "BINNING VERTICAL+28 =0x2 !", "BINNING HORIZONTAL+28 =0x1",
+		    "APPLY IMAGE FORMAT+28 =0x1" } },
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.refused);
+		camera c(binning);
+		myIIDC2 &m = c.build();
+		c.sim().clear_log();
+		ASSERT_TRUE(c.sim().add_fault(r.refused, 28, 'w', (int32_t)0x83002000, 1));
+		EXPECT_FALSE(m.setbinning(2, 2));
+		EXPECT_EQ(c.writes(), r.writes);
+		unsigned int h = 0, v = 0;
+		ASSERT_TRUE(m.getbinning(h, v));
+		EXPECT_EQ(1u, h);
+		EXPECT_EQ(1u, v);
+	}
+}
+
 TEST(Iidc2Order, PixelFormatAndTestPatternUndo)
 {
 	camera c("register APPLY IMAGE FORMAT\nvalues 0 1 8\n"

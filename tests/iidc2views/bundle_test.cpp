@@ -1,6 +1,7 @@
 // The frame bundle group of the IIDC2 views: the number kept while bundle
-// mode is off and written when it is switched on, and the bundle limit when
-// the bundle number leaves no rows.
+// mode is off and written when it is switched on, the bundle limit when
+// the bundle number leaves no rows, the models that offer no bundle, and
+// the camera's internal buffer frame count at open.
 #include "iidc2view.h"
 
 #include "zeloapi4.h"
@@ -8,6 +9,7 @@
 namespace {
 
 using iidc2viewtest::put;
+using iidc2viewtest::readable_attr;
 using iidc2viewtest::viewcamera;
 using iidc2viewtest::writes_to;
 
@@ -64,6 +66,80 @@ TEST(Iidc2FrameBundle, LimitWithoutRowsIsNoLimit)
 	for (const auto &c : cases) {
 		put(v, ZELO_IDPROP_FRAMEBUNDLENUMBER, c.number);
 		EXPECT_EQ(c.max, v.get_restricted_framebundlenumbermax()) << c.number;
+	}
+}
+
+// A band of 2048 x 256 on the 2048 x 2048 sensor leaves room for bundles of
+// up to 8 frames, and the camera has the bundle registers; the
+// K30910-52U-50 still offers no bundle (its trigger capabilities are fixed),
+// so bundle mode cannot be switched on there and the camera is not written.
+TEST(Iidc2FrameBundle, FixedTriggerCapabilitiesOfferNoBundle)
+{
+	const struct {
+		const char *model;
+		bool offered;
+	} cases[] = { { "K30910-52U-50", false }, { "K30910-52U", true } };
+	for (const auto &c : cases) {
+		viewcamera<viewiidc2> cam("k30910-52u.cam", true, std::string("camera.model ") + c.model + "\n");
+		viewiidc2 &v = cam.make();
+		ASSERT_EQ(1, cam.open()) << c.model;
+		ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_SUBARRAYVSIZE, 256, 0, 1)) << c.model;
+		ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_SUBARRAYMODE, 2, 0, 1)) << c.model;
+		v.update_properties();
+		EXPECT_EQ(8, v.get_restricted_framebundlenumbermax()) << c.model;
+		unsigned int mask = 0;
+		EXPECT_EQ(c.offered ? 1 : (int)ZELOERR_NOTSUPPORT, v._getsupportframebundlemode(mask)) << c.model;
+		zelo_property *mode = cam.prop(ZELO_IDPROP_FRAMEBUNDLEMODE);
+		ASSERT_NE(nullptr, mode);
+		EXPECT_EQ(c.offered, readable_attr(mode)) << c.model;
+		EXPECT_EQ(c.offered, mode->is_support(2) && readable_attr(mode)) << c.model;
+		cam.clearlog();
+		const int r = v.set_propertyvalue(ZELO_IDPROP_FRAMEBUNDLEMODE, 2, 0, 1);
+		uint32_t on = 0;
+		ASSERT_TRUE(cam.sim().get_value("FRAME BUNDLE MODE", on));
+		if (c.offered) {
+			EXPECT_EQ(1, r) << c.model;
+			EXPECT_EQ(1u, on) << c.model;
+		} else {
+			EXPECT_EQ((int)ZELOERR_INVALIDPROPERTYID, r) << c.model; // not offered
+			EXPECT_EQ(0u, on) << c.model;
+			EXPECT_TRUE(writes_to(cam.writes(), "FRAME BUNDLE").empty()) << c.model;
+		}
+	}
+}
+
+// At open a K17816 asks its camera for 8 internal buffer frames, or for
+// "expand.device.buffercount": a camera that holds as many or more is left
+// alone, one that holds fewer is given the count within its range (1 to 32).
+TEST(Iidc2FrameBundle, InternalBufferFrameCountAtOpen)
+{
+	const struct {
+		uint32_t holds;
+		int expand;
+		uint32_t after;
+		bool written;
+	} cases[] = {
+		{ 4, 0, 8, true },	// the model's 8
+		{ 16, 0, 16, false },	// holds more: left alone
+		{ 8, 0, 8, false },	// holds as many
+		{ 4, 64, 32, true },	// asked for more than the camera has
+		{ 4, 20, 20, true },	// the setting's count
+		{ 32, 64, 32, true },	// fewer than asked: the most written again
+	};
+	for (const auto &c : cases) {
+		viewcamera<viewiidc2> cam("k17816-20cu.cam", true, "camera.model K17816-20CU\n");
+		ASSERT_TRUE(cam.sim().set_value("INTERNAL BUFFER FRAME COUNT", c.holds));
+		CAMERA_REGPARAM settings;
+		clear_camera_regparam(settings);
+		settings.expand_device_buffercount = c.expand;
+		cam.make(0, &settings);
+		cam.clearlog();
+		ASSERT_EQ(1, cam.open()) << c.holds << " " << c.expand;
+		uint32_t n = 0;
+		ASSERT_TRUE(cam.sim().get_value("INTERNAL BUFFER FRAME COUNT", n));
+		EXPECT_EQ(c.after, n) << c.holds << " " << c.expand;
+		EXPECT_EQ(c.written, !writes_to(cam.writes(), "INTERNAL BUFFER FRAME COUNT").empty())
+			<< c.holds << " " << c.expand;
 	}
 }
 

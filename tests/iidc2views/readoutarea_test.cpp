@@ -133,6 +133,35 @@ TEST(Iidc2ReadoutArea, BinningCodesAndTheValueShownForTheCamera)
 	}
 }
 
+// A BINNING write with a half the camera refuses: the write fails with the
+// property at its old value and the camera at its old binning.
+template <class VIEW>
+void binning_half_refused(const char *file, const char *model)
+{
+	for (const char *refused : { "BINNING HORIZONTAL", "BINNING VERTICAL" }) {
+		SCOPED_TRACE(std::string(model) + ", " + refused);
+		viewcamera<VIEW> cam(file, true, std::string("camera.model ") + model + "\n");
+		VIEW &v = cam.make();
+		ASSERT_EQ(1, cam.open());
+		zelo_property *binning = cam.prop(ZELO_IDPROP_BINNING);
+		ASSERT_TRUE(binning->is_support(2));
+		ASSERT_EQ(1, binning->get_value(0));
+		ASSERT_TRUE(cam.sim().add_fault(refused, 28, 'w', (int32_t)0x83002000, 1));
+		EXPECT_LT(v.set_propertyvalue(ZELO_IDPROP_BINNING, 2, 0, 1), 0);
+		EXPECT_EQ(1, binning->get_value(0));
+		unsigned int h = 0, vb = 0;
+		ASSERT_TRUE(v.get_iidc2()->getbinning(h, vb));
+		EXPECT_EQ(1u, h);
+		EXPECT_EQ(1u, vb);
+	}
+}
+
+TEST(Iidc2ReadoutArea, BinningHalfRefusedPutsBothBack)
+{
+	binning_half_refused<genericview>("k17816-20cu.cam", "K17816-20CU");
+	binning_half_refused<usbview>("k68257-22up.cam", "K68257-22UP");
+}
+
 TEST(Iidc2ReadoutArea, CameraBinningOnlyOneByOne)
 {
 	viewcamera<genericview> cam(onebyone(description("k17816-20cu.cam")), false, "camera.model K17816-20CU\n");

@@ -128,6 +128,29 @@ TEST(Vexor2CoaxGroups, BinningPerAxisOrTogether)
 	EXPECT_EQ(1, independent->get_value(0));
 }
 
+// A binning half the camera refuses fails the write: the half it took is
+// written back and BINNING keeps its value.
+TEST(Vexor2CoaxGroups, BinningHalfRefusedPutsBothBack)
+{
+	for (const char *refused : { "BINNING HORIZONTAL", "BINNING VERTICAL" }) {
+		coax x;
+		ASSERT_TRUE(x.view);
+		ASSERT_EQ(1, x.view->open(nullptr));
+		zelo_property *binning = x.prop(ZELO_IDPROP_BINNING);
+		ASSERT_NE(nullptr, binning);
+		ASSERT_TRUE(binning->is_support(2)) << refused;
+		ASSERT_TRUE(x.cam.sim().add_fault(refused, 28, 'w', (int32_t)0x83002000, 1));
+		x.view->clear_groupupdate(0xFFFFFFFFu);
+		EXPECT_EQ((int)ZELOERR_INVALIDPARAM, x.view->set_propertyvalue_readoutarea(binning, 0, 2)) << refused;
+		EXPECT_EQ(1, binning->get_value(0)) << refused;
+		unsigned h, v;
+		x.binning(h, v);
+		EXPECT_EQ(1u, h) << refused;
+		EXPECT_EQ(1u, v) << refused;
+		EXPECT_EQ(0u, x.view->get_groupupdate(0) & 0x71504u) << refused;
+	}
+}
+
 // A change of sensor mode applies the settings kept for the new mode: the
 // trigger kept at open is internal, whatever the camera was set to.
 TEST(Vexor2CoaxGroups, SensorModeChangeAppliesTheModesSettings)

@@ -132,6 +132,28 @@ TEST(Vexor2UsbGroups, BinningWrittenAndReadBack)
 	}
 }
 
+// A binning half the camera refuses fails the write: the half it took is
+// written back and BINNING keeps its value.
+TEST(Vexor2UsbGroups, BinningHalfRefusedPutsBothBack)
+{
+	for (const char *refused : { "BINNING HORIZONTAL", "BINNING VERTICAL" }) {
+		usbcamera u(linecamera({ "register IMAGE FORMAT SELECTOR\nvalues 0\nvalue 0\n",
+					 "register BINNING VERTICAL\nrange 1 8\nvalue 1\n" }));
+		ASSERT_EQ(1, u.open());
+		zelo_property *binning = u.prop(ZELO_IDPROP_BINNING);
+		ASSERT_TRUE(binning->is_support(2)) << refused;
+		ASSERT_TRUE(u.cam.sim().add_fault(refused, 28, 'w', (int32_t)0x83002000, 1));
+		u.view->clear_groupupdate(0xFFFFFFFFu);
+		EXPECT_EQ((int)ZELOERR_INVALIDPARAM, u.view->set_propertyvalue_readoutarea(binning, 0, 2)) << refused;
+		EXPECT_EQ(1, binning->get_value(0)) << refused;
+		unsigned h = 0, v = 0;
+		ASSERT_TRUE(u.view->registermap()->getbinning(h, v));
+		EXPECT_EQ(1u, h) << refused;
+		EXPECT_EQ(1u, v) << refused;
+		EXPECT_EQ(0u, u.view->get_groupupdate(0) & 0x71505u) << refused;
+	}
+}
+
 TEST(Vexor2UsbGroups, OnlyBinningOneIsReadOnly)
 {
 	usbcamera u(linecamera({ "register BINNING HORIZONTAL\nrange 1 1\nvalue 1\n" }));

@@ -154,8 +154,10 @@ int viewgenicam::update_properties_readoutarea(int value, int capability)
 	zelo_property *mode = prop(ZELO_IDPROP_SUBARRAYMODE);
 	const bool line = is_sensormode_line() != 0;
 
+	// The unit in sensor pixels at the camera's binning: while the view
+	// opens, BINNING takes that binning only further down.
 	GRABAREAUNIT unit;
-	int hbin = 0, vbin = 0;
+	int hbin = (int)hb, vbin = (int)vb;
 	if (capability && get_subarray_areaunit(unit, hbin, vbin) == 1) {
 		const int hattr = unit.hpos_step != 0 && unit.hsize_step != 0 ? 0x230000 : 0x210000;
 		const int vattr = unit.vpos_step != 0 && unit.vsize_step != 0 && !line ? 0x230000 : 0x210000;

@@ -358,7 +358,10 @@ bool myIIDC2::setbinning(unsigned int horizontal, unsigned int vertical)
 		return true;
 	const bool wroteh = !sameh && num_set(IIDC2ID_BINNING_HORIZONTAL, horizontal);
 	const bool wrotev = !samev && num_set(IIDC2ID_BINNING_VERTICAL, vertical);
-	if ((wroteh || wrotev) && iidc2_applyimageformat())
+	// The binning asked for is the camera's only when every half that
+	// differed was taken; a half refused takes the other back too, or the
+	// camera would bin other than asked while the caller hears success.
+	if ((sameh || wroteh) && (samev || wrotev) && iidc2_applyimageformat())
 		return true;
 	if (wroteh && knownh)
 		num_set(IIDC2ID_BINNING_HORIZONTAL, oh);

@@ -257,7 +257,19 @@ int viewiidc2::is_readoutspeed_keptbyview()
 
 int viewiidc2::update_internalframebuffercount(int count)
 {
-	return m_iidc2->setinternalbufferframecount(count) ? 1 : (int)ZELOERR_FAILWRITECAMERA;
+	double min = 0, max = 0, step = 0, def = 0;
+	if (!m_iidc2->getsupportinternalbufferframecount(min, max, step, def))
+		return ZELOERR_NOTSUPPORT;
+	// A camera that holds as many frames already keeps its count.
+	double current = 0;
+	if (m_iidc2->getinternalbufferframecount(current) && current >= count)
+		return 1;
+	double n = count;
+	if (n > max)
+		n = max;
+	if (n < min)
+		n = min;
+	return m_iidc2->setinternalbufferframecount(n) ? 1 : (int)ZELOERR_FAILWRITECAMERA;
 }
 
 /*

@@ -91,6 +91,7 @@ public:
 	int _getsupportimageformat(unsigned int &mask) override;
 	int _getsupportpixelsize(unsigned int &mask) override;
 	int _getsupportreadoutdirection(unsigned int &mask) override;
+	int _getsupportframebundlemode(unsigned int &mask) override;
 	int _getsupportimagesize(_RECTANGLE_INQ &inq) override;
 	int _getsupportbinning(unsigned int &hmask, unsigned int &vmask) override;
 	int _is_support_conversionfactor2() override;

@@ -263,6 +263,14 @@ int viewiidc2::_getsupportreadoutdirection(unsigned int &mask)
 	return viewiidc2common::_getsupportreadoutdirection(mask);
 }
 
+// Bundles need the trigger capabilities this model has fixed.
+int viewiidc2::_getsupportframebundlemode(unsigned int &mask)
+{
+	if (m_viewswitches & 0x4)
+		return ZELOERR_NOTSUPPORT;
+	return viewiidc2common::_getsupportframebundlemode(mask);
+}
+
 int viewiidc2::_getsupportimagesize(_RECTANGLE_INQ &inq)
 {
 	const int r = viewiidc2common::_getsupportimagesize(inq);
