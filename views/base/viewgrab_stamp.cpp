@@ -11,6 +11,8 @@
 #include "framebuffer.h"
 #include "grabbase3.h"
 #include "imageprocess.h"
+#include "properties.h"
+#include "property.h"
 #include "timestamp.h"
 #include "zeloerr.h"
 
@@ -343,8 +345,13 @@ int viewgrab::fill_stamps(int index, int option, ZELOBUF_FRAME &work)
 		cs = m_stamp_attribute != nullptr ? m_stamp_attribute[wrap(index, m_slot_count)] : 0;
 		if (cs < 0)
 			cs = 0;
-	} else if (get_zelocamerastamp(index, cs, 1) < 0) {
-		cs = 0;
+	} else {
+		/* The camera stamp only where the camera stamps its frames: IMAGE
+		 * CAMERA STAMP offered and in effect. */
+		const uint32_t live = ZPROP_ATTR_READABLE | ZPROP_ATTR_EFFECTIVE;
+		const zelo_property *stamp = work_property(ZELO_IDPROP_IMAGECAMERASTAMP);
+		if (stamp == nullptr || (stamp->get_attribute() & live) != live || get_zelocamerastamp(index, cs, 1) < 0)
+			cs = 0;
 	}
 	work.camerastamp = cs;
 	return 1;
