@@ -802,7 +802,7 @@ typedef struct ZELOBUF_ATTACH {
  * stamp, else 0, or the image attribute (ZELOBUF_FRAME_OPTION__IMAGEATTRIBUTE).
  */
 typedef struct ZELOBUF_FRAME {
-	int32_t size;
+	int32_t size;			/* at least 48 (up to top); the stamps as far as it reaches */
 	int32_t iKind;			/* [in] 0 */
 	int32_t option;			/* [in] ZELOBUF_FRAME_OPTION__* */
 	int32_t iFrame;			/* [in] buffer index, -1 the newest */
