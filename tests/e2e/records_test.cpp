@@ -3,13 +3,16 @@
 // that honestly says how long the record is, and each record only as long
 // as that, so that a read or write past its end shows under the address
 // sanitizer. A record too short for the fields its kind reads is refused
-// with 0x80000808; the whole record still gets past that check. A frame lock
-// and a frame copy take every record size from 48 bytes.
+// with 0x80000808; the whole record still gets past that check. The calls
+// that zero the bytes behind their fields up to the size word are also given
+// sizes far above their records, with the record at the end of its memory.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -160,6 +163,37 @@ int32_t call(datacamera &cam, const kindrow &k, void *rec)
 {
 	return k.get ? cam.getdata(rec) : cam.setdata(rec);
 }
+
+// `bytes` of memory that end where an inaccessible page begins: a write or
+// read one byte past them faults, with or without the address sanitizer.
+class guarded
+{
+public:
+	explicit guarded(size_t bytes) : m_page((size_t)sysconf(_SC_PAGESIZE))
+	{
+		m_pages = (bytes + m_page - 1) / m_page;
+		void *base = mmap(nullptr, (m_pages + 1) * m_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+		if (base == MAP_FAILED)
+			return;
+		m_base = static_cast<uint8_t *>(base);
+		if (mprotect(m_base + m_pages * m_page, m_page, PROT_NONE) != 0)
+			return;
+		p = m_base + m_pages * m_page - bytes;
+	}
+	~guarded()
+	{
+		if (m_base != nullptr)
+			munmap(m_base, (m_pages + 1) * m_page);
+	}
+	guarded(const guarded &) = delete;
+	guarded &operator=(const guarded &) = delete;
+
+	uint8_t *p = nullptr;
+
+private:
+	size_t m_page, m_pages = 0;
+	uint8_t *m_base = nullptr;
+};
 
 // A camera holding one captured frame, with the wait handle it was waited on.
 struct capturedcamera {
@@ -369,6 +403,65 @@ TEST(ShortRecords, EveryExtendedMessageStaysInsideItsRecord)
 					<< x.what << ", " << cut << " bytes";
 			}
 		}
+	}
+}
+
+// A size word far above the record: the calls that zero the bytes behind
+// their fields refuse any size above the header's bound, writing nothing,
+// and zero up to the bound itself, with the record at the end of its memory.
+TEST(RecordSizes, SizesAboveTheBoundAreRefusedAndTheBoundIsZeroedUpTo)
+{
+	capturedcamera camera;
+	ASSERT_TRUE(camera.ready) << dlerror();
+	datacamera &cam = camera.cam;
+	HZELO h = cam.h;
+	std::vector<uint8_t> image(64 * 2 * 8);
+	struct callrow {
+		const char *what;
+		int own; /* the bytes of the record the kit knows */
+		record whole;
+		std::function<int32_t(void *)> call;
+		bool old; /* answers a BOOL, the code through zelo_getlasterror */
+	};
+	const callrow rows[] = {
+		{ "zeloprop_getattr", (int)sizeof(ZELOPROP_ATTR),
+		  record(sizeof(ZELOPROP_ATTR)).i32(4, ZELO_IDPROP_EXPOSURETIME),
+		  [&](void *r) { return API(cam, zeloprop_getattr)(h, (ZELOPROP_ATTR *)r); }, false },
+		{ "zelo_getpropertyattr", (int)sizeof(ZELOPROP_ATTR),
+		  record(sizeof(ZELOPROP_ATTR)).i32(4, ZELO_IDPROP_EXPOSURETIME),
+		  [&](void *r) { return API(cam, zelo_getpropertyattr)(h, (ZELOPROP_ATTR *)r); }, true },
+		{ "zelobuf_lockframe", (int)sizeof(ZELOBUF_FRAME), record(sizeof(ZELOBUF_FRAME)),
+		  [&](void *r) { return API(cam, zelobuf_lockframe)(h, (ZELOBUF_FRAME *)r); }, false },
+		{ "zelobuf_copyframe", (int)sizeof(ZELOBUF_FRAME),
+		  record(sizeof(ZELOBUF_FRAME)).ptr(16, image.data()).i32(24, 128).i32(32, 64).i32(36, 8),
+		  [&](void *r) { return API(cam, zelobuf_copyframe)(h, (ZELOBUF_FRAME *)r); }, false },
+	};
+	for (const callrow &c : rows) {
+		for (int32_t size : { (int32_t)0x7FFFFFFF, (int32_t)ZELO_RECORD_MAXSIZE + 1 }) {
+			guarded g((size_t)c.own);
+			ASSERT_NE(nullptr, g.p);
+			memcpy(g.p, c.whole.bytes.data(), (size_t)c.own);
+			memcpy(g.p, &size, 4);
+			const std::vector<uint8_t> before(g.p, g.p + c.own);
+			const int32_t answer = c.call(g.p);
+			if (c.old) {
+				EXPECT_EQ(0, answer) << c.what << ", size " << size;
+				EXPECT_EQ(INVALIDPARAM, API(cam, zelo_getlasterror)(h, nullptr, 0)) << c.what;
+			} else {
+				EXPECT_EQ(INVALIDPARAM, answer) << c.what << ", size " << size;
+			}
+			EXPECT_EQ(before, std::vector<uint8_t>(g.p, g.p + c.own)) << c.what << ", size " << size;
+		}
+		guarded g(ZELO_RECORD_MAXSIZE);
+		ASSERT_NE(nullptr, g.p);
+		memset(g.p, 0xCC, ZELO_RECORD_MAXSIZE);
+		memcpy(g.p, c.whole.bytes.data(), (size_t)c.own);
+		const int32_t size = ZELO_RECORD_MAXSIZE;
+		memcpy(g.p, &size, 4);
+		EXPECT_GT(c.call(g.p), 0) << c.what << ", the bound itself";
+		EXPECT_EQ(std::vector<uint8_t>((size_t)(ZELO_RECORD_MAXSIZE - c.own), 0),
+			  std::vector<uint8_t>(g.p + c.own, g.p + ZELO_RECORD_MAXSIZE))
+			<< c.what << ": zeros behind the fields";
 	}
 }
 

@@ -377,17 +377,17 @@ TEST(ViewgrabCopyFrame, RecordGetsStampsAndTheRestZeroed)
 	bare.close(0);
 }
 
-// The record sizes a copy takes: from 48 bytes (up to the rectangle) on;
-// the stamps as far as the record reaches, zeros behind its
+// The record sizes a copy takes: from 48 bytes (up to the rectangle) to the
+// header's bound; the stamps as far as the record reaches, zeros behind its
 // own 64 bytes. Each record lies in a block of its own size.
-TEST(ViewgrabCopyFrame, RecordSizesFrom48)
+TEST(ViewgrabCopyFrame, RecordSizesFrom48UpToTheBound)
 {
 	lockfixture a;
 	std::vector<uint8_t> frame = pattern16(8, 4, 16);
 	const struct {
 		int size, answer;
 	} rows[] = { { 40, ZELOERR_INVALIDPARAM }, { 47, ZELOERR_INVALIDPARAM }, { 48, 1 }, { 56, 1 }, { 63, 1 },
-		     { 64, 1 }, { 80, 1 } };
+		     { 64, 1 }, { 80, 1 }, { ZELO_RECORD_MAXSIZE, 1 }, { ZELO_RECORD_MAXSIZE + 1, ZELOERR_INVALIDPARAM } };
 	for (const auto &r : rows) {
 		std::vector<uint8_t> out(64, 0x5A);
 		ZELOBUF_FRAME whole = record(out.data(), 16, 0, 0, 8, 4);

@@ -104,6 +104,14 @@ TEST(ViewgrabFrameAccess, RecordSizeBoundsWhatIsWritten)
 	EXPECT_NE(0u, rec->timestamp.sec);
 	for (int i = 64; i < 80; i++)
 		EXPECT_EQ(0, record[i]) << "byte " << i;
+
+	// A size word past the header's bound is refused, nothing written.
+	memset(record, 0xAB, sizeof(record));
+	rec->size = ZELO_RECORD_MAXSIZE + 1;
+	rec->iFrame = -1;
+	const std::vector<unsigned char> before(record, record + sizeof(record));
+	EXPECT_EQ(ZELOERR_INVALIDPARAM, d.view.buf_lockframe(&d.device.storage[64], *rec));
+	EXPECT_EQ(before, std::vector<unsigned char>(record, record + sizeof(record)));
 }
 
 // The camera stamp a frame record gets: the camera's own only where IMAGE

@@ -345,7 +345,7 @@ int viewgrab::copy_by_pieces(void *source, const std::vector<VIEWGRAB_REPLACED> 
 	/* The record holds the rectangle at least (48 bytes); the stamps and
 	 * the bytes past the record's own go back as far as its size says. */
 	const int size = rec.size;
-	if (size < COPYRECORD_LEAST || source == nullptr || rec.buf == nullptr)
+	if (size < COPYRECORD_LEAST || size > ZELO_RECORD_MAXSIZE || source == nullptr || rec.buf == nullptr)
 		return ZELOERR_INVALIDPARAM;
 	const size_t used = size < FRAMERECORD_BYTES ? (size_t)size : FRAMERECORD_BYTES;
 	std::vector<VIEWGRAB_COPYPIECE> pieces;

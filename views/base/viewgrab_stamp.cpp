@@ -288,7 +288,7 @@ int viewgrab::get_zelocamerastamp(int index, int &stamp, int per_frame)
 int viewgrab::buf_lockframe(void *frame, ZELOBUF_FRAME &rec)
 {
 	const int size = rec.size;
-	if (size < 4)
+	if (size < 4 || size > ZELO_RECORD_MAXSIZE)
 		return ZELOERR_INVALIDPARAM;
 	const size_t used = size < FRAMERECORD_BYTES ? (size_t)size : FRAMERECORD_BYTES;
 
