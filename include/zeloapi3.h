@@ -97,6 +97,9 @@ ZELOAPI_DECL ZELOBOOL zelo_showpanel(HZELO h, void *window, int32_t option);
 ZELOAPI_DECL ZELOBOOL zelo_extended(HZELO h, int32_t command, void *data, int32_t bytes);
 ZELOAPI_DECL ZELOBOOL zelo_firetrigger(HZELO h);
 
+/* param->size: at least 64 and at most ZELO_RECORD_MAXSIZE (zeloapi4.h); the
+ * bytes past the 88 of ZELOPROP_ATTR are zeroed, a larger size fails with
+ * ZELOERR_INVALIDPARAM. */
 ZELOAPI_DECL ZELOBOOL zelo_getpropertyattr(HZELO h, ZELOPROP_ATTR *param);
 ZELOAPI_DECL ZELOBOOL zelo_getpropertyvalue(HZELO h, int32_t iProp, double *pValue);
 ZELOAPI_DECL ZELOBOOL zelo_setpropertyvalue(HZELO h, int32_t iProp, double fValue);

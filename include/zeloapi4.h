@@ -27,6 +27,15 @@ typedef struct tag_zelowait *HZELOWAIT;
 typedef struct tag_zelorec *HZELOREC;
 
 /*
+ * The records zeloprop_getattr, zelobuf_lockframe and zelobuf_copyframe fill
+ * in (and the old interface's zelo_getpropertyattr) take a size above their
+ * own, as a later header's larger record: the members the kit knows are
+ * filled and the bytes behind them zeroed up to the size.  A size above
+ * ZELO_RECORD_MAXSIZE answers ZELOERR_INVALIDPARAM, nothing written.
+ */
+#define ZELO_RECORD_MAXSIZE 1024
+
+/*
  * Result codes.  The enumerators are written through int casts so that every
  * failure code is a negative int in C and C++ alike.
  */
@@ -802,7 +811,7 @@ typedef struct ZELOBUF_ATTACH {
  * stamp, else 0, or the image attribute (ZELOBUF_FRAME_OPTION__IMAGEATTRIBUTE).
  */
 typedef struct ZELOBUF_FRAME {
-	int32_t size;
+	int32_t size;			/* at least 48 (up to top); the stamps as far as it reaches */
 	int32_t iKind;			/* [in] 0 */
 	int32_t option;			/* [in] ZELOBUF_FRAME_OPTION__* */
 	int32_t iFrame;			/* [in] buffer index, -1 the newest */

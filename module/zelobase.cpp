@@ -33,6 +33,12 @@ bool too_small(const ZELOMSG *msg, int bound)
 	return msg->data == nullptr || msg->bytes <= bound;
 }
 
+/* Records the view fills and zeroes up to their size: no more than the header's bound. */
+bool too_large(const ZELOMSG *msg)
+{
+	return msg->bytes > ZELO_RECORD_MAXSIZE;
+}
+
 enum { PROPERTY_NONE, PROPERTY_READ, PROPERTY_WRITE };
 
 /*
@@ -487,7 +493,7 @@ int32_t zelobase::dispatch_current(ZELOMSG *msg, bool &known)
 	switch (msg->id) {
 	case 0x2040:
 	case 0x2420:
-		if (too_small(msg, 63)) return keep(deverr::INVALIDPARAM);
+		if (too_small(msg, 63) || too_large(msg)) return keep(deverr::INVALIDPARAM);
 		r = propertyattr(0, (ZELOPROP_ATTR *)data, msg->bytes);
 		break;
 	case 0x2041:
@@ -557,11 +563,13 @@ int32_t zelobase::dispatch_current(ZELOMSG *msg, bool &known)
 	case 0x2445: r = usermemory(0, data, (void *)msg->extra); break;
 	/* The frame and metadata records are filled as far as their size words say. */
 	case 0x2448:
-		if (too_small(msg, 47) || msg->bytes < rd32(data, 0)) return keep(deverr::INVALIDPARAM);
+		if (too_small(msg, 47) || too_large(msg) || msg->bytes < rd32(data, 0))
+			return keep(deverr::INVALIDPARAM);
 		r = buf_lockframe(*(ZELOBUF_FRAME *)data);
 		break;
 	case 0x2449:
-		if (too_small(msg, 47) || msg->bytes < rd32(data, 0)) return keep(deverr::INVALIDPARAM);
+		if (too_small(msg, 47) || too_large(msg) || msg->bytes < rd32(data, 0))
+			return keep(deverr::INVALIDPARAM);
 		r = buf_copyframe(*(ZELOBUF_FRAME *)data);
 		break;
 	case 0x2450:

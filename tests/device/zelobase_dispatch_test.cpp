@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 #include "fakedevice.h"
 
 namespace {
@@ -51,6 +53,27 @@ TEST(DeviceDispatch, RecordsTooSmallOrMissingAreRefusedAndKept)
 		EXPECT_EQ(dev.dispatch(&nulldata), INVALIDPARAM) << std::hex << r.id;
 		EXPECT_TRUE(dev.writes.empty());
 		EXPECT_TRUE(dev.calls.empty()) << std::hex << r.id << ": " << dev.calls.front();
+	}
+}
+
+// Records the view zeroes up to their size: a size past the header's bound
+// is refused before the device is asked; the bound itself goes on.
+TEST(DeviceDispatch, RecordsLargerThanTheBoundAreRefusedBeforeTheDevice)
+{
+	std::vector<unsigned char> buf(ZELO_RECORD_MAXSIZE, 0);
+	for (int id : { 0x2040, 0x2420, 0x2448, 0x2449 }) {
+		for (int32_t bytes : { (int32_t)ZELO_RECORD_MAXSIZE + 1, (int32_t)0x7FFFFFFF }) {
+			fakedevice dev;
+			memcpy(buf.data(), &bytes, 4);
+			ZELOMSG m = msg(id, 0, buf.data(), bytes);
+			EXPECT_EQ(dev.dispatch(&m), INVALIDPARAM) << std::hex << id << " " << bytes;
+			EXPECT_EQ(dev.last_error(), INVALIDPARAM) << std::hex << id;
+		}
+		fakedevice dev;
+		const int32_t bytes = ZELO_RECORD_MAXSIZE;
+		memcpy(buf.data(), &bytes, 4);
+		ZELOMSG m = msg(id, 0, buf.data(), bytes);
+		EXPECT_NE(dev.dispatch(&m), INVALIDPARAM) << std::hex << id << ": the bound itself";
 	}
 }
 

@@ -51,6 +51,7 @@ typedef struct E2ERECKNOBS {
 	int32_t firstwrite; /* first-write offset with a marker */
 	int32_t readoutdirection; /* 1: READOUT DIRECTION is a recorded property */
 	int32_t views; /* 2: two views, each half of the frame's rows */
+	int32_t attributes; /* 1: delivered frame f carries the image attribute f % 2 */
 } E2ERECKNOBS;
 
 /* Answers the view's own default knobs. */

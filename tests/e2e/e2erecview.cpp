@@ -133,6 +133,16 @@ int e2erecview::get_viewgeometry(int view, int32_t geometry[6])
 	return 1;
 }
 
+int e2erecview::get_camerastamps(long long frame, int bufferindex, VIEWGRAB_CAMERASTAMPS &out)
+{
+	if (!m_knobs.attributes)
+		return e2eview::get_camerastamps(frame, bufferindex, out);
+	// Every second frame read out the other way round.
+	out.attribute = (int32_t)(frame % 2);
+	out.fields = VIEWGRAB_STAMP_ATTRIBUTE;
+	return 1;
+}
+
 void e2erecview::arm_meeting()
 {
 	std::lock_guard<std::mutex> lock(m_meetlock);

@@ -1,8 +1,9 @@
 // The test camera of the recording tests: the end-to-end view whose answers
 // to a recording session's questions the test sets (image process type,
-// pixel type, footer parts, readout direction, high contrast, replace
-// marker, the recorded properties, one or two views). It can also make a
-// session start and a capture start meet inside each other's locks.
+// pixel type, footer parts, readout direction and the frames' image
+// attributes, high contrast, replace marker, the recorded properties, one or
+// two views). It can also make a session start and a capture start meet
+// inside each other's locks.
 #pragma once
 
 #include <condition_variable>
@@ -30,6 +31,7 @@ public:
 	int is_prepared_replace_marker() override;
 	int get_firstwrite_bufferoffset() override;
 	int get_viewgeometry(int view, int32_t geometry[6]) override;
+	int get_camerastamps(long long frame, int bufferindex, VIEWGRAB_CAMERASTAMPS &out) override;
 
 	/*
 	 * The meeting of the next session start and capture start. The session

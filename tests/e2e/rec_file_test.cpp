@@ -116,7 +116,7 @@ std::string expected_file(recroad &r, const std::vector<std::string> &footers)
 	g.put<int32_t>(M + times + 36, 1); // at the end of a frame's valid period
 	g.put<int32_t>(M + attributes, 1);
 	g.put<int32_t>(M + attributes + 4, 2);
-	g.put<int64_t>(M + attributes + 8, -1); // the footers carry none
+	g.put<int64_t>(M + attributes + 8, 12); // the footers' last part, behind the time stamps
 	g.put<uint16_t>(M + attributes + 28, 1);
 
 	const size_t d = M + versiondata;

@@ -1,9 +1,12 @@
 // Round trips: frames captured into a recording come back, through the
 // tests' reader of the file and through lockframe and copyframe, with every
 // pixel, stamp and user-data byte they were written with: one view, two
-// views, four-frame bundles, and a recording whose frames are read out in
-// either direction.
+// views, four-frame bundles, and recordings whose frames are read out in
+// either direction, written by the test and captured.
 #include "recroad.h"
+
+#include <map>
+#include <set>
 
 namespace {
 
@@ -476,6 +479,78 @@ TEST(RecordingRoundTrip, ABidirectionalRecordingReadsReversedFramesTurned)
 		std::string bytes;
 		ASSERT_TRUE(reader.slot(0, k, bytes));
 		EXPECT_EQ(frames[(size_t)k], bytes) << k;
+	}
+}
+
+// The same, captured: a camera whose frames are read out in either
+// direction says which in each frame's image attribute, the frame footer
+// carries that word into the recording, and a frame read back comes turned
+// exactly when the device's own frame record gives it an attribute.
+TEST(RecordingRoundTrip, ACapturedBidirectionalRecordingKeepsEachFramesImageAttribute)
+{
+	const int W = 16, H = 4, N = 6, rowbytes = W * 2, image = rowbytes * H;
+	recroad r("RECORD", W, H, 30);
+	E2ERECKNOBS knobs = e2e_recknobs_default();
+	knobs.bidirection = 1;
+	knobs.readoutdirection = 1;
+	knobs.attributes = 1;
+	knobs.attributeflags = 1;
+	ASSERT_TRUE(r.start(&knobs));
+	ASSERT_EQ(1, r.alloc(N));
+	HZELOREC rec = r.open(r.params(10));
+	ASSERT_NE(nullptr, rec);
+	ASSERT_EQ(1, r.snap());
+	ASSERT_EQ(1, r.stop());
+	const int n = recorded(r, rec, N);
+
+	// The device's frames: each one's frame stamp and image attribute.
+	RECAPI(r, zelobuf_lockframe);
+	std::map<int32_t, int32_t> attribute;
+	for (int i = 0; i < N; i++) {
+		ZELOBUF_FRAME f;
+		memset(&f, 0, sizeof f);
+		f.size = sizeof f;
+		f.iFrame = i;
+		f.option = ZELOBUF_FRAME_OPTION__IMAGEATTRIBUTE;
+		ASSERT_EQ(1, zelobuf_lockframe(r.h, &f)) << i;
+		attribute[f.framestamp] = f.camerastamp;
+	}
+	std::set<int32_t> seen;
+	for (const auto &a : attribute)
+		seen.insert(a.second);
+	ASSERT_EQ((std::set<int32_t>{ 0, 1 }), seen) << "frames read out both ways";
+
+	RECAPI(r, zelorec_lockframe);
+	for (int k = 0; k < n; k++) {
+		ZELOREC_FRAME f;
+		memset(&f, 0, sizeof f);
+		f.size = sizeof f;
+		f.iFrame = k;
+		ASSERT_EQ(1, zelorec_lockframe(rec, &f)) << k;
+		ASSERT_EQ(1u, attribute.count(f.framestamp)) << k;
+		const bool turned = attribute[f.framestamp] >= 1;
+		const std::string stored = recroad::pattern(f.framestamp, image);
+		ASSERT_NE(nullptr, f.buf);
+		for (int y = 0; y < H; y++) {
+			const int from = turned ? H - 1 - y : y;
+			EXPECT_EQ(stored.substr((size_t)(from * rowbytes), rowbytes),
+				  std::string(static_cast<const char *>(f.buf) + y * rowbytes, rowbytes))
+				<< "frame " << k << (turned ? ", turned" : "") << ", row " << y;
+		}
+	}
+	RECAPI(r, zelorec_close);
+	ASSERT_EQ(1, zelorec_close(rec));
+
+	zelotest::zepixreader reader;
+	ASSERT_TRUE(r.read(reader));
+	const zelotest::zepixsession &s = reader.sessions[0];
+	ASSERT_EQ(12, s.attributeposition) << "behind the frame and time stamps";
+	EXPECT_EQ(1, s.attributeflags);
+	for (int k = 0; k < n; k++) {
+		std::string footer;
+		ASSERT_TRUE(reader.footer(0, k, footer));
+		const uint32_t stamp = footer_u32(footer, (size_t)s.stampposition);
+		EXPECT_EQ((uint32_t)attribute[(int32_t)stamp], footer_u32(footer, (size_t)s.attributeposition)) << k;
 	}
 }
 

@@ -3,13 +3,18 @@
 // that honestly says how long the record is, and each record only as long
 // as that, so that a read or write past its end shows under the address
 // sanitizer. A record too short for the fields its kind reads is refused
-// with 0x80000808; the whole record still gets past that check.
+// with 0x80000808; the whole record still gets past that check. The calls
+// that zero the bytes behind their fields up to the size word are also given
+// sizes far above their records, with the record at the end of its memory.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -158,6 +163,69 @@ int32_t call(datacamera &cam, const kindrow &k, void *rec)
 {
 	return k.get ? cam.getdata(rec) : cam.setdata(rec);
 }
+
+// `bytes` of memory that end where an inaccessible page begins: a write or
+// read one byte past them faults, with or without the address sanitizer.
+class guarded
+{
+public:
+	explicit guarded(size_t bytes) : m_page((size_t)sysconf(_SC_PAGESIZE))
+	{
+		m_pages = (bytes + m_page - 1) / m_page;
+		void *base = mmap(nullptr, (m_pages + 1) * m_page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+		if (base == MAP_FAILED)
+			return;
+		m_base = static_cast<uint8_t *>(base);
+		if (mprotect(m_base + m_pages * m_page, m_page, PROT_NONE) != 0)
+			return;
+		p = m_base + m_pages * m_page - bytes;
+	}
+	~guarded()
+	{
+		if (m_base != nullptr)
+			munmap(m_base, (m_pages + 1) * m_page);
+	}
+	guarded(const guarded &) = delete;
+	guarded &operator=(const guarded &) = delete;
+
+	uint8_t *p = nullptr;
+
+private:
+	size_t m_page, m_pages = 0;
+	uint8_t *m_base = nullptr;
+};
+
+// A camera holding one captured frame, with the wait handle it was waited on.
+struct capturedcamera {
+	datacamera cam;
+	HZELOWAIT hwait = nullptr;
+	bool ready = false;
+	capturedcamera()
+	{
+		if (cam.h == nullptr || API(cam, zelobuf_alloc)(cam.h, 2) != 1)
+			return;
+		ZELOWAIT_OPEN wopen;
+		memset(&wopen, 0, sizeof(wopen));
+		wopen.size = sizeof(wopen);
+		wopen.hzelo = cam.h;
+		if (API(cam, zelowait_open)(&wopen) != 1)
+			return;
+		hwait = wopen.hwait;
+		if (API(cam, zelocap_start)(cam.h, ZELOCAP_START_SNAP) != 1)
+			return;
+		ZELOWAIT_START wstart;
+		memset(&wstart, 0, sizeof(wstart));
+		wstart.size = sizeof(wstart);
+		wstart.eventmask = ZELOWAIT_CAPEVENT_CYCLEEND;
+		wstart.timeout = 60000;
+		ready = API(cam, zelowait_start)(hwait, &wstart) == 1;
+	}
+	~capturedcamera()
+	{
+		if (hwait != nullptr)
+			API(cam, zelowait_close)(hwait);
+	}
+};
 
 } // namespace
 
@@ -334,6 +402,129 @@ TEST(ShortRecords, EveryExtendedMessageStaysInsideItsRecord)
 				EXPECT_EQ(INVALIDPARAM, API(cam, zelo_getlasterror)(cam.h, nullptr, 0))
 					<< x.what << ", " << cut << " bytes";
 			}
+		}
+	}
+}
+
+// A size word far above the record: the calls that zero the bytes behind
+// their fields refuse any size above the header's bound, writing nothing,
+// and zero up to the bound itself, with the record at the end of its memory.
+TEST(RecordSizes, SizesAboveTheBoundAreRefusedAndTheBoundIsZeroedUpTo)
+{
+	capturedcamera camera;
+	ASSERT_TRUE(camera.ready) << dlerror();
+	datacamera &cam = camera.cam;
+	HZELO h = cam.h;
+	std::vector<uint8_t> image(64 * 2 * 8);
+	struct callrow {
+		const char *what;
+		int own; /* the bytes of the record the kit knows */
+		record whole;
+		std::function<int32_t(void *)> call;
+		bool old; /* answers a BOOL, the code through zelo_getlasterror */
+	};
+	const callrow rows[] = {
+		{ "zeloprop_getattr", (int)sizeof(ZELOPROP_ATTR),
+		  record(sizeof(ZELOPROP_ATTR)).i32(4, ZELO_IDPROP_EXPOSURETIME),
+		  [&](void *r) { return API(cam, zeloprop_getattr)(h, (ZELOPROP_ATTR *)r); }, false },
+		{ "zelo_getpropertyattr", (int)sizeof(ZELOPROP_ATTR),
+		  record(sizeof(ZELOPROP_ATTR)).i32(4, ZELO_IDPROP_EXPOSURETIME),
+		  [&](void *r) { return API(cam, zelo_getpropertyattr)(h, (ZELOPROP_ATTR *)r); }, true },
+		{ "zelobuf_lockframe", (int)sizeof(ZELOBUF_FRAME), record(sizeof(ZELOBUF_FRAME)),
+		  [&](void *r) { return API(cam, zelobuf_lockframe)(h, (ZELOBUF_FRAME *)r); }, false },
+		{ "zelobuf_copyframe", (int)sizeof(ZELOBUF_FRAME),
+		  record(sizeof(ZELOBUF_FRAME)).ptr(16, image.data()).i32(24, 128).i32(32, 64).i32(36, 8),
+		  [&](void *r) { return API(cam, zelobuf_copyframe)(h, (ZELOBUF_FRAME *)r); }, false },
+	};
+	for (const callrow &c : rows) {
+		for (int32_t size : { (int32_t)0x7FFFFFFF, (int32_t)ZELO_RECORD_MAXSIZE + 1 }) {
+			guarded g((size_t)c.own);
+			ASSERT_NE(nullptr, g.p);
+			memcpy(g.p, c.whole.bytes.data(), (size_t)c.own);
+			memcpy(g.p, &size, 4);
+			const std::vector<uint8_t> before(g.p, g.p + c.own);
+			const int32_t answer = c.call(g.p);
+			if (c.old) {
+				EXPECT_EQ(0, answer) << c.what << ", size " << size;
+				EXPECT_EQ(INVALIDPARAM, API(cam, zelo_getlasterror)(h, nullptr, 0)) << c.what;
+			} else {
+				EXPECT_EQ(INVALIDPARAM, answer) << c.what << ", size " << size;
+			}
+			EXPECT_EQ(before, std::vector<uint8_t>(g.p, g.p + c.own)) << c.what << ", size " << size;
+		}
+		guarded g(ZELO_RECORD_MAXSIZE);
+		ASSERT_NE(nullptr, g.p);
+		memset(g.p, 0xCC, ZELO_RECORD_MAXSIZE);
+		memcpy(g.p, c.whole.bytes.data(), (size_t)c.own);
+		const int32_t size = ZELO_RECORD_MAXSIZE;
+		memcpy(g.p, &size, 4);
+		EXPECT_GT(c.call(g.p), 0) << c.what << ", the bound itself";
+		EXPECT_EQ(std::vector<uint8_t>((size_t)(ZELO_RECORD_MAXSIZE - c.own), 0),
+			  std::vector<uint8_t>(g.p + c.own, g.p + ZELO_RECORD_MAXSIZE))
+			<< c.what << ": zeros behind the fields";
+	}
+}
+
+// A frame lock and a frame copy take the same records: 48 bytes (up to the
+// copy rectangle) and more; each fills the stamps that fit in the record,
+// and zeroes what lies past the record's own 64 bytes.
+TEST(RecordSizes, FrameLockAndCopyTakeEveryRecordSizeFrom48)
+{
+	capturedcamera camera;
+	ASSERT_TRUE(camera.ready) << dlerror();
+	datacamera &cam = camera.cam;
+	HZELO h = cam.h;
+	std::vector<uint8_t> image(64 * 2 * 8);
+	ZELOBUF_FRAME full;
+	memset(&full, 0, sizeof(full));
+	full.size = sizeof(full);
+	ASSERT_EQ(1, API(cam, zelobuf_lockframe)(h, &full));
+	const std::string pixels(static_cast<const char *>(full.buf), image.size());
+
+	struct callrow {
+		const char *what;
+		record whole;
+		std::function<int32_t(void *)> call;
+	};
+	const callrow calls[] = {
+		{ "zelobuf_lockframe", record(80),
+		  [&](void *r) { return API(cam, zelobuf_lockframe)(h, (ZELOBUF_FRAME *)r); } },
+		{ "zelobuf_copyframe", record(80).ptr(16, image.data()).i32(24, 128).i32(32, 64).i32(36, 8),
+		  [&](void *r) { return API(cam, zelobuf_copyframe)(h, (ZELOBUF_FRAME *)r); } },
+	};
+	const int sizes[] = { 40, 47, 48, 52, 56, 60, 63, 64, 72, 80 };
+	for (const callrow &k : calls) {
+		for (int size : sizes) {
+			std::fill(image.begin(), image.end(), 0x5A);
+			record whole = k.whole;
+			for (int i = 48; i < whole.size(); i++)
+				whole.bytes[(size_t)i] = 0xCC;
+			cutrecord rec(whole, size);
+			const int32_t answer = k.call(rec.p);
+			const uint8_t *b = static_cast<const uint8_t *>(rec.p);
+			if (size < 48) {
+				EXPECT_EQ(INVALIDPARAM, answer) << k.what << ", " << size << " bytes";
+				continue;
+			}
+			ASSERT_EQ(1, answer) << k.what << ", " << size << " bytes";
+			int32_t width = 0;
+			memcpy(&width, b + 32, 4);
+			EXPECT_EQ(64, width) << k.what << ", " << size << " bytes";
+			if (size >= 56) {
+				ZELO_TIMESTAMP ts;
+				memcpy(&ts, b + 48, 8);
+				EXPECT_EQ(full.timestamp.sec, ts.sec) << k.what << ", " << size << " bytes";
+				EXPECT_EQ(full.timestamp.microsec, ts.microsec) << k.what << ", " << size << " bytes";
+			}
+			if (size >= 60) {
+				int32_t fs = -1;
+				memcpy(&fs, b + 56, 4);
+				EXPECT_EQ(full.framestamp, fs) << k.what << ", " << size << " bytes";
+			}
+			for (int i = 64; i < size; i++)
+				EXPECT_EQ(0, b[i]) << k.what << ", " << size << " bytes, byte " << i;
+			if (strcmp(k.what, "zelobuf_copyframe") == 0)
+				EXPECT_EQ(pixels, std::string(image.begin(), image.end())) << size << " bytes";
 		}
 	}
 }

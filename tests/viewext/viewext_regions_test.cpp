@@ -239,6 +239,35 @@ TEST(lutTest, TableMapsTheInputRangeOntoTheOutputRange)
 	EXPECT_EQ(t[65535], 200);
 }
 
+// An input range reaching past the table keeps its own slope: the entries
+// the table has get what the whole range gives them.
+TEST(lutTest, AnInputRangePastTheTableKeepsItsSlope)
+{
+	struct entry {
+		int index, value;
+	};
+	struct row {
+		const char *what;
+		int inhigh, inlow;
+		unsigned char outhigh, outlow;
+		std::vector<entry> entries;
+	} const rows[] = {
+		{ "above the table", 131071, 0, 255, 0, { { 0, 0 }, { 32768, 63 }, { 65535, 127 } } },
+		{ "below the table", 100, -100, 255, 0, { { 0, 127 }, { 99, 253 }, { 100, 255 }, { 65535, 255 } } },
+		{ "both sides", 98303, -32768, 200, 10, { { 0, 57 }, { 32767, 104 }, { 65535, 152 } } },
+		{ "wholly above", 200000, 70000, 255, 7, { { 0, 7 }, { 65535, 7 } } },
+		{ "wholly below", -100, -200, 250, 0, { { 0, 250 }, { 65535, 250 } } },
+	};
+	for (const row &r : rows) {
+		testview view;
+		ASSERT_EQ(view.setvalue_lutbitsinputrange(r.inhigh, r.inlow), 1) << r.what;
+		ASSERT_EQ(view.setvalue_lutbitsoutputrange(r.outhigh, r.outlow), 1) << r.what;
+		const unsigned char *t = view.get_luttable();
+		for (const entry &e : r.entries)
+			EXPECT_EQ(e.value, t[e.index]) << r.what << ", entry " << e.index;
+	}
+}
+
 // A family that offers direct IO in units of 4 bytes.
 class iounitview : public testview
 {

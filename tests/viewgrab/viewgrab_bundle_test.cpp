@@ -634,6 +634,130 @@ TEST(ViewgrabFooters, CopiedFrameFooterFollowsTheBytesTheDeviceFrameHolds)
 	}
 }
 
+// A camera whose frames carry their own camera stamp (1000 + frame) and
+// image attribute (2000 + frame); its frames may be read out in either
+// direction.
+class stampingview : public grabview
+{
+public:
+	using viewgrab::get_zeloframefooter_offset;
+	using viewgrab::set_zeloframefooter_param;
+	int bidirectional = 0;
+	int is_necessary_bidirection_imageprocess() override { return bidirectional; }
+	int get_camerastamps(long long frame, int, VIEWGRAB_CAMERASTAMPS &out) override
+	{
+		out.camerastamp = (int32_t)(1000 + frame);
+		out.attribute = (int32_t)(2000 + frame);
+		out.fields = VIEWGRAB_STAMP_CAMERA | VIEWGRAB_STAMP_ATTRIBUTE;
+		return 1;
+	}
+};
+
+// Every part of the frame footer the view says is there lies where it says:
+// the frame stamp, the time stamp, the bytes under a marker, and the last
+// part, present in every footer, with the camera stamp, or the image
+// attribute of a frame read out in either direction (which a recording reads
+// back from there to turn the frame).
+TEST(ViewgrabFooters, EachPartLiesAtTheOffsetTheViewAnswers)
+{
+	struct row {
+		const char *what;
+		int marker, bidirectional;
+		int offsets[4]; // -1: absent
+		int32_t last;
+	} const rows[] = {
+		{ "plain", 0, 0, { 0, 4, -1, 12 }, 1001 },
+		{ "with a marker", 1, 0, { 0, 4, 12, 20 }, 1001 },
+		{ "either direction", 0, 1, { 0, 4, -1, 12 }, 2001 },
+		{ "either direction, with a marker", 1, 1, { 0, 4, 12, 20 }, 2001 },
+	};
+	for (const row &r : rows) {
+		fakegrabber grabber;
+		fakedevice device(4, 128);
+		stampingview view;
+		view.initialize(&grabber, nullptr);
+		view.set_dimension(8, 4, 16);
+		view.set_framebytes(FRAMEBYTES);
+		view.bidirectional = r.bidirectional;
+		framebuffer frames;
+		ASSERT_GT(frames.alloc(128, 4, 0, 0, 0), 0) << r.what;
+		if (r.marker)
+			ASSERT_EQ(1, frames.enable_replace_firstdata_in_frame(8, 0)) << r.what;
+		uint8_t *frame1 = static_cast<uint8_t *>(frames.lock(1));
+		ASSERT_NE(nullptr, frame1);
+		memset(frame1, 0xEE, 128);
+		frames.unlock();
+		view.m_frameset = &frames;
+		ASSERT_EQ(1, view.open(&device)) << r.what;
+		ASSERT_EQ(1, view.preparecapture(1, 0)) << r.what;
+		ASSERT_EQ(1, view.attachbuffer(nullptr, 4, 0)) << r.what;
+		int n = 0;
+		ASSERT_EQ(1, view.on_prepare_captureex(n)) << r.what;
+		ASSERT_EQ(1, view.captureex(0)) << r.what;
+		view.latch_capture_settings(1); // as the device does when the capture starts
+		for (int b = 0; b < 2; b++) {
+			grabber.filled.push_back(b);
+			grabber.raise(0x1, b);
+		}
+		ASSERT_EQ(1, view.copy_frame()) << r.what;
+		ASSERT_EQ(2, device.frameends) << r.what;
+
+		int offsets[4];
+		for (int part = 0; part < 4; part++) {
+			const int present = view.get_zeloframefooter_offset(part, offsets[part]);
+			EXPECT_EQ(r.offsets[part] >= 0 ? 1 : 0, present) << r.what << ", part " << part;
+			EXPECT_EQ(r.offsets[part], offsets[part]) << r.what << ", part " << part;
+		}
+		int dummy = 0;
+		EXPECT_EQ(0, view.get_zeloframefooter_offset(4, dummy)) << r.what;
+
+		ZELOBUF_FRAME rec = {};
+		rec.size = sizeof(rec);
+		rec.iFrame = 1;
+		ASSERT_EQ(1, view.buf_lockframe(&device.storage[128], rec)) << r.what;
+		frame1 = static_cast<uint8_t *>(frames.lock(1));
+		const uint8_t *footer = frame1 + FRAMEBYTES;
+		int32_t word = -1;
+		memcpy(&word, footer + offsets[0], 4);
+		EXPECT_EQ(1, word) << r.what << ": frame stamp";
+		ZELO_TIMESTAMP ts = {};
+		memcpy(&ts, footer + offsets[1], 8);
+		EXPECT_EQ(rec.timestamp.sec, ts.sec) << r.what << ": time stamp";
+		EXPECT_EQ(rec.timestamp.microsec, ts.microsec) << r.what << ": time stamp";
+		if (r.marker)
+			EXPECT_EQ(0, memcmp(footer + offsets[2], std::vector<uint8_t>(8, 0xEE).data(), 8))
+				<< r.what << ": the bytes under the marker";
+		memcpy(&word, footer + offsets[3], 4);
+		EXPECT_EQ(r.last, word) << r.what << ": last part";
+		EXPECT_EQ(0xEE, footer[offsets[3] + 4]) << r.what << ": the footer ends after the last part";
+		frames.unlock();
+		view.m_frameset = nullptr;
+		view.close(0);
+	}
+}
+
+// The last part closes the footer for any number of views and bundle frames.
+TEST(ViewgrabFooters, TheLastPartEndsTheFooter)
+{
+	struct row {
+		int views, bundle;
+		int offset;
+	} const rows[] = { { 1, 1, 12 }, { 2, 1, 24 }, { 1, 3, 36 }, { 2, 3, 72 } };
+	for (const row &r : rows) {
+		fakegrabber grabber;
+		stampingview view;
+		view.initialize(&grabber, nullptr);
+		view.expose(ZELO_IDPROP_NUMBEROFVIEW, r.views);
+		view.expose(ZELO_IDPROP_FRAMEBUNDLEMODE, r.bundle > 1 ? 2 : 1);
+		view.expose(ZELO_IDPROP_FRAMEBUNDLENUMBER, r.bundle);
+		const int total = view.set_zeloframefooter_param();
+		int offset = -1;
+		ASSERT_EQ(1, view.get_zeloframefooter_offset(3, offset)) << r.views << " x " << r.bundle;
+		EXPECT_EQ(r.offset, offset) << r.views << " x " << r.bundle;
+		EXPECT_EQ(total, offset + 4 * r.views * r.bundle) << r.views << " x " << r.bundle;
+	}
+}
+
 TEST(ViewgrabReload, AbortStopsTheReloadUntilTheNextCapture)
 {
 	bundlecapture c(4, FRAMEBYTES);

@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "fakedevice.h"
@@ -374,6 +375,42 @@ TEST(ViewgrabCopyFrame, RecordGetsStampsAndTheRestZeroed)
 	EXPECT_EQ(1234, r2.framestamp);
 	EXPECT_EQ(307, at16(out2, 16, 7, 3));
 	bare.close(0);
+}
+
+// The record sizes a copy takes: from 48 bytes (up to the rectangle) to the
+// header's bound; the stamps as far as the record reaches, zeros behind its
+// own 64 bytes. Each record lies in a block of its own size.
+TEST(ViewgrabCopyFrame, RecordSizesFrom48UpToTheBound)
+{
+	lockfixture a;
+	std::vector<uint8_t> frame = pattern16(8, 4, 16);
+	const struct {
+		int size, answer;
+	} rows[] = { { 40, ZELOERR_INVALIDPARAM }, { 47, ZELOERR_INVALIDPARAM }, { 48, 1 }, { 56, 1 }, { 63, 1 },
+		     { 64, 1 }, { 80, 1 }, { ZELO_RECORD_MAXSIZE, 1 }, { ZELO_RECORD_MAXSIZE + 1, ZELOERR_INVALIDPARAM } };
+	for (const auto &r : rows) {
+		std::vector<uint8_t> out(64, 0x5A);
+		ZELOBUF_FRAME whole = record(out.data(), 16, 0, 0, 8, 4);
+		whole.size = r.size;
+		std::vector<uint8_t> block((size_t)r.size, 0xCC);
+		memcpy(block.data(), &whole, std::min<size_t>(block.size(), sizeof whole));
+		const std::vector<uint8_t> before = block;
+		ZELOBUF_FRAME *rec = reinterpret_cast<ZELOBUF_FRAME *>(block.data());
+		EXPECT_EQ(r.answer, a.view.buf_copyframe(frame.data(), *rec)) << r.size;
+		if (r.answer != 1) {
+			EXPECT_EQ(before, block) << r.size;
+			EXPECT_EQ(std::vector<uint8_t>(64, 0x5A), out) << r.size;
+			continue;
+		}
+		EXPECT_EQ(307, at16(out, 16, 7, 3)) << r.size;
+		int32_t type = 0;
+		memcpy(&type, block.data() + 28, 4);
+		EXPECT_EQ(2, type) << r.size;
+		if (r.size >= 56)
+			EXPECT_EQ(0, block[48]) << r.size << ": the time stamp";
+		for (int i = 64; i < r.size; i++)
+			ASSERT_EQ(0, block[(size_t)i]) << r.size << ", byte " << i;
+	}
 }
 
 TEST(ViewgrabCopyFrame, ProcessingOptions)

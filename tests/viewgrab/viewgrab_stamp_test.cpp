@@ -104,6 +104,72 @@ TEST(ViewgrabFrameAccess, RecordSizeBoundsWhatIsWritten)
 	EXPECT_NE(0u, rec->timestamp.sec);
 	for (int i = 64; i < 80; i++)
 		EXPECT_EQ(0, record[i]) << "byte " << i;
+
+	// A size word past the header's bound is refused, nothing written.
+	memset(record, 0xAB, sizeof(record));
+	rec->size = ZELO_RECORD_MAXSIZE + 1;
+	rec->iFrame = -1;
+	const std::vector<unsigned char> before(record, record + sizeof(record));
+	EXPECT_EQ(ZELOERR_INVALIDPARAM, d.view.buf_lockframe(&d.device.storage[64], *rec));
+	EXPECT_EQ(before, std::vector<unsigned char>(record, record + sizeof(record)));
+}
+
+// The camera stamp a frame record gets: the camera's own only where IMAGE
+// CAMERA STAMP is in effect; the image attribute whenever it is asked for.
+TEST(ViewgrabFrameAccess, CameraStampOnlyWhereTheCameraStampsItsFrames)
+{
+	struct stampingview : grabview {
+		using viewgrab::work_property;
+		int get_camerastamps(long long frame, int, VIEWGRAB_CAMERASTAMPS &out) override
+		{
+			out.camerastamp = (int32_t)(1000 + frame);
+			out.attribute = (int32_t)(2000 + frame);
+			out.fields = VIEWGRAB_STAMP_CAMERA | VIEWGRAB_STAMP_ATTRIBUTE;
+			return 1;
+		}
+	};
+	struct row {
+		const char *what;
+		int readable, effective; // IMAGE CAMERA STAMP offered, in effect
+		int option;
+		int32_t camerastamp;
+	} const rows[] = {
+		{ "in effect", 1, 1, 0, 1001 },
+		{ "offered, not in effect", 1, 0, 0, 0 },
+		{ "not offered", 0, 1, 0, 0 },
+		{ "image attribute asked, in effect", 1, 1, 0x1000, 2001 },
+		{ "image attribute asked, not in effect", 1, 0, 0x1000, 2001 },
+	};
+	for (const row &r : rows) {
+		fakegrabber grabber;
+		fakedevice device(4, 64);
+		stampingview view;
+		view.initialize(&grabber, nullptr);
+		view.set_dimension(8, 4, 16);
+		zelo_property *stamp = view.work_property(ZELO_IDPROP_IMAGECAMERASTAMP);
+		ASSERT_NE(nullptr, stamp);
+		stamp->set_attribute(r.readable ? ZPROP_ATTR_READABLE : 0);
+		stamp->set_effective(r.effective);
+		stamp->set_value(1, 0, 1);
+		ASSERT_EQ(1, view.open(&device)) << r.what;
+		ASSERT_EQ(1, view.preparecapture(1, 0)) << r.what;
+		ASSERT_EQ(1, view.attachbuffer(nullptr, 4, 0)) << r.what;
+		int n = 0;
+		ASSERT_EQ(1, view.on_prepare_captureex(n)) << r.what;
+		ASSERT_EQ(1, view.captureex(0)) << r.what;
+		for (int i = 0; i < 2; i++) {
+			grabber.filled.push_back(i);
+			grabber.raise(0x1, i);
+			view.copy_frame();
+		}
+		ZELOBUF_FRAME rec = {};
+		rec.size = sizeof(rec);
+		rec.iFrame = 1;
+		rec.option = r.option;
+		ASSERT_EQ(1, view.buf_lockframe(&device.storage[64], rec)) << r.what;
+		EXPECT_EQ(r.camerastamp, rec.camerastamp) << r.what;
+		view.close(0);
+	}
 }
 
 TEST(ViewgrabFrameAccess, NewestBeforeAnyFrameIsNotReadable)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "testview.h"
 
@@ -406,6 +407,21 @@ TEST_F(engineTest, AttributeRecordIsCutOrZeroFilledToTheCallersSize)
 
 	attr->option = 0x01000000;
 	EXPECT_EQ(view.propertyattr(attr, 88, 0), ZELOERR_INVALIDPARAM);
+
+	// Zeroed up to the header's bound and no further: a larger size is
+	// refused with nothing written.
+	std::vector<unsigned char> big(ZELO_RECORD_MAXSIZE, 0xAA);
+	attr = (ZELOPROP_ATTR *)big.data();
+	attr->iProp = ID_TRIGGERSOURCE;
+	attr->option = 0;
+	EXPECT_EQ(view.propertyattr(attr, ZELO_RECORD_MAXSIZE, 0), 88);
+	EXPECT_EQ(std::vector<unsigned char>(ZELO_RECORD_MAXSIZE - 88, 0), std::vector<unsigned char>(big.begin() + 88, big.end()));
+	memset(buf, 0xAA, sizeof buf);
+	attr = (ZELOPROP_ATTR *)buf;
+	attr->iProp = ID_TRIGGERSOURCE;
+	attr->option = 0;
+	EXPECT_EQ(view.propertyattr(attr, ZELO_RECORD_MAXSIZE + 1, 0), ZELOERR_INVALIDPARAM);
+	EXPECT_EQ(std::vector<unsigned char>(sizeof buf - 12, 0xAA), std::vector<unsigned char>(buf + 12, buf + sizeof buf));
 }
 
 TEST_F(engineTest, ViewAndChannelReadsRefuseAmbiguousValues)

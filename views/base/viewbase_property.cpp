@@ -579,8 +579,9 @@ int viewbase::read_propertyvalue(int id, double &value, int internal, int inquir
 
 int viewbase::propertyattr(ZELOPROP_ATTR *attr, int bytes, int internal)
 {
-	// The record must at least hold its size, id and option words.
-	if (attr == nullptr || bytes < 12)
+	// The record must at least hold its size, id and option words; the
+	// bytes past the reply are zeroed, so no more than the header's bound.
+	if (attr == nullptr || bytes < 12 || bytes > ZELO_RECORD_MAXSIZE)
 		return ZELOERR_INVALIDPARAM;
 	if ((uint32_t)attr->option > 0xFFFFFF)
 		return ZELOERR_INVALIDPARAM;

@@ -327,17 +327,21 @@ const unsigned char *viewbase::get_luttable()
 	}
 	if (m_lutreload) {
 		m_lutreload = 0;
-		const int inlow = m_lutinput_min < 0 ? 0 : m_lutinput_min;
-		const int inhigh = m_lutinput_max >= LUTTABLE_BYTES ? LUTTABLE_BYTES - 1 : m_lutinput_max;
+		/* The ramp runs over the whole input range, which may reach past
+		 * the table on either side: only the entries that exist are
+		 * written, each with the value the range gives it. */
+		const long long inlow = m_lutinput_min, inhigh = m_lutinput_max;
 		const int outlow = m_lutoutput_min, outhigh = m_lutoutput_max;
-		memset(m_luttable, outlow, (size_t)(inlow < LUTTABLE_BYTES ? inlow : LUTTABLE_BYTES));
-		if (inhigh > inlow) {
-			for (int i = inlow; i <= inhigh; i++)
-				m_luttable[i] = (unsigned char)(outlow +
-								(long long)(outhigh - outlow) * (i - inlow) / (inhigh - inlow));
+		for (long long i = 0; i < LUTTABLE_BYTES; i++) {
+			int v;
+			if (i >= inhigh)
+				v = outhigh;
+			else if (i < inlow)
+				v = outlow;
+			else
+				v = (int)(outlow + (long long)(outhigh - outlow) * (i - inlow) / (inhigh - inlow));
+			m_luttable[i] = (unsigned char)v;
 		}
-		if (inhigh >= 0 && inhigh < LUTTABLE_BYTES)
-			memset(m_luttable + inhigh, outhigh, (size_t)(LUTTABLE_BYTES - inhigh));
 	}
 	return m_luttable;
 }

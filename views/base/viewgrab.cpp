@@ -182,6 +182,10 @@ void viewgrab::latch_capture_settings(int on)
 	viewbase::latch_capture_settings(on);
 	m_capture_framebytes.store(on ? read_property_int(ZELO_IDPROP_IMAGEFRAMEBYTES, m_dimension.user_framebytes) : 0);
 	m_capture_bundlenumber.store(on ? framebundle_number_setting() : 0);
+	/* Frames read out in either direction are turned back by their image
+	 * attribute word: the footer carries that word where a reader of the
+	 * frame (a recording) looks for it. */
+	m_capture_footerattributes.store(on && is_necessary_bidirection_imageprocess() ? 1 : 0);
 }
 
 /*

@@ -717,6 +717,9 @@ protected:
 	 * properties a refresh rewrites. */
 	std::atomic<int32_t> m_capture_framebytes{ 0 };
 	std::atomic<int32_t> m_capture_bundlenumber{ 0 };
+	/* 1 when the running capture's frame footers carry the image
+	 * attributes in their last part instead of the camera stamps. */
+	std::atomic<int32_t> m_capture_footerattributes{ 0 };
 
 	/* Frame access: copies in pieces, the old interface's whole-frame data
 	 * and bitmap conversions, frames with the maker's header, and the

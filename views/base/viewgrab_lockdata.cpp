@@ -36,6 +36,7 @@ enum : int {
 	PROCESSVALUE_DISTORTION = 2,
 	BUNDLEMODE_ON = 2,
 	FRAMERECORD_BYTES = 64,
+	COPYRECORD_LEAST = 48, /* up to the copy rectangle */
 	PIXELTYPE_MONO8 = 1,
 	PIXELTYPE_RGB24 = 33,
 	PIXELTYPE_RGB48 = 34,
@@ -341,9 +342,12 @@ std::vector<VIEWGRAB_REPLACED> viewgrab::replaced_list(void *replaced, const MAR
 int viewgrab::copy_by_pieces(void *source, const std::vector<VIEWGRAB_REPLACED> &replaced, int restoring,
 			     ZELOBUF_FRAME &rec)
 {
+	/* The record holds the rectangle at least (48 bytes); the stamps and
+	 * the bytes past the record's own go back as far as its size says. */
 	const int size = rec.size;
-	if (size < FRAMERECORD_BYTES || source == nullptr || rec.buf == nullptr)
+	if (size < COPYRECORD_LEAST || size > ZELO_RECORD_MAXSIZE || source == nullptr || rec.buf == nullptr)
 		return ZELOERR_INVALIDPARAM;
+	const size_t used = size < FRAMERECORD_BYTES ? (size_t)size : FRAMERECORD_BYTES;
 	std::vector<VIEWGRAB_COPYPIECE> pieces;
 	int r = plan_copypieces(rec, pieces);
 	if (r < 0)
@@ -373,14 +377,17 @@ int viewgrab::copy_by_pieces(void *source, const std::vector<VIEWGRAB_REPLACED> 
 	if (r < 0)
 		return r;
 
-	ZELOBUF_FRAME work = rec;
+	ZELOBUF_FRAME work;
+	memset(&work, 0, sizeof work);
+	memcpy(&work, &rec, used);
+	const int32_t camerastamp = work.camerastamp;
 	work.type = pixeltype;
-	r = fill_stamps(rec.iFrame, rec.option, work);
+	r = fill_stamps(work.iFrame, work.option, work);
 	if (r < 0)
 		return r;
 	if (restoring)
-		work.camerastamp = rec.camerastamp; /* the marker forms fill only time and frame stamps */
-	memcpy(&rec, &work, FRAMERECORD_BYTES);
+		work.camerastamp = camerastamp; /* the marker forms fill only time and frame stamps */
+	memcpy(&rec, &work, used);
 	if (size > FRAMERECORD_BYTES)
 		memset(reinterpret_cast<char *>(&rec) + FRAMERECORD_BYTES, 0, (size_t)(size - FRAMERECORD_BYTES));
 	return 1;

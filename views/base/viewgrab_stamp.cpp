@@ -11,6 +11,8 @@
 #include "framebuffer.h"
 #include "grabbase3.h"
 #include "imageprocess.h"
+#include "properties.h"
+#include "property.h"
 #include "timestamp.h"
 #include "zeloerr.h"
 
@@ -190,17 +192,20 @@ int viewgrab::set_zeloframefooter_param()
 int viewgrab::get_zeloframefooter_offset(int part, int &offset)
 {
 	/* The layout store_zelofooter writes: frame stamps, time stamps, the
-	 * replaced data (with a marker), camera stamps; no image attributes. */
+	 * replaced data (with a marker), then the camera stamps or image
+	 * attributes, which every footer has. */
 	const int v = m_footer_views, n = m_footer_frames;
+	const int marker = is_prepared_replace_marker();
 	offset = -1;
 	switch (part) {
 	case 0: offset = 0; break;
 	case 1: offset = 4 * v * n; break;
 	case 2:
-		if (!is_prepared_replace_marker())
+		if (!marker)
 			return 0;
 		offset = 12 * v * n;
 		break;
+	case 3: offset = 12 * v * n + (marker ? 8 * v : 0); break;
 	default: return 0;
 	}
 	return 1;
@@ -240,9 +245,10 @@ void viewgrab::store_zelofooter(int frameindex, int datasize, int subframe)
 			if (replaced != nullptr)
 				memcpy(p, replaced, (size_t)replacedbytes);
 	}
+	const int32_t *words = m_capture_footerattributes.load() ? m_stamp_attribute : m_stamp_camera;
 	for (int view = 0; view < v; view++)
 		for (int i = 0; i < n; i++, p += 4)
-			memcpy(p, &m_stamp_camera[(first + i) % m_slot_count], 4);
+			memcpy(p, &words[(first + i) % m_slot_count], 4);
 	/* The frame buffer refuses a footer that would pass its frame's end. */
 	m_frameset->set_zelofooter(index, datasize, m_footer_buffer, (int)(p - m_footer_buffer));
 }
@@ -282,7 +288,7 @@ int viewgrab::get_zelocamerastamp(int index, int &stamp, int per_frame)
 int viewgrab::buf_lockframe(void *frame, ZELOBUF_FRAME &rec)
 {
 	const int size = rec.size;
-	if (size < 4)
+	if (size < 4 || size > ZELO_RECORD_MAXSIZE)
 		return ZELOERR_INVALIDPARAM;
 	const size_t used = size < FRAMERECORD_BYTES ? (size_t)size : FRAMERECORD_BYTES;
 
@@ -339,8 +345,13 @@ int viewgrab::fill_stamps(int index, int option, ZELOBUF_FRAME &work)
 		cs = m_stamp_attribute != nullptr ? m_stamp_attribute[wrap(index, m_slot_count)] : 0;
 		if (cs < 0)
 			cs = 0;
-	} else if (get_zelocamerastamp(index, cs, 1) < 0) {
-		cs = 0;
+	} else {
+		/* The camera stamp only where the camera stamps its frames: IMAGE
+		 * CAMERA STAMP offered and in effect. */
+		const uint32_t live = ZPROP_ATTR_READABLE | ZPROP_ATTR_EFFECTIVE;
+		const zelo_property *stamp = work_property(ZELO_IDPROP_IMAGECAMERASTAMP);
+		if (stamp == nullptr || (stamp->get_attribute() & live) != live || get_zelocamerastamp(index, cs, 1) < 0)
+			cs = 0;
 	}
 	work.camerastamp = cs;
 	return 1;
