@@ -1,11 +1,16 @@
 // Copies that end at the end of their source frame: the processing engine's
-// two-tap row layouts over odd and even image heights, and its 12-bit packed
-// copies of odd widths whose rows hold exactly their bytes, on the calling
-// thread and on the workers. Every frame ends right before an inaccessible
-// page: a read past it faults. A row the frame does not have reads as zeros,
-// and so does a byte past its end.
+// two-tap row layouts over odd and even image heights, and the 12-bit packed
+// copies of odd widths whose rows hold exactly their bytes, in the engine and
+// in the Mono12 copier, on the calling thread and on the workers. Every frame
+// ends right before an inaccessible page: a read past it faults. A row the
+// frame does not have reads as zeros, and so does a byte past its end.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "copybands.h"
+#include "copyimage_packed_iidcMono12.h"
+#include "copyimagefactory.h"
 #include "guardpage.h"
 #include "imageprocess.h"
 #include "imagingtestutil.h"
@@ -236,4 +241,87 @@ TEST(FrameEnd, PackedFilterOfAnOddWidthFrame)
 		ASSERT_EQ(1, ip.copy_frame(out.data(), w * 2, frame.data(), R, 0x202, x, 0, w, H, nullptr));
 		EXPECT_EQ(std::vector<uint16_t>(out.size(), 9 * 256), out) << x;
 	}
+}
+
+namespace {
+
+constexpr int32_t PACKED12 = 0x0000320C;
+
+// Pack type 2 splits only frames worth the hand-over; split every frame of
+// more than 16 rows here.
+copyimagebase *split_every_frame(copyimagebase *c)
+{
+	auto *p = dynamic_cast<copyimage_packed_iidcMono12 *>(c);
+	if (p && p->get_copybands())
+		p->get_copybands()->set_split_bytes(0);
+	return c;
+}
+
+} // namespace
+
+TEST(FrameEnd, Mono12CopierTakesTheLastPixelFromTheBytesThereAre)
+{
+	// Odd-width frames whose rows hold exactly (3 W) / 2 bytes: the last
+	// pixel of each row has the first byte of its word in the row, its
+	// second is the next row's first byte, and past the last row nothing.
+	struct geom {
+		int Ws, Hs, L, T, W, H;
+	} geoms[] = {
+		{ 9, 4, 0, 0, 9, 4 },     // whole frame
+		{ 9, 4, 3, 1, 6, 3 },     // odd left to the last pixel
+		{ 11, 20, 2, 2, 9, 18 },  // 18 rows: four bands
+		{ 77, 19, 1, 0, 76, 19 }, // the vector steps' widths
+		{ 7, 1, 6, 0, 1, 1 },     // the last pixel alone
+	};
+	on_every_level([&](int) {
+		for (int packtype : { 1, 2 })
+			for (const auto &g : geoms)
+				for (int code = 0; code < 8; code++) {
+					SCOPED_TRACE("pack " + std::to_string(packtype) + " code " + std::to_string(code) + " " +
+						     std::to_string(g.Ws) + "x" + std::to_string(g.Hs) + " left " +
+						     std::to_string(g.L));
+					const int R = g.Ws * 3 / 2;
+					const auto bytes = random_bytes((size_t)R * g.Hs, (unsigned)(g.Ws + code));
+					guardedframe frame(bytes);
+					const framebytes f{ bytes, R, g.Hs };
+					std::unique_ptr<copyimagebase> c(split_every_frame(new_copyimage_packed_iidcMono12(
+						code << 24, param(PACKED12, 0, 0, g.Ws, g.Hs), param(PACKED12, g.L, g.T, g.W, g.H),
+						nullptr, packtype == 2)));
+					ASSERT_TRUE(c);
+					const int outw = code < 4 ? g.W : g.H, outh = code < 4 ? g.H : g.W;
+					std::vector<uint16_t> out((size_t)outw * outh, 0xCDCD);
+					ASSERT_EQ(1, c->copy_frame(out.data(), frame.chars(), nullptr));
+					const uint32_t layout = packtype == 1 ? 0x10000000 : 0x20000000;
+					for (int r = 0; r < outh; r++)
+						for (int i = 0; i < outw; i++) {
+							int y, x;
+							oriented_source(code, r, i, g.L, g.T, g.W, g.H, y, x);
+							const uint8_t b[3] = { f.at(y, (x / 2) * 3), f.at(y, (x / 2) * 3 + 1),
+									       f.at(y, (x / 2) * 3 + 2) };
+							ASSERT_EQ(unpack12(layout, b, x & 1), out[(size_t)r * outw + i])
+								<< r << "," << i;
+						}
+				}
+	});
+
+	// The same frames through the multi-view copier, one view on the last
+	// pixel.
+	const int Ws = 9, Hs = 4, R = Ws * 3 / 2;
+	const auto bytes = random_bytes((size_t)R * Hs, 99);
+	guardedframe frame(bytes);
+	const framebytes f{ bytes, R, Hs };
+	IMAGEPARAM srcs[2] = { param(PACKED12, 0, 0, Ws, Hs), param(PACKED12, 0, 0, Ws, Hs) };
+	IMAGEPARAM dsts[2] = { param(PACKED12, 0, 0, 4, 2), param(PACKED12, 4, 2, 5, 2) };
+	std::unique_ptr<copyimagebase> m(new_copyimage_multiview_packed_iidcMono12(0, 2, srcs, dsts, nullptr));
+	ASSERT_TRUE(m);
+	std::vector<uint16_t> out(4 * 2 + 5 * 2, 0xCDCD);
+	ASSERT_EQ(1, m->copy_frame(out.data(), frame.chars(), nullptr));
+	size_t at = 0;
+	for (const auto &d : dsts)
+		for (int r = 0; r < d.height; r++)
+			for (int i = 0; i < d.width; i++, at++) {
+				const int y = d.top + r, x = d.left + i;
+				const uint8_t b[3] = { f.at(y, (x / 2) * 3), f.at(y, (x / 2) * 3 + 1), f.at(y, (x / 2) * 3 + 2) };
+				EXPECT_EQ(unpack12(0x10000000, b, x & 1), out[at]) << at;
+			}
 }
