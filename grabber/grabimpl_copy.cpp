@@ -385,35 +385,24 @@ int grabimpl::do_copy_frame_normal(streamtype st, void *dst, int dstrowbytes, co
 			const int64_t groups = (width + 1) / 2;
 			const int64_t begin = (int64_t)top * srcrowbytes + x;
 			// The last group read whole for an even width, its first two
-			// bytes for an odd one.
-			const int64_t readbytes = (width & 1) ? (groups - 1) * 3 + 2 : groups * 3;
+			// bytes for an odd one. Of those the second may lie past the
+			// frame (an odd-width frame whose rows hold exactly their
+			// bytes): the last sample then takes it as 0.
+			const int64_t readbytes = (width & 1) ? (groups - 1) * 3 + 1 : groups * 3;
 			if (!rows_fit(begin, srcrowbytes, height, readbytes, limit) || 2 * width > dstrowbytes)
 				return outside;
 			const uint16_t *first, *second;
 			packed_tables(*this, (uint32_t)m_lutlayout, first, second);
-			if (!(m_lut && m_lut2)) {
-				// The built tables only unpack the layout's bits: the
-				// unpack kernel gives the same samples from the bits.
-				packedband job;
-				job.dst = d, job.dstrowbytes = dstrowbytes, job.even = first, job.odd = second;
-				job.first = s + begin, job.second = s + begin + 1, job.pixels = width, job.rows = height;
-				job.pairstep = 3, job.rowstep = srcrowbytes;
+			packedband job;
+			job.dst = d, job.dstrowbytes = dstrowbytes, job.even = first, job.odd = second;
+			job.first = s + begin, job.second = s + begin + 1, job.pixels = width, job.rows = height;
+			job.pairstep = 3, job.rowstep = srcrowbytes, job.end = s + limit;
+			// The built tables only unpack the layout's bits: the unpack
+			// kernel gives the same samples from the bits.
+			if (!(m_lut && m_lut2))
 				job.layout = m_lutlayout == 0x40000000 || m_lutlayout == 0x20000000 ? (uint32_t)m_lutlayout
 												 : 0x10000000u;
-				packedband_run(job, nullptr);
-				return 1;
-			}
-			for (int r = 0; r < height; r++) {
-				const uint8_t *p = s + begin + (int64_t)r * srcrowbytes;
-				uint16_t *o = reinterpret_cast<uint16_t *>(d + (int64_t)r * dstrowbytes);
-				int i = 0;
-				for (; i + 1 < width; i += 2, p += 3) {
-					o[i] = first[load16(p)];
-					o[i + 1] = second[load16(p + 1)];
-				}
-				if (i < width)
-					o[i] = first[load16(p)];
-			}
+			packedband_run(job, nullptr);
 			return 1;
 		}
 		if (v == 0x00A0310Cu || (v & 0xBFFFFFFFu) == 0x00A03110u || v == 0x00803110u || v == 0x40803110u)

@@ -29,7 +29,7 @@ public:
 	copybands *get_copybands() { return m_packbands; }
 
 private:
-	void copy_pixelwise(uint8_t *dst, const uint8_t *src) const;
+	void copy_pixelwise(uint8_t *dst, const uint8_t *src, const uint8_t *end) const;
 
 	int m_packtype;
 	int m_code = 0;
@@ -39,6 +39,7 @@ private:
 	int32_t m_width = 0;
 	int32_t m_height = 0;
 	int64_t m_R = 0;
+	int64_t m_srcbytes = 0; // bytes of the source buffer the copy may read
 	const uint16_t *m_first = nullptr;
 	const uint16_t *m_second = nullptr;
 	int32_t m_footeroffset = 0;

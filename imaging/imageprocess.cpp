@@ -1,5 +1,6 @@
 #include "imageprocess.h"
 
+#include <memory>
 #include <new>
 #include <string.h>
 
@@ -141,61 +142,223 @@ int imageprocess::do_copy_frame_process(void *dst, int dst_rowbytes, void *src, 
 	const uint32_t layout = (uint32_t)type & IMAGEPROCESS_LAYOUT_MASK;
 	uint8_t *d = static_cast<uint8_t *>(dst);
 	const uint8_t *s = static_cast<const uint8_t *>(src);
+	const int64_t H = m_format.height, h = H / 2, b = src_rowbytes;
+	/* The frame is the image height's rows; plain rows reach at least as
+	 * far as the region asks. */
+	frame f = { s, H > 0 ? H : 0, b };
+	if (!layout && f.rows < (int64_t)y + height)
+		f.rows = (int64_t)y + height;
+	const uint8_t *fend = b > 0 ? s + f.rows * b : nullptr;
 	part parts[2];
+	int64_t row0[2], rowdelta[2];
 	int n = 0;
 	if (!layout) {
-		parts[n++] = { d, dst_rowbytes, s, src_rowbytes, x, y, width, height };
+		parts[n] = { d, dst_rowbytes, s, src_rowbytes, x, y, width, height, s, fend };
+		row0[n] = y, rowdelta[n++] = 1;
 	} else {
-		const int64_t H = m_format.height, h = H / 2, b = src_rowbytes;
-		int64_t o1, st1, o2, st2;
+		/* Each half's first source row and its rows per output row. */
+		int64_t o1, d1, o2, d2;
 		switch (layout) {
 		case 0x10000000:
-			o1 = (H - 2) * b, st1 = -2 * b, o2 = b, st2 = 2 * b;
+			o1 = H - 2, d1 = -2, o2 = 1, d2 = 2;
 			break;
 		case 0x20000000:
-			o1 = 0, st1 = 2 * b, o2 = (H - 1) * b, st2 = -2 * b;
+			o1 = 0, d1 = 2, o2 = H - 1, d2 = -2;
 			break;
 		case 0x30000000:
-			o1 = 0, st1 = 2 * b, o2 = b, st2 = 2 * b;
+			o1 = 0, d1 = 2, o2 = 1, d2 = 2;
 			break;
 		case 0x40000000:
-			o1 = (H - 2) * b, st1 = -2 * b, o2 = (H - 1) * b, st2 = -2 * b;
+			o1 = H - 2, d1 = -2, o2 = H - 1, d2 = -2;
 			break;
 		default:
-			o1 = 0, st1 = b, o2 = h * b, st2 = b;
+			o1 = 0, d1 = 1, o2 = h, d2 = 1;
 			break;
 		}
 		/* Parts address their first row directly: first row 0. */
-		if (y + height <= h) {
-			parts[n++] = { d, dst_rowbytes, s + o1 + y * st1, (int32_t)st1, x, 0, width,
-				       height };
-		} else if (y >= h) {
-			parts[n++] = { d, dst_rowbytes, s + o2 + (y - h) * st2, (int32_t)st2, x, 0,
-				       width, height };
-		} else {
-			parts[n++] = { d, dst_rowbytes, s + o1 + y * st1, (int32_t)st1, x, 0, width,
-				       (int32_t)(h - y) };
-			parts[n++] = { d + (h - y) * dst_rowbytes, dst_rowbytes, s + o2, (int32_t)st2,
-				       x, 0, width, (int32_t)(y + height - h) };
+		auto half = [&](uint8_t *to, int64_t first, int64_t delta, int64_t rows) {
+			parts[n] = { to, dst_rowbytes, s + first * b, (int32_t)(delta * b), x, 0, width,
+				     (int32_t)rows, s, fend };
+			row0[n] = first, rowdelta[n++] = delta;
+		};
+		if (y + height <= h)
+			half(d, o1 + y * d1, d1, height);
+		else if (y >= h)
+			half(d, o2 + (y - h) * d2, d2, height);
+		else {
+			half(d, o1 + y * d1, d1, h - y);
+			half(d + (h - y) * dst_rowbytes, o2, d2, y + height - h);
 		}
 	}
 	int result = imgerr::success;
 	for (int i = 0; i < n; i++) {
-		int r = imgerr::success;
-		switch (type & IMAGEPROCESS_KIND_MASK) {
-		case IMAGEPROCESS_KIND_PIXELS:
-			r = copy_part_pixels(parts[i], type);
-			break;
-		case IMAGEPROCESS_KIND_PACKED12:
-			r = copy_part_packed(parts[i], type);
-			break;
-		default:
-			break;
-		}
+		const int r = b > 0 ? copy_part_of_frame(parts[i], row0[i], rowdelta[i], f, type)
+				    : copy_part(parts[i], type);
 		if (r < 0)
 			result = r;
 	}
 	return result;
+}
+
+int imageprocess::copy_part(const part &p, IMAGEPROCESS_TYPE type)
+{
+	switch (type & IMAGEPROCESS_KIND_MASK) {
+	case IMAGEPROCESS_KIND_PIXELS:
+		return copy_part_pixels(p, type);
+	case IMAGEPROCESS_KIND_PACKED12:
+		return copy_part_packed(p, type);
+	default:
+		return imgerr::success;
+	}
+}
+
+/* Bytes from a source row's start that the part's copy reads in the row. */
+int64_t imageprocess::part_rowreach(const part &p, IMAGEPROCESS_TYPE type) const
+{
+	const int64_t X = (int64_t)p.x + p.width - 1;
+	if ((type & IMAGEPROCESS_KIND_MASK) == IMAGEPROCESS_KIND_PACKED12) {
+		if ((type & IMAGEPROCESS_PACKING_MASK) == IMAGEPROCESS_PACKING_2TAP) {
+			const int64_t half = m_format.width / 2;
+			int64_t reach = 0;
+			if (p.x < half)
+				reach = 3 * ((X < half ? X : half - 1)) + 2;
+			if (X >= half) {
+				const int64_t right = 3 * (X - half) + 3;
+				reach = right > reach ? right : reach;
+			}
+			return reach;
+		}
+		/* Pixel X's word at (X / 2) * 3 + (X mod 2). */
+		return (X / 2) * 3 + (X & 1) + 2;
+	}
+	const int32_t pk = m_format.pixelkind;
+	const bool kind12 = pk == 3 || pk == 5;
+	const int64_t P = pk == 1 ? 1 : 2;
+	const int code = (type >> 16) & 7;
+	/* Walks read P bytes a pixel; whole-row copies of 12-bit pixels three
+	 * bytes a pair; the filter with real pixels to the right one more. */
+	if (type & IMAGEPROCESS_BITMAP_MASK)
+		return (X + 1) * P;
+	if (code != 0 && code != 2)
+		return (X + 1) * P;
+	if (code == 0 && (m_procflags & IMAGEPROCESS_FLAG_HIGHCONTRAST))
+		return kind12 ? 0 : (X + ((m_edgeflags & HIGHCONTRAST_EDGE_RIGHT) ? 2 : 1)) * P;
+	return kind12 ? ((int64_t)p.x / 2 + p.width / 2) * 3 : (X + 1) * P;
+}
+
+namespace {
+
+int64_t floordiv(int64_t a, int64_t b)
+{
+	const int64_t q = a / b;
+	return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+int64_t ceildiv(int64_t a, int64_t b)
+{
+	return -floordiv(-a, b);
+}
+
+} // namespace
+
+/* The rows a part walks are source rows row0, row0 + rowdelta, ... of the
+ * frame. A row outside the frame (two-tap halves of an odd image height, a
+ * region below the image) is not read, nor a byte past the frame's end:
+ * such rows are read from aside, a copy of each row's bytes with zeros for
+ * what the frame does not hold (and one such row before and after, for the
+ * filter's edges). Copies whose output rows are the part's rows in order
+ * take only those rows from aside, the others the whole part; the unpack
+ * takes the bytes past the end as 0 itself, and the distortion bounds its
+ * taps by the frame. */
+int imageprocess::copy_part_of_frame(const part &p, int64_t row0, int64_t rowdelta, const frame &f,
+				     IMAGEPROCESS_TYPE type)
+{
+	const int kind = type & IMAGEPROCESS_KIND_MASK;
+	const int32_t packing = type & IMAGEPROCESS_PACKING_MASK;
+	const int code = (type >> 16) & 7;
+	const bool filter = (m_procflags & IMAGEPROCESS_FLAG_HIGHCONTRAST) != 0;
+	const bool pixels = kind == IMAGEPROCESS_KIND_PIXELS && !(type & IMAGEPROCESS_BITMAP_MASK) && code == 0;
+	/* Parts that copy nothing, and the distortion's taps, which are no
+	 * rows. */
+	if (p.width <= 0 || p.height <= 0 || (kind != IMAGEPROCESS_KIND_PIXELS && kind != IMAGEPROCESS_KIND_PACKED12) ||
+	    (kind == IMAGEPROCESS_KIND_PACKED12 && (!packing || !m_lut.lut || !m_lut.lut2)) ||
+	    (pixels && !filter && (m_procflags & IMAGEPROCESS_FLAG_DISTORTION)))
+		return copy_part(p, type);
+	const bool unpack = kind == IMAGEPROCESS_KIND_PACKED12 &&
+			    (packing == IMAGEPROCESS_PACKING_MONO || (packing == IMAGEPROCESS_PACKING_FILTERABLE && !filter));
+	const bool inorder = (pixels && !filter) || unpack ||
+			     (kind == IMAGEPROCESS_KIND_PACKED12 && packing == IMAGEPROCESS_PACKING_2TAP);
+
+	/* Walk rows [ka, kb) are in the frame with every byte they read. */
+	const int64_t reach = part_rowreach(p, type);
+	const int64_t framebytes = f.rows * f.rowbytes;
+	int64_t lastrow = f.rows - 1;
+	if (!unpack && reach > f.rowbytes)
+		lastrow = floordiv(framebytes - reach, f.rowbytes);
+	int64_t ka = 0, kb = p.height;
+	if (rowdelta > 0) {
+		ka = ceildiv(-row0, rowdelta);
+		kb = floordiv(lastrow - row0, rowdelta) + 1;
+	} else if (rowdelta < 0) {
+		ka = ceildiv(row0 - lastrow, -rowdelta);
+		kb = floordiv(row0, -rowdelta) + 1;
+	} else if (row0 < 0 || row0 > lastrow) {
+		kb = 0;
+	}
+	ka = ka < 0 ? 0 : ka > p.height ? p.height : ka;
+	kb = kb < ka ? ka : kb > p.height ? p.height : kb;
+	if (ka == 0 && kb == p.height)
+		return copy_part(p, type);
+	if (!inorder)
+		return copy_part_aside(p, 0, p.height, row0, rowdelta, f, reach, type);
+	int result = imgerr::success;
+	int r;
+	if (ka > 0 && (r = copy_part_aside(p, 0, ka, row0, rowdelta, f, reach, type)) < 0)
+		result = r;
+	if (kb > ka) {
+		part mid = p;
+		mid.dst += ka * p.dst_rowbytes;
+		mid.src += ka * p.src_rowstep;
+		mid.height = (int32_t)(kb - ka);
+		if ((r = copy_part(mid, type)) < 0)
+			result = r;
+	}
+	if (kb < p.height && (r = copy_part_aside(p, kb, p.height, row0, rowdelta, f, reach, type)) < 0)
+		result = r;
+	return result;
+}
+
+/* Walk rows [k0, k1) of a part, read from a copy of their bytes. */
+int imageprocess::copy_part_aside(const part &p, int64_t k0, int64_t k1, int64_t row0, int64_t rowdelta,
+				  const frame &f, int64_t reach, IMAGEPROCESS_TYPE type)
+{
+	const int64_t S = (reach > f.rowbytes ? reach : f.rowbytes) + 2;
+	const int64_t rows = k1 - k0;
+	const int64_t bytes = (rows + 2) * S;
+	if (S > INT32_MAX)
+		return imgerr::invalidparam;
+	std::unique_ptr<uint8_t[]> aside(new (std::nothrow) uint8_t[(size_t)bytes]);
+	if (!aside)
+		return imgerr::nomemory;
+	memset(aside.get(), 0, (size_t)bytes);
+	const int64_t framebytes = f.rows * f.rowbytes;
+	for (int64_t k = -1; k <= rows; k++) {
+		const int64_t r = row0 + (k0 + k) * rowdelta;
+		if (r < 0 || r >= f.rows)
+			continue;
+		int64_t take = framebytes - r * f.rowbytes;
+		take = take < S ? take : S;
+		memcpy(aside.get() + (k + 1) * S, f.bytes + r * f.rowbytes, (size_t)take);
+	}
+	part q = p;
+	q.dst += k0 * p.dst_rowbytes;
+	q.src = aside.get() + S;
+	q.src_rowstep = (int32_t)S;
+	q.y = 0;
+	q.height = (int32_t)rows;
+	q.begin = aside.get();
+	q.end = aside.get() + bytes;
+	return copy_part(q, type);
 }
 
 namespace {
@@ -309,7 +472,13 @@ void imageprocess::copy_part_distortion(const part &p)
 	/* The table comes from the camera: every tap it names must lie inside
 	 * the frame (D bytes per row, the image height), and only pixels the
 	 * table covers are corrected. Taps outside give 0. */
-	const int64_t framebytes = D * (m_format.height > 0 ? m_format.height : 0);
+	int64_t framebytes = D * (m_format.height > 0 ? m_format.height : 0);
+	int64_t before = 0;
+	/* The taps stay in the frame too (a two-tap half starts inside it). */
+	if (p.end && p.end - p.src < framebytes)
+		framebytes = p.end - p.src;
+	if (p.begin && p.begin - p.src > before)
+		before = p.begin - p.src;
 	const int64_t n[4] = { 0, 1, D / 2, D / 2 + 1 };
 	const int32_t rows = p.height < m_distrows ? p.height : m_distrows;
 	const int32_t cols = p.width < m_distcolumns ? p.width : m_distcolumns;
@@ -325,7 +494,7 @@ void imageprocess::copy_part_distortion(const part &p)
 				const int64_t off = m_distoffsets[c][r];
 				for (int k = 0; k < 4; k++) {
 					const int64_t at = base + 2 * (off + n[k]);
-					if (at < 0 || at + 2 > framebytes)
+					if (at < before || at + 2 > framebytes)
 						continue;
 					s += m_distweights[wi].w[k] * load16(src + at);
 				}
@@ -416,7 +585,7 @@ int imageprocess::copy_part_pixels(const part &p, IMAGEPROCESS_TYPE type)
 
 void imageprocess::unpack_mono12(void *dst, int dst_rowbytes, const char *src, int src_rowbytes,
 				 int pixels, int rows, int x, int y,
-				 const std::atomic<int> *abort) const
+				 const std::atomic<int> *abort, const char *end) const
 {
 	if (!m_lut.lut || !m_lut.lut2)
 		return;
@@ -433,6 +602,7 @@ void imageprocess::unpack_mono12(void *dst, int dst_rowbytes, const char *src, i
 	job.rows = rows;
 	job.pairstep = 3;
 	job.rowstep = src_rowbytes;
+	job.end = reinterpret_cast<const uint8_t *>(end);
 	packedband_use_layout(job, m_lut, parity);
 	packedband_run(job, abort);
 }
@@ -481,9 +651,10 @@ int imageprocess::copy_part_packed(const part &p, IMAGEPROCESS_TYPE type)
 
 	/* Plain unpack, on four workers for frames of more than 16 rows. */
 	const char *src = reinterpret_cast<const char *>(p.src);
+	const char *end = reinterpret_cast<const char *>(p.end);
 	if (!m_threadswitch || p.height <= 16) {
 		unpack_mono12(p.dst, p.dst_rowbytes, src, p.src_rowstep, p.width, p.height, p.x, p.y,
-			      nullptr);
+			      nullptr, end);
 		return imgerr::success;
 	}
 	const int32_t band = p.height / WORKERS;
@@ -494,11 +665,11 @@ int imageprocess::copy_part_packed(const part &p, IMAGEPROCESS_TYPE type)
 		const int32_t y = p.y + i * band;
 		if (m_workers[i] && m_workers[i]->is_running()) {
 			m_workers[i]->copy_packed_iidcmono12(d, p.dst_rowbytes, src, p.src_rowstep,
-							     p.width, rows, p.x, y, type);
+							     p.width, rows, p.x, y, type, end);
 			handed[i] = true;
 		} else {
 			unpack_mono12(d, p.dst_rowbytes, src, p.src_rowstep, p.width, rows, p.x, y,
-				      nullptr);
+				      nullptr, end);
 		}
 	}
 	/* A late band fails the copy; the worker is stopped and collected so

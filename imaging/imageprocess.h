@@ -103,9 +103,12 @@ public:
 
 	const uint16_t *get_lut_first() const { return m_lut.lut; }
 	const uint16_t *get_lut_second() const { return m_lut.lut2; }
-	/* Unpacks rows of packed Mono12 as the copy and the workers do it. */
+	/* Unpacks rows of packed Mono12 as the copy and the workers do it; end
+	 * (when set) is one past the source frame's last byte, from where the
+	 * bytes of a word count as 0. */
 	void unpack_mono12(void *dst, int dst_rowbytes, const char *src, int src_rowbytes,
-			   int pixels, int rows, int x, int y, const std::atomic<int> *abort) const;
+			   int pixels, int rows, int x, int y, const std::atomic<int> *abort,
+			   const char *end = nullptr) const;
 
 	static constexpr int WORKERS = 4;
 	static constexpr int WORKER_WAIT_MS = 1000;
@@ -116,11 +119,26 @@ public:
 		const uint8_t *src;
 		int32_t src_rowstep;
 		int32_t x, y, width, height;
+		/* The source bytes the part may read: [begin, end). */
+		const uint8_t *begin;
+		const uint8_t *end;
 	};
 
 private:
+	/* The source frame: rows of rowbytes bytes from bytes. */
+	struct frame {
+		const uint8_t *bytes;
+		int64_t rows;
+		int64_t rowbytes;
+	};
 	int do_copy_frame_process(void *dst, int dst_rowbytes, void *src, int src_rowbytes,
 				  IMAGEPROCESS_TYPE type, int x, int y, int width, int height);
+	int copy_part(const part &p, IMAGEPROCESS_TYPE type);
+	int64_t part_rowreach(const part &p, IMAGEPROCESS_TYPE type) const;
+	int copy_part_of_frame(const part &p, int64_t row0, int64_t rowdelta, const frame &f,
+			       IMAGEPROCESS_TYPE type);
+	int copy_part_aside(const part &p, int64_t k0, int64_t k1, int64_t row0, int64_t rowdelta,
+			    const frame &f, int64_t reach, IMAGEPROCESS_TYPE type);
 	int copy_part_pixels(const part &p, IMAGEPROCESS_TYPE type);
 	int copy_part_packed(const part &p, IMAGEPROCESS_TYPE type);
 	void copy_part_bitmap(const part &p, IMAGEPROCESS_TYPE type);

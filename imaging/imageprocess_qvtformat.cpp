@@ -304,9 +304,21 @@ int imageprocess::replace_data(void *dst, int dst_rowbytes, void *src, int src_r
 		if (bitmap) {
 			if (!m_bmplut.lut)
 				return imgerr::success;
-			/* The bitmap is stored bottom-up. */
-			const int64_t rows = code < 4 ? height : width;
-			uint8_t *o = d + (rows - 1 - orow) * dst_rowbytes;
+			/* Where the bitmap copy's walk put the pixel: its rows are
+			 * the oriented copy's bottom-up, except for codes 4 and 5,
+			 * whose walks are those of the oriented copy. */
+			int64_t brow;
+			switch (code) {
+			case 0: brow = height - 1 - q; break;
+			case 1: brow = height - 1 - q; break;
+			case 2: brow = q; break;
+			case 3: brow = q; break;
+			case 4: brow = cc; break;
+			case 5: brow = width - 1 - cc; break;
+			case 6: brow = cc; break;
+			default: brow = width - 1 - cc; break;
+			}
+			uint8_t *o = d + brow * dst_rowbytes;
 			const uint8_t bv = (uint8_t)m_bmplut.lut[v];
 			if ((type & IMAGEPROCESS_BITMAP_MASK) == IMAGEPROCESS_BITMAP24)
 				o[3 * oc] = o[3 * oc + 1] = o[3 * oc + 2] = bv;

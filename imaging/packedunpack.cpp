@@ -310,7 +310,9 @@ void packedband_use_layout(packedband &job, const copylut_state &lut, int32_t pa
 	job.parity = parity & 1;
 }
 
-void packedband_run(const packedband &job, const std::atomic<int> *abort)
+namespace {
+
+void run_band(const packedband &job, const std::atomic<int> *abort)
 {
 	if (job.layout && job.pairstep == 3) {
 		if (job.layout == 0x40000000)
@@ -353,14 +355,92 @@ void packedband_run(const packedband &job, const std::atomic<int> *abort)
 	}
 }
 
+/* Rows row0..row0+rows-1 of a band. */
+packedband subband(const packedband &job, int32_t row0, int32_t rows)
+{
+	packedband part = job;
+	part.rows = rows;
+	part.dst += (intptr_t)row0 * job.dstrowbytes;
+	part.first += (intptr_t)row0 * job.rowstep;
+	part.second += (intptr_t)row0 * job.rowstep;
+	return part;
+}
+
+/* Rows that reach the frame's end, word by word through the tables (the
+ * table form of every layout gives the samples the bit forms give). */
+void run_rows_upto(const packedband &job, const std::atomic<int> *abort)
+{
+	if (!job.even || !job.odd)
+		return;
+	for (int32_t r = 0; r < job.rows; r++) {
+		if (abort && abort->load(std::memory_order_relaxed))
+			return;
+		uint16_t *o = reinterpret_cast<uint16_t *>(job.dst + (intptr_t)r * job.dstrowbytes);
+		const uint8_t *f = job.first + (intptr_t)r * job.rowstep;
+		const uint8_t *s = job.second + (intptr_t)r * job.rowstep;
+		for (int32_t i = 0; i < job.pixels; i++) {
+			const intptr_t k = (intptr_t)(i / 2) * job.pairstep;
+			o[i] = (i & 1) ? job.odd[packed_load16_upto(s + k, job.end)]
+				       : job.even[packed_load16_upto(f + k, job.end)];
+		}
+	}
+}
+
+/* Bytes past a row's first pointer up to the end of the last word the row
+ * reads. */
+int64_t row_reach(const packedband &job)
+{
+	const int64_t ps = job.pairstep;
+	const int64_t ke = (job.pixels - 1) / 2;
+	int64_t hi = (ke * ps > 0 ? ke * ps : 0) + 2;
+	if (job.pixels >= 2) {
+		const int64_t ko = job.pixels / 2 - 1;
+		const int64_t odd = (job.second - job.first) + (ko * ps > 0 ? ko * ps : 0) + 2;
+		hi = odd > hi ? odd : hi;
+	}
+	return hi;
+}
+
+} // namespace
+
+void packedband_run(const packedband &job, const std::atomic<int> *abort)
+{
+	if (!job.end || job.rows <= 0 || job.pixels <= 0) {
+		run_band(job, abort);
+		return;
+	}
+	/* Row r reads up to first + r * rowstep + reach: with rows walked
+	 * forward the rows that reach the end are the last ones, walked
+	 * backward the first ones. */
+	const int64_t room = (job.end - job.first) - row_reach(job);
+	const int64_t step = job.rowstep, rows = job.rows;
+	int64_t cut0 = rows, cut1 = rows; // rows [cut0, cut1) reach the end
+	if (step > 0) {
+		cut0 = room < 0 ? 0 : room / step + 1;
+		if (cut0 > rows)
+			cut0 = rows;
+	} else if (step < 0) {
+		cut0 = 0;
+		cut1 = room >= 0 ? 0 : (-room + (-step) - 1) / (-step);
+		if (cut1 > rows)
+			cut1 = rows;
+	} else if (room < 0) {
+		cut0 = 0;
+	}
+	if (cut0 >= cut1) {
+		run_band(job, abort);
+		return;
+	}
+	if (cut0 > 0)
+		run_band(subband(job, 0, (int32_t)cut0), abort);
+	run_rows_upto(subband(job, (int32_t)cut0, (int32_t)(cut1 - cut0)), abort);
+	if (cut1 < rows)
+		run_band(subband(job, (int32_t)cut1, (int32_t)(rows - cut1)), abort);
+}
+
 void packedband_rows(const void *band, int32_t row0, int32_t rows, const std::atomic<int> *abort)
 {
-	packedband job = *static_cast<const packedband *>(band);
-	job.rows = rows;
-	job.dst += (intptr_t)row0 * job.dstrowbytes;
-	job.first += (intptr_t)row0 * job.rowstep;
-	job.second += (intptr_t)row0 * job.rowstep;
-	packedband_run(job, abort);
+	packedband_run(subband(*static_cast<const packedband *>(band), row0, rows), abort);
 }
 
 void packedwalk_run(uint8_t *dst, int32_t dstrowbytes, const uint8_t *src, int32_t pixstep,

@@ -21,10 +21,24 @@ inline uint16_t packed_load16(const uint8_t *p)
 	return v;
 }
 
+/* The word at p of a frame that ends before end: the bytes from end on
+ * are not read and count as 0 (the last pixel of an odd-width frame whose
+ * rows hold exactly its bytes has only the first byte of its word). */
+inline uint16_t packed_load16_upto(const uint8_t *p, const uint8_t *end)
+{
+	const intptr_t n = end - p;
+	if (n >= 2)
+		return packed_load16(p);
+	return n == 1 ? p[0] : 0;
+}
+
 /* A band of rows unpacked pairwise: output column 2k reads the word at
  * first + k * pairstep through even, column 2k + 1 the word at second +
  * k * pairstep through odd; an odd pixel count ends with an even column.
- * A set abort flag stops the band between rows. */
+ * A set abort flag stops the band between rows. With end set (one past
+ * the frame's last byte), the rows whose words reach it are unpacked with
+ * the bytes from end on taken as 0 (found once per band: only the rows at
+ * the frame's end are); the others run as without it. */
 struct packedband {
 	uint8_t *dst = nullptr;
 	int32_t dstrowbytes = 0;
@@ -36,6 +50,7 @@ struct packedband {
 	int32_t rows = 0;
 	int32_t pairstep = 0;
 	int32_t rowstep = 0;
+	const uint8_t *end = nullptr;
 	/* Set by packedband_use_layout: the layout the tables were built for
 	 * (0: look up the tables), the sample table (null: identity) and the
 	 * first column's place in its group. */

@@ -37,14 +37,14 @@ int qthreadcopyimage::on_signal(int i)
 		return 1;
 	if (!m_abort.load())
 		m_owner->unpack_mono12(m_job.dst, m_job.dst_rowbytes, m_job.src, m_job.src_rowbytes,
-				       m_job.pixels, m_job.rows, m_job.x, m_job.y, &m_abort);
+				       m_job.pixels, m_job.rows, m_job.x, m_job.y, &m_abort, m_job.end);
 	m_done.setevent();
 	return 1;
 }
 
 int qthreadcopyimage::copy_packed_iidcmono12(void *dst, int dst_rowbytes, const char *src,
 					     int src_rowbytes, int pixels, int rows, int x, int y,
-					     IMAGEPROCESS_TYPE type)
+					     IMAGEPROCESS_TYPE type, const char *end)
 {
 	m_job.dst = dst;
 	m_job.dst_rowbytes = dst_rowbytes;
@@ -55,6 +55,7 @@ int qthreadcopyimage::copy_packed_iidcmono12(void *dst, int dst_rowbytes, const 
 	m_job.x = x;
 	m_job.y = y;
 	m_job.type = type;
+	m_job.end = end;
 	m_abort.store(0);
 	signal(0);
 	return 1;

@@ -22,9 +22,11 @@ public:
 	int destroy(int unused = 0) override;
 	int on_signal(int i) override;
 
-	/* Stores the job and signals the worker; 1 at once. */
+	/* Stores the job and signals the worker; 1 at once. end: one past the
+	 * source frame's last byte (null: not known). */
 	int copy_packed_iidcmono12(void *dst, int dst_rowbytes, const char *src, int src_rowbytes,
-				   int pixels, int rows, int x, int y, IMAGEPROCESS_TYPE type);
+				   int pixels, int rows, int x, int y, IMAGEPROCESS_TYPE type,
+				   const char *end = nullptr);
 
 	bool wait_done(int ms);
 	void abort_job() { m_abort.store(1); }
@@ -51,5 +53,6 @@ private:
 		int x;
 		int y;
 		IMAGEPROCESS_TYPE type;
+		const char *end;
 	} m_job = {};
 };

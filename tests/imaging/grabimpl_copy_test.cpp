@@ -16,6 +16,7 @@
 #include "copyimage_readoutbidirection.h"
 #include "copyimage_verticalbundle_continuous.h"
 #include "grabimpl.h"
+#include "guardpage.h"
 #include "imagingtestutil.h"
 #include "rgbmatrix.h"
 
@@ -28,6 +29,7 @@ class copygrabber : public grabimpl
 {
 public:
 	std::vector<std::vector<uint8_t>> buffers;
+	uint8_t *guarded = nullptr; // when set, every buffer index locks this one
 	bool nullbuffer = false;
 	bool indevice = false;
 	int lastlocked = -1;
@@ -39,7 +41,7 @@ public:
 		lastlocked = index;
 		if (nullbuffer || index < 0 || index >= (int)buffers.size())
 			return nullptr;
-		return buffers[index].data();
+		return guarded ? guarded : buffers[index].data();
 	}
 	void unlock_capture_buffer() override {}
 	// The device buffer a reload reads is the capture buffer of that index.
@@ -343,6 +345,69 @@ TEST(GrabCopyNormal, PixelKindsAgainstReferences)
 				const int hi = (seg % 2 == 0) ? hb >> 4 : hb & 0xF;
 				EXPECT_EQ(hi * 256 + p[seg * 2 + i], rd16(&five[(r * 10 + 9 - (seg * 2 + i)) * 2]));
 			}
+	}
+}
+
+TEST(GrabCopyNormal, OddWidthPackedFramesUnpackToTheirLastByte)
+{
+	// Rows of exactly (3 W) / 2 bytes and a frame that ends right before an
+	// inaccessible page: the last sample of the last row has only the first
+	// byte of its word in the frame and takes the second as 0; the last
+	// sample of the other rows reads the next row's first byte.
+	struct cse {
+		int32_t layout;
+		int W, H, left, top, width, height;
+	} cases[] = {
+		{ 0, 9, 4, 0, 0, 9, 4 },		// whole frame
+		{ 0x40000000, 9, 4, 4, 1, 5, 3 },	// even left to the last sample
+		{ 0x20000000, 77, 3, 2, 0, 75, 3 },	// the vector steps' widths
+		{ 0x10000000, 7, 1, 6, 0, 1, 1 },	// the last sample alone
+		{ 0x20000000, 33, 19, 0, 2, 33, 17 },
+	};
+	for (bool owntables : { false, true }) {
+		copygrabber g;
+		if (owntables) {
+			g.m_lut = new uint16_t[65536];
+			g.m_lut2 = new uint16_t[65536];
+			for (int i = 0; i < 65536; i++) {
+				g.m_lut[i] = (uint16_t)(i ^ 0x5A5A);
+				g.m_lut2[i] = (uint16_t)(i * 3);
+			}
+		}
+		for (const auto &k : cases) {
+			const int R = k.W * 3 / 2;
+			g.frames(0x0000300C, k.W, k.H, R, 1);
+			g.m_lutlayout = k.layout;
+			guardedframe frame(g.buffers[0]);
+			g.guarded = frame.data();
+			const std::vector<uint8_t> &f = g.buffers[0];
+			auto byte = [&](int64_t at) -> uint32_t { return at < (int64_t)f.size() ? f[(size_t)at] : 0; };
+			const uint32_t layout = k.layout ? (uint32_t)k.layout : 0x10000000u;
+			on_every_level([&](int) {
+				SCOPED_TRACE("layout " + std::to_string(k.layout >> 28) + " width " + std::to_string(k.W) +
+					     (owntables ? " own tables" : " built tables"));
+				std::vector<uint8_t> out((size_t)k.width * k.height * 2, 0xCD);
+				ASSERT_EQ(1, g.copy(out, k.width * 2, 0, k.left, k.top, k.width, k.height));
+				for (int r = 0; r < k.height; r++)
+					for (int i = 0; i < k.width; i++) {
+						const int64_t at = (int64_t)(k.top + r) * R + (k.left / 2) * 3 + (i / 2) * 3 + (i & 1);
+						const uint32_t word = byte(at) | byte(at + 1) << 8;
+						uint16_t want;
+						if (owntables) {
+							want = (i & 1) ? g.m_lut2[word] : g.m_lut[word];
+						} else {
+							const uint8_t b[3] = { (uint8_t)byte(at - (i & 1)), (uint8_t)byte(at - (i & 1) + 1),
+									       (uint8_t)byte(at - (i & 1) + 2) };
+							want = unpack12(layout, b, i & 1);
+						}
+						ASSERT_EQ(want, rd16(&out[((size_t)r * k.width + i) * 2])) << "row " << r << " sample " << i;
+					}
+			});
+			g.guarded = nullptr;
+		}
+		delete[] g.m_lut;
+		delete[] g.m_lut2;
+		g.m_lut = g.m_lut2 = nullptr;
 	}
 }
 

@@ -216,3 +216,74 @@ TEST(ReplaceData, SavedBytesLandWhereTheCopyPutThem)
 	EXPECT_EQ((int32_t)0x80000808, ip.replace_data(nullptr, 8, src.data(), W * 2, 1, 0, 0, 4, 3, (void *)saved, 0, 4));
 	EXPECT_EQ(std::vector<uint16_t>(12, 1), same);
 }
+
+TEST(ReplaceData, BitmapsGetTheSavedPixelsWhereTheBitmapCopyPutThem)
+{
+	// 6 x 4 frames; region x 1, y 1, 4 x 3; the saved bytes are pixels 2
+	// and 3 of source row 2, overwritten in the frame by a marker. The
+	// marked frame's bitmap with the saved bytes put back is the clean
+	// frame's bitmap, in each orientation, 8- and 24-bit, from 8- and 16-bit
+	// pixels.
+	const int W = 6, H = 4, x = 1, y = 1, w = 4, h = 3;
+	for (int pixelkind : { 1, 2 }) {
+		const int P = pixelkind == 1 ? 1 : 2;
+		imageprocess ip;
+		IMAGEPROCESS_IMAGEFORMAT fmt = {};
+		fmt.size = sizeof(fmt);
+		fmt.width = W;
+		fmt.height = H;
+		fmt.pixelkind = pixelkind;
+		ip.set_imageformat(fmt);
+		// Display table: 8-bit pixels as they are, 16-bit ones by their high
+		// byte.
+		COPYLUTPARAM lp = { (int32_t)0x8000000F, 0, P == 1 ? 255 : 65535, 0, 255 };
+		ASSERT_EQ(1, ip.set_bmplutparam(lp));
+		auto clean = random_bytes((size_t)W * H * P, 40 + pixelkind);
+		const int offset = (2 * W + 2) * P, length = 2 * P;
+		std::vector<uint8_t> saved(clean.begin() + offset, clean.begin() + offset + length);
+		auto marked = clean;
+		for (int i = 0; i < length; i++)
+			marked[(size_t)offset + i] = (uint8_t)(saved[(size_t)i] ^ 0x80);
+		for (int32_t bitmap : { 0x100000, 0x200000 })
+			for (int code = 0; code < 8; code++) {
+				SCOPED_TRACE(std::to_string(P * 8) + "-bit pixels, " + (bitmap == 0x100000 ? "8" : "24") +
+					     "-bit bitmap, code " + std::to_string(code));
+				const int B = bitmap == 0x100000 ? 1 : 3;
+				const int outw = code < 4 ? w : h, outh = code < 4 ? h : w;
+				const int32_t type = 1 | bitmap | (code << 16);
+				std::vector<uint8_t> want((size_t)outw * outh * B), got(want.size());
+				ASSERT_EQ(1, ip.copy_frame(want.data(), outw * B, clean.data(), W * P, type, x, y, w, h, nullptr));
+				ASSERT_EQ(1, ip.copy_frame(got.data(), outw * B, marked.data(), W * P, type, x, y, w, h, nullptr));
+				ASSERT_NE(want, got);
+				ASSERT_EQ(1, ip.replace_data(got.data(), outw * B, marked.data(), W * P, type, x, y, w, h,
+							     saved.data(), offset, length));
+				EXPECT_EQ(want, got);
+			}
+	}
+
+	// Worked out from the bitmap walks: code 4 starts at the region's last
+	// row and first column, one source row up per bitmap pixel and one
+	// column right per bitmap row, so source (row 2, column 2) is bitmap
+	// row 1, pixel 1 and column 3 row 2, pixel 1; code 5 starts at the last
+	// column, one column left per bitmap row: column 3 row 1, column 2 row 2.
+	imageprocess ip;
+	IMAGEPROCESS_IMAGEFORMAT fmt = {};
+	fmt.size = sizeof(fmt);
+	fmt.width = W;
+	fmt.height = H;
+	fmt.pixelkind = 1;
+	ip.set_imageformat(fmt);
+	COPYLUTPARAM lp = { (int32_t)0x8000000F, 0, 255, 0, 255 };
+	ASSERT_EQ(1, ip.set_bmplutparam(lp));
+	std::vector<uint8_t> frame((size_t)W * H, 1);
+	const uint8_t saved[2] = { 50, 60 };
+	for (int code : { 4, 5 }) {
+		std::vector<uint8_t> bmp((size_t)h * w, 1);
+		ASSERT_EQ(1, ip.replace_data(bmp.data(), h, frame.data(), W, 1 | 0x100000 | (code << 16), x, y, w, h,
+					     (void *)saved, 2 * W + 2, 2));
+		std::vector<uint8_t> want((size_t)h * w, 1);
+		want[(size_t)1 * h + 1] = code == 4 ? 50 : 60;
+		want[(size_t)2 * h + 1] = code == 4 ? 60 : 50;
+		EXPECT_EQ(want, bmp) << code;
+	}
+}
