@@ -133,6 +133,39 @@ TEST(DeviceBuffers, AllocationCounts)
 	EXPECT_EQ(send(*bad.dev, 0x2441, 0), INVALIDPARAM);
 }
 
+/* Frames captured into come on top of the application's count; a count
+ * whose sum with them no count holds is refused as memory the system cannot
+ * give, before anything is allocated or handed to the view. */
+TEST(DeviceBuffers, CountsPastWhatACountHoldsAreRefused)
+{
+	const int32_t NOMEMORY = (int32_t)0x80000203;
+	struct row {
+		const char *name;
+		int direct;
+		int sequence;
+		int frames;
+	};
+	const row rows[] = {
+		{ "captured into, a sequence", 1, 1, 0x7FFFFFFF },
+		{ "captured into, a snap", 1, 0, 0x7FFFFFFF - 4 },
+		{ "module frames", 0, 1, 0x7FFFFFFF },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		device d;
+		d.view->direct = r.direct;
+		d.open();
+		d.dev->precapture(r.sequence);
+		d.view->calls.clear();
+		EXPECT_EQ(send(*d.dev, 0x2441, r.frames), NOMEMORY);
+		for (const std::string &c : d.view->calls)
+			EXPECT_NE(c.rfind("attachbuffer", 0), 0u) << c;
+		EXPECT_EQ(d.dev->get_bufferstate(), 0);
+		EXPECT_EQ(d.dev->get_allocframecount(), 0);
+		EXPECT_EQ(d.dev->get_frameset()->get_framecount(), 0);
+	}
+}
+
 /* A view that refuses to prepare the capture (its camera cannot take the
  * area or mode) gets no buffers: the allocation answers the view's code, no
  * frame is made or handed to the view, and the device is as before, so that
