@@ -1020,6 +1020,8 @@ ZELOAPI_DECL ZELOERR zelocap_firetrigger(HZELO h, int32_t option);
 ZELOAPI_DECL ZELOERR zelocap_record(HZELO h, HZELOREC hrec);
 ZELOAPI_DECL ZELOERR zelocap_transferinfo(HZELO h, ZELOCAP_TRANSFERINFO *param);
 
+/* ZELOERR_INVALIDPARAM for a record shorter than ZELOWAIT_OPEN (size 0 stands for the whole
+ * record); ZELOERR_INVALIDHANDLE without a record or for a device handle that is no open device. */
 ZELOAPI_DECL ZELOERR zelowait_open(ZELOWAIT_OPEN *param);
 ZELOAPI_DECL ZELOERR zelowait_close(HZELOWAIT hwait);
 ZELOAPI_DECL ZELOERR zelowait_start(HZELOWAIT hwait, ZELOWAIT_START *param);
