@@ -77,6 +77,7 @@ ZELOAPI_DECL ZELOBOOL zelo_unlockusermemory(HZELO h, void *buffer, intptr_t seco
 ZELOAPI_DECL ZELOBOOL zelo_precapture(HZELO h, int32_t capmode);
 ZELOAPI_DECL ZELOBOOL zelo_getdatarange(HZELO h, int32_t *pMax, int32_t *pBitsize);
 ZELOAPI_DECL ZELOBOOL zelo_getdataframebytes(HZELO h, int32_t *pBytes);
+/* Frames the system cannot give fail at once with ZELOERR_NOMEMORY, as zelobuf_alloc does. */
 ZELOAPI_DECL ZELOBOOL zelo_allocframe(HZELO h, int32_t framecount);
 ZELOAPI_DECL ZELOBOOL zelo_getframecount(HZELO h, int32_t *pCount);
 ZELOAPI_DECL ZELOBOOL zelo_capture(HZELO h);

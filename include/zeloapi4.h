@@ -982,7 +982,10 @@ ZELOAPI_DECL ZELOERR zeloprop_getvaluetext(HZELO h, ZELOPROP_VALUETEXT *param);
 
 /* Buffers for framecount frames of the image the properties describe now: a property without
  * the attribute bit 0x2000 answers ZELOERR_NOTSTABLE while they exist.  ZELOERR_NOTSTABLE when
- * there are buffers already, ZELOERR_BUSY during capture. */
+ * there are buffers already, ZELOERR_BUSY during capture.  ZELOERR_NOMEMORY, before anything is
+ * allocated, for frames (with the kit's tables for them) that are more than the machine has in
+ * memory and swap, than the process's address-space or data limit leaves, or than a strict
+ * commit limit leaves; zelo_allocframe alike. */
 ZELOAPI_DECL ZELOERR zelobuf_alloc(HZELO h, int32_t framecount);
 /* Frames of iKind 0 refused (ZELOERR_NOTSTABLE when there are buffers) leave no buffers at all. */
 ZELOAPI_DECL ZELOERR zelobuf_attach(HZELO h, ZELOBUF_ATTACH *param);
