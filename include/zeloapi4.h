@@ -987,7 +987,10 @@ ZELOAPI_DECL ZELOERR zeloprop_getvaluetext(HZELO h, ZELOPROP_VALUETEXT *param);
  * memory and swap, than the process's address-space or data limit leaves, or than a strict
  * commit limit leaves; zelo_allocframe alike. */
 ZELOAPI_DECL ZELOERR zelobuf_alloc(HZELO h, int32_t framecount);
-/* Frames of iKind 0 refused (ZELOERR_NOTSTABLE when there are buffers) leave no buffers at all. */
+/* An attach refused leaves no buffers at all, whatever its iKind: frames (ZELOERR_NOTSTABLE when
+ * there are buffers) or stamp arrays (1 to 4; ZELOERR_INVALIDPARAM without an array or entries)
+ * first release the frames allocated or attached before, unless a capture runs.  Stamp arrays
+ * attached before stay. */
 ZELOAPI_DECL ZELOERR zelobuf_attach(HZELO h, ZELOBUF_ATTACH *param);
 /* option 0 the frames, allocated or attached; 1 to 4 the stamp arrays of that ZELOBUF_ATTACH.iKind. */
 ZELOAPI_DECL ZELOERR zelobuf_release(HZELO h, int32_t option);
