@@ -949,14 +949,20 @@ ZELOAPI_DECL ZELOERR zeloapi_init(ZELOAPI_INIT *param);
 ZELOAPI_DECL ZELOERR zeloapi_uninit(void);
 
 ZELOAPI_DECL ZELOERR zelodev_open(ZELODEV_OPEN *param);
+/* ZELOERR_INVALIDHANDLE for a device that is not open (zelo_close answers TRUE there). */
 ZELOAPI_DECL ZELOERR zelodev_close(HZELO h);
 ZELOAPI_DECL ZELOERR zelodev_showpanel(HZELO h, int32_t option);
 ZELOAPI_DECL ZELOERR zelodev_getcapability(HZELO h, ZELODEV_CAPABILITY *param);
 /* iString a ZELO_IDSTR_* or a negative ZELOERR code for its text, cut to textbytes and terminated.
- * With an open device's handle any code has a text ("Undescribable!" when the kit has none).  Before
- * a successful zeloapi_init, with the null handle, the code that zeloapi_init answered.  After it a
- * handle that is no open device names device index h (null device 0): its identification strings
- * answer before it is opened, error codes ZELOERR_INVALIDHANDLE. */
+ * With an open device's handle any code has a text ("Undescribable!" when the kit has none), in any
+ * textbytes from 1.  Before a successful zeloapi_init, with the null handle, the code that
+ * zeloapi_init answered.  After it any h that is no device's handle names device index h, the null
+ * handle device 0, also while device 0 is open: its identification strings answer whether it is
+ * open or not, in textbytes of 8 or more (ZELOERR_INVALIDPARAM below 8), error codes only while it
+ * is open (ZELOERR_INVALIDHANDLE while not, ZELOERR_NEWRUNTIMEREQUIRED excepted).  A value that is
+ * the index of no device, a wait handle say, answers ZELOERR_NOCAMERA; the handle of a device since
+ * closed, or of an earlier open of it, ZELOERR_INVALIDHANDLE; a handle from before zeloapi_uninit
+ * one of the two, as the devices of the new initialisation lie. */
 ZELOAPI_DECL ZELOERR zelodev_getstring(HZELO h, ZELODEV_STRING *param);
 ZELOAPI_DECL ZELOERR zelodev_setdata(HZELO h, ZELODATA_HDR *param);
 ZELOAPI_DECL ZELOERR zelodev_getdata(HZELO h, ZELODATA_HDR *param);
