@@ -456,6 +456,15 @@ ZELOERR zelomanager::modulelevel(ZELOMSG *msg)
 			after_open(result, rec->index);
 		}
 		break;
+	case ZELOMSG_ID_ZELOWAIT_OPEN:
+		/* zelowait_open sends a record too short to hold its device member
+		 * with the null handle: the record is at fault, not a handle. A
+		 * whole record naming no device, or none at all, names no handle. */
+		if (msg->data && msg->bytes < static_cast<int32_t>(sizeof(ZELOWAIT_OPEN)))
+			result = ZELOERR_INVALIDPARAM;
+		else
+			result = ZELOERR_INVALIDHANDLE;
+		break;
 	case ZELOMSG_ID_ZELO_GETMODELINFO:
 		result = on_getmodelinfo(static_cast<int>(msg->extra), msg->param, static_cast<char *>(msg->data),
 					 msg->bytes < 0 ? 0 : static_cast<unsigned>(msg->bytes));

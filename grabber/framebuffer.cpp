@@ -28,7 +28,31 @@ int now_ms()
 	return (int)qMisc::tickcount64();
 }
 
+uint64_t times(uint64_t a, uint64_t b)
+{
+	uint64_t p;
+	return __builtin_mul_overflow(a, b, &p) ? UINT64_MAX : p;
+}
+
+uint64_t plus(uint64_t a, uint64_t b)
+{
+	uint64_t s;
+	return __builtin_add_overflow(a, b, &s) ? UINT64_MAX : s;
+}
+
 } // namespace
+
+// Everything a set takes: its blocks, the tables of frame pointers, status
+// words and blocks, and the transfer targets with their side buffers
+// (UINT64_MAX when the sum does not fit).
+uint64_t framebuffer::set_bytes(int blocks, int64_t blockbytes, int frames, int targets, int sidebytes)
+{
+	uint64_t bytes = times((uint64_t)blocks, (uint64_t)blockbytes);
+	bytes = plus(bytes, times((uint64_t)frames, sizeof(void *) + sizeof(int)));
+	bytes = plus(bytes, times((uint64_t)blocks, sizeof(void *)));
+	bytes = plus(bytes, times((uint64_t)targets, sizeof(target) + (uint64_t)(sidebytes > 0 ? sidebytes : 0)));
+	return bytes;
+}
 
 framebuffer::framebuffer()
 	: m_framebytes(0), m_count(0), m_spare(0), m_total(0), m_frames(nullptr), m_locked(nullptr),
@@ -114,24 +138,6 @@ int framebuffer::alloc(int framebytes, int count, int spare, int copyframe, int 
 	}
 	m_total = (int)total;
 
-	if (m_multi && spare > 0) {
-		m_targets = new (std::nothrow) target[spare]();
-		if (!m_targets) {
-			free_locked();
-			return 0;
-		}
-		m_targetcount = spare;
-		for (int i = 0; i < spare; i++) {
-			if (m_sidebytes > 0) {
-				m_targets[i].side = calloc(1, m_sidebytes);
-				if (!m_targets[i].side) {
-					free_locked();
-					return 0;
-				}
-			}
-		}
-	}
-
 	int perblock;
 	if (m_blocklimit > 0) {
 		int64_t n = m_blocklimit / framebytes;
@@ -144,9 +150,39 @@ int framebuffer::alloc(int framebytes, int count, int spare, int copyframe, int 
 	} else {
 		perblock = m_total;
 	}
+	const int blockcount = (int)(((int64_t)m_total + perblock - 1) / perblock);
+	const int64_t blockbytes = (int64_t)perblock * framebytes;
+	const int targets = m_multi && spare > 0 ? spare : 0;
+
+	// A set the system cannot give is refused before any of it is
+	// allocated: a count far beyond the machine would otherwise take its
+	// memory block by block until the kernel ends the process.
+	if (set_bytes(blockcount, blockbytes, m_total, targets, m_sidebytes) > qMisc::memory_grantable()) {
+		free_locked();
+		return 0;
+	}
+
+	if (targets > 0) {
+		m_targets = new (std::nothrow) target[targets]();
+		if (!m_targets) {
+			free_locked();
+			return 0;
+		}
+		m_targetcount = targets;
+		for (int i = 0; i < targets; i++) {
+			if (m_sidebytes > 0) {
+				m_targets[i].side = calloc(1, m_sidebytes);
+				if (!m_targets[i].side) {
+					free_locked();
+					return 0;
+				}
+			}
+		}
+	}
+
 	m_framesperblock = perblock;
-	m_blockcount = (m_total + perblock - 1) / perblock;
-	m_blockbytes = (int64_t)perblock * framebytes;
+	m_blockcount = blockcount;
+	m_blockbytes = blockbytes;
 	m_frames = new (std::nothrow) void *[m_total]();
 	m_blocks = new (std::nothrow) void *[m_blockcount]();
 	if (!m_frames || !m_blocks) {
@@ -178,13 +214,19 @@ int framebuffer::attach(void **frames, int count)
 	free_locked();
 	if (!frames || count <= 0)
 		return 0;
+	if (set_bytes(0, 0, count, 0, 0) > qMisc::memory_grantable())
+		return 0;
+	m_frames = new (std::nothrow) void *[count];
+	m_status = new (std::nothrow) int[count]();
+	if (!m_frames || !m_status) {
+		free_locked();
+		return 0;
+	}
 	m_framebytes = 0;
 	m_bundle = 1;
 	m_count = count;
 	m_total = count;
-	m_frames = new void *[count];
 	memcpy(m_frames, frames, sizeof(void *) * count);
-	m_status = new int[count]();
 	return count;
 }
 

@@ -87,6 +87,7 @@ private:
 		void *side;
 	};
 
+	static uint64_t set_bytes(int blocks, int64_t blockbytes, int frames, int targets, int sidebytes);
 	void free_locked();
 	void release_locked();
 	void put_in_spare(void *frame);

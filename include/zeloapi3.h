@@ -52,6 +52,8 @@ ZELOAPI_DECL ZELOBOOL zelo_getmodelinfo(int32_t index, int32_t iString, char *bu
 ZELOAPI_DECL ZELOBOOL zelo_open(HZELO *phzelo, int32_t index, const char *option);
 ZELOAPI_DECL ZELOERR zelo_getlasterror(HZELO h, char *buf, int32_t bytes);
 
+/* A device that is not open (closed already) has nothing to close: TRUE, as a close that closes
+ * it; zelodev_close answers ZELOERR_INVALIDHANDLE there. */
 ZELOAPI_DECL ZELOBOOL zelo_close(HZELO h);
 ZELOAPI_DECL ZELOBOOL zelo_getstring(HZELO h, int32_t iString, char *buf, int32_t bytes);
 ZELOAPI_DECL ZELOBOOL zelo_getcapability(HZELO h, uint32_t *capability, int32_t kind);
@@ -77,6 +79,7 @@ ZELOAPI_DECL ZELOBOOL zelo_unlockusermemory(HZELO h, void *buffer, intptr_t seco
 ZELOAPI_DECL ZELOBOOL zelo_precapture(HZELO h, int32_t capmode);
 ZELOAPI_DECL ZELOBOOL zelo_getdatarange(HZELO h, int32_t *pMax, int32_t *pBitsize);
 ZELOAPI_DECL ZELOBOOL zelo_getdataframebytes(HZELO h, int32_t *pBytes);
+/* Frames the system cannot give fail at once with ZELOERR_NOMEMORY, as zelobuf_alloc does. */
 ZELOAPI_DECL ZELOBOOL zelo_allocframe(HZELO h, int32_t framecount);
 ZELOAPI_DECL ZELOBOOL zelo_getframecount(HZELO h, int32_t *pCount);
 ZELOAPI_DECL ZELOBOOL zelo_capture(HZELO h);

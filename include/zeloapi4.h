@@ -958,14 +958,20 @@ ZELOAPI_DECL ZELOERR zeloapi_init(ZELOAPI_INIT *param);
 ZELOAPI_DECL ZELOERR zeloapi_uninit(void);
 
 ZELOAPI_DECL ZELOERR zelodev_open(ZELODEV_OPEN *param);
+/* ZELOERR_INVALIDHANDLE for a device that is not open (zelo_close answers TRUE there). */
 ZELOAPI_DECL ZELOERR zelodev_close(HZELO h);
 ZELOAPI_DECL ZELOERR zelodev_showpanel(HZELO h, int32_t option);
 ZELOAPI_DECL ZELOERR zelodev_getcapability(HZELO h, ZELODEV_CAPABILITY *param);
 /* iString a ZELO_IDSTR_* or a negative ZELOERR code for its text, cut to textbytes and terminated.
- * With an open device's handle any code has a text ("Undescribable!" when the kit has none).  Before
- * a successful zeloapi_init, with the null handle, the code that zeloapi_init answered.  After it a
- * handle that is no open device names device index h (null device 0): its identification strings
- * answer before it is opened, error codes ZELOERR_INVALIDHANDLE. */
+ * With an open device's handle any code has a text ("Undescribable!" when the kit has none), in any
+ * textbytes from 1.  Before a successful zeloapi_init, with the null handle, the code that
+ * zeloapi_init answered.  After it any h that is no device's handle names device index h, the null
+ * handle device 0, also while device 0 is open: its identification strings answer whether it is
+ * open or not, in textbytes of 8 or more (ZELOERR_INVALIDPARAM below 8), error codes only while it
+ * is open (ZELOERR_INVALIDHANDLE while not, ZELOERR_NEWRUNTIMEREQUIRED excepted).  A value that is
+ * the index of no device, a wait handle say, answers ZELOERR_NOCAMERA; the handle of a device since
+ * closed, or of an earlier open of it, ZELOERR_INVALIDHANDLE; a handle from before zeloapi_uninit
+ * one of the two, as the devices of the new initialisation lie. */
 ZELOAPI_DECL ZELOERR zelodev_getstring(HZELO h, ZELODEV_STRING *param);
 ZELOAPI_DECL ZELOERR zelodev_setdata(HZELO h, ZELODATA_HDR *param);
 ZELOAPI_DECL ZELOERR zelodev_getdata(HZELO h, ZELODATA_HDR *param);
@@ -991,9 +997,15 @@ ZELOAPI_DECL ZELOERR zeloprop_getvaluetext(HZELO h, ZELOPROP_VALUETEXT *param);
 
 /* Buffers for framecount frames of the image the properties describe now: a property without
  * the attribute bit 0x2000 answers ZELOERR_NOTSTABLE while they exist.  ZELOERR_NOTSTABLE when
- * there are buffers already, ZELOERR_BUSY during capture. */
+ * there are buffers already, ZELOERR_BUSY during capture.  ZELOERR_NOMEMORY, before anything is
+ * allocated, for frames (with the kit's tables for them) that are more than the machine has in
+ * memory and swap, than the process's address-space or data limit leaves, or than a strict
+ * commit limit leaves; zelo_allocframe alike. */
 ZELOAPI_DECL ZELOERR zelobuf_alloc(HZELO h, int32_t framecount);
-/* Frames of iKind 0 refused (ZELOERR_NOTSTABLE when there are buffers) leave no buffers at all. */
+/* An attach refused leaves no buffers at all, whatever its iKind: frames (ZELOERR_NOTSTABLE when
+ * there are buffers) or stamp arrays (1 to 4; ZELOERR_INVALIDPARAM without an array or entries)
+ * first release the frames allocated or attached before, unless a capture runs.  Stamp arrays
+ * attached before stay. */
 ZELOAPI_DECL ZELOERR zelobuf_attach(HZELO h, ZELOBUF_ATTACH *param);
 /* option 0 the frames, allocated or attached; 1 to 4 the stamp arrays of that ZELOBUF_ATTACH.iKind. */
 ZELOAPI_DECL ZELOERR zelobuf_release(HZELO h, int32_t option);
@@ -1029,6 +1041,8 @@ ZELOAPI_DECL ZELOERR zelocap_firetrigger(HZELO h, int32_t option);
 ZELOAPI_DECL ZELOERR zelocap_record(HZELO h, HZELOREC hrec);
 ZELOAPI_DECL ZELOERR zelocap_transferinfo(HZELO h, ZELOCAP_TRANSFERINFO *param);
 
+/* ZELOERR_INVALIDPARAM for a record shorter than ZELOWAIT_OPEN (size 0 stands for the whole
+ * record); ZELOERR_INVALIDHANDLE without a record or for a device handle that is no open device. */
 ZELOAPI_DECL ZELOERR zelowait_open(ZELOWAIT_OPEN *param);
 ZELOAPI_DECL ZELOERR zelowait_close(HZELOWAIT hwait);
 ZELOAPI_DECL ZELOERR zelowait_start(HZELOWAIT hwait, ZELOWAIT_START *param);

@@ -412,12 +412,23 @@ int zelowait_multilock::wait(int, int ms)
 
 		bool aborted;
 		int r = 0;
+		bool slept = false;
 		pthread_mutex_lock(m_block->mutex);
-		if (!m_woken && !m_block->abortmark && length > 0)
+		if (!m_woken && !m_block->abortmark && length > 0) {
+			slept = true;
+			m_owner->asleep.fetch_add(1, std::memory_order_relaxed);
 			r = mpwaitforevent(m_block->cond, m_block->mutex, length, 0);
-		else
+		} else {
 			pthread_mutex_unlock(m_block->mutex);
+		}
 		pthread_mutex_lock(m_block->mutex);
+		if (slept) {
+			m_owner->asleep.fetch_sub(1, std::memory_order_relaxed);
+			if (r == -1)
+				m_owner->sliceends.fetch_add(1, std::memory_order_relaxed);
+			else if (r == 0 && m_woken)
+				m_owner->woken.fetch_add(1, std::memory_order_relaxed);
+		}
 		m_woken = false;
 		aborted = m_block->abortmark != 0;
 		pthread_mutex_unlock(m_block->mutex);
@@ -446,7 +457,7 @@ int zelowait_multilock::wait(int, int ms)
 
 var_zelowait::var_zelowait()
 	: zeloerr(0), transferinfo(nullptr), lastlostframe(-1), activelostframe(-1), pending(0), closing(false),
-	  users(0), m_calls(nullptr), m_signaled(nullptr)
+	  users(0), asleep(0), woken(0), sliceends(0), m_calls(nullptr), m_signaled(nullptr)
 {
 	for (auto &obj : objects)
 		obj = nullptr;

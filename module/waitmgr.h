@@ -183,6 +183,14 @@ public:
 	bool closing;
 	int users;
 
+	/* How the waiting calls' sleeps end, for tests: calls asleep now (each
+	 * counted under its block's mutex before it sleeps), sleeps that a
+	 * notice woke, and sleeps that ran to the end of their slice. A lost
+	 * wake-up shows as a delivery found at a slice's end, never as woken. */
+	std::atomic<int> asleep;
+	std::atomic<unsigned> woken;
+	std::atomic<unsigned> sliceends;
+
 private:
 	bool deliver(zelowait_multilock *call, zelowait_syncobj *obj);
 

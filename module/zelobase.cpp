@@ -258,12 +258,9 @@ int zelobase::attach_record(ZELOMSG *msg)
 			r = attachbuffer(frames, count * 8, rd32(msg->data, 4));
 		if (r >= 0)
 			return r;
-		/* A refused stamp target (kinds 1 to 4) leaves the frames alone. */
-		const int32_t kind = rd32(msg->data, 4);
-		if (kind >= 1 && kind <= 4)
-			return r;
 	}
-	/* No half-attached buffer may remain. */
+	/* No half-attached buffer may remain: every refused attach, of frames
+	 * or of stamp targets, releases the frames first. */
 	buf_release(0);
 	return r;
 }

@@ -5,6 +5,7 @@
  */
 #include "zeloview.h"
 
+#include <limits.h>
 #include <string.h>
 
 #include <memory>
@@ -205,24 +206,32 @@ int zeloview::prepare_allocbuffer()
 
 		bool direct = m_view->is_necessary_alloc_direct(0) != 0;
 		if (direct) {
+			/* The frames captured into come on top of the application's
+			 * count; a sum past what a count holds is no set to give. */
+			long long frames = n;
 			if (mode != 0 && m_view->is_enable_hrec()) {
 				/* A recording needs room to fall behind the camera. */
-				int m = m_view->get_interalloc_mincount_on_recording();
+				long long m = m_view->get_interalloc_mincount_on_recording();
 				if (m <= 0)
 					m = 100;
-				n = n < m - 30 ? m : n + 30;
+				frames = frames < m - 30 ? m : frames + 30;
 			} else if (mode != 0) {
-				int m = m_view->get_interalloc_mincount_on_normal();
-				int x = m_view->get_interalloc_extracount_on_sequence();
+				long long m = m_view->get_interalloc_mincount_on_normal();
+				long long x = m_view->get_interalloc_extracount_on_sequence();
 				if (m <= 0)
 					m = 8;
 				if (x <= 0)
 					x = 1;
-				n = n < m - x ? m : n + x;
+				frames = frames < m - x ? m : frames + x;
 			} else {
-				int x = m_view->get_interalloc_extracount_on_snap();
-				n += x <= 0 ? 5 : x;
+				long long x = m_view->get_interalloc_extracount_on_snap();
+				frames += x <= 0 ? 5 : x;
 			}
+			if (frames > INT_MAX) {
+				cleanup_allocbuffer();
+				return deverr::NOMEMORY;
+			}
+			n = (int)frames;
 		}
 
 		int multi = 0, side = 0;
@@ -242,7 +251,9 @@ int zeloview::prepare_allocbuffer()
 			cleanup_allocbuffer();
 			return rbytes;
 		}
-		if (bytes <= 0 || !m_frameset->alloc(bytes, n, extra + 2, 1, 0)) {
+		/* The frame set refuses, before it allocates anything, a set the
+		 * system cannot give. */
+		if (bytes <= 0 || extra < 0 || extra > INT_MAX - 2 || !m_frameset->alloc(bytes, n, extra + 2, 1, 0)) {
 			cleanup_allocbuffer();
 			return deverr::NOMEMORY;
 		}

@@ -623,6 +623,13 @@ int zelowait::waiting_calls()
 	return m_state->users;
 }
 
+void zelowait::sleeps(int &asleep, unsigned &woken, unsigned &sliceends)
+{
+	asleep = m_state->asleep.load();
+	woken = m_state->woken.load();
+	sliceends = m_state->sliceends.load();
+}
+
 int zelowait::wait(uint32_t &mask, int timeout, zelowait_abortblock *block)
 {
 	zelowait_syncobj *objects[5 + 16];

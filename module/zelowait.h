@@ -133,6 +133,10 @@ public:
 	 * an abort from here on ends them. Lets a test know that a waiter
 	 * has begun before it closes under it. */
 	int waiting_calls();
+	/* How the sleeps of this hub's waiting calls have ended so far, for
+	 * tests: the calls asleep now, the sleeps a notice woke and those that
+	 * ran to the end of their slice. */
+	void sleeps(int &asleep, unsigned &woken, unsigned &sliceends);
 
 	void set_lostframe_switch(int on) { m_lostframe_switch = on; }
 	zelobase *get_device() const { return m_device; }

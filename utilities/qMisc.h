@@ -25,6 +25,11 @@ public:
 	static int setcwd(const char *path);
 	static double round_100nsec(double &seconds);
 	static int expand_environment_strings(const char *src, char *dst, unsigned size);
+	// The most bytes the system can still give this process: what the
+	// machine has in memory and swap, what the address-space and data
+	// limits leave and, under strict overcommit, what the commit limit
+	// leaves. UINT64_MAX when nothing bounds it.
+	static uint64_t memory_grantable();
 
 	qMisc() = delete;
 };

@@ -54,6 +54,21 @@ bool waiting(zelowait &hub, int n = 1)
 	return hub.waiting_calls() >= n;
 }
 
+/* Waits until a call of the hub is asleep; false after a safety limit that
+ * only ends a wait for a sleeper that never comes. */
+bool asleep(zelowait &hub)
+{
+	for (int i = 0; i < 60000; i++) {
+		int calls = 0;
+		unsigned woken = 0, sliceends = 0;
+		hub.sleeps(calls, woken, sliceends);
+		if (calls > 0)
+			return true;
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	return false;
+}
+
 } // namespace
 
 TEST(Wait, EventsAreAnsweredInTheOrderTheyHappened)
@@ -147,6 +162,47 @@ TEST(Wait, NoticeFromAnotherThreadWakesASleepingWait)
 	notifier.join();
 	EXPECT_EQ(r.result, 1);
 	EXPECT_EQ(r.event, 1);
+	send(proxy, 0x24F2, h);
+}
+
+/* One notice ends a wait that is already asleep by waking its sleep. A lost
+ * wake-up would still end the wait, at the end of its 200 ms slice, with
+ * the same answer: the hub's count of the sleeps a notice woke tells the
+ * two apart. A notice that comes while the call is between two slices ends
+ * the wait without waking a sleep; such an attempt proves nothing and is
+ * made again. */
+TEST(Wait, OneNoticeWakesAWaitAlreadyAsleep)
+{
+	waitdevice dev;
+	zeloproxy proxy;
+	HZELOWAIT h = dev.open_handle();
+	ASSERT_NE(h, nullptr);
+	bool woke = false;
+	unsigned slicesbefore = 0, slicesafter = 0;
+	for (int attempt = 0; attempt < 20 && !woke; attempt++) {
+		waitresult r = { 0, 0 };
+		std::atomic<bool> done{ false };
+		std::thread waiter([&] {
+			r = start(proxy, h, 1, INFINITE);
+			done = true;
+		});
+		const bool sleeping = asleep(dev.hub);
+		int calls = 0;
+		unsigned before = 0, after = 0;
+		dev.hub.sleeps(calls, before, slicesbefore);
+		if (sleeping)
+			dev.hub.on_framestart();
+		else
+			abort_until_done(proxy, h, done);
+		waiter.join();
+		ASSERT_TRUE(sleeping) << "the wait never went to sleep";
+		EXPECT_EQ(r.result, 1);
+		EXPECT_EQ(r.event, 1);
+		dev.hub.sleeps(calls, after, slicesafter);
+		woke = after == before + 1;
+	}
+	EXPECT_TRUE(woke) << "no notice woke a sleeping wait; the last was found at a slice's end: "
+			  << (slicesafter - slicesbefore);
 	send(proxy, 0x24F2, h);
 }
 

@@ -169,7 +169,9 @@ TEST(DeviceDispatch, AttachRecordShortOrFailingLeavesNoBuffer)
 	EXPECT_EQ(neg.dispatch(&negmsg), INVALIDPARAM);
 }
 
-TEST(DeviceDispatch, RefusedStampTargetLeavesTheFramesAlone)
+/* A refused stamp target is a failed attach as a refused frame array is:
+ * the frames are released first. */
+TEST(DeviceDispatch, RefusedStampTargetReleasesTheFramesFirst)
 {
 	void *frames[1] = {};
 	for (int kind = 1; kind <= 4; kind++) {
@@ -178,8 +180,9 @@ TEST(DeviceDispatch, RefusedStampTargetLeavesTheFramesAlone)
 		dev.answers["attachbuffer"] = INVALIDPARAM;
 		ZELOMSG m = msg(0x2442, 0, &rec, sizeof(rec));
 		EXPECT_EQ(dev.dispatch(&m), INVALIDPARAM) << kind;
-		ASSERT_EQ(dev.calls.size(), 1u) << kind;
+		ASSERT_EQ(dev.calls.size(), 2u) << kind;
 		EXPECT_EQ(dev.calls[0], "attachbuffer:8:" + std::to_string(kind));
+		EXPECT_EQ(dev.calls[1], "buf_release:0");
 	}
 }
 

@@ -133,6 +133,39 @@ TEST(DeviceBuffers, AllocationCounts)
 	EXPECT_EQ(send(*bad.dev, 0x2441, 0), INVALIDPARAM);
 }
 
+/* Frames captured into come on top of the application's count; a count
+ * whose sum with them no count holds is refused as memory the system cannot
+ * give, before anything is allocated or handed to the view. */
+TEST(DeviceBuffers, CountsPastWhatACountHoldsAreRefused)
+{
+	const int32_t NOMEMORY = (int32_t)0x80000203;
+	struct row {
+		const char *name;
+		int direct;
+		int sequence;
+		int frames;
+	};
+	const row rows[] = {
+		{ "captured into, a sequence", 1, 1, 0x7FFFFFFF },
+		{ "captured into, a snap", 1, 0, 0x7FFFFFFF - 4 },
+		{ "module frames", 0, 1, 0x7FFFFFFF },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		device d;
+		d.view->direct = r.direct;
+		d.open();
+		d.dev->precapture(r.sequence);
+		d.view->calls.clear();
+		EXPECT_EQ(send(*d.dev, 0x2441, r.frames), NOMEMORY);
+		for (const std::string &c : d.view->calls)
+			EXPECT_NE(c.rfind("attachbuffer", 0), 0u) << c;
+		EXPECT_EQ(d.dev->get_bufferstate(), 0);
+		EXPECT_EQ(d.dev->get_allocframecount(), 0);
+		EXPECT_EQ(d.dev->get_frameset()->get_framecount(), 0);
+	}
+}
+
 /* A view that refuses to prepare the capture (its camera cannot take the
  * area or mode) gets no buffers: the allocation answers the view's code, no
  * frame is made or handed to the view, and the device is as before, so that
@@ -267,12 +300,47 @@ TEST(DeviceBuffers, StampTargetsGoToTheViewAndLeaveTheFramesAlone)
 	EXPECT_EQ(0, frames[0]);
 	EXPECT_TRUE(d.dev->is_allocated());
 
-	/* A primary target without its array is refused, the frames kept. */
-	void *none[1] = { nullptr };
-	ZELOBUF_ATTACH bad = { (int32_t)sizeof(ZELOBUF_ATTACH), 3, none, 3 };
-	EXPECT_EQ(send(*d.dev, 0x2442, 0, &bad, sizeof(bad)), INVALIDPARAM);
-	EXPECT_TRUE(d.dev->is_allocated());
 	EXPECT_EQ(send(*d.dev, 0x2443, 0), 1);
+}
+
+/* Whatever an attach was for, frames or stamp targets, a refused one
+ * releases the frames first: no buffer that a failed attach may have half
+ * changed stays behind. */
+TEST(DeviceBuffers, EveryRefusedAttachReleasesTheFrames)
+{
+	ZELO_TIMESTAMP stamps[3] = {};
+	unsigned char frame[stubview::FRAMEBYTES];
+	void *none[1] = { nullptr }, *stamparray[1] = { stamps }, *frames[1] = { frame };
+	struct row {
+		const char *name;
+		int32_t size;
+		int kind;
+		void **buffer;
+		int count;
+		int32_t answer;
+	};
+	const row rows[] = {
+		{ "frames while there are buffers", (int32_t)sizeof(ZELOBUF_ATTACH), 0, frames, 1, NOTSTABLE },
+		{ "time stamp targets, none", (int32_t)sizeof(ZELOBUF_ATTACH), 1, stamparray, 0, INVALIDPARAM },
+		{ "frame stamp targets without an array", (int32_t)sizeof(ZELOBUF_ATTACH), 2, nullptr, 1, INVALIDPARAM },
+		{ "a time stamp array of no entries", (int32_t)sizeof(ZELOBUF_ATTACH), 3, stamparray, 0, INVALIDPARAM },
+		{ "a time stamp array that is not there", (int32_t)sizeof(ZELOBUF_ATTACH), 3, none, 3, INVALIDPARAM },
+		{ "a frame stamp array that is not there", (int32_t)sizeof(ZELOBUF_ATTACH), 4, none, 3, INVALIDPARAM },
+		{ "an attach kind no one knows", (int32_t)sizeof(ZELOBUF_ATTACH), 5, stamparray, 1, INVALIDPARAM },
+		{ "a record cut short", 16, 3, stamparray, 3, INVALIDPARAM },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		device d;
+		d.open();
+		ASSERT_EQ(send(*d.dev, 0x2441, 2), 1);
+		ASSERT_TRUE(d.dev->is_allocated());
+		ZELOBUF_ATTACH rec = { r.size, r.kind, r.buffer, r.count };
+		EXPECT_EQ(send(*d.dev, 0x2442, 0, &rec, r.size), r.answer);
+		EXPECT_FALSE(d.dev->is_allocated());
+		EXPECT_EQ(d.dev->get_bufferstate(), 0);
+		EXPECT_EQ(d.dev->get_allocframecount(), 0);
+	}
 }
 
 TEST(DeviceCapture, FireTriggerNeedsABusyDevice)

@@ -19,6 +19,8 @@ namespace {
 
 const int32_t INVALIDPARAM = (int32_t)0x80000808;
 const int32_t INVALIDHANDLE = (int32_t)0x80000807;
+const int32_t NOCAMERA = (int32_t)0x80000206;
+const int32_t NOTREADY = (int32_t)0x80000103;
 const int kWidth = 64;
 const int kHeight = 8;
 
@@ -180,4 +182,97 @@ TEST(Answers, GrabberTimeOutDoesNotEndTheWait)
 	EXPECT_EQ(1, API(cam, zelocap_stop)(cam.h));
 	EXPECT_EQ(1, API(cam, zelowait_close)(hwait));
 	EXPECT_EQ(1, API(cam, zelobuf_release)(cam.h, 0));
+}
+
+// Device strings by handle and by device index. An open device's handle has
+// its text cut to any room and every code's text. Any other value names a
+// device index, the null handle device 0 (also while it is open): there a
+// string is asked as a value of eight bytes at least, and an error code's
+// text only while the device is open. A value that is no device's index, a
+// wait handle say, names no camera; the handle of an open since closed, or
+// of an earlier open, is refused as a handle.
+TEST(Answers, DeviceStringsByHandleAndByIndex)
+{
+	camera cam("camera.model E2E-MODEL-9\n");
+	ASSERT_NE(nullptr, cam.h) << dlerror();
+	const HZELOWAIT hwait = cam.open_wait(cam.h);
+	ASSERT_NE(nullptr, hwait);
+	struct row {
+		const char *what;
+		HZELO h;
+		int32_t id;
+		int32_t bytes;
+		int32_t answer;
+		const char *text;
+	};
+	// The text, and the answer in `answer`.
+	auto text_of = [&](HZELO h, int32_t id, int32_t bytes, int32_t &answer) {
+		char text[64];
+		memset(text, 'x', sizeof(text));
+		ZELODEV_STRING s;
+		memset(&s, 0, sizeof(s));
+		s.size = sizeof(s);
+		s.iString = id;
+		s.text = text;
+		s.textbytes = bytes;
+		answer = API(cam, zelodev_getstring)(h, &s);
+		text[sizeof(text) - 1] = 0;
+		return std::string(text);
+	};
+	auto check = [&](const row &r) {
+		SCOPED_TRACE(r.what);
+		int32_t answer = 0;
+		const std::string text = text_of(r.h, r.id, r.bytes, answer);
+		EXPECT_EQ(r.answer, answer);
+		if (r.answer == 1) {
+			EXPECT_EQ(r.text, text);
+		}
+	};
+	const HZELO device0 = nullptr, device1 = (HZELO)(uintptr_t)1;
+	const row open[] = {
+		{ "the open handle", cam.h, ZELO_IDSTR_MODEL, 64, 1, "E2E-MODEL-9" },
+		{ "the open handle, 4 bytes", cam.h, ZELO_IDSTR_MODEL, 4, 1, "E2E" },
+		{ "the open handle, 1 byte", cam.h, ZELO_IDSTR_MODEL, 1, 1, "" },
+		{ "an error code, the open handle", cam.h, NOTREADY, 64, 1, "Status is not ready!" },
+		{ "the null handle: device 0, open", device0, ZELO_IDSTR_MODEL, 64, 1, "E2E-MODEL-9" },
+		{ "device 0, 8 bytes", device0, ZELO_IDSTR_MODEL, 8, 1, "E2E-MOD" },
+		{ "device 0, 7 bytes", device0, ZELO_IDSTR_MODEL, 7, INVALIDPARAM, "" },
+		{ "device 0, 1 byte", device0, ZELO_IDSTR_MODEL, 1, INVALIDPARAM, "" },
+		{ "an error code, device 0 open", device0, NOTREADY, 64, 1, "Status is not ready!" },
+		{ "device 1, which is not there", device1, ZELO_IDSTR_MODEL, 64, NOCAMERA, "" },
+		{ "a wait handle", (HZELO)hwait, ZELO_IDSTR_MODEL, 64, NOCAMERA, "" },
+	};
+	for (const row &r : open)
+		check(r);
+	int32_t answer = 0;
+	const std::string runtime = text_of(device0, ZELOERR_NEWRUNTIMEREQUIRED, 64, answer);
+	EXPECT_EQ(1, answer);
+
+	EXPECT_EQ(1, API(cam, zelowait_close)(hwait));
+	ASSERT_EQ(1, API(cam, zelodev_close)(cam.h));
+	const row closed[] = {
+		{ "device 0, closed", device0, ZELO_IDSTR_MODEL, 64, 1, "E2E-MODEL-9" },
+		{ "an error code, device 0 closed", device0, NOTREADY, 64, INVALIDHANDLE, "" },
+		{ "the closed device's handle", cam.h, ZELO_IDSTR_MODEL, 64, INVALIDHANDLE, "" },
+		{ "the code of a runtime too old, device 0 closed", device0, ZELOERR_NEWRUNTIMEREQUIRED, 64, 1,
+		  runtime.c_str() },
+	};
+	for (const row &r : closed)
+		check(r);
+
+	HZELO before = cam.h;
+	ASSERT_EQ(1, cam.open_device(cam.h));
+	check({ "the handle of the open before", before, ZELO_IDSTR_MODEL, 64, INVALIDHANDLE, "" });
+	check({ "the handle of this open", cam.h, ZELO_IDSTR_MODEL, 64, 1, "E2E-MODEL-9" });
+
+	// A handle from before the front was initialised again is no handle of
+	// the new units: refused as a handle, or, when the units lie elsewhere
+	// now, as the index of no device.
+	before = cam.h;
+	API(cam, zeloapi_uninit)();
+	ASSERT_EQ(1, cam.init_count());
+	int32_t stale = 0;
+	text_of(before, ZELO_IDSTR_MODEL, 64, stale);
+	EXPECT_TRUE(stale == INVALIDHANDLE || stale == NOCAMERA) << std::hex << stale;
+	cam.h = nullptr;
 }

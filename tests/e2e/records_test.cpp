@@ -347,8 +347,7 @@ TEST(ShortRecords, EveryRecordCallStaysInsideItsRecord)
 			  if (answer == 1)
 				  API(cam, zelowait_close)(((ZELOWAIT_OPEN *)r)->hwait);
 			  return answer;
-		  },
-		  (int32_t)0x80000807 /* a record without its device member names no device */ },
+		  } },
 		{ "zeloapi_init, again", 4, record(sizeof(ZELOAPI_INIT)),
 		  [&](void *r) { return API(cam, zeloapi_init)((ZELOAPI_INIT *)r); } },
 	};

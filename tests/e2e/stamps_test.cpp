@@ -193,16 +193,25 @@ TEST_P(StampTargets, FilledPerFrameReleasedByKindAndAttachedAgain)
 		EXPECT_EQ(f.framestamp, t.userframes[i]) << i;
 	}
 
-	// A refused target changes nothing, the frames included.
+	// A refused target releases the frames, as every refused attach does;
+	// the targets attached before stay.
 	void *none[1] = { nullptr };
 	EXPECT_EQ(ZELOERR_INVALIDPARAM, s.attach(KIND_PRIMARY_TIMESTAMPS, none, kFrames));
-	s.lock(0);
+	ZELOBUF_FRAME gone;
+	EXPECT_EQ(ZELOERR_NOTREADY, zelotest::lock_frame(s.lib, s.h, 0, gone));
+	ASSERT_EQ(1, s.fn<decltype(&::zelobuf_alloc)>("zelobuf_alloc")(s.h, kFrames));
 
-	// Attached again, the released kind takes the next capture's stamps.
+	// Attached again, the released kind takes the next capture's stamps,
+	// and the kinds that stayed attached go on taking theirs.
 	ASSERT_EQ(1, s.attach(KIND_TIMESTAMPS, t.userpointers, kFrames));
+	memset(t.userframes, 0xEE, sizeof t.userframes);
 	ASSERT_NO_FATAL_FAILURE(s.snap());
-	for (int i = 0; i < kFrames; i++)
-		EXPECT_TRUE(same(s.lock(i).timestamp, t.user[i])) << i;
+	for (int i = 0; i < kFrames; i++) {
+		const ZELOBUF_FRAME f = s.lock(i);
+		EXPECT_TRUE(same(f.timestamp, t.user[i])) << i;
+		EXPECT_TRUE(same(f.timestamp, t.primary[i])) << i;
+		EXPECT_EQ(f.framestamp, t.userframes[i]) << i;
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, StampTargets, testing::Values(1, 2),

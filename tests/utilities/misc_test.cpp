@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include "qMisc.h"
@@ -118,6 +120,61 @@ TEST(Misc, TicksThreadsAndDirectories)
 	EXPECT_STREQ(qMisc::getcwd(after, sizeof(after)), before);
 	EXPECT_EQ(qMisc::setcwd("/no/such/dir"), 0);
 	EXPECT_EQ(qMisc::setcwd(before), 1);
+}
+
+// The process's address space and data (fields 1 and 6 of /proc/self/statm) in bytes.
+bool statm_bytes(unsigned long long &address, unsigned long long &data)
+{
+	FILE *f = fopen("/proc/self/statm", "r");
+	if (f == nullptr)
+		return false;
+	unsigned long long v[6] = {};
+	const int n = fscanf(f, "%llu %llu %llu %llu %llu %llu", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+	fclose(f);
+	const unsigned long long page = (unsigned long long)sysconf(_SC_PAGESIZE);
+	address = v[0] * page;
+	data = v[5] * page;
+	return n == 6;
+}
+
+// What the system can give is no more than the machine has, nor than the
+// process's address-space or data limit leaves.
+TEST(Misc, MemoryGrantableKeepsWithinTheMachineAndTheLimits)
+{
+	struct sysinfo si;
+	ASSERT_EQ(0, sysinfo(&si));
+	const unsigned long long machine = ((unsigned long long)si.totalram + si.totalswap) * si.mem_unit;
+	const uint64_t unlimited = qMisc::memory_grantable();
+	EXPECT_GT(unlimited, 0u);
+	EXPECT_LE(unlimited, machine);
+
+	const unsigned long long room = 256ULL << 20;
+	struct limitrow {
+		const char *what;
+		int resource;
+		bool address; /* counted against the address space, else the data */
+	};
+	const limitrow rows[] = {
+		{ "address space", RLIMIT_AS, true },
+		{ "data", RLIMIT_DATA, false },
+	};
+	for (const limitrow &r : rows) {
+		SCOPED_TRACE(r.what);
+		rlimit old;
+		ASSERT_EQ(0, getrlimit(r.resource, &old));
+		unsigned long long address = 0, data = 0;
+		ASSERT_TRUE(statm_bytes(address, data));
+		rlimit limited = old;
+		limited.rlim_cur = (r.address ? address : data) + room;
+		if (old.rlim_max != RLIM_INFINITY && limited.rlim_cur > old.rlim_max)
+			GTEST_SKIP() << "the hard limit leaves no room";
+		ASSERT_EQ(0, setrlimit(r.resource, &limited));
+		const uint64_t limitedgrant = qMisc::memory_grantable();
+		setrlimit(r.resource, &old);
+		/* Whatever the process took meanwhile comes off the room. */
+		EXPECT_LE(limitedgrant, room);
+		EXPECT_GT(limitedgrant, room / 2);
+	}
 }
 
 // A current directory whose path does not fit the saved-path buffer is still
