@@ -276,6 +276,12 @@ protected:
 	 * dual-energy camera: made at the first update, read-only, ranged by
 	 * each channel's unit. */
 	void update_channelcopies(zelo_property *hpos, zelo_property *hsize);
+	/* A dual-energy camera's channels in the image information: the
+	 * per-channel copies of IMAGE WIDTH and IMAGE TOP OFFSET BYTES, ranged
+	 * by a channel's share of the widest line, and their values: each
+	 * channel's width and the bytes of the channels before it. */
+	void offer_imagechannels(int wmax, int bytes);
+	void split_imagechannels(int width, const streamtype &st);
 	/* The digital binning lists (both views alike). */
 	void update_capability_digitalbinning();
 	/* The trigger code of three property values (the user's last or the
