@@ -145,6 +145,14 @@ public:
 	/* The sub-array is not scaled by the digital binning here. */
 	int digitalbinning_horz() override { return 1; }
 	int digitalbinning_vert() override { return 1; }
+	/* The K40071's cooler reports through DEVICE STATUS ALL; the cooler's
+	 * registers are read again only once more than the cooler interval
+	 * has passed. */
+	bool cooler_by_devicestatus() const override { return (m_coaxflags & COAXFLAG_COOLER) != 0; }
+	bool may_reread(uint32_t last, bool once) override
+	{
+		return !once || (uint32_t)(clock().tick() - last) > (uint32_t)m_coolervalue;
+	}
 	/* The calibration controls follow the current mode's support words. */
 	void record_calibration_support() override
 	{

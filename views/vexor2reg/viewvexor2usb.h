@@ -332,8 +332,13 @@ protected:
 	 * follow: read from the camera here, the current mode's kept words on
 	 * CoaXPress. */
 	virtual void record_calibration_support();
-	/* True when a register last read at `last` may be read again. */
-	bool may_reread(uint32_t last, bool once);
+	/* True when a register last read at `last` may be read again: a
+	 * second after it here. */
+	virtual bool may_reread(uint32_t last, bool once);
+	/* SENSOR COOLER STATUS from DEVICE STATUS ALL (READY, or WARNING while
+	 * its lowest set bit is bit 0) instead of the cooler status register:
+	 * never here. */
+	virtual bool cooler_by_devicestatus() const { return false; }
 	double directgain(double registervalue) const;
 	int directgain_index(double gain) const;
 	virtual void update_capability_gain(bool full);
