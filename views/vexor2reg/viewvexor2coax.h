@@ -142,6 +142,11 @@ public:
 	/* Binning writes: one factor for both axes (the vertical 1 in the
 	 * line modes) or, with BINNING INDEPENDENT on, a factor per axis. */
 	int write_binning(zelo_property *prop, double value) override;
+	/* In the line modes a frame is the line bundle: SUBARRAY VSIZE
+	 * defaults to one line there. */
+	int subarray_vsize_default(int vmax, bool line) override { return line ? 1 : vmax; }
+	/* The digital binning method's effect follows the camera at open only. */
+	bool refreshes_digitalbinningmethod() override { return is_full_update() != 0; }
 	/* The sub-array is not scaled by the digital binning here. */
 	int digitalbinning_horz() override { return 1; }
 	int digitalbinning_vert() override { return 1; }

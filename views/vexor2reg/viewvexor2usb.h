@@ -295,6 +295,11 @@ protected:
 	 * property is not readable (and always 1 on CoaXPress). */
 	virtual int digitalbinning_horz();
 	virtual int digitalbinning_vert();
+	/* The default of SUBARRAY VSIZE: the unit's largest height here. */
+	virtual int subarray_vsize_default(int vmax, bool /*line*/) { return vmax; }
+	/* Whether a value refresh makes DIGITALBINNING MEHOD effective by the
+	 * horizontal digital binning: at every one here. */
+	virtual bool refreshes_digitalbinningmethod() { return true; }
 	/* The camera write of a binning property (BINNING, BINNING
 	 * INDEPENDENT, HORZ, VERT) whose new value is stored: 1 or the code
 	 * the group's write answers. */
