@@ -158,6 +158,8 @@ public:
 	{
 		return !once || (uint32_t)(clock().tick() - last) > (uint32_t)m_coolervalue;
 	}
+	/* CAMERA STATUS CALIBRATION defaults to NOT YET. */
+	bool defaults_calibrationstatus() const override { return true; }
 	/* The calibration controls follow the current mode's support words. */
 	void record_calibration_support() override
 	{

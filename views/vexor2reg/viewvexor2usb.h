@@ -333,6 +333,9 @@ protected:
 	/* The test pattern capability mask: the camera's here, a per-format
 	 * record's on CoaXPress; false when there is none. */
 	virtual bool get_testpatternmask(unsigned int &mask);
+	/* Whether CAMERA STATUS CALIBRATION gets NOT YET as its default: not
+	 * here. */
+	virtual bool defaults_calibrationstatus() const { return false; }
 	/* The BGS and SHC control support words the calibration controls
 	 * follow: read from the camera here, the current mode's kept words on
 	 * CoaXPress. */
