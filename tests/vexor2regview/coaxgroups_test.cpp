@@ -87,6 +87,46 @@ struct coax {
 	std::unique_ptr<viewvexor2coax> view;
 };
 
+// In a line mode a frame is the line bundle, not the sub-array's lines:
+// SUBARRAY VSIZE defaults to one line there, to the whole height in AREA.
+TEST(Vexor2CoaxGroups, SubarrayHeightDefaultsToOneLineInTheLineModes)
+{
+	struct {
+		const char *name, *formats;
+		bool line;
+	} const cases[] = {
+		{ "LINE", "register IMAGE FORMAT SELECTOR\nvalues 0 19\nvalue 19\n", true },
+		{ "TDI", "register IMAGE FORMAT SELECTOR\nvalues 0 20\nvalue 20\n", true },
+		{ "AREA", "register IMAGE FORMAT SELECTOR\nvalues 0 19\nvalue 0\n", false },
+	};
+	for (const auto &c : cases) {
+		coax x(camera({ c.formats }));
+		ASSERT_TRUE(x.view) << c.name;
+		ASSERT_EQ(1, x.view->open(nullptr)) << c.name;
+		zelo_property *vsize = x.prop(ZELO_IDPROP_SUBARRAYVSIZE);
+		ASSERT_NE(nullptr, vsize) << c.name;
+		ASSERT_GT(vsize->get_valuemax(), 1) << c.name;
+		EXPECT_EQ(c.line ? 1 : vsize->get_valuemax(), vsize->get_valuedefault()) << c.name;
+	}
+}
+
+// The digital binning method takes effect while the camera bins its
+// lines digitally, as the camera stands at open.
+TEST(Vexor2CoaxGroups, DigitalBinningMethodTakesEffectFromTheCamerasFactor)
+{
+	for (int factor : { 1, 2 }) {
+		coax x(camera({ "register EXPANDED BINNING HORIZONTAL\nrange 1 2\nvalue " + std::to_string(factor) + "\n",
+				"register BINNING HORIZONTAL METHOD\nvalues 0\nvalue 0\n" }));
+		ASSERT_TRUE(x.view) << factor;
+		ASSERT_EQ(1, x.view->open(nullptr)) << factor;
+		ASSERT_EQ(factor, x.value(ZELO_IDPROP_DIGITALBINNINGHORZ));
+		zelo_property *method = x.prop(ZELO_IDPROP_DIGITALBINNINGMEHOD);
+		ASSERT_NE(nullptr, method);
+		ASSERT_NE(0u, method->get_attribute() & ZPROP_ATTR_READABLE) << factor;
+		EXPECT_EQ(factor > 1, (method->get_attribute() & ZPROP_ATTR_EFFECTIVE) != 0) << factor;
+	}
+}
+
 // In a line mode the camera bins each axis on its own: with BINNING
 // INDEPENDENT off BINNING sets both factors and the axes' own properties
 // wait; on, the axes' factors are written and BINNING waits. A factor the

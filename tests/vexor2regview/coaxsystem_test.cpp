@@ -113,4 +113,17 @@ TEST(Vexor2CoaxSystem, PatternOnlyOff)
 	}
 }
 
+// A camera that can calibrate shows CAMERA STATUS CALIBRATION NOT YET,
+// also as its default.
+TEST(Vexor2CoaxSystem, CalibrationStatusNotYet)
+{
+	coaxcase x({ "register BGS CONTROL\nvalues 0 8 16 17\nvalue 0\n" });
+	ASSERT_EQ(1, x.open());
+	zelo_property *status = x.prop(ZELO_IDPROP_CAMERASTATUSCALIBRATION);
+	ASSERT_NE(0u, attribute(status, ZPROP_ATTR_READABLE));
+	EXPECT_EQ((std::vector<int>{ 1, 2 }), modes(status, 0, 9));
+	EXPECT_EQ(2, status->get_value(0));
+	EXPECT_EQ(2, status->get_valuedefault());
+}
+
 } // namespace

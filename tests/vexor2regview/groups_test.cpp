@@ -411,4 +411,41 @@ TEST(Vexor2UsbGroups, DualEnergyChannelsSplitTheSubarray)
 	EXPECT_EQ(2048, w2->get_valuemax());
 }
 
+// The image information tells each channel's part of a frame line: its
+// width (the channel's part of the sub-array, or half the line with the
+// sub-array off) and where its bytes start in the line.
+TEST(Vexor2UsbGroups, DualEnergyImageWidthAndOffsetPerChannel)
+{
+	struct {
+		const char *name;
+		int mode, hpos, hsize;
+		int w1, w2, offset2; // pixels, and bytes of 16-bit pixels
+	} const cases[] = {
+		{ "sub-array off", 1, 0, 4096, 2048, 2048, 4096 },
+		{ "across the boundary", 2, 1024, 2048, 1024, 1024, 2048 },
+		{ "within channel 2", 2, 2560, 1024, 0, 1024, 0 },
+	};
+	for (const auto &c : cases) {
+		usbcamera u(linecamera({ "register ARRAY OF GAIN\ncount 2\ncount2 1\nrange 0 100\n" }));
+		ASSERT_EQ(1, u.open()) << c.name;
+		zelo_property *mode = u.prop(ZELO_IDPROP_SUBARRAYMODE);
+		ASSERT_EQ(1, u.view->set_propertyvalue_readoutarea(u.prop(ZELO_IDPROP_SUBARRAYHSIZE), 0, c.hsize)) << c.name;
+		ASSERT_EQ(1, u.view->set_propertyvalue_readoutarea(u.prop(ZELO_IDPROP_SUBARRAYHPOS), 0, c.hpos)) << c.name;
+		ASSERT_EQ(1, u.view->set_propertyvalue_readoutarea(mode, 0, c.mode)) << c.name;
+		ASSERT_EQ(1, u.view->update_properties()) << c.name;
+		const int widths[] = { c.w1, c.w2 }, offsets[] = { 0, c.offset2 };
+		for (int k = 1; k <= 2; k++) {
+			zelo_property *width = u.view->copy(ZELO_IDPROP_IMAGEWIDTH, k);
+			zelo_property *offset = u.view->copy(ZELO_IDPROP_IMAGETOPOFFSETBYTES, k);
+			ASSERT_NE(nullptr, width) << c.name << " " << k;
+			ASSERT_NE(nullptr, offset) << c.name << " " << k;
+			EXPECT_EQ(0u, width->get_attribute() & ZPROP_ATTR_WRITABLE) << c.name << " " << k;
+			EXPECT_EQ(2048, width->get_valuemax()) << c.name << " " << k;
+			EXPECT_EQ(4096, offset->get_valuemax()) << c.name << " " << k;
+			EXPECT_EQ(widths[k - 1], width->get_value(0)) << c.name << " " << k;
+			EXPECT_EQ(offsets[k - 1], offset->get_value(0)) << c.name << " " << k;
+		}
+	}
+}
+
 } // namespace

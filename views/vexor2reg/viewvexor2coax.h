@@ -142,9 +142,24 @@ public:
 	/* Binning writes: one factor for both axes (the vertical 1 in the
 	 * line modes) or, with BINNING INDEPENDENT on, a factor per axis. */
 	int write_binning(zelo_property *prop, double value) override;
+	/* In the line modes a frame is the line bundle: SUBARRAY VSIZE
+	 * defaults to one line there. */
+	int subarray_vsize_default(int vmax, bool line) override { return line ? 1 : vmax; }
+	/* The digital binning method's effect follows the camera at open only. */
+	bool refreshes_digitalbinningmethod() override { return is_full_update() != 0; }
 	/* The sub-array is not scaled by the digital binning here. */
 	int digitalbinning_horz() override { return 1; }
 	int digitalbinning_vert() override { return 1; }
+	/* The K40071's cooler reports through DEVICE STATUS ALL; the cooler's
+	 * registers are read again only once more than the cooler interval
+	 * has passed. */
+	bool cooler_by_devicestatus() const override { return (m_coaxflags & COAXFLAG_COOLER) != 0; }
+	bool may_reread(uint32_t last, bool once) override
+	{
+		return !once || (uint32_t)(clock().tick() - last) > (uint32_t)m_coolervalue;
+	}
+	/* CAMERA STATUS CALIBRATION defaults to NOT YET. */
+	bool defaults_calibrationstatus() const override { return true; }
 	/* The calibration controls follow the current mode's support words. */
 	void record_calibration_support() override
 	{

@@ -276,6 +276,12 @@ protected:
 	 * dual-energy camera: made at the first update, read-only, ranged by
 	 * each channel's unit. */
 	void update_channelcopies(zelo_property *hpos, zelo_property *hsize);
+	/* A dual-energy camera's channels in the image information: the
+	 * per-channel copies of IMAGE WIDTH and IMAGE TOP OFFSET BYTES, ranged
+	 * by a channel's share of the widest line, and their values: each
+	 * channel's width and the bytes of the channels before it. */
+	void offer_imagechannels(int wmax, int bytes);
+	void split_imagechannels(int width, const streamtype &st);
 	/* The digital binning lists (both views alike). */
 	void update_capability_digitalbinning();
 	/* The trigger code of three property values (the user's last or the
@@ -289,6 +295,11 @@ protected:
 	 * property is not readable (and always 1 on CoaXPress). */
 	virtual int digitalbinning_horz();
 	virtual int digitalbinning_vert();
+	/* The default of SUBARRAY VSIZE: the unit's largest height here. */
+	virtual int subarray_vsize_default(int vmax, bool /*line*/) { return vmax; }
+	/* Whether a value refresh makes DIGITALBINNING MEHOD effective by the
+	 * horizontal digital binning: at every one here. */
+	virtual bool refreshes_digitalbinningmethod() { return true; }
 	/* The camera write of a binning property (BINNING, BINNING
 	 * INDEPENDENT, HORZ, VERT) whose new value is stored: 1 or the code
 	 * the group's write answers. */
@@ -322,12 +333,20 @@ protected:
 	/* The test pattern capability mask: the camera's here, a per-format
 	 * record's on CoaXPress; false when there is none. */
 	virtual bool get_testpatternmask(unsigned int &mask);
+	/* Whether CAMERA STATUS CALIBRATION gets NOT YET as its default: not
+	 * here. */
+	virtual bool defaults_calibrationstatus() const { return false; }
 	/* The BGS and SHC control support words the calibration controls
 	 * follow: read from the camera here, the current mode's kept words on
 	 * CoaXPress. */
 	virtual void record_calibration_support();
-	/* True when a register last read at `last` may be read again. */
-	bool may_reread(uint32_t last, bool once);
+	/* True when a register last read at `last` may be read again: a
+	 * second after it here. */
+	virtual bool may_reread(uint32_t last, bool once);
+	/* SENSOR COOLER STATUS from DEVICE STATUS ALL (READY, or WARNING while
+	 * its lowest set bit is bit 0) instead of the cooler status register:
+	 * never here. */
+	virtual bool cooler_by_devicestatus() const { return false; }
 	double directgain(double registervalue) const;
 	int directgain_index(double gain) const;
 	virtual void update_capability_gain(bool full);

@@ -20,7 +20,9 @@ enum : int {
 	COOLER_OFF = 1,
 	COOLER_ON = 2,
 	COOLER_MAX = 4,
+	STATUS_READY = 2,
 	STATUS_ALWAYS = 4,
+	STATUS_WARNING = 5,
 	// At least this many milliseconds between two reads of one register.
 	REREAD_MS = 1000,
 	FAILREAD = ZELOERR_CODE_(0x83001002),
@@ -94,7 +96,17 @@ int viewvexor2usb::update_properties_sensorcooler(int values, int capabilities)
 			else
 				target->support_range(min, max, step);
 		}
-		if (status != nullptr && m_iidc2->getsupportcoolerstatus(mask)) {
+		if (status != nullptr && cooler_by_devicestatus()) {
+			// The cooler's state as DEVICE STATUS ALL tells it.
+			if (full && m_iidc2->getdevicestatusall(code)) {
+				const int modes[] = { STATUS_READY, STATUS_WARNING };
+				status->reset_support();
+				status->set_attribute(ATTR_VOLATILE);
+				status->set_attribute2(1, 0);
+				status->support_modearray(modes, 2);
+				status->reset_valuedefault();
+			}
+		} else if (status != nullptr && m_iidc2->getsupportcoolerstatus(mask)) {
 			array_long list;
 			const struct {
 				unsigned int bit;
@@ -171,7 +183,16 @@ int viewvexor2usb::inquire_propertyvalue_sensorcooler(zelo_property *prop)
 		}
 		break;
 	case ZELO_IDPROP_SENSORCOOLERSTATUS:
-		if ((int)property_value(ZELO_IDPROP_SENSORCOOLER, 0) == COOLER_MAX)
+		if (cooler_by_devicestatus()) {
+			if (may_reread(m_statusread, m_statusonce)) {
+				unsigned int lowest = 0;
+				if (!m_iidc2->getdevicestatusall(lowest))
+					return FAILREAD;
+				value = lowest == 1 ? STATUS_WARNING : STATUS_READY;
+				m_statusread = clock().tick();
+				m_statusonce = true;
+			}
+		} else if ((int)property_value(ZELO_IDPROP_SENSORCOOLER, 0) == COOLER_MAX)
 			value = STATUS_ALWAYS;
 		else if (may_reread(m_statusread, m_statusonce)) {
 			unsigned int code = 0;

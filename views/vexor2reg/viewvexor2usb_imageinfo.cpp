@@ -21,6 +21,9 @@ enum : int {
 	ATTR_INFO = 0x14000, // read-only, described by the stream
 	PRODUCER_MODULE = 2,
 	PRODUCER_DEVICE = 5,
+	// The property has per-channel copies.
+	ATTR2_CHANNELS = 0x40000,
+	CHANNEL_COPIES = 2,
 };
 
 void range(zelo_property *p, int min, int max, int step)
@@ -164,6 +167,8 @@ int viewvexor2usb::update_properties_imageinformation(int values, int capabiliti
 						pixeltype->set_valuedefault(image->get_valuedefault());
 				}
 			}
+			if (is_camera_support_dualenergy())
+				offer_imagechannels(wmax, b);
 		}
 	}
 	if (values) {
@@ -199,6 +204,8 @@ int viewvexor2usb::update_properties_imageinformation(int values, int capabiliti
 		if (full)
 			store_property(ZELO_IDPROP_IMAGETOPOFFSETBYTES, 0);
 		store_property(ZELO_IDPROP_BUFFERPIXELTYPE, property_value(ZELO_IDPROP_IMAGEPIXELTYPE, 0));
+		if (is_camera_support_dualenergy())
+			split_imagechannels(w, st);
 	}
 
 	// Stamps.
@@ -226,6 +233,62 @@ int viewvexor2usb::update_properties_imageinformation(int values, int capabiliti
 			update_property_value(stamp, 0, counter);
 	}
 	return 1;
+}
+
+/*
+ * A dual-energy camera lays its channels side by side in each line: IMAGE
+ * WIDTH and IMAGE TOP OFFSET BYTES get a read-only copy per channel, its
+ * width and where its bytes start in the line.
+ */
+void viewvexor2usb::offer_imagechannels(int wmax, int bytes)
+{
+	zelo_property *width = vexor2_property(ZELO_IDPROP_IMAGEWIDTH);
+	zelo_property *offset = vexor2_property(ZELO_IDPROP_IMAGETOPOFFSETBYTES);
+	for (zelo_property *p : { width, offset }) {
+		if (p == nullptr)
+			continue;
+		// Copies made before the property takes its channels hold one
+		// value each.
+		if (is_full_update())
+			make_channelcopies(p);
+		p->set_attribute2(ATTR2_CHANNELS, 0);
+		p->support_channel(m_gainchannels);
+	}
+	const int part = wmax / m_gainchannels;
+	for (int k = 1; k <= CHANNEL_COPIES; k++) {
+		range(channelcopy(width, k), 0, part, 1);
+		range(channelcopy(offset, k), 0, bytes * part, 1);
+	}
+}
+
+void viewvexor2usb::split_imagechannels(int width, const streamtype &st)
+{
+	zelo_property *widthprop = vexor2_property(ZELO_IDPROP_IMAGEWIDTH);
+	zelo_property *offsetprop = vexor2_property(ZELO_IDPROP_IMAGETOPOFFSETBYTES);
+	int widths[CHANNEL_COPIES];
+	if ((int)property_value(ZELO_IDPROP_SUBARRAYMODE, 1) == 2) {
+		// The channels' parts of the sub-array, at the binning now.
+		int h = 0, v = 0;
+		get_binning(h, v);
+		if (h <= 0)
+			h = 1;
+		zelo_property *hsize = vexor2_property(ZELO_IDPROP_SUBARRAYHSIZE);
+		for (int k = 1; k <= CHANNEL_COPIES; k++) {
+			zelo_property *part = channelcopy(hsize, k);
+			widths[k - 1] = part != nullptr ? (int)part->get_value(0) / h : 0;
+		}
+	} else {
+		for (int k = 1; k <= CHANNEL_COPIES; k++)
+			widths[k - 1] = width / m_gainchannels;
+	}
+	int top = 0;
+	for (int k = 1; k <= CHANNEL_COPIES; k++) {
+		if (zelo_property *copy = channelcopy(widthprop, k))
+			copy->set_value(widths[k - 1], 0, 1);
+		if (zelo_property *copy = channelcopy(offsetprop, k))
+			copy->set_value(top, 0, 1);
+		top += st.get_output_rowbytes(widths[k - 1]);
+	}
 }
 
 int viewvexor2usb::set_propertyvalue_imageinformation(zelo_property *prop, double value)

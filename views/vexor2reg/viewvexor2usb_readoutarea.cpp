@@ -351,7 +351,7 @@ int viewvexor2usb::update_properties_readoutarea(int values, int capabilities)
 		hpos->set_valuedefault(0);
 		vpos->set_valuedefault(0);
 		hsize->set_valuedefault(u.hsize_max);
-		vsize->set_valuedefault(u.vsize_max);
+		vsize->set_valuedefault(subarray_vsize_default(u.vsize_max, line));
 		if (is_camera_support_dualenergy())
 			update_channelcopies(hpos, hsize);
 	}
@@ -375,9 +375,10 @@ int viewvexor2usb::update_properties_readoutarea(int values, int capabilities)
 	// The channels' parts of the sub-array, as the camera takes it.
 	if (values && is_camera_support_dualenergy() && hsize != nullptr)
 		split_subarray_channels((int)hsize->get_valuemax() / m_gainchannels);
-	if (values && is_property_readable(ZELO_IDPROP_DIGITALBINNINGHORZ) &&
+	if (values && refreshes_digitalbinningmethod() && is_property_readable(ZELO_IDPROP_DIGITALBINNINGHORZ) &&
 	    is_property_readable(ZELO_IDPROP_DIGITALBINNINGMEHOD))
-		vexor2_property(ZELO_IDPROP_DIGITALBINNINGMEHOD)->set_effective(digitalbinning_horz() > 1);
+		vexor2_property(ZELO_IDPROP_DIGITALBINNINGMEHOD)
+			->set_effective((int)property_value(ZELO_IDPROP_DIGITALBINNINGHORZ, 1) > 1);
 	return 1;
 }
 

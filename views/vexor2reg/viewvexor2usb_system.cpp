@@ -233,6 +233,8 @@ int viewvexor2usb::update_properties_camerastatus(int values, int capabilities)
 			status->reset_support();
 			status->support_mode(STATUS_DONE);
 			status->support_mode(STATUS_NOTYET);
+			if (defaults_calibrationstatus())
+				status->set_valuedefault(STATUS_NOTYET);
 		}
 	}
 	if (capabilities && readable(status))
