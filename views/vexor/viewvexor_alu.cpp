@@ -686,6 +686,9 @@ int viewvexor::update_properties_contrastenhance(const VEXOR_COMMAND &cmd, int v
 				p->set_attribute_readylocked();
 				if (range)
 					p->support_longrange(lo, hi, st > 0 ? st : 1);
+				/* Two gain table entries a tap: one in each channel. */
+				if (!two || present(cmd.GL2))
+					two_channels(p);
 			}
 		}
 	}

@@ -198,10 +198,24 @@ std::string vexorcam::report_TL() const
 
 std::string vexorcam::report_GL(int taps) const
 {
-	std::string out;
+	/* One gain a tap, or, once a tap took two (the 3-value GT of a camera
+	 * with two entries a tap), every tap's first gains, then its second. */
+	bool two = false;
 	for (int i = 0; i < taps && i < 256; i++) {
 		auto it = m_settings.find("GT" + std::to_string(i));
-		out += (i ? "," : "") + (it != m_settings.end() ? it->second : std::string("1"));
+		two = two || (it != m_settings.end() && it->second.find(',') != std::string::npos);
+	}
+	std::string out;
+	for (int part = 0; part < (two ? 2 : 1); part++) {
+		for (int i = 0; i < taps && i < 256; i++) {
+			auto it = m_settings.find("GT" + std::to_string(i));
+			std::string gain = it != m_settings.end() ? it->second : std::string("1");
+			if (two) {
+				const size_t comma = gain.find(',');
+				gain = comma == std::string::npos ? gain : part == 0 ? gain.substr(0, comma) : gain.substr(comma + 1);
+			}
+			out += (out.empty() ? "" : ",") + gain;
+		}
 	}
 	return out;
 }
