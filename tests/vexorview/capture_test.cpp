@@ -514,3 +514,52 @@ TEST(vexorstatus, tap_gain_loops_stay_inside_the_slots)
 		}
 	}
 }
+
+TEST(vexorstatus, a_camera_with_two_gains_a_tap_keeps_both_channels)
+{
+	// K77048-01 with the tap gain unit: four taps with two gain table
+	// entries each (GT takes the tap and both gains, GL reports all first
+	// gains, then all second ones). A write of one channel sends the
+	// other channel's gain as it is; a tap gain calibration's result lands
+	// in both channels; a failed one puts back only the taps that differ.
+	vexorline line("K77048-01");
+	line.camera.set_options("W8836-01");
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	ASSERT_TRUE(view->command.GT3->is_present());
+	view->update_properties();
+	struct write {
+		int tap, channel, gain;
+		const char *sent;
+	} writes[] = { { 0, 2, 3, "GT0,0,3" }, { 0, 1, 2, "GT0,2,3" }, { 1, 0, 1, "GT1,1,1" } };
+	for (const write &w : writes) {
+		SCOPED_TRACE(w.sent);
+		line.camera.clear_transcript();
+		view->update_properties();
+		EXPECT_EQ(1, view->set_propertyvalue((TAPCALIBGAIN + 16 * w.tap) | w.channel, w.gain, 0, 0));
+		EXPECT_EQ((std::vector<std::string>{ w.sent }), line.camera.texts());
+	}
+	EXPECT_EQ(2, value(*view, TAPCALIBGAIN, 1));
+	EXPECT_EQ(3, value(*view, TAPCALIBGAIN, 2));
+
+	// The calibration: the camera's table goes into both channels.
+	put(*view, CAPTUREMODE, 4);
+	line.camera.script_SR({ 2 });
+	ASSERT_EQ(1, view->on_start_capture(1));
+	join_correction(*view);
+	EXPECT_EQ(1, line.camera.count("GL4"));
+	EXPECT_EQ(2, value(*view, TAPCALIBGAIN, 1));
+	EXPECT_EQ(3, value(*view, TAPCALIBGAIN, 2));
+	EXPECT_EQ(1, value(*view, TAPCALIBGAIN + 16, 2));
+
+	// A failed calibration: the user's gains differ from the camera's for
+	// tap 0 only.
+	ASSERT_EQ(1, view->set_propertyvalue(TAPCALIBGAIN | 2, 0, 0, 0));
+	ASSERT_EQ("0,2,0", line.camera.setting("GT"));
+	put(*view, TAPCALIBGAIN, 3, 2);
+	line.camera.clear_transcript();
+	line.camera.script_SR({ 12 });
+	view->process_correction_start();
+	view->process_correction_finish(0);
+	EXPECT_EQ((std::vector<std::string>{ "SR", "GL4", "GT0,2,3" }), line.camera.texts());
+}

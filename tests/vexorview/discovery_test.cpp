@@ -224,6 +224,15 @@ TEST(vexorinit, report_interpreters)
 	// Region counts from the camera are held to the four ranges.
 	view->interpret_XNR("9,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17");
 	EXPECT_LE(view->command.OE->get_count(), 4);
+	// No mask region: the first range covers the whole line.
+	view->interpret_XNR("1,5,10,1,7,8");
+	view->interpret_XNR("1,5,10,0");
+	EXPECT_EQ(0, view->command.ME->get_count());
+	int32_t first = -1, last = -1, lo = 0, hi = 0, step = 0;
+	view->command.ME->get_range_value(0, first, last);
+	view->command.ME->get_support_position_range(lo, hi, step);
+	EXPECT_EQ(0, first);
+	EXPECT_EQ(hi, last);
 	view->interpret_XMR("4,2,1,0.5,31,32,0,0,0,99,1,2,3,4,5,6,7,8,3,0");
 	EXPECT_EQ(4, view->command.ES->get_count());
 	int32_t s = 0, e = 0;

@@ -506,3 +506,53 @@ TEST(vexorpace, a_refused_IL_fails_the_pace_write)
 	EXPECT_EQ(1, view->set_propertyvalue_pacecontrol(prop(*view, NUMBEROFPACECONTROL), 1));
 	EXPECT_EQ("0,100", line.camera.setting("IL"));
 }
+
+TEST(vexorpace, a_line_time_past_the_shortest_interval_is_lowered_before_the_entries_go_out)
+{
+	// Pace entries at 2 ms and 1 ms a line: with pace control on, a line
+	// time of at least the shortest interval goes down to one step below
+	// it (EXPOSURE TIME of the 64 sensor lines, each line 0.999 ms) before
+	// the stacked DF entries are sent; a refused ET ends the flush there.
+	struct row {
+		const char *name;
+		int pace;
+		double linetime;
+		bool refused;
+		int result;
+		std::vector<std::string> sent;
+	} rows[] = {
+		{ "thinning, line time past the interval", 3, 0.003, false, 1,
+		  { "ET0.999", "TL", "DF1,5000,5000", "DF2,5000,2500" } },
+		{ "thinning, line time at the interval", 3, 0.001, false, 1,
+		  { "ET0.999", "TL", "DF1,5000,5000", "DF2,5000,2500" } },
+		{ "thinning, line time within", 3, 0.0009, false, 1, { "DF1,5000,5000", "DF2,5000,2500" } },
+		{ "pace off", 1, 0.002, false, 1, { "DF1,5000,5000", "DF2,5000,2500" } },
+		{ "ET refused", 3, 0.002, true, ZELOERR_WRONGHANDSHAKE, { "ET0.999", "ET0.999", "ET0.999" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		vexorline line("K90950-501");
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		view->update_properties();
+		ASSERT_EQ(4, view->sensormode());
+		ASSERT_EQ(64, view->get_device_vsize());
+		put(*view, PACECONTROLMODE, r.pace);
+		put(*view, NUMBEROFPACECONTROL, 2);
+		put(*view, PACECONTROLLINECOUNT, 5000);
+		put(*view, PACECONTROLLINECOUNT + 16, 5000);
+		put(*view, PACECONTROLLINEINTERVAL, 0.002);
+		put(*view, PACECONTROLLINEINTERVAL + 16, 0.001);
+		view->command.ET->set_value(r.linetime);
+		view->command.DF->flags2 |= XCMD2_STACKED;
+		if (r.refused)
+			line.camera.set_nak("ET", -1);
+		line.camera.clear_transcript();
+		EXPECT_EQ(r.result, view->flush_stackedcmd());
+		EXPECT_EQ(r.sent, line.camera.texts());
+		if (r.result == 1 && r.sent.size() > 2) {
+			EXPECT_NEAR(0.000999, view->command.ET->get_value(), 1e-12);
+			EXPECT_NEAR(64 * 0.000999, value(*view, EXPOSURETIME), 1e-9);
+		}
+	}
+}

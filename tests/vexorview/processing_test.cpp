@@ -14,6 +14,11 @@ namespace {
 enum : int {
 	SUBTRACT = 0x00380210,
 	SUBTRACTIMAGEMEMORY = 0x00380220,
+	STORESUBTRACTIMAGE = 0x00380230,
+	SHADINGDATAMEMORY = 0x00380320,
+	STORESHADINGDATA = 0x00380330,
+	SHADINGCALIBMETHOD = 0x00380340,
+	SHADINGCALIBTARGET = 0x00380350,
 	SHADINGCORRECTION = 0x00380310,
 	DARKCALIBSTABLEMAX = 0x00380250,
 	SHADINGCALIBSTABLEMIN = 0x00380360,
@@ -230,4 +235,110 @@ TEST(vexorimageinfo, sizes_follow_the_grab_area)
 		view->getvalue_datatype(datatype, 1);
 		EXPECT_EQ(r.datatype, datatype);
 	}
+}
+
+namespace {
+
+// A property as the application sees it after the open's default setup.
+struct offered {
+	int id;
+	bool writable;
+	double min, max, def, value;
+};
+
+void expect_offered(viewvexor &view, const offered &o)
+{
+	SCOPED_TRACE(testing::Message() << std::hex << o.id);
+	zelo_property *p = prop(view, o.id);
+	ASSERT_NE(nullptr, p);
+	EXPECT_TRUE(p->get_attribute() & ZPROP_ATTR_READABLE);
+	EXPECT_EQ(o.writable, (p->get_attribute() & ZPROP_ATTR_WRITABLE) != 0);
+	EXPECT_EQ(o.min, p->get_valuemin());
+	EXPECT_EQ(o.max, p->get_valuemax());
+	EXPECT_EQ(o.def, p->get_valuedefault());
+	EXPECT_EQ(o.value, p->get_value(0));
+}
+
+} // namespace
+
+TEST(vexorprocessing, the_camera_s_correction_settings_are_offered_from_its_commands)
+{
+	// K5576-01TC: 128 pixels of 12 bits, the defect command BP (entries 1
+	// to 5), two correction pages (FR 2), the shading method 3 in its
+	// settings report; the pages, the defect table, the shading method and
+	// target and the stability values come from the commands' ranges and
+	// defaults, and the writes reach the camera.
+	vexorline line("K5576-01TC");
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	view->update_properties();
+	const offered rows[] = {
+		{ SUBTRACTIMAGEMEMORY, true, 0, 1, 0, 0 },
+		{ STORESUBTRACTIMAGE, true, 0, 1, 0, 0 },
+		{ SHADINGDATAMEMORY, true, 0, 1, 0, 0 },
+		{ STORESHADINGDATA, true, 0, 1, 0, 0 },
+		{ DEFECTCORRECTMODE, true, 1, 2, 1, 1 },
+		{ NUMBEROFDEFECTCORRECT, true, 1, 5, 1, 1 },
+		{ DEFECTCORRECTHPOS, true, 1, 127, 1, 1 },
+		{ DEFECTCORRECTHPOS + 16 * 4, true, 1, 127, 1, 1 },
+		{ DEFECTCORRECTMETHOD, false, 3, 3, 3, 3 },
+		{ SHADINGCALIBMETHOD, true, 1, 3, 3, 2 },
+		{ SHADINGCALIBTARGET, true, 1024, 4095, 1024, 1024 },
+		{ DARKCALIBSTABLEMAX, true, 32, 4095, 511, 511 },
+		{ SHADINGCALIBSTABLEMIN, true, 256, 4095, 512, 512 },
+		{ SHADINGCALIBSTABLESAMPLES, true, 0, 100, 10, 10 },
+		{ SHADINGCALIBSTABLEERROR, true, 0, 200, 50, 50 },
+	};
+	for (const offered &o : rows)
+		expect_offered(*view, o);
+	EXPECT_FALSE(prop(*view, DEFECTCORRECTHPOS + 16 * 5)->get_attribute() & ZPROP_ATTR_READABLE);
+
+	struct write {
+		int id;
+		double value;
+		const char *sent;
+	} writes[] = {
+		{ STORESUBTRACTIMAGE, 1, "CS1,1" },
+		{ DARKCALIBSTABLEMAX, 600, "BS600,512" },
+		{ SHADINGCALIBSTABLEERROR, 20, "JS10,20,5" },
+		{ SHADINGCALIBMETHOD, 3, "CM1024" }, // USE TARGET sends the target
+		{ SHADINGCALIBTARGET, 2000, "CM2000" },
+	};
+	for (const write &w : writes) {
+		SCOPED_TRACE(w.sent);
+		line.camera.clear_transcript();
+		view->update_properties();
+		EXPECT_EQ(1, view->set_propertyvalue(w.id, w.value, 0, 0));
+		EXPECT_EQ((std::vector<std::string>{ w.sent }), line.camera.texts());
+	}
+	// The defect table goes out with the next flush.
+	view->update_properties();
+	ASSERT_EQ(1, view->set_propertyvalue(DEFECTCORRECTMODE, 2, 0, 0));
+	ASSERT_EQ(1, view->set_propertyvalue(DEFECTCORRECTHPOS, 12, 0, 0));
+	line.camera.clear_transcript();
+	EXPECT_EQ(1, view->flush_defectcorrect_stack());
+	EXPECT_EQ(1, line.camera.count("BP1,12"));
+}
+
+TEST(vexorprocessing, two_channel_stability_values_keep_each_channel)
+{
+	// K77048-01: the 4-value BS carries both intensities for two energy
+	// channels; writing channel 2's maximum keeps channel 1's values.
+	vexorline line("K77048-01");
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	view->update_properties();
+	expect_offered(*view, { DARKCALIBSTABLEMAX, true, 32, 4095, 511, 511 });
+	expect_offered(*view, { SHADINGCALIBSTABLEMIN, true, 256, 4095, 512, 512 });
+	for (int c = 1; c <= 2; c++) {
+		EXPECT_EQ(511, value(*view, DARKCALIBSTABLEMAX, c)) << c;
+		EXPECT_EQ(512, value(*view, SHADINGCALIBSTABLEMIN, c)) << c;
+	}
+	EXPECT_EQ(1, view->set_propertyvalue(DARKCALIBSTABLEMAX | 2, 600, 0, 0));
+	EXPECT_EQ("511,512,600,512", line.camera.setting("BS"));
+	view->update_properties();
+	EXPECT_EQ(1, view->set_propertyvalue(SHADINGCALIBSTABLEMIN | 1, 300, 0, 0));
+	EXPECT_EQ("511,300,600,512", line.camera.setting("BS"));
+	EXPECT_EQ(511, value(*view, DARKCALIBSTABLEMAX, 1));
+	EXPECT_EQ(600, value(*view, DARKCALIBSTABLEMAX, 2));
 }

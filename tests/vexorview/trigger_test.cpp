@@ -144,3 +144,54 @@ TEST(vexortiming, line_speed_and_frame_interval)
 	EXPECT_DOUBLE_EQ(0.5, value(*view, FRAMERATE));
 	EXPECT_DOUBLE_EQ(500, value(*view, LINERATE));
 }
+
+TEST(vexortiming, frame_interval_steps_by_the_bundle_step_times_the_line_step)
+{
+	// A grabber that takes line counts in steps of 2 from 2 to 4096: the
+	// frame interval spans the bundle range times the line time range and
+	// steps by 2 line steps.
+	vexorline line("K5576-01TC");
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	view->command.vsize_min = 2;
+	view->command.vsize_step = 2;
+	view->command.vsize_max = 4096;
+	view->update_properties_sensormode(view->command, 0, 1);
+	ASSERT_EQ(2, prop(*view, LINEBUNDLEHEIGHT)->get_valuestep());
+	view->update_properties_synchronoustiming(view->command, 0, 1);
+	double min, max, step;
+	ASSERT_TRUE(view->command.get_exposuretime_range(min, max, step));
+	zelo_property *interval = prop(*view, FRAMEINTERVAL);
+	EXPECT_DOUBLE_EQ(2 * min, interval->get_valuemin());
+	EXPECT_DOUBLE_EQ(4096 * max, interval->get_valuemax());
+	EXPECT_DOUBLE_EQ(2 * step, interval->get_valuestep());
+	zelo_property *rate = prop(*view, FRAMERATE);
+	EXPECT_DOUBLE_EQ(1 / (4096 * max), rate->get_valuemin());
+	EXPECT_DOUBLE_EQ(1 / (2 * min), rate->get_valuemax());
+}
+
+TEST(vexortiming, the_line_rate_goes_out_in_the_trigger_mode_the_camera_reports)
+{
+	// The trigger setting puts the camera's trigger mode into the sign of
+	// SS, and the camera's TL report carries it back: a later line rate
+	// goes out in the same mode (negative for edge, zero for synchronous
+	// readout).
+	struct row {
+		int source, active;
+		const char *sent;
+	} rows[] = { { 1, 1, "SS500.000" }, { 2, 1, "SS-500.000" }, { 2, 3, "SS0.000" } };
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.sent);
+		vexorline line("K90950-501");
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		view->update_properties();
+		ASSERT_EQ(1, view->set_propertyvalue(TRIGGERSOURCE, r.source, 0, 0));
+		view->update_properties();
+		ASSERT_EQ(1, view->set_propertyvalue(TRIGGERACTIVE, r.active, 0, 0));
+		view->update_properties();
+		line.camera.clear_transcript();
+		ASSERT_EQ(1, view->set_propertyvalue(LINERATE, 500, 0, 0));
+		EXPECT_EQ((std::vector<std::string>{ r.sent, "TL" }), line.camera.texts());
+	}
+}

@@ -636,10 +636,10 @@ void viewvexor::interpret_XNR(const char *text)
 	command.OE->set_value(n, s, e);
 	command.ME->get_range_value(s, e);
 	if (m == 0) {
+		/* No mask region: the first range covers the whole line. */
 		int32_t min = 0, max = 0, step = 0;
 		command.ME->get_support_position_range(min, max, step);
-		s[0] = 0;
-		e[0] = max;
+		command.ME->set_range_value(0, 0, max);
 	}
 	for (int i = 0; i < m; i++) {
 		s[i] = me[2 * i];

@@ -69,6 +69,231 @@ int log2_of(int v)
 	return -1;
 }
 
+/* The defect command whose ranges the defect table takes: BP, else the
+ * 3-value DP, else the 2-value DP; null without any. The ranges of its
+ * entry index (first value) and pixel position (second value). */
+struct defectcommand
+{
+	const xcommand *cmd = nullptr;
+	int32_t entries = 0;
+	int32_t poslo = 0, poshi = 0, posstep = 0;
+	bool three = false;
+};
+
+defectcommand defect_command(const VEXOR_COMMAND &cmd)
+{
+	defectcommand d;
+	int32_t lo, step;
+	if (cmd.BP->is_present()) {
+		d.cmd = cmd.BP;
+		cmd.BP->get_support_range(0, lo, d.entries, step);
+		cmd.BP->get_support_range(1, d.poslo, d.poshi, d.posstep);
+	} else if (cmd.DP3->is_present()) {
+		d.cmd = cmd.DP3;
+		d.three = true;
+		cmd.DP3->get_support_range(0, lo, d.entries, step);
+		cmd.DP3->get_support_range(1, d.poslo, d.poshi, d.posstep);
+	} else if (cmd.DP2->is_present()) {
+		d.cmd = cmd.DP2;
+		cmd.DP2->get_support_range(0, lo, d.entries, step);
+		cmd.DP2->get_support_range(1, d.poslo, d.poshi, d.posstep);
+	}
+	if (d.entries < 0)
+		d.entries = 0;
+	if (d.entries > ARRAY_SLOTS)
+		d.entries = ARRAY_SLOTS;
+	return d;
+}
+
+/* Modes lo, lo + step, ... hi (none for an empty range). */
+void modes_of_range(zelo_property *p, int lo, int hi, int step)
+{
+	array_long list;
+	p->reset_support();
+	if (viewvexor::make_modearray(list, lo, hi, step > 0 ? step : 1))
+		p->support_modearray(list);
+}
+
+/* The stored correction pages (CL) and the pages to store into (CS). */
+void offer_pages(viewvexor &v, const VEXOR_COMMAND &cmd)
+{
+	int32_t lo = 0, hi = -1, step = 0;
+	cmd.CS->get_support_range(0, lo, hi, step);
+	for (int id : { PROP_STORESUBTRACTIMAGE, PROP_STORESHADINGDATA }) {
+		if (zelo_property *p = v.vexor_property(id)) {
+			viewvexor::translate_attributes(p, cmd.CS);
+			p->set_attribute2(0x1, 0);
+			p->set_attribute_busylocked();
+			modes_of_range(p, lo, hi, step);
+			p->set_valuedefault(0);
+		}
+	}
+	lo = 0, hi = -1, step = 0;
+	cmd.CL->get_support_range(0, lo, hi, step);
+	for (int id : { PROP_SUBTRACTIMAGEMEMORY, PROP_SHADINGDATAMEMORY }) {
+		if (zelo_property *p = v.vexor_property(id)) {
+			viewvexor::translate_attributes(p, cmd.CL);
+			p->set_attribute_busylocked();
+			modes_of_range(p, lo, hi, step);
+			p->set_valuedefault(0);
+			p->set_resendcommand();
+		}
+	}
+}
+
+/* The shading calibration's method and target (CM). */
+void offer_shading(viewvexor &v, const VEXOR_COMMAND &cmd)
+{
+	if (zelo_property *p = v.vexor_property(PROP_SHADINGCALIBMETHOD)) {
+		p->set_attribute(ATTR_RW);
+		p->set_attribute_busylocked();
+		modes_of_range(p, 1, 3, 1);
+		const int code = cmd.CM->get_mode();
+		p->set_valuedefault(code == 2 ? 1 : code == 3 ? 3 : 2);
+	}
+	if (zelo_property *p = v.vexor_property(PROP_SHADINGCALIBTARGET)) {
+		int32_t lo = 0, hi = 0, step = 0;
+		cmd.CM->get_support_value_range(lo, hi, step);
+		viewvexor::translate_attributes(p, cmd.CM);
+		p->set_attribute_busylocked();
+		p->support_longrange(lo, hi, step > 0 ? step : 1);
+		p->set_valuedefault(lo);
+	}
+}
+
+/* Gives a property two independent channel values (once). */
+void two_channels(zelo_property *p)
+{
+	p->set_attribute2(0x40000, 0);
+	if (p->get_maxchannel() != 2)
+		p->support_channel(2);
+}
+
+/* The stability criteria of the dark and shading calibrations (BS, JS);
+ * with the 4-value BS alone, both intensities for two channels. */
+void offer_stability(viewvexor &v, const VEXOR_COMMAND &cmd)
+{
+	const bool four = !cmd.BS2->is_present() && cmd.BS4->is_present();
+	const int ids[2] = { PROP_DARKCALIBSTABLEMAX, PROP_SHADINGCALIBSTABLEMIN };
+	for (int k = 0; k < 2; k++) {
+		zelo_property *p = v.vexor_property(ids[k]);
+		if (p == nullptr)
+			continue;
+		int32_t lo = 0, hi = 0, step = 0, def;
+		if (four) {
+			cmd.BS4->get_support_range(k, lo, hi, step);
+			def = cmd.BS4->get_defaultvalue(k);
+			viewvexor::translate_attributes(p, cmd.BS4);
+		} else {
+			cmd.BS2->get_support_range(k, lo, hi, step);
+			def = cmd.BS2->get_defaultvalue(k);
+			viewvexor::translate_attributes(p, cmd.BS2);
+		}
+		p->support_longrange(lo, hi, step > 0 ? step : 1);
+		p->set_valuedefault(def);
+		if (four)
+			two_channels(p);
+	}
+	const int js[2] = { PROP_SHADINGCALIBSTABLESAMPLES, PROP_SHADINGCALIBSTABLEERROR };
+	for (int k = 0; k < 2; k++) {
+		zelo_property *p = v.vexor_property(js[k]);
+		if (p == nullptr)
+			continue;
+		int32_t lo = 0, hi = -1, step = 0;
+		cmd.JS->get_support_range(k, lo, hi, step);
+		viewvexor::translate_attributes(p, cmd.JS);
+		modes_of_range(p, lo, hi, step);
+		p->set_valuedefault(cmd.JS->get_defaultvalue(k));
+	}
+}
+
+/* The defect table: its mode and count while the defaults are set up, its
+ * entries and the effectiveness on every attribute pass. */
+void offer_defects(viewvexor &v, const VEXOR_COMMAND &cmd, int full)
+{
+	const defectcommand d = defect_command(cmd);
+	if (d.cmd == nullptr)
+		return;
+	if (full) {
+		if (zelo_property *p = v.vexor_property(PROP_DEFECTCORRECTMODE)) {
+			p->set_attribute(ATTR_RW);
+			p->set_attribute_busylocked();
+			modes_of_range(p, 1, 2, 1);
+		}
+		if (zelo_property *p = v.vexor_property(PROP_NUMBEROFDEFECTCORRECT)) {
+			viewvexor::translate_attributes(p, d.cmd);
+			p->set_attribute2(0x10000000, 0);
+			p->set_attribute_busylocked();
+			p->support_longrange(1, d.entries, 1);
+			p->set_valuedefault(1);
+		}
+	}
+	const bool on = (int)v.property_value(PROP_DEFECTCORRECTMODE, 1) == 2;
+	const int count = (int)v.property_value(PROP_NUMBEROFDEFECTCORRECT, 0);
+	if (zelo_property *p = v.vexor_property(PROP_NUMBEROFDEFECTCORRECT))
+		p->set_effective(on);
+	const int lower = d.three ? 2 : 1;
+	for (int i = 0; i < d.entries; i++) {
+		const int second = i == 0 ? 0x8000000 : 0x4000000;
+		const bool effective = on && i < count;
+		if (zelo_property *p = v.vexor_property(PROP_DEFECTCORRECTHPOS + 16 * i)) {
+			viewvexor::translate_attributes(p, d.cmd);
+			p->set_attribute2(second, 0);
+			p->set_attribute_busylocked();
+			p->support_longrange(lower, d.poshi, d.posstep > 0 ? d.posstep : 1);
+			p->set_valuedefault(lower);
+			p->set_effective(effective);
+		}
+		if (zelo_property *p = v.vexor_property(PROP_DEFECTCORRECTMETHOD + 16 * i)) {
+			p->reset_support();
+			int methods = 0;
+			if (cmd.BP->is_present())
+				p->support_mode(3), methods++;
+			if (cmd.DP2->is_present() || cmd.DP3->is_present())
+				p->support_mode(4), methods++;
+			if (cmd.DP3->is_present())
+				p->support_mode(5), methods++;
+			p->set_attribute(methods > 1 ? ATTR_RW : 0x10000);
+			p->set_attribute2(second, 0);
+			p->set_attribute_busylocked();
+			p->set_effective(effective);
+		}
+	}
+}
+
+/* The values the default setup gives the defect table, the shading method
+ * and target and the stability criteria. */
+void default_corrections(viewvexor &v, const VEXOR_COMMAND &cmd)
+{
+	const defectcommand d = defect_command(cmd);
+	if (d.cmd != nullptr) {
+		v.store_property(PROP_DEFECTCORRECTMODE, 1);
+		v.store_property(PROP_NUMBEROFDEFECTCORRECT, 1);
+		/* With BP every entry offers CEILING; a camera with BP alone offers
+		 * nothing else, and its entries must hold it to be sent. */
+		if (d.cmd == cmd.BP) {
+			for (int i = 0; i < d.entries; i++) {
+				v.store_property(PROP_DEFECTCORRECTHPOS + 16 * i, 1);
+				v.store_property(PROP_DEFECTCORRECTMETHOD + 16 * i, 3);
+			}
+		}
+	}
+	v.store_property(PROP_SHADINGCALIBMETHOD, 2);
+	int32_t lo = 0, hi = 0, step = 0;
+	cmd.CM->get_support_value_range(lo, hi, step);
+	v.store_property(PROP_SHADINGCALIBTARGET, lo);
+	for (int id : { PROP_DARKCALIBSTABLEMAX, PROP_SHADINGCALIBSTABLEMIN, PROP_SHADINGCALIBSTABLESAMPLES,
+			PROP_SHADINGCALIBSTABLEERROR }) {
+		zelo_property *p = v.vexor_property(id);
+		if (p == nullptr)
+			continue;
+		const double def = p->get_valuedefault();
+		v.store_property(id, def);
+		for (int c = 1; c <= p->get_maxchannel(); c++)
+			v.store_property(id, def, c);
+	}
+}
+
 } // namespace
 
 int viewvexor::update_properties_alu(const VEXOR_COMMAND &cmd, int values, int attributes)
@@ -117,6 +342,9 @@ int viewvexor::update_properties_alu(const VEXOR_COMMAND &cmd, int values, int a
 					p->support_mode(2);
 				}
 			}
+			offer_pages(*this, cmd);
+			offer_shading(*this, cmd);
+			offer_stability(*this, cmd);
 			int32_t lo, hi, step;
 			if (cmd.JS->get_support_range(2, lo, hi, step)) {
 				if (zelo_property *p = vexor_property(PROP_SHADINGCALIBSAMPLES)) {
@@ -132,6 +360,9 @@ int viewvexor::update_properties_alu(const VEXOR_COMMAND &cmd, int values, int a
 		if (zelo_property *p = vexor_property(PROP_OUTPUTDATAOPERATION))
 			if (is_support_zigzagcorrect())
 				p->set_effective(sensormode() == 4);
+		offer_defects(*this, cmd, full);
+		if (zelo_property *p = vexor_property(PROP_SHADINGCALIBTARGET))
+			p->set_effective((int)property_value(PROP_SHADINGCALIBMETHOD, 2) == 3);
 	}
 	if (values) {
 		if (full) {
@@ -140,6 +371,7 @@ int viewvexor::update_properties_alu(const VEXOR_COMMAND &cmd, int values, int a
 			store_property(PROP_SHADINGCORRECTION, 1);
 			if (cmd.AA->flags & XCMD_RANGED)
 				store_property(PROP_DARKCALIBTARGET, 1);
+			default_corrections(*this, cmd);
 			if (is_support_zigzagcorrect())
 				store_property(PROP_OUTPUTDATAOPERATION, disable_zigzagcorrection ? 1 : 2);
 			int32_t lo, hi, step;
@@ -454,6 +686,9 @@ int viewvexor::update_properties_contrastenhance(const VEXOR_COMMAND &cmd, int v
 				p->set_attribute_readylocked();
 				if (range)
 					p->support_longrange(lo, hi, st > 0 ? st : 1);
+				/* Two gain table entries a tap: one in each channel. */
+				if (!two || present(cmd.GL2))
+					two_channels(p);
 			}
 		}
 	}

@@ -32,10 +32,12 @@ enum : int {
 	PROP_NUMBEROFDEFECTCORRECT = 0x00470020,
 	PROP_DEFECTCORRECTHPOS = 0x00471000,
 	PROP_DEFECTCORRECTMETHOD = 0x00473000,
+	PROP_PACECONTROLMODE = 0x004A0110,
 	PROP_NUMBEROFPACECONTROL = 0x004A0120,
 	PROP_PACECONTROLLINECOUNT = 0x004A1000,
 	PROP_PACECONTROLLINEINTERVAL = 0x004A2000,
 	PROP_IMAGEHEIGHT = 0x00420220,
+	PROP_EXPOSURETIME = 0x001F0110,
 };
 
 bool line_fault(int r)
@@ -502,8 +504,27 @@ int viewvexor::flush_XDF_stack()
 		n = 0;
 	if (n > 256)
 		n = 256;
-	/* Lowering the exposure below the shortest line interval belongs to
-	 * the exposure group; the entries go out here. */
+	/* With pace control on, a line time as long as the shortest pace
+	 * interval or longer goes down to one step below it before the
+	 * entries go out. */
+	double shortest = 100000;
+	for (int i = 0; i < n; i++) {
+		const double interval = property_value(PROP_PACECONTROLLINEINTERVAL + 16 * i, 0);
+		if (interval < shortest)
+			shortest = interval;
+	}
+	if ((int)property_value(PROP_PACECONTROLMODE, 1) != 1 && command.ET->get_value() >= shortest) {
+		double min = 0, max = 0, step = 0;
+		command.ET->get_support_range(min, max, step);
+		const double e = shortest - step > min ? shortest - step : min;
+		const int b = command.get_vertical_binning();
+		const int lines = get_device_vsize() / (b > 0 ? b : 1);
+		if (zelo_property *exposure = vexor_property(PROP_EXPOSURETIME)) {
+			const int r = set_propertyvalue_exposure(exposure, lines * e);
+			if (r < 0)
+				return r;
+		}
+	}
 	if (command.DF->flags2 & XCMD2_STACKED) {
 		for (int i = 1; i <= n; i++) {
 			const double interval = property_value(PROP_PACECONTROLLINEINTERVAL + 16 * (i - 1), 0);

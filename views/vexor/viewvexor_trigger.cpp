@@ -531,9 +531,10 @@ int viewvexor::update_properties_synchronoustiming(const VEXOR_COMMAND &cmd, int
 			zelo_property *bundle = vexor_property(PROP_LINEBUNDLEHEIGHT);
 			const double bmin = bundle ? (int)bundle->get_valuemin() : 1;
 			const double bmax = bundle ? (int)bundle->get_valuemax() : 1;
+			const double bstep = bundle ? (int)bundle->get_valuestep() : 1;
 			if (zelo_property *p = vexor_property(PROP_FRAMEINTERVAL)) {
 				p->set_attribute(0x814000);
-				p->support_range(bmin * min, bmax * max, step);
+				p->support_range(bmin * min, bmax * max, bstep * step);
 			}
 			if (bmax * max > 0 && bmin * min > 0)
 				infoproperty(PROP_FRAMERATE, 0x14000, 1 / (bmax * max), 1 / (bmin * min), 0);

@@ -181,6 +181,8 @@ std::string vexorcam::reply_locked(const std::string &mnemonic, const std::strin
 		if (comma != std::string::npos)
 			m_settings["GT" + values.substr(0, comma)] = values.substr(comma + 1);
 	}
+	if (mnemonic == "ET" || mnemonic == "SS" || mnemonic == "LS")
+		m_timingmode = !values.empty() && values[0] == '-' ? 1 : atof(values.c_str()) == 0 ? 2 : 0;
 	m_settings[mnemonic] = values;
 	return mnemonic + values;
 }
@@ -189,19 +191,46 @@ std::string vexorcam::report_TL() const
 {
 	std::string tl = m_reports.at("TL");
 	auto et = m_settings.find("ET");
-	if (et == m_settings.end())
+	if (et != m_settings.end()) {
+		/* The exposure last set takes the third place. */
+		const size_t second = tl.find(',', tl.find(',') + 1);
+		if (second != std::string::npos)
+			tl = tl.substr(0, second + 1) + et->second;
+	}
+	/* The trigger mode the last timing command carried in its sign shows
+	 * in the first value: positive (0), negative (1) or zero (2). Before
+	 * any, the model's report as it is. */
+	if (m_timingmode < 0)
 		return tl;
-	/* The exposure last set takes the third place. */
-	const size_t second = tl.find(',', tl.find(',') + 1);
-	return second == std::string::npos ? tl : tl.substr(0, second + 1) + et->second;
+	const size_t first = tl.find(',');
+	if (first == std::string::npos)
+		return tl;
+	std::string speed = tl.substr(0, first);
+	if (!speed.empty() && speed[0] == '-')
+		speed.erase(0, 1);
+	return (m_timingmode == 0 ? speed : m_timingmode == 1 ? "-" + speed : std::string("0.0")) + tl.substr(first);
 }
 
 std::string vexorcam::report_GL(int taps) const
 {
-	std::string out;
+	/* One gain a tap, or, once a tap took two (the 3-value GT of a camera
+	 * with two entries a tap), every tap's first gains, then its second. */
+	bool two = false;
 	for (int i = 0; i < taps && i < 256; i++) {
 		auto it = m_settings.find("GT" + std::to_string(i));
-		out += (i ? "," : "") + (it != m_settings.end() ? it->second : std::string("1"));
+		two = two || (it != m_settings.end() && it->second.find(',') != std::string::npos);
+	}
+	std::string out;
+	for (int part = 0; part < (two ? 2 : 1); part++) {
+		for (int i = 0; i < taps && i < 256; i++) {
+			auto it = m_settings.find("GT" + std::to_string(i));
+			std::string gain = it != m_settings.end() ? it->second : std::string("1");
+			if (two) {
+				const size_t comma = gain.find(',');
+				gain = comma == std::string::npos ? gain : part == 0 ? gain.substr(0, comma) : gain.substr(comma + 1);
+			}
+			out += (out.empty() ? "" : ",") + gain;
+		}
 	}
 	return out;
 }

@@ -4,7 +4,8 @@
 // (CT, RR, OT, NS, CB, MR, NR, TL, GN, RM, FR, ML, "?CAI <letter>", PS, PL,
 // PY with a segment index, SR, IT, GL) for one of five models, accepts any
 // other two-letter command with its values and remembers it, so that later
-// reports (TL, GL) reflect what was set. SR answers from a script.
+// reports (TL, GL) reflect what was set (TL also the trigger mode the last
+// ET, SS or LS carried in its sign). SR answers from a script.
 //
 // Faults a test can script: silence, silence at one baud rate, with other
 // data bits than the camera's or k times for one mnemonic, NAK for the next k
@@ -114,6 +115,9 @@ private:
 	std::map<std::string, std::string> m_reports;
 	std::map<std::string, std::string> m_settings;
 	std::vector<int> m_sr;
+	// The trigger mode of the last ET, SS or LS: 0, 1 (negative), 2
+	// (zero); -1 before any.
+	int m_timingmode = -1;
 	size_t m_srnext;
 	int m_baud;
 	std::string m_line;
