@@ -311,6 +311,57 @@ TEST_F(engineTest, NearestQueriesTakeTheNearerOfTwoUnequalNeighbours)
 	}
 }
 
+// A value beyond either end of a stepped range has that end as its nearest
+// supported value, as the first value towards the range before or after it,
+// on an integer range and a real one, with and without rounding.
+TEST_F(engineTest, QueriesFromBeyondARangeAnswerItsEnd)
+{
+	struct {
+		const char *name;
+		int slot, id;
+		double min, max, step;
+		bool rounding;
+	} kinds[] = {
+		{ "integer steps", SLOT_SUBARRAY_HSIZE, 0x402120, 4, 2048, 4, false },
+		{ "real steps", SLOT_EXPOSURETIME, ID_EXPOSURETIME, 0.5, 2.0, 0.25, false },
+		{ "real steps with rounding", SLOT_EXPOSURETIME, ID_EXPOSURETIME, 0.5, 2.0, 0.25, true },
+	};
+	for (const auto &k : kinds) {
+		SCOPED_TRACE(k.name);
+		testview v;
+		v.enable_properties();
+		zelo_property *p = v.expose_range(k.slot, k.min, k.max, k.step, k.min);
+		if (k.rounding)
+			p->add_attribute(ZPROP_ATTR_AUTOROUNDING);
+		ASSERT_EQ(v.setup_default_propertyvalues(), 1);
+		const struct {
+			double in;
+			uint32_t option;
+			double out;
+		} cases[] = {
+			{ k.max + 1.5 * k.step, 0x80000000, k.max },
+			{ k.max + 1.5 * k.step, 0xFF000000, k.max },
+			{ k.max + 1.5 * k.step, 0xFE000000, k.max - k.step },
+			{ k.min - 1.5 * k.step, 0x80000000, k.min },
+			{ k.min - 1.5 * k.step, 0x01000000, k.min },
+			{ k.min - 1.5 * k.step, 0x02000000, k.min + k.step },
+			{ k.max, 0xFF000000, k.max - k.step },
+			{ k.min, 0x01000000, k.min + k.step },
+		};
+		for (const auto &c : cases) {
+			SCOPED_TRACE(testing::Message() << c.in << " option " << std::hex << c.option);
+			double value = c.in;
+			EXPECT_EQ(v.query_propertyvalue(k.id, value, (int)c.option, 0), 1);
+			EXPECT_DOUBLE_EQ(value, c.out);
+		}
+		// Nothing lies further out than an end.
+		double value = k.max + 1.5 * k.step;
+		EXPECT_EQ(v.query_propertyvalue(k.id, value, 0x01000000, 0), ZELOERR_OUTOFRANGE);
+		value = k.min - 1.5 * k.step;
+		EXPECT_EQ(v.query_propertyvalue(k.id, value, (int)0xFF000000, 0), ZELOERR_OUTOFRANGE);
+	}
+}
+
 TEST_F(engineTest, SinglePrecisionQueryAcceptsAValueOneFloatStepAway)
 {
 	view.expose_modes(SLOT_BINNING, { 1, 2, 3 }, 1);
