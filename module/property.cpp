@@ -737,8 +737,29 @@ int zelo_property::query_in_list(double &x, int n) const
 
 int zelo_property::query_in_range(double &x, int n) const
 {
-	if (step_ == 0)
-		return n == 0;
+	if (step_ == 0) {
+		if (!(attribute_ & ZPROP_ATTR_HASRANGE))
+			return n == 0;
+		// Without a step the range has no grid: a value is supported as it
+		// is (or moved into the range when rounding), and only from beyond
+		// an end is there a first value towards the range, that end.
+		if (n == 0) {
+			if (attribute_ & ZPROP_ATTR_AUTOROUNDING) {
+				x = x < min_ ? min_ : x > max_ ? max_ : x;
+				return 1;
+			}
+			return is_support(x);
+		}
+		if (n == 1 && x < min_ - kTolerance) {
+			x = min_;
+			return 1;
+		}
+		if (n == -1 && x > max_ + kTolerance) {
+			x = max_;
+			return 1;
+		}
+		return 0;
+	}
 	bool rounding = (attribute_ & ZPROP_ATTR_AUTOROUNDING) != 0;
 	bool single = (attribute2_ & ZPROP_ATTR2_SINGLEPRECISION) != 0;
 	auto at = [&](double k) {

@@ -360,6 +360,26 @@ TEST_F(engineTest, QueriesFromBeyondARangeAnswerItsEnd)
 		value = k.min - 1.5 * k.step;
 		EXPECT_EQ(v.query_propertyvalue(k.id, value, (int)0xFF000000, 0), ZELOERR_OUTOFRANGE);
 	}
+
+	// A range without a step: the value outside it is refused and its
+	// nearest supported value is the end on its side.
+	testview v;
+	v.enable_properties();
+	v.expose(SLOT_EXPOSURETIME)->support_range(0.5, 2.0);
+	ASSERT_EQ(v.setup_default_propertyvalues(), 1);
+	for (double end : { 0.5, 2.0 }) {
+		const double beyond = end == 2.0 ? 3 : 0.1;
+		double value = beyond;
+		EXPECT_EQ(v.query_propertyvalue(ID_EXPOSURETIME, value, 0, 0), ZELOERR_INVALIDVALUE);
+		EXPECT_EQ(v.query_propertyvalue(ID_EXPOSURETIME, value, (int)0x80000000, 0), 1);
+		EXPECT_EQ(value, end);
+		value = beyond;
+		EXPECT_EQ(v.query_propertyvalue(ID_EXPOSURETIME, value, end == 2.0 ? (int)0xFF000000 : 0x01000000, 0), 1);
+		EXPECT_EQ(value, end);
+	}
+	double value = 1.3;
+	EXPECT_EQ(v.query_propertyvalue(ID_EXPOSURETIME, value, (int)0x80000000, 0), 1);
+	EXPECT_EQ(value, 1.3);
 }
 
 TEST_F(engineTest, SinglePrecisionQueryAcceptsAValueOneFloatStepAway)
