@@ -737,8 +737,29 @@ int zelo_property::query_in_list(double &x, int n) const
 
 int zelo_property::query_in_range(double &x, int n) const
 {
-	if (step_ == 0)
-		return n == 0;
+	if (step_ == 0) {
+		if (!(attribute_ & ZPROP_ATTR_HASRANGE))
+			return n == 0;
+		// Without a step the range has no grid: a value is supported as it
+		// is (or moved into the range when rounding), and only from beyond
+		// an end is there a first value towards the range, that end.
+		if (n == 0) {
+			if (attribute_ & ZPROP_ATTR_AUTOROUNDING) {
+				x = x < min_ ? min_ : x > max_ ? max_ : x;
+				return 1;
+			}
+			return is_support(x);
+		}
+		if (n == 1 && x < min_ - kTolerance) {
+			x = min_;
+			return 1;
+		}
+		if (n == -1 && x > max_ + kTolerance) {
+			x = max_;
+			return 1;
+		}
+		return 0;
+	}
 	bool rounding = (attribute_ & ZPROP_ATTR_AUTOROUNDING) != 0;
 	bool single = (attribute2_ & ZPROP_ATTR2_SINGLEPRECISION) != 0;
 	auto at = [&](double k) {
@@ -747,7 +768,12 @@ int zelo_property::query_in_range(double &x, int n) const
 		return min_ + k * step_;
 	};
 	const double slack = step_ * 1e-9;
+	const double tol = step_ < 1 ? step_ * 0.01 : kTolerance;
 
+	// From beyond an end (not within the tolerance of it) the first value
+	// towards the range is that end: the next value after one below the
+	// minimum is the minimum itself, the prior value before one above the
+	// maximum the maximum.
 	if (x <= min_) {
 		if (n == 0) {
 			if (rounding) {
@@ -758,7 +784,7 @@ int zelo_property::query_in_range(double &x, int n) const
 		}
 		if (n < 0)
 			return 0;
-		double v = at(n);
+		double v = at(x < min_ - tol ? n - 1 : n);
 		if (v > max_ + slack)
 			return 0;
 		x = v;
@@ -774,7 +800,7 @@ int zelo_property::query_in_range(double &x, int n) const
 			}
 			return x == max_;
 		}
-		double v = max_ + n * step_;
+		double v = max_ + (x > max_ + tol ? n + 1 : n) * step_;
 		if (v < min_ - slack)
 			return 0;
 		x = v;
@@ -783,7 +809,6 @@ int zelo_property::query_in_range(double &x, int n) const
 
 	double k = (x - min_) / step_;
 	double kr = floor(k + 0.5);
-	double tol = step_ < 1 ? step_ * 0.01 : kTolerance;
 	bool onstep = fabs((x - min_) - kr * step_) <= tol;
 	double base;
 	if (onstep) {

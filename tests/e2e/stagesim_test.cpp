@@ -420,6 +420,45 @@ namespace {
 // centre line; whichever side the window lies on, the window written is the
 // image the view reports and the frame the capture delivers. A window of
 // the full height is the grabber's horizontal cut alone.
+// A nearest query for a value beyond either end of a stepped range answers
+// that end, on every listed property of every camera that offers one: the
+// end is the only supported value on that side. (The K30910-22C's exposure
+// time is answered on the TAVO family's own exposure grid and is left to its
+// tests.)
+TEST_F(StagedInstallation, ANearestQueryBeyondARangeAnswersItsEnd)
+{
+	API(zeloprop_queryvalue);
+	API(zelodev_close);
+	for (int camera = 0; camera < 3; camera++) {
+		SCOPED_TRACE("camera " + std::to_string(camera));
+		ASSERT_NE(nullptr, open(camera));
+		int tried = 0;
+		for (int32_t prop : ids()) {
+			ZELOPROP_ATTR attr;
+			// Integer and real properties with a minimum, maximum and step.
+			if (!attributes(prop, attr) || (attr.attribute & 0xF) == 1 ||
+			    (attr.attribute & (int32_t)0xC0000000) != (int32_t)0xC0000000 || !(attr.valuestep > 0))
+				continue;
+			if (camera == 2 && prop == 0x1F0110)
+				continue;
+			SCOPED_TRACE(name(prop));
+			tried++;
+			const struct {
+				double asked, end;
+			} ends[] = { { attr.valuemax + 1.5 * attr.valuestep, attr.valuemax },
+				     { attr.valuemin - 1.5 * attr.valuestep, attr.valuemin } };
+			for (const auto &e : ends) {
+				double v = e.asked;
+				EXPECT_EQ(1, zeloprop_queryvalue(h, prop, &v, (int32_t)0x80000000)) << e.asked;
+				EXPECT_DOUBLE_EQ(e.end, v) << e.asked;
+			}
+		}
+		EXPECT_GT(tried, 0);
+		EXPECT_EQ(1, zelodev_close(h));
+		h = nullptr;
+	}
+}
+
 TEST_F(StagedInstallation, TheK30910WindowIsTheDeliveredFrame)
 {
 	struct row {

@@ -224,14 +224,48 @@ TEST(PropertyModel, RealRangeSupportAndStepping)
 		double out;
 	} qs[] = {
 		{ 0.75, +1, 1, 1.0 }, { 0.8, +1, 1, 1.0 }, { 0.8, -1, 1, 0.75 }, { 0.8, 0, 0, 0 },
-		{ 0.75, 0, 1, 0.75 }, { 0.5, -1, 0, 0 }, { 0.2, +2, 1, 1.0 }, { 2.0, +1, 0, 0 },
+		{ 0.75, 0, 1, 0.75 }, { 0.5, -1, 0, 0 }, { 2.0, +1, 0, 0 },
 		{ 2.0, -2, 1, 1.5 }, { 1.9, +1, 1, 2.0 },
+		// From beyond an end the first value towards the range is the end.
+		{ 0.2, +1, 1, 0.5 }, { 0.2, +2, 1, 0.75 }, { 0.2, -1, 0, 0 }, { -9, +7, 1, 2.0 }, { -9, +8, 0, 0 },
+		{ 2.3, -1, 1, 2.0 }, { 2.3, -2, 1, 1.75 }, { 2.3, +1, 0, 0 }, { 9, -7, 1, 0.5 }, { 9, -8, 0, 0 },
+		{ 0.5, +1, 1, 0.75 }, { 2.0, -1, 1, 1.75 },
 	};
 	for (const Q &q : qs) {
 		double x = q.x;
 		EXPECT_EQ(p.query_value(x, q.n), q.ok) << q.x << " " << q.n;
 		if (q.ok) {
 			EXPECT_NEAR(x, q.out, 1e-9) << q.x << " " << q.n;
+		}
+	}
+}
+
+// A range without a step has no grid: a value inside it is supported as it
+// is, one outside it is not (a rounding property moves it to the end), and
+// only from beyond an end is there a first value towards the range.
+TEST(PropertyModel, RangeWithoutAStep)
+{
+	zelo_property p = make(ZPROP_TYPE_REAL);
+	p.support_range(0.5, 2.0);
+	zelo_property rounding = make(ZPROP_TYPE_REAL, 0x100, ZPROP_ATTR_AUTOROUNDING);
+	rounding.support_range(0.5, 2.0);
+	struct Q {
+		const zelo_property *p;
+		double x;
+		int n;
+		int ok;
+		double out;
+	} qs[] = {
+		{ &p, 1.3, 0, 1, 1.3 },	       { &p, 3, 0, 0, 0 },	 { &p, 0.1, 0, 0, 0 },
+		{ &p, 3, -1, 1, 2.0 },	       { &p, 0.1, +1, 1, 0.5 }, { &p, 3, +1, 0, 0 },
+		{ &p, 0.1, -1, 0, 0 },	       { &p, 1.3, +1, 0, 0 },	 { &p, 3, -2, 0, 0 },
+		{ &rounding, 3, 0, 1, 2.0 },   { &rounding, 0.1, 0, 1, 0.5 }, { &rounding, 1.3, 0, 1, 1.3 },
+	};
+	for (const Q &q : qs) {
+		double x = q.x;
+		EXPECT_EQ(q.p->query_value(x, q.n), q.ok) << q.x << " " << q.n;
+		if (q.ok) {
+			EXPECT_EQ(x, q.out) << q.x << " " << q.n;
 		}
 	}
 }

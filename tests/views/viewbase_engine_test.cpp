@@ -311,6 +311,77 @@ TEST_F(engineTest, NearestQueriesTakeTheNearerOfTwoUnequalNeighbours)
 	}
 }
 
+// A value beyond either end of a stepped range has that end as its nearest
+// supported value, as the first value towards the range before or after it,
+// on an integer range and a real one, with and without rounding.
+TEST_F(engineTest, QueriesFromBeyondARangeAnswerItsEnd)
+{
+	struct {
+		const char *name;
+		int slot, id;
+		double min, max, step;
+		bool rounding;
+	} kinds[] = {
+		{ "integer steps", SLOT_SUBARRAY_HSIZE, 0x402120, 4, 2048, 4, false },
+		{ "real steps", SLOT_EXPOSURETIME, ID_EXPOSURETIME, 0.5, 2.0, 0.25, false },
+		{ "real steps with rounding", SLOT_EXPOSURETIME, ID_EXPOSURETIME, 0.5, 2.0, 0.25, true },
+	};
+	for (const auto &k : kinds) {
+		SCOPED_TRACE(k.name);
+		testview v;
+		v.enable_properties();
+		zelo_property *p = v.expose_range(k.slot, k.min, k.max, k.step, k.min);
+		if (k.rounding)
+			p->add_attribute(ZPROP_ATTR_AUTOROUNDING);
+		ASSERT_EQ(v.setup_default_propertyvalues(), 1);
+		const struct {
+			double in;
+			uint32_t option;
+			double out;
+		} cases[] = {
+			{ k.max + 1.5 * k.step, 0x80000000, k.max },
+			{ k.max + 1.5 * k.step, 0xFF000000, k.max },
+			{ k.max + 1.5 * k.step, 0xFE000000, k.max - k.step },
+			{ k.min - 1.5 * k.step, 0x80000000, k.min },
+			{ k.min - 1.5 * k.step, 0x01000000, k.min },
+			{ k.min - 1.5 * k.step, 0x02000000, k.min + k.step },
+			{ k.max, 0xFF000000, k.max - k.step },
+			{ k.min, 0x01000000, k.min + k.step },
+		};
+		for (const auto &c : cases) {
+			SCOPED_TRACE(testing::Message() << c.in << " option " << std::hex << c.option);
+			double value = c.in;
+			EXPECT_EQ(v.query_propertyvalue(k.id, value, (int)c.option, 0), 1);
+			EXPECT_DOUBLE_EQ(value, c.out);
+		}
+		// Nothing lies further out than an end.
+		double value = k.max + 1.5 * k.step;
+		EXPECT_EQ(v.query_propertyvalue(k.id, value, 0x01000000, 0), ZELOERR_OUTOFRANGE);
+		value = k.min - 1.5 * k.step;
+		EXPECT_EQ(v.query_propertyvalue(k.id, value, (int)0xFF000000, 0), ZELOERR_OUTOFRANGE);
+	}
+
+	// A range without a step: the value outside it is refused and its
+	// nearest supported value is the end on its side.
+	testview v;
+	v.enable_properties();
+	v.expose(SLOT_EXPOSURETIME)->support_range(0.5, 2.0);
+	ASSERT_EQ(v.setup_default_propertyvalues(), 1);
+	for (double end : { 0.5, 2.0 }) {
+		const double beyond = end == 2.0 ? 3 : 0.1;
+		double value = beyond;
+		EXPECT_EQ(v.query_propertyvalue(ID_EXPOSURETIME, value, 0, 0), ZELOERR_INVALIDVALUE);
+		EXPECT_EQ(v.query_propertyvalue(ID_EXPOSURETIME, value, (int)0x80000000, 0), 1);
+		EXPECT_EQ(value, end);
+		value = beyond;
+		EXPECT_EQ(v.query_propertyvalue(ID_EXPOSURETIME, value, end == 2.0 ? (int)0xFF000000 : 0x01000000, 0), 1);
+		EXPECT_EQ(value, end);
+	}
+	double value = 1.3;
+	EXPECT_EQ(v.query_propertyvalue(ID_EXPOSURETIME, value, (int)0x80000000, 0), 1);
+	EXPECT_EQ(value, 1.3);
+}
+
 TEST_F(engineTest, SinglePrecisionQueryAcceptsAValueOneFloatStepAway)
 {
 	view.expose_modes(SLOT_BINNING, { 1, 2, 3 }, 1);
@@ -605,6 +676,54 @@ TEST_F(engineTest, ValueTextsAndUpdateBits)
 		EXPECT_EQ(bits, c.bits) << std::hex << c.id;
 		EXPECT_EQ(view.queryupdate(bits, 0), 1);
 		EXPECT_EQ(bits, 0u);
+	}
+}
+
+// The old interface's update bits of a write follow the property and, for
+// some, the state of another: a sensor-mode height counts only while
+// effective, a single binning axis only with independent binning, a
+// sub-array window only with the sub-array on; of an array family only
+// element 0 counts.
+TEST(updateBitsTest, BitsFollowThePropertyAndItsCondition)
+{
+	const int MASK_BINNING = 0x400, MASK_H = 0x800, MASK_V = 0x1000;
+	struct {
+		const char *name;
+		int slot, id;
+		bool on; // effective, BINNING INDEPENDENT ON or SUBARRAY MODE ON
+		uint32_t bits;
+	} cases[] = {
+		{ "trigger polarity", 50, 0x100220, false, 0x20 },
+		{ "slit height, not effective", 1, 0x400220, false, 0 },
+		{ "slit height, effective", 1, 0x400220, true, 0x80 },
+		{ "frame bundle number", 4188, 0x421020, false, 0x80 },
+		{ "output data orientation", 23, 0x400420, false, 0x02 },
+		{ "horizontal binning, joint binning", 1464, 0x401130, false, 0 },
+		{ "horizontal binning, independent binning", 1464, 0x401130, true, MASK_BINNING | 0x83 },
+		{ "sub-array hpos, sub-array off", 1466, 0x402110, false, 0 },
+		{ "sub-array hpos, sub-array on", 1466, 0x402110, true, MASK_H | 0x82 },
+		{ "sub-array vsize, sub-array on", 1469, 0x402140, true, MASK_V | 0x82 },
+		{ "digital binning", 1471, 0x402170, false, MASK_H | MASK_V | 0x82 },
+		{ "defect correct hpos, element 0", 947, 0x471000, false, MASK_H | MASK_V | 0x82 },
+		{ "defect correct hpos, element 1", 948, 0x471010, false, 0 },
+		{ "colour type", 21, 0x420120, false, 0x84 },
+		{ "image pixel type", 4201, 0x420270, false, 0xC4 },
+		{ "bit depth alignment", 4205, 0x420260, false, 0x40 },
+		{ "trigger times", 52, 0x100240, false, 0 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		testview v;
+		v.enable_properties();
+		v.set_updatemasks(0x100, 0x200, MASK_BINNING, MASK_H, MASK_V);
+		v.expose_modes(1463, { 1, 2 }, c.on ? 2 : 1); // BINNING INDEPENDENT
+		v.expose_modes(1470, { 1, 2 }, c.on ? 2 : 1); // SUBARRAY MODE
+		v.expose_range(c.slot, 0, 100, 1, 1)->set_effective(c.on);
+		ASSERT_EQ(v.setup_default_propertyvalues(), 1);
+		uint32_t bits = 0xFFFF;
+		ASSERT_EQ(v.set_propertyvalue(c.id, 5, 0, 1), 1);
+		EXPECT_EQ(v.queryupdate(bits, 0), 1);
+		EXPECT_EQ(bits, c.bits);
 	}
 }
 

@@ -226,6 +226,59 @@ TEST_F(orientationTest, RefusedReadoutAreaPutsTheOldSubArrayBack)
 	EXPECT_EQ(bits, 0x882u);
 }
 
+// Every orientation type shows the camera's window Hp 0, Hs 100, Vp 10,
+// Vs 50 of a 2048 x 1024 sensor as its row of the mapping says.
+TEST(orientationTypesTest, EachTypeMapsTheCameraWindow)
+{
+	const int W = 2048, H = 1024, Hp = 0, Hs = 100, Vp = 10, Vs = 50;
+	struct {
+		int orientation;
+		int rotation;
+		int type;
+		int hpos, vpos, hsize, vsize;
+	} cases[] = {
+		{ 1, 0, 0, Hp, Vp, Hs, Vs },
+		{ 2, 0, 1, W - Hs - Hp, Vp, Hs, Vs },
+		{ 3, 0, 2, Hp, H - Vs - Vp, Hs, Vs },
+		{ 1, 180, 3, W - Hs - Hp, H - Vs - Vp, Hs, Vs },
+		{ 1, 90, 4, H - Vs - Vp, Hp, Vs, Hs },
+		{ 2, 90, 5, H - Vs - Vp, W - Hs - Hp, Vs, Hs },
+		{ 1, 270, 6, Vp, W - Hs - Hp, Vs, Hs },
+		{ 2, 270, 7, Vp, Hp, Vs, Hs },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << " at " << c.rotation);
+		testview view;
+		view.enable_properties();
+		view.expose_modes(SLOT_ORIENTATION, { 1, 2, 3 }, c.orientation);
+		view.expose_modes(SLOT_ROTATION, { 0, 90, 180, 270 }, c.rotation);
+		view.expose_modes(SLOT_BITPERCHANNEL, { 16 }, 16);
+		view.expose_modes(SLOT_COLORTYPE, { 1 }, 1);
+		view.expose_range(SLOT_HPOS, 0, W - 4, 4, Hp);
+		view.expose_range(SLOT_HSIZE, 4, W, 4, Hs);
+		view.expose_range(SLOT_VPOS, 0, H - 4, 2, Vp);
+		view.expose_range(SLOT_VSIZE, 2, H, 2, Vs);
+		view.expose_range(SLOT_IMAGE_WIDTH, 4, W, 4, Hs);
+		view.expose_range(SLOT_IMAGE_HEIGHT, 2, H, 2, Vs);
+		view.support_property_outputdata_orientation();
+		ASSERT_EQ(view.setup_default_propertyvalues(), 1);
+		ASSERT_EQ(view.update_properties(), 1);
+		EXPECT_EQ(view.get_orientationtype(), c.type);
+		const struct {
+			int id;
+			double expect;
+		} reads[] = { { 0x402110, (double)c.hpos }, { 0x402130, (double)c.vpos },  { 0x402120, (double)c.hsize },
+			      { 0x402140, (double)c.vsize }, { 0x420210, (double)c.hsize }, { 0x420220, (double)c.vsize } };
+		for (const auto &r : reads) {
+			double v = -1;
+			EXPECT_EQ(view.get_propertyvalue(r.id, v, 0, 0), 1) << std::hex << r.id;
+			EXPECT_EQ(v, r.expect) << std::hex << r.id;
+		}
+		// The ranges follow the axes the type shows.
+		EXPECT_EQ(view.base(SLOT_HSIZE)->get_valuemax(), c.type < 4 ? W : H);
+	}
+}
+
 TEST_F(orientationTest, AreaUnitTriplesExchangeForQuarterTurns)
 {
 	GRABAREAUNIT unit = {};
