@@ -320,6 +320,7 @@ public:
 	int get_zelotimestamp(int index, ZELO_TIMESTAMP &ts, int per_frame);
 	int get_zeloframestamp(int index, int &stamp, int per_frame);
 	int get_zelocamerastamp(int index, int &stamp, int per_frame);
+	int get_zeloft_imageattribute(int index, int &attribute, int per_frame);
 	int alloc_internalstamparray(int n);
 	void release_internalstamparray();
 	void suspend_eventcycleend() { m_event_suspend |= 0x08; }
