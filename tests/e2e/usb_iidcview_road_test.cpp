@@ -7,7 +7,8 @@
 // the image information reports. An InGaAs camera with a bad defect-column
 // list does not open. Open writes the camera's defaults; on the software
 // trigger each fire gives one frame; the exposure and an output-trigger
-// kind reach the camera's registers. A K30910-50U-52 takes its presets and
+// kind reach the camera's registers. Digital binning sums the pixels on the
+// host. A K30910-50U-52 takes its presets and
 // captures into attached buffers with room for its footers; a K57813-01
 // runs its dark capture.
 #include <gtest/gtest.h>
@@ -32,10 +33,11 @@ const uint32_t CSR = 0xF0F00000u;
 class road : public zelotest::ApiFront
 {
 public:
-	road() : ApiFront("usbiidcview")
+	// `keys`: settings of the grabber module's section (the camera's too).
+	explicit road(const std::string &keys = "") : ApiFront("usbiidcview")
 	{
 		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
-		addGrabber(GRABUSB_LIBRARY, "grabusb");
+		addGrabber(GRABUSB_LIBRARY, "grabusb", keys);
 		load();
 	}
 };
@@ -164,6 +166,67 @@ TEST_F(UsbIidcViewRoad, BinnedSubarrayCapturedThroughTheView)
 TEST_F(UsbIidcViewRoad, BigEndianSamplesSwappedByTheCopy)
 {
 	binned_subarray(true);
+}
+
+// Digital binning is done on the host: the camera sends its whole sensor and
+// each delivered pixel is the sum of the binned ones (at most 65535).
+TEST_F(UsbIidcViewRoad, DigitalBinningSumsThePixelsOnTheHost)
+{
+	iidccam cam(k30910_22cu());
+	cam.plug();
+	road r("support.digital.binning\t65539\n"); // horizontal 1 and 2, vertical 1
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
+	ASSERT_EQ(5, value(r, h, ZELO_IDPROP_DIGITALBINNINGMEHOD));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_DIGITALBINNINGHORZ, 2));
+	const int width = (int)value(r, h, ZELO_IDPROP_IMAGEWIDTH);
+	const int height = (int)value(r, h, ZELO_IDPROP_IMAGEHEIGHT);
+	ASSERT_EQ(32, width);
+	ASSERT_EQ(16, height);
+
+	ASSERT_EQ(1, zelobuf_alloc(h, 1));
+	const HZELOWAIT hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
+	const int64_t sent = cam.camera().frames_sent();
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	ASSERT_LT(0, r.wait_cycle_end(hwait));
+	ZELOBUF_FRAME frame;
+	ASSERT_EQ(1, r.lock_frame(h, 0, frame));
+	ASSERT_NE(nullptr, frame.buf);
+	EXPECT_EQ(width, frame.width);
+	// The camera's 16-bit samples of its 64-pixel rows.
+	auto sample = [&](int x, int y) {
+		const int i = (y * 64 + x) * 2;
+		return (int)iidcsim::pattern(sent, i) | (int)iidcsim::pattern(sent, i + 1) << 8;
+	};
+	int wrong = 0;
+	for (int y = 0; y < height; y++) {
+		const uint16_t *row = reinterpret_cast<const uint16_t *>(static_cast<const uint8_t *>(frame.buf) +
+									 (size_t)y * frame.rowbytes);
+		for (int x = 0; x < width; x++) {
+			const int sum = sample(2 * x, y) + sample(2 * x + 1, y);
+			wrong += row[x] != (sum > 65535 ? 65535 : sum);
+		}
+	}
+	EXPECT_EQ(0, wrong);
+	EXPECT_EQ(1, zelocap_stop(h));
+	EXPECT_EQ(1, zelowait_close(hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
+		usleep(1000);
+	EXPECT_EQ(0, cam.open_clients());
 }
 
 TEST_F(UsbIidcViewRoad, DefaultsSoftwareTriggerExposureAndOutputTrigger)

@@ -80,6 +80,16 @@ public:
 	}
 	int is_grabber_excluded(void *) override { return excluded; }
 	int set_streamtype(streamtype) override { return 1; }
+	// The stream the grabber hands frames on in: the grabber's own answer
+	// unless a test gives one.
+	int64_t grabout_word = -1;
+	int get_grabout_streamtype(streamtype &st) override
+	{
+		if (grabout_word < 0)
+			return grabimpl::get_grabout_streamtype(st);
+		st = streamtype((streamtype_value)grabout_word);
+		return 1;
+	}
 	int set_interfacetrigger(int) override { return 1; }
 	int is_datastream_emulated(int &v) override
 	{

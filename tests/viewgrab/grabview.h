@@ -68,9 +68,13 @@ public:
 		m_dimension.user_rowbytes = rowbytes;
 	}
 
+	int digitalbinning = 0, binning_horz = 0, binning_vert = 0;
 	int get_cameraoutput_type(streamtype &st, int) override
 	{
 		st = streamtype((streamtype_value)streamword);
+		st.digitalbinning = digitalbinning;
+		st.binning_horz = (uint16_t)binning_horz;
+		st.binning_vert = (uint16_t)binning_vert;
 		return 1;
 	}
 	int get_grabareaunit(GRABAREAUNIT &, int, int) override { return 1; }

@@ -256,6 +256,52 @@ TEST(ViewgrabBundle, RealBundleStampsEveryFrameOfABuffer)
 	EXPECT_EQ(2, stamp);
 }
 
+// A frame lock of a device frame holding a bundle hands out the stamps of its
+// first bundle frame, the image attribute asked for instead of the camera
+// stamp among them.
+TEST(ViewgrabBundle, FrameLockOfABundleTakesEveryStampFromItsFirstFrame)
+{
+	struct stampingview : grabview {
+		int get_camerastamps(long long frame, int, VIEWGRAB_CAMERASTAMPS &out) override
+		{
+			out.framestamp = (int32_t)(100 + frame);
+			out.attribute = (int32_t)(2000 + frame);
+			out.fields = VIEWGRAB_STAMP_FRAME | VIEWGRAB_STAMP_ATTRIBUTE;
+			return 1;
+		}
+	};
+	fakegrabber grabber;
+	fakedevice device(3, 4 * FRAMEBYTES);
+	stampingview view;
+	view.initialize(&grabber, nullptr);
+	view.set_framebytes(FRAMEBYTES);
+	view.streamword = 0x70000010;
+	view.expose(ZELO_IDPROP_FRAMEBUNDLEMODE, 2);
+	view.expose(ZELO_IDPROP_FRAMEBUNDLENUMBER, 2);
+	ASSERT_EQ(1, view.open(&device));
+	ASSERT_EQ(1, view.preparecapture(1, 0));
+	ASSERT_EQ(1, view.attachbuffer(nullptr, 3, 0));
+	int n = 0;
+	ASSERT_EQ(1, view.on_prepare_captureex(n));
+	ASSERT_EQ(1, view.captureex(0));
+	for (int b = 0; b < 3; b++) {
+		grabber.filled.push_back(b);
+		grabber.raise(0x1, b);
+	}
+	EXPECT_EQ(1, view.copy_frame());
+	// Device frame d holds bundle frames 2d and 2d + 1.
+	for (int d = 0; d < 3; d++) {
+		ZELOBUF_FRAME rec = {};
+		rec.size = sizeof(rec);
+		rec.iFrame = d;
+		rec.option = 0x1000;
+		ASSERT_EQ(1, view.buf_lockframe(&device.storage[(size_t)d * 4 * FRAMEBYTES], rec)) << d;
+		EXPECT_EQ(100 + 2 * d, rec.framestamp) << d;
+		EXPECT_EQ(2000 + 2 * d, rec.camerastamp) << d;
+	}
+	view.close(0);
+}
+
 TEST(ViewgrabMultiview, OneCameraMultiviewAllocatesTwoAreasAndDoublesTheCopyHeight)
 {
 	bundlecapture c(4, 2 * FRAMEBYTES);

@@ -530,6 +530,46 @@ TEST(ViewgrabBuffers, UserSetCountGrabSpecLimitAndRefusal)
 	EXPECT_EQ(ZELOERR_EXCLUDED, small.attachbuffer(nullptr, 0, 0));
 }
 
+// The allocation hands the grabber the copy area beside the main one for the
+// streams it converts with a copy object chosen then: packed 12-bit rows it
+// hands on packed, and binning on the host; the other streams take the form
+// with one area.
+TEST(ViewgrabBuffers, StreamsConvertedByTheGrabberGetTheCopyArea)
+{
+	struct row {
+		const char *what;
+		uint32_t word;
+		int64_t grabout; // the stream the grabber hands on (-1 the same)
+		int digital, horz, vert;
+		int form; // 1 one area, 2 main and copy area
+	} const rows[] = {
+		{ "16 bits", 0x10, -1, 0, 0, 0, 1 },
+		{ "packed 12 bits", 0x320C, -1, 0, 0, 0, 2 },
+		{ "packed 12 bits the grabber unpacks", 0x320C, 0x10, 0, 0, 0, 1 },
+		{ "packed 12 bits in 16-bit words", 0x330C, -1, 0, 0, 0, 1 },
+		{ "two taps, 12 bits", 0x0020310C, -1, 0, 0, 0, 2 },
+		{ "two taps, packed", 0x0028320C, -1, 0, 0, 0, 2 },
+		{ "other taps, 12 bits", 0x0080310C, -1, 0, 0, 0, 1 },
+		{ "other taps, packed", 0x0080320C, -1, 0, 0, 0, 2 },
+		{ "binning 2 x 1", 0x10, -1, 1, 2, 1, 2 },
+		{ "binning 1 x 2", 0x10, -1, 1, 1, 2, 2 },
+		{ "binning 1 x 1", 0x10, -1, 1, 1, 1, 1 },
+		{ "binning factors, not binned", 0x10, -1, 0, 2, 2, 1 },
+	};
+	for (const row &r : rows) {
+		fakegrabber grabber;
+		grabber.grabout_word = r.grabout < 0 ? r.word : r.grabout;
+		grabview view;
+		view.initialize(&grabber, nullptr);
+		view.streamword = r.word;
+		view.digitalbinning = r.digital;
+		view.binning_horz = r.horz;
+		view.binning_vert = r.vert;
+		ASSERT_EQ(1, view.attachbuffer(nullptr, 0, 0)) << r.what;
+		EXPECT_EQ(r.form, grabber.last_alloc_form) << r.what;
+	}
+}
+
 TEST(ViewgrabBuffers, RotatedStreamSwapsCopyLines)
 {
 	struct row {

@@ -307,6 +307,9 @@ public:
 	int devicecopy_fits(long long top);
 	/* Capture buffers for frames of `framebytes` under the view's budget. */
 	int compute_buffercount(int framebytes, int count);
+	/* A packed 12-bit stream that the grabber hands on packed: its copy
+	 * object needs the copy area. */
+	int packed12_needs_copyarea(const streamtype &st);
 
 	/* Frame access and stamps. */
 	int buf_lockframe(void *frame, ZELOBUF_FRAME &rec) override;
@@ -320,6 +323,7 @@ public:
 	int get_zelotimestamp(int index, ZELO_TIMESTAMP &ts, int per_frame);
 	int get_zeloframestamp(int index, int &stamp, int per_frame);
 	int get_zelocamerastamp(int index, int &stamp, int per_frame);
+	int get_zeloft_imageattribute(int index, int &attribute, int per_frame);
 	int alloc_internalstamparray(int n);
 	void release_internalstamparray();
 	void suspend_eventcycleend() { m_event_suspend |= 0x08; }

@@ -57,6 +57,21 @@ int viewgrab::stream_is_bundle(const streamtype &st)
 	return ((uint32_t)st.value & 0xD0000000u) == 0x50000000u;
 }
 
+int viewgrab::packed12_needs_copyarea(const streamtype &st)
+{
+	const uint32_t word = (uint32_t)st.value;
+	if ((word & 0xFC80u) != 0x3000u)
+		return 0;
+	const uint32_t taps = word & 0xFF0000u, container = word & 0x300u;
+	const bool twotap = taps == 0x200000u || taps == 0x240000u || taps == 0x280000u || taps == 0x2C0000u;
+	if (!(container == 0x200u || (twotap && (word & 0x7Fu) == 12)))
+		return 0;
+	/* Only rows the grabber leaves packed: it hands them on as it got them. */
+	streamtype out;
+	m_grabber->get_grabout_streamtype(out);
+	return ((uint32_t)out.value & 0xFC80u) == 0x3000u;
+}
+
 int viewgrab::compute_buffercount(int framebytes, int count)
 {
 	if (count == 0 && framebytes > 0) {
@@ -157,9 +172,13 @@ int viewgrab::attachbuffer(void **frames, int count, int)
 			framecount *= bundle;
 		m_captureoption &= ~0x01;
 		const uint32_t word = (uint32_t)st.value;
+		/* Streams the grabber converts with a copy object of their own get
+		 * the copy area beside the main one: packed 12-bit rows the grabber
+		 * hands on packed, and binning done on the host. */
 		const bool twoarea = st.processemulation != 0 || (word >> 28) == 0xA || st.readoutbidirection ||
 				     (word & 0xE0000000u) == 0x20000000u || (word & 0xE0000000u) == 0x80000000u ||
-				     (bundleformat && (word & 0x7000000u) != 0);
+				     (bundleformat && (word & 0x7000000u) != 0) || packed12_needs_copyarea(st) ||
+				     (st.digitalbinning != 0 && (st.binning_horz >= 2 || st.binning_vert >= 2));
 		if (multiview)
 			r = alloc_onecamera_multiview(unit, main_area, copy_area, st, framecount);
 		else if (twoarea)

@@ -285,6 +285,14 @@ int viewgrab::get_zelocamerastamp(int index, int &stamp, int per_frame)
 	return 1;
 }
 
+int viewgrab::get_zeloft_imageattribute(int index, int &attribute, int per_frame)
+{
+	if (m_stamp_attribute == nullptr)
+		return ZELOERR_UNREACH;
+	attribute = m_stamp_attribute[stamp_slot(index, per_frame)];
+	return 1;
+}
+
 int viewgrab::buf_lockframe(void *frame, ZELOBUF_FRAME &rec)
 {
 	const int size = rec.size;
@@ -342,8 +350,8 @@ int viewgrab::fill_stamps(int index, int option, ZELOBUF_FRAME &work)
 	work.framestamp = fs;
 	int cs = 0;
 	if (option & OPTION_IMAGEATTRIBUTE) {
-		cs = m_stamp_attribute != nullptr ? m_stamp_attribute[wrap(index, m_slot_count)] : 0;
-		if (cs < 0)
+		/* Like the other stamps, that of the frame's first bundle frame. */
+		if (get_zeloft_imageattribute(index, cs, 1) < 0 || cs < 0)
 			cs = 0;
 	} else {
 		/* The camera stamp only where the camera stamps its frames: IMAGE
