@@ -107,6 +107,14 @@ TEST(vexor2capture, capture_modes_choose_the_path)
 	put(*view, CAPTUREMODE, 2);
 	EXPECT_EQ(1, view->captureex(1));
 	EXPECT_FALSE(line.grabber->is_busy());
+	// With sampling ON each mode takes the grabber's path, which refuses a
+	// capture that was not prepared.
+	put(*view, SAMPLINGCALIB, 2);
+	for (int mode : { 1, 2, 3 }) {
+		put(*view, CAPTUREMODE, mode);
+		EXPECT_EQ((int)ZELOERR_NOTREADY, view->captureex(1)) << mode;
+	}
+	EXPECT_TRUE(line.camera.texts().empty());
 }
 
 TEST(vexor2capture, refused_calibration_start_tells_why)

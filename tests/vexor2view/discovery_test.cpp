@@ -25,6 +25,8 @@ TEST(vexor2discovery, which_lines_give_a_view)
 		{ "NAK twice, then accepted", LINE, [](vexor2cam &c) { c.set_nak_next(2); }, true,
 		  { "CT", "CT", "CT", "RR" } },
 		{ "NAK three times", LINE, [](vexor2cam &c) { c.set_nak("CT", 3); }, false, { "CT", "CT", "CT" } },
+		{ "silent, then accepted", LINE, [](vexor2cam &c) { c.set_silent_for("CT", 1); }, true, { "CT", "CT", "RR" } },
+		{ "silent twice", LINE, [](vexor2cam &c) { c.set_silent_for("CT", 2); }, false, { "CT", "CT" } },
 		{ "no interface bit: no traffic", "serial.recoverytime 0\nenable.property2 310\n",
 		  [](vexor2cam &) {}, false, {} },
 		{ "enable 0 and disable 1: refused after CT",

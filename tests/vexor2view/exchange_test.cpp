@@ -1,11 +1,67 @@
 // The gen-2 view's command exchange over the simulated camera: the sensor
-// blocks read at start-up, the query cache across the clock's wrap, submits
-// that send nothing when nothing changed, and the defaults sent at open.
+// blocks and the lines per frame the grabber takes, read at start-up, the
+// query cache across the clock's wrap, submits that send nothing when
+// nothing changed, and the defaults sent at open.
 #include "vexor2fixture.h"
 
 #include "zeloerr.h"
 
 using namespace vexor2test;
+
+namespace {
+
+// A grabber that limits the lines of a frame (or, with max 0, does not).
+class lineunitgrabber : public grabsim
+{
+public:
+	using grabsim::grabsim;
+	GRABLINEUNIT limit = {};
+	GRABLINEUNIT asked = {};
+	int inquiry_grablineunit(GRABLINEUNIT &unit) override
+	{
+		asked = unit;
+		if (limit.max == 0)
+			return 0;
+		unit.min = limit.min;
+		unit.max = limit.max;
+		unit.step = limit.step;
+		return 1;
+	}
+};
+
+} // namespace
+
+TEST(vexor2exchange, lines_per_frame_as_the_grabber_takes_them)
+{
+	// The model's 1..65536 lines, with the grabber's limits, less the
+	// frame's footer (16 bytes: one row of the 4608 pixels of 2 bytes).
+	const struct {
+		const char *name;
+		GRABLINEUNIT limit;
+		int min, max, step;
+	} rows[] = {
+		{ "no limit: the model's", { 0, 0, 0, 0 }, 1, 65535, 1 },
+		{ "the grabber's limit", { 2, 1000, 1, 0 }, 2, 999, 1 },
+		{ "a grabber's maximum above the model's", { 4, 100000, 2, 0 }, 4, 65534, 2 },
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		vexor2line line("K59952-321");
+		lineunitgrabber *grabber = new lineunitgrabber(line.settings.get(), 0, line.tree.etc() + "modules/");
+		line.grabber.reset(grabber);
+		grabber->set_serialcam(&line.camera);
+		grabber->limit = r.limit;
+		std::unique_ptr<viewvexor2cmd> view = line.opened();
+		ASSERT_NE(nullptr, view);
+		EXPECT_EQ(1, grabber->asked.min);
+		EXPECT_EQ(65536, grabber->asked.max);
+		EXPECT_EQ(4608 * 2, grabber->asked.rowbytes);
+		zelo_property *bundle = view->vexor2_property(0x00400250); // SENSOR MODE LINE BUNDLE HEIGHT
+		EXPECT_EQ(r.min, bundle->get_valuemin());
+		EXPECT_EQ(r.max, bundle->get_valuemax());
+		EXPECT_EQ(r.step, bundle->get_valuestep());
+	}
+}
 
 TEST(vexor2exchange, sensor_block_offsets_start_at_zero)
 {

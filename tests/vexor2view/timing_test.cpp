@@ -1,7 +1,8 @@
 // The gen-2 view's exposure and line timing, sensor mode and binning over
 // the simulated line: the line rate rounded down to the SS step, an
 // exposure write whose exchange fails, the value queries by option, the
-// commands of a sensor-mode change and the K4369 mode-change reset.
+// K4369 exposure by mode and trigger, the commands of a sensor-mode change
+// and the K4369 mode-change reset.
 #include "vexor2fixture.h"
 
 #include "zeloerr.h"
@@ -17,6 +18,8 @@ enum : int {
 	BUNDLEHEIGHT = 0x00400250,
 	BINNING = 0x00401110,
 	TRIGGERENABLEACTIVE = 0x00100410,
+	TRIGGERSOURCE = 0x00100110,
+	TRIGGERACTIVE = 0x00100120,
 };
 
 // A property the test writes through its group: readable, writable, any
@@ -106,6 +109,49 @@ TEST(vexor2timing, queries_step_in_the_property_s_own_values)
 	double back = next;
 	EXPECT_EQ(1, view->on_query_propertyvalue_internallinerate(back, (int)0xFF000000));
 	EXPECT_EQ(r, back);
+}
+
+TEST(vexor2timing, K4369_exposure_by_mode_and_trigger)
+{
+	// The K4369 cameras: AE in area mode with the rate AQ reads back, TE
+	// under an edge trigger (with the line delay when it is on), the time
+	// SS otherwise; the exposure then reads what the camera took.
+	const struct {
+		const char *name;
+		int sensormode, gm, tr, triggeractive, df;
+		const char *aq;
+		double exposure;
+		std::vector<std::string> sent;
+		double readback;
+	} rows[] = {
+		{ "area: AE, then the rate AQ reports", 1, 8, 0, 1, 0, "333.4", 0.003, { "AE333.333", "AQ" }, 1 / 333.4 },
+		{ "area: an AQ without a number keeps the rate sent", 1, 8, 0, 1, 0, "x", 0.003, { "AE333.333", "AQ" },
+		  1 / 333.333 },
+		{ "line, edge trigger: TE", 3, 0, 2, 1, 0, "", 0.002, { "TE500.0" }, 0.002 },
+		{ "line, edge trigger, line delay on: TE takes the delay too", 3, 0, 2, 1, 1, "", 0.001,
+		  { "TE912.408" }, 1 / 912.408 - 15 * 10 * 6.4e-7 },
+		{ "line, sync readout: the time SS", 3, 0, 1, 3, 0, "", 0.002, { "SS500.0" }, 1 / 10000.0 },
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.name);
+		vexor2line line("K4369-JQ98803", LINE, "0.02.00");
+		std::unique_ptr<viewvexor2cmd> view = line.opened();
+		ASSERT_NE(nullptr, view);
+		VEXOR2_COMMAND &t = view->command_table;
+		t.GM->set_value(r.gm);
+		t.TR->set_value(r.tr);
+		t.DF->set_value(r.df);
+		t.LD->set_values(10, 0);
+		put(*view, SENSORMODE, r.sensormode);
+		put(*view, TRIGGERSOURCE, r.tr != 0 ? 2 : 1);
+		put(*view, TRIGGERACTIVE, r.triggeractive);
+		line.camera.set_report("AQ", r.aq);
+		zelo_property *exposure = writable(*view, EXPOSURETIME, 0.01, 1e-6, 10);
+		line.camera.clear_transcript();
+		EXPECT_EQ(1, view->set_propertyvalue_exposure(exposure, 0, r.exposure));
+		EXPECT_EQ(r.sent, line.camera.texts());
+		EXPECT_NEAR(r.readback, exposure->get_value(0), 1e-9);
+	}
 }
 
 TEST(vexor2sensormode, mode_changes_send_binning_and_GM)

@@ -13,13 +13,31 @@
 #include "viewvexor2cmd.h"
 
 #include <math.h>
+#include <stdlib.h>
 
 #include "grabbase3.h"
 #include "property.h"
-#include "vexortext.h"
 #include "zeloerr.h"
 
 namespace {
+
+/* The rate a reply begins with, in decimal digits and an optional point
+ * ("333.4"): the camera's rate with its fraction, not only its whole part. */
+bool rate_of_reply(const char *text, double &rate)
+{
+	if (text == nullptr || text[0] < '0' || text[0] > '9')
+		return false;
+	char digits[32];
+	int n = 0;
+	bool point = false;
+	for (; n < (int)sizeof(digits) - 1 && ((text[n] >= '0' && text[n] <= '9') || (text[n] == '.' && !point)); n++) {
+		point = point || text[n] == '.';
+		digits[n] = text[n];
+	}
+	digits[n] = 0;
+	rate = strtod(digits, nullptr);
+	return isfinite(rate) != 0;
+}
 
 enum : int {
 	SENSORMODE_AREA = 1,
@@ -171,9 +189,9 @@ int viewvexor2cmd::temp_set_propertyvalue_exposure(zelo_property *prop, int, dou
 			double hz = 0;
 			r = exposuretime_to_ae(value, hz) ? _submit_time(t.AE, hz) : ZELOERR_NOTSUPPORT;
 			VEXOR_VIEWERR err = { 1 };
-			const char *aq = t.AQ->get_text();
-			if (r >= 0 && inquire_vexorcmd(err, t.AQ) && aq[0] >= '0' && aq[0] <= '9')
-				t.AE->set_value(vexortext_decimal(aq));
+			double actual = 0;
+			if (r >= 0 && inquire_vexorcmd(err, t.AQ) && rate_of_reply(t.AQ->get_text(), actual))
+				t.AE->set_value(actual);
 		} else {
 			int count = 0;
 			r = exposuretime_to_fb(value, count) ? _submit_long1(t.FB, count) : ZELOERR_NOTSUPPORT;
