@@ -81,9 +81,10 @@ TEST(GenicamCapture, CaptureModeChoosesTheAcquisition)
 		int mode;
 		int answer;
 		int grabbercaptures;
-	} rows[] = { { 1, 1, 1 }, { 2, 1, 0 }, { 3, 1, 0 }, { 0, 0, 0 } };
+	} rows[] = { { 1, 1, 1 }, { 2, 1, 0 }, { 3, 1, 0 }, { 0, 1, 1 } };
 	for (const auto &r : rows) {
-		// Mode 0: "CAPTURE MODE" cannot be read.
+		// Mode 0: "CAPTURE MODE" cannot be read, as on a camera that offers
+		// no calibration: its frames are captured.
 		if (r.mode == 0)
 			mode->remove_attribute(ZPROP_ATTR_READABLE);
 		else
@@ -92,6 +93,14 @@ TEST(GenicamCapture, CaptureModeChoosesTheAcquisition)
 		EXPECT_EQ(c.view.captureex(3), r.answer) << r.mode;
 		EXPECT_EQ(c.grabber.captures - before, r.grabbercaptures) << r.mode;
 	}
+
+	// A camera without the sampling commands has no "CAPTURE MODE" to read
+	// and captures through the grabber all the same.
+	camera plain("command BackgroundDataSamplingStart access=0\ncommand ShadingDataSamplingStart access=0");
+	ASSERT_GE(plain.opened, 0);
+	EXPECT_FALSE(plain.view.attribute(ZELO_IDPROP_CAPTUREMODE) & ZPROP_ATTR_READABLE);
+	EXPECT_EQ(plain.view.captureex(3), 1);
+	EXPECT_EQ(plain.grabber.captures, 1);
 }
 
 namespace {

@@ -281,6 +281,9 @@ TEST(GenicamImageInformation, SizesAndProducersAfterOpen)
 	EXPECT_EQ(c.view.value(ZELO_IDPROP_BUFFERROWBYTES), 8192);
 	EXPECT_EQ(c.view.value(ZELO_IDPROP_COLORTYPE), 1);
 	EXPECT_EQ(c.view.value(ZELO_IDPROP_BITPERCHANNEL), 16);
+	// The pixel description is fixed while capture is prepared or runs.
+	for (int id : { ZELO_IDPROP_COLORTYPE, ZELO_IDPROP_BITPERCHANNEL })
+		EXPECT_EQ(c.view.attribute(id) & 0x233000u, 0x210000u) << std::hex << id;
 	// No grabber stamps: the module stamps, and says so read-only.
 	EXPECT_EQ(c.view.value(ZELO_IDPROP_TIMESTAMPPRODUCER), 2);
 	EXPECT_EQ(c.view.attribute(ZELO_IDPROP_TIMESTAMPPRODUCER) & 0x30000u, 0x10000u);

@@ -263,7 +263,9 @@ int viewgenicam::open(callback_fromview *callback)
 
 int viewgenicam::captureex(int frames)
 {
-	switch (read_property_int(ZELO_IDPROP_CAPTUREMODE, 0)) {
+	// A camera that offers no calibration capture has no "CAPTURE MODE" to
+	// read: its captures are of normal data.
+	switch (read_property_int(ZELO_IDPROP_CAPTUREMODE, 1)) {
 	case 1:
 		return viewgrab::captureex(frames);
 	case 2:

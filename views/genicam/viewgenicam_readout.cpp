@@ -519,12 +519,8 @@ int viewgenicam::update_properties_imageinformation(int value, int capability)
 			if (l.first == nullptr || !ok || l.second->count() == 0)
 				continue;
 			l.first->reset_support();
-			if (l.second->count() > 1) {
-				l.first->set_attribute(0x230000);
-				l.first->set_attribute_readylocked();
-			} else {
-				l.first->set_attribute(0x210000);
-			}
+			l.first->set_attribute(l.second->count() > 1 ? 0x230000 : 0x210000);
+			l.first->set_attribute_readylocked();
 			l.first->support_modearray(*l.second);
 			l.first->set_valuedefault((*l.second)[l.second->count() - 1]);
 		}
