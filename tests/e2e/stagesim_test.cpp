@@ -466,6 +466,38 @@ TEST_F(StagedInstallation, TheK30910WindowIsTheDeliveredFrame)
 	EXPECT_EQ(2048, height);
 }
 
+// The K30910-22C offers BINNING up to 4: its window moves and grows in
+// steps of 4 at every binning, and ends at the sensor's edge.
+TEST_F(StagedInstallation, TheK30910WindowStepsByItsLargestBinning)
+{
+	ASSERT_NE(nullptr, open(2));
+	ZELOPROP_ATTR binning;
+	ASSERT_TRUE(attributes(ZELO_IDPROP_BINNING, binning));
+	EXPECT_EQ(4, binning.valuemax);
+	const struct {
+		int32_t id;
+		double min, max, step;
+	} ranges[] = {
+		{ ZELO_IDPROP_SUBARRAYHPOS, 0, 2044, 4 },
+		{ ZELO_IDPROP_SUBARRAYHSIZE, 4, 2048, 4 },
+		{ ZELO_IDPROP_SUBARRAYVPOS, 0, 2044, 4 },
+		{ ZELO_IDPROP_SUBARRAYVSIZE, 4, 2048, 4 },
+	};
+	for (int b : { 1, 2, 4 }) {
+		SCOPED_TRACE(b);
+		ASSERT_EQ(1, set(ZELO_IDPROP_BINNING, b));
+		for (const auto &r : ranges) {
+			SCOPED_TRACE(name(r.id));
+			ZELOPROP_ATTR a;
+			ASSERT_TRUE(attributes(r.id, a));
+			EXPECT_EQ(r.min, a.valuemin);
+			EXPECT_EQ(r.max, a.valuemax);
+			EXPECT_EQ(r.step, a.valuestep);
+		}
+	}
+	EXPECT_EQ(1, set(ZELO_IDPROP_BINNING, 1));
+}
+
 // Bytes the process holds in live heap blocks: what a sanitizer's
 // allocator counts (its quarantine of freed blocks aside), else malloc's.
 size_t heap_in_use()

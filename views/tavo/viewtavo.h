@@ -383,6 +383,13 @@ public:
 	int setvalue_scanspeed(int speed) override;
 	int on_inquire_propertyvalue(zelo_property *prop, int id) override;
 	int get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin) override;
+	/* The sub-array's vertical unit in sensor pixels: the largest
+	 * binning, the digital binning where that can be chosen, or the
+	 * command's step where the model's split rule asks for it. */
+	int get_subarray_vunit();
+	/* The sub-array unit stepping by the largest binning (viewtavo_geometry.cpp). */
+	void apply_maxbin_step_horz(GRABAREAUNIT &unit, bool plain);
+	void apply_maxbin_step_vert(GRABAREAUNIT &unit);
 	int is_enable_bufproctype(int type) override;
 	int get_highcontrast_param(int &size, double *&weights, int &level, int &factor) override;
 	int do_rec_bufframe(int index) override;
