@@ -602,6 +602,46 @@ TEST(tavodatareduction, when_extraction_may_be_used)
 	EXPECT_EQ(c.view->is_enable_extraction(), 0);
 }
 
+TEST(tavodatareduction, the_K17816_extracts_a_window_of_64_lines_a_half)
+{
+	// Its setup limits extraction to 64 lines of each half of the
+	// window: a single view of 100 lines cannot be extracted, one of 128
+	// can, and a frame without a sub-array always can. Extraction on or
+	// off changes the window's limits.
+	struct row {
+		int subarray, vsize;
+		int enabled;
+	} rows[] = {
+		{ 2, 100, 0 },
+		{ 2, 128, 1 },
+		{ 1, 100, 1 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.vsize * 10 + r.subarray);
+		camera c("K17816-20C");
+		std::unique_ptr<viewtavo> view = c.make("K17816-20C", "4.30");
+		ASSERT_TRUE(view);
+		tavotest::offer_modes(*view, ZELO_IDPROP_SUBARRAYMODE, r.subarray, { 1, 2 });
+		zelo_property *v = tavotest::offer_modes(*view, ZELO_IDPROP_SUBARRAYVSIZE, 0, {});
+		v->support_range(4, 2048, 4);
+		v->set_value(r.vsize);
+		EXPECT_EQ(view->is_enable_extraction(), r.enabled);
+	}
+	camera c("K17816-20C");
+	std::unique_ptr<viewtavo> view = c.make("K17816-20C", "4.30");
+	ASSERT_TRUE(view);
+	tavotest::offer_modes(*view, ZELO_IDPROP_EXTRACTIONMODE, 1, { 1, 2 });
+	for (int mode : { 2, 1 }) {
+		SCOPED_TRACE(mode);
+		view->clear_groupupdate(0xFFFFFFFF);
+		c.sim().clear_transcript();
+		ASSERT_EQ(view->set_propvalue_tavo_dxo(mode), 1);
+		EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ mode == 2 ? "DXO O" : "DXO F" }));
+		EXPECT_NE(view->get_groupupdate(0) & TAVOGROUP_READOUTAREA, 0u);
+		EXPECT_NE(view->get_groupupdate(1) & TAVOGROUP_READOUTAREA, 0u);
+	}
+}
+
 TEST(tavodatareduction, second_view_offset_and_metadata)
 {
 	alucamera c;
