@@ -462,6 +462,55 @@ TEST(tavohighcontrast, modes_hand_the_clip_and_kernel_to_the_grabber)
 	}
 }
 
+TEST(tavohighcontrast, the_K30910_22C_chooses_its_kernels_at_open)
+{
+	// The camera setting "emulate.highcontrastmode" on a K30910-22C: the
+	// opening offers HIGH CONTRAST MODE and chooses the kernels of the
+	// filter type (256 is smoothing and reads back as 0), and a write of
+	// the mode through the ALU group hands the copy step its clip (the
+	// setup's level of 100 at binning 1) and kernel.
+	struct row {
+		int filtertype, mode;
+		int kernelsize;
+		double corner;	// the kernel's first weight
+	} rows[] = {
+		{ 256, 2, 3, 0.25 },
+		{ 256, 3, 5, 0.08 },
+		{ 2, 2, 3, 1 },
+		{ 2, 3, 5, 1 },
+		{ 0, 1, 0, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.filtertype * 10 + r.mode);
+		camera c("K30910-22C-32", "frame.width 2048\nframe.height 2048\n");
+		alugrabber *grab = new alugrabber(c.settings.get(), 0, c.tree.etc() + "modules/");
+		c.grabber.reset(grab);
+		c.regparam.emulate_highcontrastmode = 1;
+		c.regparam.emulate_highcontrastmode_filtertype = r.filtertype;
+		std::unique_ptr<viewtavo> view = c.make("K30910-22C", "3.2");
+		ASSERT_TRUE(view);
+		fakedevice device;
+		ASSERT_EQ(view->open(&device), 1);
+		EXPECT_EQ(view->get_tavocmd().highcontrast_filtertype, r.filtertype == 256 ? 0 : r.filtertype);
+		zelo_property *p = view->get_work_property(ZELO_IDPROP_HIGHCONTRASTMODE);
+		ASSERT_NE(p, nullptr);
+		ASSERT_TRUE(p->get_attribute() & ZPROP_ATTR_WRITABLE);
+		ASSERT_TRUE(p->is_support(r.mode));
+		EXPECT_EQ(view->set_propertyvalue_alu(p, r.mode), 1);
+		EXPECT_EQ(p->get_value(0), r.mode);
+		EXPECT_EQ(grab->clip, std::vector<int>({ 1, 100, 0, 2, 1 }));
+		EXPECT_EQ(grab->kernelsize[0], r.kernelsize);
+		EXPECT_EQ(grab->kernelsize[1], r.kernelsize);
+		if (r.kernelsize == 0) {
+			EXPECT_EQ(grab->kernel, nullptr);
+		} else {
+			ASSERT_NE(grab->kernel, nullptr);
+			EXPECT_EQ(grab->kernel[0], r.corner);
+			EXPECT_EQ(grab->kernel[r.kernelsize * r.kernelsize / 2], 1.0);
+		}
+	}
+}
+
 TEST(tavohighcontrast, without_the_option_or_with_a_refusal)
 {
 	alucamera c;

@@ -219,6 +219,7 @@ enum : uint8_t
 	SPLITVIEWFLAGS_EMULATION_ALLOWED = 0x02,
 	SPLITVIEWFLAGS_EMULATION_ON = 0x04,
 	SPLITVIEWFLAGS_NORMAL_AS_SPLIT = 0x08, // the normal sensor mode reads out as split view
+	SPLITVIEWFLAGS_HIGHCONTRAST = 0x80,    // the camera setting "emulate.highcontrastmode"
 };
 
 /*
@@ -646,6 +647,8 @@ public:
 	int is_fixed_exposure() const { return (optflags3 & OPTFLAGS3_FIXED_EXPOSURE) != 0; }
 	int get_zerosht_permission() const { return exposureindex_rule; }
 	int is_smd_n_fullframe() const { return (optflags22 & OPTFLAGS22_SMD_N_FULLFRAME) != 0; }
+	/* The host emulates the high-contrast mode (the camera setting). */
+	int is_highcontrast_emulation() const { return (splitviewflags & SPLITVIEWFLAGS_HIGHCONTRAST) != 0; }
 	int is_splitview_emulation_on() const { return (splitviewflags & SPLITVIEWFLAGS_EMULATION_ON) != 0; }
 	int has_suspend_capture() const { return (optflags2 & OPTFLAGS2_SUSPEND_CAPTURE) != 0; }
 	int is_no_recover_wait() const { return (optflags3 & OPTFLAGS3_NO_RECOVER_WAIT) != 0; }
