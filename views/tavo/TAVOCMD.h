@@ -347,6 +347,9 @@ public:
 	int32_t tempbuffer_lines{};
 	uint8_t optflags26{};
 	int32_t channel_count{}; // view: colour channels of the per-colour models (its multi-view copies need 0)
+	/* Model 97: the camera's offset level, which the look-up window of
+	 * its output leaves in place when above 0 (no setup sets it). */
+	int32_t lut_offset_level{};
 	/* The view's open checks: the ALU type (10: CMOS correction data are
 	 * loaded at open) and the connection-check kind (10: the grabber's
 	 * slave bit means a wrong cable). No setup written so far sets them. */

@@ -375,6 +375,9 @@ public:
 	 * bytes without the footer. */
 	void image_copy_ranges(long long s, long long F, long long footer, bool twoview, bool initial);
 	void buffer_copy_ranges(long long s, long long F, long long footer, bool multiview);
+	/* Model 97: the look-up window of its output at `bits` a pixel, to
+	 * the grabber and the view's image processing. */
+	void set_output_lutwindow(int bits, uint32_t layout);
 
 	/* The family's answers to the frame path (the capture issue fills them). */
 	int bufrecord() override;
