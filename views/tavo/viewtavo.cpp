@@ -173,11 +173,6 @@ int viewtavo::wait_until_recover_trigger()
 	return tavocmd.wait_until_recover_trigger();
 }
 
-double viewtavo::get_estimated_bufferfilled()
-{
-	return 0;
-}
-
 int viewtavo::is_enable_bufproctype(int)
 {
 	return 0;

@@ -382,6 +382,11 @@ public:
 	/* The family's answers to the frame path (the capture issue fills them). */
 	int bufrecord() override;
 	int wait_until_recover_trigger() override;
+	/* When a fired frame is due in the buffer: the exposure, invalid
+	 * period, readout and calibration the camera takes (kept at each
+	 * update) plus the settings' lost-frame margin, and the rest of a
+	 * bundle's frames (viewtavo_capture.cpp). */
+	void update_estimated_buffefilled() override;
 	double get_estimated_bufferfilled() override;
 	int setvalue_scanspeed(int speed) override;
 	int on_inquire_propertyvalue(zelo_property *prop, int id) override;
@@ -471,6 +476,10 @@ public:
 	 * preparation asks it through the view base. */
 	int get_internalemulation_mode() override { return tavocmd.internal_emulation; }
 	void set_internalemulation_mode(int on) { tavocmd.internal_emulation = on & 1; }
+	/* The emulation runs: its mode is on and TRIGGER SOURCE is INTERNAL.
+	 * The device asks it when it starts a capture (the lost-frame timer
+	 * of the first fire) and when its emulation thread fires. */
+	int is_triggersource_internalemulation() override;
 
 	/* The capture life cycle (viewtavo_capture.cpp), the model starts
 	 * (viewtavo_starts.cpp) and the frame events (viewtavo_frames.cpp). */
@@ -500,7 +509,7 @@ public:
 	 * whole finish. */
 	int getvalue_status(int &status, int quiet) override;
 	int require_firetrigger_for_ccu(int on) override;
-	int is_automatic_firetrigger_necessary(int kind) override;
+	int is_automatic_firetrigger_necessary(int code) override;
 	/* Latches the capture kind and the bundle emulation too. */
 	void latch_capture_settings(int on) override;
 	int on_vvalidbegin(int frame) override;
