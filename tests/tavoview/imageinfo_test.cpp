@@ -325,8 +325,9 @@ TEST(tavoimageinfo, model_97_hands_its_lookup_window_on)
 			ASSERT_NE(lut, nullptr);
 			EXPECT_EQ(lut[r.window[1]], r.window[3]);
 			EXPECT_EQ(lut[r.window[2]], r.window[4]);
-			if (r.window[1] > 0)
+			if (r.window[1] > 0) {
 				EXPECT_EQ(lut[0], r.window[3]);
+			}
 		}
 	}
 }
