@@ -505,6 +505,73 @@ TEST_F(StagedInstallation, TheK30910WindowIsTheDeliveredFrame)
 	EXPECT_EQ(2048, height);
 }
 
+// The K30910-22C offers BINNING up to 4: its window moves and grows in
+// steps of 4 at every binning, and ends at the sensor's edge.
+TEST_F(StagedInstallation, TheK30910WindowStepsByItsLargestBinning)
+{
+	ASSERT_NE(nullptr, open(2));
+	ZELOPROP_ATTR binning;
+	ASSERT_TRUE(attributes(ZELO_IDPROP_BINNING, binning));
+	EXPECT_EQ(4, binning.valuemax);
+	const struct {
+		int32_t id;
+		double min, max, step;
+	} ranges[] = {
+		{ ZELO_IDPROP_SUBARRAYHPOS, 0, 2044, 4 },
+		{ ZELO_IDPROP_SUBARRAYHSIZE, 4, 2048, 4 },
+		{ ZELO_IDPROP_SUBARRAYVPOS, 0, 2044, 4 },
+		{ ZELO_IDPROP_SUBARRAYVSIZE, 4, 2048, 4 },
+	};
+	for (int b : { 1, 2, 4 }) {
+		SCOPED_TRACE(b);
+		ASSERT_EQ(1, set(ZELO_IDPROP_BINNING, b));
+		for (const auto &r : ranges) {
+			SCOPED_TRACE(name(r.id));
+			ZELOPROP_ATTR a;
+			ASSERT_TRUE(attributes(r.id, a));
+			EXPECT_EQ(r.min, a.valuemin);
+			EXPECT_EQ(r.max, a.valuemax);
+			EXPECT_EQ(r.step, a.valuestep);
+		}
+	}
+	EXPECT_EQ(1, set(ZELO_IDPROP_BINNING, 1));
+}
+
+// The K30910-22C's frames come framed by their V-valid edges, as on its
+// Camera Link grabber: the start of each frame is reported (the event a
+// fired frame's lost-frame timer ends at).
+TEST_F(StagedInstallation, TheK30910ReportsTheStartOfItsFrames)
+{
+	API(zelobuf_alloc);
+	API(zelobuf_release);
+	API(zelocap_start);
+	API(zelocap_stop);
+	API(zelowait_open);
+	API(zelowait_start);
+	API(zelowait_close);
+	ASSERT_NE(nullptr, open(2));
+	ASSERT_EQ(1, zelobuf_alloc(h, 3));
+	ZELOWAIT_OPEN wo;
+	memset(&wo, 0, sizeof(wo));
+	wo.size = sizeof(wo);
+	wo.hzelo = h;
+	ASSERT_EQ(1, zelowait_open(&wo));
+	EXPECT_NE(0, wo.supportevent & ZELOWAIT_CAPEVENT_TRANSFERRED);
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
+	for (int i = 0; i < 3; i++) {
+		ZELOWAIT_START w;
+		memset(&w, 0, sizeof(w));
+		w.size = sizeof(w);
+		w.eventmask = ZELOWAIT_CAPEVENT_TRANSFERRED;
+		w.timeout = 60000;	// only ends a wait for a start that never comes
+		EXPECT_EQ(1, zelowait_start(wo.hwait, &w)) << i;
+		EXPECT_EQ(ZELOWAIT_CAPEVENT_TRANSFERRED, w.eventhappened) << i;
+	}
+	EXPECT_EQ(1, zelocap_stop(h));
+	EXPECT_EQ(1, zelowait_close(wo.hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+}
+
 // Bytes the process holds in live heap blocks: what a sanitizer's
 // allocator counts (its quarantine of freed blocks aside), else malloc's.
 size_t heap_in_use()

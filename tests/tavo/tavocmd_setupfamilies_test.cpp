@@ -633,6 +633,8 @@ TEST(tavocmd_setupfamilies, K17816_firmware_and_stored_settings)
 		ASSERT_EQ(1, c.run("K17816-", r.version, 115).answer) << r.version;
 		EXPECT_EQ(r.acnmax, rangeof(c.cmd.ACN).max) << r.version;
 		EXPECT_EQ(r.extraction, c.cmd.extraction_unit) << r.version;
+		// Extraction takes a window of at least 64 lines a half on every firmware.
+		EXPECT_EQ(64, c.cmd.extraction_minlines) << r.version;
 		EXPECT_EQ(r.extraction == 0, (c.cmd.optflags22 & 0x01) != 0) << r.version;
 		EXPECT_EQ(r.ltv, c.cmd.LTV.is_settable() != 0) << r.version;
 		EXPECT_EQ(0, c.cmd.LTV.is_readable());
@@ -663,6 +665,7 @@ TEST(tavocmd_setupfamilies, K17816_firmware_and_stored_settings)
 	ASSERT_EQ(1, c60.run("K17816-20C-60", "4.30", 116).answer);
 	EXPECT_EQ(115, c60.cmd.cameramodel);
 	EXPECT_EQ(0x04, c60.cmd.optflags26 & 0x04);
+	EXPECT_EQ(64, c60.cmd.extraction_minlines);
 }
 
 TEST(tavocmd_setupfamilies, K30910_22C_63_split_view_letters)

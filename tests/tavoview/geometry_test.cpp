@@ -4,6 +4,9 @@
 // that cannot be captured.
 #include "tavoview.h"
 
+#include <functional>
+#include <ostream>
+
 #include "property.h"
 #include "zeloerr.h"
 
@@ -222,6 +225,147 @@ TEST(tavogeometry, which_window_properties_count)
 		EXPECT_EQ(counts(ZELO_IDPROP_SUBARRAYHSIZE), r.horizontal);
 		EXPECT_EQ(counts(ZELO_IDPROP_SUBARRAYVPOS), r.vertical);
 		EXPECT_EQ(counts(ZELO_IDPROP_SUBARRAYVSIZE), r.vertical);
+	}
+}
+
+} // namespace
+
+namespace {
+
+// The K30910-22C of the staged installation (firmware 3.2, model flag 0x1:
+// its sub-array steps by the largest binning).
+class unitview : public viewtavo
+{
+public:
+	void step_by_maxbin(int on) { model_flags1 = on ? (model_flags1 | 0x1) : (model_flags1 & ~0x1); }
+};
+
+struct unitcamera : camera
+{
+	unitview *view = nullptr;
+	std::unique_ptr<viewtavo> owner;
+	fakedevice device;
+	unitcamera() : camera("K30910-22C-32", "frame.width 2048\nframe.height 2048\n")
+	{
+		view = new unitview;
+		owner = make("K30910-22C", "3.2", 0, nullptr, view);
+		EXPECT_TRUE(owner != nullptr);
+		if (owner != nullptr && view->open(&device) != 1)
+			owner.reset();
+	}
+	TAVO_COMMAND &t() { return view->get_tavocmd(); }
+	zelo_property *p(int id) { return view->get_work_property(id); }
+};
+
+struct span {
+	int min, max, step;
+};
+
+std::ostream &operator<<(std::ostream &out, const span &s)
+{
+	return out << s.min << ".." << s.max << " step " << s.step;
+}
+
+bool operator==(const span &a, const span &b)
+{
+	return a.min == b.min && a.max == b.max && a.step == b.step;
+}
+
+span hpos(const GRABAREAUNIT &u) { return { u.hpos_min, u.hpos_max, u.hpos_step }; }
+span hsize(const GRABAREAUNIT &u) { return { u.hsize_min, u.hsize_max, u.hsize_step }; }
+span vpos(const GRABAREAUNIT &u) { return { u.vpos_min, u.vpos_max, u.vpos_step }; }
+span vsize(const GRABAREAUNIT &u) { return { u.vsize_min, u.vsize_max, u.vsize_step }; }
+
+span range_of(zelo_property *p)
+{
+	return { (int)p->get_valuemin(), (int)p->get_valuemax(), (int)p->get_valuestep() };
+}
+
+// A choosable digital binning holding `value`.
+void digital(unitcamera &c, int id, int value)
+{
+	zelo_property *p = c.p(id);
+	p->set_attribute((int)(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE));
+	const int factors[] = { 1, 2 };
+	p->support_modearray(factors, 2);
+	p->set_value(value, 0, 1);
+}
+
+TEST(tavogeometry, the_subarray_unit_steps_by_the_largest_binning)
+{
+	// The camera offers BINNING 1, 2 and 4: its window moves and grows in
+	// fours, whatever the binning now, and the sizes end at the sensor.
+	{
+		unitcamera c;
+		ASSERT_TRUE(c.owner);
+		ASSERT_EQ(c.p(ZELO_IDPROP_BINNING)->get_valuemax(), 4);
+		const span pos{ 0, 2044, 4 }, size{ 4, 2048, 4 };
+		EXPECT_EQ(range_of(c.p(ZELO_IDPROP_SUBARRAYHPOS)), pos);
+		EXPECT_EQ(range_of(c.p(ZELO_IDPROP_SUBARRAYHSIZE)), size);
+		EXPECT_EQ(range_of(c.p(ZELO_IDPROP_SUBARRAYVPOS)), pos);
+		EXPECT_EQ(range_of(c.p(ZELO_IDPROP_SUBARRAYVSIZE)), size);
+	}
+	struct row {
+		const char *name;
+		std::function<void(unitcamera &)> setup;
+		int bh, bv;		// asked
+		int usedh, usedv;	// written back
+		span hpos, hsize, vpos, vsize;
+	} rows[] = {
+		{ "the largest binning", nullptr, 0, 0, 1, 1,
+		  { 0, 2044, 4 }, { 4, 2048, 4 }, { 0, 2044, 4 }, { 4, 2048, 4 } },
+		{ "asked at binning 2", nullptr, 2, 2, 2, 2,
+		  { 0, 2044, 4 }, { 4, 2048, 4 }, { 0, 2044, 4 }, { 4, 2048, 4 } },
+		{ "one binning of 0 asks for none", nullptr, 2, 0, 1, 1,
+		  { 0, 2044, 4 }, { 4, 2048, 4 }, { 0, 2044, 4 }, { 4, 2048, 4 } },
+		// A digital binning that can be chosen is the unit, the offset
+		// then in single pixels.
+		{ "digital binning across",
+		  [](unitcamera &c) { digital(c, ZELO_IDPROP_DIGITALBINNINGHORZ, 2); }, 0, 0, 1, 1,
+		  { 0, 2046, 1 }, { 2, 2048, 2 }, { 0, 2044, 4 }, { 4, 2048, 4 } },
+		{ "digital binning down",
+		  [](unitcamera &c) { digital(c, ZELO_IDPROP_DIGITALBINNINGVERT, 2); }, 0, 0, 1, 1,
+		  { 0, 2044, 4 }, { 4, 2048, 4 }, { 0, 2046, 1 }, { 2, 2048, 2 } },
+		// The light-sheet readout of the split rule steps by SVW's step.
+		{ "the split rule's command step",
+		  [](unitcamera &c) {
+			  c.t().AMD.set_value('L');
+			  c.t().SVW.support_range(8, 2048, 8, 2048);
+		  },
+		  0, 0, 1, 1, { 0, 2044, 4 }, { 4, 2048, 4 }, { 0, 2040, 8 }, { 8, 2048, 8 } },
+		// Compressed output needs twice the model's least height.
+		{ "compressed output",
+		  [](unitcamera &c) {
+			  c.t().DXO.add_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
+			  c.t().DXO.support("OF");
+			  c.t().DXO.set_value('O');
+			  c.t().compressed_minheight = 8;
+		  },
+		  0, 0, 1, 1, { 0, 2044, 4 }, { 4, 2048, 4 }, { 0, 2032, 4 }, { 16, 2048, 4 } },
+		// Scan-mode type 27 steps across by the largest binning even
+		// without the model flag; down the camera's own steps stay.
+		{ "scan-mode type 27",
+		  [](unitcamera &c) {
+			  c.t().sensorkind = 27;
+			  c.view->step_by_maxbin(0);
+		  },
+		  0, 0, 1, 1, { 0, 2044, 4 }, { 4, 2048, 4 }, { 0, 2047, 1 }, { 1, 2048, 1 } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		unitcamera c;
+		ASSERT_TRUE(c.owner);
+		if (r.setup)
+			r.setup(c);
+		GRABAREAUNIT u{};
+		int bh = r.bh, bv = r.bv;
+		ASSERT_EQ(c.view->get_subarray_areaunit(u, bh, bv), 1);
+		EXPECT_EQ(bh, r.usedh);
+		EXPECT_EQ(bv, r.usedv);
+		EXPECT_EQ(hpos(u), r.hpos);
+		EXPECT_EQ(hsize(u), r.hsize);
+		EXPECT_EQ(vpos(u), r.vpos);
+		EXPECT_EQ(vsize(u), r.vsize);
 	}
 }
 

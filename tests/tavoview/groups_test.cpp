@@ -462,6 +462,55 @@ TEST(tavohighcontrast, modes_hand_the_clip_and_kernel_to_the_grabber)
 	}
 }
 
+TEST(tavohighcontrast, the_K30910_22C_chooses_its_kernels_at_open)
+{
+	// The camera setting "emulate.highcontrastmode" on a K30910-22C: the
+	// opening offers HIGH CONTRAST MODE and chooses the kernels of the
+	// filter type (256 is smoothing and reads back as 0), and a write of
+	// the mode through the ALU group hands the copy step its clip (the
+	// setup's level of 100 at binning 1) and kernel.
+	struct row {
+		int filtertype, mode;
+		int kernelsize;
+		double corner;	// the kernel's first weight
+	} rows[] = {
+		{ 256, 2, 3, 0.25 },
+		{ 256, 3, 5, 0.08 },
+		{ 2, 2, 3, 1 },
+		{ 2, 3, 5, 1 },
+		{ 0, 1, 0, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.filtertype * 10 + r.mode);
+		camera c("K30910-22C-32", "frame.width 2048\nframe.height 2048\n");
+		alugrabber *grab = new alugrabber(c.settings.get(), 0, c.tree.etc() + "modules/");
+		c.grabber.reset(grab);
+		c.regparam.emulate_highcontrastmode = 1;
+		c.regparam.emulate_highcontrastmode_filtertype = r.filtertype;
+		std::unique_ptr<viewtavo> view = c.make("K30910-22C", "3.2");
+		ASSERT_TRUE(view);
+		fakedevice device;
+		ASSERT_EQ(view->open(&device), 1);
+		EXPECT_EQ(view->get_tavocmd().highcontrast_filtertype, r.filtertype == 256 ? 0 : r.filtertype);
+		zelo_property *p = view->get_work_property(ZELO_IDPROP_HIGHCONTRASTMODE);
+		ASSERT_NE(p, nullptr);
+		ASSERT_TRUE(p->get_attribute() & ZPROP_ATTR_WRITABLE);
+		ASSERT_TRUE(p->is_support(r.mode));
+		EXPECT_EQ(view->set_propertyvalue_alu(p, r.mode), 1);
+		EXPECT_EQ(p->get_value(0), r.mode);
+		EXPECT_EQ(grab->clip, std::vector<int>({ 1, 100, 0, 2, 1 }));
+		EXPECT_EQ(grab->kernelsize[0], r.kernelsize);
+		EXPECT_EQ(grab->kernelsize[1], r.kernelsize);
+		if (r.kernelsize == 0) {
+			EXPECT_EQ(grab->kernel, nullptr);
+		} else {
+			ASSERT_NE(grab->kernel, nullptr);
+			EXPECT_EQ(grab->kernel[0], r.corner);
+			EXPECT_EQ(grab->kernel[r.kernelsize * r.kernelsize / 2], 1.0);
+		}
+	}
+}
+
 TEST(tavohighcontrast, without_the_option_or_with_a_refusal)
 {
 	alucamera c;
@@ -600,6 +649,46 @@ TEST(tavodatareduction, when_extraction_may_be_used)
 	ASSERT_TRUE(c.owner);
 	c.t().DXO.set_support(0);
 	EXPECT_EQ(c.view->is_enable_extraction(), 0);
+}
+
+TEST(tavodatareduction, the_K17816_extracts_a_window_of_64_lines_a_half)
+{
+	// Its setup limits extraction to 64 lines of each half of the
+	// window: a single view of 100 lines cannot be extracted, one of 128
+	// can, and a frame without a sub-array always can. Extraction on or
+	// off changes the window's limits.
+	struct row {
+		int subarray, vsize;
+		int enabled;
+	} rows[] = {
+		{ 2, 100, 0 },
+		{ 2, 128, 1 },
+		{ 1, 100, 1 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.vsize * 10 + r.subarray);
+		camera c("K17816-20C");
+		std::unique_ptr<viewtavo> view = c.make("K17816-20C", "4.30");
+		ASSERT_TRUE(view);
+		tavotest::offer_modes(*view, ZELO_IDPROP_SUBARRAYMODE, r.subarray, { 1, 2 });
+		zelo_property *v = tavotest::offer_modes(*view, ZELO_IDPROP_SUBARRAYVSIZE, 0, {});
+		v->support_range(4, 2048, 4);
+		v->set_value(r.vsize);
+		EXPECT_EQ(view->is_enable_extraction(), r.enabled);
+	}
+	camera c("K17816-20C");
+	std::unique_ptr<viewtavo> view = c.make("K17816-20C", "4.30");
+	ASSERT_TRUE(view);
+	tavotest::offer_modes(*view, ZELO_IDPROP_EXTRACTIONMODE, 1, { 1, 2 });
+	for (int mode : { 2, 1 }) {
+		SCOPED_TRACE(mode);
+		view->clear_groupupdate(0xFFFFFFFF);
+		c.sim().clear_transcript();
+		ASSERT_EQ(view->set_propvalue_tavo_dxo(mode), 1);
+		EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ mode == 2 ? "DXO O" : "DXO F" }));
+		EXPECT_NE(view->get_groupupdate(0) & TAVOGROUP_READOUTAREA, 0u);
+		EXPECT_NE(view->get_groupupdate(1) & TAVOGROUP_READOUTAREA, 0u);
+	}
 }
 
 TEST(tavodatareduction, second_view_offset_and_metadata)

@@ -4,6 +4,7 @@
 // writes the group refuses.
 #include "tavoview.h"
 
+#include "imageprocess.h"
 #include "property.h"
 #include "zeloerr.h"
 
@@ -26,6 +27,9 @@ public:
 	}
 	int is_support_primaryattachbuffer() override { return attach; }
 	int is_support_localprimarybuffer() override { return 0; }
+	// The data type the view holds (MONO8 1, MONO16 2): a pixel type
+	// of it is taken without a change of the camera's output.
+	void holds_datatype(int type) { m_datatype = type; }
 };
 
 struct fakecamera : camera
@@ -182,6 +186,148 @@ TEST(tavoimageinfo, two_views_keep_their_sizes_per_view)
 		} else {
 			EXPECT_EQ(copy(ZELO_IDPROP_IMAGEFRAMEBYTES, 0), I + r.footer);
 			EXPECT_EQ(shown, I + r.footer);
+		}
+	}
+}
+
+} // namespace
+
+namespace {
+
+TEST(tavoimageinfo, a_pixel_type_on_scan_mode_27_moves_the_least_line_count)
+{
+	// The least HLN count (and its default) by binning, the camera's
+	// line width and the new pixel type; the range's top and step stay,
+	// and the exposure and synchronous timing are refreshed with it.
+	struct row {
+		int scanmode, binning, width, pixeltype;
+		int least;	// 0: HLN as it was
+	} rows[] = {
+		{ 27, 2, 2048, 1, 180 },
+		{ 27, 2, 4096, 2, 180 },
+		{ 27, 1, 4096, 2, 320 },
+		{ 27, 1, 4096, 1, 160 },
+		{ 27, 1, 2048, 2, 160 },
+		{ 32, 2, 2048, 2, 0 },
+	};
+	const uint32_t timing = TAVOGROUP_EXPOSURE | TAVOGROUP_SYNCHRONOUSTIMING;
+	for (const row &r : rows) {
+		SCOPED_TRACE(std::to_string(r.scanmode) + " binning " + std::to_string(r.binning) + " width " +
+			     std::to_string(r.width) + " type " + std::to_string(r.pixeltype));
+		fakecamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.view->get_tavocmd();
+		t.sensorkind = r.scanmode;
+		t.HLN.add_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
+		t.HLN.support_range(100, 26600, 2, 100);
+		t.CAI_H.set_value(r.width);
+		c.view->holds_datatype(r.pixeltype);
+		tavotest::offer_modes(*c.view, ZELO_IDPROP_BINNING, r.binning, { 1, 2 });
+		zelo_property *type = tavotest::offer_modes(*c.view, ZELO_IDPROP_IMAGEPIXELTYPE, 1, { 1, 2 });
+		c.view->clear_groupupdate(0xFFFFFFFF);
+		ASSERT_GE(c.view->set_propertyvalue_imageinformation(type, r.pixeltype), 0);
+		EXPECT_EQ(type->get_value(0), r.pixeltype);
+		int32_t min = 0, max = 0, step = 0;
+		ASSERT_TRUE(t.HLN.get_support_range(min, max, step));
+		EXPECT_EQ(min, r.least ? r.least : 100);
+		EXPECT_EQ(t.HLN.get_valuedefault(), r.least ? r.least : 100);
+		EXPECT_EQ(max, 26600);
+		EXPECT_EQ(step, 2);
+		for (int word : { 0, 1 }) {
+			EXPECT_EQ(c.view->get_groupupdate(word) & timing, r.least ? timing : 0u) << word;
+			EXPECT_NE(c.view->get_groupupdate(word) & TAVOGROUP_IMAGEINFORMATION, 0u) << word;
+		}
+	}
+}
+
+// The grabber of a K30910-10C-50 keeping the look-up windows it is given.
+struct lutgrabber : tavotest::testgrabber
+{
+	using testgrabber::testgrabber;
+	std::vector<std::vector<int32_t>> windows;
+	int set_lutparam(GRAB_LUTPARAM &value) override
+	{
+		windows.push_back({ value.flags, value.lo_in, value.hi_in, value.lo_out, value.hi_out });
+		return testgrabber::set_lutparam(value);
+	}
+};
+
+// The view with the output layout the test gives (-1: the camera's).
+class lutview : public viewtavo
+{
+public:
+	int32_t layout = -1;
+	int get_cameraoutput_type(streamtype &st, int index) override
+	{
+		const int r = viewtavo::get_cameraoutput_type(st, index);
+		if (layout >= 0)
+			st.value = (int32_t)(((uint32_t)st.value & ~STREAMTYPE_KIND) | (uint32_t)layout);
+		return r;
+	}
+	// The view's own look-up table, as its image processing maps pixels.
+	const uint16_t *lut() const { return m_imageprocess->get_lut_first(); }
+};
+
+TEST(tavoimageinfo, model_97_hands_its_lookup_window_on)
+{
+	// The K30910-10C-50 (model 97) refreshing its image information gives
+	// the grabber and its own image processing one look-up window: with
+	// ADS the output's bits mapped onto themselves where the camera packs
+	// them (layout 0x3000), else none; without ADS the subtracted image's
+	// top (shifted by 3 when SMD is not N at SPX 2), or the camera's floor.
+	struct row {
+		const char *name;
+		bool ads;
+		int subtract, bits;
+		char smd;
+		int spx, offsetlevel;
+		uint32_t layout;	// the output's layout with ADS
+		std::vector<int32_t> window;
+	} rows[] = {
+		{ "ADS, packed", true, 1, 12, 'N', 1, 0, 0x3000, { (int32_t)0xC000000F, 0, 4095, 0, 4095 } },
+		{ "ADS, plain", true, 1, 12, 'N', 1, 0, 0x0000, { 0, 0, 0, 0, 0 } },
+		{ "subtracted at SPX 2", false, 2, 14, 'S', 2, 0, 0, { (int32_t)0x8000000F, 3, 0x3FFF, 0, 0x3FFC } },
+		{ "subtracted at SPX 2, 12 bits", false, 2, 12, 'S', 2, 0, 0, { (int32_t)0x8000000F, 3, 0x1002, 0, 0xFFF } },
+		{ "subtracted, SMD N", false, 2, 14, 'N', 2, 0, 0, { (int32_t)0x8000000F, 0, 0xFFF, 0, 0xFFF } },
+		{ "subtracted, offset kept", false, 2, 14, 'S', 2, 1, 0, { (int32_t)0x8000000F, 0, 0x3FFC, 0, 0x3FFC } },
+		{ "floor of SMD N", false, 1, 12, 'N', 2, 0, 0, { (int32_t)0x8000000F, 1, 4095, 1, 4095 } },
+		{ "floor at SPX 2", false, 1, 14, 'S', 2, 0, 0, { (int32_t)0x8000000F, 7, 16383, 7, 16383 } },
+		{ "floor, offset kept", false, 1, 14, 'S', 2, 1, 0, { (int32_t)0x8000000F, 0, 16376, 7, 16383 } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		camera c("K30910-10C-50");
+		lutgrabber *grab = new lutgrabber(c.settings.get(), 0, c.tree.etc() + "modules/");
+		c.grabber.reset(grab);
+		lutview *view = new lutview;
+		std::unique_ptr<viewtavo> owner = c.make("K30910-10C-50", "1.10", 0, nullptr, view);
+		ASSERT_TRUE(owner);
+		TAVO_COMMAND &t = view->get_tavocmd();
+		ASSERT_EQ(t.cameramodel, 97);
+		if (!r.ads)
+			t.ADS.set_support(0);
+		t.SMD.set_value(r.smd);
+		t.SPX.set_value(r.spx);
+		t.lut_offset_level = r.offsetlevel;
+		tavotest::offer_modes(*view, ZELO_IDPROP_SUBTRACT, r.subtract, { 1, 2 });
+		tavotest::offer_modes(*view, ZELO_IDPROP_BITPERCHANNEL, r.bits, { 12, 14, 16 });
+		// Its depth follows the readout mode: the user's last value.
+		ASSERT_NE(t.optflags12 & OPTFLAGS12_BITS_BY_READOUTMODE, 0);
+		if (r.ads)
+			view->layout = (int32_t)r.layout;
+		grab->windows.clear();
+		view->update_properties_imageinformation(t, 1, 0);
+		ASSERT_EQ(grab->windows.size(), 1u);
+		EXPECT_EQ(grab->windows[0], r.window);
+		if (r.window[0] != 0) {
+			// The view maps pixels through the same window.
+			const uint16_t *lut = view->lut();
+			ASSERT_NE(lut, nullptr);
+			EXPECT_EQ(lut[r.window[1]], r.window[3]);
+			EXPECT_EQ(lut[r.window[2]], r.window[4]);
+			if (r.window[1] > 0) {
+				EXPECT_EQ(lut[0], r.window[3]);
+			}
 		}
 	}
 }

@@ -280,7 +280,8 @@ TEST(tavoreadoutarea, window_defaults_follow_the_window_commands)
 TEST(tavoreadoutarea, tap_buffers_take_whole_tap_shares)
 {
 	// A primary buffer of a 2-tap stream: no offset, the width in whole
-	// shares of the taps; other buffers keep the camera's window.
+	// shares of the taps. Other buffers take the window the copy cuts
+	// out of the camera's fixed width, in units of the largest binning.
 	for (double primary : { 2.0, 1.0 }) {
 		SCOPED_TRACE(primary);
 		areacamera c;
@@ -301,7 +302,8 @@ TEST(tavoreadoutarea, tap_buffers_take_whole_tap_shares)
 			EXPECT_EQ(range(hsize), (std::vector<double>{ 1024, 2048, 1024 }));
 			EXPECT_EQ(c.p(ZELO_IDPROP_SUBARRAYHPOS)->get_valuemax(), 0);
 		} else {
-			EXPECT_EQ(hsize->get_valuemin(), 2048);
+			EXPECT_EQ(range(hsize), (std::vector<double>{ 1, 2048, 1 }));
+			EXPECT_EQ(c.p(ZELO_IDPROP_SUBARRAYHPOS)->get_valuemax(), 2047);
 		}
 		EXPECT_EQ(hsize->get_valuedefault(), 2048);
 	}

@@ -219,6 +219,7 @@ enum : uint8_t
 	SPLITVIEWFLAGS_EMULATION_ALLOWED = 0x02,
 	SPLITVIEWFLAGS_EMULATION_ON = 0x04,
 	SPLITVIEWFLAGS_NORMAL_AS_SPLIT = 0x08, // the normal sensor mode reads out as split view
+	SPLITVIEWFLAGS_HIGHCONTRAST = 0x80,    // the camera setting "emulate.highcontrastmode"
 };
 
 /*
@@ -346,6 +347,9 @@ public:
 	int32_t tempbuffer_lines{};
 	uint8_t optflags26{};
 	int32_t channel_count{}; // view: colour channels of the per-colour models (its multi-view copies need 0)
+	/* Model 97: the camera's offset level, which the look-up window of
+	 * its output leaves in place when above 0 (no setup sets it). */
+	int32_t lut_offset_level{};
 	/* The view's open checks: the ALU type (10: CMOS correction data are
 	 * loaded at open) and the connection-check kind (10: the grabber's
 	 * slave bit means a wrong cable). No setup written so far sets them. */
@@ -646,6 +650,8 @@ public:
 	int is_fixed_exposure() const { return (optflags3 & OPTFLAGS3_FIXED_EXPOSURE) != 0; }
 	int get_zerosht_permission() const { return exposureindex_rule; }
 	int is_smd_n_fullframe() const { return (optflags22 & OPTFLAGS22_SMD_N_FULLFRAME) != 0; }
+	/* The host emulates the high-contrast mode (the camera setting). */
+	int is_highcontrast_emulation() const { return (splitviewflags & SPLITVIEWFLAGS_HIGHCONTRAST) != 0; }
 	int is_splitview_emulation_on() const { return (splitviewflags & SPLITVIEWFLAGS_EMULATION_ON) != 0; }
 	int has_suspend_capture() const { return (optflags2 & OPTFLAGS2_SUSPEND_CAPTURE) != 0; }
 	int is_no_recover_wait() const { return (optflags3 & OPTFLAGS3_NO_RECOVER_WAIT) != 0; }

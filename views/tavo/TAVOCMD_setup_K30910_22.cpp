@@ -572,6 +572,9 @@ void TAVO_COMMAND::_setup_K17816_v4_05()
 		optflags22 &= (uint8_t)~0x01;
 		extraction_unit = 64;
 	}
+	/* Extraction needs at least 64 lines of each half of the window. */
+	extraction_limitation = 1;
+	extraction_minlines = 64;
 	triggerstart_rule = 1;
 	capturestart_wait = 200;
 	if (splitviewflags & 0x80)

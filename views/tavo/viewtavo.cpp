@@ -144,7 +144,8 @@ int viewtavo::open(callback_fromview *owner)
 	 * the grabber's own). */
 	const double polarity = get_safe_propertyvalue(work_property(ZELO_IDPROP_TRIGGERPOLARITY), 1);
 	m_grabber->set_triggerpolarity(polarity != 1 ? 1 : 0);
-	if (tavocmd.emulation_filter())
+	/* The high-contrast emulation's kernels, chosen once per open. */
+	if (tavocmd.emulation_filter() || tavocmd.is_highcontrast_emulation())
 		init_emulation_filter();
 	return r;
 }
@@ -170,11 +171,6 @@ int viewtavo::bufrecord()
 int viewtavo::wait_until_recover_trigger()
 {
 	return tavocmd.wait_until_recover_trigger();
-}
-
-double viewtavo::get_estimated_bufferfilled()
-{
-	return 0;
 }
 
 int viewtavo::is_enable_bufproctype(int)

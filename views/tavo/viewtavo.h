@@ -375,14 +375,29 @@ public:
 	 * bytes without the footer. */
 	void image_copy_ranges(long long s, long long F, long long footer, bool twoview, bool initial);
 	void buffer_copy_ranges(long long s, long long F, long long footer, bool multiview);
+	/* Model 97: the look-up window of its output at `bits` a pixel, to
+	 * the grabber and the view's image processing. */
+	void set_output_lutwindow(int bits, uint32_t layout);
 
 	/* The family's answers to the frame path (the capture issue fills them). */
 	int bufrecord() override;
 	int wait_until_recover_trigger() override;
+	/* When a fired frame is due in the buffer: the exposure, invalid
+	 * period, readout and calibration the camera takes (kept at each
+	 * update) plus the settings' lost-frame margin, and the rest of a
+	 * bundle's frames (viewtavo_capture.cpp). */
+	void update_estimated_buffefilled() override;
 	double get_estimated_bufferfilled() override;
 	int setvalue_scanspeed(int speed) override;
 	int on_inquire_propertyvalue(zelo_property *prop, int id) override;
 	int get_subarray_areaunit(GRABAREAUNIT &unit, int &hbin, int &vbin) override;
+	/* The sub-array's vertical unit in sensor pixels: the largest
+	 * binning, the digital binning where that can be chosen, or the
+	 * command's step where the model's split rule asks for it. */
+	int get_subarray_vunit();
+	/* The sub-array unit stepping by the largest binning (viewtavo_geometry.cpp). */
+	void apply_maxbin_step_horz(GRABAREAUNIT &unit, bool plain);
+	void apply_maxbin_step_vert(GRABAREAUNIT &unit);
 	int is_enable_bufproctype(int type) override;
 	int get_highcontrast_param(int &size, double *&weights, int &level, int &factor) override;
 	int do_rec_bufframe(int index) override;
@@ -461,6 +476,10 @@ public:
 	 * preparation asks it through the view base. */
 	int get_internalemulation_mode() override { return tavocmd.internal_emulation; }
 	void set_internalemulation_mode(int on) { tavocmd.internal_emulation = on & 1; }
+	/* The emulation runs: its mode is on and TRIGGER SOURCE is INTERNAL.
+	 * The device asks it when it starts a capture (the lost-frame timer
+	 * of the first fire) and when its emulation thread fires. */
+	int is_triggersource_internalemulation() override;
 
 	/* The capture life cycle (viewtavo_capture.cpp), the model starts
 	 * (viewtavo_starts.cpp) and the frame events (viewtavo_frames.cpp). */
@@ -490,7 +509,7 @@ public:
 	 * whole finish. */
 	int getvalue_status(int &status, int quiet) override;
 	int require_firetrigger_for_ccu(int on) override;
-	int is_automatic_firetrigger_necessary(int kind) override;
+	int is_automatic_firetrigger_necessary(int code) override;
 	/* Latches the capture kind and the bundle emulation too. */
 	void latch_capture_settings(int on) override;
 	int on_vvalidbegin(int frame) override;

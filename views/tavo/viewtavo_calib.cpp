@@ -89,7 +89,7 @@ int viewtavo::uninit_calibration_data()
 
 void viewtavo::init_emulation_filter()
 {
-	if (!(tavocmd.splitviewflags & 0x80))
+	if (!tavocmd.is_highcontrast_emulation())
 		return;
 	if (tavocmd.highcontrast_filtertype == FILTERTYPE_UNSET)
 		tavocmd.highcontrast_filtertype = 0;

@@ -10,6 +10,7 @@
  */
 #include "viewtavo.h"
 
+#include "camera_regparam.h"
 #include "grabbase3.h"
 #include "property.h"
 #include "softtrigemulation.h"
@@ -721,10 +722,35 @@ int viewtavo::require_firetrigger_for_ccu(int on)
 	return 1;
 }
 
-int viewtavo::is_automatic_firetrigger_necessary(int kind)
+int viewtavo::is_triggersource_internalemulation()
+{
+	return get_internalemulation_mode() && read_property_int(ZELO_IDPROP_TRIGGERSOURCE, 0) == TRIGGERSOURCE_INTERNAL;
+}
+
+void viewtavo::update_estimated_buffefilled()
+{
+	tavocmd.update_tickcount_etimated_bufferfilled();
+}
+
+double viewtavo::get_estimated_bufferfilled()
+{
+	double seconds = (tavocmd.bufferfilled_delay + regparam->lostframe_margin) / 1000.0;
+	if (is_framebundlemode_on()) {
+		const int frames = read_property_int(ZELO_IDPROP_FRAMEBUNDLENUMBER, 1);
+		double interval = 0;
+		if (frames > 1 && tavocmd.get_frameinterval(interval))
+			seconds += (frames - 1) * interval;
+	}
+	return seconds;
+}
+
+int viewtavo::is_automatic_firetrigger_necessary(int code)
 {
 	if (!(m_cap.flags.load() & TAVOCAP_AUTOFIRE))
 		return 0;
+	/* The device's event code: the kind in the low 16 bits, the frame
+	 * index above them. */
+	const int kind = code & 0xFFFF;
 	return kind == 1 || kind == 2 || kind == 3 || kind == 6 || kind == 7;
 }
 

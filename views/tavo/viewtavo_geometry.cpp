@@ -22,6 +22,11 @@ enum : uint32_t {
 	ORIENT_VMIRROR = 0x10,		   // ... a reversed vertical one
 };
 
+/* The view's data type of packed 12-bit mono output. */
+enum {
+	DATATYPE_PACKEDMONO12 = 4,
+};
+
 /* SENSOR MODE values. */
 enum {
 	SENSORMODE_LINE = 3,
@@ -203,23 +208,81 @@ int viewtavo::get_grabareaunit(GRABAREAUNIT &unit, int bh, int bv)
 	return 1;
 }
 
+/*
+ * The sub-array unit: the grab area unit in sensor pixels, for the
+ * sub-array properties.
+ */
+
+int viewtavo::get_subarray_vunit()
+{
+	int unit = largest_of(work_property(ZELO_IDPROP_BINNING), 1);
+	zelo_property *dv = work_property(ZELO_IDPROP_DIGITALBINNINGVERT);
+	if (dv != nullptr && (dv->get_attribute() & ZPROP_ATTR_WRITABLE))
+		unit = (int)dv->get_value(0);
+	int step = 0;
+	if (tavocmd.is_need_subarrayvunit_match_cmdstep(step))
+		unit = step;
+	return unit;
+}
+
+/*
+ * Offsets and sizes that step in units of the largest binning (or of the
+ * digital binning where that can be chosen), the sizes held to the
+ * sensor. The horizontal unit doubles for packed 12-bit mono output
+ * unless `plain` asks for the unit alone, which the horizontal offset then
+ * steps by even where the digital binning can be chosen.
+ */
+void viewtavo::apply_maxbin_step_horz(GRABAREAUNIT &unit, bool plain)
+{
+	zelo_property *dh = work_property(ZELO_IDPROP_DIGITALBINNINGHORZ);
+	const bool digital = dh != nullptr && (dh->get_attribute() & ZPROP_ATTR_WRITABLE);
+	int hb = digital ? (int)dh->get_value(0) : largest_of(work_property(ZELO_IDPROP_BINNING), 1);
+	if (!plain && is_support_pixeltype_packedmono12() && m_datatype == DATATYPE_PACKEDMONO12)
+		hb *= 2;
+	if (hb < 1)
+		hb = 1;
+	unit.hpos_min = 0;
+	unit.hpos_step = digital && !plain ? 1 : hb;
+	unit.hsize_min = unit.hsize_step = hb;
+	if (unit.hsize_max >= tavocmd.sensorwidth)
+		unit.hsize_max = tavocmd.sensorwidth;
+	unit.hpos_max = unit.hsize_max - hb;
+}
+
+void viewtavo::apply_maxbin_step_vert(GRABAREAUNIT &unit)
+{
+	zelo_property *dv = work_property(ZELO_IDPROP_DIGITALBINNINGVERT);
+	const bool digital = dv != nullptr && (dv->get_attribute() & ZPROP_ATTR_WRITABLE);
+	int vu = get_subarray_vunit();
+	if (vu < 1)
+		vu = 1;
+	unit.vpos_min = 0;
+	unit.vpos_step = digital ? 1 : vu;
+	unit.vsize_min = unit.vsize_step = vu;
+	const int SH = tavocmd.get_sensor_height();
+	if (unit.vsize_max >= SH)
+		unit.vsize_max = SH;
+	unit.vpos_max = unit.vsize_max - vu;
+}
+
 int viewtavo::get_subarray_areaunit(GRABAREAUNIT &unit, int &bh, int &bv)
 {
+	TAVO_COMMAND &t = tavocmd;
 	if (bh == 0 && bv == 0)
-		tavocmd.get_binning(bh, bv);
+		t.get_binning(bh, bv);
 	if (bh < 1 || bv < 1 || (bh == 0) != (bv == 0))
 		bh = bv = 1;
-	if (tavocmd.is_sensormode_line() || tavocmd.is_sensormode_tdi())
+	if (t.is_sensormode_line() || t.is_sensormode_tdi())
 		bv = 1;
 	GRABAREAUNIT u;
 	const int r = get_grabareaunit(u, bh, bv);
 	if (r < 0)
 		return r;
-	if (tavocmd.cameramodel == 82 || tavocmd.cameramodel == 83) {
+	if (t.cameramodel == 82 || t.cameramodel == 83) {
 		u.hpos_min = u.hpos_max = u.hpos_step = 0;
 		u.hsize_min = u.hsize_step = u.hsize_max / 2;
 	}
-	unit = u;
+	/* Back to sensor pixels: the twelve range words only. */
 	unit.hpos_min = u.hpos_min * bh;
 	unit.hpos_max = u.hpos_max * bh;
 	unit.hpos_step = u.hpos_step * bh;
@@ -232,6 +295,126 @@ int viewtavo::get_subarray_areaunit(GRABAREAUNIT &unit, int &bh, int &bv)
 	unit.vsize_min = u.vsize_min * bv;
 	unit.vsize_max = u.vsize_max * bv;
 	unit.vsize_step = u.vsize_step * bv;
+
+	const int SH = t.get_sensor_height();
+	const bool maxbin = is_subarray_step_maxbin() != 0;
+	auto maxbin_rule = [&] {
+		apply_maxbin_step_horz(unit, false);
+		apply_maxbin_step_vert(unit);
+	};
+	switch (t.cmdtype_scanmode()) {
+	case 32:
+	case 33:
+		if (maxbin) {
+			maxbin_rule();
+		} else if (is_onesensor_multiview_sensormode()) {
+			unit.vpos_max /= 2;
+			unit.vsize_max /= 2;
+		}
+		break;
+	case 37:
+		if (maxbin) {
+			apply_maxbin_step_horz(unit, true);
+			apply_maxbin_step_vert(unit);
+		}
+		break;
+	case 27: {
+		const int hb = largest_of(work_property(ZELO_IDPROP_BINNING), 1);
+		unit.hpos_step = unit.hsize_min = unit.hsize_step = hb;
+		unit.hpos_max = unit.hsize_max - hb;
+		break;
+	}
+	case 40:
+		unit.hpos_min = unit.hpos_max = 0;
+		unit.hpos_step = 1;
+		unit.hsize_min = unit.hsize_max;
+		unit.hsize_step = 1;
+		unit.vpos_min = unit.vpos_max = 0;
+		unit.vpos_step = 1;
+		unit.vsize_min = unit.vsize_max = unit.vsize_max / 2;
+		unit.vsize_step = 1;
+		break;
+	default:
+		break;
+	}
+
+	auto take = [](const cmd_long &cmd, int32_t &min, int32_t &max, int32_t &step) {
+		cmd.get_support_range(min, max, step);
+	};
+	if (t.is_linedataoutmode()) {
+		if (t.SVO.is_supported()) {
+			take(t.SVO, unit.vpos_min, unit.vpos_max, unit.vpos_step);
+			take(t.SVW, unit.vsize_min, unit.vsize_max, unit.vsize_step);
+		} else {
+			unit.vpos_min = 0;
+			unit.vpos_max = SH - 1;
+			unit.vpos_step = 1;
+			unit.vsize_min = 1;
+			unit.vsize_max = SH;
+			unit.vsize_step = 1;
+		}
+	} else if (maxbin) {
+		maxbin_rule();
+	} else if (t.SSM.is_supported() && t.extra_lines > 0) {
+		int32_t min = 0, max = 0, step = 0;
+		if (t.is_smd_n_fullframe() && t.SMD.is_same('N')) {
+			/* The full frame only, at the commands' own steps. */
+			t.SHO.get_support_range(min, max, step);
+			unit.hpos_min = unit.hpos_max = min;
+			unit.hpos_step = step;
+			t.SHW.get_support_range(min, max, step);
+			unit.hsize_min = unit.hsize_max = max;
+			unit.hsize_step = step;
+			t.SVO.get_support_range(min, max, step);
+			unit.vpos_min = unit.vpos_max = min;
+			unit.vpos_step = step;
+			t.SVW.get_support_range(min, max, step);
+			unit.vsize_min = unit.vsize_max = max;
+			unit.vsize_step = step;
+		} else {
+			take(t.SHO, unit.hpos_min, unit.hpos_max, unit.hpos_step);
+			take(t.SHW, unit.hsize_min, unit.hsize_max, unit.hsize_step);
+			take(t.SVO, unit.vpos_min, unit.vpos_max, unit.vpos_step);
+			take(t.SVW, unit.vsize_min, unit.vsize_max, unit.vsize_step);
+		}
+	}
+
+	if (unit.hpos_step == 0) {
+		if (unit.hsize_step == 0) {
+			apply_maxbin_step_horz(unit, false);
+		} else {
+			const int bundle = (int)value_of(work_property(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT), 0);
+			CAMERAADDRESSUNIT cau{};
+			t.get_output_cameraaddressunit(cau, bundle);
+			if (cau.hoffset.step > 0)
+				unit.hpos_step = cau.hoffset.step;
+		}
+	}
+
+	/* Compressed output needs a least height of its own (twice it for
+	 * one view of two). */
+	int n = 0;
+	if (t.DXO.is_same('O') && t.compressed_minheight > 0)
+		n = is_onecamera_multiview_mode() ? t.compressed_minheight : 2 * t.compressed_minheight;
+	if (unit.vpos_step != 0 || unit.vsize_step != 0) {
+		if (n > 0) {
+			unit.vsize_min = n;
+			unit.vpos_max = unit.vsize_max - n;
+		}
+	} else {
+		zelo_property *dv = work_property(ZELO_IDPROP_DIGITALBINNINGVERT);
+		const bool digital = dv != nullptr && (dv->get_attribute() & ZPROP_ATTR_WRITABLE);
+		int vu = get_subarray_vunit();
+		if (vu < 1)
+			vu = 1;
+		unit.vpos_min = 0;
+		unit.vpos_step = digital ? 1 : vu;
+		if (unit.vsize_max > SH)
+			unit.vsize_max = SH;
+		unit.vsize_min = n > 0 ? n : vu;
+		unit.vsize_step = vu;
+		unit.vpos_max = unit.vsize_max - unit.vsize_min;
+	}
 	return r;
 }
 

@@ -13,7 +13,6 @@
 namespace {
 
 enum {
-	HIGHCONTRAST_OPTION = 0x80,	// the model bit "emulate.highcontrastmode" sets
 	BUFPROC_HIGHCONTRAST = 16,
 };
 
@@ -47,7 +46,7 @@ int viewtavo::set_propertyvalue_alu_highcontrastmode(int mode)
 	if ((int)old == mode)
 		return 1;
 	p->set_value(mode);
-	if (tavocmd.splitviewflags & HIGHCONTRAST_OPTION) {
+	if (tavocmd.is_highcontrast_emulation()) {
 		const int r = set_highcontrast_emulation();
 		if (r < 0) {
 			p->set_value(old);
@@ -84,7 +83,7 @@ int viewtavo::set_highcontrast_emulation()
 int viewtavo::set_process_emulation_parameter()
 {
 	double v = 0;
-	if (read_property(ZELO_IDPROP_HIGHCONTRASTMODE, v) && (tavocmd.splitviewflags & HIGHCONTRAST_OPTION))
+	if (read_property(ZELO_IDPROP_HIGHCONTRASTMODE, v) && tavocmd.is_highcontrast_emulation())
 		return set_highcontrast_emulation();
 	return 1;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "grabbase3.h"
+#include "imageprocess.h"
 #include "property.h"
 #include "valuetable.h"
 #include "zeloerr.h"
@@ -21,6 +22,7 @@ enum : int {
 	ATTR_SIZE = 0x14000,	   // readable, a size the view derives
 	ATTR_FIXED = 0x210000,	   // readable, affects the data stream, one value
 	ATTR_CHOOSABLE = 0x230000, // the same, writable
+	PIXELTYPE_MONO16 = 2,	   // IMAGE PIXEL TYPE "MONO16"
 };
 
 int readable(zelo_property *p)
@@ -236,6 +238,8 @@ int viewtavo::update_properties_imageinformation(const TAVO_COMMAND &, int value
 		const bool by_binning = (tavocmd.optflags12 & OPTFLAGS12_BITS_BY_READOUTMODE) != 0;
 		if (bits != nullptr)
 			force(bits, by_binning ? bits->get_userset_lastvalue() : st.bits());
+		if (tavocmd.cameramodel == 97)
+			set_output_lutwindow((int)value_or(bits, st.bits()), st.kind());
 		if (tavocmd.channel_count > 0)
 			force(work_property(ZELO_IDPROP_NUMBEROFCHANNEL), tavocmd.channel_count);
 
@@ -489,6 +493,42 @@ void viewtavo::buffer_copy_ranges(long long s, long long F, long long footer, bo
 		p->support_range(0, all != nullptr ? all->get_valuemax() : 0, 0);
 }
 
+void viewtavo::set_output_lutwindow(int bits, uint32_t layout)
+{
+	const TAVO_COMMAND &t = tavocmd;
+	if (bits < 1 || bits > 16)
+		bits = 16;
+	const int32_t M = (1 << bits) - 1;
+	/* flags, input low, input high, output low, output high */
+	int32_t w[5] = {};
+	if (t.ADS.is_supported()) {
+		if (layout == 0x3000) {
+			const int32_t window[5] = { (int32_t)0xC000000F, 0, M, 0, M };
+			memcpy(w, window, sizeof(w));
+		}
+	} else if (read_property_int(ZELO_IDPROP_SUBTRACT, 0) == 2) {
+		/* The subtracted image keeps its top, shifted by the camera's
+		 * offset unless the camera keeps that offset itself. */
+		const bool spx2 = !t.SMD.is_same('N') && t.SPX.get_value() == 2;
+		const int32_t top = spx2 && bits == 14 ? 0x3FFC : 0xFFF;
+		const int32_t shift = spx2 ? 3 : 0;
+		const int32_t window[5] = { (int32_t)0x8000000F, t.lut_offset_level == 0 ? shift : 0,
+					    t.lut_offset_level == 0 ? shift + top : top, 0, top };
+		memcpy(w, window, sizeof(w));
+	} else {
+		/* Without subtraction the camera's floor stays the darkest value. */
+		const int32_t floor = t.SMD.is_same('N') || t.SPX.get_value() == 1 ? 1 : 7;
+		const int32_t window[5] = { (int32_t)0x8000000F, t.lut_offset_level <= 0 ? floor : 0,
+					    t.lut_offset_level <= 0 ? M : M - floor, floor, M };
+		memcpy(w, window, sizeof(w));
+	}
+	GRAB_LUTPARAM grab = { w[0], w[1], w[2], w[3], w[4] };
+	m_grabber->set_lutparam(grab);
+	COPYLUTPARAM copy = { w[0], w[1], w[2], w[3], w[4] };
+	if (m_imageprocess != nullptr)
+		m_imageprocess->set_lutparam(copy);
+}
+
 int viewtavo::set_propertyvalue_imageinformation(zelo_property *p, double value)
 {
 	if (!(p->get_attribute() & ZPROP_ATTR_WRITABLE))
@@ -503,6 +543,19 @@ int viewtavo::set_propertyvalue_imageinformation(zelo_property *p, double value)
 	uint32_t groups = TAVOGROUP_IMAGEINFORMATION | TAVOGROUP_READOUTAREA;
 	if (tavocmd.BGO.is_supported())
 		groups |= TAVOGROUP_ALU;
+	/* Scan-mode type 27 reads its lines slower binned, and at 16 bits
+	 * over a 4096-pixel line: the line interval's least count (and its
+	 * default) follow, and with them the exposure and the timing. */
+	if (tavocmd.cmdtype_scanmode() == 27) {
+		const int binning = read_property_int(ZELO_IDPROP_BINNING, 1);
+		int least = 160;
+		if (binning != 1)
+			least = 180;
+		else if (tavocmd.CAI_H.get_value() == 4096 && value == PIXELTYPE_MONO16)
+			least = 320;
+		set_hln_minimum(least);
+		groups |= TAVOGROUP_EXPOSURE | TAVOGROUP_SYNCHRONOUSTIMING;
+	}
 	m_groupupdate[0] |= groups;
 	m_groupupdate[1] |= groups;
 	p->set_value(value);

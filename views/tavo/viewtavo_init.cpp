@@ -246,7 +246,7 @@ void viewtavo::apply_settings(const CAMERA_REGPARAM &settings)
 	bit(tavocmd.splitviewflags, 0x01, settings.enable_extended_pixelcorrect);
 	bit(tavocmd.splitviewflags, SPLITVIEWFLAGS_EMULATION_ALLOWED, settings.support_splitview_emulation);
 	bit(tavocmd.splitviewflags, 0x08, settings.sensormode_normal_work_as_splitview);
-	bit(tavocmd.splitviewflags, 0x80, settings.emulate_highcontrastmode);
+	bit(tavocmd.splitviewflags, SPLITVIEWFLAGS_HIGHCONTRAST, settings.emulate_highcontrastmode);
 	bit(tavocmd.optflags16, 0x02, settings.force_enable_softwaretrigger);
 	bit(tavocmd.optflags16, OPTFLAGS16_SOFTTRIGGER_AS_INTERNAL, settings.force_use_singlesnap_as_softwaretrigger);
 	bit(tavocmd.optflags18, 0x04, settings.use_sensormode_area_as_progressive);
