@@ -255,12 +255,21 @@ void grabber_phoenix::unlock_capture_buffer()
 	m_channel->acquire_buffer_release();
 }
 
-void grabber_phoenix::on_confirm_frame(int)
+void grabber_phoenix::on_confirm_frame(int index)
 {
 	const uint32_t group = (uint32_t)m_streamtype.value >> 28;
 	if (group == 4 || group == 5)
 		return;
-	m_channel->abandon_frame();
+	// The copy of a frame gave the library that frame's buffer back when
+	// it let go of it: its confirm gives back only a stream buffer a stamp
+	// read took since. Abandoning one more there took the next ready
+	// frame's buffer on a board that blocks, and that frame's copy found
+	// none. A frame confirmed without its copy (no target for it, a copy
+	// refused before it took the buffer) is given back here.
+	if (index == m_lastcopiedframe)
+		m_channel->giveback_streambuffer();
+	else
+		m_channel->abandon_frame();
 }
 
 void grabber_phoenix::on_confirm_timestamp(int index)

@@ -312,6 +312,8 @@ public:
 	int on_stop_to_recover();
 	int on_restart_to_recover();
 	int abandon_frame();
+	// Gives back the stream buffer a stamp read holds, and nothing else.
+	int giveback_streambuffer();
 	void *acquire_buffer_get();
 	void *streamread_buffer_get();
 	void acquire_buffer_release();

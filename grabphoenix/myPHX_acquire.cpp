@@ -361,6 +361,26 @@ int myPHX::abandon_frame()
 	return 1;
 }
 
+int myPHX::giveback_streambuffer()
+{
+	if (!var || !var->phx_handle)
+		return 0;
+	var_myPHX &v = *var;
+	if (!v.stream_held.load(std::memory_order_acquire))
+		return 1;
+	v.buffer_mutex.lock();
+	v.api_mutex.lock();
+	if (v.stream_buffer) {
+		phxapi().streamread(v.phx_handle, (uint32_t)PHX_BUFFER_RELEASE, &v.stream_buffer);
+		hold_stream_buffer(v, nullptr);
+		v.stream_address = nullptr;
+		v.stream_timestamps = nullptr;
+	}
+	v.api_mutex.unlock();
+	v.buffer_mutex.unlock();
+	return 1;
+}
+
 // Taking captured buffers
 
 void *myPHX::acquire_buffer_get()

@@ -106,6 +106,11 @@ enum {
 	PHXSIM_FAULT_STUCK,		/* after PHX_ABORT or PHX_STOP, PHX_STATUS
 					   reads busy `count` times */
 	PHXSIM_FAULT_SERIAL_SILENT,	/* the camera does not answer */
+	PHXSIM_FAULT_FRAME_AT_RELEASE,	/* buffer release `what` of a run (from 0
+					   at each PHX_START) makes one more frame
+					   and answers once it was delivered: a
+					   frame that arrives while its caller is
+					   between two buffer calls */
 };
 ZELO_EXPORT int phxsim_fault(int board, int position, int kind, uint32_t what, int32_t code, int count);
 ZELO_EXPORT void phxsim_clear_faults(void);

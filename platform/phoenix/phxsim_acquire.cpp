@@ -189,6 +189,24 @@ bool one_frame(std::unique_lock<std::mutex> &l, channel &c)
 	return true;
 }
 
+// A buffer release that makes the next frame (PHXSIM_FAULT_FRAME_AT_RELEASE):
+// the frame is asked for and its events delivered before the release
+// answers. The lock is dropped meanwhile, as for a frame the caller waits
+// for; the wait's bound is a safety net only.
+void frame_at_release(std::unique_lock<std::mutex> &l, channel &c)
+{
+	if (!c.strike(PHXSIM_FAULT_FRAME_AT_RELEASE, c.releases++) || !c.running || on_thread(c))
+		return;
+	const int until = c.total + 1;
+	c.credits++;
+	c.wake.notify_all();
+	const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	while (c.total < until && c.running && !c.quit) {
+		if (c.done.wait_until(l, bound) == std::cv_status::timeout)
+			break;
+	}
+}
+
 void run(channel *c)
 {
 	state &s = sim();
@@ -329,6 +347,7 @@ etStat acquire(std::unique_lock<std::mutex> &l, handle *h, etAcq op, void *argum
 			c->nextbuf = first >= 1 ? (int)((first - 1) % c->buffers.size()) : 0;
 			// Frames asked for stay asked for across a restart.
 			c->frame = 0;
+			c->releases = 0;
 			c->ready.clear();
 			const uint32_t images = c->param(PHX_ACQ_NUM_IMAGES, 1);
 			c->target = images > 0 ? (int)images : 1;
@@ -360,6 +379,7 @@ etStat acquire(std::unique_lock<std::mutex> &l, handle *h, etAcq op, void *argum
 				c->ready.pop_front();
 			}
 			c->wake.notify_all();
+			frame_at_release(l, *c);
 			break;
 		case PHX_EXPOSE:
 			if (c->camera)
@@ -384,7 +404,7 @@ etStat acquire(std::unique_lock<std::mutex> &l, handle *h, etAcq op, void *argum
 	return r;
 }
 
-etStat streamread(std::unique_lock<std::mutex> &, handle *h, etAcq op, void *buffer)
+etStat streamread(std::unique_lock<std::mutex> &l, handle *h, etAcq op, void *buffer)
 {
 	state &s = sim();
 	channel *c = h->chan;
@@ -416,6 +436,8 @@ etStat streamread(std::unique_lock<std::mutex> &, handle *h, etAcq op, void *buf
 			drop_ready(*c, o->index);
 		}
 		c->wake.notify_all();
+		if (known)
+			frame_at_release(l, *c);
 	} else {
 		r = PHX_ERROR_BAD_PARAM;
 	}

@@ -122,6 +122,8 @@ struct channel {
 	int nextbuf = 0;
 	int credits = 0;
 	int total = 0;
+	// Buffer releases since the run's start.
+	uint32_t releases = 0;
 	std::deque<uint32_t> raises;
 	int raised = 0;
 	bool filling = false;

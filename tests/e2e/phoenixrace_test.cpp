@@ -14,6 +14,7 @@
 
 #include "apifront.h"
 #include "callstorm.h"
+#include "sequencerounds.h"
 #include "coaxunit.h"
 #include "fpscamsim.h"
 #include "phxsim.h"
@@ -54,8 +55,9 @@ bool fps(ApiFront &f, fpscamsim &cam)
 // A FireBird CoaXPress board with the K30910-52U-50's registers in the
 // CoaXPress word order (the board takes no packed data: no 12-bit pixels,
 // no high full well mode) as a K50050-22 at firmware 1.20 on its master
-// link, in the camera's default connection.
-bool coaxpress(ApiFront &f, fpscamsim &)
+// link, in the camera's default connection; a frame every `period` ms (-1:
+// only the frames the test makes).
+bool coaxpress_board(ApiFront &f, int period)
 {
 	std::string text = zelotest::readFile(std::string(IIDC2SIM_CAMERAS) + "/k30910-52u.cam");
 	if (!coaxunit::unpacked(text))
@@ -65,8 +67,13 @@ bool coaxpress(ApiFront &f, fpscamsim &)
 		   "revhw 0x02050B\nrevsw 0x070600\nrevfwlib 0x02050B\n"
 		   "channel 1\nclinfo 0x301\ncxp.discovery 1\ncxp.vendor TARNOWELI\ncxp.model K50050-22\n"
 		   "cxp.version 1.20\ncxp.connection 65536\ncxp.connectiondefault 65536\ncxp.iidc2 " +
-			   camera + "\nframe.period 2\n");
+			   camera + "\nframe.period " + std::to_string(period) + "\n");
 	return true;
+}
+
+bool coaxpress(ApiFront &f, fpscamsim &)
+{
+	return coaxpress_board(f, 2);
 }
 
 struct racecase {
@@ -121,6 +128,13 @@ TEST_P(PhoenixRaces, CaptureWritesAndFrameLocksAtOnce)
 TEST_P(PhoenixRaces, CaptureWritesFrameLocksAndReopens)
 {
 	storm(true);
+}
+
+// A sequence into three buffers goes round them twice and on: every wait
+// answers a frame, and the frames keep coming.
+TEST_P(PhoenixRaces, SequenceGoesRoundItsBuffers)
+{
+	zelotest::expect_sequence_rounds_on(front->lib, 0);
 }
 
 // The interleaving the storm's reader may meet: it locks the newest frame,
@@ -204,6 +218,85 @@ TEST_P(PhoenixRaces, CopyOfARectangleLockedBeforeTheFrameShrank)
 
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
+}
+
+// The CoaXPress camera's frames made one by one, the second arriving while
+// the copy of the first gives its buffer back, before that frame is
+// confirmed: the board blocks, and a confirm that gave a second buffer back
+// took the new frame's, whose copy then found none (its wait answered
+// "unreach"). Sequences into 1, 2, 3 and 8 buffers go round them twice,
+// every wait answering a frame.
+TEST(PhoenixCoaXPress, FrameArrivingWhileACopyGivesItsBufferBack)
+{
+	phxsim_reset();
+	std::unique_ptr<ApiFront> front(new ApiFront("phxracecoaxpaced"));
+	ASSERT_TRUE(coaxpress_board(*front, -1));
+	front->load();
+	ASSERT_NE(nullptr, front->lib) << dlerror();
+	ASSERT_EQ(1, front->init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, front->open_device(h));
+	for (int buffers : { 1, 2, 3, 8 }) {
+		SCOPED_TRACE(buffers);
+		ASSERT_EQ(1, phxsim_fault(1, 1, PHXSIM_FAULT_FRAME_AT_RELEASE, 0, 0, 1));
+		const int before = phxsim_frames(1, 1);
+		// A frame is made only when the view delivered every frame before it.
+		const zelotest::sequencerun run = zelotest::run_sequence(front->lib, h, buffers, 2, [&](int counted) {
+			if (phxsim_frames(1, 1) - before <= counted) {
+				ASSERT_EQ(1, phxsim_emit(1, 1, 1, 60000));
+			}
+		});
+		zelotest::expect_rounds(run, buffers);
+		// The frame made at the first release is among those delivered.
+		EXPECT_EQ(phxsim_frames(1, 1) - before, run.frames());
+		phxsim_clear_faults();
+	}
+	EXPECT_EQ(1, front->fn<decltype(&::zelodev_close)>("zelodev_close")(h));
+	EXPECT_EQ(1, front->fn<decltype(&::zeloapi_uninit)>("zeloapi_uninit")());
+	front.reset();
+	phxsim_reset();
+}
+
+// A frame whose buffer the board does not hand out when its copy asks for
+// it cannot be delivered: its wait answers a lost frame (not an unreachable
+// state), and the frames after it come.
+TEST(PhoenixCoaXPress, FrameTheBoardDoesNotHandOutIsLost)
+{
+	phxsim_reset();
+	std::unique_ptr<ApiFront> front(new ApiFront("phxracecoaxlost"));
+	ASSERT_TRUE(coaxpress_board(*front, -1));
+	front->load();
+	ASSERT_NE(nullptr, front->lib) << dlerror();
+	ZELO_API(*front, zelobuf_alloc);
+	ZELO_API(*front, zelobuf_release);
+	ZELO_API(*front, zelocap_start);
+	ZELO_API(*front, zelocap_stop);
+	ZELO_API(*front, zelowait_close);
+	ZELO_API(*front, zelodev_close);
+	ZELO_API(*front, zeloapi_uninit);
+	ASSERT_EQ(1, front->init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, front->open_device(h));
+	ASSERT_EQ(1, zelobuf_alloc(h, 3));
+	const HZELOWAIT hwait = front->open_wait(h);
+	ASSERT_NE(nullptr, hwait);
+	// The run's first buffer request: the copy of its first frame.
+	ASSERT_EQ(1, phxsim_fault(1, 1, PHXSIM_FAULT_ACQUIRE, (uint32_t)PHX_BUFFER_GET, PHX_ERROR_NO_BUFFER, 1));
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
+	const int mask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_STOPPED;
+	ASSERT_EQ(1, phxsim_emit(1, 1, 1, 60000));
+	EXPECT_EQ((int)ZELOERR_LOSTFRAME, front->wait_for(hwait, mask));
+	for (int n = 1; n < 7; n++) {
+		ASSERT_EQ(1, phxsim_emit(1, 1, 1, 60000)) << n;
+		EXPECT_EQ(ZELOWAIT_CAPEVENT_FRAMEREADY, front->wait_for(hwait, mask)) << n;
+	}
+	EXPECT_EQ(1, zelocap_stop(h));
+	EXPECT_EQ(1, zelowait_close(hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+	front.reset();
+	phxsim_reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cameras, PhoenixRaces, ::testing::ValuesIn(kCameras),

@@ -16,6 +16,7 @@
 
 #include "apifront.h"
 #include "callstorm.h"
+#include "sequencerounds.h"
 #include "confocalunit.h"
 #include "zeloapi4.h"
 
@@ -116,6 +117,13 @@ TEST_P(SimRaces, CaptureWritesAndFrameLocksAtOnce)
 TEST_P(SimRaces, CaptureWritesFrameLocksAndReopens)
 {
 	storm(true);
+}
+
+// A sequence into three buffers goes round them twice and on: every wait
+// answers a frame, and the frames keep coming.
+TEST_P(SimRaces, SequenceGoesRoundItsBuffers)
+{
+	zelotest::expect_sequence_rounds_on(install->lib, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cameras, SimRaces, ::testing::ValuesIn(kCameras),

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "callstorm.h"
+#include "sequencerounds.h"
 #include "stagetree.h"
 #include "zeloapi4.h"
 
@@ -61,6 +62,13 @@ TEST_P(StagedRaces, CaptureWritesAndFrameLocksAtOnce)
 TEST_P(StagedRaces, CaptureWritesFrameLocksAndReopens)
 {
 	storm(true);
+}
+
+// A sequence into three buffers goes round them twice and on: every wait
+// answers a frame, and the frames keep coming.
+TEST_P(StagedRaces, SequenceGoesRoundItsBuffers)
+{
+	zelotest::expect_sequence_rounds_on(s->front, GetParam());
 }
 
 std::string camera_name(const testing::TestParamInfo<int> &info)

@@ -23,6 +23,7 @@
 
 #include "apifront.h"
 #include "iidccam.h"
+#include "sequencerounds.h"
 #include "usbsim.h"
 #include "zeloapi4.h"
 
@@ -313,6 +314,48 @@ TEST_F(UsbIidcViewRoad, DefaultsSoftwareTriggerExposureAndOutputTrigger)
 		EXPECT_EQ(fire, camera.frames_sent() - first);
 	}
 	EXPECT_EQ(3u, camera.writes_to(CSR + 0x62C).size());
+	EXPECT_EQ(1, zelocap_stop(h));
+	EXPECT_EQ(1, zelowait_close(hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
+		usleep(1000);
+	EXPECT_EQ(0, cam.open_clients());
+}
+
+// Sequences go round their buffers and on until they are stopped (a
+// sequence into 3 buffers once stopped after its third frame: the grabber
+// was given the frame count where it takes the capture mode); a snap still
+// ends after its frames.
+TEST_F(UsbIidcViewRoad, SequenceGoesRoundItsBuffersAndSnapEnds)
+{
+	iidccam cam(k30910_22cu());
+	cam.plug();
+	road r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
+	for (int buffers : { 1, 3, 8 }) {
+		SCOPED_TRACE(buffers);
+		zelotest::expect_sequence_rounds(r.lib, h, buffers);
+		EXPECT_FALSE(cam.camera().capturing());
+	}
+	ASSERT_EQ(1, zelobuf_alloc(h, 3));
+	const HZELOWAIT hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	const int cycle = r.wait_cycle_end(hwait);
+	EXPECT_TRUE(cycle > 0 && (cycle & ZELOWAIT_CAPEVENT_CYCLEEND)) << std::hex << cycle;
+	EXPECT_EQ(ZELOWAIT_CAPEVENT_STOPPED, r.wait_for(hwait, ZELOWAIT_CAPEVENT_STOPPED));
 	EXPECT_EQ(1, zelocap_stop(h));
 	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));

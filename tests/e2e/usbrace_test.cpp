@@ -15,6 +15,7 @@
 
 #include "apifront.h"
 #include "callstorm.h"
+#include "sequencerounds.h"
 #include "iidccam.h"
 #include "u3v_iidc2space.h"
 #include "usbsim.h"
@@ -131,6 +132,13 @@ TEST_P(UsbRaces, CaptureWritesAndFrameLocksAtOnce)
 TEST_P(UsbRaces, CaptureWritesFrameLocksAndReopens)
 {
 	storm(true);
+}
+
+// A sequence into three buffers goes round them twice and on: every wait
+// answers a frame, and the frames keep coming.
+TEST_P(UsbRaces, SequenceGoesRoundItsBuffers)
+{
+	zelotest::expect_sequence_rounds_on(front->lib, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cameras, UsbRaces, ::testing::ValuesIn(kCameras),

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "apifront.h"
+#include "sequencerounds.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -265,4 +266,17 @@ TEST(fpse2e, an_emulated_band_reads_its_start_line_at_open)
 	double v = 0;
 	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SENSORMODEPANORAMICSTARTV, &v));
 	EXPECT_EQ(612, v);
+}
+
+/* Sequences go round their buffers and on until they are stopped: the
+ * grabber's frames hold the camera's image, and it reports the frame-valid
+ * begins the internal trigger's start waits for. */
+TEST(fpse2e, sequence_goes_round_its_buffers)
+{
+	opened r("frame.width 4096\nframe.height 4096\nframe.vvalid 1\n");
+	ASSERT_NE(nullptr, r.h) << "the camera did not open";
+	for (int buffers : { 1, 3 }) {
+		SCOPED_TRACE(buffers);
+		zelotest::expect_sequence_rounds(r.lib, r.h, buffers);
+	}
 }

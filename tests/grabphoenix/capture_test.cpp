@@ -473,10 +473,10 @@ TEST_F(Capture, GivingBackRacesTakingBuffers)
 	g->resume_capture();
 }
 
-// The buffer calls a copied frame's confirm makes to the library: a board
-// that blocks gets a buffer taken and given back (so that it may go on), a
-// board that does not block gets back the stream buffer a stamp read took,
-// and nothing when none is held.
+// The buffer calls a frame's confirm makes to the library when no copy
+// took the frame: a board that blocks gets a buffer taken and given back
+// (so that it may go on), a board that does not block gets back the stream
+// buffer a stamp read took, and nothing when none is held.
 std::vector<uint32_t> buffer_calls()
 {
 	std::vector<uint32_t> out;
@@ -511,6 +511,72 @@ TEST_F(Capture, ConfirmWithoutBlockingGivesBackOnlyAHeldStreamBuffer)
 	phxsim_clear_calls();
 	g->on_confirm_frame(1);
 	EXPECT_EQ(buffer_calls(), std::vector<uint32_t>{});
+}
+
+// Frames copied and confirmed as the view's copy run does it, with frames
+// ready ahead of the copy: each copy takes its own frame, and gives the
+// library back that frame's buffer once. The confirm after a copy gives
+// back no second buffer (on a board that blocks it took the next frame's,
+// whose copy then found none), and a board that blocks goes on into the
+// buffers given back.
+TEST_F(Capture, CopiedFramesGiveTheirBuffersBackOnce)
+{
+	const struct {
+		const char *name;
+		int board; // 0 Camera Link (blocks), 1 CoaXPress (blocks), 2 FireBird with stamps
+		int ahead; // frames ready before the first copy
+	} cases[] = {
+		{ "Camera Link, two ahead", 0, 2 },
+		{ "Camera Link, every buffer ahead", 0, 3 },
+		{ "CoaXPress, two ahead", 1, 2 },
+		{ "CoaXPress, every buffer ahead", 1, 3 },
+		{ "stamping FireBird, two ahead", 2, 2 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		if (grabber_phoenix *old = grabber(0)) {
+			old->idle();
+			old->wait_idle();
+			old->releasebuffer();
+			old->close(1);
+		}
+		module.reset();
+		phxsim_reset();
+		std::string board;
+		if (c.board == 0)
+			board = clboard(1, "AS-PHX-D24CL-PE1").channel(1, "frame.period -1\n").text;
+		else if (c.board == 1)
+			board = cxpboard(1, "AS-FBD-2XCXP6-2PE8", "2xCXP6: 1 Camera", 0x02050B)
+					.channel(1, cxpchannel(1, "frame.period -1\n"))
+					.text;
+		else
+			board = firebird();
+		grabber_phoenix *g = ready(board);
+		ASSERT_NE(g, nullptr);
+		ASSERT_EQ(g->captureex(-1), 1);
+		ASSERT_EQ(phxsim_emit(1, 1, c.ahead, 5000), 1);
+		std::vector<uint8_t> frame(64 * 2 * 8);
+		int copied = 0;
+		const auto copy = [&](int n) {
+			SCOPED_TRACE(n);
+			ASSERT_EQ(g->copy_frame(frame.data(), 64 * 2, n, 0, 0, 64, 8, streamtype(16), 0, 0, nullptr), 1);
+			int wrong = 0;
+			for (size_t i = 0; i < frame.size(); i++)
+				wrong += frame[i] != phxsim_pattern(n, (int64_t)i);
+			EXPECT_EQ(wrong, 0);
+			EXPECT_EQ(g->confirm_frame(n), 1);
+			copied++;
+		};
+		for (int n = 0; n < c.ahead; n++)
+			copy(n);
+		// Round the buffers twice more, a frame at a time.
+		for (int n = c.ahead; n < c.ahead + 6; n++) {
+			ASSERT_EQ(phxsim_emit(1, 1, 1, 5000), 1) << n;
+			copy(n);
+		}
+		EXPECT_EQ(copied, c.ahead + 6);
+		EXPECT_EQ(phxsim_frames(1, 1), c.ahead + 6);
+	}
 }
 
 TEST_F(Capture, StartAndTriggerFailuresAreReported)

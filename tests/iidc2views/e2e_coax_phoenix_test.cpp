@@ -20,6 +20,7 @@
 #include "coaxunit.h"
 #include "iidc2sim.h"
 #include "phxsim.h"
+#include "sequencerounds.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -199,6 +200,22 @@ TEST(Iidc2CoaxPhoenix, SubarrayFramesWithTheFooterRow)
 
 // The board resets the link to the camera's default when it finds the
 // camera; a link that runs otherwise by the open is refused.
+// Sequences go round their buffers and on until they are stopped, every
+// wait answering a frame: a frame ready before the copy of the one before
+// it was confirmed is the copy's of its own (the board blocks).
+TEST(Iidc2CoaxPhoenix, SequenceGoesRoundItsBuffers)
+{
+	road r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
+	for (int buffers : { 1, 2, 3, 8 }) {
+		SCOPED_TRACE(buffers);
+		zelotest::expect_sequence_rounds_on(r.lib, 0, buffers);
+	}
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
 TEST(Iidc2CoaxPhoenix, RefusesALinkOutsideTheDefault)
 {
 	road r(0x40000, 0x40000);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "apifront.h"
+#include "sequencerounds.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -184,6 +185,20 @@ TEST(Iidc2CoaxEndToEnd, OpensOnTheDefaultLinkAndCaptures)
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_GT(r.count(STOP), stops) << "the view's stop at idle";
+}
+
+// Sequences go round their buffers and on until they are stopped, every
+// wait answering a frame.
+TEST(Iidc2CoaxEndToEnd, SequenceGoesRoundItsBuffers)
+{
+	install r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	front f(r);
+	ASSERT_EQ(1, r.init_count());
+	for (int buffers : { 1, 2, 3, 8 }) {
+		SCOPED_TRACE(buffers);
+		zelotest::expect_sequence_rounds_on(r.lib, 0, buffers);
+	}
 }
 
 // The footer row of each frame gives its stamps, at 16 and 8 bits a pixel

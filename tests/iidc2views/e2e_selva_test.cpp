@@ -21,6 +21,7 @@
 #include "apifront.h"
 #include "confocalunit.h"
 #include "selvatable.h"
+#include "sequencerounds.h"
 #include "zeloapi4.h"
 
 #ifdef GRABUSB_LIBRARY
@@ -262,6 +263,27 @@ const correctioncase cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Tables, SelvaEndToEnd, testing::ValuesIn(cases),
 			 [](const testing::TestParamInfo<correctioncase> &i) { return std::string(i.param.name); });
+
+// Sequences of the unit, its distortion correction on, go round their
+// buffers and on until they are stopped, every wait answering a frame.
+TEST(SelvaSequence, GoesRoundItsBuffers)
+{
+	install r(0);
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloprop_setvalue);
+	ASSERT_EQ(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
+	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_DISTORTIONCORRECTION, 2));
+	for (int buffers : { 1, 3 }) {
+		SCOPED_TRACE(buffers);
+		zelotest::expect_sequence_rounds(r.lib, h, buffers);
+	}
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
 
 #ifndef GRABUSB_LIBRARY
 // The k-th allocation of the opening thread fails, wherever that falls (the

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "apifront.h"
+#include "sequencerounds.h"
 #include "zeloapi3.h"
 #include "zeloapi4.h"
 
@@ -353,6 +354,24 @@ TEST_P(Iidc2EndToEnd, UsbViewForTheCompatibleCamera)
 	EXPECT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SENSORTEMPERATURE, &value));
 	EXPECT_DOUBLE_EQ(-15, value);
 	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+// Sequences of both cameras (the generic view's and the USB view's) go
+// round their buffers and on until they are stopped, every wait answering a
+// frame.
+TEST_P(Iidc2EndToEnd, SequencesGoRoundTheirBuffers)
+{
+	install r(GetParam());
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ZELO_API(r, zeloapi_uninit);
+	ASSERT_EQ(2, init(r));
+	for (const char *model : { "K17816-20CU", "K68257-22UP" }) {
+		SCOPED_TRACE(model);
+		const int index = index_of(r, model);
+		ASSERT_LE(0, index);
+		zelotest::expect_sequence_rounds_on(r.lib, index, 3);
+	}
 	EXPECT_EQ(1, zeloapi_uninit());
 }
 

@@ -1,10 +1,14 @@
 // Exposure of the IIDC view: the calibration line of the exposure feature,
 // the exposure time control "OFF", the split-view exposure registers, the
 // TDI line rate, the re-applied user's exposure and the answer to a fired
-// trigger.
+// trigger, and the timing quantities of a sub-array the camera cannot
+// give.
 #include <gtest/gtest.h>
 
 #include <string.h>
+
+#include <cmath>
+#include <functional>
 
 #include "iidcviewtest.h"
 
@@ -215,6 +219,61 @@ TEST(IidcViewExposure, WriteAfterAFireAnswersTheTrigger)
 	ASSERT_EQ(1, r.view->set_propertyvalue_exposure(r.exposure(), 0, 0.03));
 	EXPECT_EQ(std::vector<int>{ 6 }, device.events());
 	r.view->set_callback(nullptr);
+}
+
+// A K30910-50U-54 computes its readout and transfer times and, under an
+// emulated global exposure, its shortest exposure from the sub-array. With
+// SUBARRAY MODE off the sub-array is the camera's size; when that query
+// fails there is no sub-array: the readout time answers "unreach", the
+// transfer time stays 0 with the binning query's answer, and the range is
+// the exposure feature's own, not one computed for an empty sub-array.
+TEST(IidcViewExposure, TimingOfASubarrayTheCameraCannotGive)
+{
+	const double featuremin = 1e-5, featuredef = 0.01;
+	struct effect {
+		const char *name;
+		// The quantity's answer and value on the opened rig.
+		std::function<int(exposurerig &, double &)> take;
+		int invalid;	     // the answer without a sub-array
+		double invalidvalue; // the value then (NAN: not looked at)
+	};
+	const effect effects[] = {
+		{ "readout time", [](exposurerig &r, double &t) { return r.view->iidc_getframereadouttime(t); },
+		  ZELOERR_UNREACH, NAN },
+		{ "transfer time", [](exposurerig &r, double &t) { return r.view->iidc_gettransfertime(t); }, 1, 0 },
+		{ "emulated global exposure's minimum",
+		  [](exposurerig &r, double &min) {
+			  int flags = 0;
+			  double max = 0, step = 0, def = 0;
+			  return r.view->get_exposuretime_range(flags, min, max, step, def);
+		  },
+		  1, featuremin },
+	};
+	for (const effect &e : effects) {
+		for (bool fails : { false, true }) {
+			SCOPED_TRACE(std::string(e.name) + (fails ? ", size query failing" : ""));
+			exposurerig r(camera_of("K30910-50U-54", "1.10"));
+			ASSERT_TRUE(r.ready);
+			r.grabber->feature(14, { 0x30000, featuremin, 10, 1e-6, featuredef });
+			r.put(ZELO_IDPROP_SUBARRAYMODE, 1);
+			r.put(ZELO_IDPROP_TRIGGERGLOBALEXPOSURE, 4);
+			if (fails)
+				r.grabber->fail("iidc_getsubarrayinfo", ZELOERR_FAILREADCAMERA, -1);
+			double v = -1;
+			const int a = e.take(r, v);
+			if (!fails) {
+				// The whole sensor's figure.
+				EXPECT_EQ(1, a);
+				EXPECT_GT(v, 0);
+				EXPECT_NE(featuremin, v);
+				continue;
+			}
+			EXPECT_EQ(e.invalid, a) << std::hex << a;
+			if (!std::isnan(e.invalidvalue)) {
+				EXPECT_EQ(e.invalidvalue, v);
+			}
+		}
+	}
 }
 
 } // namespace

@@ -114,21 +114,24 @@ TEST(IidcViewGeometry, InvalidSubarrayAtPreparationWritesNothing)
 // Asymmetric binning on a camera that bins by multiple lines writes its
 // sub-array elsewhere: the preparation leaves it but still arms the camera;
 // symmetric binning switches multiple lines off first, and a camera that
-// refuses that is not armed. In a synchronised pair the camera is armed for
-// one frame at a time.
+// refuses that is not armed. The camera is armed with the capture mode (1
+// sequence, 0 snap), whatever the frame count; in a synchronised pair always
+// as a sequence, one frame at a time.
 TEST(IidcViewGeometry, PreparationWritesTheSubarrayAndArmsTheCamera)
 {
 	struct Case {
 		int multiline, binning, syncmode;
 		int unuse; // 0 not asked, 1 done, <0 refused
+		int mode;  // 1 sequence, 0 snap
 		int result, subarrays;
 		std::vector<std::string> armed;
 	} cases[] = {
-		{ 1, 102, 0, 0, 1, 0, { "3" } },
-		{ 0, 1, 0, 0, 1, 1, { "3" } },
-		{ 1, 1, 0, 1, 1, 1, { "3" } },
-		{ 1, 1, 0, ZELOERR_NOTSUPPORT, ZELOERR_NOTSUPPORT, 0, {} },
-		{ 0, 1, 1, 0, 1, 1, { "1" } },
+		{ 1, 102, 0, 0, 0, 1, 0, { "0" } },
+		{ 0, 1, 0, 0, 0, 1, 1, { "0" } },
+		{ 0, 1, 0, 0, 1, 1, 1, { "1" } },
+		{ 1, 1, 0, 1, 1, 1, 1, { "1" } },
+		{ 1, 1, 0, ZELOERR_NOTSUPPORT, 1, ZELOERR_NOTSUPPORT, 0, {} },
+		{ 0, 1, 1, 0, 0, 1, 1, { "1" } },
 	};
 	for (const Case &c : cases) {
 		rig r(fine_camera("K30910-52U", 64, 16));
@@ -145,8 +148,10 @@ TEST(IidcViewGeometry, PreparationWritesTheSubarrayAndArmsTheCamera)
 			r.grabber->fail("iidc_unuse_multiline_binning", c.unuse);
 		r.grabber->clear_log();
 		const std::string what = std::to_string(c.multiline) + " " + std::to_string(c.binning) + " " +
-					 std::to_string(c.unuse) + " " + std::to_string(c.syncmode);
-		EXPECT_EQ(c.result, r.view->preparecapture(0, 3)) << what;
+					 std::to_string(c.unuse) + " " + std::to_string(c.syncmode) + " " +
+					 std::to_string(c.mode);
+		// Three frames: a count the grabber must not take for the mode.
+		EXPECT_EQ(c.result, r.view->preparecapture(c.mode, 3)) << what;
 		EXPECT_EQ(c.unuse != 0 ? 1 : 0, r.grabber->count("iidc_unuse_multiline_binning")) << what;
 		EXPECT_EQ(c.subarrays, r.grabber->count("iidc_setsubarray")) << what;
 		EXPECT_EQ(c.armed, r.grabber->calls_to("iidc_precapture")) << what;

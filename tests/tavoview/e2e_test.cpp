@@ -15,6 +15,7 @@
 
 #include "apifront.h"
 #include "grabsim_pattern.h"
+#include "sequencerounds.h"
 #include "zeloapi3.h"
 #include "zeloapi4.h"
 
@@ -458,6 +459,29 @@ TEST(TavoEndToEnd, ModelFilesOfLaterCamerasOpenAndCapture)
 			started = started || texts[i].find(c.start) != std::string::npos;
 		EXPECT_TRUE(started) << c.start;
 		EXPECT_EQ(1, zelodev_close(h));
+		EXPECT_EQ(1, zeloapi_uninit());
+	}
+}
+
+// Sequences of cameras of each start scheme go round their buffers and on
+// until they are stopped, every wait answering a frame.
+TEST(TavoEndToEnd, SequencesGoRoundTheirBuffers)
+{
+	const struct {
+		const char *model;
+		const char *keys;
+	} rows[] = {
+		{ "K4199-95-12NR", "grabspec.0 1\nframe.width 1280\nframe.height 1024\nframe.period 5" },
+		{ "K50289-C01", "grabspec.0 2097152\nframe.width 2048\nframe.height 256\nframe.period 5" },
+		{ "K60487-34", "grabspec.0 1\nframe.width 640\nframe.height 512\nframe.period 5" },
+	};
+	for (const auto &c : rows) {
+		SCOPED_TRACE(c.model);
+		install r({ { "tavo.model " + model_file(c.model) + "\n" + c.keys } });
+		ASSERT_NE(nullptr, r.lib) << dlerror();
+		ZELO_API(r, zeloapi_uninit);
+		ASSERT_EQ(1, r.init_count());
+		zelotest::expect_sequence_rounds_on(r.lib, 0, 3);
 		EXPECT_EQ(1, zeloapi_uninit());
 	}
 }

@@ -17,6 +17,7 @@
 
 #include "apifront.h"
 #include "phxsim.h"
+#include "sequencerounds.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -215,6 +216,26 @@ TEST(Vexor2CoaxEndToEnd, LineFramesOfASubArrayWithHostStamps)
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
 	EXPECT_EQ(0, phxsim_handle_count());
+}
+
+// Sequences go round their buffers and on until they are stopped, every
+// wait answering a frame.
+TEST(Vexor2CoaxEndToEnd, SequenceGoesRoundItsBuffers)
+{
+	road r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	API(r, zeloapi_init);
+	API(r, zeloapi_uninit);
+	ZELOAPI_INIT init;
+	memset(&init, 0, sizeof(init));
+	init.size = sizeof(init);
+	ASSERT_EQ(1, zeloapi_init(&init));
+	ASSERT_EQ(1, init.iDeviceCount);
+	for (int buffers : { 1, 3 }) {
+		SCOPED_TRACE(buffers);
+		zelotest::expect_sequence_rounds_on(r.lib, 0, buffers);
+	}
+	EXPECT_EQ(1, zeloapi_uninit());
 }
 
 } // namespace

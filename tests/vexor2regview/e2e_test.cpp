@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "apifront.h"
+#include "sequencerounds.h"
 #include "zeloapi4.h"
 
 #ifdef GRABUSB_LIBRARY
@@ -269,6 +270,21 @@ bool calibrate(install &r, HZELO h, int mode)
 	zelowait_close(hwait);
 	zelocap_stop(h);
 	return ended;
+}
+
+// Sequences go round their buffers and on until they are stopped, every
+// wait answering a frame.
+TEST(Vexor2UsbEndToEnd, SequenceGoesRoundItsBuffers)
+{
+	install r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ZELO_API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
+	for (int buffers : { 1, 3 }) {
+		SCOPED_TRACE(buffers);
+		zelotest::expect_sequence_rounds_on(r.lib, 0, buffers);
+	}
+	EXPECT_EQ(1, zeloapi_uninit());
 }
 
 TEST(Vexor2UsbEndToEnd, LineExposureAndCalibrations)

@@ -20,6 +20,7 @@
 
 #include "apifront.h"
 #include "grabsim_pattern.h"
+#include "sequencerounds.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -192,6 +193,30 @@ std::vector<std::string> calibrate(install &r, HZELO h, int mode)
 }
 
 } // namespace
+
+// Sequences in TDI and in area mode go round their buffers and on until
+// they are stopped, every wait answering a frame.
+TEST(vexor2e2e, sequence_goes_round_its_buffers)
+{
+	install r("camera.type 0\n");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloprop_setvalue);
+	ASSERT_EQ(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
+	for (int sensormode : { 4, 1 }) {
+		SCOPED_TRACE(sensormode);
+		ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SENSORMODE, sensormode));
+		for (int buffers : { 1, 3 }) {
+			SCOPED_TRACE(buffers);
+			zelotest::expect_sequence_rounds(r.lib, h, buffers);
+		}
+	}
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
 
 TEST(vexor2e2e, dark_then_shading_calibration)
 {

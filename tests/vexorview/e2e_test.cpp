@@ -20,6 +20,7 @@
 
 #include "apifront.h"
 #include "grabsim_pattern.h"
+#include "sequencerounds.h"
 #include "zeloapi3.h"
 #include "zeloapi4.h"
 
@@ -262,6 +263,25 @@ TEST(vexore2e, snap_with_segment_correction_delivers_every_frame_and_ends)
 		zelocap_stop(h);
 		EXPECT_EQ(1, zelowait_close(hwait));
 		EXPECT_EQ(1, zelobuf_release(h, 0));
+	}
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
+// Sequences go round their buffers and on until they are stopped, every
+// wait answering a frame.
+TEST(vexore2e, sequence_goes_round_its_buffers)
+{
+	install r(STAGGERED);
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_close);
+	ASSERT_LE(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
+	for (int buffers : { 1, 3 }) {
+		SCOPED_TRACE(buffers);
+		zelotest::expect_sequence_rounds(r.lib, h, buffers);
 	}
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());

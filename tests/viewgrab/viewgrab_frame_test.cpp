@@ -185,17 +185,49 @@ TEST(ViewgrabDelivery, SnapConfirmedInPlaceStopsAtTheCycleEnd)
 	view.close(0);
 }
 
+// A copy that fails is not delivered: its failure goes to the wait, or,
+// when the grabber no longer holds the frame (no capture buffer for it: it
+// went back or was written over), the frame is a lost one, counted and
+// reported as the grabber's lost frames are. The frames after it are
+// delivered.
 TEST(ViewgrabDelivery, FailedCopiesAreReportedNotDelivered)
 {
-	capture c(4);
-	c.start(0);
-	c.grabber.copy_result = ZELOERR_NOMEMORY;
-	c.fill(0);
-	EXPECT_EQ(1, c.view.copy_frame());
-	EXPECT_EQ(0, c.device.frameends);
-	EXPECT_EQ(std::vector<int>{ ZELOERR_NOMEMORY }, c.device.errors);
-	EXPECT_EQ(1, c.device.released);
-	EXPECT_EQ(-1, c.view.get_updated_frameindex(0));
+	const struct {
+		int copy;
+		std::vector<int> errors, codes;
+		int lost;
+	} cases[] = {
+		{ ZELOERR_NOMEMORY, { ZELOERR_NOMEMORY }, {}, 0 },
+		{ ZELOERR_UNREACH, {}, { 3 }, 1 },
+	};
+	for (const auto &k : cases) {
+		SCOPED_TRACE(std::to_string(k.copy));
+		capture c(4);
+		zelo_property *lostcount = c.view.expose(ZELO_IDPROP_TRANSFERINFOLOSTCOUNT, 0);
+		c.start(0);
+		c.grabber.copy_result = k.copy;
+		c.fill(0);
+		EXPECT_EQ(1, c.view.copy_frame());
+		EXPECT_EQ(0, c.device.frameends);
+		EXPECT_EQ(k.errors, c.device.errors);
+		// Besides the filled buffer's report (1).
+		std::vector<int> codes;
+		for (int code : c.device.codes) {
+			if (code != 1)
+				codes.push_back(code);
+		}
+		EXPECT_EQ(k.codes, codes);
+		EXPECT_EQ(1, c.device.released);
+		EXPECT_EQ(-1, c.view.get_updated_frameindex(0));
+		c.view.on_update_properties();
+		EXPECT_EQ(k.lost, lostcount->get_value(0));
+		// The next frame is delivered.
+		c.grabber.copy_result = 1;
+		c.fill(1);
+		EXPECT_EQ(1, c.view.copy_frame());
+		EXPECT_EQ(1, c.device.frameends);
+		EXPECT_EQ(k.errors, c.device.errors);
+	}
 }
 
 TEST(ViewgrabDelivery, FailedDeviceBufferCopyIsMarkedDelayed)

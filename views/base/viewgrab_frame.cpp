@@ -25,6 +25,8 @@ enum : int {
 	CAPTUREMODE_DARKCALIB = 2,
 	CAPTUREMODE_SHADINGCALIB = 3,
 	QVTI_HEADERBYTES = 16,
+	// The device's event of a lost frame.
+	VIEWCODE_LOSTFRAME = 3,
 };
 
 int with_index(int code, int index)
@@ -257,6 +259,16 @@ int viewgrab::copy_frame()
 				if (result >= 0)
 					result = do_copy_frame(dst, frameindex, bufferindex, lastflag);
 				m_grabber->confirm_frame(bufferindex);
+				/* A frame the grabber holds no capture buffer for any
+				 * more (given back or written over before its copy)
+				 * cannot be delivered: it is lost, counted and reported
+				 * as the grabber's lost frames are, and the capture
+				 * goes on. */
+				if (result == ZELOERR_UNREACH) {
+					m_lostframes++;
+					send(VIEWCODE_LOSTFRAME);
+					result = RESULT_SKIPFRAME;
+				}
 				if (result >= 0)
 					result = process_copied_frame(dst);
 			}

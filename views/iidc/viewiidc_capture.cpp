@@ -1,5 +1,5 @@
 /*
- * viewiidc: the capture life cycle. The sub-array and the pre-capture count
+ * viewiidc: the capture life cycle. The sub-array and the pre-capture mode
  * reach the camera when capture is prepared; calibration captures arm the
  * camera's sampling; a back-focus capture sets its calibration up; idle
  * lets a calibration finish quickly and restores what it changed.
@@ -57,7 +57,9 @@ int viewiidc::preparecapture(int mode, int frames)
 		if (r < 0)
 			return r;
 	}
-	r = m_grabber->iidc_precapture(syncmode != 0 ? 1 : frames);
+	// The grabber takes the capture mode (1 sequence, 0 snap), not the
+	// frame count: a count there ends a sequence after its buffers.
+	r = m_grabber->iidc_precapture(syncmode != 0 ? 1 : mode);
 	if (r < 0)
 		return r;
 	return viewgrab::preparecapture(mode, frames);

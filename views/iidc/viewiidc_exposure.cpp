@@ -222,7 +222,8 @@ int viewiidc::get_exposuretime_range(int &flags, double &min, double &max, doubl
 	if (model_family == 1 && !m_opening && readable_is(ZELO_IDPROP_TRIGGERGLOBALEXPOSURE, 4) &&
 	    effective(prop(ZELO_IDPROP_TRIGGERGLOBALEXPOSURE))) {
 		int hpos = 0, vpos = 0, hsize = 0, vsize = 0, bh = 1, bv = 1, coding = 0;
-		if (property2subarrayparam(hpos, vpos, hsize, vsize) >= 0 && get_binning(bh, bv) >= 0 &&
+		// The sub-array answers 1 when it is valid (0 otherwise).
+		if (property2subarrayparam(hpos, vpos, hsize, vsize) && get_binning(bh, bv) >= 0 &&
 		    m_grabber->iidc_getcolorcoding(coding) >= 0) {
 			min = def = get_defaultexposuretime_tavokelto28(format_of_colorcoding(coding), bh * hpos,
 									 bh * hsize, bv * vpos, bv * vsize,
@@ -621,7 +622,7 @@ int viewiidc::iidc_getframereadouttime(double &t)
 {
 	if (framereadout_method == 1) {
 		int hpos = 0, vpos = 0, hsize = 0, vsize = 0, bh = 1, bv = 1, coding = 0;
-		if (property2subarrayparam(hpos, vpos, hsize, vsize) < 0 || m_grabber->iidc_getcolorcoding(coding) < 0)
+		if (!property2subarrayparam(hpos, vpos, hsize, vsize) || m_grabber->iidc_getcolorcoding(coding) < 0)
 			return ZELOERR_UNREACH;
 		get_binning(bh, bv);
 		t = get_sensorreadouttime_tavokelto28(format_of_colorcoding(coding), bh * hpos, bh * hsize, bv * vpos,
@@ -640,7 +641,7 @@ int viewiidc::iidc_gettransfertime(double &t)
 	int binning = 1;
 	const int r = m_grabber->iidc_getbinning(binning);
 	int hpos = 0, vpos = 0, hsize = 0, vsize = 0, bh = 1, bv = 1, coding = 0;
-	if (property2subarrayparam(hpos, vpos, hsize, vsize) < 0 || m_grabber->iidc_getcolorcoding(coding) < 0)
+	if (!property2subarrayparam(hpos, vpos, hsize, vsize) || m_grabber->iidc_getcolorcoding(coding) < 0)
 		return r;
 	get_binning(bh, bv);
 	t = get_transfertime_tavokelto28(format_of_colorcoding(coding), binning, bh * hpos, bh * hsize, bv * vpos,
