@@ -235,3 +235,44 @@ TEST(vexor2output, orientation_goes_by_DV)
 	EXPECT_EQ(2, o->get_value(0));
 	EXPECT_EQ("1", line.camera.setting("DV"));
 }
+
+namespace {
+
+enum : int {
+	BUNDLEHEIGHT = 0x00400250,
+	SUBARRAYHPOS = 0x00402110,
+	SUBARRAYVPOS = 0x00402130,
+	SUBARRAYVSIZE = 0x00402140,
+	IMAGEHEIGHT = 0x00420220,
+};
+
+} // namespace
+
+// In TDI a frame is the line bundle, whatever the sensor's 150 lines: a
+// horizontal sub-array is cut from bundles shorter and longer than them
+// alike, and the capture takes it.
+TEST(vexor2geometry, a_sub_array_in_any_line_bundle)
+{
+	for (int lines : { 64, 150, 1000 }) {
+		SCOPED_TRACE(lines);
+		vexor2line line("K59952-321");
+		std::unique_ptr<viewvexor2cmd> view = line.opened();
+		ASSERT_NE(nullptr, view);
+		ASSERT_EQ(150, view->command_table.vertpixelcount);
+		ASSERT_EQ(1, view->set_propertyvalue(BUNDLEHEIGHT, lines, 0, 0));
+		ASSERT_EQ(1, view->set_propertyvalue(SUBARRAYHPOS, 100, 0, 0));
+		ASSERT_EQ(1, view->set_propertyvalue(SUBARRAYHSIZE, 1000, 0, 0));
+		ASSERT_EQ(1, view->set_propertyvalue(SUBARRAYMODE, 2, 0, 0));
+		view->update_properties();
+		GRABAREAUNIT unit;
+		ASSERT_EQ(1, view->get_grabareaunit(unit, 0, 0));
+		GRABAREA buffer = GRABAREA(), image = GRABAREA();
+		ASSERT_EQ(1, view->get_grabarea(unit, buffer, image));
+		EXPECT_EQ(1000, image.width);
+		EXPECT_EQ(lines, image.height);
+		EXPECT_EQ(lines, buffer.height);
+		EXPECT_EQ(1000, value(*view, IMAGEWIDTH));
+		EXPECT_EQ(lines, value(*view, IMAGEHEIGHT));
+		EXPECT_EQ(1, view->preparecapture(0, 1));
+	}
+}
