@@ -276,3 +276,29 @@ TEST(vexor2geometry, a_sub_array_in_any_line_bundle)
 		EXPECT_EQ(1, view->preparecapture(0, 1));
 	}
 }
+
+// In area mode a vertical sub-array must lie on the sensor's 150 lines: a
+// position that pushes it past them is refused when it is written, not
+// only when a capture forms its frames.
+TEST(vexor2geometry, a_vertical_sub_array_past_the_sensor_is_refused)
+{
+	vexor2line line("K59952-321");
+	std::unique_ptr<viewvexor2cmd> view = line.opened();
+	ASSERT_NE(nullptr, view);
+	ASSERT_EQ(1, view->set_propertyvalue(SENSORMODE, 1, 0, 0));
+	ASSERT_EQ(1, view->set_propertyvalue(SUBARRAYMODE, 2, 0, 0));
+	view->update_properties();
+	ASSERT_EQ(1, view->set_propertyvalue(SUBARRAYVSIZE, 100, 0, 0));
+	EXPECT_EQ(ZELOERR_INVALIDSUBARRAY, view->set_propertyvalue(SUBARRAYVPOS, 60, 0, 0));
+	EXPECT_EQ(0, value(*view, SUBARRAYVPOS));
+	EXPECT_EQ(1, view->set_propertyvalue(SUBARRAYVPOS, 50, 0, 0));
+	EXPECT_EQ(ZELOERR_INVALIDSUBARRAY, view->set_propertyvalue(SUBARRAYVSIZE, 102, 0, 0));
+	EXPECT_EQ(100, value(*view, SUBARRAYVSIZE));
+	view->update_properties();
+	GRABAREAUNIT unit;
+	ASSERT_EQ(1, view->get_grabareaunit(unit, 0, 0));
+	GRABAREA buffer = GRABAREA(), image = GRABAREA();
+	ASSERT_EQ(1, view->get_grabarea(unit, buffer, image));
+	EXPECT_EQ(50, image.top);
+	EXPECT_EQ(100, image.height);
+}

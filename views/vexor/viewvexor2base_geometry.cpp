@@ -241,7 +241,7 @@ int viewvexor2base::set_subarray_vert(int vpos, int vsize)
 	zelo_property *p = vexor2_property(PROP_SUBARRAYVPOS), *s = vexor2_property(PROP_SUBARRAYVSIZE);
 	if (p == nullptr || s == nullptr || !p->is_support(vpos) || !s->is_support(vsize))
 		return ZELOERR_INVALIDVALUE;
-	if (m_storedsensormode == AREA && property_value(PROP_SUBARRAYMODE, 1) == 2 &&
+	if (get_sensormode() == AREA && property_value(PROP_SUBARRAYMODE, 1) == 2 &&
 	    get_sensor_vert_pixelcount() < vpos + vsize)
 		return ZELOERR_CODE_(0x8000082B);
 	return 1;
