@@ -2,7 +2,8 @@
 // what area mode and missing dark data leave, the calibration method and
 // its targets, the sample counts as powers of two, a load that leaves no
 // data refused, CI to switch off, a channel's stability level, and the
-// data status of both readout directions.
+// data status of both readout directions, the stability levels following
+// dark correction at once, and the commands of the other writes.
 #include "vexor2fixture.h"
 
 #include "zeloerr.h"

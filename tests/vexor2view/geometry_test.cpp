@@ -2,7 +2,9 @@
 // line: the grab areas with binning, a sub-array wider than the camera,
 // whole-lines frames as one row, the image blocks of the sensor blocks,
 // packed 12-bit output by the grabber's rate, the image and buffer sizes,
-// and the output orientation written by DV.
+// the output orientation written by DV, a sub-array in a line bundle of
+// any height, a vertical sub-array past the sensor refused, and the sizes of
+// whole lines.
 #include "vexor2fixture.h"
 
 #include "zeloerr.h"
@@ -301,4 +303,23 @@ TEST(vexor2geometry, a_vertical_sub_array_past_the_sensor_is_refused)
 	ASSERT_EQ(1, view->get_grabarea(unit, buffer, image));
 	EXPECT_EQ(50, image.top);
 	EXPECT_EQ(100, image.height);
+}
+
+// In whole-lines mode the image is one row of all the sensor's lines: the
+// sizes offer one line only and a width up to the whole sensor (a board
+// that takes the camera's own units, as a CoaXPress board does).
+TEST(vexor2geometry, whole_lines_sizes)
+{
+	vexor2line line("K4369-JQ98803", std::string(LINE) + "camera.type 16\n", "0.02.00");
+	std::unique_ptr<viewvexor2cmd> view = line.opened();
+	ASSERT_NE(nullptr, view);
+	ASSERT_EQ(1, view->set_propertyvalue(SENSORMODE, 19, 0, 0));
+	view->update_properties();
+	zelo_property *width = view->vexor2_property(IMAGEWIDTH), *height = view->vexor2_property(IMAGEHEIGHT);
+	EXPECT_EQ(1984 * 16, width->get_valuemax());
+	EXPECT_EQ(1984 * 16, width->get_value(0));
+	EXPECT_EQ(1, height->get_valuemin());
+	EXPECT_EQ(1, height->get_valuemax());
+	EXPECT_EQ(1984 * 16 * 2, value(*view, IMAGEROWBYTES));
+	EXPECT_EQ(1984 * 16 * 2, value(*view, IMAGEFRAMEBYTES));
 }

@@ -1,7 +1,9 @@
 // The gen-2 view's exposure and line timing, sensor mode and binning over
 // the simulated line: the line rate rounded down to the SS step, an
 // exposure write whose exchange fails, the value queries by option, the
-// commands of a sensor-mode change and the K4369 mode-change reset.
+// commands of a sensor-mode change and the K4369 mode-change reset, the
+// lines per frame in effect from the opening, and the commands of the K4369
+// sensor-mode writes.
 #include "vexor2fixture.h"
 
 #include "zeloerr.h"

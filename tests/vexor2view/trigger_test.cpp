@@ -1,7 +1,8 @@
 // The gen-2 view's trigger group over the simulated line: what the regular
 // models and the K4369 models offer, the SS and TR texts of a trigger
 // change, area mode sending nothing, the start-trigger enable through GM,
-// and pairs the camera cannot express refused with the old value kept.
+// pairs the camera cannot express refused with the old value kept, and
+// every property at an offered value from the opening.
 #include "vexor2fixture.h"
 
 #include "zeloerr.h"
