@@ -2,7 +2,8 @@
 // what area mode and missing dark data leave, the calibration method and
 // its targets, the sample counts as powers of two, a load that leaves no
 // data refused, CI to switch off, a channel's stability level, and the
-// data status of both readout directions.
+// data status of both readout directions, the stability levels following
+// dark correction at once, and the commands of the other writes.
 #include "vexor2fixture.h"
 
 #include "zeloerr.h"
@@ -229,4 +230,99 @@ TEST(vexor2alu, data_status_by_direction)
 		EXPECT_EQ(c.dark, value(*view, SUBTRACTSTATUS));
 		EXPECT_EQ(c.shading, value(*view, SHADINGSTATUS));
 	}
+}
+
+namespace {
+
+enum : int {
+	STORESUBTRACT = 0x00380230,
+	STORESHADING = 0x00380330,
+	SHADINGSTABLEMIN = 0x00380360,
+	GAPCORRECT = 0x00380620,
+};
+
+bool effective(viewvexor2cmd &view, int id)
+{
+	return (view.vexor2_property(id)->get_attribute() & ZPROP_ATTR_EFFECTIVE) != 0;
+}
+
+} // namespace
+
+// The stability levels follow dark correction at the refresh that turns it
+// on or off: at the opening, and at the first refresh after a calibration
+// left dark data (or after the data went away).
+TEST(vexor2alu, stability_levels_follow_the_data_at_once)
+{
+	const struct {
+		const char *name;
+		int atopen, later; // data at the opening, then after a calibration (-1: none)
+	} cases[] = {
+		{ "dark data at the opening", 1, -1 },
+		{ "no data at the opening", 0, -1 },
+		{ "dark data after a calibration", 0, 1 },
+		{ "data gone after a load", 1, 0 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		vexor2line line("K59952-321");
+		line.camera.set_data(c.atopen);
+		std::unique_ptr<viewvexor2cmd> view = line.opened();
+		ASSERT_NE(nullptr, view);
+		int data = c.atopen;
+		if (c.later >= 0) {
+			data = c.later;
+			line.camera.set_data(data);
+			viewvexor2cmd::mark_stale(view->command_table.QF);
+			view->mark_pending(0x101000);
+			view->update_properties();
+		}
+		EXPECT_EQ(data ? 2 : 1, value(*view, SUBTRACT));
+		EXPECT_EQ(!data, effective(*view, DARKSTABLEMAX));
+		EXPECT_EQ(data != 0, effective(*view, SHADINGSTABLEMIN));
+	}
+}
+
+// What the writes of the regular models send, one after the other from the
+// opening with dark and shading data: the capture mode nothing (the
+// capture start acts on it), the stores CS, the method and the target CM
+// (1 for the maximum, the target level for a user target), the sensor gap
+// correction GI; a store out of effect is refused unless inhibited.
+TEST(vexor2alu, writes_and_their_commands)
+{
+	const struct {
+		int id;
+		double value;
+		int answer;
+		std::vector<std::string> sent;
+	} steps[] = {
+		{ CAPTUREMODE, 2, 1, {} },
+		{ STORESUBTRACT, 7, 1, { "CS7,1" } },
+		{ STORESHADING, 8, 1, { "CS8,2" } },
+		{ METHOD, 3, 1, { "CM4095" } },
+		{ TARGET, 2000, 1, { "CM2000" } },
+		{ METHOD, 2, 1, { "CM1" } },
+		{ GAPCORRECT, 2, 1, { "GI1" } },
+		{ GAPCORRECT, 1, 1, { "GI0" } },
+	};
+	vexor2line line("K59952-321");
+	line.camera.set_data(3);
+	std::unique_ptr<viewvexor2cmd> view = line.opened();
+	ASSERT_NE(nullptr, view);
+	for (const auto &s : steps) {
+		SCOPED_TRACE(std::to_string(s.id) + " " + std::to_string(s.value));
+		line.camera.clear_transcript();
+		zelo_property *p = view->vexor2_property(s.id);
+		EXPECT_EQ(s.answer, view->set_propertyvalue_alu(p, 0, s.value));
+		EXPECT_EQ(s.sent, line.camera.texts());
+		EXPECT_EQ(s.value, p->get_value(0));
+	}
+	EXPECT_EQ(0x101000u, view->get_groupupdate(0) & 0x101000u);
+	zelo_property *store = view->vexor2_property(STORESUBTRACT);
+	store->set_effective(0);
+	line.camera.clear_transcript();
+	EXPECT_EQ(ZELOERR_NOCORRECTIONDATA, view->set_propertyvalue_alu(store, 0, 9));
+	EXPECT_TRUE(line.camera.texts().empty());
+	store->set_inhibit(1);
+	EXPECT_EQ(1, view->set_propertyvalue_alu(store, 0, 9));
+	EXPECT_EQ(std::vector<std::string>{ "CS9,1" }, line.camera.texts());
 }

@@ -1,8 +1,8 @@
 // The gen-2 view's contrast and real-time gain correction over the
 // simulated line: one gain or one per tap by GT's tap range, the level
 // stored while correction is off, the interval in units of 60, regions
-// that must fit the sensor, and the settings effective only on corrected
-// data.
+// that must fit the sensor, the settings effective only on corrected
+// data, and the tap gains of two channels with the tap memories.
 #include "vexor2fixture.h"
 
 #include "zeloerr.h"
@@ -127,5 +127,43 @@ TEST(vexor2contrast, regions_must_fit_the_sensor)
 			EXPECT_EQ(2, number->get_value(0));
 			EXPECT_TRUE(line.camera.texts().empty());
 		}
+	}
+}
+
+namespace {
+
+enum : int {
+	STORETAPCALIB = 0x00380F30,
+	TAPCALIBMEMORY = 0x00380F40,
+};
+
+} // namespace
+
+// A two-channel camera's tap gains go out with both channels' gains, the
+// written channel replaced (channel 0: both); the tap memories by GW and
+// AI, which the camera takes again even when the value stays.
+TEST(vexor2contrast, tap_gains_per_channel_and_the_tap_memories)
+{
+	const struct {
+		int id, channel;
+		double value;
+		const char *sent;
+	} steps[] = {
+		{ TAPCALIBGAIN + 16, 2, 30, "GT1,0,30" },
+		{ TAPCALIBGAIN + 16, 0, 40, "GT1,40,40" },
+		{ TAPCALIBGAIN + 16, 1, 5, "GT1,5,40" },
+		{ STORETAPCALIB, 0, 2, "GW2" },
+		{ TAPCALIBMEMORY, 0, 3, "AI3" },
+		{ TAPCALIBMEMORY, 0, 3, "AI3" },
+	};
+	vexor2line line("K27160-30-50A");
+	std::unique_ptr<viewvexor2cmd> view = line.opened();
+	ASSERT_NE(nullptr, view);
+	EXPECT_EQ(4, value(*view, NUMBEROFTAPCALIB));
+	for (const auto &s : steps) {
+		SCOPED_TRACE(s.sent);
+		line.camera.clear_transcript();
+		EXPECT_EQ(1, view->set_propertyvalue_contrastenhance(view->vexor2_property(s.id), s.channel, s.value));
+		EXPECT_EQ(std::vector<std::string>{ s.sent }, line.camera.texts());
 	}
 }

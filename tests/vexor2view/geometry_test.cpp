@@ -2,7 +2,9 @@
 // line: the grab areas with binning, a sub-array wider than the camera,
 // whole-lines frames as one row, the image blocks of the sensor blocks,
 // packed 12-bit output by the grabber's rate, the image and buffer sizes,
-// and the output orientation written by DV.
+// the output orientation written by DV, a sub-array in a line bundle of
+// any height, a vertical sub-array past the sensor refused, and the sizes of
+// whole lines.
 #include "vexor2fixture.h"
 
 #include "zeloerr.h"
@@ -234,4 +236,90 @@ TEST(vexor2output, orientation_goes_by_DV)
 	EXPECT_EQ(1, view->set_propertyvalue_outputdatamode(o, 2));
 	EXPECT_EQ(2, o->get_value(0));
 	EXPECT_EQ("1", line.camera.setting("DV"));
+}
+
+namespace {
+
+enum : int {
+	BUNDLEHEIGHT = 0x00400250,
+	SUBARRAYHPOS = 0x00402110,
+	SUBARRAYVPOS = 0x00402130,
+	SUBARRAYVSIZE = 0x00402140,
+	IMAGEHEIGHT = 0x00420220,
+};
+
+} // namespace
+
+// In TDI a frame is the line bundle, whatever the sensor's 150 lines: a
+// horizontal sub-array is cut from bundles shorter and longer than them
+// alike, and the capture takes it.
+TEST(vexor2geometry, a_sub_array_in_any_line_bundle)
+{
+	for (int lines : { 64, 150, 1000 }) {
+		SCOPED_TRACE(lines);
+		vexor2line line("K59952-321");
+		std::unique_ptr<viewvexor2cmd> view = line.opened();
+		ASSERT_NE(nullptr, view);
+		ASSERT_EQ(150, view->command_table.vertpixelcount);
+		ASSERT_EQ(1, view->set_propertyvalue(BUNDLEHEIGHT, lines, 0, 0));
+		ASSERT_EQ(1, view->set_propertyvalue(SUBARRAYHPOS, 100, 0, 0));
+		ASSERT_EQ(1, view->set_propertyvalue(SUBARRAYHSIZE, 1000, 0, 0));
+		ASSERT_EQ(1, view->set_propertyvalue(SUBARRAYMODE, 2, 0, 0));
+		view->update_properties();
+		GRABAREAUNIT unit;
+		ASSERT_EQ(1, view->get_grabareaunit(unit, 0, 0));
+		GRABAREA buffer = GRABAREA(), image = GRABAREA();
+		ASSERT_EQ(1, view->get_grabarea(unit, buffer, image));
+		EXPECT_EQ(1000, image.width);
+		EXPECT_EQ(lines, image.height);
+		EXPECT_EQ(lines, buffer.height);
+		EXPECT_EQ(1000, value(*view, IMAGEWIDTH));
+		EXPECT_EQ(lines, value(*view, IMAGEHEIGHT));
+		EXPECT_EQ(1, view->preparecapture(0, 1));
+	}
+}
+
+// In area mode a vertical sub-array must lie on the sensor's 150 lines: a
+// position that pushes it past them is refused when it is written, not
+// only when a capture forms its frames.
+TEST(vexor2geometry, a_vertical_sub_array_past_the_sensor_is_refused)
+{
+	vexor2line line("K59952-321");
+	std::unique_ptr<viewvexor2cmd> view = line.opened();
+	ASSERT_NE(nullptr, view);
+	ASSERT_EQ(1, view->set_propertyvalue(SENSORMODE, 1, 0, 0));
+	ASSERT_EQ(1, view->set_propertyvalue(SUBARRAYMODE, 2, 0, 0));
+	view->update_properties();
+	ASSERT_EQ(1, view->set_propertyvalue(SUBARRAYVSIZE, 100, 0, 0));
+	EXPECT_EQ(ZELOERR_INVALIDSUBARRAY, view->set_propertyvalue(SUBARRAYVPOS, 60, 0, 0));
+	EXPECT_EQ(0, value(*view, SUBARRAYVPOS));
+	EXPECT_EQ(1, view->set_propertyvalue(SUBARRAYVPOS, 50, 0, 0));
+	EXPECT_EQ(ZELOERR_INVALIDSUBARRAY, view->set_propertyvalue(SUBARRAYVSIZE, 102, 0, 0));
+	EXPECT_EQ(100, value(*view, SUBARRAYVSIZE));
+	view->update_properties();
+	GRABAREAUNIT unit;
+	ASSERT_EQ(1, view->get_grabareaunit(unit, 0, 0));
+	GRABAREA buffer = GRABAREA(), image = GRABAREA();
+	ASSERT_EQ(1, view->get_grabarea(unit, buffer, image));
+	EXPECT_EQ(50, image.top);
+	EXPECT_EQ(100, image.height);
+}
+
+// In whole-lines mode the image is one row of all the sensor's lines: the
+// sizes offer one line only and a width up to the whole sensor (a board
+// that takes the camera's own units, as a CoaXPress board does).
+TEST(vexor2geometry, whole_lines_sizes)
+{
+	vexor2line line("K4369-JQ98803", std::string(LINE) + "camera.type 16\n", "0.02.00");
+	std::unique_ptr<viewvexor2cmd> view = line.opened();
+	ASSERT_NE(nullptr, view);
+	ASSERT_EQ(1, view->set_propertyvalue(SENSORMODE, 19, 0, 0));
+	view->update_properties();
+	zelo_property *width = view->vexor2_property(IMAGEWIDTH), *height = view->vexor2_property(IMAGEHEIGHT);
+	EXPECT_EQ(1984 * 16, width->get_valuemax());
+	EXPECT_EQ(1984 * 16, width->get_value(0));
+	EXPECT_EQ(1, height->get_valuemin());
+	EXPECT_EQ(1, height->get_valuemax());
+	EXPECT_EQ(1984 * 16 * 2, value(*view, IMAGEROWBYTES));
+	EXPECT_EQ(1984 * 16 * 2, value(*view, IMAGEFRAMEBYTES));
 }

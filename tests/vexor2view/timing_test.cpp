@@ -2,7 +2,8 @@
 // the simulated line: the line rate rounded down to the SS step, an
 // exposure write whose exchange fails, the value queries by option, the
 // K4369 exposure by mode and trigger, the commands of a sensor-mode change
-// and the K4369 mode-change reset.
+// and the K4369 mode-change reset, the lines per frame in effect from the
+// opening, and the commands of the K4369 sensor-mode writes.
 #include "vexor2fixture.h"
 
 #include "zeloerr.h"
@@ -248,4 +249,75 @@ TEST(vexor2sensormode, bundle_height_is_kept_without_a_command)
 	EXPECT_TRUE(line.camera.texts().empty());
 	EXPECT_EQ(64, view->command_table.frameheight);
 	EXPECT_EQ(64, value(*view, BUNDLEHEIGHT));
+}
+
+// The lines per frame are in effect from the opening on wherever the frame
+// is a line bundle, and not in area mode.
+TEST(vexor2sensormode, bundle_height_in_effect_from_the_opening)
+{
+	for (const char *model : { "K59952-321", "K49235-501", "K91374-01", "K27160-30-50A" }) {
+		SCOPED_TRACE(model);
+		vexor2line line(model);
+		std::unique_ptr<viewvexor2cmd> view = line.opened();
+		ASSERT_NE(nullptr, view);
+		zelo_property *bundle = view->vexor2_property(BUNDLEHEIGHT);
+		EXPECT_NE(1, value(*view, SENSORMODE));
+		EXPECT_TRUE(bundle->get_attribute() & ZPROP_ATTR_EFFECTIVE);
+		if (!view->vexor2_property(SENSORMODE)->is_support(1))
+			continue;
+		ASSERT_EQ(1, view->set_propertyvalue(SENSORMODE, 1, 0, 0));
+		view->update_properties();
+		EXPECT_FALSE(bundle->get_attribute() & ZPROP_ATTR_EFFECTIVE);
+	}
+}
+
+namespace {
+
+enum : int {
+	MULTILINEREADOUT = 0x00400380,
+	MULTILINETOP = 0x00400390,
+	MULTILINEHEIGHT = 0x004003A0,
+	READOUTDIRECTION = 0x00400130,
+};
+
+} // namespace
+
+// What the K4369 models are sent for the writes of the sensor-mode group, one
+// after the other from the opening (line mode, binning 1, the test pattern
+// off): area mode, back to line mode with the user's binning 2 restored and
+// the test pattern and the readout direction sent again, whole lines (DC 3),
+// line again, the multi-line readout averaged, the active lines, and the
+// readout direction.
+TEST(vexor2sensormode, K4369_writes_and_their_commands)
+{
+	const struct {
+		int id;
+		double value;
+		std::vector<std::string> sent;
+		uint32_t refresh;
+	} steps[] = {
+		{ SENSORMODE, 1, { "GM8", "CP", "SP" }, 0x121407 },
+		{ SENSORMODE, 3, { "GM0", "CP", "SP", "BG2,2", "TP0,0,0,0", "TD1" }, 0x121407 },
+		{ SENSORMODE, 19, { "CP", "SP", "DC3" }, 0x121407 },
+		{ SENSORMODE, 3, { "CP", "SP", "DC0", "BG2,2", "TP0,0,0,0" }, 0x121407 },
+		{ MULTILINEREADOUT, 2, { "DC4" }, 0x1 },
+		{ MULTILINEHEIGHT, 4, { "TI0,4" }, 0x20000005 },
+		{ READOUTDIRECTION, 2, { "TD2" }, 0x3001 },
+	};
+	vexor2line line("K4369-JQ98803", LINE, "0.02.00");
+	std::unique_ptr<viewvexor2cmd> view = line.opened();
+	ASSERT_NE(nullptr, view);
+	ASSERT_EQ(3, value(*view, SENSORMODE));
+	view->vexor2_property(BINNING)->set_userset_lastvalue(2, 1);
+	for (const auto &s : steps) {
+		SCOPED_TRACE(std::to_string(s.id) + " " + std::to_string(s.value));
+		line.camera.clear_transcript();
+		view->clear_groupupdate(0xFFFFFFFFu);
+		ASSERT_EQ(1, view->set_propertyvalue(s.id, s.value, 0, 0));
+		EXPECT_EQ(s.sent, line.camera.texts());
+		EXPECT_EQ(s.refresh, view->get_groupupdate(0) & s.refresh);
+		EXPECT_EQ(s.value, value(*view, s.id));
+		view->update_properties();
+	}
+	EXPECT_EQ(4, view->command_table.TI->get_value(1));
 }

@@ -1,7 +1,8 @@
 // The gen-2 view's trigger group over the simulated line: what the regular
 // models and the K4369 models offer, the SS and TR texts of a trigger
 // change, area mode sending nothing, the start-trigger enable through GM,
-// and pairs the camera cannot express refused with the old value kept.
+// pairs the camera cannot express refused with the old value kept, and
+// every property at an offered value from the opening.
 #include "vexor2fixture.h"
 
 #include "zeloerr.h"
@@ -152,5 +153,40 @@ TEST(vexor2trigger, inexpressible_pairs_keep_the_old_value)
 		EXPECT_EQ(ZELOERR_UNREACH, view->set_propertyvalue_trigger(p, c.value));
 		EXPECT_EQ(c.old, p->get_value(0));
 		EXPECT_TRUE(line.camera.texts().empty());
+	}
+}
+
+// From the opening every trigger property holds one of its values, also
+// those the camera's trigger reading does not fix (TRIGGER ACTIVE on the
+// internal line clock; everything on a K4369 without TR and SS), so that
+// the first switch to the external trigger of a K4369 goes out at once.
+TEST(vexor2trigger, every_property_starts_at_an_offered_value)
+{
+	const struct {
+		const char *name, *model, *version;
+		double active;
+	} cases[] = {
+		{ "regular", "K59952-321", "", SYNCREADOUT },
+		{ "line camera", "K91374-01", "", SYNCREADOUT },
+		{ "K4369 with TR", K4369, "0.02.00", EDGE },
+		{ "K4369 without TR and SS", K4369, "0.01.00", EDGE },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		vexor2line line(c.model, LINE, c.version);
+		std::unique_ptr<viewvexor2cmd> view = line.opened();
+		ASSERT_NE(nullptr, view);
+		for (int id : { SOURCE, MODE, ACTIVE, POLARITY, ENABLEACTIVE }) {
+			zelo_property *p = view->vexor2_property(id);
+			EXPECT_TRUE(p->is_support(p->get_value(0))) << std::hex << id << " " << p->get_value(0);
+			EXPECT_TRUE(p->is_support(p->get_valuedefault())) << std::hex << id;
+		}
+		EXPECT_EQ(INTERNAL, value(*view, SOURCE));
+		EXPECT_EQ(c.active, value(*view, ACTIVE));
+		if (!view->vexor2_property(SOURCE)->is_support(EXTERNAL) || !viewvexor2cmd::present(view->command_table.TR))
+			continue;
+		EXPECT_EQ(1, view->set_propertyvalue(SOURCE, EXTERNAL, 0, 0));
+		const std::vector<std::string> sent = line.camera.texts();
+		EXPECT_TRUE(!sent.empty() && sent.front() == "TR2");
 	}
 }

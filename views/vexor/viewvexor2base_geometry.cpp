@@ -145,10 +145,13 @@ int viewvexor2base::get_grabarea(const GRABAREAUNIT &unit, GRABAREA &buffer, GRA
 		const int hpos = effective(php) ? (int)php->get_value(0) : 0;
 		const int vpos = effective(pvp) ? (int)pvp->get_value(0) : 0;
 		const int hsize = effective(phs) ? (int)phs->get_value(0) : get_sensor_horz_pixelcount();
+		/* A frame of a line mode is the line bundle, whatever the sensor's
+		 * lines: a bundle shorter than them still takes a sub-array. */
+		const bool bundle = mode != WHOLELINES && mode != AREA;
 		int vsize;
 		if (effective(pvs))
 			vsize = (int)pvs->get_value(0);
-		else if (get_sensor_vert_pixelcount() == 1)
+		else if (bundle || get_sensor_vert_pixelcount() == 1)
 			vsize = (int)property_value(VEXOR2_PROP_LINEBUNDLEHEIGHT, 1);
 		else
 			vsize = get_sensor_vert_pixelcount();
@@ -238,7 +241,7 @@ int viewvexor2base::set_subarray_vert(int vpos, int vsize)
 	zelo_property *p = vexor2_property(PROP_SUBARRAYVPOS), *s = vexor2_property(PROP_SUBARRAYVSIZE);
 	if (p == nullptr || s == nullptr || !p->is_support(vpos) || !s->is_support(vsize))
 		return ZELOERR_INVALIDVALUE;
-	if (m_storedsensormode == AREA && property_value(PROP_SUBARRAYMODE, 1) == 2 &&
+	if (get_sensormode() == AREA && property_value(PROP_SUBARRAYMODE, 1) == 2 &&
 	    get_sensor_vert_pixelcount() < vpos + vsize)
 		return ZELOERR_CODE_(0x8000082B);
 	return 1;

@@ -264,8 +264,12 @@ int viewvexor2cmd::_update_properties_alu(int values, int attributes)
 			}
 		}
 		const int m = (int)capture->get_value(0);
+		/* Dark correction as the value pass below sets SUBTRACT from the
+		 * data flags just read: its stored value is the one before the
+		 * open or before the calibration that changed the data. */
+		const bool subtracting = readable(subtract) ? d && !area : subtract->get_value(0) == ON;
 		if (darkmax->get_attribute() & ZPROP_ATTR_WRITABLE)
-			darkmax->set_effective(m == DARK || (m != SHADINGCALIB && !area && subtract->get_value(0) != ON));
+			darkmax->set_effective(m == DARK || (m != SHADINGCALIB && !area && !subtracting));
 
 		if (full) {
 			bool usetarget = false;
@@ -335,7 +339,7 @@ int viewvexor2cmd::_update_properties_alu(int values, int attributes)
 			}
 		}
 		if (readable(shmin))
-			shmin->set_effective(m == SHADINGCALIB || (m != DARK && !area && subtract->get_value(0) == ON));
+			shmin->set_effective(m == SHADINGCALIB || (m != DARK && !area && subtracting));
 		if (full && t.QF->is_supported()) {
 			for (zelo_property *p : { substatus, shstatus }) {
 				p->set_attribute(READONLY);

@@ -246,7 +246,12 @@ int viewvexor2cmd::_update_properties_sensormode(int values, int attributes)
 		bundle->set_attribute_readylocked();
 		bundle->support_range(t.frameheight_min, t.frameheight_max, t.frameheight_step);
 		bundle->set_valuedefault(t.frameheight_default);
-		bundle->set_effective(!(mode->is_support(AREA) && mode->get_value(0) == AREA));
+		/* At the full update the mode is not read yet: the one the value
+		 * pass takes from GM below is the mode in force. */
+		int inforce = (int)mode->get_value(0);
+		if (is_full_update())
+			inforce = area && t.GM->get_value() == GM_AREA ? AREA : area ? TDI : LINE;
+		bundle->set_effective(!(mode->is_support(AREA) && inforce == AREA));
 		if (present(t.TD)) {
 			const bool fw = t.TD->is_support(1), bw = t.TD->is_support(2);
 			direction->set_attribute(fw != bw ? ATTR_READONLY : ATTR_WRITABLE);

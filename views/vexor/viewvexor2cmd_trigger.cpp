@@ -140,15 +140,17 @@ void viewvexor2cmd::update_properties_triggersource(int values, int attributes, 
 			enable->set_effective(!area && (m == SS_STOP || m == SS_REVERSE));
 		}
 	}
-	if (values) {
-		if (is_full_update() && (source->get_attribute() & ZPROP_ATTR_READABLE) &&
-		    !(source->get_attribute() & ZPROP_ATTR_WRITABLE))
-			source->set_valuedefault(source->get_userset_lastvalue());
-		if (area) {
-			update_property_value(source, 0, INTERNAL);
-			update_property_value(mode, 0, NORMAL);
-			return;
-		}
+	if (!values)
+		return;
+	/* A last value the application never set offers nothing to default
+	 * to. */
+	if (is_full_update() && (source->get_attribute() & ZPROP_ATTR_READABLE) &&
+	    !(source->get_attribute() & ZPROP_ATTR_WRITABLE) && source->is_support(source->get_userset_lastvalue()))
+		source->set_valuedefault(source->get_userset_lastvalue());
+	if (area) {
+		update_property_value(source, 0, INTERNAL);
+		update_property_value(mode, 0, NORMAL);
+	} else {
 		if (tr || !k4369 || ss) {
 			int external = 0; // 1 sync readout, 2 edge
 			if (tr)
@@ -162,6 +164,19 @@ void viewvexor2cmd::update_properties_triggersource(int values, int attributes, 
 		}
 		if (gm && t.GM->is_support(GM_STARTTRIGGER))
 			update_property_value(enable, 0, t.GM->get_value() == GM_STARTTRIGGER ? START : ALWAYS);
+	}
+	/* What the camera's reading leaves unchanged has nothing to keep at
+	 * the opening (TRIGGER ACTIVE on the internal clock, every property
+	 * of a camera without TR and SS): it starts at its default, not at a
+	 * value it does not offer. */
+	if (is_full_update()) {
+		for (zelo_property *p : { source, mode, active, enable }) {
+			if (!(p->get_attribute() & ZPROP_ATTR_READABLE) || p->get_supportcount() < 1 ||
+			    p->is_support(p->get_value(0)))
+				continue;
+			const double d = p->get_valuedefault();
+			update_property_value(p, 0, p->is_support(d) ? d : p->get_supportlist()[0]);
+		}
 	}
 }
 
