@@ -10,8 +10,8 @@
  * INDEX is the camera (default 0), FRAMES the frames to capture (default
  * 10), FILE the PGM file of the last frame (default: none is written).
  * Up to RING frames are captured as one snap; more run as a sequence
- * capture through the RING buffers, so memory does not grow with FRAMES,
- * which stops once the last frame has come.
+ * capture through the RING buffers, so memory does not grow with FRAMES;
+ * the capture stops once the last frame has come.
  * A bad argument prints one line saying what is wrong; every failure
  * prints the kit's text for its code; both exit with 1.
  */
