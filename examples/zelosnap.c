@@ -10,7 +10,8 @@
  * INDEX is the camera (default 0), FRAMES the frames to capture (default
  * 10), FILE the PGM file of the last frame (default: none is written).
  * Up to RING frames are captured as one snap; more run as a sequence
- * capture through the RING buffers, so memory does not grow with FRAMES.
+ * capture through the RING buffers, so memory does not grow with FRAMES;
+ * the capture stops once the last frame has come.
  * A bad argument prints one line saying what is wrong; every failure
  * prints the kit's text for its code; both exit with 1.
  */
@@ -145,6 +146,21 @@ static int frames_captured(int32_t *count)
 	return 1;
 }
 
+/* The count of frames captured so far, as frames_captured; a capture that
+ * has delivered every one of `frames` is stopped (*running becomes 0), so
+ * that no later frame of a sequence overwrites one still to be read or
+ * written. */
+static int frames_captured_stopping(int32_t *count, int frames, int *running)
+{
+	if (!frames_captured(count))
+		return 0;
+	if (*running && *count >= frames) {
+		*running = 0;
+		return check("stop capture", zelocap_stop(g_camera));
+	}
+	return 1;
+}
+
 static const char USAGE[] = "usage: zelosnap [-n FRAMES] [-o FILE] [INDEX]\n";
 
 /* A whole decimal number from `least` to INT_MAX; 0 when the text is
@@ -274,15 +290,17 @@ int main(int argc, char **argv)
 		if (!check("wait for a frame", zelowait_start(wait, &w)))
 			goto stop;
 		int32_t captured;
-		if (!frames_captured(&captured))
+		if (!frames_captured_stopping(&captured, frames, &started))
 			goto stop;
 		while (done < captured && done < frames) {
 			/* A frame is safe to read while the capture has not come back
-			 * round to its buffer: at most ring - 2 newer frames, as the
-			 * next one may be arriving in it. A camera faster than this
-			 * loop outruns the ring: the frames it went past are said. */
-			if (ring < frames && captured - done >= ring - 1) {
-				const int next = captured - ring + 2 < frames ? captured - ring + 2 : frames;
+			 * round to its buffer: at most ring - 2 newer frames while it
+			 * runs, as the next one may be arriving in it, ring - 1 once
+			 * it has stopped. A camera faster than this loop outruns the
+			 * ring: the frames it went past are said. */
+			const int reach = started ? ring - 1 : ring + 1;
+			if (ring < frames && captured - done >= reach) {
+				const int next = captured - reach + 1 < frames ? captured - reach + 1 : frames;
 				if (next - 1 > done)
 					printf("frames %d to %d: lost, the capture went round the ring before they were read\n",
 					       done, next - 1);
@@ -308,9 +326,11 @@ int main(int argc, char **argv)
 				last = f;
 			}
 			if (ring < frames) {
-				if (!frames_captured(&captured))
+				/* A stop now comes after the frame was read: the frames
+				 * that came meanwhile decide, as while running. */
+				if (!frames_captured_stopping(&captured, frames, &started))
 					goto stop;
-				if (captured - done >= ring - 1) {
+				if (captured - done >= reach) {
 					printf("frame %d: lost, the capture went round the ring while it was read\n", done);
 					fflush(stdout);
 					if (written) {

@@ -4,6 +4,7 @@
  * Every function answers a BOOL: not 0 on success, 0 on failure.  The failure
  * code and its text are read afterwards with zelo_getlasterror, which answers
  * the code itself.  Records and codes are shared with the current interface.
+ * docs/api3.md is the guide to its capture.
  */
 #pragma once
 
@@ -76,6 +77,10 @@ ZELOAPI_DECL ZELOBOOL zelo_settriggermode(HZELO h, int32_t mode);
 ZELOAPI_DECL ZELOBOOL zelo_settriggerpolarity(HZELO h, int32_t polarity);
 ZELOAPI_DECL ZELOBOOL zelo_lockusermemory(HZELO h, void *buffer, intptr_t second);
 ZELOAPI_DECL ZELOBOOL zelo_unlockusermemory(HZELO h, void *buffer, intptr_t second);
+/* capmode 0 a snap (zelo_capture fills each buffer once and stops), 1 a sequence (round the
+ * buffers until zelo_idle).  Comes before the buffers: zelo_allocframe and zelo_attachbuffer answer
+ * ZELOERR_NOTSTABLE until it was called on the open camera, and so does it while buffers exist;
+ * the mode holds over zelo_freeframe. */
 ZELOAPI_DECL ZELOBOOL zelo_precapture(HZELO h, int32_t capmode);
 ZELOAPI_DECL ZELOBOOL zelo_getdatarange(HZELO h, int32_t *pMax, int32_t *pBitsize);
 ZELOAPI_DECL ZELOBOOL zelo_getdataframebytes(HZELO h, int32_t *pBytes);
@@ -84,6 +89,10 @@ ZELOAPI_DECL ZELOBOOL zelo_allocframe(HZELO h, int32_t framecount);
 ZELOAPI_DECL ZELOBOOL zelo_getframecount(HZELO h, int32_t *pCount);
 ZELOAPI_DECL ZELOBOOL zelo_capture(HZELO h);
 ZELOAPI_DECL ZELOBOOL zelo_idle(HZELO h);
+/* *pEvent: in, a mask of ZELOWAIT_CAPEVENT_* bits (zeloapi4.h); out, the one event that came.
+ * timeout in milliseconds (0 looks, ZELOWAIT_TIMEOUT_INFINITE); abortsignal NULL.  FALSE with
+ * ZELOERR_TIMEOUT, ZELOERR_INVALIDPARAM for a mask of 0, ZELOERR_LOSTFRAME for a frame the grabber
+ * lost, whatever the mask. */
 ZELOAPI_DECL ZELOBOOL zelo_wait(HZELO h, uint32_t *pEvent, int32_t timeout, void *abortsignal);
 ZELOAPI_DECL ZELOBOOL zelo_getstatus(HZELO h, int32_t *pStatus);
 ZELOAPI_DECL ZELOBOOL zelo_gettransferinfo(HZELO h, int32_t *pNewestFrame, int32_t *pFrameCount);

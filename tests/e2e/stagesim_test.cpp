@@ -13,6 +13,7 @@
 #include <string.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,7 +52,15 @@ using zelotest::stage;
 class StagedInstallation : public ::testing::Test
 {
 protected:
-	static void SetUpTestSuite() { s = new stage(); }
+	static void SetUpTestSuite()
+	{
+		s = new stage();
+		// Each grabber notes the period its capture keeps to
+		// (capture<n>.log beside the settings).
+		std::ofstream conf(s->root() + "/api/etc/modules/grabsim.conf", std::ios::app);
+		for (int n = 0; n < 3; n++)
+			conf << "grabber" << n << ".capture.log capture" << n << ".log\n";
+	}
 	static void TearDownTestSuite()
 	{
 		delete s;
@@ -570,6 +579,62 @@ TEST_F(StagedInstallation, TheK30910ReportsTheStartOfItsFrames)
 	EXPECT_EQ(1, zelocap_stop(h));
 	EXPECT_EQ(1, zelowait_close(wo.hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
+}
+
+// The seconds between frames the capture of camera `index` kept to last,
+// as its grabber's capture log names them; -1 without one.
+double last_period(const std::string &root, int index)
+{
+	std::ifstream log(root + "/api/etc/modules/capture" + std::to_string(index) + ".log");
+	double period = -1;
+	for (std::string l; std::getline(log, l);) {
+		if (l.rfind("period ", 0) == 0)
+			period = atof(l.c_str() + 7);
+	}
+	return period;
+}
+
+// The simulated TAVO cameras send their frames as far apart as their
+// INTERNAL FRAME INTERVAL says: the fake camera's fixed one; the
+// K30910-22C's at its own settings, at the slow readout speed and with an
+// exposure longer than that readout, which lengthens it.
+TEST_F(StagedInstallation, TheTavoCamerasFramesComeAtTheirInternalFrameInterval)
+{
+	API(zeloprop_setgetvalue);
+	API(zelodev_close);
+	const struct {
+		int camera;
+		const char *what;
+		int32_t id; // 0: the camera's settings as they are
+		double value;
+	} cases[] = {
+		{ 0, "its fixed timing", 0, 0 },
+		{ 2, "its own settings", 0, 0 },
+		{ 2, "the slow readout", ZELO_IDPROP_READOUTSPEED, 1 },
+		{ 2, "a 50 ms exposure", ZELO_IDPROP_EXPOSURETIME, 0.05 },
+	};
+	double previous = -1;
+	for (const auto &c : cases) {
+		SCOPED_TRACE("camera " + std::to_string(c.camera) + ", " + c.what);
+		if (h == nullptr || c.id == 0) {
+			if (h != nullptr) {
+				EXPECT_EQ(1, zelodev_close(h));
+			}
+			ASSERT_NE(nullptr, open(c.camera));
+		}
+		if (c.id != 0) {
+			double v = c.value;
+			ASSERT_EQ(1, zeloprop_setgetvalue(h, c.id, &v, 0));
+		}
+		const double interval = value(ZELO_IDPROP_INTERNALFRAMEINTERVAL);
+		ASSERT_GT(interval, 0);
+		// Each setting of the table makes another interval.
+		EXPECT_NE(previous, interval);
+		previous = interval;
+		int width = 0, height = 0;
+		EXPECT_EQ("", snap(2, width, height));
+		EXPECT_NEAR(interval, last_period(s->root(), c.camera), interval * 1e-6);
+	}
 }
 
 // Bytes the process holds in live heap blocks: what a sanitizer's

@@ -55,17 +55,24 @@ protected:
 		return bridges.back();
 	}
 
-	void TearDown() override
+	void TearDown() override { unload(); }
+
+	// Uninitialises and unloads the module, so that load may come again.
+	void unload()
 	{
 		for (grabbridge *b : bridges)
 			delete b;
+		bridges.clear();
 		if (entry) {
 			_grabmsg m = { 8, GRABMSG_UNINITIALIZE };
 			entry(nullptr, &m);
 		}
+		entry = nullptr;
 		if (dll)
 			dlclose(dll);
+		dll = nullptr;
 		delete tree;
+		tree = nullptr;
 	}
 
 	// The capture log that the settings name "capture.log": it sits beside
@@ -425,6 +432,68 @@ TEST_F(GrabSim, InjectedReasonsArriveInOrder)
 	g->wait_idle();
 	std::lock_guard<std::mutex> l(c.lock);
 	EXPECT_TRUE(c.events.empty());
+}
+
+// Frames come frame.period apart, or, with frame.followtrigger, at the
+// trigger interval a view sets (as a TAVO view sets its internal frame
+// interval) once it has set one, a new interval taking over in a running
+// capture. The capture log names the period the capture thread keeps to
+// when it starts and when it changes.
+TEST_F(GrabSim, FramesComeAtTheTriggerIntervalWhenTheyFollowIt)
+{
+	const struct {
+		const char *settings;
+		double interval; // set before the capture; 0: none
+		const char *first;
+		double next; // set during the capture
+		const char *then;
+	} cases[] = {
+		{ "frame.followtrigger 1\n", 0.004, "period 0.004", 0.003, "period 0.003" },
+		{ "frame.followtrigger 1\n", 0, "period 0.002", 0.003, "period 0.003" },
+		{ "", 0.004, "period 0.002", 0.003, nullptr },
+	};
+	for (const auto &k : cases) {
+		SCOPED_TRACE(std::string(k.settings) + std::to_string(k.interval));
+		unload();
+		load(std::string("frame.period 2\nframe.streamtype 8\ncapture.log capture.log\n") + k.settings);
+		grabbridge *g = grabber(0);
+		ASSERT_NE(g, nullptr);
+		ASSERT_EQ(g->open(), 1);
+		collector c;
+		ASSERT_EQ(g->set_callback(collector::callback, &c), 1);
+		GRABAREA a = {};
+		a.width = 8;
+		a.height = 2;
+		ASSERT_EQ(g->allocbuffer(a, 2, nullptr), 1);
+		if (k.interval > 0) {
+			ASSERT_EQ(g->set_triggerinterval(k.interval), 1);
+		}
+		ASSERT_EQ(g->captureex(0), 1);
+		EXPECT_TRUE(wait_logged(capturelog(), k.first));
+		ASSERT_EQ(g->set_triggerinterval(k.next), 1);
+		if (k.then != nullptr) {
+			EXPECT_TRUE(wait_logged(capturelog(), k.then));
+		} else {
+			// Frames after the new interval came: the period stayed.
+			size_t seen = 0;
+			{
+				std::lock_guard<std::mutex> l(c.lock);
+				seen = c.events.size();
+			}
+			ASSERT_TRUE(c.wait_for(seen + 3));
+		}
+		EXPECT_EQ(g->idle(), 1);
+		EXPECT_EQ(g->wait_idle(), 1);
+		// Only the periods named above were kept to.
+		std::ifstream in(capturelog());
+		for (std::string l; std::getline(in, l);) {
+			if (l.rfind("period ", 0) == 0) {
+				EXPECT_TRUE(l == k.first || (k.then != nullptr && l == k.then)) << l;
+			}
+		}
+		EXPECT_EQ(g->releasebuffer(), 1);
+		EXPECT_EQ(g->close(0), 1);
+	}
 }
 
 // The simulator writes frames from a cached block of one period: every byte

@@ -71,6 +71,7 @@ grabsim::grabsim(qRegistry *reg, int index, const std::string &folder, int memor
 	m_defaultheight = s.get_long("frame.height", 8);
 	m_streamtype = streamtype(s.get_long("frame.streamtype", 16));
 	m_period = s.get_long("frame.period", 5);
+	m_followtrigger = s.get_long("frame.followtrigger", 0) != 0;
 	m_vvalid = s.get_long("frame.vvalid", 0);
 	m_blocking = s.get_long("frame.blocking", 0);
 	m_capturelog = s.get_text("capture.log");
@@ -176,6 +177,7 @@ int grabsim::on_start_capture()
 		m_stop = false;
 		m_confirmed = -1;
 		m_awaited = -1;
+		m_loggedperiod = -1;
 	}
 	acquisition_start();
 	m_thread = std::thread(&grabsim::run, this, m_captureframecount);
@@ -230,12 +232,12 @@ bool grabsim::wait_reader(int n, int count)
 		m_wake.wait(l, [&] { return m_stop || m_confirmed >= m_awaited; });
 		m_awaited = -1;
 	}
-	if (m_period > 0 && !m_stop) {
+	const std::chrono::steady_clock::duration period = frame_period();
+	if (period > std::chrono::steady_clock::duration::zero() && !m_stop) {
 		// Frames are due at whole periods from the capture start, so the
 		// time a fill and its reader take does not stretch the interval. A
 		// thread held up for more than a period starts counting again from
 		// now rather than delivering the missed frames in a burst.
-		const std::chrono::steady_clock::duration period = std::chrono::milliseconds(m_period);
 		m_due += period;
 		const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
 		if (now - m_due > period)
@@ -243,6 +245,23 @@ bool grabsim::wait_reader(int n, int count)
 		m_wake.wait_until(l, m_due, [this] { return m_stop; });
 	}
 	return !m_stop;
+}
+
+std::chrono::steady_clock::duration grabsim::frame_period()
+{
+	double seconds = m_period > 0 ? m_period / 1000.0 : 0;
+	const double interval = m_trigger.interval.load();
+	// An hour at most: no view asks for more, and the wait stays defined
+	// for whatever a view hands over (a NaN is no interval).
+	if (m_followtrigger && interval > 0)
+		seconds = interval < 3600 ? interval : 3600;
+	if (seconds != m_loggedperiod) {
+		m_loggedperiod = seconds;
+		char line[48];
+		snprintf(line, sizeof(line), "period %.9g", seconds);
+		capture_note(line);
+	}
+	return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 // One line appended to the capture log, when there is one.

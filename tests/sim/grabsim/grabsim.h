@@ -110,6 +110,11 @@
  *                        as memory allows), kept to the capture start's
  *                        grid: a frame delayed more than a period restarts
  *                        the grid instead of being caught up
+ *   frame.followtrigger  1: once the view has set a trigger interval (a
+ *                        TAVO view sets its INTERNAL FRAME INTERVAL there
+ *                        while its trigger source is internal), frames
+ *                        come that many seconds apart instead, a new one
+ *                        taking over at the next frame (default 0)
  *   memory.log           1: the simulated cameras keep every transfer and
  *                        text they receive for the test to read back (the
  *                        default of grabbers made in a test; libgrabsim.so
@@ -126,7 +131,9 @@
  *                        line each (a path from the settings' folder, or
  *                        absolute): "wait <k>" when the blocking capture,
  *                        every frame before it reported, begins its wait
- *                        for the reader's confirm of frame k; "end" when
+ *                        for the reader's confirm of frame k; "period <s>"
+ *                        the seconds between frames the thread keeps to,
+ *                        when it starts and when they change; "end" when
  *                        the thread ends, after its last report
  *   copy.streaming.threshold  bytes from which the module's copies and frame
  *                        writes stream past the cache ("never"; absent: the
@@ -318,6 +325,11 @@ private:
 	void stop_thread();
 	void run(int frames);
 	bool wait_reader(int n, int count);
+	// The time between frames now (frame.period, or the trigger interval
+	// the view set when the frames follow it), noted in the capture log
+	// when it changed; zero when frames come as fast as they can. Called
+	// under m_runlock.
+	std::chrono::steady_clock::duration frame_period();
 	void write_footer(uint8_t *frame, int64_t bytes, int n);
 	// pixel(x, y) into every pixel of a capture frame's rows.
 	template <class PIXEL>
@@ -371,6 +383,10 @@ private:
 	int m_defaultwidth;
 	int m_defaultheight;
 	int m_period;
+	int m_followtrigger = 0;	// frame.followtrigger
+	// The period the capture log last named in this capture (seconds, -1
+	// none yet), under m_runlock.
+	double m_loggedperiod = -1;
 	int m_vvalid = 0;	// frame.vvalid
 	int m_blocking;
 	int m_stamptime;
@@ -403,7 +419,9 @@ private:
 	} m_coax;
 	struct triggerstate {
 		std::atomic<int> fired{ 0 };
-		double period = 0, interval = 0;
+		// Set by the view's thread, the interval read by the capture
+		// thread for each frame.
+		std::atomic<double> period{ 0 }, interval{ 0 };
 		std::string logpath;
 		std::mutex loglock;
 	} m_trigger;

@@ -1,8 +1,8 @@
-// The application guide docs/api.md and its examples (examples/guide/*.c):
-// every example is shown whole in the guide, and each one, built the way
-// the README builds an application (pkg-config on the simulated
-// installation) and run as a user runs it, prints the facts the guide
-// states about it.
+// The application guide docs/api.md, the old interface's page docs/api3.md
+// and their examples (examples/guide/*.c): every example is shown whole on
+// one page, and each one, built the way the README builds an application
+// (pkg-config on the simulated installation) and run as a user runs it,
+// prints the facts the page states about it.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -39,27 +41,33 @@ int shell(const std::string &command, std::string &out)
 	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The code blocks of the guide that show an example: a line
+// The pages that show the examples.
+const char *const pages[] = { "docs/api.md", "docs/api3.md" };
+
+// The code blocks of the pages that show an example: a line
 // [`examples/guide/<name>.c`](../examples/guide/<name>.c): opens it, then
 // a ```c block follows; the text of each by its file name.
 std::multimap<std::string, std::string> guide_blocks()
 {
-	const std::vector<std::string> doc = lines_of(readFile(source + "/docs/api.md"));
 	const std::regex link(R"(^\[`examples/guide/([a-z]+\.c)`\]\(\.\./examples/guide/\1\):$)");
 	std::multimap<std::string, std::string> blocks;
-	for (size_t i = 0; i < doc.size(); i++) {
-		std::smatch m;
-		if (!std::regex_match(doc[i], m, link))
-			continue;
-		size_t j = i + 1;
-		while (j < doc.size() && doc[j].empty())
-			j++;
-		EXPECT_TRUE(j < doc.size() && doc[j] == "```c") << "no C block after line " << i + 1 << " of the guide";
-		std::string text;
-		for (j++; j < doc.size() && doc[j] != "```"; j++)
-			text += doc[j] + "\n";
-		EXPECT_LT(j, doc.size()) << "the block of " << m[1] << " does not end";
-		blocks.emplace(m[1], text);
+	for (const char *page : pages) {
+		const std::vector<std::string> doc = lines_of(readFile(source + "/" + page));
+		EXPECT_FALSE(doc.empty()) << page;
+		for (size_t i = 0; i < doc.size(); i++) {
+			std::smatch m;
+			if (!std::regex_match(doc[i], m, link))
+				continue;
+			size_t j = i + 1;
+			while (j < doc.size() && doc[j].empty())
+				j++;
+			EXPECT_TRUE(j < doc.size() && doc[j] == "```c") << "no C block after line " << i + 1 << " of " << page;
+			std::string text;
+			for (j++; j < doc.size() && doc[j] != "```"; j++)
+				text += doc[j] + "\n";
+			EXPECT_LT(j, doc.size()) << "the block of " << m[1] << " does not end";
+			blocks.emplace(m[1], text);
+		}
 	}
 	return blocks;
 }
@@ -78,7 +86,7 @@ TEST(Guide, ShowsEachExampleAsItsFileIs)
 	}
 	ASSERT_FALSE(files.empty());
 	for (const std::string &name : files) {
-		EXPECT_EQ(blocks.count(name), 1u) << name << " is shown once in docs/api.md";
+		EXPECT_EQ(blocks.count(name), 1u) << name << " is shown once in docs/api.md or docs/api3.md";
 		auto b = blocks.find(name);
 		if (b != blocks.end()) {
 			EXPECT_EQ(b->second, readFile(source + "/examples/guide/" + name)) << name;
@@ -112,9 +120,43 @@ struct example {
 	const char *name;
 	const char *args;
 	std::vector<std::string> output;
+	// Lines added to the simulated grabber's settings of a copy of the
+	// installation the example then runs on (none: the installation itself),
+	// and a word that names that run.
+	const char *settings = "";
+	const char *variant = "";
 };
 
-// What the guide says each example prints on the simulated cameras.
+// Patterns of the mode walk: any number of lines of properties with a range.
+const std::string ranged = "*(?!.*no range).*";
+
+const std::vector<std::string> oldcapture_output = {
+	"no capture mode:",
+	"  zelo_allocframe\\(3\\) +FALSE 0x80000104 0x80000104: libzelodig\\.so\\.4: Status is not stable!",
+	"snap \\(capture mode 0\\):",
+	"  zelo_precapture\\(0\\) +TRUE",
+	"  zelo_allocframe\\(3\\) +TRUE",
+	"  zelo_precapture\\(1\\) +FALSE 0x80000104 0x80000104: libzelodig\\.so\\.4: Status is not stable!",
+	"  zelo_capture +TRUE",
+	"*  zelo_wait +event 0x02, [1-3] frames",
+	"  zelo_wait +event 0x04, 3 frames",
+	"  zelo_wait +event 0x10, 3 frames",
+	"  zelo_lockdata\\(2\\) +TRUE",
+	"    4096 bytes a row, first pixel [0-9]+",
+	"  zelo_freeframe +TRUE",
+	"sequence \\(capture mode 1\\):",
+	"  zelo_precapture\\(1\\) +TRUE",
+	"  zelo_allocframe\\(4\\) +TRUE",
+	"  zelo_capture +TRUE",
+	"*  zelo_wait +event 0x02, [0-9]+ frames",
+	"  zelo_wait +event 0x04, [0-9]+ frames",
+	"  zelo_wait, no events +FALSE 0x80000808 0x80000808: libzelodig\\.so\\.4: Invalid Parameter!",
+	"  zelo_freeframe +FALSE 0x80000101 0x80000101: libzelodig\\.so\\.4: Status is busy!",
+	"  zelo_idle +TRUE",
+	"  zelo_freeframe +TRUE",
+};
+
+// What the pages say each example prints on the simulated cameras.
 const example examples[] = {
 	{ "walk",
 	  "2",
@@ -134,10 +176,26 @@ const example examples[] = {
 	    "  default 2048", "SENSOR TEMPERATURE: real, unit degree Celsius, group 0x80, answer 88",
 	    "  readable, changes by itself", "  minimum -50, maximum 50", "  step 0.1",
 	    "TIMING READOUT TIME: real, unit s, group 0x10000, answer 88", "  readable", "0x00100260: 0x80000825" } },
+	// Each camera's mode properties without a range show their values,
+	// found from their value back; a default that is no value is named.
+	{ "modes",
+	  "0",
+	  { ranged, "TRIGGER MODE \\(no range\\): 1 NORMAL", "TRIGGER ACTIVE \\(no range\\): none", ranged,
+	    "IMAGE PIXEL TYPE: 2 MONO16; default 0, not offered", ranged, "BINNING 3: 3 \\(0x80000821\\)",
+	    "EXPOSURE TIME: 0.01 \\(0x8000082D\\)" } },
 	{ "modes",
 	  "1",
-	  { "TRIGGER SOURCE: 1 INTERNAL 2 EXTERNAL 3 SOFTWARE 4 MASTER PULSE", "TRIGGER MODE: 1 NORMAL 6 START",
-	    "BINNING: 1 1x1 2 2x2 4 4x4", "IMAGE PIXEL TYPE: 2 MONO16 3 MONO12", "BINNING 3: 3 \\(0x80000821\\)",
+	  { "SENSOR MODE: 1 AREA", "COLORTYPE \\(no range\\): 1 B/W",
+	    "TRIGGER SOURCE: 1 INTERNAL 2 EXTERNAL 3 SOFTWARE 4 MASTER PULSE", "TRIGGER MODE: 1 NORMAL 6 START", ranged,
+	    "BINNING: 1 1x1 2 2x2 4 4x4", ranged, "IMAGE PIXEL TYPE: 2 MONO16 3 MONO12; default 0, not offered",
+	    "BUFFER PIXEL TYPE: 2 MONO16 3 MONO12; default 0, not offered", ranged, "BINNING 3: 3 \\(0x80000821\\)",
+	    "EXPOSURE TIME: 0.01 \\(0x8000082D\\)" } },
+	{ "modes",
+	  "2",
+	  { ranged, "TRIGGER MODE \\(no range\\): 1 NORMAL 6 START",
+	    "TRIGGER ACTIVE \\(no range\\): 1 EDGE 2 LEVEL 3 SYNCREADOUT", "TRIGGER GLOBAL EXPOSURE \\(no range\\): 3 DELAYED",
+	    ranged, "SYNC READOUT SYSTEM BLANK \\(no range\\): 1 STANDARD 2 MINIMUM", ranged,
+	    "IMAGE PIXEL TYPE: 2 MONO16; default 0, not offered", ranged, "BINNING 3: 3 \\(0x80000821\\)",
 	    "EXPOSURE TIME: 0.01 \\(0x8000082D\\)" } },
 	{ "order",
 	  "1",
@@ -162,6 +220,21 @@ const example examples[] = {
 	    "*sequence: one event, frames [0-9]+ to [0-9]+|  frame ([0-9]+) in buffer [0-3], stamp \\1|"
 	    "  frame [0-9]+ overwritten by frame [0-9]+",
 	    "sequence: stopped after [0-9]+ frames, status 2" } },
+	// A program slower than the camera: no wait reports the frames it
+	// missed, the buffers hold the newest; a frame the grabber lost is one
+	// wait's 0x80000301 and nothing else.
+	{ "lostframes",
+	  "0",
+	  { "waits: [0-9]+ answered a frame-ready event, 0 answered 0x80000301",
+	    "frames: [0-9]+ came; the buffers hold the newest 4, stamps [0-9]+ to [0-9]+; [0-9]+ were overwritten unread",
+	    "TRANSFER INFO LOST COUNT: 0x80000825" } },
+	{ "lostframes",
+	  "0",
+	  { "waits: [0-9]+ answered a frame-ready event, 1 answered 0x80000301",
+	    "frames: [0-9]+ came; the buffers hold the newest 4, stamps [0-9]+ to [0-9]+; [0-9]+ were overwritten unread",
+	    "TRANSFER INFO LOST COUNT: 0x80000825" },
+	  "grabber0.inject.lostframe 3\n",
+	  "grabberlost" },
 	{ "timestamps",
 	  "1",
 	  { "time stamp producer 2 ZELO MODULE", "blocks 0x00000001 0x00000001: 4 time stamps \\(producer 2\\), 4 frame stamps",
@@ -176,11 +249,26 @@ const example examples[] = {
 	    "asked of camera 0: 0x80000206 -> 0x00000001 \"No cameras!\"",
 	    "a capture failure: 0x80000103 -> 0x00000001 \"Status is not ready!\"",
 	    "no such code: 0x80000999 -> 0x00000001 \"Undescribable!\"", "a success: 0x00000001 -> 0x80000802 \"\"" } },
+	// The old interface (docs/api3.md): the capture mode before the
+	// buffers, a snap and a sequence with their events.
+	{ "oldcapture", "0", oldcapture_output },
+	{ "oldcapture", "1", oldcapture_output },
 };
 
 void PrintTo(const example &e, std::ostream *os)
 {
-	*os << e.name << " " << e.args;
+	*os << e.name << " " << e.args << " " << e.variant;
+}
+
+// The name of a run: the example, its arguments and its variant.
+std::string run_name(const example &e)
+{
+	std::string name = e.name;
+	if (e.args[0] != '\0')
+		name += std::string("_") + e.args;
+	if (e.variant[0] != '\0')
+		name += std::string("_") + e.variant;
+	return name;
 }
 
 class GuideExample : public testing::TestWithParam<example> {};
@@ -188,7 +276,7 @@ class GuideExample : public testing::TestWithParam<example> {};
 TEST_P(GuideExample, BuildsAndPrintsWhatTheGuideSays)
 {
 	const example &e = GetParam();
-	const std::string program = std::string(GUIDE_WORK) + "/" + e.name;
+	const std::string program = std::string(GUIDE_WORK) + "/" + run_name(e);
 	std::string out;
 	// The README's build line, with the flags the kit was built with.
 	const std::string build = "PKG_CONFIG_PATH=" GUIDE_STAGE "/lib/pkgconfig " GUIDE_CC " " GUIDE_CFLAGS
@@ -197,11 +285,25 @@ TEST_P(GuideExample, BuildsAndPrintsWhatTheGuideSays)
 				  program;
 	ASSERT_EQ(shell(build, out), 0) << build << "\n" << out;
 	// Run as a user runs it: no library path, the run path finds the kit.
-	ASSERT_EQ(shell("env -u LD_LIBRARY_PATH " + program + " " + e.args, out), 0) << out;
+	namespace fs = std::filesystem;
+	std::string environment = "env -u LD_LIBRARY_PATH ";
+	const std::string copy = std::string(GUIDE_WORK) + "/stage-" + run_name(e);
+	std::error_code ignored;
+	if (e.settings[0] != '\0') {
+		// A copy of the installation with more settings, its libraries
+		// taken from the copy (they read the settings beside them).
+		fs::remove_all(copy, ignored);
+		fs::copy(GUIDE_STAGE, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+		std::ofstream(copy + "/api/etc/modules/grabsim.conf", std::ios::app) << e.settings;
+		environment = "env LD_LIBRARY_PATH=" + copy + "/api ";
+	}
+	const int status = shell(environment + program + " " + e.args, out);
+	fs::remove_all(copy, ignored);
+	ASSERT_EQ(status, 0) << out;
 	EXPECT_TRUE(matches(lines_of(out), 0, e.output, 0)) << e.name << " printed:\n" << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Guide, GuideExample, testing::ValuesIn(examples),
-			 [](const testing::TestParamInfo<example> &info) { return std::string(info.param.name); });
+			 [](const testing::TestParamInfo<example> &info) { return run_name(info.param); });
 
 } // namespace

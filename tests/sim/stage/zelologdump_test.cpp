@@ -255,6 +255,44 @@ TEST_F(CallLogDump, OptionBitsAddWhatTheySay)
 	}
 }
 
+// zelosnap's sequence (more frames than its ring of eight) stops as soon as
+// the last frame it asks for has come, before it reads that frame: a camera
+// faster than zelosnap cannot overwrite it while it is read and written to
+// the file. Camera 0 sends a frame every 500 ms here, so that zelosnap reads
+// each one and its log shows the order of its calls.
+TEST_F(CallLogDump, ZelosnapsSequenceStopsBeforeItReadsItsLastFrame)
+{
+	const std::string conf = sim + "/api/etc/modules/grabsim.conf";
+	std::string slow;
+	for (const std::string &l : lines_of(readFile(conf))) {
+		if (l.rfind("grabber0.frame.period ", 0) == 0)
+			slow += "grabber0.frame.period 500\n";
+		else if (l.rfind("grabber0.frame.followtrigger ", 0) != 0)
+			slow += l + "\n";
+	}
+	write_file(conf, slow);
+	switch_on("1");
+	const result app = run(sim + "/bin/zelosnap", { "-n", "10", "-o", home + "/last.pgm" }, home);
+	ASSERT_EQ(app.status, 0) << app.out << app.err;
+	ASSERT_NE(app.out.find("\nframe 9: time "), std::string::npos) << app.out;
+	const result dump = run(dumper, { home + "/calls.log" });
+	ASSERT_EQ(dump.status, 0) << dump.err;
+	int stop = -1, lastlock = -1, locks = 0;
+	for (const call &c : calls_of(lines_of(dump.out))) {
+		if (c.after)
+			continue;
+		if (c.name == "zelocap_stop" && stop < 0)
+			stop = c.sequence;
+		if (c.name == "zelobuf_lockframe") {
+			lastlock = c.sequence;
+			locks++;
+		}
+	}
+	EXPECT_EQ(locks, 10);
+	ASSERT_GT(stop, 0) << dump.out;
+	EXPECT_LT(stop, lastlock) << "the capture ran on while frame 9 was read";
+}
+
 // Builders of records as the log's writers lay them out.
 std::string le(uint64_t v, int bytes)
 {
