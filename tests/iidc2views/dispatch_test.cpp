@@ -228,6 +228,43 @@ TEST(Iidc2Dispatch, ImageFormatRecordOfEachSupportedFormat)
 	EXPECT_EQ(0u, format);
 }
 
+// At open a K17816 gives its master pulse an interval of 0.1 s, kept within
+// the camera's range, unless that is the camera's default already; the
+// interval read back is the view's. Other models leave the camera's.
+TEST(Iidc2Dispatch, MasterPulseIntervalAtOpen)
+{
+	const struct {
+		const char *model;
+		const char *range; // MASTER PULSE INTERVAL in ms
+		const char *written; // the write, null none
+		double interval;
+	} cases[] = {
+		{ "K17816-20CU", "range 200 10000\ndefault 1000", "MASTER PULSE INTERVAL+28 =0xC8", 0.2 },
+		{ "K17816-20CU", "range 1 10000\ndefault 1000", "MASTER PULSE INTERVAL+28 =0x64", 0.1 },
+		{ "K17816-20CU", "range 1 10000\ndefault 100", nullptr, 0 },
+		{ "K66471-20", "range 1 10000\ndefault 1000", nullptr, 0 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::string(c.model) + " " + c.range);
+		const std::string text = iidc2viewtest::description("k17816-20cu.cam") +
+					 "register MASTER PULSE CONTROL\nvalues 0 1\nregister MASTER PULSE MODE\nvalues 0 1 2\n"
+					 "register MASTER PULSE INTERVAL\nscale 1 1000\nvalue 1000\n" +
+					 c.range + "\n";
+		viewcamera<viewiidc2> cam(text, false, std::string("camera.model ") + c.model + "\n");
+		viewiidc2 &v = cam.make();
+		cam.clearlog();
+		ASSERT_EQ(1, cam.open());
+		const std::vector<std::string> writes = iidc2viewtest::writes_to(cam.writes(), "MASTER PULSE INTERVAL");
+		if (c.written == nullptr) {
+			EXPECT_TRUE(writes.empty());
+		} else {
+			ASSERT_EQ(1u, writes.size());
+			EXPECT_EQ(c.written, writes[0]);
+		}
+		EXPECT_DOUBLE_EQ(c.interval, v.get_masterpulse_default());
+	}
+}
+
 ZELODATA_DIRECTIO directio_block(int type, uint32_t high, uint32_t offset, void *data, int bytes)
 {
 	ZELODATA_DIRECTIO b;

@@ -197,6 +197,47 @@ TEST(Iidc2Open, RequiredVersionFillingTheWholeBlockIsReadAsOneText)
 	EXPECT_EQ(digits.substr(0, 63), text);
 }
 
+// The capture preparation hands the grabber its capture mode: 0x100 for a
+// counted capture, 2 for the K78608-51U's image buffer and 0x1000 when its
+// camera has acquisition command 16; the start then records the command of
+// that mode (10 for the image buffer, else 8), which a camera without it
+// refuses.
+TEST(Iidc2Open, CaptureModeAndStartCommand)
+{
+	const struct {
+		const char *file, *model;
+		const char *commands; // ACQUISITION COMMAND values, "" as described
+		int count;
+		int mode;
+		int start;
+	} cases[] = {
+		{ "k17816-20cu.cam", "K17816-20CU", "", 4, 0x100, 1 },
+		{ "k17816-20cu.cam", "K17816-20CU", "", -1, 0, 1 },
+		{ "k17816-20cu.cam", "K17816-20CU", "1 9 10", 4, 0x100, (int)ZELOERR_FAILWRITECAMERA },
+		{ "k78608-51u.cam", "K78608-51U", "", 4, 0x1102, 1 },
+		{ "k78608-51u.cam", "K78608-51U", "1 8 9 10", 4, 0x102, 1 }, // no command 16
+		{ "k78608-51u.cam", "K78608-51U", "1 9 10 16", 4, 0x1102, 1 }, // no command 8
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::string(c.model) + " " + c.commands + " " + std::to_string(c.count));
+		std::string text = iidc2viewtest::description(c.file);
+		if (*c.commands != '\0') {
+			const size_t at = text.find("register ACQUISITION COMMAND\nvalues ");
+			ASSERT_NE(std::string::npos, at);
+			const size_t end = text.find('\n', at + 29);
+			text.replace(at, end - at, std::string("register ACQUISITION COMMAND\nvalues ") + c.commands);
+		}
+		viewcamera<viewiidc2> cam(text, false, std::string("camera.model ") + c.model + "\n");
+		viewiidc2 &v = cam.make();
+		ASSERT_EQ(1, cam.open());
+		int count = c.count;
+		ASSERT_EQ(1, v.on_prepare_captureex(count));
+		EXPECT_EQ(c.mode, cam.camera.grabber->get_precapture());
+		EXPECT_EQ(c.start, v.on_start_capture(0));
+		v.idle();
+	}
+}
+
 // A camera sending packed 12-bit pixels has its frames taken into the
 // module's own buffers; only frames the application attached keep it out.
 // The module's own frames, once attached to the grabber, must not turn the

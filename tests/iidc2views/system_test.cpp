@@ -91,6 +91,35 @@ TEST(Iidc2ReadoutSpeed, ScanSpeedOfACameraWithOneSpeed)
 	EXPECT_TRUE(cam.writes().empty());
 }
 
+// The K30910-52U-50's trigger capabilities are fixed, and so is its readout
+// speed: READOUT SPEED shows the one speed 1, read-only, and the older
+// interface's scan speed 2 is refused without a write. The K30910-52U reads
+// the camera's three speeds.
+TEST(Iidc2ReadoutSpeed, FixedTriggerCapabilitiesReadAtOneSpeed)
+{
+	const struct {
+		const char *model;
+		bool writable;
+		double max;
+		int scanspeed2;
+	} cases[] = { { "K30910-52U-50", false, 1, (int)ZELOERR_OUTOFRANGE }, { "K30910-52U", true, 3, 1 } };
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.model);
+		viewcamera<viewiidc2> cam("k30910-52u.cam", true, std::string("camera.model ") + c.model + "\n");
+		viewiidc2 &v = cam.make();
+		ASSERT_EQ(1, cam.open());
+		zelo_property *speed = cam.prop(ZELO_IDPROP_READOUTSPEED);
+		ASSERT_TRUE(iidc2viewtest::readable_attr(speed));
+		EXPECT_EQ(c.writable, iidc2viewtest::writable_attr(speed));
+		EXPECT_DOUBLE_EQ(1, speed->get_valuemin());
+		EXPECT_DOUBLE_EQ(c.max, speed->get_valuemax());
+		ASSERT_TRUE(cam.sim().set_value("READOUT SPEED", 1));
+		cam.clearlog();
+		EXPECT_EQ(c.scanspeed2, v.setvalue_scanspeed(2));
+		EXPECT_EQ(c.writable, !iidc2viewtest::writes_to(cam.writes(), "READOUT SPEED").empty());
+	}
+}
+
 // A device whose data buffers hold one record each.
 class auxdevice : public recordingdevice
 {

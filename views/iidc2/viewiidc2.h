@@ -94,6 +94,7 @@ public:
 	int _getsupportframebundlemode(unsigned int &mask) override;
 	int _getsupportimagesize(_RECTANGLE_INQ &inq) override;
 	int _getsupportbinning(unsigned int &hmask, unsigned int &vmask) override;
+	int _getsupportreadoutspeed(double &min, double &max, double &step, double &def) override;
 	int _is_support_conversionfactor2() override;
 
 	/* Timing the view computes (viewiidc2_timing.cpp). */

@@ -292,6 +292,17 @@ int viewiidc2::_getsupportbinning(unsigned int &hmask, unsigned int &vmask)
 	return viewiidc2common::_getsupportbinning(hmask, vmask);
 }
 
+// Fixed trigger capabilities come with one readout speed.
+int viewiidc2::_getsupportreadoutspeed(double &min, double &max, double &step, double &def)
+{
+	const int r = viewiidc2common::_getsupportreadoutspeed(min, max, step, def);
+	if (r >= 0 && (m_viewswitches & 0x4)) {
+		min = max = def = 1;
+		step = 0;
+	}
+	return r;
+}
+
 int viewiidc2::_is_support_conversionfactor2()
 {
 	return (m_viewswitches & 0x4) ? 0 : viewiidc2common::_is_support_conversionfactor2();
