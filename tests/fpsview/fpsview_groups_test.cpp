@@ -368,6 +368,49 @@ TEST(fpsview_readout, a_binning_that_resets_the_window_leaves_the_window_letter)
 	r.view->close(0);
 }
 
+TEST(fpsview_readout, a_mode_left_offers_the_area_mode_again)
+{
+	/* "SENSOR MODE" offers AREA by the view's own sensor-mode word, not by
+	 * the mode the property holds now: after a partial or panoramic mode
+	 * the area mode can be chosen again and its control lines turn back. */
+	struct mode_case {
+		const char *model;
+		uint32_t kind;
+		int away;	  /* "SENSOR MODE" left to */
+		int away_fpsmode; /* the mode the lines select there */
+	} cases[] = {
+		{ "K24579CK-40", 0x1000000, 6, 2 },   /* camera type 176, partial */
+		{ "K91016DK-41", 0x1000000, 11, 4 },  /* SPX model, panoramic */
+		{ "K91526D-40", 0x1000000, 11, 4 },   /* no named type, panoramic */
+		{ "K78425DK-51B", 0x2000000, 11, 1 }, /* emulated band: area lines stay */
+	};
+	for (const mode_case &c : cases) {
+		SCOPED_TRACE(c.model);
+		rig r(c.model, "1.00", c.kind);
+		ASSERT_TRUE(r.build());
+		ASSERT_GE(r.open(), 0);
+		zelo_property *mode = r.prop(ZELO_IDPROP_SENSORMODE);
+		ASSERT_NE(mode, nullptr);
+		if (mode->get_value(0) != 1) {
+			ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, 1, 0, 1), 1);
+			r.view->update_properties();
+		}
+		ASSERT_EQ(r.info()->get_fpssensormode(), 1);
+		ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, c.away, 0, 1), 1);
+		r.view->update_properties();
+		ASSERT_EQ(r.info()->get_fpssensormode(), c.away_fpsmode);
+		EXPECT_EQ(mode->get_value(0), c.away);
+		EXPECT_TRUE(mode->is_support(1));
+		EXPECT_TRUE(writable(mode));
+		EXPECT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, 1, 0, 1), 1);
+		r.view->update_properties();
+		EXPECT_EQ(r.info()->get_fpssensormode(), 1);
+		EXPECT_EQ(r.info()->is_enable_emu_panoramicmode(), 0);
+		EXPECT_EQ(mode->get_value(0), 1);
+		r.view->close(0);
+	}
+}
+
 TEST(fpsview_readout, independent_binning_goes_to_shb_and_svb)
 {
 	rig r("K22374D-70", "1.00", 0x2000000);
