@@ -411,6 +411,54 @@ TEST(fpsview_readout, a_mode_left_offers_the_area_mode_again)
 	}
 }
 
+TEST(fpsview_readout, a_camera_window_with_dummy_pixels_is_the_image)
+{
+	/* A flexible-area camera cuts the subarray out of its sensor, dummy
+	 * pixels and lines included (FHO is HPOS plus the front dummies): the
+	 * image is the window the camera sends, also at a binning the camera
+	 * does by SPX. */
+	struct window_case {
+		int binning;
+		int width, height; /* the image */
+	} cases[] = { { 1, 200, 300 }, { 102, 200, 150 } };
+	for (const window_case &c : cases) {
+		SCOPED_TRACE(c.binning);
+		rig r("K91016DK-41");
+		ASSERT_TRUE(r.build());
+		ASSERT_GE(r.open(), 0);
+		ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, 1, 0, 1), 1);
+		r.view->update_properties();
+		ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_BINNING, c.binning, 0, 1), 1);
+		r.prop(ZELO_IDPROP_BINNING)->set_userset_lastvalue(c.binning);
+		r.view->update_properties();
+		const struct {
+			int id, value;
+		} window[] = { { ZELO_IDPROP_SUBARRAYHSIZE, 200 },
+			       { ZELO_IDPROP_SUBARRAYHPOS, 100 },
+			       { ZELO_IDPROP_SUBARRAYVSIZE, 300 },
+			       { ZELO_IDPROP_SUBARRAYVPOS, 50 },
+			       { ZELO_IDPROP_SUBARRAYMODE, 2 } };
+		for (const auto &w : window) {
+			ASSERT_EQ(r.view->set_propertyvalue(w.id, w.value, 0, 1), 1) << w.id;
+			r.view->update_properties();
+		}
+		ASSERT_EQ(r.cmds().SMD()->get_value(), 'A');
+		EXPECT_EQ(r.cmds().FHO()->get_value(), 108);
+		EXPECT_EQ(r.cmds().FVO()->get_value(), 58);
+		GRABAREAUNIT unit;
+		GRABAREA raw, user;
+		ASSERT_EQ(r.view->get_grabareaunit(unit, 0, 0), 1);
+		ASSERT_EQ(r.view->get_grabarea(unit, raw, user), 1);
+		EXPECT_EQ((std::vector<int>{ raw.left, raw.top, raw.width, raw.height }),
+			  (std::vector<int>{ 0, 0, c.width, c.height }));
+		EXPECT_EQ((std::vector<int>{ user.left, user.top, user.width, user.height }),
+			  (std::vector<int>{ 0, 0, c.width, c.height }));
+		EXPECT_EQ(r.prop(ZELO_IDPROP_IMAGEWIDTH)->get_value(0), c.width);
+		EXPECT_EQ(r.prop(ZELO_IDPROP_IMAGEHEIGHT)->get_value(0), c.height);
+		r.view->close(0);
+	}
+}
+
 TEST(fpsview_readout, independent_binning_goes_to_shb_and_svb)
 {
 	rig r("K22374D-70", "1.00", 0x2000000);
