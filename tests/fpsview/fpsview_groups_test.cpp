@@ -459,6 +459,25 @@ TEST(fpsview_readout, a_camera_window_with_dummy_pixels_is_the_image)
 	}
 }
 
+TEST(fpsview_readout, a_camera_of_one_mode_reads_its_mode)
+{
+	/* "SENSOR MODE" of a camera with the area mode alone is read-only
+	 * (one value), and still reads that mode, with "READOUT UNIT" 2. */
+	for (const char *model : { "K22374D-42", "K82193DK-81_STD", "K51350DK-40U" }) {
+		SCOPED_TRACE(model);
+		rig r(model);
+		ASSERT_TRUE(r.build());
+		ASSERT_GE(r.open(), 0);
+		zelo_property *mode = r.prop(ZELO_IDPROP_SENSORMODE);
+		ASSERT_NE(mode, nullptr);
+		ASSERT_EQ(mode->get_supportcount(), 1);
+		ASSERT_FALSE(writable(mode));
+		EXPECT_EQ(mode->get_value(0), 1);
+		EXPECT_EQ(r.prop(ZELO_IDPROP_READOUTUNIT)->get_value(0), 2);
+		r.view->close(0);
+	}
+}
+
 TEST(fpsview_readout, independent_binning_goes_to_shb_and_svb)
 {
 	rig r("K22374D-70", "1.00", 0x2000000);

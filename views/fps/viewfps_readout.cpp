@@ -757,7 +757,9 @@ int viewfps::update_properties_sensormode(int value_changed, int attribute_chang
 		}
 	}
 	if (value_changed) {
-		if (writable(p)) {
+		/* A camera of one mode has a read-only "SENSOR MODE", which reads
+		 * that mode all the same (its value was never given otherwise). */
+		if (p != nullptr) {
 			const int mode = sensorinfo->get_fpssensormode();
 			p->set_value(mode == 2 ? 6 : (mode == 4 || sensorinfo->is_enable_emu_panoramicmode()) ? 11 : 1, 0,
 				     1);
