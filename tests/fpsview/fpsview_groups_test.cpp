@@ -56,6 +56,32 @@ TEST(fpsview_groups, a_shorter_exposure_shortens_the_period_first)
 	r.view->close(0);
 }
 
+TEST(fpsview_groups, the_second_interface_pauses_its_capture_around_a_timing_change)
+{
+	/* A grabber of kind 0x2000000 exactly has its capture suspended while
+	 * the trigger interval and period change, and resumed after. */
+	struct kind_case {
+		const char *model;
+		uint32_t kind;
+		bool paused;
+	} cases[] = { { "K22374D-57", 0x2000000, true }, { "K91016DK-41", 0x1000000, false } };
+	for (const kind_case &c : cases) {
+		SCOPED_TRACE(c.model);
+		rig r(c.model, "1.00", c.kind);
+		ASSERT_TRUE(r.build());
+		r.shape(64, 32, 0, 0, 1, 1, 12, 10);
+		ASSERT_GE(r.open(), 0);
+		r.grab.taken();
+		ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_EXPOSURETIME, 0.5, 0, 1), 1);
+		const std::vector<std::string> ops = r.grab.taken();
+		const std::vector<std::string> expected =
+			c.paused ? std::vector<std::string>{ "suspend", "interval 0.500000", "period 0.250000", "resume" }
+				 : std::vector<std::string>{ "interval 0.500000", "period 0.250000" };
+		EXPECT_EQ(ops, expected);
+		r.view->close(0);
+	}
+}
+
 TEST(fpsview_groups, the_trigger_source_drives_esc_and_the_grabber)
 {
 	rig r("K82193DK-81_STD");
