@@ -1,9 +1,9 @@
 // An in-process grabber for the FPS view tests: its serial line ends at the
 // simulated FPS camera (answers cut into the camera's pieces), it records
 // the FPS operations, the trigger interval and period and the camera type
-// it is told, drives the camera's control lines CC2 and CC3 from the FPS
-// binning and sensor mode, and raises frame-valid callbacks when the test
-// asks.
+// it is told and the pauses of its capture, drives the camera's control
+// lines CC2 and CC3 from the FPS binning and sensor mode, answers the lost
+// frames a test sets, and raises frame-valid callbacks when the test asks.
 #pragma once
 
 #include <string.h>
@@ -149,8 +149,16 @@ public:
 	}
 	int set_triggerpolarity(int) override { return 1; }
 	int set_interfacetrigger(int) override { return 1; }
-	int suspend_capture(int) override { return 1; }
-	int resume_capture() override { return 1; }
+	int suspend_capture(int) override
+	{
+		log("suspend");
+		return 1;
+	}
+	int resume_capture() override
+	{
+		log("resume");
+		return 1;
+	}
 	int set_allocated_devicebuffercount(int n) override
 	{
 		allocated_devicebuffers = n;
@@ -175,6 +183,12 @@ public:
 		return 1;
 	}
 	int inquiry_grabarea(GRABAREA &) override { return 1; }
+	int lost = 0;
+	int get_lostframe_totalcount(int &v) override
+	{
+		v = lost;
+		return 1;
+	}
 	int is_support_timestamp() override { return 0; }
 	int is_support_framestamp() override { return 0; }
 	int get_allocated_framecount() override { return 0; }

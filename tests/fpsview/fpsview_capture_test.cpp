@@ -169,6 +169,34 @@ TEST(fpsview_capture, firetrigger_failures)
 	r.view->close(0);
 }
 
+TEST(fpsview_capture, lost_frames_are_reported_at_capture_end_on_the_first_interface)
+{
+	/* Models of interface 0x1000000 report the grabber's lost frames to
+	 * the device when a capture ends (event 3); others, and a capture
+	 * without lost frames, report nothing. */
+	struct end_case {
+		const char *model;
+		uint32_t kind;
+		int lost;
+		bool reported;
+	} cases[] = {
+		{ "K91016DK-41", 0x1000000, 3, true },
+		{ "K91016DK-41", 0x1000000, 0, false },
+		{ "K22374D-57", 0x2000000, 3, false },
+	};
+	for (const end_case &c : cases) {
+		SCOPED_TRACE(std::string(c.model) + " lost " + std::to_string(c.lost));
+		rig r(c.model, "1.00", c.kind);
+		ASSERT_TRUE(r.build());
+		ASSERT_GE(r.open(), 0);
+		r.grab.lost = c.lost;
+		r.device.codes.clear();
+		EXPECT_EQ(r.view->process_before_captureend(), 1);
+		EXPECT_EQ(r.device.codes, c.reported ? std::vector<int>{ 3 } : std::vector<int>{});
+		r.view->close(0);
+	}
+}
+
 TEST(fpsview_capture, triggers_beside_a_running_stream)
 {
 	rig r("K91016DK-41");

@@ -56,6 +56,32 @@ TEST(fpsview_groups, a_shorter_exposure_shortens_the_period_first)
 	r.view->close(0);
 }
 
+TEST(fpsview_groups, the_second_interface_pauses_its_capture_around_a_timing_change)
+{
+	/* A grabber of kind 0x2000000 exactly has its capture suspended while
+	 * the trigger interval and period change, and resumed after. */
+	struct kind_case {
+		const char *model;
+		uint32_t kind;
+		bool paused;
+	} cases[] = { { "K22374D-57", 0x2000000, true }, { "K91016DK-41", 0x1000000, false } };
+	for (const kind_case &c : cases) {
+		SCOPED_TRACE(c.model);
+		rig r(c.model, "1.00", c.kind);
+		ASSERT_TRUE(r.build());
+		r.shape(64, 32, 0, 0, 1, 1, 12, 10);
+		ASSERT_GE(r.open(), 0);
+		r.grab.taken();
+		ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_EXPOSURETIME, 0.5, 0, 1), 1);
+		const std::vector<std::string> ops = r.grab.taken();
+		const std::vector<std::string> expected =
+			c.paused ? std::vector<std::string>{ "suspend", "interval 0.500000", "period 0.250000", "resume" }
+				 : std::vector<std::string>{ "interval 0.500000", "period 0.250000" };
+		EXPECT_EQ(ops, expected);
+		r.view->close(0);
+	}
+}
+
 TEST(fpsview_groups, the_trigger_source_drives_esc_and_the_grabber)
 {
 	rig r("K82193DK-81_STD");
@@ -366,6 +392,116 @@ TEST(fpsview_readout, a_binning_that_resets_the_window_leaves_the_window_letter)
 	EXPECT_EQ(r.cmds().SMD()->get_value(), 'S');
 	EXPECT_EQ(r.cmds().FDV()->get_value(2), 1536);
 	r.view->close(0);
+}
+
+TEST(fpsview_readout, a_mode_left_offers_the_area_mode_again)
+{
+	/* "SENSOR MODE" offers AREA by the view's own sensor-mode word, not by
+	 * the mode the property holds now: after a partial or panoramic mode
+	 * the area mode can be chosen again and its control lines turn back. */
+	struct mode_case {
+		const char *model;
+		uint32_t kind;
+		int away;	  /* "SENSOR MODE" left to */
+		int away_fpsmode; /* the mode the lines select there */
+	} cases[] = {
+		{ "K24579CK-40", 0x1000000, 6, 2 },   /* camera type 176, partial */
+		{ "K91016DK-41", 0x1000000, 11, 4 },  /* SPX model, panoramic */
+		{ "K91526D-40", 0x1000000, 11, 4 },   /* no named type, panoramic */
+		{ "K78425DK-51B", 0x2000000, 11, 1 }, /* emulated band: area lines stay */
+	};
+	for (const mode_case &c : cases) {
+		SCOPED_TRACE(c.model);
+		rig r(c.model, "1.00", c.kind);
+		ASSERT_TRUE(r.build());
+		ASSERT_GE(r.open(), 0);
+		zelo_property *mode = r.prop(ZELO_IDPROP_SENSORMODE);
+		ASSERT_NE(mode, nullptr);
+		if (mode->get_value(0) != 1) {
+			ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, 1, 0, 1), 1);
+			r.view->update_properties();
+		}
+		ASSERT_EQ(r.info()->get_fpssensormode(), 1);
+		ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, c.away, 0, 1), 1);
+		r.view->update_properties();
+		ASSERT_EQ(r.info()->get_fpssensormode(), c.away_fpsmode);
+		EXPECT_EQ(mode->get_value(0), c.away);
+		EXPECT_TRUE(mode->is_support(1));
+		EXPECT_TRUE(writable(mode));
+		EXPECT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, 1, 0, 1), 1);
+		r.view->update_properties();
+		EXPECT_EQ(r.info()->get_fpssensormode(), 1);
+		EXPECT_EQ(r.info()->is_enable_emu_panoramicmode(), 0);
+		EXPECT_EQ(mode->get_value(0), 1);
+		r.view->close(0);
+	}
+}
+
+TEST(fpsview_readout, a_camera_window_with_dummy_pixels_is_the_image)
+{
+	/* A flexible-area camera cuts the subarray out of its sensor, dummy
+	 * pixels and lines included (FHO is HPOS plus the front dummies): the
+	 * image is the window the camera sends, also at a binning the camera
+	 * does by SPX. */
+	struct window_case {
+		int binning;
+		int width, height; /* the image */
+	} cases[] = { { 1, 200, 300 }, { 102, 200, 150 } };
+	for (const window_case &c : cases) {
+		SCOPED_TRACE(c.binning);
+		rig r("K91016DK-41");
+		ASSERT_TRUE(r.build());
+		ASSERT_GE(r.open(), 0);
+		ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, 1, 0, 1), 1);
+		r.view->update_properties();
+		ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_BINNING, c.binning, 0, 1), 1);
+		r.prop(ZELO_IDPROP_BINNING)->set_userset_lastvalue(c.binning);
+		r.view->update_properties();
+		const struct {
+			int id, value;
+		} window[] = { { ZELO_IDPROP_SUBARRAYHSIZE, 200 },
+			       { ZELO_IDPROP_SUBARRAYHPOS, 100 },
+			       { ZELO_IDPROP_SUBARRAYVSIZE, 300 },
+			       { ZELO_IDPROP_SUBARRAYVPOS, 50 },
+			       { ZELO_IDPROP_SUBARRAYMODE, 2 } };
+		for (const auto &w : window) {
+			ASSERT_EQ(r.view->set_propertyvalue(w.id, w.value, 0, 1), 1) << w.id;
+			r.view->update_properties();
+		}
+		ASSERT_EQ(r.cmds().SMD()->get_value(), 'A');
+		EXPECT_EQ(r.cmds().FHO()->get_value(), 108);
+		EXPECT_EQ(r.cmds().FVO()->get_value(), 58);
+		GRABAREAUNIT unit;
+		GRABAREA raw, user;
+		ASSERT_EQ(r.view->get_grabareaunit(unit, 0, 0), 1);
+		ASSERT_EQ(r.view->get_grabarea(unit, raw, user), 1);
+		EXPECT_EQ((std::vector<int>{ raw.left, raw.top, raw.width, raw.height }),
+			  (std::vector<int>{ 0, 0, c.width, c.height }));
+		EXPECT_EQ((std::vector<int>{ user.left, user.top, user.width, user.height }),
+			  (std::vector<int>{ 0, 0, c.width, c.height }));
+		EXPECT_EQ(r.prop(ZELO_IDPROP_IMAGEWIDTH)->get_value(0), c.width);
+		EXPECT_EQ(r.prop(ZELO_IDPROP_IMAGEHEIGHT)->get_value(0), c.height);
+		r.view->close(0);
+	}
+}
+
+TEST(fpsview_readout, a_camera_of_one_mode_reads_its_mode)
+{
+	/* "SENSOR MODE" of a camera with the area mode alone is read-only
+	 * (one value), and still reads that mode, with "READOUT UNIT" 2. */
+	for (const char *model : { "K22374D-42", "K82193DK-81_STD", "K51350DK-40U" }) {
+		SCOPED_TRACE(model);
+		rig r(model);
+		ASSERT_TRUE(r.build());
+		ASSERT_GE(r.open(), 0);
+		zelo_property *mode = r.prop(ZELO_IDPROP_SENSORMODE);
+		ASSERT_NE(mode, nullptr);
+		ASSERT_EQ(mode->get_supportcount(), 1);
+		ASSERT_FALSE(writable(mode));
+		EXPECT_EQ(mode->get_value(0), 1);
+		EXPECT_EQ(r.prop(ZELO_IDPROP_READOUTUNIT)->get_value(0), 2);
+		r.view->close(0);
+	}
 }
 
 TEST(fpsview_readout, independent_binning_goes_to_shb_and_svb)

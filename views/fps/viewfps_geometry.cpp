@@ -244,8 +244,12 @@ int viewfps::get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABAREA &use
 			}
 			W = usable(c.FHO()) && usable(c.FHW()) ? c.FHW()->get_value() / hb : 0;
 			H = usable(c.FVO()) && usable(c.FVW()) ? c.FVW()->get_value() / vb : 0;
-			x = hpos / hb - c.FHO()->get_value() / hb;
-			y = vpos / vb - c.FVO()->get_value() / vb;
+			/* The window commands count the dummy pixels and lines in
+			 * front of the effective area (a subarray at HPOS goes out
+			 * as FHO = HPOS + the front dummies): the subarray lies at
+			 * its position plus those dummies in the camera's window. */
+			x = (hpos + r.hdummy_front) / hb - c.FHO()->get_value() / hb;
+			y = (vpos + r.vdummy_front) / vb - c.FVO()->get_value() / vb;
 			w = hsize / hb;
 			h = vsize / vb;
 		} else if (letter == 'W') {

@@ -729,7 +729,11 @@ int viewfps::update_properties_sensormode(int value_changed, int attribute_chang
 	const bool emu = sensorinfo->is_support_emu_panoramicmode() != 0;
 	if (attribute_changed && p != nullptr) {
 		p->reset_support();
-		if (get_sensormode() == 1 || m_opening)
+		/* The view's own sensor-mode word, which this view leaves at 1:
+		 * the base's get_sensormode answers the property's value once the
+		 * view is open, which would drop AREA from the list as soon as
+		 * another mode is chosen and leave no way back. */
+		if (m_storedsensormode == 1)
 			p->support_mode(1);
 		if (sensorinfo->is_support_partialmode())
 			p->support_mode(6);
@@ -753,7 +757,9 @@ int viewfps::update_properties_sensormode(int value_changed, int attribute_chang
 		}
 	}
 	if (value_changed) {
-		if (writable(p)) {
+		/* A camera of one mode has a read-only "SENSOR MODE", which reads
+		 * that mode all the same (its value was never given otherwise). */
+		if (p != nullptr) {
 			const int mode = sensorinfo->get_fpssensormode();
 			p->set_value(mode == 2 ? 6 : (mode == 4 || sensorinfo->is_enable_emu_panoramicmode()) ? 11 : 1, 0,
 				     1);
