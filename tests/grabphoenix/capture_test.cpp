@@ -374,7 +374,8 @@ TEST_F(Capture, EmptyBufferGetKeepsNoLock)
 
 // A FIFO overflow or a CoaXPress error is reported and the channel starts
 // again from the buffer after the last ready one; a line-scan overflow
-// waits 190 ms first; on CoaXPress the camera is stopped and started.
+// waits 190 ms first, on either interface; on CoaXPress the camera is
+// stopped and started.
 TEST_F(Capture, OverflowAndLinkErrorsRestartTheChannel)
 {
 	const struct {
@@ -388,6 +389,9 @@ TEST_F(Capture, OverflowAndLinkErrorsRestartTheChannel)
 		{ "area scan overflow", false, 16, PHXSIM_FAULT_FIFO_OVERFLOW, GRAB_CALLBACK_FIFOOVERFLOW, 0 },
 		{ "line scan overflow", false, 0x40000010, PHXSIM_FAULT_FIFO_OVERFLOW, GRAB_CALLBACK_FIFOOVERFLOW, 190 },
 		{ "CoaXPress error", true, 16, PHXSIM_FAULT_CXP_ERROR, GRAB_CALLBACK_CXPERROR, 0 },
+		// A line-scan camera on CoaXPress waits as long as one on Camera Link.
+		{ "CoaXPress line scan overflow", true, 0x40000010, PHXSIM_FAULT_FIFO_OVERFLOW, GRAB_CALLBACK_FIFOOVERFLOW, 190 },
+		{ "CoaXPress line scan error", true, 0x40000010, PHXSIM_FAULT_CXP_ERROR, GRAB_CALLBACK_CXPERROR, 0 },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
