@@ -12,6 +12,7 @@
 
 #include "grabphoenix_globals.h"
 #include "misctext.h"
+#include "qMisc.h"
 #include "qRegistry.h"
 
 namespace {
@@ -102,8 +103,12 @@ int grabber_phoenix::initialize(const char *path, int full)
 		reg.getString(nullptr, "phxlog.output", output, 260, nullptr);
 		if (enable & 2) {
 			// The configuration dumps go beside the log, or beside the board
-			// configuration file without a log file name.
-			const char *from = output[0] ? output : g_szConfigFile;
+			// configuration file without a log file name. The log file's
+			// name is expanded as the module opens it ("~" the home folder).
+			char path[261] = "";
+			if (output[0] && !qMisc::expand_environment_strings(output, path, sizeof(path)))
+				snprintf(path, sizeof(path), "%s", output);
+			const char *from = path[0] ? path : g_szConfigFile;
 			char folder[PHX_CONFIGPATHBYTES];
 			snprintf(folder, sizeof(folder), "%s", from);
 			char *slash = strrchr(folder, '/');
