@@ -194,9 +194,19 @@ int grabber_phoenix::open()
 {
 	if (!m_channel)
 		return graberr::unreach;
-	if (!m_channel->is_opened() && !m_channel->initialize_phoenix()) {
-		m_open_state = 0;
-		return ERR_NOGRABBER;
+	if (!m_channel->is_opened()) {
+		if (!m_channel->initialize_phoenix()) {
+			m_open_state = 0;
+			return ERR_NOGRABBER;
+		}
+		// A channel opened again learns its board and camera again: the
+		// open forgot the CoaXPress links and bootstrap (the IIDC2 base
+		// among them), and a camera no longer there leaves it unusable.
+		if (!m_channel->on_attached()) {
+			m_channel->uninitialize_phoenix();
+			m_open_state = 0;
+			return graberr::unreach;
+		}
 	}
 	const int r = grabimpl::open();
 	if (r < 0) {
