@@ -12,6 +12,7 @@
 
 #include "grabphoenix_globals.h"
 #include "misctext.h"
+#include "qMisc.h"
 #include "qRegistry.h"
 
 namespace {
@@ -102,8 +103,12 @@ int grabber_phoenix::initialize(const char *path, int full)
 		reg.getString(nullptr, "phxlog.output", output, 260, nullptr);
 		if (enable & 2) {
 			// The configuration dumps go beside the log, or beside the board
-			// configuration file without a log file name.
-			const char *from = output[0] ? output : g_szConfigFile;
+			// configuration file without a log file name. The log file's
+			// name is expanded as the module opens it ("~" the home folder).
+			char path[261] = "";
+			if (output[0] && !qMisc::expand_environment_strings(output, path, sizeof(path)))
+				snprintf(path, sizeof(path), "%s", output);
+			const char *from = path[0] ? path : g_szConfigFile;
 			char folder[PHX_CONFIGPATHBYTES];
 			snprintf(folder, sizeof(folder), "%s", from);
 			char *slash = strrchr(folder, '/');
@@ -189,9 +194,19 @@ int grabber_phoenix::open()
 {
 	if (!m_channel)
 		return graberr::unreach;
-	if (!m_channel->is_opened() && !m_channel->initialize_phoenix()) {
-		m_open_state = 0;
-		return ERR_NOGRABBER;
+	if (!m_channel->is_opened()) {
+		if (!m_channel->initialize_phoenix()) {
+			m_open_state = 0;
+			return ERR_NOGRABBER;
+		}
+		// A channel opened again learns its board and camera again: the
+		// open forgot the CoaXPress links and bootstrap (the IIDC2 base
+		// among them), and a camera no longer there leaves it unusable.
+		if (!m_channel->on_attached()) {
+			m_channel->uninitialize_phoenix();
+			m_open_state = 0;
+			return graberr::unreach;
+		}
 	}
 	const int r = grabimpl::open();
 	if (r < 0) {

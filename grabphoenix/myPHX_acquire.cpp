@@ -672,9 +672,11 @@ void myPHX::restart_after_error(int cxperror)
 			reset_connectionconfig();
 			write_coaxreg_value(v.acqstop_address, &one, 4, -2);
 		}
-	} else if (!cxperror && !v.areascan) {
-		phx_clock().sleep(190);
 	}
+	// A line-scan overflow waits before the board starts again, whatever
+	// the interface.
+	if (!cxperror && !v.areascan)
+		phx_clock().sleep(190);
 	const int allocated = get_allocated_framecount();
 	const uint32_t first = allocated > 0 ? (uint32_t)(v.bufferready_count % allocated) + 1 : 1;
 	phx_parameterset(PHX_ACQ_BUFFER_START, first, PHX_CACHE_FLUSH);

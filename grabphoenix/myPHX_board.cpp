@@ -146,7 +146,10 @@ int myPHX::on_attached()
 		free(v.model_name);
 		v.model_name = strndup(model + 6, (size_t)(lf - (model + 6)));
 	}
-	if (contains_nocase(props, "VARIANT=PCI32"))
+	// The width unit of a board the table knows; one of no row keeps 0.
+	if (!row)
+		v.dst_hsize_unit = 0;
+	else if (contains_nocase(props, "VARIANT=PCI32"))
 		v.dst_hsize_unit = 2;
 	else if ((info & PHX_BOARD_INFO_PCI_EXPRESS) ||
 		 (info & (PHX_BOARD_INFO_PCI_64B | PHX_BOARD_INFO_BOARD_64B)) == (PHX_BOARD_INFO_PCI_64B | PHX_BOARD_INFO_BOARD_64B))

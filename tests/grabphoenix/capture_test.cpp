@@ -6,6 +6,7 @@
 #include "phxtest.h"
 
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -359,6 +360,56 @@ TEST_F(Capture, BundleStampsFollowTheRowsOfANewGeometry)
 	}
 }
 
+// With bit 1 of "phxlog.enable" each capture start saves the channel's
+// camera configuration beside the log file, named by the start's tick and
+// the channel: a log file in the home folder ("~") and no log file name
+// (the board configuration file's folder) as well.
+TEST_F(Capture, ConfigurationDumpsGoBesideTheLog)
+{
+	const char *home = getenv("HOME");
+	const std::string oldhome = home ? home : "";
+	setenv("HOME", (tree.root() + "/home").c_str(), 1);
+	for (const char *folder : { "/logs", "/home", "/home/logs", "/api/etc/aslphx" })
+		mkdir((tree.root() + folder).c_str(), 0755);
+	const struct {
+		const char *output;
+		std::string folder;
+	} cases[] = {
+		{ "%ROOT%/logs/phx.log", tree.root() + "/logs/" },
+		{ "~/logs/phx.log", tree.root() + "/home/logs/" },
+		{ "", tree.etc() + "aslphx/" },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.output);
+		if (grabber_phoenix *old = grabber(0)) {
+			old->idle();
+			old->wait_idle();
+			old->releasebuffer();
+			old->close(1);
+		}
+		module.reset();
+		phxsim_reset();
+		std::string output = c.output;
+		if (output.compare(0, 6, "%ROOT%") == 0)
+			output = tree.root() + output.substr(6);
+		conf = "path libgrabphoenix.so\nphxlog.enable 3\n";
+		if (!output.empty())
+			conf += "phxlog.output " + output + "\n";
+		grabber_phoenix *g = ready();
+		ASSERT_NE(g, nullptr);
+		const uint32_t tick = clock.now;
+		ASSERT_EQ(g->captureex(-1), 1);
+		char name[32];
+		snprintf(name, sizeof(name), "%08X(PHX1A).pcf", tick);
+		const std::string file = c.folder + name;
+		EXPECT_TRUE(access(file.c_str(), F_OK) == 0) << file;
+	}
+	module.reset();
+	if (m_phxlog.is_valid())
+		m_phxlog.finish();
+	setenv("HOME", oldhome.c_str(), 1);
+}
+
 // A buffer get that finds no frame gives nothing back and keeps no lock:
 // the next get, once a frame came, is served.
 TEST_F(Capture, EmptyBufferGetKeepsNoLock)
@@ -374,7 +425,8 @@ TEST_F(Capture, EmptyBufferGetKeepsNoLock)
 
 // A FIFO overflow or a CoaXPress error is reported and the channel starts
 // again from the buffer after the last ready one; a line-scan overflow
-// waits 190 ms first; on CoaXPress the camera is stopped and started.
+// waits 190 ms first, on either interface; on CoaXPress the camera is
+// stopped and started.
 TEST_F(Capture, OverflowAndLinkErrorsRestartTheChannel)
 {
 	const struct {
@@ -388,6 +440,9 @@ TEST_F(Capture, OverflowAndLinkErrorsRestartTheChannel)
 		{ "area scan overflow", false, 16, PHXSIM_FAULT_FIFO_OVERFLOW, GRAB_CALLBACK_FIFOOVERFLOW, 0 },
 		{ "line scan overflow", false, 0x40000010, PHXSIM_FAULT_FIFO_OVERFLOW, GRAB_CALLBACK_FIFOOVERFLOW, 190 },
 		{ "CoaXPress error", true, 16, PHXSIM_FAULT_CXP_ERROR, GRAB_CALLBACK_CXPERROR, 0 },
+		// A line-scan camera on CoaXPress waits as long as one on Camera Link.
+		{ "CoaXPress line scan overflow", true, 0x40000010, PHXSIM_FAULT_FIFO_OVERFLOW, GRAB_CALLBACK_FIFOOVERFLOW, 190 },
+		{ "CoaXPress line scan error", true, 0x40000010, PHXSIM_FAULT_CXP_ERROR, GRAB_CALLBACK_CXPERROR, 0 },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);

@@ -245,6 +245,17 @@ TEST_F(Channel, BoardFactsAndRevisionText)
 	myPHX::reset_table();
 	ch = open_channel(clboard(1, "AS-PHX-D24CL-PE1").channel(1).text);
 	EXPECT_EQ(ch->get_dst_hsize_unit(), 4);
+
+	// A board of no table row attaches with the table's facts at 0: no
+	// channel beyond its first (the second offered is not opened) and no
+	// width unit.
+	myPHX::reset_table();
+	ch = open_channel(clboard(1, "AS-PHX-X99-PE1").channel(1).channel(2).text);
+	EXPECT_EQ(g_n_myPHX, 1);
+	EXPECT_EQ(ch->get_countofchannel(), 0);
+	EXPECT_EQ(ch->query_support_inputtype(0xFFFF), 0);
+	EXPECT_EQ(ch->get_dst_hsize_unit(), 0);
+	EXPECT_STREQ(ch->get_modelname(), "AS-PHX-X99-PE1");
 }
 
 // The geometry of a 12-bit packed mono stream on a CoaXPress board, as the

@@ -160,6 +160,35 @@ TEST_F(Registers, IIDC2WordsAndTexts)
 	EXPECT_EQ(memcmp(back, name, 16), 0);
 }
 
+// A grabber closed for good and opened again opens its channel again and
+// reads the camera's bootstrap anew: the IIDC2 registers are the camera's,
+// not the bootstrap's at the same offsets. A camera no longer found makes
+// the open fail.
+TEST_F(Registers, ReopenedChannelReadsTheBootstrapAgain)
+{
+	grabber_phoenix *g = cxp();
+	const uint32_t size = offset_of("IMAGE SIZE");
+	ASSERT_NE(size, 0u);
+	uint32_t camera = 0;
+	ASSERT_EQ(phxsim_peek(1, 1, 0x10000000u + size, &camera), 1);
+	for (int round = 0; round < 2; round++) {
+		SCOPED_TRACE(round);
+		ASSERT_EQ(g->open(), 1);
+		EXPECT_EQ(g->get_channel()->get_cxpbootstrap_iidc2address(), 0x10000000u);
+		uint32_t v = 0;
+		ASSERT_EQ(g->iidc2_getregister(size, &v, 4, 0, 0), 1);
+		EXPECT_EQ(v, camera);
+		char model[40] = "";
+		g->getstring(0x4000104, model, sizeof(model));
+		EXPECT_STREQ(model, "C-TEST");
+		g->close(1);
+	}
+	phxsim_set_param(1, 1, PHX_CXP_INFO, 0);
+	EXPECT_EQ(g->open(), (int32_t)0x80000F01);
+	EXPECT_EQ(g->get_open_state(), 0);
+	EXPECT_EQ(g->get_channel()->is_opened(), 0);
+}
+
 TEST_F(Registers, RawAddressesAndStatuses)
 {
 	grabber_phoenix *g = cxp();

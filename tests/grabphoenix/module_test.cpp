@@ -4,6 +4,10 @@
 // firmware table of the CoaXPress boards, and a second initialise.
 #include "phxtest.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace phxtest;
 
 namespace {
@@ -166,6 +170,35 @@ TEST_F(Module, FirmwareUpdateOnlyFromAnInstallationLayout)
 	init.regpath = regpath.c_str();
 	EXPECT_EQ(module->initialize(init), (int32_t)0x80001002);
 	EXPECT_TRUE(launches().empty());
+}
+
+// The update tool is started from an argument vector: an installation
+// path full of shell syntax reaches the terminal as one argument, and no
+// shell runs any of it (a terminal of the test's own records what it got).
+TEST_F(Module, FirmwareUpdateStartsTheToolWithoutAShell)
+{
+	const std::string bin = tree.root() + "/bin";
+	const std::string got = tree.root() + "/terminal-args";
+	const std::string marker = tree.root() + "/ran";
+	ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+	const std::string script = bin + "/gnome-terminal";
+	FILE *f = fopen(script.c_str(), "w");
+	ASSERT_NE(f, nullptr);
+	fprintf(f, "#!/bin/sh\nfor a in \"$@\"; do printf '%%s\\n' \"$a\"; done > '%s'\n", got.c_str());
+	fclose(f);
+	ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+	const char *path = getenv("PATH");
+	const std::string oldpath = path ? path : "";
+	setenv("PATH", (bin + ":" + oldpath).c_str(), 1);
+	set_firmwareupdate_launcher(nullptr);
+
+	const std::string root = tree.root() + "/in \"q\" $(touch " + marker + ") `touch " + marker + "`; touch " + marker + "/";
+	EXPECT_EQ(launch_firmwareupdate((root + "api/etc/").c_str()), 1);
+	setenv("PATH", oldpath.c_str(), 1);
+	set_firmwareupdate_launcher(record_launch);
+
+	EXPECT_EQ(zelotest::readFile(got), "--\n" + root + "tools/boardprog\n--autorun\n");
+	EXPECT_NE(access(marker.c_str(), F_OK), 0);
 }
 
 // The FireBird CoaXPress design and firmware gate: which versions open and
