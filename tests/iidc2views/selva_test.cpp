@@ -611,4 +611,26 @@ TEST(SelvaView, ScanLinesAndAveraging)
 	EXPECT_EQ(1u, mode);
 }
 
+TEST(SelvaView, AveragedFramesTakeTheUnitsRange)
+{
+	selvacamera c(unit(identity_tables()) + "register AVERAGOMG NUMBER\nrange 2 64\nvalue 4\ndefault 8\n");
+	viewiidc2selva &v = c.make();
+	ASSERT_EQ(1, opened(c));
+	zelo_property *frames = c.prop(ZELO_IDPROP_FRAMEAVERAGINGFRAMES);
+	ASSERT_TRUE(writable_attr(frames));
+	EXPECT_EQ(2, frames->get_valuemin());
+	EXPECT_EQ(64, frames->get_valuemax());
+	EXPECT_EQ(1, frames->get_valuestep());
+	EXPECT_TRUE(frames->get_attribute() & ZPROP_ATTR_HASDEFAULT);
+	EXPECT_EQ(8, frames->get_valuedefault());
+	EXPECT_FALSE(frames->is_support(65));
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_FRAMEAVERAGINGMODE, 2, 0, 0));
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_FRAMEAVERAGINGFRAMES, 16, 0, 0));
+	uint32_t number = 0;
+	ASSERT_TRUE(c.sim().get_value("AVERAGOMG NUMBER", number));
+	EXPECT_EQ(16u, number);
+	EXPECT_EQ(16, c.value(ZELO_IDPROP_FRAMEAVERAGINGFRAMES));
+	EXPECT_TRUE(effective_attr(frames));
+}
+
 } // namespace
