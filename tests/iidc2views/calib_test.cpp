@@ -285,4 +285,38 @@ TEST(Iidc2CaptureHooks, WaitForImageReadyEndsAtItsBound)
 	EXPECT_EQ(0x100, c.camera.grabber->get_precapture());
 }
 
+// The precapture mode the USB3 view hands the grabber: a multi-frame snap
+// (ACQUISITION COMMAND 9) only with "use.multiframe.in.snap", its frame
+// count written first (bundled frames count each), and 0 for a capture
+// without a count.
+TEST(Iidc2CaptureHooks, PrecaptureModeAndFrameCount)
+{
+	const struct {
+		bool multiframe;
+		int frames, bundle;
+		int mode;
+		uint32_t count; // ACQUISITION FRAME COUNT after, 0: not written
+	} rows[] = { { false, 10, 0, 0x100, 0 }, { true, 10, 0, 0x101, 10 }, { true, 10, 4, 0x101, 40 },
+		     { true, -1, 0, 0, 0 } };
+	for (const auto &r : rows) {
+		viewcamera<viewiidc2usb> c(k68257(false) + "register ACQUISITION FRAME COUNT\nrange 1 1000\n", false,
+					   "camera.model K68257-22UP\n");
+		CAMERA_REGPARAM settings;
+		clear_camera_regparam(settings);
+		settings.use_multiframe_in_snap = r.multiframe;
+		viewiidc2usb &v = c.make(0, &settings);
+		ASSERT_EQ(1, c.open());
+		if (r.bundle) {
+			put(v, ZELO_IDPROP_FRAMEBUNDLEMODE, 2);
+			put(v, ZELO_IDPROP_FRAMEBUNDLENUMBER, r.bundle);
+		}
+		int frames = r.frames;
+		EXPECT_EQ(1, v.on_prepare_captureex(frames));
+		EXPECT_EQ(r.mode, c.camera.grabber->get_precapture()) << r.multiframe << " " << r.frames << " x " << r.bundle;
+		uint32_t count = 0;
+		c.sim().get_value("ACQUISITION FRAME COUNT", count);
+		EXPECT_EQ(r.count, count) << r.multiframe << " " << r.frames << " x " << r.bundle;
+	}
+}
+
 } // namespace
