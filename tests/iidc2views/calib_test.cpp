@@ -99,6 +99,54 @@ TEST(Iidc2Calibration, DarkCalibrationFromStartToFinish)
 	EXPECT_EQ(1, v.is_tavo_shs_writable());
 }
 
+// What the K68257-22UP's correction registers offer (BGS and SHC CONTROL
+// with every command, four banks, sampling up to 100 frames), and what acts
+// in each capture mode.
+TEST(Iidc2Calibration, PropertiesOfferWhatTheCameraCan)
+{
+	usbcamera c;
+	viewiidc2usb &v = *c.view;
+	auto offered = [&c](int id) {
+		zelo_property *p = c.prop(id);
+		return std::vector<int>(p->get_supportlist(), p->get_supportlist() + p->get_supportcount());
+	};
+	EXPECT_EQ((std::vector<int>{ 1, 2, 3 }), offered(ZELO_IDPROP_CAPTUREMODE));
+	EXPECT_EQ((std::vector<int>{ 1, 2, 4, 8, 16, 32, 64 }), offered(ZELO_IDPROP_DARKCALIBSAMPLES));
+	EXPECT_EQ((std::vector<int>{ 1, 2, 4, 8, 16, 32, 64 }), offered(ZELO_IDPROP_SHADINGCALIBSAMPLES));
+	EXPECT_EQ((std::vector<int>{ 0, 1, 2, 3 }), offered(ZELO_IDPROP_SUBTRACTIMAGEMEMORY));
+	EXPECT_EQ((std::vector<int>{ 0, 1, 2, 3 }), offered(ZELO_IDPROP_STORESHADINGDATATOMEMORY));
+	EXPECT_EQ((std::vector<int>{ 1, 3 }), offered(ZELO_IDPROP_SHADINGCALIBMETHOD)) << "AVERAGE and USE TARGET";
+	// The store properties are written, never read; the load resends.
+	zelo_property *store = c.prop(ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY);
+	EXPECT_EQ((uint32_t)(ZPROP_ATTR_WRITABLE | 0x400), store->get_attribute() & (ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE | 0x400));
+	EXPECT_EQ(0x20000000u, c.prop(ZELO_IDPROP_SUBTRACTIMAGEMEMORY)->get_attribute2() & 0x20000000u);
+	// Read at open: the camera's offset and sampling.
+	EXPECT_EQ(100, c.value(ZELO_IDPROP_SUBTRACTOFFSET));
+	EXPECT_EQ(8, c.value(ZELO_IDPROP_DARKCALIBSAMPLES));
+
+	const struct {
+		int mode;
+		bool subtract, darksamples, shading, shadingsamples;
+	} rows[] = { { 1, true, false, true, false }, { 2, false, true, false, false }, { 3, true, false, false, true } };
+	for (const auto &r : rows) {
+		ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_CAPTUREMODE, r.mode, 0, 1)) << r.mode;
+		v.update_properties();
+		EXPECT_EQ(r.subtract, effective_attr(c.prop(ZELO_IDPROP_SUBTRACT))) << r.mode;
+		EXPECT_EQ(r.darksamples, effective_attr(c.prop(ZELO_IDPROP_DARKCALIBSAMPLES))) << r.mode;
+		EXPECT_EQ(r.shading, effective_attr(c.prop(ZELO_IDPROP_SHADINGCORRECTION))) << r.mode;
+		EXPECT_EQ(r.shadingsamples, effective_attr(c.prop(ZELO_IDPROP_SHADINGCALIBSAMPLES))) << r.mode;
+		// A correction that is off while its calibration is chosen may be
+		// switched by the camera.
+		EXPECT_EQ(r.mode == 2, (c.prop(ZELO_IDPROP_SUBTRACT)->get_attribute() & 0x80000) != 0) << r.mode;
+		EXPECT_EQ(r.mode == 3, (c.prop(ZELO_IDPROP_SHADINGCORRECTION)->get_attribute() & 0x80000) != 0) << r.mode;
+	}
+	uint32_t raw = 9;
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_SHADINGCALIBMETHOD, 3, 0, 1));
+	ASSERT_TRUE(c.sim().get_value("SHC METHOD", raw));
+	EXPECT_EQ(1u, raw) << "USE TARGET";
+	EXPECT_EQ((int)ZELOERR_INVALIDVALUE, v.set_propvalue_tavo_shc_method(2));
+}
+
 TEST(Iidc2Calibration, SoftwareTriggerParameterDuringTheCalibration)
 {
 	usbcamera c;
@@ -235,6 +283,40 @@ TEST(Iidc2CaptureHooks, WaitForImageReadyEndsAtItsBound)
 		polls += t.direction == 'r' && t.where.find("DEVICE STATUS ALL") != std::string::npos;
 	EXPECT_GE(polls, 2);
 	EXPECT_EQ(0x100, c.camera.grabber->get_precapture());
+}
+
+// The precapture mode the USB3 view hands the grabber: a multi-frame snap
+// (ACQUISITION COMMAND 9) only with "use.multiframe.in.snap", its frame
+// count written first (bundled frames count each), and 0 for a capture
+// without a count.
+TEST(Iidc2CaptureHooks, PrecaptureModeAndFrameCount)
+{
+	const struct {
+		bool multiframe;
+		int frames, bundle;
+		int mode;
+		uint32_t count; // ACQUISITION FRAME COUNT after, 0: not written
+	} rows[] = { { false, 10, 0, 0x100, 0 }, { true, 10, 0, 0x101, 10 }, { true, 10, 4, 0x101, 40 },
+		     { true, -1, 0, 0, 0 } };
+	for (const auto &r : rows) {
+		viewcamera<viewiidc2usb> c(k68257(false) + "register ACQUISITION FRAME COUNT\nrange 1 1000\n", false,
+					   "camera.model K68257-22UP\n");
+		CAMERA_REGPARAM settings;
+		clear_camera_regparam(settings);
+		settings.use_multiframe_in_snap = r.multiframe;
+		viewiidc2usb &v = c.make(0, &settings);
+		ASSERT_EQ(1, c.open());
+		if (r.bundle) {
+			put(v, ZELO_IDPROP_FRAMEBUNDLEMODE, 2);
+			put(v, ZELO_IDPROP_FRAMEBUNDLENUMBER, r.bundle);
+		}
+		int frames = r.frames;
+		EXPECT_EQ(1, v.on_prepare_captureex(frames));
+		EXPECT_EQ(r.mode, c.camera.grabber->get_precapture()) << r.multiframe << " " << r.frames << " x " << r.bundle;
+		uint32_t count = 0;
+		c.sim().get_value("ACQUISITION FRAME COUNT", count);
+		EXPECT_EQ(r.count, count) << r.multiframe << " " << r.frames << " x " << r.bundle;
+	}
 }
 
 } // namespace

@@ -143,6 +143,58 @@ TEST(Iidc2OutputTrigger, DefaultBaseSensorsFromTheSoftDipSwitch)
 	EXPECT_EQ(15, arrayprop(cam, 0x1C0170, 0x100, 1)->get_valuedefault());
 }
 
+// The writes of a connector's properties reach its own IO line (line i + 1)
+// and timer (timer i) with the codes of each value, and read back so.
+struct outputwrite {
+	int firstid, connector;
+	double value;
+	const char *reg;
+	int bank; // the selector value the register is banked on
+	uint32_t expected;
+};
+
+template <class V>
+void output_writes(const char *view)
+{
+	static const outputwrite rows[] = {
+		{ 0x1C0110, 0, 3, "TIMER TRIGGER SOURCE", 0, 108 }, // VSYNC
+		{ 0x1C0110, 0, 6, "TIMER TRIGGER SOURCE", 0, 104 }, // TRIGGER
+		{ 0x1C0110, 1, 2, "TIMER TRIGGER SOURCE", 1, 109 }, // READOUT END
+		{ 0x1C0110, 0, 4, "TIMER TRIGGER SOURCE EXPANDED", 0, 1 }, // HSYNC
+		{ 0x1C0120, 1, 2, "IO LINE INVERTER ALL", -1, 0x4 }, // POSITIVE: line 2's bit
+		{ 0x1C0140, 1, 0.002, "TIMER DELAY", 1, 2000 },
+		{ 0x1C0150, 0, 0.003, "TIMER DULATION", 0, 3000 },
+		{ 0x1C0170, 0, 2, "IO LINE EXPOSURE TIMING", 1, 33 }, // VIEW 2
+		{ 0x1C0170, 1, 15, "IO LINE EXPOSURE TIMING", 2, 1 }, // ANY VIEW
+	};
+	viewcamera<V> cam(outputcamera(2) + "register TIMER TRIGGER SOURCE EXPANDED\nvalues 0 1\n", false,
+			  "camera.model K17816-20CU\n");
+	V &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	for (const outputwrite &r : rows) {
+		zelo_property *p = arrayprop(cam, r.firstid, 0x100, r.connector);
+		ASSERT_TRUE(writable_attr(p)) << view << " " << std::hex << r.firstid << "[" << r.connector << "]";
+		cam.sim().set_value("IO LINE INVERTER ALL", 0);
+		ASSERT_EQ(1, v.set_propertyvalue_outputtrigger(p, p->get_id(), r.value)) << view << " " << std::hex << r.firstid;
+		uint32_t raw = 0;
+		ASSERT_TRUE(cam.sim().get_value(r.reg, raw, r.bank));
+		EXPECT_EQ(r.expected, raw) << view << " " << r.reg << " for " << std::hex << r.firstid << "[" << r.connector << "]";
+		v.update_properties_outputtrigger(1, 0);
+		EXPECT_DOUBLE_EQ(r.value, p->get_value(0)) << view << " " << std::hex << r.firstid << " read back";
+	}
+	// A write the camera refuses keeps the value shown.
+	zelo_property *delay = arrayprop(cam, 0x1C0140, 0x100, 1);
+	ASSERT_TRUE(cam.sim().add_fault("TIMER DELAY", 28, 'w', (int32_t)0x83001003, 1));
+	EXPECT_EQ((int32_t)0x80000821, v.set_propertyvalue_outputtrigger(delay, delay->get_id(), 0.004)) << view;
+	EXPECT_DOUBLE_EQ(0.002, delay->get_value(0)) << view;
+}
+
+TEST(Iidc2OutputTrigger, WritesReachTheConnectorsLineAndTimer)
+{
+	output_writes<viewiidc2>("generic");
+	output_writes<viewiidc2usb>("USB3");
+}
+
 /*
  * Sequential trigger and presets.
  */

@@ -175,6 +175,42 @@ TEST(Iidc2Contrast, DirectGainModeShowsTheRatioAndWritesItsIndex)
 	EXPECT_DOUBLE_EQ(15.8, cam.value(ZELO_IDPROP_CONTRASTGAIN));
 }
 
+// The USB3 view's gain is the plain GAIN register (no direct gain table),
+// and its high dynamic range mode follows the camera, fixed once buffers
+// are prepared.
+TEST(Iidc2Contrast, UsbGainAndHighDynamicRange)
+{
+	viewcamera<viewiidc2usb> cam(iidc2viewtest::description("k68257-22up.cam") +
+					     "register GAIN\nrange 0 100\nvalue 10\n"
+					     "register HIGH DYNAMIC RANGE MODE\nvalues 0 1\nvalue 1\n",
+				     false, "camera.model K68257-22UP\n");
+	viewiidc2usb &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	EXPECT_FALSE(readable_attr(cam.prop(ZELO_IDPROP_DIRECTGAINMODE)));
+	zelo_property *gain = cam.prop(ZELO_IDPROP_CONTRASTGAIN);
+	ASSERT_TRUE(writable_attr(gain));
+	EXPECT_EQ(100, gain->get_valuemax());
+	cam.clearlog();
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_CONTRASTGAIN, 20, 0, 1));
+	EXPECT_TRUE(contains(cam.writes(), "GAIN+28 =0x14"));
+	ASSERT_TRUE(cam.sim().add_fault("GAIN", 28, 'w', (int32_t)0x83001003, 1));
+	EXPECT_EQ((int)ZELOERR_INVALIDPARAM, v.set_propertyvalue(ZELO_IDPROP_CONTRASTGAIN, 30, 0, 1));
+	EXPECT_EQ(20, cam.value(ZELO_IDPROP_CONTRASTGAIN));
+
+	zelo_property *hdr = cam.prop(ZELO_IDPROP_HIGHDYNAMICRANGEMODE);
+	ASSERT_TRUE(writable_attr(hdr));
+	EXPECT_EQ(0u, hdr->get_attribute() & 0x3000u) << "not while ready or busy";
+	EXPECT_EQ(2, hdr->get_valuedefault()) << "the camera's mode at open";
+	EXPECT_EQ(2, cam.value(ZELO_IDPROP_HIGHDYNAMICRANGEMODE));
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_HIGHDYNAMICRANGEMODE, 1, 0, 1));
+	uint32_t raw = 9;
+	ASSERT_TRUE(cam.sim().get_value("HIGH DYNAMIC RANGE MODE", raw));
+	EXPECT_EQ(0u, raw);
+	ASSERT_TRUE(cam.sim().set_value("HIGH DYNAMIC RANGE MODE", 1));
+	v.mark_groupupdate(0x100);
+	EXPECT_EQ(2, cam.value(ZELO_IDPROP_HIGHDYNAMICRANGEMODE)) << "read again";
+}
+
 struct statuscase {
 	bool usb;
 	uint32_t reg;
@@ -259,6 +295,26 @@ TEST(Iidc2Cooler, FlaggedModelHasNoFan)
 	EXPECT_FALSE(readable_attr(cam.prop(ZELO_IDPROP_SENSORCOOLERFAN)));
 	// Cooler type 2 (register 1): the K17816 shows its cooler switch.
 	EXPECT_TRUE(readable_attr(cam.prop(ZELO_IDPROP_SENSORCOOLER)));
+}
+
+// The USB3 view has no model flags: the same camera's fan is offered and
+// switched.
+TEST(Iidc2Cooler, UsbViewSwitchesTheFan)
+{
+	viewcamera<viewiidc2usb> cam("k17816-20cu.cam", true, "camera.model K17816-20CU\n");
+	viewiidc2usb &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	zelo_property *fan = cam.prop(ZELO_IDPROP_SENSORCOOLERFAN);
+	ASSERT_TRUE(writable_attr(fan));
+	EXPECT_EQ(2, fan->get_supportcount());
+	EXPECT_EQ(2, cam.value(ZELO_IDPROP_SENSORCOOLERFAN)) << "register 1: on";
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_SENSORCOOLERFAN, 1, 0, 1));
+	uint32_t raw = 9;
+	ASSERT_TRUE(cam.sim().get_value("COOLER FAN", raw));
+	EXPECT_EQ(0u, raw);
+	ASSERT_TRUE(cam.sim().add_fault("COOLER FAN", 28, 'w', (int32_t)0x83001003, 1));
+	EXPECT_EQ((int)ZELOERR_INVALIDPARAM, v.set_propertyvalue(ZELO_IDPROP_SENSORCOOLERFAN, 2, 0, 1));
+	EXPECT_EQ(1, fan->get_value(0));
 }
 
 } // namespace

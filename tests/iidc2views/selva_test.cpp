@@ -504,7 +504,10 @@ TEST(SelvaView, TheFrameIsNeverCutAndTheChannelUnitsAreAlike)
 		EXPECT_TRUE(readable_attr(p)) << std::hex << id;
 		EXPECT_FALSE(writable_attr(p)) << std::hex << id;
 		EXPECT_FALSE(effective_attr(p)) << std::hex << id;
-		EXPECT_GT(0, v.set_propertyvalue(id + 1, 0, 0, 0)) << std::hex << id;
+		// A value other than the one shown (the shown one is taken as it
+		// stands).
+		EXPECT_GT(0, v.set_propertyvalue(id + 1, 8, 0, 0)) << std::hex << id;
+		EXPECT_EQ((int)ZELOERR_NOTWRITABLE, v.set_propertyvalue(id, 8, 0, 0)) << std::hex << id;
 	}
 	EXPECT_EQ(128, c.value(ZELO_IDPROP_SUBARRAYHSIZE));
 	EXPECT_EQ(240, c.value(ZELO_IDPROP_SUBARRAYVSIZE));
@@ -529,6 +532,33 @@ TEST(SelvaView, TheFrameIsNeverCutAndTheChannelUnitsAreAlike)
 			EXPECT_EQ(0, memcmp(expected, &u, sizeof(expected))) << "binning " << b << " channel " << channel;
 			EXPECT_EQ(st.value, u.st.value) << channel;
 		}
+	}
+}
+
+TEST(SelvaView, PositionsAndSizesShowTheFramesRanges)
+{
+	// Read-only, yet each tells the frame's range and default: positions
+	// from 0, sizes up to the whole frame (256 x 960 in steps of 4).
+	selvacamera c(unit(identity_tables()));
+	c.make();
+	ASSERT_EQ(1, opened(c));
+	struct row {
+		int id;
+		double min, max, def;
+	} const rows[] = { { ZELO_IDPROP_SUBARRAYHPOS, 0, 252, 0 },
+			   { ZELO_IDPROP_SUBARRAYHSIZE, 4, 256, 256 },
+			   { ZELO_IDPROP_SUBARRAYVPOS, 0, 956, 0 },
+			   { ZELO_IDPROP_SUBARRAYVSIZE, 4, 960, 960 } };
+	for (const row &r : rows) {
+		zelo_property *p = c.prop(r.id);
+		const uint32_t a = p->get_attribute();
+		EXPECT_TRUE(a & ZPROP_ATTR_HASRANGE) << std::hex << r.id;
+		EXPECT_TRUE(a & ZPROP_ATTR_HASDEFAULT) << std::hex << r.id;
+		EXPECT_EQ(r.min, p->get_valuemin()) << std::hex << r.id;
+		EXPECT_EQ(r.max, p->get_valuemax()) << std::hex << r.id;
+		EXPECT_EQ(4, p->get_valuestep()) << std::hex << r.id;
+		EXPECT_EQ(r.def, p->get_valuedefault()) << std::hex << r.id;
+		EXPECT_FALSE(writable_attr(p)) << std::hex << r.id;
 	}
 }
 
@@ -609,6 +639,28 @@ TEST(SelvaView, ScanLinesAndAveraging)
 	uint32_t mode = 0;
 	ASSERT_TRUE(c.sim().get_value("CONFOCAL SCANMODE", mode));
 	EXPECT_EQ(1u, mode);
+}
+
+TEST(SelvaView, AveragedFramesTakeTheUnitsRange)
+{
+	selvacamera c(unit(identity_tables()) + "register AVERAGOMG NUMBER\nrange 2 64\nvalue 4\ndefault 8\n");
+	viewiidc2selva &v = c.make();
+	ASSERT_EQ(1, opened(c));
+	zelo_property *frames = c.prop(ZELO_IDPROP_FRAMEAVERAGINGFRAMES);
+	ASSERT_TRUE(writable_attr(frames));
+	EXPECT_EQ(2, frames->get_valuemin());
+	EXPECT_EQ(64, frames->get_valuemax());
+	EXPECT_EQ(1, frames->get_valuestep());
+	EXPECT_TRUE(frames->get_attribute() & ZPROP_ATTR_HASDEFAULT);
+	EXPECT_EQ(8, frames->get_valuedefault());
+	EXPECT_FALSE(frames->is_support(65));
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_FRAMEAVERAGINGMODE, 2, 0, 0));
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_FRAMEAVERAGINGFRAMES, 16, 0, 0));
+	uint32_t number = 0;
+	ASSERT_TRUE(c.sim().get_value("AVERAGOMG NUMBER", number));
+	EXPECT_EQ(16u, number);
+	EXPECT_EQ(16, c.value(ZELO_IDPROP_FRAMEAVERAGINGFRAMES));
+	EXPECT_TRUE(effective_attr(frames));
 }
 
 } // namespace

@@ -19,6 +19,8 @@ using iidc2viewtest::replaced;
 using iidc2viewtest::put;
 using iidc2viewtest::readable_attr;
 using iidc2viewtest::viewcamera;
+using iidc2viewtest::effective_attr;
+using iidc2viewtest::writable_attr;
 
 const char masterpulse[] = "register MASTER PULSE CONTROL\nvalues 0 1\n"
 			   "register MASTER PULSE MODE\nvalues 0 1 2\n"
@@ -74,6 +76,68 @@ TEST(Iidc2MasterPulse, IntervalNoShorterThanAFrame)
 	// Without a step the frame interval itself, never a division by 0.
 	interval->set_valuestep(0);
 	EXPECT_NEAR(0.0100004, v.get_minimum_masterpulseinterval(), 1e-12);
+}
+
+// The master pulse group of a camera with all four registers: what each
+// mode makes act once the trigger source is MASTER PULSE, the codes
+// written, and the mode read again on inquiry.
+template <class V>
+void masterpulse_group(const char *view)
+{
+	const std::string text = description("k17816-20cu.cam") + masterpulse +
+				 "register MASTER PULSE SYNCHRONOUS CHANNEL\nvalues 0 1\n"
+				 "register MASTER PULSE NUMBER\nrange 1 100\nvalue 1\n";
+	viewcamera<V> cam(text, false, "camera.model K17816-20CU\n");
+	V &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	zelo_property *mode = cam.prop(ZELO_IDPROP_MASTERPULSEMODE);
+	zelo_property *source = cam.prop(ZELO_IDPROP_MASTERPULSETRIGGERSOURCE);
+	zelo_property *interval = cam.prop(ZELO_IDPROP_MASTERPULSEINTERVAL);
+	zelo_property *burst = cam.prop(ZELO_IDPROP_MASTERPULSEBURSTTIMES);
+	for (zelo_property *p : { mode, source, interval, burst }) {
+		ASSERT_TRUE(writable_attr(p)) << view << " " << std::hex << p->get_id();
+		EXPECT_FALSE(effective_attr(p)) << view << " internal trigger: " << std::hex << p->get_id();
+	}
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_TRIGGERSOURCE, 4, 0, 0)) << view;
+	const struct {
+		int mode;
+		uint32_t code;
+		bool source, burst;
+	} rows[] = { { 1, 0, false, false }, { 2, 1, true, false }, { 3, 2, true, true } };
+	for (const auto &r : rows) {
+		ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_MASTERPULSEMODE, r.mode, 0, 0)) << view << " " << r.mode;
+		v.update_properties();
+		uint32_t raw = 9;
+		ASSERT_TRUE(cam.sim().get_value("MASTER PULSE MODE", raw));
+		EXPECT_EQ(r.code, raw) << view << " " << r.mode;
+		EXPECT_TRUE(effective_attr(mode)) << view << " " << r.mode;
+		EXPECT_TRUE(effective_attr(interval)) << view << " " << r.mode;
+		EXPECT_EQ(r.source, effective_attr(source)) << view << " " << r.mode;
+		EXPECT_EQ(r.burst, effective_attr(burst)) << view << " " << r.mode;
+	}
+	uint32_t raw = 0;
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_MASTERPULSETRIGGERSOURCE, 2, 0, 0)) << view;
+	ASSERT_TRUE(cam.sim().get_value("MASTER PULSE SYNCHRONOUS CHANNEL", raw));
+	EXPECT_EQ(1u, raw) << view << " SOFTWARE";
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_MASTERPULSEBURSTTIMES, 7, 0, 0)) << view;
+	ASSERT_TRUE(cam.sim().get_value("MASTER PULSE NUMBER", raw));
+	EXPECT_EQ(7u, raw) << view;
+	ASSERT_TRUE(cam.sim().add_fault("MASTER PULSE NUMBER", 28, 'w', (int32_t)0x83001003, 1));
+	EXPECT_EQ((int32_t)0x80000F02, v.set_propertyvalue_masterpulse(burst, 8)) << view;
+
+	// The camera went back to CONTINUOUS by itself: the inquiry shows it.
+	ASSERT_TRUE(cam.sim().set_value("MASTER PULSE MODE", 0));
+	ASSERT_EQ(1, v.inquire_propertyvalue_masterpulse(mode)) << view;
+	EXPECT_EQ(1, mode->get_value(0)) << view;
+	EXPECT_FALSE(mode->get_attribute() & 0x80000) << view << " no longer volatile";
+	EXPECT_FALSE(effective_attr(source)) << view;
+	EXPECT_EQ((int32_t)0x80000F03, v.inquire_propertyvalue_masterpulse(interval)) << view;
+}
+
+TEST(Iidc2MasterPulse, ModeDecidesWhatActs)
+{
+	masterpulse_group<viewiidc2>("generic");
+	masterpulse_group<viewiidc2usb>("USB3");
 }
 
 /*
@@ -148,6 +212,61 @@ INSTANTIATE_TEST_SUITE_P(Cases, Iidc2PreHsyncDelay,
 					 delaycase{ "SoftwareWithoutWait", "5 10000", 3, 0.005, 0.001, 5 },
 					 delaycase{ "LoweredToTheMaximum", "0 150", 1, 0.005, 0, 150 }),
 			 [](const testing::TestParamInfo<delaycase> &info) { return std::string(info.param.name); });
+
+// The timing the group reports from the view's frame timing: the frame
+// rate's range the reciprocal of the interval's, and the shortest trigger
+// interval the readout while the camera runs free, k lines and a frame
+// (k 5 in the generic view, 2 in the USB3 view) under an external trigger.
+template <class V>
+void reported_timing(const char *file, const char *model, int k)
+{
+	viewcamera<V> cam(file, true, std::string("camera.model ") + model + "\n");
+	V &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	double min = 0, max = 0, step = 0, interval = 0, readout = 0, line = 0;
+	ASSERT_EQ(1, v.get_frameinterval_range(min, max, step));
+	ASSERT_EQ(1, v.get_frameinterval(interval));
+	ASSERT_EQ(1, v.get_acutalframereadouttime(readout));
+	ASSERT_EQ(1, v.get_frame_lineinterval(line));
+	ASSERT_LT(0, min);
+	ASSERT_LT(0, line);
+	zelo_property *rate = cam.prop(ZELO_IDPROP_INTERNALFRAMERATE);
+	zelo_property *frame = cam.prop(ZELO_IDPROP_INTERNALFRAMEINTERVAL);
+	zelo_property *shortest = cam.prop(ZELO_IDPROP_TIMINGMINTRIGGERINTERVAL);
+	EXPECT_DOUBLE_EQ(min, frame->get_valuemin()) << model;
+	EXPECT_DOUBLE_EQ(max, frame->get_valuemax()) << model;
+	EXPECT_DOUBLE_EQ(1 / max, rate->get_valuemin()) << model;
+	EXPECT_DOUBLE_EQ(1 / min, rate->get_valuemax()) << model;
+	EXPECT_DOUBLE_EQ(interval, cam.value(ZELO_IDPROP_INTERNALFRAMEINTERVAL)) << model;
+	EXPECT_DOUBLE_EQ(1 / interval, cam.value(ZELO_IDPROP_INTERNALFRAMERATE)) << model;
+	EXPECT_DOUBLE_EQ(readout, cam.value(ZELO_IDPROP_TIMINGREADOUTTIME)) << model;
+	EXPECT_DOUBLE_EQ(readout, cam.value(ZELO_IDPROP_TIMINGMINTRIGGERINTERVAL)) << model << " free running";
+	EXPECT_FALSE(iidc2viewtest::effective_attr(shortest)) << model;
+	EXPECT_TRUE(iidc2viewtest::effective_attr(frame)) << model;
+
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_TRIGGERSOURCE, 2, 0, 0)) << model;
+	v.update_properties();
+	const double triggered = k * line + interval;
+	EXPECT_DOUBLE_EQ(triggered > readout ? triggered : readout, cam.value(ZELO_IDPROP_TIMINGMINTRIGGERINTERVAL))
+		<< model;
+	EXPECT_TRUE(iidc2viewtest::effective_attr(shortest)) << model;
+	EXPECT_FALSE(iidc2viewtest::effective_attr(frame)) << model;
+	EXPECT_FALSE(iidc2viewtest::effective_attr(rate)) << model;
+}
+
+TEST(Iidc2SyncTiming, ReportedTimingFollowsTheTrigger)
+{
+	reported_timing<viewiidc2>("k17816-20cu.cam", "K17816-20CU", 5);
+	reported_timing<viewiidc2usb>("k68257-22up.cam", "K68257-22UP", 2);
+	// The K68257's sensor exposes rolling.
+	viewcamera<viewiidc2usb> cam("k68257-22up.cam", true, "camera.model K68257-22UP\n");
+	cam.make();
+	ASSERT_EQ(1, cam.open());
+	zelo_property *timing = cam.prop(ZELO_IDPROP_TIMINGEXPOSURE);
+	ASSERT_TRUE(readable_attr(timing));
+	EXPECT_EQ(1, timing->get_supportcount());
+	EXPECT_EQ(3, cam.value(ZELO_IDPROP_TIMINGEXPOSURE)) << "ROLLING";
+}
 
 TEST(Iidc2SyncTiming, ZeroDivisorsGiveClearCodes)
 {

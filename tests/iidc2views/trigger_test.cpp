@@ -39,6 +39,15 @@ std::string triggercamera(const std::string &sequences, const std::string &sourc
 	       extra;
 }
 
+// The registers of a master pulse that can start on a trigger.
+std::string masterpulse_registers()
+{
+	return "register MASTER PULSE CONTROL\nvalues 0 1\n"
+	       "register MASTER PULSE MODE\nvalues 0 1 2\n"
+	       "register MASTER PULSE SYNCHRONOUS CHANNEL\nvalues 0 1\n"
+	       "register MASTER PULSE INTERVAL\nscale 1 1000000\nrange 10 10000000\nvalue 100000\n";
+}
+
 struct registers {
 	uint32_t mode, sequence, source;
 	bool operator==(const registers &o) const
@@ -436,6 +445,60 @@ TEST(Iidc2TriggerRefresh, ConnectorOfTheInternalTrigger)
 	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_TRIGGERSOURCE, 2, 0, 0));
 	v.update_properties();
 	EXPECT_TRUE(effective_attr(connector));
+}
+
+// TRIGGER CONNECTOR and TRIGGER POLARITY by the source the trigger comes
+// through: the camera's input (BNC, USER) for an external trigger or a
+// master pulse started externally, the interface for a software one; a
+// continuous master pulse has none.
+TEST(Iidc2TriggerRefresh, ConnectorAndPolarityFollowTheTriggersWay)
+{
+	const struct {
+		const char *name;
+		int source, pulsemode, pulsesource;
+		std::vector<int> connectors;
+		bool effective, polarity;
+		double shown;
+	} rows[] = {
+		{ "external", 2, 0, 0, { 2, 11 }, true, true, 2 },
+		{ "software", 3, 0, 0, { 1 }, true, false, 1 },
+		{ "continuous master pulse", 4, 1, 0, { 2 }, false, false, 2 },
+		{ "master pulse started externally", 4, 2, 1, { 2, 11 }, true, true, 2 },
+		{ "master pulse started by software", 4, 2, 2, { 1 }, true, false, 1 },
+	};
+	viewcamera<viewiidc2> cam(triggercamera("0 1 124 126 127", "0 64 126 127",
+						masterpulse_registers()),
+				  false, "camera.model K17816-20CU\n");
+	viewiidc2 &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	zelo_property *connector = cam.prop(ZELO_IDPROP_TRIGGERCONNECTOR);
+	zelo_property *polarity = cam.prop(ZELO_IDPROP_TRIGGERPOLARITY);
+	for (const auto &r : rows) {
+		ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_TRIGGERSOURCE, r.source, 0, 0)) << r.name;
+		v.update_properties();
+		if (r.pulsemode) {
+			ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_MASTERPULSEMODE, r.pulsemode, 0, 0)) << r.name;
+			v.update_properties();
+		}
+		if (r.pulsesource) {
+			ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_MASTERPULSETRIGGERSOURCE, r.pulsesource, 0, 0)) << r.name;
+			v.update_properties();
+		}
+		std::vector<int> offered(connector->get_supportlist(), connector->get_supportlist() + connector->get_supportcount());
+		EXPECT_EQ(r.connectors, offered) << r.name;
+		EXPECT_EQ(r.effective, effective_attr(connector)) << r.name;
+		EXPECT_EQ(r.polarity, effective_attr(polarity)) << r.name;
+		EXPECT_EQ(r.shown, connector->get_value(0)) << r.name << ": the input the camera's source register names";
+	}
+	// USER is the source register's 126.
+	ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_TRIGGERSOURCE, 2, 0, 0));
+	v.update_properties();
+	ASSERT_EQ(1, v.set_propertyvalue_trigger(connector, 11));
+	uint32_t raw = 0;
+	ASSERT_TRUE(cam.sim().get_value("TRIGGER SOURCE", raw));
+	EXPECT_EQ(126u, raw);
+	v.update_properties_trigger(1, 0);
+	EXPECT_EQ(11, connector->get_value(0));
 }
 
 TEST(Iidc2TriggerRefresh, LightSheetDelayInLines)

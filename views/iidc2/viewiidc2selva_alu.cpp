@@ -93,10 +93,11 @@ int viewiidc2selva::update_properties_alu(int values, int attributes)
 		}
 		double min = 0, max = 0, step = 0, def = 0;
 		if (frames != nullptr && m_iidc2->getsupportaveragingnumber(min, max, step, def)) {
+			// The attribute first: setting it clears the range and default.
+			frames->set_attribute(step >= 1 ? ATTR_RWSTREAM : ATTR_RSTREAM);
 			frames->reset_support();
 			frames->support_range(min, max, step);
 			frames->set_valuedefault(def);
-			frames->set_attribute(step >= 1 ? ATTR_RWSTREAM : ATTR_RSTREAM);
 		}
 		if (correction != nullptr) {
 			array_long list;

@@ -110,6 +110,18 @@ int viewiidc2selva::update_properties_readoutarea(int values, int attributes)
 			p->set_attribute_readylocked();
 			p->set_effective(0);
 		}
+		// Setting the attribute cleared the ranges: the frame's own, with
+		// the positions from their start and the sizes whole.
+		hpos->support_range(unit.hpos_min, unit.hpos_max, unit.hpos_step);
+		hpos->set_valuedefault(0);
+		vpos->support_range(unit.vpos_min, unit.vpos_max, unit.vpos_step);
+		vpos->set_valuedefault(0);
+		hsize->support_range(unit.hsize_step != 0 ? unit.hsize_min : unit.hsize_max, unit.hsize_max,
+				     unit.hsize_step);
+		hsize->set_valuedefault(unit.hsize_max);
+		vsize->support_range(unit.vsize_step != 0 ? unit.vsize_min : unit.vsize_max, unit.vsize_max,
+				     unit.vsize_step);
+		vsize->set_valuedefault(unit.vsize_max);
 		mode->reset_support();
 		mode->set_attribute(ATTR_RSTREAM);
 		mode->set_attribute_readylocked();
