@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "property.h"
+#include "qMisc.h"
 #include "syncEvent.h"
+#include "timestamp.h"
 #include "viewtavo_capture.h"
 #include "zeloapi4.h"
 #include "zeloerr.h"
@@ -494,6 +496,61 @@ TEST(tavocapture, idle_does_not_wait_for_ever_for_a_frame_that_never_ends)
 	o.c.clock.record = false;
 	EXPECT_GE(o.view->idle(), 0);
 	EXPECT_EQ(o.view->is_frame_in_readout(), 1);
+}
+
+// A view whose frame stamps the test reads.
+class stampview : public viewtavo
+{
+public:
+	timestamp *stamps() { return m_timestamp; }
+};
+
+// The host clock, in microseconds.
+long long host_usec()
+{
+	unsigned sec = 0, usec = 0;
+	qMisc::gettimeofday(sec, usec);
+	return (long long)sec * 1000000 + usec;
+}
+
+// A frame is stamped by the host at the V-valid edge its stamp timing
+// names, not when its buffer arrives.
+TEST(tavoframes, host_stamps_are_taken_at_the_frames_vvalid_edge)
+{
+	struct row {
+		const char *what;
+		unsigned timing;
+		bool atbegin;	// else at the V-valid end
+	} rows[] = {
+		{ "stamped at the frame's start", 8, true },
+		{ "stamped at the frame's end", 1, false },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		stampview *view = new stampview;
+		opened o(view);
+		ASSERT_TRUE(o.view);
+		timestamp *stamps = view->stamps();
+		ASSERT_NE(stamps, nullptr);
+		ASSERT_EQ(stamps->alloc(timestamp::TYPE_HOST, 4), 1);
+		stamps->set_stamp_timing(r.timing);
+		// The pauses only part the edges from the arrival.
+		const long long begin0 = host_usec();
+		view->on_vvalidbegin(0);
+		const long long begin1 = host_usec();
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		const long long end0 = host_usec();
+		view->on_vvalidend(0);
+		const long long end1 = host_usec();
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		view->stamp_filled_buffer();
+		unsigned sec = 0;
+		int usec = 0;
+		ASSERT_EQ(stamps->get_stamp(stamps->get_last_frame(), sec, usec), 1);
+		const long long stamp = (long long)sec * 1000000 + usec;
+		EXPECT_GE(stamp, r.atbegin ? begin0 : end0);
+		EXPECT_LE(stamp, r.atbegin ? begin1 : end1);
+	}
 }
 
 TEST(tavoframes, frame_skipping_lets_one_frame_of_each_group_through)
