@@ -172,3 +172,89 @@ TEST(tavobringup, high_contrast_emulation_kernels)
 }
 
 } // namespace
+
+namespace {
+
+// A model whose trigger input 'I' is the grabber's interface trigger has it
+// flushed at the bring-up with two fires, under ESC 'I', the camera's
+// letter given back after them.
+TEST(tavobringup, the_interface_trigger_input_is_flushed_with_two_fires)
+{
+	struct row {
+		char esc;
+		std::vector<std::string> sent;	// the ESC texts after the bring-up's query
+	} rows[] = {
+		{ 'I', {} },
+		{ 'B', { "ESC I", "ESC B" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.esc);
+		camera c("K5006-01");
+		std::unique_ptr<viewtavo> view = c.make("K5006-01", "1.00");
+		ASSERT_TRUE(view);
+		TAVO_COMMAND &t = view->get_tavocmd();
+		t.set_tdi_exit_trigger_flush(1);
+		t.ESC.add_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
+		t.ESC.support("IB");
+		t.ESC.set_valuedefault(r.esc);
+		c.sim().set_value("ESC", std::string(1, r.esc));
+		c.sim().clear_transcript();
+		c.grabber->calls.clear();
+		fakedevice device;
+		ASSERT_EQ(view->open(&device), 1);
+		std::vector<std::string> sent;
+		for (const std::string &text : c.sim().texts())
+			if (text.rfind("ESC ", 0) == 0)
+				sent.push_back(text);
+		EXPECT_EQ(sent, r.sent);
+		const auto &calls = c.grabber->calls;
+		EXPECT_EQ(std::count(calls.begin(), calls.end(), "fire 0"), 2);
+		view->close(0);
+	}
+}
+
+// A view whose legacy change masks the test reads.
+class maskview : public viewtavo
+{
+public:
+	std::vector<int> masks() const
+	{
+		return { m_updatemask_readoutspeed, m_updatemask_binning, m_updatemask_hsubarray, m_updatemask_vsubarray,
+			 m_updatemask_sensormode };
+	}
+};
+
+// Which legacy parameters a change of the readout speed, the binning and
+// the sub-array marks as changed, by the model's readout-speed scheme and
+// sensor kind.
+TEST(tavobringup, legacy_change_masks_by_the_readout_speed_scheme)
+{
+	struct row {
+		int scheme, sensorkind;
+		std::vector<int> masks;	// readout speed, binning, horizontal, vertical sub-array, sensor mode
+	} rows[] = {
+		{ 0, 0, { 0, 0, 0, 0, 0x93 } },
+		{ 1, 0, { 0x10, 0x10, 0x10, 0x10, 0x93 } },
+		{ 3, 0, { 0x10, 0, 0, 0, 0x93 } },
+		{ 4, 0, { 0x10, 0x10, 0, 0x10, 0x93 } },
+		{ 5, 0, { 0x10, 0x10, 0, 0x10, 0x93 } },
+		{ 9, 0, { 0x10, 0, 0, 0, 0x93 } },
+		{ 10, 0, { 0, 0, 0, 0, 0x93 } },
+		{ 0, 33, { 0, 0, 0, 0x10, 0x93 } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.scheme);
+		camera c(MODEL);
+		maskview *view = new maskview;
+		std::unique_ptr<viewtavo> owner = c.make(MODEL, VERSION, 0, nullptr, view);
+		ASSERT_TRUE(owner);
+		view->get_tavocmd().readoutspeed_scheme = r.scheme;
+		view->get_tavocmd().sensorkind = r.sensorkind;
+		fakedevice device;
+		ASSERT_EQ(view->open(&device), 1);
+		EXPECT_EQ(view->masks(), r.masks);
+		view->close(0);
+	}
+}
+
+} // namespace

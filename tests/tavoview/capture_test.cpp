@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "property.h"
+#include "qMisc.h"
 #include "syncEvent.h"
+#include "timestamp.h"
 #include "viewtavo_capture.h"
 #include "zeloapi4.h"
 #include "zeloerr.h"
@@ -494,6 +496,61 @@ TEST(tavocapture, idle_does_not_wait_for_ever_for_a_frame_that_never_ends)
 	o.c.clock.record = false;
 	EXPECT_GE(o.view->idle(), 0);
 	EXPECT_EQ(o.view->is_frame_in_readout(), 1);
+}
+
+// A view whose frame stamps the test reads.
+class stampview : public viewtavo
+{
+public:
+	timestamp *stamps() { return m_timestamp; }
+};
+
+// The host clock, in microseconds.
+long long host_usec()
+{
+	unsigned sec = 0, usec = 0;
+	qMisc::gettimeofday(sec, usec);
+	return (long long)sec * 1000000 + usec;
+}
+
+// A frame is stamped by the host at the V-valid edge its stamp timing
+// names, not when its buffer arrives.
+TEST(tavoframes, host_stamps_are_taken_at_the_frames_vvalid_edge)
+{
+	struct row {
+		const char *what;
+		unsigned timing;
+		bool atbegin;	// else at the V-valid end
+	} rows[] = {
+		{ "stamped at the frame's start", 8, true },
+		{ "stamped at the frame's end", 1, false },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		stampview *view = new stampview;
+		opened o(view);
+		ASSERT_TRUE(o.view);
+		timestamp *stamps = view->stamps();
+		ASSERT_NE(stamps, nullptr);
+		ASSERT_EQ(stamps->alloc(timestamp::TYPE_HOST, 4), 1);
+		stamps->set_stamp_timing(r.timing);
+		// The pauses only part the edges from the arrival.
+		const long long begin0 = host_usec();
+		view->on_vvalidbegin(0);
+		const long long begin1 = host_usec();
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		const long long end0 = host_usec();
+		view->on_vvalidend(0);
+		const long long end1 = host_usec();
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		view->stamp_filled_buffer();
+		unsigned sec = 0;
+		int usec = 0;
+		ASSERT_EQ(stamps->get_stamp(stamps->get_last_frame(), sec, usec), 1);
+		const long long stamp = (long long)sec * 1000000 + usec;
+		EXPECT_GE(stamp, r.atbegin ? begin0 : end0);
+		EXPECT_LE(stamp, r.atbegin ? begin1 : end1);
+	}
 }
 
 TEST(tavoframes, frame_skipping_lets_one_frame_of_each_group_through)
@@ -1461,6 +1518,73 @@ TEST(tavoprocess, a_stop_during_a_cycles_restart_comes_after_it)
 	stop.join();
 	EXPECT_EQ(o.texts(), (texts_t{ "CAN", "MON", "CAN" }));
 	EXPECT_EQ(t.ndr_viewstate1, -1);
+}
+
+// A grabber that notes the frame counts of the captures it is asked to
+// run (and runs none).
+class countinggrabber : public tavotest::testgrabber
+{
+public:
+	using testgrabber::testgrabber;
+	std::vector<int> captures;
+	int captureex(int count) override
+	{
+		captures.push_back(count);
+		return 1;
+	}
+};
+
+// Whether a capture start runs the grabber, and for how many frames: a
+// line camera's calibration brings its lines to the host only where the
+// model passes them through (else the camera samples them itself), and a
+// calibration whose frames the view samples runs until the camera has
+// stored them.
+TEST(tavobuffers, the_grabber_runs_a_calibration_only_where_its_frames_reach_the_host)
+{
+	struct row {
+		const char *what;
+		const char *camera, *model, *version;
+		int scheme, mode, source;
+		int frames, external;	// the model's calibration flags
+		std::vector<int> captures;
+	} rows[] = {
+		{ "a line camera's normal capture", "K50289-C01", "K50289-C01", "1.00", 8, 1, 1, 0, 0, { 5 } },
+		{ "a line camera that samples its dark lines itself", "K50289-C01", "K50289-C01", "1.00", 8, 2, 1, 0, 0,
+		  {} },
+		{ "scheme 7 under the internal trigger", "K50289-C01", "K50289-C01", "1.00", 7, 2, 1, 0, 1, {} },
+		{ "scheme 7 passing its frames through the host", "K50289-C01", "K50289-C01", "1.00", 7, 3, 1, 1, 0, { 5 } },
+		{ "scheme 10 under an external trigger that passes frames", "K50289-C01", "K50289-C01", "1.00", 10, 2, 2, 0,
+		  1, { 5 } },
+		{ "scheme 9 into its temporary buffers", "K50289-C01", "K50289-C01", "1.00", 9, 2, 1, 0, 0, { 5 } },
+		{ "an area camera's normal capture", "K30910-10C-50", "K30910-10C-50", "1.00", 11, 1, 1, 0, 0, { 5 } },
+		{ "an area camera's sampled dark frames", "K30910-10C-50", "K30910-10C-50", "1.00", 11, 2, 1, 0, 0, { -1 } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		camera c(r.camera);
+		countinggrabber *grabber = new countinggrabber(c.settings.get(), 0, c.tree.etc() + "modules/");
+		c.grabber.reset(grabber);
+		std::unique_ptr<viewtavo> view = c.make(r.model, r.version);
+		ASSERT_TRUE(view);
+		fakedevice device;
+		ASSERT_EQ(view->open(&device), 1);
+		TAVO_COMMAND &t = view->get_tavocmd();
+		ASSERT_EQ(t.is_linedataoutmode() != 0, std::string(r.camera) == "K50289-C01");
+		t.capture_scheme = r.scheme;
+		t.calibration_captures_frames = r.frames;
+		t.calibration_external_frames = r.external;
+		for (const std::pair<int, int> &v : { std::make_pair((int)ZELO_IDPROP_CAPTUREMODE, r.mode),
+						       std::make_pair((int)ZELO_IDPROP_TRIGGERSOURCE, r.source) }) {
+			zelo_property *p = view->get_work_property(v.first);
+			ASSERT_NE(p, nullptr);
+			p->add_attribute(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE);
+			p->set_value_notclipped();
+			p->set_value(v.second);
+		}
+		EXPECT_EQ(view->captureex(5), 1);
+		EXPECT_EQ(grabber->captures, r.captures);
+		view->idle();
+	}
 }
 
 TEST(tavobuffers, calibrations_that_capture_into_temporary_buffers)

@@ -219,6 +219,37 @@ TEST(tavoinit, big_sensor_settings)
 	EXPECT_EQ(plain->get_digitalbinning_support(), 0);
 }
 
+// The EM-CCD cameras that report their binnings in CAI B: a list with 8
+// names the adapter the camera runs with and becomes the superpixel list;
+// without 8 the model keeps its name and its own list.
+TEST(tavoinit, the_binnings_cai_b_lists)
+{
+	struct row {
+		const char *model, *version, *binnings;
+		const char *name;
+		std::vector<int> superpixels;
+	} rows[] = {
+		{ "K1369-13", "2.0", "4,8", "K1369-13 with W76699-01", { 4, 8 } },
+		{ "K1369-13", "2.0", "4", "K1369-13", { 1, 2, 4 } },
+		{ "K1369-14", "1.1", "2,4,8", "K1369-14 with W76699-02", { 2, 4, 8 } },
+		{ "K1369-23", "1.0", "1,8", "K1369-23 with W76699-03", { 1, 8 } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(std::string(r.model) + " " + r.binnings);
+		camera c("K1369-13-20");
+		ASSERT_EQ(c.sim().add_line(std::string("value CAI B ") + r.binnings), "");
+		std::unique_ptr<viewtavo> view = c.make(r.model, r.version);
+		ASSERT_TRUE(view);
+		EXPECT_STREQ(view->get_model_name(), r.name);
+		const array_long *list = view->get_tavocmd().SPX.get_support_array();
+		ASSERT_NE(list, nullptr);
+		std::vector<int> offered;
+		for (int i = 0; i < list->count(); i++)
+			offered.push_back((*list)[i]);
+		EXPECT_EQ(offered, r.superpixels);
+	}
+}
+
 TEST(tavoinit, time_stamps_only_for_model_90)
 {
 	// "use.timestamp" stays only with model 90; every other model's LIX

@@ -37,6 +37,10 @@ int TAVO_COMMAND::initial_setup(const char *model, const char *version, CAMERAMO
 		return 0;
 	}
 	row->run(*this, model, code);
+	/* A camera that reports its binnings answers them as a list
+	 * ("CAI B 1,2,4"). */
+	if (CAI_B.is_supported())
+		CAI_B.add_exchange(COMMAND_EXCHANGE_LISTREPLY);
 	/* The setups name the family of the camera's processing unit; the
 	 * view's ALU group reads it as the ALU type. */
 	if (imageop_scheme != 0)

@@ -514,6 +514,8 @@ public:
 	void latch_capture_settings(int on) override;
 	int on_vvalidbegin(int frame) override;
 	int on_vvalidend(int frame) override;
+	/* The frame's host stamp held at the V-valid edge `timing` names. */
+	void hold_vvalid_stamp(unsigned timing);
 	int process_copied_frame(void *frame) override;
 	void on_cycleend(int n) override;
 	int on_start_capture_tavo(int count);

@@ -240,9 +240,29 @@ int viewtavo::captureex(int count)
 {
 	if (capture_kind() != CAPKIND_NORMAL) {
 		const int scheme = tavocmd.capture_scheme;
+		/* The camera calibrates by itself: no grabber capture. */
 		if (scheme == 5)
 			return viewbase::captureex(count);
-		return viewgrab::captureex(count);
+		/* Line data reach the host in a calibration only where the model
+		 * passes them through; else the camera samples on its own. */
+		if (tavocmd.is_linedataoutmode()) {
+			switch (scheme) {
+			case 6:
+			case 7:
+			case 10:
+				if (tavocmd.calibration_captures_frames ||
+				    (read_property_int(ZELO_IDPROP_TRIGGERSOURCE, TRIGGERSOURCE_INTERNAL) !=
+					     TRIGGERSOURCE_INTERNAL &&
+				     tavocmd.calibration_external_frames))
+					return viewgrab::captureex(count);
+				return viewbase::captureex(count);
+			case 9:
+			case 17:
+				return viewgrab::captureex(count);
+			default:
+				return viewbase::captureex(count);
+			}
+		}
 	}
 	if (m_cap.extpoint.load() || is_softtrigger_emulation() || is_sampling_calibdata() ||
 	    (is_non_destructive_readout() && is_non_destructive_cds_process()))

@@ -8,6 +8,7 @@
 #include "viewtavo.h"
 
 #include "softtrigemulation.h"
+#include "timestamp.h"
 #include "viewtavo_capture.h"
 
 namespace {
@@ -28,12 +29,23 @@ int counts_shading(int scheme)
 	return scheme == 9 || counts_dark(scheme);
 }
 
-enum { CALIB_POLL_MS = 10 };
+enum { CALIB_POLL_MS = 10, STAMP_AT_VVALIDBEGIN = 8, STAMP_AT_VVALIDEND = 1 };
 
 } // namespace
 
+/* The host clock stamps a frame at the edge the stamp timing names (8 its
+ * V-valid begin, 1 its end): the frame's filled buffer takes that time
+ * (every frame of a bundle) instead of its arrival's. A view with a child
+ * view leaves its frames the arrival's time. */
+void viewtavo::hold_vvalid_stamp(unsigned timing)
+{
+	if (m_timestamp != nullptr && m_timestamp->get_stamp_timing() == timing && get_childview(0) == nullptr)
+		hold_framevalid_stamp();
+}
+
 int viewtavo::on_vvalidbegin(int)
 {
+	hold_vvalid_stamp(STAMP_AT_VVALIDBEGIN);
 	tavocmd.reset_wating_next_vvalidbegin();
 	tavocmd.on_vvalidbegin();
 	if (tavocmd.is_capturing())
@@ -57,6 +69,7 @@ int viewtavo::on_vvalidbegin(int)
 
 int viewtavo::on_vvalidend(int)
 {
+	hold_vvalid_stamp(STAMP_AT_VVALIDEND);
 	tavocmd.reset_wating_next_vvalidbegin();
 	tavocmd.on_vvalidend();
 	m_cap.inreadout.store(0);
