@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "fakedevice.h"
 #include "property.h"
 #include "zeloerr.h"
 
@@ -1012,5 +1013,45 @@ TEST(tavosensormode, model_102_letters_by_mode_and_source)
 		sent.resize(expected.size());
 		EXPECT_EQ(expected, sent) << ::testing::PrintToString(c.sim().texts());
 		EXPECT_TRUE(only(c.sim().texts(), { "EMD" }).empty());
+	}
+}
+
+// A camera opened at its own size holds the full sensor height as the
+// views' height (copy 1 of SUBARRAY VSIZE, the user's last value of AREA):
+// the first SPLIT VIEW fits each view into the split window (SDV's offset
+// and height ranges, half the sensor) instead of asking SDV for the full
+// height, which SDV refused (0x80000808) and left the views' window unsent.
+TEST(tavosensormode, split_view_after_opening_fits_the_views_into_the_split_window)
+{
+	struct row {
+		const char *file;
+		int code;
+	} rows[] = {
+		{ "K30910-22C-278", 99 },
+		{ "K17816-20C", 115 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.file);
+		camera c(r.file, "frame.width 2048\nframe.height 2048\n", 0x200000);
+		std::unique_ptr<viewtavo> view = c.detect();
+		ASSERT_TRUE(view);
+		fakedevice device;
+		ASSERT_EQ(view->open(&device), 1);
+		view->setup_default_propertyvalues();
+		view->update_properties();
+		TAVO_COMMAND &t = view->get_tavocmd();
+		ASSERT_EQ(r.code, t.cameramodel);
+		int32_t lo = 0, hi = 0, step = 0;
+		ASSERT_TRUE(t.SDV.get_support_range(2, lo, hi, step));
+		ASSERT_LT(hi, 2048);
+		// The camera's split window elsewhere, so that the fitted one goes out.
+		c.sim().set_value("SDV", "0,0,512");
+		t.SDV.set_value(0, 0, 512, 512);
+		c.sim().clear_transcript();
+		EXPECT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, 14, 0, 0));
+		EXPECT_EQ(std::vector<std::string>({ "SDV 0,0," + std::to_string(hi) }), only(c.sim().texts(), { "SDV" }))
+			<< ::testing::PrintToString(c.sim().texts());
+		EXPECT_EQ(14, view->get_work_property(ZELO_IDPROP_SENSORMODE)->get_value(0));
+		view->close(0);
 	}
 }
