@@ -1055,3 +1055,32 @@ TEST(tavosensormode, split_view_after_opening_fits_the_views_into_the_split_wind
 		view->close(0);
 	}
 }
+
+// Back in AREA from SPLIT VIEW the K30910-22C of 2.78 keeps its window:
+// the re-fit rounds the window onto the steps of the split command that
+// carries it and no longer clamps it into that command's range, which is
+// a single view's (half the sensor). SUBARRAY VSIZE showed 1024 of the
+// 2048 lines, and with the sub-array on the image lost half its lines.
+TEST(tavosensormode, leaving_split_view_keeps_the_area_window)
+{
+	for (int subarray : { 1, 2 }) {
+		SCOPED_TRACE(subarray);
+		camera c("K30910-22C-278", "frame.width 2048\nframe.height 2048\n", 0x200000);
+		std::unique_ptr<viewtavo> view = c.detect();
+		ASSERT_TRUE(view);
+		fakedevice device;
+		ASSERT_EQ(view->open(&device), 1);
+		view->setup_default_propertyvalues();
+		view->update_properties();
+		ASSERT_EQ(99, view->get_tavocmd().cameramodel);
+		ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_SUBARRAYMODE, subarray, 0, 0));
+		view->update_properties();
+		ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, 14, 0, 0));
+		view->update_properties();
+		ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, 1, 0, 0));
+		view->update_properties();
+		EXPECT_EQ(2048, view->get_work_property(ZELO_IDPROP_SUBARRAYVSIZE)->get_value(0));
+		EXPECT_EQ(2048, view->get_work_property(ZELO_IDPROP_IMAGEHEIGHT)->get_value(0));
+		view->close(0);
+	}
+}

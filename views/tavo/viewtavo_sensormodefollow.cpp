@@ -142,7 +142,10 @@ void viewtavo::sensormode_refit_area(SENSORMODECHANGE &c)
 			t.SDV.get_support_range(0, olo, ohi, ostep);
 			t.SDV.get_support_range(2, slo, shi, sstep);
 		}
-		fit(vpos, vsize, olo, ohi, ostep, slo, shi, sstep);
+		/* Onto the commands' steps only: SDV's range is one view's,
+		 * and the area's window may be as high as the sensor. */
+		vpos = round_down(vpos, ostep);
+		vsize = round_up(vsize, sstep);
 		store(hpos, hsize, vpos, vsize);
 		if (model == 99) {
 			if (c.vertical) {
