@@ -1084,3 +1084,35 @@ TEST(tavosensormode, leaving_split_view_keeps_the_area_window)
 		view->close(0);
 	}
 }
+
+// The staged K30910-22C of 3.2 under an external trigger with a trigger
+// delay of 1 ms, switched between AREA and PROGRESSIVE again and again:
+// the light sheet counts the delay in lines (103 lines of 9.74 us, OPH
+// 9 + 103) and the area gives ATD the delay the user wrote. The re-fits
+// took the delay the light sheet showed (whole lines) for the user's, so
+// each round trip added a line and an ATD step (1.01 ms, 1.02 ms, ...).
+TEST(tavosensormode, round_trips_through_the_light_sheet_keep_the_trigger_delay)
+{
+	camera c("K30910-22C-32", "frame.width 2048\nframe.height 2048\n", 0x200000);
+	std::unique_ptr<viewtavo> view = c.detect();
+	ASSERT_TRUE(view);
+	fakedevice device;
+	ASSERT_EQ(view->open(&device), 1);
+	view->setup_default_propertyvalues();
+	view->update_properties();
+	ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_TRIGGERSOURCE, EXTERNAL, 0, 0));
+	view->update_properties();
+	ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_TRIGGERDELAY, 0.001, 0, 0));
+	view->update_properties();
+	for (int trip = 0; trip < 3; trip++) {
+		SCOPED_TRACE(trip);
+		ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, PROGRESSIVE, 0, 0));
+		view->update_properties();
+		EXPECT_EQ(112, view->get_tavocmd().OPH.get_value(0));
+		ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, AREA, 0, 0));
+		view->update_properties();
+		EXPECT_NEAR(0.001, view->get_tavocmd().ATD.get_value(), 1e-12);
+		EXPECT_NEAR(0.001, view->get_work_property(ZELO_IDPROP_TRIGGERDELAY)->get_value(0), 1e-12);
+	}
+	view->close(0);
+}

@@ -218,7 +218,9 @@ void viewtavo::sensormode_refit_linetiming(SENSORMODECHANGE &c)
 {
 	TAVO_COMMAND &t = tavocmd;
 	const char amd = letter_of_amd();
-	const double delay = value_or(work_property(ZELO_IDPROP_TRIGGERDELAY), 0);
+	/* The delay the user wrote: the value shown in the light sheet is
+	 * the delay in whole lines, in the area ATD's. */
+	const double delay = lastuser(work_property(ZELO_IDPROP_TRIGGERDELAY));
 	if (amd == 'L' || amd == 'D') {
 		if (t.OPH.is_settable()) {
 			double line = 0;
