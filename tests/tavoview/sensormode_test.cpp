@@ -1116,3 +1116,37 @@ TEST(tavosensormode, round_trips_through_the_light_sheet_keep_the_trigger_delay)
 	}
 	view->close(0);
 }
+
+// The line cameras that take their readout direction again after every
+// mode change: the direction the user last chose in a line type, FORWARD
+// in an area type, as TRD's text; a model of the family without TRD's
+// text sends none.
+TEST(tavosensormode, line_cameras_send_the_readout_direction_again)
+{
+	struct row {
+		const char *model;
+		int mode;
+		double direction;	// the user's last READOUT DIRECTION
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "K50289-701", TDI, 3, { "TRD M" } },
+		{ "K50289-701", AREA, 3, { "TRD F" } },
+		{ "K50289-401", TDI, 2, { "TRD R" } },
+		{ "K50289-801", TDI, 1, { "TRD F" } },
+		{ "K50289-527", TDI, 2, {} },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(std::string(r.model) + " " + std::to_string(r.mode));
+		smcamera c("K50289-504", r.model, "1.00");
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		c.sim().set_value("TRD", "X");
+		c.prop(ZELO_IDPROP_READOUTDIRECTION, 1, { 1, 2, 3 })->set_userset_lastvalue(r.direction, 1);
+		t.AMD.set_value(r.mode == TDI ? 'N' : 'T');
+		c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(r.mode == TDI ? AREA : TDI);
+		c.view->clearmarks();
+		c.set(ZELO_IDPROP_SENSORMODE, r.mode);
+		EXPECT_EQ(r.texts, only(c.sim().texts(), { "TRD" })) << ::testing::PrintToString(c.sim().texts());
+		EXPECT_NE(0u, c.view->marks(0) & TAVOGROUP_SENSORMODE);
+	}
+}
