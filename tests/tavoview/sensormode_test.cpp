@@ -24,6 +24,7 @@ struct smview : tavotest::probeview
 {
 	void opened() { m_opening = 0; }
 	void storedmode(int m) { m_storedsensormode = m; }
+	void speed(int v) { readoutspeed_value = v; }
 	uint32_t marks(int word) { return m_groupupdate[word & 1].load(); }
 	void clearmarks() { m_groupupdate[0] = m_groupupdate[1] = 0; }
 	void capabilities() { update_properties_sensormode(get_tavocmd(), 0, 1); }
@@ -1148,5 +1149,78 @@ TEST(tavosensormode, line_cameras_send_the_readout_direction_again)
 		c.set(ZELO_IDPROP_SENSORMODE, r.mode);
 		EXPECT_EQ(r.texts, only(c.sim().texts(), { "TRD" })) << ::testing::PrintToString(c.sim().texts());
 		EXPECT_NE(0u, c.view->marks(0) & TAVOGROUP_SENSORMODE);
+	}
+}
+
+// The K30910-22C (model 99, the staged camera's) computes its letters: the
+// area by AMD (with EMD 'E' for a software trigger), the light sheet by
+// LSM (AMD 'D' for the dual readout at speed 2), the split view by WMD,
+// the trigger input by ESC; AMD first, then ESC, EMD, LSM and WMD, with
+// FRD held at 'F' around a change away from the light sheet on a model
+// that asks for it; AREA run as the light sheet changes AMD alone.
+TEST(tavosensormode, model_99_letters_by_mode_and_source)
+{
+	enum { PROGRESSIVE_AREA = 1, FRD_RULE = 2, DUAL = 4 };
+	struct row {
+		const char *name;
+		int from, mode, source, trigmode, active, flags;
+		std::vector<std::string> texts; // E and S stand for the ESC letters
+	} rows[] = {
+		{ "area, external edge", PROGRESSIVE, AREA, EXTERNAL, NORMAL, 1, 0, { "AMD E", "ESC E" } },
+		{ "area, external start", PROGRESSIVE, AREA, EXTERNAL, START, 1, 0, { "AMD S", "ESC E" } },
+		{ "area, software", PROGRESSIVE, AREA, SOFTWARE, NORMAL, 1, 0, { "AMD E", "ESC S", "EMD E" } },
+		{ "area, internal", PROGRESSIVE, AREA, INTERNAL, NORMAL, 1, 0, { "AMD N" } },
+		{ "area, FRD forward around the change", PROGRESSIVE, AREA, EXTERNAL, NORMAL, 1, FRD_RULE,
+		  { "FRD F", "AMD E", "ESC E", "FRD B" } },
+		{ "area run as the light sheet", SPLITVIEW, AREA, EXTERNAL, NORMAL, 1, PROGRESSIVE_AREA, { "AMD L" } },
+		{ "light sheet, external", AREA, PROGRESSIVE, EXTERNAL, NORMAL, 1, 0, { "AMD L", "ESC E", "LSM E" } },
+		{ "light sheet, software", AREA, PROGRESSIVE, SOFTWARE, NORMAL, 1, 0, { "AMD L", "ESC S", "LSM E" } },
+		{ "dual light sheet, internal", AREA, PROGRESSIVE, INTERNAL, NORMAL, 1, DUAL, { "AMD D", "LSM I" } },
+		{ "split view, external level", AREA, SPLITVIEW, EXTERNAL, NORMAL, 2, 0, { "AMD W", "ESC E", "WMD L" } },
+		{ "split view, software start", AREA, SPLITVIEW, SOFTWARE, START, 1, 0, { "AMD W", "ESC S", "WMD S" } },
+		{ "split view, internal", AREA, SPLITVIEW, INTERNAL, NORMAL, 1, 0, { "AMD W", "WMD I" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		smcamera c("K30910-22C-32", "K30910-22C", "3.2");
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		ASSERT_EQ(99, t.cameramodel);
+		const char ext = c.view->get_esc_letter(1), soft = c.view->get_esc_letter(0);
+		const char other = ext != 'X' && soft != 'X' ? 'X' : 'Y';
+		smcamera::letters(t.AMD, "NESLWD", r.from == PROGRESSIVE ? 'L' : r.from == SPLITVIEW ? 'W' : 'N');
+		std::string escs = { ext, soft, other };
+		smcamera::letters(t.ESC, escs.c_str(), other);
+		smcamera::letters(t.EMD, "ELS", 'L');
+		smcamera::letters(t.LSM, "IES", 'S');
+		smcamera::letters(t.WMD, "IELSR", 'R');
+		smcamera::letters(t.FRD, "FB", 'B');
+		for (const char *mne : { "AMD", "EMD", "ESC", "LSM", "WMD", "FRD" })
+			c.sim().set_value(mne, "X");
+		if (r.flags & PROGRESSIVE_AREA)
+			t.optflags18 |= 0x04;
+		t.smode.frd_forward_during_switch = (r.flags & FRD_RULE) != 0;
+		if (r.flags & DUAL) {
+			t.lightsheet_dual = 1;
+			c.view->speed(2);
+		}
+		c.prop(ZELO_IDPROP_TRIGGERSOURCE, r.source, { 1, 2, 3 });
+		c.prop(ZELO_IDPROP_TRIGGERMODE, r.trigmode, { 1, 6 });
+		c.prop(ZELO_IDPROP_TRIGGERACTIVE, r.active, { 1, 2, 3 });
+		c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(r.from);
+		c.set(ZELO_IDPROP_SENSORMODE, r.mode);
+		std::vector<std::string> expected;
+		for (std::string s : r.texts) {
+			if (s == "ESC E")
+				s = std::string("ESC ") + ext;
+			else if (s == "ESC S")
+				s = std::string("ESC ") + soft;
+			expected.push_back(s);
+		}
+		std::vector<std::string> sent = only(c.sim().texts(), { "AMD", "ESC", "EMD", "LSM", "WMD", "FRD" });
+		ASSERT_GE(sent.size(), expected.size()) << ::testing::PrintToString(c.sim().texts());
+		sent.resize(expected.size());
+		EXPECT_EQ(expected, sent) << ::testing::PrintToString(c.sim().texts());
+		EXPECT_EQ(0x1080bu, c.view->marks(0) & 0x1080bu);
 	}
 }
