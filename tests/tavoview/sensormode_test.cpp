@@ -1224,3 +1224,45 @@ TEST(tavosensormode, model_99_letters_by_mode_and_source)
 		EXPECT_EQ(0x1080bu, c.view->marks(0) & 0x1080bu);
 	}
 }
+
+// READOUT DIRECTION of the K30910-22C of 2.78 (FRD and WRD, with per-view
+// copies) in each mode: the single direction of the light sheet (FRD's
+// letters), the views' directions in split view, DIVERGE alone and fixed
+// in the area. Its copies were left without the attributes the refresh
+// gave, so the property, which shows a copy, was never readable.
+TEST(tavosensormode, readout_direction_of_a_two_view_camera_in_each_mode)
+{
+	struct row {
+		int mode;
+		std::vector<int> offered;
+		bool writable;
+		double value;
+	} rows[] = {
+		{ AREA, { 5 }, false, 5 },
+		{ PROGRESSIVE, { 1, 2 }, true, 1 },
+		{ SPLITVIEW, { 1, 2 }, true, 1 },
+	};
+	camera c("K30910-22C-278", "frame.width 2048\nframe.height 2048\n", 0x200000);
+	c.sim().set_value("LSM", "I");	// the light sheet of this firmware's setup
+	c.sim().set_value("OPH", "9,0");
+	std::unique_ptr<viewtavo> view = c.detect();
+	ASSERT_TRUE(view);
+	fakedevice device;
+	ASSERT_EQ(view->open(&device), 1);
+	view->setup_default_propertyvalues();
+	view->update_properties();
+	ASSERT_EQ(4, view->count_viewcopies(ZELO_IDPROP_READOUTDIRECTION));
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.mode);
+		if (r.mode != AREA) {
+			ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, r.mode, 0, 0));
+			view->update_properties();
+		}
+		const zelo_property *p = view->get_work_property(ZELO_IDPROP_READOUTDIRECTION);
+		ASSERT_TRUE(p->get_attribute() & ZPROP_ATTR_READABLE);
+		EXPECT_EQ(r.writable, (p->get_attribute() & ZPROP_ATTR_WRITABLE) != 0);
+		EXPECT_EQ(r.offered, std::vector<int>(p->get_supportlist(), p->get_supportlist() + p->get_supportcount()));
+		EXPECT_EQ(r.value, p->get_value(0));
+	}
+	view->close(0);
+}
