@@ -57,6 +57,12 @@ struct aluview : tavotest::probeview
 {
 	int multiview = 0;
 	int is_onecamera_multiview_mode() override { return multiview; }
+	void primarybuffers(uint32_t flags, int count, uint32_t grabspec2)
+	{
+		capture_flags = flags;
+		primarybuffer_count = count;
+		m_grabspec.word[2] = grabspec2;
+	}
 	// The corrections a calibration switched off, to be switched back.
 	void probe_restore(uint32_t bits) { m_cap.restore.store(bits); }
 	// A refresh as the first one after opening makes it.
@@ -848,6 +854,83 @@ TEST(tavosystem, first_refresh_offers_what_the_camera_has)
 		zelo_property *pw = c.view->get_work_property(ZELO_IDPROP_IMAGEDETECTORPIXELWIDTH);
 		ASSERT_TRUE(pw != nullptr);
 		EXPECT_DOUBLE_EQ(pw->get_value(0), 6.5);
+	}
+}
+
+// The primary-buffer policy offered at the first refresh: AUTO, DIRECT
+// with the interlock setting on a grabber that takes direct buffers, USER
+// SET with a buffer count; a single offer leaves the property as it was.
+// It does not count while a calibration is captured. NUMBER OF VIEW of a
+// split-view camera: 1..2, or 2 alone where AMD has no normal readout,
+// read-only; 2 while AMD reads 'W'.
+TEST(tavosystem, primary_buffer_policy_and_number_of_view)
+{
+	struct row {
+		const char *name;
+		uint32_t flags, grabspec2;
+		int count;
+		std::vector<int> offered;	// empty: not made readable
+		double value;
+	} rows[] = {
+		{ "nothing but AUTO", 0, 0, 0, {}, 0 },
+		{ "a buffer count", 0, 0, 3, { 1, 3 }, 3 },
+		{ "direct buffers", 0x8, 0x40, 0, { 1, 2 }, 2 },
+		{ "the interlock without a grabber that takes it", 0x8, 0, 0, {}, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		c.view->primarybuffers(r.flags, r.count, r.grabspec2);
+		zelo_property *mode = c.view->get_work_property(ZELO_IDPROP_PRIMARYBUFFERMODE);
+		zelo_property *count = c.view->get_work_property(ZELO_IDPROP_PRIMARYBUFFERCOUNT);
+		ASSERT_TRUE(mode != nullptr && count != nullptr);
+		mode->set_attribute(0);
+		EXPECT_EQ(c.view->refresh_system(), 1);
+		if (r.offered.empty()) {
+			EXPECT_FALSE(mode->get_attribute() & ZPROP_ATTR_READABLE);
+			continue;
+		}
+		EXPECT_EQ(r.offered, std::vector<int>(mode->get_supportlist(), mode->get_supportlist() + mode->get_supportcount()));
+		EXPECT_TRUE(mode->get_attribute() & ZPROP_ATTR_WRITABLE);
+		EXPECT_FALSE(mode->get_attribute() & ZPROP_ATTR_ACCESSREADY);
+		EXPECT_EQ(r.value, mode->get_value(0));
+		EXPECT_EQ(r.count > 0, (count->get_attribute() & ZPROP_ATTR_WRITABLE) != 0);
+		if (r.count > 0) {
+			EXPECT_EQ(r.count, count->get_value(0));
+		}
+		// Not counting while a calibration is captured.
+		c.prop(ZELO_IDPROP_CAPTUREMODE, 2, { 1, 2, 3 });
+		c.view->update_properties_system(c.t(), 1, 1);
+		EXPECT_FALSE(mode->get_attribute() & ZPROP_ATTR_EFFECTIVE);
+	}
+
+	struct viewrow {
+		const char *amd;
+		char holds;
+		double min, value;
+	} viewrows[] = {
+		{ "NW", 'N', 1, 1 },
+		{ "NW", 'W', 1, 2 },
+		{ "W", 'W', 2, 2 },
+	};
+	for (const viewrow &r : viewrows) {
+		SCOPED_TRACE(r.amd + std::string(1, r.holds));
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.AMD.reset_support();
+		alucamera::letters(t.AMD, r.amd, r.holds);
+		t.SDV.add_support(COMMAND_SUPPORT_READABLE);
+		zelo_property *views = c.view->get_work_property(ZELO_IDPROP_NUMBEROFVIEW);
+		ASSERT_TRUE(views != nullptr);
+		views->set_attribute(0);
+		EXPECT_EQ(c.view->refresh_system(), 1);
+		EXPECT_TRUE(views->get_attribute() & ZPROP_ATTR_READABLE);
+		EXPECT_FALSE(views->get_attribute() & ZPROP_ATTR_WRITABLE);
+		EXPECT_EQ(r.min, views->get_valuemin());
+		EXPECT_EQ(2, views->get_valuemax());
+		EXPECT_EQ(r.value, views->get_value(0));
 	}
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "fakedevice.h"
 #include "property.h"
 #include "zeloerr.h"
 
@@ -23,6 +24,7 @@ struct smview : tavotest::probeview
 {
 	void opened() { m_opening = 0; }
 	void storedmode(int m) { m_storedsensormode = m; }
+	void speed(int v) { readoutspeed_value = v; }
 	uint32_t marks(int word) { return m_groupupdate[word & 1].load(); }
 	void clearmarks() { m_groupupdate[0] = m_groupupdate[1] = 0; }
 	void capabilities() { update_properties_sensormode(get_tavocmd(), 0, 1); }
@@ -1013,4 +1015,254 @@ TEST(tavosensormode, model_102_letters_by_mode_and_source)
 		EXPECT_EQ(expected, sent) << ::testing::PrintToString(c.sim().texts());
 		EXPECT_TRUE(only(c.sim().texts(), { "EMD" }).empty());
 	}
+}
+
+// A camera opened at its own size holds the full sensor height as the
+// views' height (copy 1 of SUBARRAY VSIZE, the user's last value of AREA):
+// the first SPLIT VIEW fits each view into the split window (SDV's offset
+// and height ranges, half the sensor) instead of asking SDV for the full
+// height, which SDV refused (0x80000808) and left the views' window unsent.
+TEST(tavosensormode, split_view_after_opening_fits_the_views_into_the_split_window)
+{
+	struct row {
+		const char *file;
+		int code;
+	} rows[] = {
+		{ "K30910-22C-278", 99 },
+		{ "K17816-20C", 115 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.file);
+		camera c(r.file, "frame.width 2048\nframe.height 2048\n", 0x200000);
+		std::unique_ptr<viewtavo> view = c.detect();
+		ASSERT_TRUE(view);
+		fakedevice device;
+		ASSERT_EQ(view->open(&device), 1);
+		view->setup_default_propertyvalues();
+		view->update_properties();
+		TAVO_COMMAND &t = view->get_tavocmd();
+		ASSERT_EQ(r.code, t.cameramodel);
+		int32_t lo = 0, hi = 0, step = 0;
+		ASSERT_TRUE(t.SDV.get_support_range(2, lo, hi, step));
+		ASSERT_LT(hi, 2048);
+		// The camera's split window elsewhere, so that the fitted one goes out.
+		c.sim().set_value("SDV", "0,0,512");
+		t.SDV.set_value(0, 0, 512, 512);
+		c.sim().clear_transcript();
+		EXPECT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, 14, 0, 0));
+		EXPECT_EQ(std::vector<std::string>({ "SDV 0,0," + std::to_string(hi) }), only(c.sim().texts(), { "SDV" }))
+			<< ::testing::PrintToString(c.sim().texts());
+		EXPECT_EQ(14, view->get_work_property(ZELO_IDPROP_SENSORMODE)->get_value(0));
+		view->close(0);
+	}
+}
+
+// Back in AREA from SPLIT VIEW the K30910-22C of 2.78 keeps its window:
+// the re-fit rounds the window onto the steps of the split command that
+// carries it and no longer clamps it into that command's range, which is
+// a single view's (half the sensor). SUBARRAY VSIZE showed 1024 of the
+// 2048 lines, and with the sub-array on the image lost half its lines.
+TEST(tavosensormode, leaving_split_view_keeps_the_area_window)
+{
+	for (int subarray : { 1, 2 }) {
+		SCOPED_TRACE(subarray);
+		camera c("K30910-22C-278", "frame.width 2048\nframe.height 2048\n", 0x200000);
+		std::unique_ptr<viewtavo> view = c.detect();
+		ASSERT_TRUE(view);
+		fakedevice device;
+		ASSERT_EQ(view->open(&device), 1);
+		view->setup_default_propertyvalues();
+		view->update_properties();
+		ASSERT_EQ(99, view->get_tavocmd().cameramodel);
+		ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_SUBARRAYMODE, subarray, 0, 0));
+		view->update_properties();
+		ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, 14, 0, 0));
+		view->update_properties();
+		ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, 1, 0, 0));
+		view->update_properties();
+		EXPECT_EQ(2048, view->get_work_property(ZELO_IDPROP_SUBARRAYVSIZE)->get_value(0));
+		EXPECT_EQ(2048, view->get_work_property(ZELO_IDPROP_IMAGEHEIGHT)->get_value(0));
+		view->close(0);
+	}
+}
+
+// The staged K30910-22C of 3.2 under an external trigger with a trigger
+// delay of 1 ms, switched between AREA and PROGRESSIVE again and again:
+// the light sheet counts the delay in lines (103 lines of 9.74 us, OPH
+// 9 + 103) and the area gives ATD the delay the user wrote. The re-fits
+// took the delay the light sheet showed (whole lines) for the user's, so
+// each round trip added a line and an ATD step (1.01 ms, 1.02 ms, ...).
+TEST(tavosensormode, round_trips_through_the_light_sheet_keep_the_trigger_delay)
+{
+	camera c("K30910-22C-32", "frame.width 2048\nframe.height 2048\n", 0x200000);
+	std::unique_ptr<viewtavo> view = c.detect();
+	ASSERT_TRUE(view);
+	fakedevice device;
+	ASSERT_EQ(view->open(&device), 1);
+	view->setup_default_propertyvalues();
+	view->update_properties();
+	ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_TRIGGERSOURCE, EXTERNAL, 0, 0));
+	view->update_properties();
+	ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_TRIGGERDELAY, 0.001, 0, 0));
+	view->update_properties();
+	for (int trip = 0; trip < 3; trip++) {
+		SCOPED_TRACE(trip);
+		ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, PROGRESSIVE, 0, 0));
+		view->update_properties();
+		EXPECT_EQ(112, view->get_tavocmd().OPH.get_value(0));
+		ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, AREA, 0, 0));
+		view->update_properties();
+		EXPECT_NEAR(0.001, view->get_tavocmd().ATD.get_value(), 1e-12);
+		EXPECT_NEAR(0.001, view->get_work_property(ZELO_IDPROP_TRIGGERDELAY)->get_value(0), 1e-12);
+	}
+	view->close(0);
+}
+
+// The line cameras that take their readout direction again after every
+// mode change: the direction the user last chose in a line type, FORWARD
+// in an area type, as TRD's text; a model of the family without TRD's
+// text sends none.
+TEST(tavosensormode, line_cameras_send_the_readout_direction_again)
+{
+	struct row {
+		const char *model;
+		int mode;
+		double direction;	// the user's last READOUT DIRECTION
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "K50289-701", TDI, 3, { "TRD M" } },
+		{ "K50289-701", AREA, 3, { "TRD F" } },
+		{ "K50289-401", TDI, 2, { "TRD R" } },
+		{ "K50289-801", TDI, 1, { "TRD F" } },
+		{ "K50289-527", TDI, 2, {} },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(std::string(r.model) + " " + std::to_string(r.mode));
+		smcamera c("K50289-504", r.model, "1.00");
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		c.sim().set_value("TRD", "X");
+		c.prop(ZELO_IDPROP_READOUTDIRECTION, 1, { 1, 2, 3 })->set_userset_lastvalue(r.direction, 1);
+		t.AMD.set_value(r.mode == TDI ? 'N' : 'T');
+		c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(r.mode == TDI ? AREA : TDI);
+		c.view->clearmarks();
+		c.set(ZELO_IDPROP_SENSORMODE, r.mode);
+		EXPECT_EQ(r.texts, only(c.sim().texts(), { "TRD" })) << ::testing::PrintToString(c.sim().texts());
+		EXPECT_NE(0u, c.view->marks(0) & TAVOGROUP_SENSORMODE);
+	}
+}
+
+// The K30910-22C (model 99, the staged camera's) computes its letters: the
+// area by AMD (with EMD 'E' for a software trigger), the light sheet by
+// LSM (AMD 'D' for the dual readout at speed 2), the split view by WMD,
+// the trigger input by ESC; AMD first, then ESC, EMD, LSM and WMD, with
+// FRD held at 'F' around a change away from the light sheet on a model
+// that asks for it; AREA run as the light sheet changes AMD alone.
+TEST(tavosensormode, model_99_letters_by_mode_and_source)
+{
+	enum { PROGRESSIVE_AREA = 1, FRD_RULE = 2, DUAL = 4 };
+	struct row {
+		const char *name;
+		int from, mode, source, trigmode, active, flags;
+		std::vector<std::string> texts; // E and S stand for the ESC letters
+	} rows[] = {
+		{ "area, external edge", PROGRESSIVE, AREA, EXTERNAL, NORMAL, 1, 0, { "AMD E", "ESC E" } },
+		{ "area, external start", PROGRESSIVE, AREA, EXTERNAL, START, 1, 0, { "AMD S", "ESC E" } },
+		{ "area, software", PROGRESSIVE, AREA, SOFTWARE, NORMAL, 1, 0, { "AMD E", "ESC S", "EMD E" } },
+		{ "area, internal", PROGRESSIVE, AREA, INTERNAL, NORMAL, 1, 0, { "AMD N" } },
+		{ "area, FRD forward around the change", PROGRESSIVE, AREA, EXTERNAL, NORMAL, 1, FRD_RULE,
+		  { "FRD F", "AMD E", "ESC E", "FRD B" } },
+		{ "area run as the light sheet", SPLITVIEW, AREA, EXTERNAL, NORMAL, 1, PROGRESSIVE_AREA, { "AMD L" } },
+		{ "light sheet, external", AREA, PROGRESSIVE, EXTERNAL, NORMAL, 1, 0, { "AMD L", "ESC E", "LSM E" } },
+		{ "light sheet, software", AREA, PROGRESSIVE, SOFTWARE, NORMAL, 1, 0, { "AMD L", "ESC S", "LSM E" } },
+		{ "dual light sheet, internal", AREA, PROGRESSIVE, INTERNAL, NORMAL, 1, DUAL, { "AMD D", "LSM I" } },
+		{ "split view, external level", AREA, SPLITVIEW, EXTERNAL, NORMAL, 2, 0, { "AMD W", "ESC E", "WMD L" } },
+		{ "split view, software start", AREA, SPLITVIEW, SOFTWARE, START, 1, 0, { "AMD W", "ESC S", "WMD S" } },
+		{ "split view, internal", AREA, SPLITVIEW, INTERNAL, NORMAL, 1, 0, { "AMD W", "WMD I" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		smcamera c("K30910-22C-32", "K30910-22C", "3.2");
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		ASSERT_EQ(99, t.cameramodel);
+		const char ext = c.view->get_esc_letter(1), soft = c.view->get_esc_letter(0);
+		const char other = ext != 'X' && soft != 'X' ? 'X' : 'Y';
+		smcamera::letters(t.AMD, "NESLWD", r.from == PROGRESSIVE ? 'L' : r.from == SPLITVIEW ? 'W' : 'N');
+		std::string escs = { ext, soft, other };
+		smcamera::letters(t.ESC, escs.c_str(), other);
+		smcamera::letters(t.EMD, "ELS", 'L');
+		smcamera::letters(t.LSM, "IES", 'S');
+		smcamera::letters(t.WMD, "IELSR", 'R');
+		smcamera::letters(t.FRD, "FB", 'B');
+		for (const char *mne : { "AMD", "EMD", "ESC", "LSM", "WMD", "FRD" })
+			c.sim().set_value(mne, "X");
+		if (r.flags & PROGRESSIVE_AREA)
+			t.optflags18 |= 0x04;
+		t.smode.frd_forward_during_switch = (r.flags & FRD_RULE) != 0;
+		if (r.flags & DUAL) {
+			t.lightsheet_dual = 1;
+			c.view->speed(2);
+		}
+		c.prop(ZELO_IDPROP_TRIGGERSOURCE, r.source, { 1, 2, 3 });
+		c.prop(ZELO_IDPROP_TRIGGERMODE, r.trigmode, { 1, 6 });
+		c.prop(ZELO_IDPROP_TRIGGERACTIVE, r.active, { 1, 2, 3 });
+		c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(r.from);
+		c.set(ZELO_IDPROP_SENSORMODE, r.mode);
+		std::vector<std::string> expected;
+		for (std::string s : r.texts) {
+			if (s == "ESC E")
+				s = std::string("ESC ") + ext;
+			else if (s == "ESC S")
+				s = std::string("ESC ") + soft;
+			expected.push_back(s);
+		}
+		std::vector<std::string> sent = only(c.sim().texts(), { "AMD", "ESC", "EMD", "LSM", "WMD", "FRD" });
+		ASSERT_GE(sent.size(), expected.size()) << ::testing::PrintToString(c.sim().texts());
+		sent.resize(expected.size());
+		EXPECT_EQ(expected, sent) << ::testing::PrintToString(c.sim().texts());
+		EXPECT_EQ(0x1080bu, c.view->marks(0) & 0x1080bu);
+	}
+}
+
+// READOUT DIRECTION of the K30910-22C of 2.78 (FRD and WRD, with per-view
+// copies) in each mode: the single direction of the light sheet (FRD's
+// letters), the views' directions in split view, DIVERGE alone and fixed
+// in the area. Its copies were left without the attributes the refresh
+// gave, so the property, which shows a copy, was never readable.
+TEST(tavosensormode, readout_direction_of_a_two_view_camera_in_each_mode)
+{
+	struct row {
+		int mode;
+		std::vector<int> offered;
+		bool writable;
+		double value;
+	} rows[] = {
+		{ AREA, { 5 }, false, 5 },
+		{ PROGRESSIVE, { 1, 2 }, true, 1 },
+		{ SPLITVIEW, { 1, 2 }, true, 1 },
+	};
+	camera c("K30910-22C-278", "frame.width 2048\nframe.height 2048\n", 0x200000);
+	c.sim().set_value("LSM", "I");	// the light sheet of this firmware's setup
+	c.sim().set_value("OPH", "9,0");
+	std::unique_ptr<viewtavo> view = c.detect();
+	ASSERT_TRUE(view);
+	fakedevice device;
+	ASSERT_EQ(view->open(&device), 1);
+	view->setup_default_propertyvalues();
+	view->update_properties();
+	ASSERT_EQ(4, view->count_viewcopies(ZELO_IDPROP_READOUTDIRECTION));
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.mode);
+		if (r.mode != AREA) {
+			ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, r.mode, 0, 0));
+			view->update_properties();
+		}
+		const zelo_property *p = view->get_work_property(ZELO_IDPROP_READOUTDIRECTION);
+		ASSERT_TRUE(p->get_attribute() & ZPROP_ATTR_READABLE);
+		EXPECT_EQ(r.writable, (p->get_attribute() & ZPROP_ATTR_WRITABLE) != 0);
+		EXPECT_EQ(r.offered, std::vector<int>(p->get_supportlist(), p->get_supportlist() + p->get_supportcount()));
+		EXPECT_EQ(r.value, p->get_value(0));
+	}
+	view->close(0);
 }

@@ -153,6 +153,43 @@ TEST(tavoreadoutspeed, the_lightsheet_readout_restores_on_a_failed_window)
 	EXPECT_EQ(2, p->get_value(0));
 }
 
+// The light-sheet scheme outside the dual light-sheet readout is set by
+// the first SSP: its default is one of the speeds it offers, the dual
+// readout's last speed where the model has one, else the fastest (as for
+// the other SSP schemes). A model without the dual readout (the staged
+// K30910-22C, the K17816) showed the default 0, outside 1..2.
+TEST(tavoreadoutspeed, the_lightsheet_scheme_defaults_to_an_offered_speed)
+{
+	struct row {
+		const char *name;
+		bool dual, settable;
+		int sensormode;
+		double max, valuedefault;
+	} rows[] = {
+		{ "no dual readout, SSP settable", false, true, 1, 2, 2 },
+		{ "no dual readout, SSP read-only", false, false, 1, 1, 1 },
+		{ "dual readout in AREA", true, true, 1, 2, 1 },
+		{ "dual readout in PROGRESSIVE", true, true, 12, 2, 1 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		gaincamera cam;
+		ASSERT_TRUE(cam.view != nullptr);
+		TAVO_COMMAND &t = cam.t();
+		t.readoutspeed_scheme = 9;
+		t.lightsheet_dual = r.dual;
+		cam.letters(t.AMD, "NLD", r.sensormode == 12 ? 'L' : 'N');
+		cam.letters(t.SSP, "SH", 'H');
+		t.SSP.set_support(COMMAND_SUPPORT_READABLE | (r.settable ? COMMAND_SUPPORT_SETTABLE : 0));
+		cam.prop(ZELO_IDPROP_SENSORMODE, r.sensormode, { 1, 12 });
+		cam.view->refresh(&viewtavo::update_properties_readoutspeed, 1);
+		zelo_property *p = cam.view->get_work_property(SPEED);
+		EXPECT_EQ(r.max, p->get_valuemax());
+		EXPECT_EQ(r.valuedefault, p->get_valuedefault());
+		EXPECT_TRUE(p->is_support(p->get_valuedefault()));
+	}
+}
+
 /*
  * Sensor cooler.
  */

@@ -178,7 +178,11 @@ int viewtavo::update_properties_readoutspeed(const TAVO_COMMAND &, int values, i
 				speed->set_valuedefault(readoutspeed_value);
 				speed->set_effective(1);
 			} else {
-				ranged(&t.SSP, sspmax, readoutspeed_value);
+				/* The dual readout's speed where the model has one;
+				 * else (it stays 0) the fastest, as the other SSP
+				 * schemes give it. */
+				const int last = readoutspeed_value;
+				ranged(&t.SSP, sspmax, last >= 1 && last <= sspmax ? last : sspmax);
 				const char amd = t.AMD.get_value();
 				speed->set_effective(amd != 'L' && amd != 'D');
 			}

@@ -62,6 +62,20 @@ void fit(int &offset, int &size, int32_t olo, int32_t ohi, int32_t ostep, int32_
 	size = clamp(round_up(size, sstep), slo, shi);
 }
 
+/* The two views' offsets and their common size onto the ranges of a split
+ * command (SDV, SDH: value 0 the offsets, value 2 the size). A size the
+ * user last gave the whole sensor (AREA's height before a first SPLIT
+ * VIEW) becomes the largest a view can have. */
+void fit_split(const cmd_SDHV &cmd, int &offset1, int &offset2, int &size)
+{
+	int32_t olo = 0, ohi = 0, ostep = 1, slo = 0, shi = 0, sstep = 1;
+	if (!cmd.get_support_range(0, olo, ohi, ostep) || !cmd.get_support_range(2, slo, shi, sstep))
+		return;
+	int unused = size;
+	fit(offset1, size, olo, ohi, ostep, slo, shi, sstep);
+	fit(offset2, unused, olo, ohi, ostep, slo, shi, sstep);
+}
+
 } // namespace
 
 /*
@@ -100,9 +114,11 @@ void viewtavo::sensormode_refit_area(SENSORMODECHANGE &c)
 			refresh_first();
 			c.note(set_subarray_horz((int)lastuser(work_property(ZELO_IDPROP_SUBARRAYHPOS)),
 						 (int)lastuser(work_property(ZELO_IDPROP_SUBARRAYHSIZE))));
-			const int height = (int)lastuser(copy(ZELO_IDPROP_SUBARRAYVSIZE, 1));
-			c.note(set_subarray_splitvert((int)lastuser(copy(ZELO_IDPROP_SUBARRAYVPOS, 2)),
-						      (int)lastuser(copy(ZELO_IDPROP_SUBARRAYVPOS, 3)), height, height));
+			int height = (int)lastuser(copy(ZELO_IDPROP_SUBARRAYVSIZE, 1));
+			int vpos1 = (int)lastuser(copy(ZELO_IDPROP_SUBARRAYVPOS, 2));
+			int vpos2 = (int)lastuser(copy(ZELO_IDPROP_SUBARRAYVPOS, 3));
+			fit_split(t.SDV, vpos1, vpos2, height);
+			c.note(set_subarray_splitvert(vpos1, vpos2, height, height));
 			mark_groupupdate(TAVOGROUP_READOUTAREA);
 			return;
 		}
@@ -126,7 +142,10 @@ void viewtavo::sensormode_refit_area(SENSORMODECHANGE &c)
 			t.SDV.get_support_range(0, olo, ohi, ostep);
 			t.SDV.get_support_range(2, slo, shi, sstep);
 		}
-		fit(vpos, vsize, olo, ohi, ostep, slo, shi, sstep);
+		/* Onto the commands' steps only: SDV's range is one view's,
+		 * and the area's window may be as high as the sensor. */
+		vpos = round_down(vpos, ostep);
+		vsize = round_up(vsize, sstep);
 		store(hpos, hsize, vpos, vsize);
 		if (model == 99) {
 			if (c.vertical) {
@@ -152,12 +171,16 @@ void viewtavo::sensormode_refit_area(SENSORMODECHANGE &c)
 		return;
 	if (t.AMD.is_same('W') || t.AMD.is_same('D')) {
 		refresh_first();
-		const int width = (int)lastuser(copy(ZELO_IDPROP_SUBARRAYHSIZE, 1));
-		c.note(set_subarray_splithorz((int)lastuser(copy(ZELO_IDPROP_SUBARRAYHPOS, 2)),
-					      (int)lastuser(copy(ZELO_IDPROP_SUBARRAYHPOS, 3)), width, width));
-		const int height = (int)lastuser(copy(ZELO_IDPROP_SUBARRAYVSIZE, 1));
-		c.note(set_subarray_splitvert((int)lastuser(copy(ZELO_IDPROP_SUBARRAYVPOS, 2)),
-					      (int)lastuser(copy(ZELO_IDPROP_SUBARRAYVPOS, 3)), height, height));
+		int width = (int)lastuser(copy(ZELO_IDPROP_SUBARRAYHSIZE, 1));
+		int hpos1 = (int)lastuser(copy(ZELO_IDPROP_SUBARRAYHPOS, 2));
+		int hpos2 = (int)lastuser(copy(ZELO_IDPROP_SUBARRAYHPOS, 3));
+		fit_split(t.SDH, hpos1, hpos2, width);
+		c.note(set_subarray_splithorz(hpos1, hpos2, width, width));
+		int height = (int)lastuser(copy(ZELO_IDPROP_SUBARRAYVSIZE, 1));
+		int vpos1 = (int)lastuser(copy(ZELO_IDPROP_SUBARRAYVPOS, 2));
+		int vpos2 = (int)lastuser(copy(ZELO_IDPROP_SUBARRAYVPOS, 3));
+		fit_split(t.SDV, vpos1, vpos2, height);
+		c.note(set_subarray_splitvert(vpos1, vpos2, height, height));
 		mark_groupupdate(TAVOGROUP_READOUTAREA | TAVOGROUP_SYSTEM);
 		return;
 	}
@@ -195,7 +218,9 @@ void viewtavo::sensormode_refit_linetiming(SENSORMODECHANGE &c)
 {
 	TAVO_COMMAND &t = tavocmd;
 	const char amd = letter_of_amd();
-	const double delay = value_or(work_property(ZELO_IDPROP_TRIGGERDELAY), 0);
+	/* The delay the user wrote: the value shown in the light sheet is
+	 * the delay in whole lines, in the area ATD's. */
+	const double delay = lastuser(work_property(ZELO_IDPROP_TRIGGERDELAY));
 	if (amd == 'L' || amd == 'D') {
 		if (t.OPH.is_settable()) {
 			double line = 0;

@@ -109,12 +109,13 @@ int viewtavo::update_properties_sensormode(const TAVO_COMMAND &, int values, int
 		update_sensormode_capabilities();
 	if (values)
 		update_sensormode_values();
-	/* READOUT DIRECTION shows the copy that counts in the present mode. */
+	/* READOUT DIRECTION shows the copy that counts in the present mode:
+	 * the one the refresh gave the offers and the value (the views' form
+	 * while AMD reads 'W', or 'D' of a single light sheet). */
 	zelo_property *direction = work_property(ZELO_IDPROP_READOUTDIRECTION);
 	if (direction != nullptr && count_viewcopies(ZELO_IDPROP_READOUTDIRECTION) > 0) {
 		const TAVO_COMMAND &t = tavocmd;
-		const bool whole = (!t.AMD.is_support('W') && !t.AMD.is_support('D')) ||
-				   (t.AMD.is_support('D') && t.lightsheet_dual);
+		const bool whole = (!reads(t.AMD, 'W') && !reads(t.AMD, 'D')) || (reads(t.AMD, 'D') && t.lightsheet_dual);
 		zelo_property *from = get_viewcopy(ZELO_IDPROP_READOUTDIRECTION, whole ? 0 : 1);
 		if (from != nullptr)
 			direction->copy_attributes(from, 1);
@@ -284,7 +285,14 @@ void viewtavo::update_sensormode_capabilities()
 			const int attr = offered.size() >= 2 ? ATTR_RW : ATTR_R;
 			const bool effective = amd != 0 || !t.lightsheet_direction_on_area;
 			if (count_viewcopies(ZELO_IDPROP_READOUTDIRECTION) > 0) {
-				set_multiprop_attribute(direction, attr, 0, 0);
+				/* The property and all four copies: the property
+				 * shows one of them afterwards. */
+				direction->set_attribute(attr | ZPROP_ATTR_HASVIEW);
+				for (int k = 0; k < 4; k++) {
+					zelo_property *copy = get_viewcopy(ZELO_IDPROP_READOUTDIRECTION, k);
+					if (copy != nullptr)
+						copy->set_attribute(attr);
+				}
 				const bool whole = (amd != 'W' && amd != 'D') || (amd == 'D' && t.lightsheet_dual);
 				std::vector<int> targets = whole ? std::vector<int>{ 0 } : std::vector<int>{ 1, 2, 3 };
 				for (int k : targets) {
