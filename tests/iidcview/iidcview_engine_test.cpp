@@ -1,7 +1,8 @@
 // Open and the property-group engine of the IIDC view: the automatic corner
-// readout by model, the refresh order and the masks that select groups, the
-// settings reload message, and writes and inquiries of groups the view does
-// not serve.
+// readout by model and the software-start and rotation settings, the refresh
+// order and the masks that select groups, the settings reload message, writes
+// and inquiries of groups the view does not serve, the capability words, and
+// the calibration capture's preparation, idle and stop.
 #include <gtest/gtest.h>
 
 #include "iidcviewtest.h"
@@ -185,6 +186,115 @@ TEST(IidcViewEngine, GroupsTheViewDoesNotServe)
 	EXPECT_EQ(ZELOERR_NOTIMPLEMENT, r.view->inquire_propertyvalue_readoutarea(r.p(ZELO_IDPROP_BINNING)));
 	// An inquiry of a group the dispatch does not know.
 	EXPECT_EQ(ZELOERR_UNREACH, r.view->on_inquire_propertyvalue(r.p(ZELO_IDPROP_SENSORMODE), 0));
+}
+
+} // namespace
+
+namespace {
+
+// The camera settings the view takes: the software-start word (0x100 the
+// internal trigger as a software start, 0x8 the emulated start, by a
+// software code with 0x1) and the rotation.
+TEST(IidcViewOpen, SoftwareStartAndRotationSettings)
+{
+	struct Case {
+		int softwarestart, rotate;
+		int internalsoftstart, emulation, bysoftware, rotation;
+	} cases[] = {
+		{ 0x100, 0, 1, 0, 0, 0 },
+		{ 0x8, 1, 0, 1, 0, 3 },
+		{ 0x9, -1, 0, 1, 1, 0 },
+		{ 0x1, 0, 0, 0, 0, 0 }, // the software code alone emulates nothing
+	};
+	for (const Case &c : cases) {
+		// A firmware that runs its own start (no emulation by the model).
+		rig r(camera_of("K30910-52U", "2.00"), [&](CAMERA_REGPARAM &rp) {
+			rp.trigger_softwarestart = c.softwarestart;
+			rp.enable_rotate = c.rotate;
+		});
+		ASSERT_GT(r.viewok, 0);
+		const std::string what = std::to_string(c.softwarestart) + " " + std::to_string(c.rotate);
+		EXPECT_EQ(c.internalsoftstart, r.view->internal_uses_softstart) << what;
+		EXPECT_EQ(c.emulation, r.view->softstart_emulation) << what;
+		EXPECT_EQ(c.bysoftware, r.view->softstart_wait_by_software) << what;
+		EXPECT_EQ(c.rotation, r.view->rotation_option) << what;
+	}
+}
+
+// The capability words from the grabber's support words: the trigger kinds,
+// TDI and the data types.
+TEST(IidcViewEngine, CapabilitiesFromTheSupportWords)
+{
+	rig r(camera_of("K30910-52U"));
+	ASSERT_GT(r.viewok, 0);
+	r.grabber->answer("iidc_getsupportbinning", 0x1);
+	struct Case {
+		int triggers, sensormodes, datatypes;
+		uint32_t functions, types;
+	} cases[] = {
+		{ 0x1, 0x1, 0x1, 0x100000 | 0x1, 0x1 },
+		{ 0x21, 0x1, 0x20, 0x100 | 0x30000 | 0x100000 | 0x1, 0x2 },
+		{ 0x1A1, 0x1, 0x4, 0x100 | 0x200 | 0x830000 | 0x100000 | 0x1, 0x2000000 },
+		{ 0x200051, 0x9, 0x10 | 0x40 | 0x800, 0x40000 | 0x2000 | 0x30000 | 0x1000 | 0x3C000 | 0x100000 | 0x1,
+		  0x40000 | 0x100000 | 0x2 },
+	};
+	for (const Case &c : cases) {
+		r.grabber->answer("iidc_getsupportfgtrigger", c.triggers);
+		r.grabber->answer("iidc_getsupportsensormode", c.sensormodes);
+		r.grabber->answer("iidc_getsupportdatatype", c.datatypes);
+		ASSERT_EQ(1, r.view->update_capabilities());
+		EXPECT_EQ(c.functions, (uint32_t)r.view->getvalue_capability_functions()) << std::hex << c.triggers;
+		EXPECT_EQ(c.types, (uint32_t)r.view->getvalue_capability_datatype()) << std::hex << c.datatypes;
+		EXPECT_EQ(1, r.view->getvalue_capability_bitstype());
+	}
+}
+
+// A dark or shading calibration capture: the preparation takes the sample
+// count, switches the corrections off and arms the sampling; idle lets the
+// camera finish it quickly (no exposure, the internal trigger) and puts the
+// exposure control and the trigger back; the stop switches the corrections
+// on again.
+TEST(IidcViewCapture, CalibrationCaptureFinishesItsSampling)
+{
+	struct Case {
+		int mode, samplesid;
+		int32_t armed, finished;
+		int restore;
+	} cases[] = {
+		{ 2, ZELO_IDPROP_DARKCALIBSAMPLES, 0x20000002, 0x20000008, 0x1 | 0x2 },
+		{ 3, ZELO_IDPROP_SHADINGCALIBSAMPLES, 0x40000002, 0x40000008, 0x2 },
+	};
+	for (const Case &c : cases) {
+		rig r(camera_of("K30910-52U"));
+		ASSERT_GT(r.viewok, 0);
+		ASSERT_GE(r.open(), 0);
+		r.put(ZELO_IDPROP_CAPTUREMODE, c.mode);
+		r.put(c.samplesid, 8);
+		r.put(ZELO_IDPROP_SUBTRACT, 2);
+		r.put(ZELO_IDPROP_SHADINGCORRECTION, 2);
+		r.put(ZELO_IDPROP_EXPOSURETIMECONTROL, 2);
+		r.p(ZELO_IDPROP_EXPOSURETIMECONTROL)->add_attribute(ZPROP_ATTR_WRITABLE);
+		r.put(ZELO_IDPROP_TRIGGERSOURCE, 2);
+		int count = 3;
+		ASSERT_EQ(1, r.view->viewiidc::on_prepare_captureex(count)) << c.mode;
+		EXPECT_EQ(8, count) << c.mode;
+		EXPECT_EQ(c.restore, r.view->restore_bits) << c.mode;
+		EXPECT_EQ(c.armed, r.view->calib_state()) << c.mode;
+
+		int code = 0;
+		ASSERT_GE(r.grabber->iidc_getfgtrigger(code), 0);
+		r.grabber->clear_log();
+		ASSERT_EQ(1, r.view->viewiidc::idle()) << c.mode;
+		EXPECT_EQ(c.finished, r.view->calib_state()) << c.mode;
+		EXPECT_EQ((std::vector<std::string>{ "33554432", "16777216" }),
+			  r.grabber->calls_to("iidc_setexposuretimecontrol"))
+			<< c.mode;
+		EXPECT_EQ((std::vector<std::string>{ "1", std::to_string(code) }), r.grabber->calls_to("iidc_setfgtrigger"))
+			<< c.mode;
+
+		ASSERT_EQ(1, r.view->viewiidc::on_stop_capture(0)) << c.mode;
+		EXPECT_EQ(0, r.view->restore_bits) << c.mode;
+	}
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Readout geometry of the IIDC view: binning codes, the sub-array in camera
 // units, the vertical crop rule, refused and failed readout-area writes,
-// digital binning, the split-view registers with their roll-back, the
-// readout direction codes and the harmonious parameter set of paired
-// cameras.
+// digital binning, the sensor modes offered and written, the split-view
+// registers with their roll-back, the readout direction codes and the
+// harmonious parameter set of paired cameras.
 #include <gtest/gtest.h>
 
 #include <errno.h>
@@ -204,6 +204,43 @@ TEST(IidcViewGeometry, DigitalBinningFactorMustDivideTheSize)
 	EXPECT_EQ(1, horz->get_value(0));
 	EXPECT_EQ(1, r.view->set_propertyvalue_readoutarea(horz, 0, 4));
 	EXPECT_EQ(4, horz->get_value(0));
+}
+
+// The sensor modes the camera offers, and what the IIDC view's writes send:
+// the line mode reads one line from the top, the shutter modes are sensor
+// codes of their own (the USB view adds its image information to them).
+TEST(IidcViewSensorMode, OfferedModesAndTheirWrites)
+{
+	rig r(fine_camera("K30910-52U", 64, 16));
+	ASSERT_GT(r.viewok, 0);
+	r.grabber->answer("iidc_getsupportsensormode", 0x1 | 0x4 | 0x8 | 0x20000 | 0x10000);
+	ASSERT_GE(r.open(), 0);
+	zelo_property *mode = r.p(ZELO_IDPROP_SENSORMODE);
+	EXPECT_EQ((std::vector<int>{ 1, 3, 4 }),
+		  std::vector<int>(mode->get_supportlist(), mode->get_supportlist() + mode->get_supportcount()));
+	EXPECT_TRUE(mode->get_attribute() & ZPROP_ATTR_WRITABLE);
+	zelo_property *shutter = r.p(ZELO_IDPROP_SHUTTERMODE);
+	EXPECT_TRUE(shutter->is_support(1) && shutter->is_support(2));
+	EXPECT_EQ(2, shutter->get_valuedefault());
+
+	struct Case {
+		int id;
+		double value;
+		std::vector<std::string> sensormodes, subarrays;
+	} cases[] = {
+		{ ZELO_IDPROP_SENSORMODE, 3, { "4" }, { "0 0 64 1" } },
+		{ ZELO_IDPROP_SENSORMODE, 1, { "1" }, {} },
+		{ ZELO_IDPROP_SHUTTERMODE, 1, { "131072" }, {} },
+		{ ZELO_IDPROP_SHUTTERMODE, 2, { "65536" }, {} },
+	};
+	for (const Case &c : cases) {
+		r.grabber->clear_log();
+		EXPECT_EQ(1, r.view->viewiidc::set_propertyvalue_sensormode(r.p(c.id), 0, c.value))
+			<< std::hex << c.id << " " << c.value;
+		EXPECT_EQ(c.sensormodes, r.grabber->calls_to("iidc_setsensormode")) << std::hex << c.id << " " << c.value;
+		EXPECT_EQ(c.subarrays, r.grabber->calls_to("iidc_setsubarray")) << std::hex << c.id << " " << c.value;
+		EXPECT_EQ(c.value, r.p(c.id)->get_value(0));
+	}
 }
 
 /*

@@ -2,7 +2,8 @@
 // targets from the grabber's support word, the multi-point temperatures
 // and their read interval, the conversion factor registers, the EM-gain
 // warning level, the high dynamic range through gain 0, the contrast gain
-// map kept inside its entries, and the old readout speed interface.
+// map kept inside its entries, the old readout speed interface, and the
+// mechanical shutter, light mode and contrast offset features.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -303,3 +304,51 @@ TEST(iidcview_sensor, old_readout_speed_interface_with_one_speed)
 	EXPECT_EQ(2, r.p(ZELO_IDPROP_READOUTSPEED)->get_valuemin());
 	EXPECT_EQ(3, r.p(ZELO_IDPROP_READOUTSPEED)->get_valuedefault());
 }
+
+namespace {
+
+// The mechanical shutter, the light mode and the contrast offset from the
+// camera's features 16, 17 and 18: the values offered and the codes written.
+TEST(iidcview_sensor, shutter_light_mode_and_offset_features)
+{
+	sensorrig r;
+	ASSERT_GT(r.viewok, 0);
+	r.grabber->feature(16, { 0x10000 | 0x20000 | 0x1 | 0x2, 0, 1, 1, 2 });
+	r.grabber->feature(17, { 0x30000, 0, 1, 1, 0 });
+	r.grabber->featurevalue(17, 1);
+	r.grabber->feature(18, { 0x30000, 0, 100, 2, 10 });
+	r.grabber->featurevalue(18, 12);
+	r.view->update_properties_mechanicalshutter(1, 1);
+	r.view->update_properties_lightmode(1, 1);
+	r.view->update_properties_contrastenhance(1, 1);
+	EXPECT_EQ((std::vector<int>{ 1, 2, 3 }), r.supported(ZELO_IDPROP_MECHANICALSHUTTER));
+	EXPECT_EQ(2, r.p(ZELO_IDPROP_LIGHTMODE)->get_value(0)); // the feature's 1
+	zelo_property *offset = r.p(ZELO_IDPROP_CONTRASTOFFSET);
+	EXPECT_EQ(12, offset->get_value(0));
+	EXPECT_EQ(100, offset->get_valuemax());
+	EXPECT_EQ(2, offset->get_valuestep());
+
+	struct Case {
+		int id;
+		double value;
+		const char *call;
+		std::string written;
+	} cases[] = {
+		{ ZELO_IDPROP_MECHANICALSHUTTER, 1, "iidc_setmechanicalshutter", "1" },
+		{ ZELO_IDPROP_MECHANICALSHUTTER, 2, "iidc_setmechanicalshutter", "4" },
+		{ ZELO_IDPROP_MECHANICALSHUTTER, 3, "iidc_setmechanicalshutter", "2" },
+		{ ZELO_IDPROP_LIGHTMODE, 1, "iidc_setfeaturevalue", "17 0" },
+		{ ZELO_IDPROP_LIGHTMODE, 2, "iidc_setfeaturevalue", "17 1" },
+		{ ZELO_IDPROP_CONTRASTOFFSET, 20, "iidc_setfeaturevalue", "18 20" },
+	};
+	r.grabber->answer("iidc_setmechanicalshutter", 1);
+	for (const Case &c : cases) {
+		r.grabber->clear_log();
+		EXPECT_EQ(1, r.view->on_set_propertyvalue(r.p(c.id), 0, c.value)) << std::hex << c.id << " " << c.value;
+		EXPECT_EQ(std::vector<std::string>{ c.written }, r.grabber->calls_to(c.call))
+			<< std::hex << c.id << " " << c.value;
+		EXPECT_EQ(c.value, r.p(c.id)->get_value(0));
+	}
+}
+
+} // namespace

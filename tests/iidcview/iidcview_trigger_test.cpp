@@ -1,7 +1,8 @@
 // Trigger control of the IIDC view: the trigger properties to the grabber's
 // code and the user's type, the lists the refresh offers from the grabber's
 // support word, the writes (delay follow-up, sequential set-up, roll-back),
-// the software fire, the old interface's answers and the pulse interval.
+// the software fire, the old interface's answers and gating, and the pulse
+// interval.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -239,6 +240,107 @@ TEST(IidcViewTrigger, TriggerDelayFollowsTheSource)
 	r.grabber->clear_log();
 	ASSERT_EQ(1, r.write(ZELO_IDPROP_TRIGGERSOURCE, 2));
 	EXPECT_EQ(std::vector<std::string>{ "257 0.25" }, r.grabber->calls_to("iidc_setfeaturevalue"));
+}
+
+// The old interface's gating, on a camera with the multi-gate trigger: the
+// gate delay is the trigger delay and the gate width the exposure, each in
+// its own field of the request, and they stay the user's choice; the flags
+// come back with the items read or written (never the mode or the
+// interval). Without the multi-gate trigger there is no gating.
+TEST(IidcViewTrigger, GatingThroughTheDelayAndTheExposure)
+{
+	struct gating {
+		int32_t flags, mode, zero, pad;
+		double interval, delay, width;
+	};
+	triggerrig r;
+	ASSERT_TRUE(r.ready);
+	gating g = { 0x4 | 0x8, 0, 0, 0, 0, 0.25, 0.02 };
+	EXPECT_EQ(ZELOERR_NOTSUPPORT, r.view->set_gatingvalue(&g));
+	EXPECT_EQ(ZELOERR_NOTSUPPORT, r.view->get_gatingvalue(&g));
+
+	r.grabber->answer("iidc_getsupportfgtrigger", 0x2003A1);
+	r.grabber->feature(257, { 0x30000, 0, 1, 1e-6, 0 });
+	r.grabber->featurevalue(257, 0);
+	r.view->update_properties_trigger(1, 1);
+	ASSERT_EQ(1, r.write(ZELO_IDPROP_TRIGGERSOURCE, 2));
+	r.view->update_properties_trigger(1, 1);
+	struct Case {
+		int32_t flags;
+		double delay, width;
+		bool delayrefused; // the camera refuses the delay
+		int32_t served;
+	} cases[] = {
+		{ 0x4 | 0x8, 0.25, 0.02, false, 0x4 | 0x8 },
+		{ 0x1 | 0x2 | 0x8, 0.5, 0.03, false, 0x8 },
+		{ 0x4 | 0x8, 0.125, 0.04, true, 0x8 },
+	};
+	for (const Case &c : cases) {
+		const double delay = r.p(ZELO_IDPROP_TRIGGERDELAY)->get_value(0);
+		if (c.delayrefused)
+			r.grabber->fail("iidc_setfeaturevalue", ZELOERR_FAILWRITECAMERA);
+		g = { c.flags, 0, 0, 0, 0, c.delay, c.width };
+		ASSERT_EQ(1, r.view->set_gatingvalue(&g)) << std::hex << c.flags;
+		EXPECT_EQ(c.served, g.flags) << std::hex << c.flags;
+		const double wantdelay = (c.served & 0x4) ? c.delay : delay;
+		EXPECT_EQ(wantdelay, r.grabber->featurevalue(257)) << std::hex << c.flags;
+		// What was written stays through the next refresh.
+		r.view->update_properties_trigger(1, 1);
+		r.view->update_properties_exposure(1, 1);
+		EXPECT_EQ(wantdelay, r.p(ZELO_IDPROP_TRIGGERDELAY)->get_value(0)) << std::hex << c.flags;
+		EXPECT_NEAR(c.width, r.p(ZELO_IDPROP_EXPOSURETIME)->get_value(0), 1e-7) << std::hex << c.flags;
+
+		g = { c.flags, 0, 0, 0, -1, -1, -1 };
+		ASSERT_EQ(1, r.view->get_gatingvalue(&g)) << std::hex << c.flags;
+		EXPECT_EQ(c.flags & 0xC, g.flags) << std::hex << c.flags;
+		EXPECT_EQ((c.flags & 0x4) ? wantdelay : -1, g.delay) << std::hex << c.flags;
+		EXPECT_NEAR((c.flags & 0x8) ? c.width : -1, g.width, 1e-7) << std::hex << c.flags;
+		EXPECT_EQ(-1, g.interval);
+	}
+}
+
+// The gating ranges are the grabber's: its record of nine values (interval,
+// delay and width) carried into the device's record of six (delay and
+// width), the fields the device asks for.
+TEST(IidcViewTrigger, GatingRangesAreTheGrabbers)
+{
+	for (const bool gate : { true, false }) {
+		iidcsim_config config = camera_of("K79991-10B", "1.00");
+		config.registers[CSR + 0x1020] = gate ? 0x20000000u : 0; // the gate
+		rig r(config);
+		ASSERT_GT(r.viewok, 0);
+		// The device's record, inside room for the grabber's.
+		union {
+			_GATINGATTR room;
+			struct {
+				int32_t flags, mode, capability, pad;
+				double delay[3], width[3];
+			} a;
+		} u;
+		memset(&u, 0, sizeof u);
+		u.a.flags = 0x20 | 0x40 | 0x80 | 0x100 | 0x200 | 0x400;
+		u.a.delay[0] = u.a.width[0] = -1;
+		if (!gate) {
+			EXPECT_EQ(ZELOERR_NOTSUPPORT, r.view->get_gatingattr(u.room));
+			continue;
+		}
+		ASSERT_EQ(1, r.view->get_gatingattr(u.room));
+		EXPECT_EQ(0x7E0, u.a.flags);
+		EXPECT_EQ(0, u.a.delay[0]);
+		EXPECT_EQ(4200.0, u.a.delay[1]);
+		EXPECT_EQ(0.00001, u.a.delay[2]);
+		EXPECT_EQ(0.00001, u.a.width[0]);
+		EXPECT_EQ(4200.0, u.a.width[1]);
+		EXPECT_EQ(0.00001, u.a.width[2]);
+		// Only the fields asked for.
+		memset(&u, 0, sizeof u);
+		u.a.flags = 0x100;
+		u.a.delay[1] = -1;
+		ASSERT_EQ(1, r.view->get_gatingattr(u.room));
+		EXPECT_EQ(0x100, u.a.flags);
+		EXPECT_EQ(0.00001, u.a.width[0]);
+		EXPECT_EQ(-1, u.a.delay[1]);
+	}
 }
 
 TEST(IidcViewTrigger, FailedApplyRestoresTheSource)

@@ -2,8 +2,9 @@
  * viewiidc: trigger control. The application's trigger properties become one
  * grabber trigger code (what the camera runs) and a trigger type (what the
  * user asked for); the two differ while a start trigger is emulated. Also the
- * software fire, the old interface's trigger answers, the pulse interval and
- * the base answers of the sequential trigger (the USB view has the registers).
+ * software fire, the old interface's trigger answers and gating, the pulse
+ * interval and the base answers of the sequential trigger (the USB view has
+ * the registers).
  */
 #include "viewiidc.h"
 
@@ -993,19 +994,105 @@ int viewiidc::is_enable_internal_on_areaidle()
 	return opt_internal_on_areaidle && is_sensormode_area() ? 1 : 0;
 }
 
+/*
+ * Gating of the old interface on cameras with the multi-gate trigger: the
+ * gate delay is "TRIGGER DELAY" and the gate width "EXPOSURE TIME"; the
+ * ranges are the grabber's.
+ */
+
+namespace {
+
+enum : int32_t {
+	GATE_DELAY = 0x4,
+	GATE_WIDTH = 0x8,
+	GATEATTR_KIND = 0x1,
+	GATEATTR_DELAY = 0xE0, /* minimum, maximum, step */
+	GATEATTR_WIDTH = 0x700,
+};
+
+/* The device's gating value record: flags, trigger mode, then interval,
+ * delay and width in seconds. */
+struct gatingvalue {
+	int32_t flags;
+	int32_t mode;
+	int32_t zero;
+	int32_t pad;
+	double interval, delay, width;
+};
+
+/* The device's gating attribute record (it hands this smaller record through
+ * the grabber's type): flags, mode, capability, then the delay's and the
+ * width's minimum, maximum and step. */
+struct gatingattr {
+	int32_t flags;
+	int32_t mode;
+	int32_t capability;
+	int32_t pad;
+	double delay[3];
+	double width[3];
+};
+
+/* The grabber's record: its size and request words, then from this byte on
+ * the interval's, the delay's and the width's minimum, maximum and step. */
+const size_t GRABGATE_VALUES = 8;
+
+} // namespace
+
 int viewiidc::get_gatingattr(_GATINGATTR &attr)
 {
-	return viewgrab::get_gatingattr(attr);
+	gatingattr a;
+	memcpy(&a, &attr, sizeof a);
+	_GATINGATTR g;
+	memset(&g, 0, sizeof g);
+	g.size = (int32_t)sizeof g;
+	g.word[0] = a.flags & (GATEATTR_KIND | GATEATTR_DELAY | GATEATTR_WIDTH);
+	double v[9] = {};
+	memcpy(v + 3, a.delay, sizeof a.delay);
+	memcpy(v + 6, a.width, sizeof a.width);
+	memcpy(reinterpret_cast<char *>(&g) + GRABGATE_VALUES, v, sizeof v);
+	const int r = m_grabber->get_gatingattr(g);
+	if (r < 0)
+		return r;
+	memcpy(v, reinterpret_cast<const char *>(&g) + GRABGATE_VALUES, sizeof v);
+	memcpy(a.delay, v + 3, sizeof a.delay);
+	memcpy(a.width, v + 6, sizeof a.width);
+	a.flags = g.word[0] & (GATEATTR_KIND | GATEATTR_DELAY | GATEATTR_WIDTH);
+	memcpy(&attr, &a, sizeof a);
+	return r;
 }
 
 int viewiidc::get_gatingvalue(void *value)
 {
-	return viewgrab::get_gatingvalue(value);
+	int s = 0;
+	if (value == nullptr || m_grabber->iidc_getsupportfgtrigger(s) < 0 || !(s & 0x200))
+		return ZELOERR_NOTSUPPORT;
+	gatingvalue g;
+	memcpy(&g, value, sizeof g);
+	int served = 0;
+	if ((g.flags & GATE_DELAY) && get_propertyvalue(ZELO_IDPROP_TRIGGERDELAY, g.delay, 0, 1) >= 0)
+		served |= GATE_DELAY;
+	if ((g.flags & GATE_WIDTH) && get_propertyvalue(ZELO_IDPROP_EXPOSURETIME, g.width, 0, 1) >= 0)
+		served |= GATE_WIDTH;
+	g.flags = served;
+	memcpy(value, &g, sizeof g);
+	return 1;
 }
 
 int viewiidc::set_gatingvalue(void *value)
 {
-	return viewgrab::set_gatingvalue(value);
+	int s = 0;
+	if (value == nullptr || m_grabber->iidc_getsupportfgtrigger(s) < 0 || !(s & 0x200))
+		return ZELOERR_NOTSUPPORT;
+	gatingvalue g;
+	memcpy(&g, value, sizeof g);
+	int served = 0;
+	if ((g.flags & GATE_DELAY) && set_propertyvalue(ZELO_IDPROP_TRIGGERDELAY, g.delay, 0, 0) >= 0)
+		served |= GATE_DELAY;
+	if ((g.flags & GATE_WIDTH) && set_propertyvalue(ZELO_IDPROP_EXPOSURETIME, g.width, 0, 0) >= 0)
+		served |= GATE_WIDTH;
+	g.flags = served;
+	memcpy(value, &g, sizeof g);
+	return 1;
 }
 
 /*
