@@ -818,6 +818,10 @@ protected:
 	VIEW_DIMENSION m_dimension;
 	int32_t m_refresh_range;
 	int32_t m_refresh_value;
+	/* The window the orientation copies showed at their last value
+	 * refresh (HPOS, HSIZE, VPOS, VSIZE after orientation). */
+	double m_subarray_shown[4];
+	int32_t m_subarray_shown_known;
 	int32_t m_standing_range;
 	int32_t m_standing_value;
 	int32_t m_datatype;
