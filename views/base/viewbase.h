@@ -931,6 +931,7 @@ private:
 	void record_userset(zelo_property *prop, int id, double value);
 	int setget_record_userset(zelo_property *prop, int id, double value);
 	void setget_handback(zelo_property *prop, int id, double &value, int internal);
+	int move_written_value(zelo_property *prop, double &value);
 	int readable_value(int slot, double &value);
 	int workvalue(int slot);
 	/* The frame-bundle mode the property holds (is_framebundlemode_on
