@@ -542,6 +542,52 @@ double zelo_property::get_ratio(int channel) const
 	return 1;
 }
 
+// A value within the range rounded up onto the step, as a property whose
+// attribute says values are moved stores it; others are left as they are.
+double zelo_property::rounded_up(double x) const
+{
+	bool inrange = (attribute_ & ZPROP_ATTR_HASRANGE) && x >= min_ && x <= max_;
+	if (value_type() == ZPROP_TYPE_LONG) {
+		if (inrange && step_ >= 1)
+			x = min_ + ceil((x - min_) / step_) * step_;
+	} else if (value_type() == ZPROP_TYPE_REAL && !keeps_exact_value(id_) && inrange) {
+		if (step_ == 0 || (attribute_ & ZPROP_ATTR_STEPPING_INCONSISTENT)) {
+			double y = x;
+			if (is_support(x)) {
+				if (query_value(y, 0))
+					x = y;
+			} else if (query_value(y, +1)) {
+				x = y;
+			}
+		} else if (attribute2_ & ZPROP_ATTR2_SINGLEPRECISION) {
+			float s = (float)step_;
+			float r = ceilf(((float)x - s * 0.01f) / s) * s;
+			if (r == 0.0f)
+				r = 0.0f; // no minus zero
+			x = r;
+		} else {
+			// Within a hundredth of a step above a step (as in single
+			// precision) the value is that step, so that a value read
+			// back in a coarser form stays where it was written; a
+			// value on a step as written in decimal stays as it is,
+			// whatever the error of the sum of steps; none passes the
+			// maximum.
+			const double y = min_ + ceil((x - min_) / step_ - 0.01) * step_;
+			if (fabs(y - x) > step_ * 1e-6)
+				x = y > max_ ? max_ : y;
+		}
+	}
+	return x;
+}
+
+double zelo_property::moved_value(double x) const
+{
+	if (!(attribute_ & ZPROP_ATTR_HASRANGE))
+		return rounded_up(x);
+	auto inside = [&](double v) { return v < min_ ? min_ : v > max_ ? max_ : v; };
+	return inside(rounded_up(inside(x)));
+}
+
 void zelo_property::set_value(double x, int channel, int)
 {
 	if (is_locked())
@@ -549,31 +595,8 @@ void zelo_property::set_value(double x, int channel, int)
 	if (channel < 0 || (channel > 0 && (channelcount_ < 2 || channel > channelcount_)))
 		return;
 
-	if (attribute_ & ZPROP_ATTR_AUTOROUNDING) {
-		bool inrange = (attribute_ & ZPROP_ATTR_HASRANGE) && x >= min_ && x <= max_;
-		if (value_type() == ZPROP_TYPE_LONG) {
-			if (inrange && step_ >= 1)
-				x = min_ + ceil((x - min_) / step_) * step_;
-		} else if (value_type() == ZPROP_TYPE_REAL && !keeps_exact_value(id_) && inrange) {
-			if (step_ == 0 || (attribute_ & ZPROP_ATTR_STEPPING_INCONSISTENT)) {
-				double y = x;
-				if (is_support(x)) {
-					if (query_value(y, 0))
-						x = y;
-				} else if (query_value(y, +1)) {
-					x = y;
-				}
-			} else if (attribute2_ & ZPROP_ATTR2_SINGLEPRECISION) {
-				float s = (float)step_;
-				float r = ceilf(((float)x - s * 0.01f) / s) * s;
-				if (r == 0.0f)
-					r = 0.0f; // no minus zero
-				x = r;
-			} else {
-				x = min_ + ceil((x - min_) / step_ - step_ * 0.01) * step_;
-			}
-		}
-	}
+	if (attribute_ & ZPROP_ATTR_AUTOROUNDING)
+		x = rounded_up(x);
 
 	bool real = value_type() == ZPROP_TYPE_REAL;
 	if (channel == 0) {
@@ -767,8 +790,22 @@ int zelo_property::query_in_range(double &x, int n) const
 			return (double)((float)min_ + (float)k * (float)step_);
 		return min_ + k * step_;
 	};
-	const double slack = step_ * 1e-9;
 	const double tol = step_ < 1 ? step_ * 0.01 : kTolerance;
+	// The supported values by index: the grid up to the maximum, and the
+	// maximum itself after the last grid point where it lies off the grid.
+	// The top index is the maximum, as the range gives it.
+	double top = floor((max_ - min_) / step_ + tol / step_);
+	if (!(top >= 0))
+		top = 0;
+	if (fabs(at(top) - max_) > tol)
+		top += 1;
+	auto value_at = [&](double k) { return k >= top ? max_ : at(k); };
+	auto take = [&](double k) {
+		if (k < 0 || k > top)
+			return 0;
+		x = value_at(k);
+		return 1;
+	};
 
 	// From beyond an end (not within the tolerance of it) the first value
 	// towards the range is that end: the next value after one below the
@@ -784,11 +821,7 @@ int zelo_property::query_in_range(double &x, int n) const
 		}
 		if (n < 0)
 			return 0;
-		double v = at(x < min_ - tol ? n - 1 : n);
-		if (v > max_ + slack)
-			return 0;
-		x = v;
-		return 1;
+		return take(x < min_ - tol ? n - 1 : n);
 	}
 	if (x >= max_) {
 		if (n > 0)
@@ -800,11 +833,7 @@ int zelo_property::query_in_range(double &x, int n) const
 			}
 			return x == max_;
 		}
-		double v = max_ + (x > max_ + tol ? n + 1 : n) * step_;
-		if (v < min_ - slack)
-			return 0;
-		x = v;
-		return 1;
+		return take(top + (x > max_ + tol ? n + 1 : n));
 	}
 
 	double k = (x - min_) / step_;
@@ -823,11 +852,7 @@ int zelo_property::query_in_range(double &x, int n) const
 	} else {
 		return 0;
 	}
-	double v = at(base + n);
-	if (v < min_ - slack || v > max_ + slack)
-		return 0;
-	x = v;
-	return 1;
+	return take(base + n);
 }
 
 int zelo_property::query_value(double &x, int steps) const

@@ -86,6 +86,10 @@ public:
 	// list property's entry, an integer step (values within the tolerance
 	// of one pass the test). 1 with x moved, or 0 with x as it was.
 	int match_support(double &x) const;
+	// What a write of x leaves a property whose attribute says values are
+	// moved (ZPROP_ATTR_AUTOROUNDING) reading: x held within the range and
+	// rounded up onto the step as set_value stores it.
+	double moved_value(double x) const;
 	// ZELOERR: 1 with the text copied (cut to `bytes`, always terminated).
 	virtual int get_valuetext(const double *value, int reserved, char *text, int bytes) const;
 	virtual void set_valuedefault(double v);
@@ -159,6 +163,7 @@ protected:
 	int insert_list(int v);
 	void recompute_from_list(int aslong);
 	double clip(double x) const;
+	double rounded_up(double x) const;
 	int channels_independent() const { return (attribute2_ & ZPROP_ATTR2_CHANNELINDEPENDENT) != 0; }
 	int query_in_list(double &x, int n) const;
 	// The base rule of is_support; `entry` (when given) receives the value

@@ -2,9 +2,9 @@
 // build/stage-sim (the fake TAVO camera, a K17816-20CU on USB3 and a
 // K30910-22C on a serial line) loaded through the public header. Every
 // property a camera lists as writable takes a table of hostile and edge
-// values and is read back; each camera still captures afterwards. On the
-// K30910-22C a sub-array window written through the properties is the
-// frame the capture delivers.
+// values and is read back; each camera still captures afterwards. A query
+// answers what a write of the value does. A sub-array window written
+// through the properties is the frame the capture delivers.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -421,19 +422,126 @@ TEST_F(StagedInstallation, ASetAndGetHandsBackWhatAGetReadsAfterwards)
 	}
 }
 
+// The values a trial of `attr` writes: a mode property's offered values (as
+// a walk of next queries finds them) and one past each end; a number's
+// bounds, default, middle, half a step and a value off its step grid past
+// the minimum, and values beyond either end. `offered` marks the values the
+// attributes offer as they are.
+struct trialvalue {
+	std::string what;
+	double v;
+	bool offered;
+};
+std::vector<trialvalue> trial_values(const ZELOPROP_ATTR &attr, double own,
+				     const std::function<int(double &, int32_t)> &query)
+{
+	std::vector<trialvalue> values;
+	const bool range = (attr.attribute & (int32_t)0x80000000) != 0;
+	const bool stepped = (attr.attribute & 0x40000000) != 0 && attr.valuestep > 0;
+	const bool mode = (attr.attribute & 0xF) == 1 || (attr.attribute & ZELOPROP_ATTR_HASVALUETEXT);
+	values.push_back({ "its own value", own, true });
+	if (!range)
+		return values;
+	if (mode) {
+		double v = attr.valuemin;
+		for (int i = 0; i < 64; i++) {
+			values.push_back({ "offered " + std::to_string(v), v, true });
+			if (query(v, 0x01000000) != 1)
+				break;
+		}
+		values.push_back({ "one past the last", attr.valuemax + 1, false });
+		values.push_back({ "one before the first", attr.valuemin - 1, false });
+		return values;
+	}
+	const double step = stepped ? attr.valuestep : 0;
+	values.push_back({ "the minimum", attr.valuemin, true });
+	values.push_back({ "the maximum", attr.valuemax, true });
+	if (attr.attribute & 0x20000000)
+		values.push_back({ "the default", attr.valuedefault, true });
+	values.push_back({ "the middle", attr.valuemin + 0.5 * (attr.valuemax - attr.valuemin), false });
+	if (stepped) {
+		values.push_back({ "half a step", attr.valuemin + 0.5 * step, false });
+		values.push_back({ "off the grid", attr.valuemin + 0.37 * step, false });
+		values.push_back({ "a step below the minimum", attr.valuemin - step, false });
+		values.push_back({ "a step above the maximum", attr.valuemax + step, false });
+	}
+	values.push_back({ "one below the minimum", attr.valuemin - 1, false });
+	values.push_back({ "one above the maximum", attr.valuemax + 1, false });
+	return values;
+}
+
+// A query answers what the write will do, and the attributes say it: on
+// every listed writable property of every camera, each value of the table
+// is asked (option 0) and then written. The query's answer is the write's
+// answer; a value the query takes is the one read afterwards, and it is the
+// value asked unless the property's attribute says values are moved
+// (0x00800000) and the value is none the attributes offer (a bound, the
+// default, a mode value). Each trial starts from the property's own value
+// and puts it back.
+TEST_F(StagedInstallation, AQueryAnswersWhatTheWriteDoes)
+{
+	API(zeloprop_queryvalue);
+	API(zelodev_close);
+	constexpr int32_t MOVED = 0x00800000;
+	std::vector<std::string> disagreeing;
+	int trials = 0;
+	for (int camera = 0; camera < 3; camera++) {
+		SCOPED_TRACE("camera " + std::to_string(camera));
+		ASSERT_NE(nullptr, open(camera));
+		int tried = 0;
+		for (int32_t prop : ids()) {
+			ZELOPROP_ATTR attr;
+			if (!attributes(prop, attr) || !(attr.attribute & ZELOPROP_ATTR_WRITABLE))
+				continue;
+			int readable = 0;
+			const double own = value(prop, &readable);
+			if (readable != 1)
+				continue;
+			SCOPED_TRACE(name(prop));
+			tried++;
+			auto query = [&](double &v, int32_t option) { return zeloprop_queryvalue(h, prop, &v, option); };
+			for (const trialvalue &row : trial_values(attr, own, query)) {
+				double asked = row.v;
+				const int rq = zeloprop_queryvalue(h, prop, &asked, 0);
+				const int rw = set(prop, row.v);
+				int reread = 0;
+				const double after = value(prop, &reread);
+				trials++;
+				std::ostringstream out;
+				out.precision(17);
+				out << "camera " << camera << ", " << name(prop) << " [0x" << std::hex << attr.attribute
+				    << std::dec << " " << attr.valuemin << ".." << attr.valuemax << " step "
+				    << attr.valuestep << "], " << row.what << " (" << row.v << "): query 0x" << std::hex
+				    << rq << std::dec << " " << asked << ", write 0x" << std::hex << rw << std::dec
+				    << ", read " << after;
+				const bool moved = rq >= 0 && !same(asked, row.v);
+				if (rq != rw || (rq >= 0 && reread == 1 && !same(asked, after)) ||
+				    (moved && (row.offered || !(attr.attribute & MOVED))))
+					disagreeing.push_back(out.str());
+				if (!same(own, value(prop)))
+					set(prop, own);
+				EXPECT_TRUE(same(own, value(prop))) << "not put back after " << out.str();
+			}
+		}
+		EXPECT_GT(tried, 5);
+		EXPECT_EQ(1, zelodev_close(h));
+		h = nullptr;
+	}
+	RecordProperty("disagreeing", std::to_string(disagreeing.size()) + " of " + std::to_string(trials));
+	std::ostringstream all;
+	for (const std::string &d : disagreeing)
+		all << "\n  " << d;
+	EXPECT_TRUE(disagreeing.empty()) << disagreeing.size() << " of " << trials << " writes disagree:" << all.str();
+}
+
 } // namespace
 
 namespace {
 
-// The K30910-22C (camera 2) cuts its window in two around the sensor's
-// centre line; whichever side the window lies on, the window written is the
-// image the view reports and the frame the capture delivers. A window of
-// the full height is the grabber's horizontal cut alone.
 // A nearest query for a value beyond either end of a stepped range answers
 // that end, on every listed property of every camera that offers one: the
-// end is the only supported value on that side. (The K30910-22C's exposure
-// time is answered on the TAVO family's own exposure grid and is left to its
-// tests.)
+// end is the only supported value on that side (also where the camera's own
+// grid, as the K30910-22C's exposure time, passes the maximum).
 TEST_F(StagedInstallation, ANearestQueryBeyondARangeAnswersItsEnd)
 {
 	API(zeloprop_queryvalue);
@@ -447,8 +555,6 @@ TEST_F(StagedInstallation, ANearestQueryBeyondARangeAnswersItsEnd)
 			// Integer and real properties with a minimum, maximum and step.
 			if (!attributes(prop, attr) || (attr.attribute & 0xF) == 1 ||
 			    (attr.attribute & (int32_t)0xC0000000) != (int32_t)0xC0000000 || !(attr.valuestep > 0))
-				continue;
-			if (camera == 2 && prop == 0x1F0110)
 				continue;
 			SCOPED_TRACE(name(prop));
 			tried++;
@@ -468,7 +574,15 @@ TEST_F(StagedInstallation, ANearestQueryBeyondARangeAnswersItsEnd)
 	}
 }
 
-TEST_F(StagedInstallation, TheK30910WindowIsTheDeliveredFrame)
+// The window written through the properties is the image the view reports
+// and the frame the capture delivers. The K30910-22C (camera 2) cuts its
+// window in two around the sensor's centre line, whichever side the window
+// lies on; a window of the full height is the grabber's horizontal cut
+// alone. The fake camera (camera 0) has no window commands: its grabber
+// cuts the window, where the sub-array could not go on (the camera was
+// sent the superpixel it has not) and a window written while it was off was
+// lost.
+TEST_F(StagedInstallation, AWindowWrittenThroughThePropertiesIsTheDeliveredFrame)
 {
 	struct row {
 		const char *name;
@@ -480,38 +594,46 @@ TEST_F(StagedInstallation, TheK30910WindowIsTheDeliveredFrame)
 		{ "across the centre line", 256, 1024, 900, 400, false },
 		{ "horizontal only", 128, 512, 0, 2048, true },
 	};
-	ASSERT_NE(nullptr, open(2));
-	for (const row &r : rows) {
-		SCOPED_TRACE(r.name);
+	API(zelodev_close);
+	for (int camera : { 2, 0 }) {
+		SCOPED_TRACE("camera " + std::to_string(camera));
+		ASSERT_NE(nullptr, open(camera));
+		for (const row &r : rows) {
+			SCOPED_TRACE(r.name);
+			ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYMODE, 1));
+			if (r.modefirst) {
+				ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYMODE, 2));
+			}
+			// The sizes first: the window stays within the sensor at each write.
+			for (int32_t id : { ZELO_IDPROP_SUBARRAYHPOS, ZELO_IDPROP_SUBARRAYVPOS })
+				ASSERT_EQ(1, set(id, 0));
+			ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYHSIZE, r.hsize));
+			ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYHPOS, r.hpos));
+			ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYVSIZE, r.vsize));
+			ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYVPOS, r.vpos));
+			if (!r.modefirst) {
+				ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYMODE, 2));
+			}
+			EXPECT_EQ(r.hpos, value(ZELO_IDPROP_SUBARRAYHPOS));
+			EXPECT_EQ(r.vpos, value(ZELO_IDPROP_SUBARRAYVPOS));
+			EXPECT_EQ(r.hsize, value(ZELO_IDPROP_IMAGEWIDTH));
+			EXPECT_EQ(r.vsize, value(ZELO_IDPROP_IMAGEHEIGHT));
+			int width = 0, height = 0;
+			EXPECT_EQ("", snap(3, width, height));
+			EXPECT_EQ(r.hsize, width);
+			EXPECT_EQ(r.vsize, height);
+		}
+		// Off again: the whole sensor.
 		ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYMODE, 1));
-		if (r.modefirst) {
-			ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYMODE, 2));
-		}
-		// The sizes first: the window stays within the sensor at each write.
-		for (int32_t id : { ZELO_IDPROP_SUBARRAYHPOS, ZELO_IDPROP_SUBARRAYVPOS })
-			ASSERT_EQ(1, set(id, 0));
-		ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYHSIZE, r.hsize));
-		ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYHPOS, r.hpos));
-		ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYVSIZE, r.vsize));
-		ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYVPOS, r.vpos));
-		if (!r.modefirst) {
-			ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYMODE, 2));
-		}
-		EXPECT_EQ(r.hsize, value(ZELO_IDPROP_IMAGEWIDTH));
-		EXPECT_EQ(r.vsize, value(ZELO_IDPROP_IMAGEHEIGHT));
+		EXPECT_EQ(2048, value(ZELO_IDPROP_IMAGEWIDTH));
+		EXPECT_EQ(2048, value(ZELO_IDPROP_IMAGEHEIGHT));
 		int width = 0, height = 0;
 		EXPECT_EQ("", snap(3, width, height));
-		EXPECT_EQ(r.hsize, width);
-		EXPECT_EQ(r.vsize, height);
+		EXPECT_EQ(2048, width);
+		EXPECT_EQ(2048, height);
+		EXPECT_EQ(1, zelodev_close(h));
+		h = nullptr;
 	}
-	// Off again: the whole sensor.
-	ASSERT_EQ(1, set(ZELO_IDPROP_SUBARRAYMODE, 1));
-	EXPECT_EQ(2048, value(ZELO_IDPROP_IMAGEWIDTH));
-	EXPECT_EQ(2048, value(ZELO_IDPROP_IMAGEHEIGHT));
-	int width = 0, height = 0;
-	EXPECT_EQ("", snap(3, width, height));
-	EXPECT_EQ(2048, width);
-	EXPECT_EQ(2048, height);
 }
 
 // The K30910-22C offers BINNING up to 4: its window moves and grows in

@@ -425,12 +425,20 @@ TEST_F(UsbIidcViewRoad, PresetsAndAppendedFootersOfTheK30910_50U_52)
 	iidcsim &camera = cam.camera();
 
 	// Presets: the count into bits 8-15 of 0x5000, preset 2's exposure as
-	// its single-precision pattern after the 8 gains.
+	// its single-precision pattern after the 8 gains. The exposure moves
+	// onto the exposure time's grid (from its single-precision minimum in
+	// steps of 1 us): the camera gets the value the preset reads, where it
+	// got 0.0125 while the preset read the step above.
 	EXPECT_EQ(1, (int)value(r, h, 0x00900010)); // one preset in use after opening
 	ASSERT_EQ(1, zeloprop_setvalue(h, 0x00900010, 4));
 	EXPECT_EQ(4u, (camera.get(CSR + 0x5000) >> 8) & 0xFF);
 	ASSERT_EQ(1, zeloprop_setvalue(h, 0x00902000 + 16 * 2, 0.0125));
-	EXPECT_EQ(0x3C4CCCCDu, camera.get(CSR + 0x5100 + 4 * (8 + 2)));
+	const double taken = value(r, h, 0x00902000 + 16 * 2);
+	EXPECT_NEAR(0.0125, taken, 1e-6);
+	const float pattern = (float)taken;
+	uint32_t bits = 0;
+	memcpy(&bits, &pattern, sizeof(bits));
+	EXPECT_EQ(bits, camera.get(CSR + 0x5100 + 4 * (8 + 2)));
 
 	const int framebytes = (int)value(r, h, ZELO_IDPROP_BUFFERFRAMEBYTES);
 	ASSERT_GT(framebytes, 0);

@@ -250,13 +250,14 @@ TEST_P(Iidc2EndToEnd, GenericViewForTheK17816)
 	EXPECT_EQ(GetParam().k17816id, r.device_string(h, ZELO_IDSTR_CAMERAID));
 
 	// The generic view's K17816 timing: the shortest exposure the sensor
-	// takes, not the register's.
+	// takes (1.00367 ms), not the register's, as the register takes it (in
+	// whole microseconds).
 	ZELOPROP_ATTR attr;
 	memset(&attr, 0, sizeof(attr));
 	attr.size = sizeof(attr);
 	attr.iProp = ZELO_IDPROP_EXPOSURETIME;
 	ASSERT_GT(zeloprop_getattr(h, &attr), 0);
-	EXPECT_NEAR(0.0010036691729323308, attr.valuemin, 1e-12);
+	EXPECT_NEAR(0.001004, attr.valuemin, 1e-12);
 
 	double value = 0;
 	EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_EXPOSURETIME, 0.02));

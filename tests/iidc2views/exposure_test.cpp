@@ -108,6 +108,71 @@ TEST(Iidc2Exposure, ResolutionCapsTheRegistersStep)
 	}
 }
 
+// Where a write goes to the EXPOSURE TIME register as it is, the exposure
+// values are the register's (whole microseconds here, rounded up by the
+// register layer, with the USB3 view's offset added): the range offered
+// starts at the first the register takes, a query answers what a write
+// takes, and a nearest or stepped query walks the register's values, where
+// they walked a 1e-8 s grid the register does not take (0.25 s answered
+// 0.249999999173 s on the generic K17816 view).
+TEST(Iidc2Exposure, QueriesAnswerTheValuesTheRegisterTakes)
+{
+	const struct {
+		const char *name;
+		double asked;
+		uint32_t option;
+		int result;
+		double answer;
+	} generic[] = {
+		{ "between two values", 0.0012345, 0, 1, 0.001235 },
+		{ "below the range", -1, 0, 1, 0.001004 },
+		{ "above the range", 11, 0, 1, 10 },
+		{ "nearest on a value", 0.25, 0x80000000, 1, 0.25 },
+		{ "nearest below the middle", 0.2500004, 0x80000000, 1, 0.25 },
+		{ "nearest above the middle", 0.2500006, 0x80000000, 1, 0.250001 },
+		{ "nearest beyond the range", 10.5, 0x80000000, 1, 10 },
+		{ "the next", 0.25, 0x01000000, 1, 0.250001 },
+		{ "the one before", 0.25, 0xFF000000, 1, 0.249999 },
+		{ "the next from between two", 0.2500004, 0x01000000, 1, 0.250001 },
+		{ "the one before from between two", 0.2500004, 0xFF000000, 1, 0.25 },
+		{ "the next from below the range", -1, 0x01000000, 1, 0.001004 },
+		{ "the one before from above the range", 11, 0xFF000000, 1, 10 },
+		{ "the next at the top", 10, 0x01000000, ZELOERR_OUTOFRANGE, 0 },
+		{ "the one before at the bottom", 0.001004, 0xFF000000, ZELOERR_OUTOFRANGE, 0 },
+	};
+	viewcamera<viewiidc2> cam("k17816-20cu.cam", true, "camera.model K17816-20CU\n");
+	viewiidc2 &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	v.update_properties();
+	// The sensor's shortest exposure (1.00367 ms) as the register takes it.
+	EXPECT_NEAR(0.001004, cam.prop(ZELO_IDPROP_EXPOSURETIME)->get_valuemin(), 1e-15);
+	for (const auto &c : generic) {
+		SCOPED_TRACE(c.name);
+		double value = c.asked;
+		EXPECT_EQ(c.result, v.query_propertyvalue(ZELO_IDPROP_EXPOSURETIME, value, (int)c.option, 0));
+		if (c.result != 1)
+			continue;
+		EXPECT_NEAR(c.answer, value, 1e-15);
+		if (c.option == 0) {
+			EXPECT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_EXPOSURETIME, c.asked, 0, 0));
+			EXPECT_EQ(value, cam.value(ZELO_IDPROP_EXPOSURETIME));
+		}
+	}
+
+	// The USB3 view's values carry the camera's offset of 100 us.
+	viewcamera<viewiidc2usb> usb("k68257-22up.cam", true, "camera.model K68257-22UP\n");
+	viewiidc2usb &u = usb.make();
+	ASSERT_EQ(1, usb.open());
+	u.update_properties();
+	for (const auto &c : { std::make_pair(0.0123456, 0.012346), std::make_pair(0.0123461, 0.012347) }) {
+		double value = c.first;
+		EXPECT_EQ(1, u.query_propertyvalue(ZELO_IDPROP_EXPOSURETIME, value, 0, 0));
+		EXPECT_NEAR(c.second, value, 1e-15) << c.first;
+		EXPECT_EQ(1, u.set_propertyvalue(ZELO_IDPROP_EXPOSURETIME, c.first, 0, 0));
+		EXPECT_EQ(value, usb.value(ZELO_IDPROP_EXPOSURETIME)) << c.first;
+	}
+}
+
 // A USB3 view whose two views report their own exposure ranges.
 class twoviewrange : public viewiidc2usb
 {

@@ -45,6 +45,52 @@ TEST(PropertyModel, RoundingTable)
 	}
 }
 
+// A property whose attribute says values are moved stores a value rounded
+// up onto its step, and a query answers what a write leaves it reading
+// (moved_value): held in the range first. A value on a step as written in
+// decimal, or read back a little above it in single precision, stays on that
+// step: the error of the sum of steps moves nothing a whole step.
+TEST(PropertyModel, AMovedValueIsWhatAWriteLeaves)
+{
+	const float readback = (float)0.012501;
+	struct Case {
+		const char *what;
+		int type;
+		int id;
+		double min, max, step;
+		double write, read;
+	} cases[] = {
+		{ "integer rounds up", ZPROP_TYPE_LONG, 0x100, 0, 100, 10, 41, 50 },
+		{ "integer above the range", ZPROP_TYPE_LONG, 0x100, 0, 100, 10, 150, 100 },
+		{ "integer below the range", ZPROP_TYPE_LONG, 0x100, 0, 100, 10, -5, 0 },
+		{ "integer up to a maximum off the step", ZPROP_TYPE_LONG, 0x100, 0, 95, 10, 91, 95 },
+		{ "real rounds up", ZPROP_TYPE_REAL, 0x100, 0.5, 2.0, 0.1, 0.61, 0.7 },
+		{ "real above the range", ZPROP_TYPE_REAL, 0x100, 0.5, 2.0, 0.1, 5, 2.0 },
+		{ "exposure within the range as it is", ZPROP_TYPE_REAL, 0x1F0110, 0.5, 2.0, 0.1, 0.61, 0.61 },
+		{ "exposure held in the range", ZPROP_TYPE_REAL, 0x1F0110, 0.5, 2.0, 0.1, 5, 2.0 },
+		{ "the maximum of a fine step", ZPROP_TYPE_REAL, 0x100, 1e-6, 10, 1e-6, 10, 10 },
+		{ "a step as written", ZPROP_TYPE_REAL, 0x100, 1e-6, 10, 1e-6, 0.001, 0.001 },
+		{ "a step read back in single precision", ZPROP_TYPE_REAL, 0x100, 1e-6, 10, 1e-6, readback, 0.012501 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		zelo_property p = make(c.type, c.id, ZPROP_ATTR_AUTOROUNDING);
+		p.support_range(c.min, c.max, c.step);
+		const double moved = p.moved_value(c.write);
+		p.set_value(c.write);
+		EXPECT_NEAR(moved, c.read, 1e-12);
+		EXPECT_NEAR(p.get_value(), c.read, 1e-12);
+		// What a write of the moved value leaves is that value.
+		p.set_value(moved);
+		EXPECT_EQ(p.get_value(), moved);
+	}
+	zelo_property fine = make(ZPROP_TYPE_REAL, 0x100, ZPROP_ATTR_AUTOROUNDING);
+	fine.support_range(1e-6, 10, 1e-6);
+	fine.set_value(10);
+	EXPECT_EQ(fine.get_value(), 10);
+	EXPECT_EQ(fine.moved_value(11), 10);
+}
+
 TEST(PropertyModel, NoRoundingWithoutTheBit)
 {
 	zelo_property p = make(ZPROP_TYPE_LONG);
@@ -236,6 +282,49 @@ TEST(PropertyModel, RealRangeSupportAndStepping)
 		EXPECT_EQ(p.query_value(x, q.n), q.ok) << q.x << " " << q.n;
 		if (q.ok) {
 			EXPECT_NEAR(x, q.out, 1e-9) << q.x << " " << q.n;
+		}
+	}
+}
+
+// A stepped range whose maximum lies off its grid offers the maximum after
+// the last grid point: a next query from that point reaches the maximum, a
+// prior query from the maximum (or from above it) answers the last grid
+// point (the maximum).
+TEST(PropertyModel, AMaximumOffTheGridIsTheLastValue)
+{
+	zelo_property real = make(ZPROP_TYPE_REAL);
+	real.support_range(0.5, 2.1, 0.25);
+	zelo_property size = make(ZPROP_TYPE_LONG);
+	size.support_range(1, 2048, 4);
+	struct Q {
+		const char *what;
+		const zelo_property *p;
+		double x;
+		int n;
+		int ok;
+		double out;
+	} qs[] = {
+		{ "next from the last grid point", &real, 2.0, +1, 1, 2.1 },
+		{ "next from between it and the maximum", &real, 2.05, +1, 1, 2.1 },
+		{ "two on from below the last grid point", &real, 1.8, +2, 1, 2.1 },
+		{ "next from the maximum", &real, 2.1, +1, 0, 0 },
+		{ "prior from the maximum", &real, 2.1, -1, 1, 2.0 },
+		{ "two before the maximum", &real, 2.1, -2, 1, 1.75 },
+		{ "prior from above the maximum", &real, 2.3, -1, 1, 2.1 },
+		{ "two before a value above the maximum", &real, 2.3, -2, 1, 2.0 },
+		{ "from below the minimum to the maximum", &real, 0.2, +8, 1, 2.1 },
+		{ "from below the minimum past the maximum", &real, 0.2, +9, 0, 0 },
+		{ "the maximum as it is", &real, 2.1, 0, 1, 2.1 },
+		{ "integer: next from the last grid point", &size, 2045, +1, 1, 2048 },
+		{ "integer: prior from the maximum", &size, 2048, -1, 1, 2045 },
+		{ "integer: prior from above the maximum", &size, 2050, -1, 1, 2048 },
+		{ "integer: next from the minimum", &size, 1, +1, 1, 5 },
+	};
+	for (const Q &q : qs) {
+		double x = q.x;
+		EXPECT_EQ(q.p->query_value(x, q.n), q.ok) << q.what;
+		if (q.ok) {
+			EXPECT_NEAR(x, q.out, 1e-9) << q.what;
 		}
 	}
 }

@@ -35,6 +35,7 @@ TEST(tavoexposurequery, the_exposure_grid)
 		double step;	// of the exposure range 1 ms .. 1 s
 		int result;
 		double answer;
+		bool overshoot = false;	// the camera's grid passes the maximum
 	} rows[] = {
 		{ "nearest on a grid point", 0.005, NEAREST, 1e-3, 1, 0.005 },
 		{ "nearest below the middle", 0.0054, NEAREST, 1e-3, 1, 0.005 },
@@ -46,6 +47,16 @@ TEST(tavoexposurequery, the_exposure_grid)
 		{ "one step down", 0.005, DOWN, 1e-3, 1, 0.004 },
 		{ "a step up at the top", 1, UP, 1e-3, ZELOERR_OUTOFRANGE, 1 },
 		{ "a step on a grid of one point", 0.5, UP, 0, ZELOERR_OUTOFRANGE, 0.5 },
+		// A grid of 4 ms steps ends at 0.997 s below the maximum of 1 s,
+		// which the camera takes as it is: nothing answers beyond it.
+		{ "settable above the last grid point", 0.999, 0, 4e-3, 1, 1, true },
+		{ "settable above the range", 3, 0, 4e-3, 1, 1, true },
+		{ "nearest above the last grid point", 0.9995, NEAREST, 4e-3, 1, 1, true },
+		{ "nearest above the range", 1.5, NEAREST, 4e-3, 1, 1, true },
+		{ "a step up from the last grid point", 0.997, UP, 4e-3, 1, 1, true },
+		{ "a step down from above the range", 2, DOWN, 4e-3, 1, 1, true },
+		{ "a step down from the maximum", 1, DOWN, 4e-3, 1, 0.997, true },
+		{ "a step up from the maximum", 1, UP, 4e-3, ZELOERR_OUTOFRANGE, 1, true },
 	};
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.name);
@@ -55,6 +66,7 @@ TEST(tavoexposurequery, the_exposure_grid)
 		c.timing->rangemin = 0.001;
 		c.timing->rangemax = 1;
 		c.timing->rangestep = r.step;
+		c.timing->overshoot = r.overshoot;
 		double v = r.asked;
 		EXPECT_EQ(c.view->on_query_propertyvalue_exposuretime(v, (int)r.option), r.result);
 		EXPECT_NEAR(v, r.answer, 1e-12);
@@ -113,6 +125,49 @@ TEST(tavoexposurerefresh, the_2100_second_cap_needs_the_option_and_the_grabber)
 			zelo_property *p = c.prop(ZELO_IDPROP_EXPOSURETIME);
 			EXPECT_EQ(p->get_valuemax(), option && grabberbit ? 2100.0 : 3000.0);
 			EXPECT_EQ(p->get_attribute() & 0x830000u, 0x830000u);
+		}
+	}
+}
+
+// An exposure command type that sends nothing (one without a rule, as the
+// fake camera's, or one that refuses every value) keeps the model's
+// exposure, and EXPOSURE TIME says so: it is not writable, at open and at a
+// later refresh, where it offered the write that then answered "Not
+// implemented!". A type that sends is writable. The default offered is the
+// value the camera takes for it (the grid value above 10.3 ms).
+TEST(tavoexposurerefresh, a_type_that_sends_nothing_keeps_the_exposure)
+{
+	const struct {
+		const char *name;
+		int type;
+		bool writable;
+	} rows[] = {
+		{ "a direct time", 2, true },
+		{ "a type without a rule", 41, false },
+		{ "a type that refuses", 25, false },
+	};
+	for (const auto &r : rows) {
+		for (bool later : { false, true }) {
+			SCOPED_TRACE(testing::Message() << r.name << (later ? ", a later refresh" : ", at open"));
+			timingcamera c;
+			ASSERT_TRUE(c.owner);
+			TAVO_COMMAND &t = c.t();
+			t.exposuretype_internal = t.exposuretype_external = r.type;
+			t.exposuretime_default = 0.0103;
+			c.timing->ranged = true;
+			c.timing->rangemin = 0.001;
+			c.timing->rangemax = 1;
+			c.timing->rangestep = 0.004;
+			c.view->opening(1);
+			EXPECT_EQ(c.view->update_properties_exposure(t, 0, TAVOGROUP_EXPOSURE), 1);
+			if (later) {
+				c.view->opening(0);
+				EXPECT_EQ(c.view->update_properties_exposure(t, 0, TAVOGROUP_EXPOSURE), 1);
+			}
+			zelo_property *p = c.prop(ZELO_IDPROP_EXPOSURETIME);
+			EXPECT_NE(p->get_attribute() & ZPROP_ATTR_READABLE, 0u);
+			EXPECT_EQ((p->get_attribute() & ZPROP_ATTR_WRITABLE) != 0, r.writable);
+			EXPECT_NEAR(p->get_valuedefault(), 0.013, 1e-12);
 		}
 	}
 }
@@ -252,6 +307,7 @@ TEST(tavoexposurequery, the_light_sheet_frame_interval_in_line_intervals)
 		double answer;
 	} rows[] = {
 		{ "settable: the next line up", 0, 0.020015, 0, 1, 0.02002 },
+		{ "settable on a line: that line", 0, 0.02006, 0, 1, 0.02006 },
 		{ "settable below the first: the first", 0, 0.015, 0, 1, 0.02001 },
 		{ "nearest: the lower line", 0, 0.020013, NEAREST, 1, 0.02001 },
 		{ "nearest not below: the upper", 0, 0.020013, NEAREST_ABOVE, 1, 0.02002 },

@@ -126,6 +126,44 @@ TEST(tavooutputtrigger, delay_grid_queries)
 	}
 }
 
+// A value on the grid as written in decimal is taken as it is, and the
+// ends are the range's own values, whatever the error of a sum of steps: 1 ms
+// on a grid of 1 us from 1 us stays 1 ms (it became 1.001 ms), and 10 s stays
+// 10 s.
+TEST(tavooutputtrigger, a_value_on_the_grid_is_taken_as_it_is)
+{
+	struct row {
+		const char *name;
+		double asked;
+		uint32_t option;
+		double answer;
+	} rows[] = {
+		{ "a grid point", 0.001, 0, 0.001 },
+		{ "a grid point, nearest", 0.001, NEAREST, 0.001 },
+		{ "the maximum", 10, 0, 10 },
+		{ "above the maximum", 11, 0, 10 },
+		{ "nearest above the maximum", 11, NEAREST, 10 },
+		{ "below the minimum", -1, 0, 1e-6 },
+		{ "between two grid points", 0.0012345, 0, 0.001235 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		// The delay's grid; the period's query is the same routine.
+		zelo_property *delay = element(c, DELAY0, 0);
+		delay->set_attribute(0x830000 | ZPROP_TYPE_REAL);
+		delay->support_range(1e-6, 10, 1e-6);
+		double v = r.asked;
+		EXPECT_EQ(c.view->on_query_propertyvalue(delay, v, (int)r.option), 1);
+		if (r.answer == 0.001235) {
+			EXPECT_NEAR(v, r.answer, 1e-15);
+		} else {
+			EXPECT_EQ(v, r.answer);
+		}
+	}
+}
+
 TEST(tavomasterpulse, interval_counts_of_both_forms)
 {
 	struct row {

@@ -77,6 +77,19 @@ TEST(tavoreadoutset, binning_by_scan_mode_type)
 			  c.t().smd_s_before_a = 1;
 		  },
 		  ZELO_IDPROP_BINNING, 2, 1, { "SPX 2", "SMD S" }, 'A', 0, 2 },
+		// A camera without the superpixel and sensor-mode commands (the
+		// fake camera's type 41) is told nothing of them: the sub-array
+		// goes on, where the superpixel 1 it has not was refused.
+		{ "type 41 without SPX and SMD: the sub-array on", 41,
+		  [](readoutcamera &c) {
+			  c.t().SPX.set_support(0);
+			  c.t().SMD.set_support(0);
+		  },
+		  ZELO_IDPROP_SUBARRAYMODE, ON, 1, {}, 0, 0, ON },
+		{ "type 41 without SPX: the sub-array on, the letter later", 41,
+		  [](readoutcamera &c) { c.t().SPX.set_support(0); }, ZELO_IDPROP_SUBARRAYMODE, ON, 1, {}, 'A', 0, ON },
+		{ "type 41 with SPX: the sub-array on", 41, [](readoutcamera &c) { c.t().SPX.set_value(2); },
+		  ZELO_IDPROP_SUBARRAYMODE, ON, 1, { "SPX 1" }, 'A', 0, ON },
 		{ "a refused superpixel restores the binning", 3,
 		  [](readoutcamera &c) { c.sim().add_script("SPX 4", "E1|E1|E1|E1|E1|E1"); }, ZELO_IDPROP_BINNING, 4, -1,
 		  { "SPX 4" }, 0, 0, 1 },

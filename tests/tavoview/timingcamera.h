@@ -59,6 +59,9 @@ public:
 		return TIMING_OK;
 	}
 	// The grid rangemin + k x rangestep: rounded up, then moved by the step.
+	// With `overshoot` the grid point above a maximum off the grid is
+	// answered as well (as the camera's line grid is).
+	bool overshoot = false;
 	int query_exposuretime(const TAVO_COMMAND &, double &t, int step) const override
 	{
 		if (!ranged || rangestep <= 0)
@@ -66,7 +69,8 @@ public:
 		double k = (t - rangemin) / rangestep;
 		k = ceil(k - 1e-9) + step;
 		t = rangemin + k * rangestep;
-		return t < rangemin - 1e-12 || t > rangemax + 1e-12 ? TIMING_OUTOFRANGE : TIMING_OK;
+		const double top = overshoot ? rangemax + rangestep : rangemax;
+		return t < rangemin - 1e-12 || t > top + 1e-12 ? TIMING_OUTOFRANGE : TIMING_OK;
 	}
 };
 

@@ -466,12 +466,48 @@ TEST(tavotrigger, delay_query_on_the_grid)
 		{ "zero step is one point", 0.002, 0.002, 0, 0.0007, 0, 1, 0.002 },
 		{ "zero step nearest", 0.002, 0.002, 0, 0.005, (int)0x80000000, 1, 0.002 },
 		{ "zero step cannot step", 0.002, 0.002, 0, 0.002, 0x01000000, ZELOERR_OUTOFRANGE, 0.002 },
+		// Far beyond the range no grid index is made of the value.
+		{ "far above the top", 0, 0.001, 0.0005, 1e300, 0, 1, 0.001 },
+		{ "far below the bottom", 0, 0.001, 0.0005, -1e300, 0, 1, 0 },
+		{ "a step down from far above", 0, 0.001, 0.0005, 1e300, (int)0xFF000000, 1, 0.001 },
+		{ "a step up from far below", 0, 0.001, 0.0005, -1e300, 0x01000000, 1, 0.0005 },
 	};
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.name);
 		trigcamera c;
 		ASSERT_TRUE(c.owner);
 		c.t().ATD.support_range(r.lo, r.hi, r.step);
+		double v = r.value;
+		EXPECT_EQ(c.view->on_query_propertyvalue_triggerdelay(v, r.option), r.result);
+		if (r.result == 1) {
+			EXPECT_NEAR(v, r.expected, 1e-12);
+		}
+	}
+}
+
+// The whole-microsecond delay of the K30910 cameras: a value far beyond the
+// range answers an end, where its count of microseconds overflowed an int.
+TEST(tavotrigger, delay_query_in_whole_microseconds_far_beyond_the_range)
+{
+	const struct {
+		double value;
+		int option;
+		int result;
+		double expected;
+	} rows[] = {
+		{ 1e300, 0, 1, 1.0 },
+		{ -1e300, 0, 1, 0 },
+		{ 1e300, (int)0x80000000, 1, 1.0 },
+		{ 1e300, 0x01000000, ZELOERR_OUTOFRANGE, 0 },
+		{ -1e300, (int)0xFF000000, ZELOERR_OUTOFRANGE, 0 },
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(testing::Message() << r.value << " option " << std::hex << r.option);
+		trigcamera c;
+		ASSERT_TRUE(c.owner);
+		c.t().ATD.set_support(0);
+		c.t().ATD_long.support();
+		c.t().ATD_long.support_range(0, 1000000, 10, 0);
 		double v = r.value;
 		EXPECT_EQ(c.view->on_query_propertyvalue_triggerdelay(v, r.option), r.result);
 		if (r.result == 1) {

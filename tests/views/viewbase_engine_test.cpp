@@ -382,6 +382,102 @@ TEST_F(engineTest, QueriesFromBeyondARangeAnswerItsEnd)
 	EXPECT_EQ(value, 1.3);
 }
 
+// A family whose camera takes an exposure on a grid of its own (0.004 s
+// steps from 0.002 s, up to 0.998 s) and refuses any other: its query moves
+// a value where the camera takes it. TRIGGER SOURCE's query is the base's.
+class gridview : public testview
+{
+public:
+	int on_query_propertyvalue(zelo_property *prop, double &value, int option) override
+	{
+		if (prop == nullptr || prop->get_id() != ID_EXPOSURETIME || option != 0)
+			return testview::on_query_propertyvalue(prop, value, option);
+		queries++;
+		const double v = value < 0.002 ? 0.002 : value > 0.998 ? 0.998 : value;
+		value = 0.002 + ceil((v - 0.002) / 0.004 - 1e-9) * 0.004;
+		return 1;
+	}
+	int on_set_propertyvalue(zelo_property *prop, int id, double value) override
+	{
+		if (prop->get_id() == ID_EXPOSURETIME) {
+			const double k = (value - 0.002) / 0.004;
+			if (value < 0.002 || value > 0.998 + 1e-12 || fabs(k - floor(k + 0.5)) > 1e-6)
+				return ZELOERR_INVALIDPARAM;
+		}
+		return testview::on_set_propertyvalue(prop, id, value);
+	}
+	int queries = 0;
+};
+
+// A property whose attribute says values are moved (0x00800000) answers a
+// query (option 0) with the value the write takes, and the write takes the
+// value its query answers: the family's query where it has one (whose
+// camera refuses the value as asked), else the property's own rounding (held
+// in the range, rounded up onto the step). A property without the attribute
+// answers the value itself or "Invalid Value!". Family writes (internal) and
+// a property that cannot be written are not moved.
+TEST(movedValuesTest, AQueryAnswersTheValueTheWriteTakes)
+{
+	struct {
+		const char *name;
+		int id;
+		double asked;
+		int answer;	// of the query and of the write
+		double taken;	// the value the query answers and the write leaves
+	} cases[] = {
+		{ "family grid: off the grid", ID_EXPOSURETIME, 0.0125, 1, 0.014 },
+		{ "family grid: below the range", ID_EXPOSURETIME, -1, 1, 0.002 },
+		{ "family grid: above the range", ID_EXPOSURETIME, 5, 1, 0.998 },
+		{ "family grid: on the grid", ID_EXPOSURETIME, 0.01, 1, 0.01 },
+		{ "own rounding: between two steps", ID_READOUTSPEED, 3.5, 1, 4 },
+		{ "own rounding: below the range", ID_READOUTSPEED, -7, 1, 2 },
+		{ "own rounding: above the range", ID_READOUTSPEED, 11, 1, 10 },
+		{ "no attribute: a supported value", ID_BINNING, 2, 1, 2 },
+		{ "no attribute: another value", ID_BINNING, 3, ZELOERR_INVALIDVALUE, 1 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		for (bool setget : { false, true }) {
+			// A set-and-get leaves the support test to the family.
+			if (setget && c.answer != 1)
+				continue;
+			gridview v;
+			v.enable_properties();
+			v.expose_range(SLOT_EXPOSURETIME, 0.002, 0.998, 0.004, 0.006)->add_attribute(ZPROP_ATTR_AUTOROUNDING);
+			v.expose_range(SLOT_READOUTSPEED, 2, 10, 2, 6)->add_attribute(ZPROP_ATTR_AUTOROUNDING);
+			v.expose_modes(SLOT_BINNING, { 1, 2, 4 }, 1);
+			ASSERT_EQ(v.setup_default_propertyvalues(), 1);
+			double queried = c.asked;
+			EXPECT_EQ(v.query_propertyvalue(c.id, queried, 0, 0), c.answer);
+			if (c.answer == 1) {
+				EXPECT_NEAR(queried, c.taken, 1e-12);
+			}
+			double handed = c.asked;
+			const int r = setget ? v.setget_propertyvalue(c.id, handed, 0, 0)
+					     : v.set_propertyvalue(c.id, c.asked, 0, 0);
+			EXPECT_EQ(r, c.answer) << (setget ? "set and get" : "set");
+			double read = -1;
+			EXPECT_EQ(v.get_propertyvalue(c.id, read, 0, 0), 1);
+			EXPECT_NEAR(read, c.taken, 1e-12);
+			if (setget) {
+				EXPECT_NEAR(handed, c.taken, 1e-12);
+			}
+		}
+	}
+
+	// The family's own write is not moved: its camera refuses the value.
+	gridview v;
+	v.enable_properties();
+	v.expose_range(SLOT_EXPOSURETIME, 0.002, 0.998, 0.004, 0.006)->add_attribute(ZPROP_ATTR_AUTOROUNDING);
+	ASSERT_EQ(v.setup_default_propertyvalues(), 1);
+	EXPECT_EQ(v.set_propertyvalue(ID_EXPOSURETIME, 0.0125, 0, 1), ZELOERR_INVALIDPARAM);
+	EXPECT_EQ(v.queries, 0);
+	// Nor is a write to a property that cannot be written.
+	v.work(SLOT_EXPOSURETIME)->remove_attribute(ZPROP_ATTR_WRITABLE);
+	EXPECT_EQ(v.set_propertyvalue(ID_EXPOSURETIME, 0.0125, 0, 0), ZELOERR_NOTWRITABLE);
+	EXPECT_EQ(v.queries, 0);
+}
+
 TEST_F(engineTest, SinglePrecisionQueryAcceptsAValueOneFloatStepAway)
 {
 	view.expose_modes(SLOT_BINNING, { 1, 2, 3 }, 1);

@@ -193,19 +193,28 @@ TEST_F(orientationTest, MirrorAndQuarterTurnMapTheSubArray)
 }
 
 // With the sub-array off a window written to the application-side object
-// stays the camera's (the copies' mapped values): a set-and-get hands back
-// that, what the next read gives, not the value asked for.
-TEST_F(orientationTest, ASetAndGetWhileTheSubArrayIsOffHandsBackTheMappedWindow)
+// is the one read afterwards (the camera hears of it when the sub-array
+// goes on): a set-and-get hands back the value taken, where it handed back
+// the camera's mapped window and the write was lost. A change of the
+// camera's own window shows again.
+TEST_F(orientationTest, AWindowWrittenWhileTheSubArrayIsOffIsReadBack)
 {
 	double value = 960;
 	EXPECT_EQ(view.setget_propertyvalue(0x402110, value, 0, 0), 1);
-	EXPECT_EQ(value, 1024 - 50 - 10);
-	EXPECT_EQ(read(0x402110), value);
+	EXPECT_EQ(value, 960);
+	EXPECT_EQ(read(0x402110), 960);
 
 	value = 20;
 	EXPECT_EQ(view.setget_propertyvalue(0x402120, value, 0, 0), 1);
-	EXPECT_EQ(value, 50);
-	EXPECT_EQ(read(0x402120), value);
+	EXPECT_EQ(value, 20);
+	EXPECT_EQ(read(0x402120), 20);
+	EXPECT_EQ(read(0x402110), 960);
+
+	// The camera's height becomes 60 (type 5: HSIZE is Vs, HPOS H - Vs - Vp).
+	view.work(SLOT_VSIZE)->set_value(60, 0, 1);
+	EXPECT_EQ(read(0x402120), 60);
+	EXPECT_EQ(read(0x402110), 1024 - 60 - 10);
+	EXPECT_EQ(read(0x402130), 2048 - 100 - 0);
 }
 
 TEST_F(orientationTest, RefusedReadoutAreaPutsTheOldSubArrayBack)

@@ -137,6 +137,8 @@ viewbase::viewbase()
 
 	memset(&m_dimension, 0, sizeof m_dimension);
 	m_refresh_range = m_refresh_value = 0x7FFFFFFF;
+	memset(m_subarray_shown, 0, sizeof m_subarray_shown);
+	m_subarray_shown_known = 0;
 	m_standing_range = m_standing_value = 0x7FFFFFFF;
 	m_datatype = 0;
 	m_bitstype = 0;

@@ -818,6 +818,10 @@ protected:
 	VIEW_DIMENSION m_dimension;
 	int32_t m_refresh_range;
 	int32_t m_refresh_value;
+	/* The window the orientation copies showed at their last value
+	 * refresh (HPOS, HSIZE, VPOS, VSIZE after orientation). */
+	double m_subarray_shown[4];
+	int32_t m_subarray_shown_known;
 	int32_t m_standing_range;
 	int32_t m_standing_value;
 	int32_t m_datatype;
@@ -927,6 +931,7 @@ private:
 	void record_userset(zelo_property *prop, int id, double value);
 	int setget_record_userset(zelo_property *prop, int id, double value);
 	void setget_handback(zelo_property *prop, int id, double &value, int internal);
+	int move_written_value(zelo_property *prop, double &value);
 	int readable_value(int slot, double &value);
 	int workvalue(int slot);
 	/* The frame-bundle mode the property holds (is_framebundlemode_on

@@ -32,6 +32,7 @@ enum {
 	SLOT_SUBARRAY_HSIZE = 1467,
 	SLOT_SUBARRAY_VPOS = 1468,
 	SLOT_SUBARRAY_VSIZE = 1469,
+	SLOT_SUBARRAY_MODE = 1470,
 	SLOT_COMPRESSIONMODE = 4161,
 	SLOT_EXTRACTIONMODE = 4162,
 	SLOT_FRAMEBUNDLE_MODE = 4187,
@@ -830,11 +831,20 @@ void viewbase::on_update_zeloprop_readoutarea(int range, int value)
 		// An invalid result still sets the values: the family view
 		// corrects the camera area on its next update.
 		update_zeloprop_subarrayvalue(type, v[0], v[2], v[1], v[3]);
+		// While the sub-array is off the window is the application's
+		// until the camera's window changes: a value written then (the
+		// camera hears of it when the sub-array goes on) stays.
+		const zelo_property *mode = m_workprop[SLOT_SUBARRAY_MODE];
+		const bool off = mode == nullptr || (int)mode->get_value(0) != 2;
 		for (int i = 0; i < 4; i++) {
 			zelo_property *b = m_baseprop[slots[i]];
-			if (b != nullptr && b != m_workprop[slots[i]])
+			if (b == nullptr || b == m_workprop[slots[i]])
+				continue;
+			if (!off || !m_subarray_shown_known || v[i] != m_subarray_shown[i])
 				b->set_value(v[i], 0, 1);
+			m_subarray_shown[i] = v[i];
 		}
+		m_subarray_shown_known = 1;
 	}
 }
 

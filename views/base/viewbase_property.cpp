@@ -27,6 +27,7 @@ enum : uint32_t {
 	ATTR_WRITABLE = 0x20000,
 	ATTR_VOLATILE = 0x80000,
 	ATTR_CHANNELNOTCOMPARED = 0x100000,
+	ATTR_MOVESVALUES = 0x800000,
 	ATTR_HASDEFAULT = 0x20000000,
 	ATTR_HASVIEW = 0x8000,
 
@@ -365,6 +366,11 @@ int viewbase::set_propertyvalue(int id, double value, int option, int internal)
 			else if (value == 1.0)
 				value = prop->get_valuemin();
 		}
+		// A property that moves values takes the one its query answers
+		// (the family's own writes hand it values of their own).
+		const int moved = internal ? 1 : move_written_value(prop, value);
+		if (moved < 0)
+			return moved;
 		// A value taken for a list entry (or an integer step) is that
 		// entry from here on: the family writes it and the property holds
 		// it, never the value between.
@@ -418,8 +424,12 @@ int viewbase::setget_propertyvalue(int id, double &value, int option, int intern
 	// The support test is the family's here; a value it will take for an
 	// entry is that entry already.
 	double taken = value;
-	if (!is_ratio(id))
+	if (!is_ratio(id)) {
+		const int moved = internal ? 1 : move_written_value(prop, taken);
+		if (moved < 0)
+			return moved;
 		prop->match_support(taken);
+	}
 
 	double current = 0;
 	int compare = 0;
@@ -450,6 +460,28 @@ int viewbase::setget_propertyvalue(int id, double &value, int option, int intern
 	// The caller learns the value the camera took, also after a refusal.
 	setget_handback(prop, id, value, internal);
 	return r;
+}
+
+/*
+ * A property whose attribute says values are moved takes a written value
+ * where the query (option 0) says it lands, so the query answers what the
+ * write does: the family's own query where it has one. A family that
+ * cannot say (ZELOERR_NOTIMPLEMENT) leaves the value to its write; a
+ * property that cannot be written moves nothing.
+ */
+int viewbase::move_written_value(zelo_property *prop, double &value)
+{
+	const uint32_t attr = prop->get_attribute();
+	if ((attr & (ATTR_MOVESVALUES | ATTR_WRITABLE)) != (ATTR_MOVESVALUES | ATTR_WRITABLE))
+		return 1;
+	double moved = value;
+	const int r = on_query_propertyvalue(prop, moved, 0);
+	if (r == ZELOERR_NOTIMPLEMENT)
+		return 1;
+	if (r < 0)
+		return r;
+	value = moved;
+	return 1;
 }
 
 /*
@@ -799,8 +831,14 @@ int viewbase::on_query_propertyvalue(zelo_property *prop, double &value, int opt
 		return on_query_propertyvalue_directgain(value, option);
 
 	const uint32_t uoption = (uint32_t)option;
-	if (uoption == 0)
+	if (uoption == 0) {
+		// A property that moves every value answers where the value lands.
+		if (prop->get_attribute() & ATTR_MOVESVALUES) {
+			value = prop->moved_value(value);
+			return 1;
+		}
 		return prop->is_support(value) ? 1 : ZELOERR_INVALIDVALUE;
+	}
 	if (uoption == VIEWPROP_OPTION_NEAREST)
 		return query_nearest(prop, value);
 	if (uoption == VIEWPROP_OPTION_NEAREST_SINGLE)

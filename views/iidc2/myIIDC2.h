@@ -112,6 +112,11 @@ public:
 	bool is_support_highfullwellmode() const;
 	bool getframelineinterval(double &step) const;
 	bool getexposuretime_valuediv(unsigned int &denominator) const;
+	// The EXPOSURE TIME register's own grid: the raw word a write of a
+	// value sends (rounded as the write rounds it, within the register's
+	// range) and the value a raw word reads as.
+	bool exposuretime_toraw(double value, int32_t &raw) const;
+	bool exposuretime_fromraw(int32_t raw, double &value) const;
 	bool getnumberofelements_arrayofexposuretime(unsigned int &count) const;
 	bool getnumberofelements_arrayofblacklevel(unsigned int &count) const;
 	bool getnumberofdimension_arrayofgain(unsigned int &dimensions) const;

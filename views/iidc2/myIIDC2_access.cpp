@@ -646,6 +646,26 @@ bool myIIDC2::getexposuretime_valuediv(unsigned int &denominator) const
 	return true;
 }
 
+bool myIIDC2::exposuretime_toraw(double value, int32_t &raw) const
+{
+	maplock l(m_lock);
+	const iidc2reg_int32 *r = reg<iidc2reg_int32>(IIDC2ID_EXPOSURE_TIME);
+	if (!r || !r->is_present() || r->inquiry_kind() != IIDC2KIND_INT32)
+		return false;
+	return to_raw(value, r->scale, r->fraction, r->numerator, r->denominator, r->minimum, r->maximum, false, raw);
+}
+
+bool myIIDC2::exposuretime_fromraw(int32_t raw, double &value) const
+{
+	maplock l(m_lock);
+	const iidc2reg_int32 *r = reg<iidc2reg_int32>(IIDC2ID_EXPOSURE_TIME);
+	if (!r || !r->is_present() || r->inquiry_kind() != IIDC2KIND_INT32)
+		return false;
+	// As a read of the register gives it.
+	value = raw * r->scale;
+	return true;
+}
+
 namespace {
 
 bool first_count(const iidc2reg_aint32 *r, unsigned int &count)

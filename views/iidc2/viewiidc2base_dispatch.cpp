@@ -98,7 +98,7 @@ int viewiidc2base::on_query_propertyvalue(zelo_property *p, double &value, int o
 			break;
 		}
 	}
-	return viewbase::on_query_propertyvalue(p, value, option);
+	return viewiidc2common::on_query_propertyvalue(p, value, option);
 }
 
 int viewiidc2base::on_query_propertyvalue_exposuretime(double &, int)

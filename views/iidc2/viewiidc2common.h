@@ -213,6 +213,14 @@ public:
 	virtual int get_propertyvalue_multiple_exposuretime(double &value, int view);
 	virtual int set_propertyvalue_multiple_exposuretime(double value, int view);
 	virtual int get_exposuretime_range(double &min, double &max, double &step, double &def);
+	// Exposure values on the EXPOSURE TIME register's own grid, where a
+	// write goes to that register as it is: a query answers the value the
+	// register takes (ZELOERR_NOTIMPLEMENT elsewhere), and the offered
+	// range and default are values it takes.
+	int is_exposure_on_register();
+	int query_exposuretime_on_register(zelo_property *p, double &value, int option);
+	void exposure_range_on_register(double &min, double &max, double &def);
+	int on_query_propertyvalue(zelo_property *p, double &value, int option) override;
 	virtual int reflect_propertyvalue_exposuretime();
 	virtual int reflect_propertyvalue_lineinterval();
 	virtual int update_lightsheet_perhsync_triggerdelay(zelo_property *p, double value);

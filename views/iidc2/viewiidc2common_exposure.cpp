@@ -277,6 +277,127 @@ int viewiidc2common::get_exposuretime_range(double &min, double &max, double &st
 }
 
 /*
+ * Exposure values on the register's grid. The register layer rounds a
+ * written value up onto the register's grid: the values a write takes are
+ * that grid's values within the view's range.
+ */
+
+int viewiidc2common::is_exposure_on_register()
+{
+	if (m_iidc2 == nullptr || is_onecamera_multiview_mode() || is_exposurecontrol_off() || !is_exposuretime_effective())
+		return 0;
+	if (!m_usbview)
+		return 1;
+	// The USB3 view writes the line interval in this mode, and shows the
+	// line interval's range in the line and TDI modes.
+	if (is_sensormode_line() && value_is(ZELO_IDPROP_INTERNALTRIGGERHANDLING, HANDLING_BURST))
+		return 0;
+	return (!is_sensormode_line() && !is_sensormode_tdi()) || (m_options & 0x4000);
+}
+
+namespace {
+
+// The register's grid as the view shows it (offset added), within a range.
+struct exposuregrid {
+	const myIIDC2 *regs;
+	double offset;
+	int32_t lo, hi;
+
+	double at(int32_t raw) const
+	{
+		double v = 0;
+		regs->exposuretime_fromraw(raw, v);
+		return v + offset;
+	}
+	// The grid value a write of x takes (x within the range).
+	int32_t up(double x) const
+	{
+		int32_t raw = lo;
+		if (!regs->exposuretime_toraw(x - offset, raw))
+			return lo;
+		return raw < lo ? lo : raw > hi ? hi : raw;
+	}
+	// The grid within [min, max]; false when it holds no value.
+	bool make(double min, double max)
+	{
+		if (!regs->exposuretime_toraw(min - offset, lo) || !regs->exposuretime_toraw(max - offset, hi))
+			return false;
+		// The maximum rounded up may lie past it.
+		if (hi > lo && at(hi) > max)
+			hi--;
+		return lo <= hi;
+	}
+};
+
+} // namespace
+
+void viewiidc2common::exposure_range_on_register(double &min, double &max, double &def)
+{
+	if (!is_exposure_on_register() || !(min < max))
+		return;
+	exposuregrid g{ m_iidc2, m_usbview ? get_exposureoffset() : 0, 0, 0 };
+	if (!g.make(min, max))
+		return;
+	min = g.at(g.lo);
+	max = g.at(g.hi);
+	def = g.at(g.up(def < min ? min : def > max ? max : def));
+}
+
+int viewiidc2common::query_exposuretime_on_register(zelo_property *p, double &value, int option)
+{
+	if (p == nullptr || !is_exposure_on_register())
+		return ZELOERR_NOTIMPLEMENT;
+	exposuregrid g{ m_iidc2, m_usbview ? get_exposureoffset() : 0, 0, 0 };
+	const double min = p->get_valuemin(), max = p->get_valuemax();
+	if (!(min < max) || !g.make(min, max))
+		return ZELOERR_NOTIMPLEMENT;
+	const double x = value < min ? min : value > max ? max : value;
+	const int32_t k = g.up(x);
+	const uint32_t top = (uint32_t)option >> 24;
+	if (option == 0) {
+		value = g.at(k);
+		return 1;
+	}
+	if (top == 0x80 || top == 0x81) {
+		// The nearer of the grid values around the value (the upper one
+		// on a tie); within single precision the lower one when it is
+		// the value as a float.
+		double v = g.at(k);
+		if (k > g.lo && value < v) {
+			const double lower = g.at(k - 1);
+			if (top == 0x81 ? (float)lower >= (float)value : value - lower < v - value)
+				v = lower;
+		}
+		value = v;
+		return 1;
+	}
+	const int steps = (int)(int8_t)top;
+	long long to;
+	if (value < min)
+		to = steps > 0 ? (long long)g.lo + steps - 1 : (long long)g.lo - 1;
+	else if (value > max)
+		to = steps < 0 ? (long long)g.hi + steps + 1 : (long long)g.hi + 1;
+	else if (g.at(k) == value)
+		to = (long long)k + steps;
+	else
+		to = steps > 0 ? (long long)k + steps - 1 : (long long)k + steps;
+	if (to < g.lo || to > g.hi)
+		return ZELOERR_OUTOFRANGE;
+	value = g.at((int32_t)to);
+	return 1;
+}
+
+int viewiidc2common::on_query_propertyvalue(zelo_property *p, double &value, int option)
+{
+	if (p != nullptr && p->get_id() == ZELO_IDPROP_EXPOSURETIME) {
+		const int r = query_exposuretime_on_register(p, value, option);
+		if (r != ZELOERR_NOTIMPLEMENT)
+			return r;
+	}
+	return viewgrab::on_query_propertyvalue(p, value, option);
+}
+
+/*
  * Refresh.
  */
 
@@ -315,6 +436,7 @@ int viewiidc2common::update_properties_exposure(int values, int attributes)
 	if (attributes) {
 		double min = 0, max = 0, step = 0, def = 0;
 		get_exposuretime_range(min, max, step, def);
+		exposure_range_on_register(min, max, def);
 
 		if (m_opening) {
 			const int a = min != max ? 0x830000 : 0x810000;

@@ -715,6 +715,9 @@ public:
 	 * the trigger group's grabber_pulse_exposure and trigger source. */
 	int on_query_propertyvalue(zelo_property *p, double &value, int option) override;
 	int on_query_propertyvalue_exposuretime(double &value, int option);
+	/* Whether an exposure command type sends anything: one that refuses
+	 * every value (or has no rule) leaves EXPOSURE TIME unwritable. */
+	int is_exposure_settable(int type);
 	int on_query_propertyvalue_internallinerate(double &value, int option);
 	int on_query_propertyvalue_internallinespeed(double &value, int option);
 	int on_query_propertyvalue_internallineinterval(double &value, int option);

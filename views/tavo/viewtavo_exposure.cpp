@@ -145,6 +145,12 @@ bool shiftroi_off(zelo_property *mode)
 
 } // namespace
 
+int viewtavo::is_exposure_settable(int type)
+{
+	const exposuresend *send = send_of(type);
+	return send != nullptr && send->action != SEND_REFUSED;
+}
+
 int viewtavo::set_propertyvalue_exposure(zelo_property *prop, int id, double value)
 {
 	TAVO_COMMAND &t = tavocmd;

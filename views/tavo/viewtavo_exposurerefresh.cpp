@@ -143,9 +143,18 @@ int viewtavo::update_exposure_attributes()
 	if (regparam != nullptr && regparam->enable_softwaretrigger_by_level &&
 	    (m_grabspec.word[3] & GRABSPEC3_EXPOSURECAP) && max > EXPOSURE_CAP)
 		max = EXPOSURE_CAP;
+	/* The default offered is the exposure the camera takes for it. */
+	double taken = clamp(def, min, max);
+	if (query_exposure_rounding(taken, def, 0, max, step) >= 0)
+		def = taken;
+	/* A model whose exposure command type sends nothing keeps its
+	 * exposure: EXPOSURE TIME is not writable there. */
+	const bool settable = is_exposure_settable(type) != 0;
 	auto declare = [&](zelo_property *p, uint32_t attribute) {
 		if (p == nullptr)
 			return;
+		if (!settable)
+			attribute &= ~ATTR_WRITABLE;
 		if (attribute != 0)
 			p->set_attribute((int)attribute);
 		p->support_range(min, max, step);
@@ -405,20 +414,30 @@ int viewtavo::on_query_propertyvalue(zelo_property *p, double &value, int option
 }
 
 /* Nearest and stepped rounding of an exposure (or of the exposure of a
- * frame interval) through the timing object; x is already clamped. */
+ * frame interval) through the timing object; x is already clamped. The
+ * timing grid may pass the maximum, where the camera takes the maximum
+ * itself: a value rounded beyond it is the maximum, and the first value
+ * below one asked above the range is the maximum too. */
 int viewtavo::query_exposure_rounding(double &x, double asked, int option, double max, double step)
 {
 	const TAVO_COMMAND &t = tavocmd;
+	auto rounded = [&](double &v, int which) {
+		if (!t.query_exposuretime(v, which))
+			return false;
+		if (v > max)
+			v = max;
+		return true;
+	};
 	const uint32_t uoption = (uint32_t)option;
 	if (uoption == 0) {
-		if (!t.query_exposuretime(x, 0))
+		if (!rounded(x, 0))
 			return ZELOERR_INVALIDVALUE;
 		return 1;
 	}
 	if (uoption == OPTION_NEAREST || uoption == OPTION_NEAREST_ABOVE) {
 		double up = x, down = x;
-		const bool okup = t.query_exposuretime(up, 0) != 0;
-		const bool okdown = t.query_exposuretime(down, -1) != 0;
+		const bool okup = rounded(up, 0);
+		const bool okdown = rounded(down, -1);
 		if (!okup) {
 			if (!okdown)
 				return ZELOERR_INVALIDVALUE;
@@ -438,9 +457,9 @@ int viewtavo::query_exposure_rounding(double &x, double asked, int option, doubl
 		return ZELOERR_OUTOFRANGE;
 	if (s > 0 && (long long)(max / step) == (long long)(x / step))
 		return ZELOERR_OUTOFRANGE;
-	if (asked < x)
+	if (asked < x || (asked > x && s < 0))
 		s = 0;
-	if (!t.query_exposuretime(x, s))
+	if (!rounded(x, s))
 		return ZELOERR_OUTOFRANGE;
 	return 1;
 }
@@ -603,7 +622,9 @@ int viewtavo::on_query_propertyvalue_internalframeinterval(double &value, int op
 	const long long top = (long long)M - p;
 	auto at = [&](long long k) { return base + (double)k * L; };
 	if (uoption == 0) {
-		long long k = (long long)ceil((x - base) / L);
+		/* As the write counts the lines: an interval within a hundredth
+		 * of a line above a grid point is that point. */
+		long long k = (long long)ceil((x - base) / L - 0.01);
 		if (k > top)
 			return ZELOERR_INVALIDVALUE;
 		if (k < 0)

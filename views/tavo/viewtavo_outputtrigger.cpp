@@ -121,7 +121,11 @@ int query_grid(double &value, int option, double min, double max, double step)
 {
 	/* A step of 0 is a grid of one point. */
 	const long long count = step > 0 ? (long long)floor((max - min) / step + 0.5) : 0;
-	auto g = [&](long long i) { return (double)i * step + min; };
+	/* The ends are the range's own values, not sums of steps. */
+	auto g = [&](long long i) { return i <= 0 ? min : i >= count ? max : (double)i * step + min; };
+	/* A value asked on a grid point (within the error of the sum) is
+	 * taken as it is. */
+	auto as_asked = [&](double point, double v) { return fabs(point - v) <= step * 1e-6 ? v : point; };
 	auto upfrom = [&](double v, bool single) -> long long {
 		if (count == 0 || v <= min)
 			return 0;
@@ -130,20 +134,22 @@ int query_grid(double &value, int option, double min, double max, double step)
 		long long i = (long long)((v - min) / step);
 		if (i < 0)
 			i = 0;
-		while (i < count && (single ? (float)g(i) < (float)v : g(i) < v))
+		/* A value on the grid as written in decimal is that grid point,
+		 * whatever the error of i x step + min. */
+		while (i < count && (single ? (float)g(i) < (float)v : g(i) < v - step * 1e-6))
 			i++;
 		return i;
 	};
 	const long long up = upfrom(value, option == OPTION_NEAREST_ABOVE);
 	if (option == 0 || option == OPTION_NEAREST_ABOVE) {
-		value = g(up);
+		value = as_asked(g(up), value);
 		return 1;
 	}
 	if (option == OPTION_NEAREST) {
 		if (up > 0 && value - g(up - 1) <= g(up) - value)
-			value = g(up - 1);
+			value = as_asked(g(up - 1), value);
 		else
-			value = g(up);
+			value = as_asked(g(up), value);
 		return 1;
 	}
 	const int k = (int)(int8_t)((uint32_t)option >> 24);

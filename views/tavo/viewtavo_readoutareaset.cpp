@@ -425,64 +425,75 @@ int viewtavo::run_binning_scheme(int type, int b, bool on, bool &windowreset)
 	TAVO_COMMAND &t = tavocmd;
 	windowreset = false;
 	int r = 1;
+	/* A camera without the superpixel or the sensor-mode command has
+	 * nothing of it to be told: it reads at binning 1 in its one mode. */
+	auto spx = [&](int factor) { return !t.SPX.is_supported() && factor == 1 ? 1 : _submit_long(&t.SPX, factor); };
+	auto stack_smd = [&](char letter) {
+		if (t.SMD.is_supported())
+			_stack_char(&t.SMD, letter);
+	};
+	auto submit_smd = [&](char letter) {
+		if (t.SMD.is_supported())
+			_submit_char(&t.SMD, letter, 0);
+	};
 	switch (scheme_of(type)) {
 	case SCHEME_LETTERS:
-		_stack_char(&t.SMD, b == 1 ? 'N' : 'S');
+		stack_smd(b == 1 ? 'N' : 'S');
 		break;
 	case SCHEME_SUPERPIXEL:
 		if (b == 1) {
-			_stack_char(&t.SMD, 'N');
+			stack_smd('N');
 		} else {
-			r = _submit_long(&t.SPX, b);
+			r = spx(b);
 			if (r < 0)
 				return r;
-			_stack_char(&t.SMD, 'S');
+			stack_smd('S');
 		}
 		set_hln_minimum_by_binning(type, b);
 		break;
 	case SCHEME_AREA:
 		if (on) {
-			r = _submit_long(&t.SPX, b);
+			r = spx(b);
 			if (r < 0)
 				return r;
 			if (t.smd_s_before_a)
-				_submit_char(&t.SMD, 'S', 0);
-			_stack_char(&t.SMD, 'A');
+				submit_smd('S');
+			stack_smd('A');
 		} else if (b == 1) {
-			_stack_char(&t.SMD, 'N');
+			stack_smd('N');
 		} else {
-			r = _submit_long(&t.SPX, b);
+			r = spx(b);
 			if (r < 0)
 				return r;
-			_stack_char(&t.SMD, 'S');
+			stack_smd('S');
 		}
 		break;
 	case SCHEME_AREA_NOW:
 		if (on || b > 1) {
-			r = _submit_long(&t.SPX, b);
+			r = spx(b);
 			if (r < 0)
 				return r;
 		}
-		_submit_char(&t.SMD, on ? 'A' : b == 1 ? 'N' : 'S', 0);
+		submit_smd(on ? 'A' : b == 1 ? 'N' : 'S');
 		break;
 	case SCHEME_IMAGE:
 		if (b == 1) {
-			_stack_char(&t.SMD, 'I');
+			stack_smd('I');
 		} else {
-			r = _submit_long(&t.SPX, b);
+			r = spx(b);
 			if (r < 0)
 				return r;
-			_stack_char(&t.SMD, on && t.is_subarray_available() ? 'A' : 'S');
+			stack_smd(on && t.is_subarray_available() ? 'A' : 'S');
 		}
 		m_groupupdate[0] |= TAVOGROUP_TRIGGER;
 		break;
 	case SCHEME_NONE:
 		break;
 	case SCHEME_SPX:
-		r = _submit_long(&t.SPX, b);
+		r = spx(b);
 		break;
 	case SCHEME_WINDOWRESET:
-		r = _submit_long(&t.SPX, b);
+		r = spx(b);
 		if (r < 0)
 			return r;
 		if (!on) {
@@ -491,17 +502,17 @@ int viewtavo::run_binning_scheme(int type, int b, bool on, bool &windowreset)
 			windowreset = true;
 		}
 		if (t.SMD.is_settable())
-			_stack_char(&t.SMD, 'A');
+			stack_smd('A');
 		break;
 	case SCHEME_ADS:
 		if (b == 1) {
-			_stack_char(&t.SMD, 'N');
+			stack_smd('N');
 			set_hln_minimum(t.ADS.get_value() == 12 && t.CAI_H.get_value() == 4096 ? 320 : 160);
 		} else {
-			r = _submit_long(&t.SPX, b);
+			r = spx(b);
 			if (r < 0)
 				return r;
-			_stack_char(&t.SMD, 'S');
+			stack_smd('S');
 			set_hln_minimum(180);
 		}
 		mark_groupupdate(TAVOGROUP_EXPOSURE | TAVOGROUP_SYNCHRONOUSTIMING);
@@ -517,7 +528,7 @@ int viewtavo::run_binning_scheme(int type, int b, bool on, bool &windowreset)
 			letter = 'B';
 			factor = (int)value_of(work_property(ZELO_IDPROP_BINNINGVERT), 1);
 		}
-		_stack_char(&t.SMD, letter);
+		stack_smd(letter);
 		set_hln_minimum_by_binning(28, factor);
 		break;
 	}
@@ -526,12 +537,12 @@ int viewtavo::run_binning_scheme(int type, int b, bool on, bool &windowreset)
 		break;
 	case SCHEME_TWOONLY:
 		if (b == 2) {
-			r = _submit_long(&t.SPX, 2);
+			r = spx(2);
 			if (r < 0)
 				return r;
-			_stack_char(&t.SMD, 'S');
+			stack_smd('S');
 		} else {
-			_stack_char(&t.SMD, on ? 'A' : 'N');
+			stack_smd(on ? 'A' : 'N');
 		}
 		break;
 	case SCHEME_SSM:

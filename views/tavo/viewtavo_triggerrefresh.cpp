@@ -63,6 +63,11 @@ int grid_query(double min, double max, double step, double &value, int option)
 	auto at_or_above = [&](double v, bool single) {
 		if (n == 0)
 			return v <= min ? 0 : 1;
+		/* Beyond either end no index is computed from the value. */
+		if (v <= min)
+			return 0;
+		if (v > max)
+			return n + 1;
 		for (int k = (int)floor((v - min) / step) - 1; k <= n; k++) {
 			if (k < 0)
 				continue;
@@ -738,7 +743,9 @@ int viewtavo::on_query_propertyvalue_triggerdelay(double &value, int option)
 	} else if (t.ATD_long.is_settable()) {
 		int m = 0, M = 0, s = 0;
 		t.ATD_long.get_support_range(m, M, s);
-		const int us = (int)floor(value * 1e6 + 0.5);
+		/* Held where whole microseconds fit an int; beyond is beyond the range. */
+		const double asked = floor(value * 1e6 + 0.5);
+		const int us = asked < -1e9 ? -1000000000 : asked > 1e9 ? 1000000000 : (int)asked;
 		const int k = s > 0 ? (us - m) / s : 0;
 		const int g = m + k * s;
 		const int c = (int8_t)((uint32_t)option >> 24);
