@@ -173,6 +173,39 @@ TEST(Iidc2CoaxSensorMode, LineBundleHeightStaysInTheView)
 	EXPECT_TRUE(iidc2viewtest::effective_attr(bundle));
 }
 
+// The line bundle's limits are the board's line unit's (for rows of the
+// camera's narrowest area): its minimum and step, its maximum where that
+// is lower; a board that refuses the unit leaves no line bundle.
+TEST(Iidc2CoaxSensorMode, LineBundleHeightWithinTheBoardsLineUnit)
+{
+	const struct {
+		const char *name;
+		int answer;
+		GRABLINEUNIT board;
+		int min, max, step;
+	} cases[] = {
+		{ "the unit as asked", 0, {}, 8, 0x10000, 1 },
+		{ "the board's steps and fewer lines", 1, { 16, 4096, 16, 0 }, 16, 4096, 16 },
+		{ "more lines than the camera makes", 1, { 8, 0x40000, 2, 0 }, 8, 0x10000, 2 },
+		{ "refused", (int)0x80000F03, {}, 0, 0, 0 },
+	};
+	for (const auto &c : cases) {
+		coaxtrigger cam("", "1.20", "K50050-22", { allformats });
+		cam.sim->lineunit = c.answer;
+		cam.sim->lineunit_set = c.board;
+		ASSERT_EQ(1, cam.open()) << c.name;
+		EXPECT_EQ(8, cam.sim->lineunit_asked.min) << c.name;
+		EXPECT_EQ(0x10000, cam.sim->lineunit_asked.max) << c.name;
+		EXPECT_EQ(1, cam.sim->lineunit_asked.step) << c.name;
+		EXPECT_GT(cam.sim->lineunit_asked.rowbytes, 0) << c.name;
+		zelo_property *bundle = cam.prop(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT);
+		ASSERT_NE(nullptr, bundle);
+		EXPECT_EQ(c.min, bundle->get_valuemin()) << c.name;
+		EXPECT_EQ(c.max, bundle->get_valuemax()) << c.name;
+		EXPECT_EQ(c.step, bundle->get_valuestep()) << c.name;
+	}
+}
+
 // A two-view mode's refresh (the shared form, for the views' readout
 // directions) leaves the view's line bundle alone: back in TDI the frames
 // are the application's bundle, not the camera's image height.

@@ -394,6 +394,7 @@ int viewiidc2coax::setup_default_propertyvalues()
 			m_linebundle[1] = 0x10000;
 			m_linebundle[2] = 1;
 			m_linebundle[3] = m_linebundle[4] = m_sensor_height >= 1 ? m_sensor_height : 128;
+			linebundle_within_the_boards_lineunit(inq);
 		}
 		if (switched && known)
 			m_iidc2->setimageformat(current);
@@ -408,6 +409,28 @@ int viewiidc2coax::setup_default_propertyvalues()
 	}
 	viewbase::update_properties();
 	return viewbase::setup_default_propertyvalues();
+}
+
+void viewiidc2coax::linebundle_within_the_boards_lineunit(const _RECTANGLE_INQ &inq)
+{
+	// The board's line unit for rows of the camera's narrowest area in the
+	// camera's stream: its minimum and step, and no more lines than its
+	// buffers hold.
+	GRABAREA area = GRABAREA();
+	area.width = (int32_t)inq.value[3];
+	area.height = (int32_t)inq.value[8];
+	get_cameraoutput_type(area.st, 0);
+	m_grabber->inquiry_grabarea(area);
+	GRABLINEUNIT unit = { m_linebundle[0], m_linebundle[1], m_linebundle[2],
+			      stream_linebytes(area.st, area.width + area.extrapixels) };
+	if (m_grabber->inquiry_grablineunit(unit) >= 0) {
+		m_linebundle[0] = unit.min;
+		m_linebundle[2] = unit.step;
+		if (unit.max < m_linebundle[1])
+			m_linebundle[1] = unit.max;
+	} else {
+		m_linebundle[0] = m_linebundle[1] = m_linebundle[2] = 0;
+	}
 }
 
 namespace {

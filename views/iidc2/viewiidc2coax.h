@@ -221,6 +221,9 @@ private:
 
 	// The settings of the camera types this view treats specially.
 	void apply_cameratype_settings();
+	// SENSOR MODE LINE BUNDLE HEIGHT's limits as the board's line unit
+	// takes them (all 0 when the board refuses the unit).
+	void linebundle_within_the_boards_lineunit(const _RECTANGLE_INQ &inq);
 	// The frames one grabber buffer holds (FRAMEBUNDLE NUMBER in bundle
 	// mode, else 1).
 	int framesperbuffer();
