@@ -152,6 +152,37 @@ TEST(Iidc2CoaxSensorMode, ReadoutDirectionCodes)
 	}
 }
 
+// PROGRESSIVE offers both ways in one frame only where the footer tells
+// each frame's direction: the camera sends it (FOOTER MODE on) with its
+// image attributes (footer bit 0x40), the readout direction among them.
+TEST(Iidc2CoaxSensorMode, BidirectionOnlyWhereTheFooterTellsTheDirection)
+{
+	const struct {
+		const char *name;
+		const char *inquiry, *footermode;
+		bool both;
+	} cases[] = {
+		{ "the footer tells each frame's direction", "value 0x47", "values 0 1", true },
+		{ "a footer without image attributes", "value 0x7", "values 0 1", false },
+		{ "a footer the camera keeps off", "value 0x47", "values 0", false },
+	};
+	for (const auto &c : cases) {
+		coaxtrigger cam("register IMAGE ATTRIBUTE ALL\nvalue 0x1\nreadonly\n", "1.20", "K50050-22",
+				{ allformats,
+				  { "register READOUT DIRECTION\nvalues 0 1 8 9", "register READOUT DIRECTION\nvalues 0 1 2 3 8 9" },
+				  { "register FOOTER INQ ALL\nvalue 0x7", std::string("register FOOTER INQ ALL\n") + c.inquiry },
+				  { "register FOOTER MODE\nvalues 0 1", std::string("register FOOTER MODE\n") + c.footermode } });
+		ASSERT_EQ(1, cam.open()) << c.name;
+		clockview &v = *cam.view;
+		put(v, ZELO_IDPROP_SENSORMODE, 12);
+		v.update_properties_sensormode(0, 0x1);
+		zelo_property *direction = cam.prop(ZELO_IDPROP_READOUTDIRECTION);
+		EXPECT_TRUE(offers(direction, { 1, 2 })) << c.name;
+		EXPECT_EQ(c.both, direction->is_support(6)) << c.name;
+		EXPECT_EQ(c.both, direction->is_support(7)) << c.name;
+	}
+}
+
 TEST(Iidc2CoaxSensorMode, LineBundleHeightStaysInTheView)
 {
 	coaxtrigger cam("", "1.20", "K50050-22", { allformats });

@@ -85,7 +85,7 @@ viewiidc2coax::viewiidc2coax()
 	  m_connectionconfig(0), m_coaxflags(0), m_protectionms(0), m_recoverystart(0), m_protectionleft(0),
 	  m_restrictions(0), m_readoutspeedtop(0), m_readoutspeedalt(0), m_coaxoptions(0), m_linebundle(),
 	  m_subarrayunit(), m_replacedmodel(), m_horizontallinenumber_free(0), m_exposureend(0), m_recoverat(0),
-	  m_readoutspeeddefault(2)
+	  m_readoutspeeddefault(2), m_footerattribute(0)
 {
 	m_triggeravailable = new syncTimer();
 	m_triggeravailable->use_manualreset(1);
@@ -400,12 +400,20 @@ int viewiidc2coax::setup_default_propertyvalues()
 			m_iidc2->setimageformat(current);
 	}
 
+	// What the camera's footer carries, while the camera sends it: the
+	// image attributes among it (bit 0x40) tell each frame's readout
+	// direction.
 	unsigned int word = 0;
 	m_footerinq = 0;
+	m_footerattribute = 0;
 	if (m_iidc2->getsupportfooterinq(word)) {
 		unsigned int mode = 0;
-		if (m_iidc2->getfootermode(mode) && mode == 2)
+		if (m_iidc2->getfootermode(mode) && mode == 2) {
 			m_footerinq = word;
+			unsigned int attribute = 0;
+			if ((word & 0x40) && m_iidc2->getsupportfooterimageattribute(attribute))
+				m_footerattribute = attribute;
+		}
 	}
 	viewbase::update_properties();
 	return viewbase::setup_default_propertyvalues();

@@ -325,6 +325,10 @@ private:
 	std::atomic<uint64_t> m_recoverat;
 	// READOUT SPEED's default of two speeds, as the camera ran at open.
 	int32_t m_readoutspeeddefault;
+	// The footer's image attributes as the default set-up found them (0
+	// while the camera sends no footer or none with attributes); bit 0:
+	// each frame's readout direction.
+	uint32_t m_footerattribute;
 	// Writes the kept TRIGGER DELAY again, or 0, as the trigger setting
 	// now uses it or not.
 	void reapply_triggerdelay();
