@@ -295,6 +295,10 @@ public:
 	// sensor takes at the camera's line interval, as the write set it.
 	int update_properties_exposure(int values, int attributes) override;
 	int set_propertyvalue_synchronoustiming(zelo_property *p, double value) override;
+	// In the light-sheet readout; on the firmware that frees it (1.51)
+	// also in the other modes, as far as the camera's register is
+	// writable.
+	int is_horizontallinenumber_writable() override;
 	/* Readout speed, two speeds where the camera is restricted
 	 * (viewiidc2coax_readoutspeed.cpp). */
 	unsigned int get_actualscanspeed(unsigned int code) override;
