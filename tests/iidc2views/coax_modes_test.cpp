@@ -152,6 +152,48 @@ TEST(Iidc2CoaxSensorMode, ReadoutDirectionCodes)
 	}
 }
 
+// The image and the frame are any size from one pixel up to what the
+// board grabs of the camera's area; in TDI that is any bundle of lines the
+// camera makes, whatever the bundle's height now.
+TEST(Iidc2CoaxSensorMode, ImageSizesUpToTheGrabbedArea)
+{
+	const struct {
+		double mode;
+		int height; // the largest image height
+	} cases[] = {
+		{ 1, 2048 },
+		{ 4, 0x10000 },
+	};
+	for (const auto &c : cases) {
+		coaxtrigger cam("", "1.20", "K50050-22", { allformats });
+		ASSERT_EQ(1, cam.open());
+		clockview &v = *cam.view;
+		zelo_property *mode = cam.prop(ZELO_IDPROP_SENSORMODE);
+		if (c.mode != 1)
+			ASSERT_EQ(1, v.set_propertyvalue_sensormode(mode, ZELO_IDPROP_SENSORMODE, c.mode));
+		zelo_property *bundle = cam.prop(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT);
+		if (c.mode == 4)
+			ASSERT_EQ(1, v.set_propertyvalue_sensormode(bundle, ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT, 64));
+		v.on_update_properties();
+		for (int id : { ZELO_IDPROP_IMAGEWIDTH, ZELO_IDPROP_FRAMEWIDTH, ZELO_IDPROP_IMAGEHEIGHT, ZELO_IDPROP_FRAMEHEIGHT }) {
+			zelo_property *p = cam.prop(id);
+			const bool height = id == ZELO_IDPROP_IMAGEHEIGHT || id == ZELO_IDPROP_FRAMEHEIGHT;
+			EXPECT_EQ(1, p->get_valuemin()) << c.mode << " " << std::hex << id;
+			EXPECT_EQ(height ? c.height : 2048, p->get_valuemax()) << c.mode << " " << std::hex << id;
+			EXPECT_EQ(height && c.mode == 4 ? 64 : 2048, p->get_value(0)) << c.mode << " " << std::hex << id;
+		}
+		GRABAREAUNIT unit;
+		ASSERT_EQ(1, v.get_grabareaunit(unit, 0, 0));
+		if (c.mode == 4) {
+			EXPECT_EQ(0, unit.vpos_max);
+			EXPECT_EQ(0, unit.vpos_step);
+			EXPECT_EQ(1, unit.vsize_min);
+			EXPECT_EQ(0x10000, unit.vsize_max);
+			EXPECT_EQ(1, unit.vsize_step);
+		}
+	}
+}
+
 // PROGRESSIVE offers both ways in one frame only where the footer tells
 // each frame's direction: the camera sends it (FOOTER MODE on) with its
 // image attributes (footer bit 0x40), the readout direction among them.

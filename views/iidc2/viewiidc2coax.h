@@ -219,6 +219,11 @@ private:
 	viewiidc2coax(const viewiidc2coax &) = delete;
 	viewiidc2coax &operator=(const viewiidc2coax &) = delete;
 
+	// The camera's image-size steps as the grabber adjusts them, in binned
+	// pixels: for the grab (`grab`: the line and TDI modes grab any bundle
+	// of lines the camera makes) or for the sub-array (the present bundle,
+	// the offsets following a wider size step).
+	int areaunit(GRABAREAUNIT &unit, int hbin, int vbin, bool grab);
 	// The settings of the camera types this view treats specially.
 	void apply_cameratype_settings();
 	// SENSOR MODE LINE BUNDLE HEIGHT's limits as the board's line unit
