@@ -152,6 +152,79 @@ TEST(Iidc2CoaxSensorMode, ReadoutDirectionCodes)
 	}
 }
 
+// The image and the frame are any size from one pixel up to what the
+// board grabs of the camera's area; in TDI that is any bundle of lines the
+// camera makes, whatever the bundle's height now.
+TEST(Iidc2CoaxSensorMode, ImageSizesUpToTheGrabbedArea)
+{
+	const struct {
+		double mode;
+		int height; // the largest image height
+	} cases[] = {
+		{ 1, 2048 },
+		{ 4, 0x10000 },
+	};
+	for (const auto &c : cases) {
+		coaxtrigger cam("", "1.20", "K50050-22", { allformats });
+		ASSERT_EQ(1, cam.open());
+		clockview &v = *cam.view;
+		zelo_property *mode = cam.prop(ZELO_IDPROP_SENSORMODE);
+		if (c.mode != 1)
+			ASSERT_EQ(1, v.set_propertyvalue_sensormode(mode, ZELO_IDPROP_SENSORMODE, c.mode));
+		zelo_property *bundle = cam.prop(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT);
+		if (c.mode == 4)
+			ASSERT_EQ(1, v.set_propertyvalue_sensormode(bundle, ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT, 64));
+		v.on_update_properties();
+		for (int id : { ZELO_IDPROP_IMAGEWIDTH, ZELO_IDPROP_FRAMEWIDTH, ZELO_IDPROP_IMAGEHEIGHT, ZELO_IDPROP_FRAMEHEIGHT }) {
+			zelo_property *p = cam.prop(id);
+			const bool height = id == ZELO_IDPROP_IMAGEHEIGHT || id == ZELO_IDPROP_FRAMEHEIGHT;
+			EXPECT_EQ(1, p->get_valuemin()) << c.mode << " " << std::hex << id;
+			EXPECT_EQ(height ? c.height : 2048, p->get_valuemax()) << c.mode << " " << std::hex << id;
+			EXPECT_EQ(height && c.mode == 4 ? 64 : 2048, p->get_value(0)) << c.mode << " " << std::hex << id;
+		}
+		GRABAREAUNIT unit;
+		ASSERT_EQ(1, v.get_grabareaunit(unit, 0, 0));
+		if (c.mode == 4) {
+			EXPECT_EQ(0, unit.vpos_max);
+			EXPECT_EQ(0, unit.vpos_step);
+			EXPECT_EQ(1, unit.vsize_min);
+			EXPECT_EQ(0x10000, unit.vsize_max);
+			EXPECT_EQ(1, unit.vsize_step);
+		}
+	}
+}
+
+// PROGRESSIVE offers both ways in one frame only where the footer tells
+// each frame's direction: the camera sends it (FOOTER MODE on) with its
+// image attributes (footer bit 0x40), the readout direction among them.
+TEST(Iidc2CoaxSensorMode, BidirectionOnlyWhereTheFooterTellsTheDirection)
+{
+	const struct {
+		const char *name;
+		const char *inquiry, *footermode;
+		bool both;
+	} cases[] = {
+		{ "the footer tells each frame's direction", "value 0x47", "values 0 1", true },
+		{ "a footer without image attributes", "value 0x7", "values 0 1", false },
+		{ "a footer the camera keeps off", "value 0x47", "values 0", false },
+	};
+	for (const auto &c : cases) {
+		coaxtrigger cam("register IMAGE ATTRIBUTE ALL\nvalue 0x1\nreadonly\n", "1.20", "K50050-22",
+				{ allformats,
+				  { "register READOUT DIRECTION\nvalues 0 1 8 9", "register READOUT DIRECTION\nvalues 0 1 2 3 8 9" },
+				  { "register FOOTER INQ ALL\nvalue 0x7", std::string("register FOOTER INQ ALL\n") + c.inquiry },
+				  { "register FOOTER MODE\nvalues 0 1", std::string("register FOOTER MODE\n") + c.footermode } });
+		ASSERT_EQ(1, cam.open()) << c.name;
+		clockview &v = *cam.view;
+		put(v, ZELO_IDPROP_SENSORMODE, 12);
+		v.update_properties_sensormode(0, 0x1);
+		zelo_property *direction = cam.prop(ZELO_IDPROP_READOUTDIRECTION);
+		EXPECT_TRUE(offers(direction, { 1, 2 })) << c.name;
+		EXPECT_EQ(c.both, direction->is_support(6)) << c.name;
+		EXPECT_EQ(c.both, direction->is_support(7)) << c.name;
+	}
+}
+
 TEST(Iidc2CoaxSensorMode, LineBundleHeightStaysInTheView)
 {
 	coaxtrigger cam("", "1.20", "K50050-22", { allformats });
@@ -171,6 +244,39 @@ TEST(Iidc2CoaxSensorMode, LineBundleHeightStaysInTheView)
 	put(v, ZELO_IDPROP_SENSORMODE, 4);
 	v.update_properties_sensormode(0, 0x1);
 	EXPECT_TRUE(iidc2viewtest::effective_attr(bundle));
+}
+
+// The line bundle's limits are the board's line unit's (for rows of the
+// camera's narrowest area): its minimum and step, its maximum where that
+// is lower; a board that refuses the unit leaves no line bundle.
+TEST(Iidc2CoaxSensorMode, LineBundleHeightWithinTheBoardsLineUnit)
+{
+	const struct {
+		const char *name;
+		int answer;
+		GRABLINEUNIT board;
+		int min, max, step;
+	} cases[] = {
+		{ "the unit as asked", 0, {}, 8, 0x10000, 1 },
+		{ "the board's steps and fewer lines", 1, { 16, 4096, 16, 0 }, 16, 4096, 16 },
+		{ "more lines than the camera makes", 1, { 8, 0x40000, 2, 0 }, 8, 0x10000, 2 },
+		{ "refused", (int)0x80000F03, {}, 0, 0, 0 },
+	};
+	for (const auto &c : cases) {
+		coaxtrigger cam("", "1.20", "K50050-22", { allformats });
+		cam.sim->lineunit = c.answer;
+		cam.sim->lineunit_set = c.board;
+		ASSERT_EQ(1, cam.open()) << c.name;
+		EXPECT_EQ(8, cam.sim->lineunit_asked.min) << c.name;
+		EXPECT_EQ(0x10000, cam.sim->lineunit_asked.max) << c.name;
+		EXPECT_EQ(1, cam.sim->lineunit_asked.step) << c.name;
+		EXPECT_GT(cam.sim->lineunit_asked.rowbytes, 0) << c.name;
+		zelo_property *bundle = cam.prop(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT);
+		ASSERT_NE(nullptr, bundle);
+		EXPECT_EQ(c.min, bundle->get_valuemin()) << c.name;
+		EXPECT_EQ(c.max, bundle->get_valuemax()) << c.name;
+		EXPECT_EQ(c.step, bundle->get_valuestep()) << c.name;
+	}
 }
 
 // A two-view mode's refresh (the shared form, for the views' readout

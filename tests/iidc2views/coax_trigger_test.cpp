@@ -680,6 +680,33 @@ TEST(Iidc2CoaxTiming, LineIntervalInTicksOfTheLineClock)
 	EXPECT_TRUE(v.numbers.empty());
 }
 
+// The K50050's firmware 1.51 lets its line number be written outside the
+// light-sheet readout too, as far as the camera's register is writable:
+// INTERNAL LINE INTERVAL is then written as a count of the line clock.
+TEST(Iidc2CoaxTiming, LineNumberWritableInEveryModeOnFirmware151)
+{
+	const struct {
+		const char *version;
+		bool writable;
+	} cases[] = { { "1.51", true }, { "1.51.a", true }, { "1.50", false }, { "1.52", false } };
+	for (const auto &c : cases) {
+		coaxtrigger cam("register HORIZONTAL LINE NUMBER\nrange 100 5000\nvalue 1000\n", c.version);
+		ASSERT_EQ(1, cam.open()) << c.version;
+		clockview &v = *cam.view;
+		ASSERT_TRUE(v.is_sensormode_area()) << c.version;
+		EXPECT_EQ(c.writable ? 1 : 0, v.is_horizontallinenumber_writable()) << c.version;
+		v.update_properties_synchronoustiming(0x10000, 0x10000);
+		zelo_property *line = cam.prop(ZELO_IDPROP_INTERNALLINEINTERVAL);
+		EXPECT_EQ(c.writable, iidc2viewtest::writable_attr(line)) << c.version;
+		if (!c.writable)
+			continue;
+		double clock = 0;
+		ASSERT_EQ(1, v.get_baseclock(clock));
+		ASSERT_EQ(1, v.set_propertyvalue_synchronoustiming(line, 2000 / clock)) << c.version;
+		EXPECT_EQ(2000u, cam.reg("HORIZONTAL LINE NUMBER")) << c.version;
+	}
+}
+
 TEST(Iidc2CoaxTiming, LineCameraSnapsTheIntervalOntoItsGrid)
 {
 	std::unique_ptr<coaxtrigger> cam = timingcamera("K50289-535");

@@ -40,6 +40,17 @@ public:
 		fires++;
 		return 1;
 	}
+	// The board's line unit: its answer (0: the unit as asked) and, with
+	// 1, the limits it sets; the unit it was asked for.
+	int lineunit = 0;
+	GRABLINEUNIT lineunit_set = {}, lineunit_asked = {};
+	int inquiry_grablineunit(GRABLINEUNIT &unit) override
+	{
+		lineunit_asked = unit;
+		if (lineunit == 1)
+			unit = { lineunit_set.min, lineunit_set.max, lineunit_set.step, unit.rowbytes };
+		return lineunit;
+	}
 };
 
 // A view on the test's clock: the tick only moves when the test moves it

@@ -85,7 +85,7 @@ viewiidc2coax::viewiidc2coax()
 	  m_connectionconfig(0), m_coaxflags(0), m_protectionms(0), m_recoverystart(0), m_protectionleft(0),
 	  m_restrictions(0), m_readoutspeedtop(0), m_readoutspeedalt(0), m_coaxoptions(0), m_linebundle(),
 	  m_subarrayunit(), m_replacedmodel(), m_horizontallinenumber_free(0), m_exposureend(0), m_recoverat(0),
-	  m_readoutspeeddefault(2)
+	  m_readoutspeeddefault(2), m_footerattribute(0)
 {
 	m_triggeravailable = new syncTimer();
 	m_triggeravailable->use_manualreset(1);
@@ -394,20 +394,51 @@ int viewiidc2coax::setup_default_propertyvalues()
 			m_linebundle[1] = 0x10000;
 			m_linebundle[2] = 1;
 			m_linebundle[3] = m_linebundle[4] = m_sensor_height >= 1 ? m_sensor_height : 128;
+			linebundle_within_the_boards_lineunit(inq);
 		}
 		if (switched && known)
 			m_iidc2->setimageformat(current);
 	}
 
+	// What the camera's footer carries, while the camera sends it: the
+	// image attributes among it (bit 0x40) tell each frame's readout
+	// direction.
 	unsigned int word = 0;
 	m_footerinq = 0;
+	m_footerattribute = 0;
 	if (m_iidc2->getsupportfooterinq(word)) {
 		unsigned int mode = 0;
-		if (m_iidc2->getfootermode(mode) && mode == 2)
+		if (m_iidc2->getfootermode(mode) && mode == 2) {
 			m_footerinq = word;
+			unsigned int attribute = 0;
+			if ((word & 0x40) && m_iidc2->getsupportfooterimageattribute(attribute))
+				m_footerattribute = attribute;
+		}
 	}
 	viewbase::update_properties();
 	return viewbase::setup_default_propertyvalues();
+}
+
+void viewiidc2coax::linebundle_within_the_boards_lineunit(const _RECTANGLE_INQ &inq)
+{
+	// The board's line unit for rows of the camera's narrowest area in the
+	// camera's stream: its minimum and step, and no more lines than its
+	// buffers hold.
+	GRABAREA area = GRABAREA();
+	area.width = (int32_t)inq.value[3];
+	area.height = (int32_t)inq.value[8];
+	get_cameraoutput_type(area.st, 0);
+	m_grabber->inquiry_grabarea(area);
+	GRABLINEUNIT unit = { m_linebundle[0], m_linebundle[1], m_linebundle[2],
+			      stream_linebytes(area.st, area.width + area.extrapixels) };
+	if (m_grabber->inquiry_grablineunit(unit) >= 0) {
+		m_linebundle[0] = unit.min;
+		m_linebundle[2] = unit.step;
+		if (unit.max < m_linebundle[1])
+			m_linebundle[1] = unit.max;
+	} else {
+		m_linebundle[0] = m_linebundle[1] = m_linebundle[2] = 0;
+	}
 }
 
 namespace {

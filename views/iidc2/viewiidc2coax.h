@@ -219,8 +219,16 @@ private:
 	viewiidc2coax(const viewiidc2coax &) = delete;
 	viewiidc2coax &operator=(const viewiidc2coax &) = delete;
 
+	// The camera's image-size steps as the grabber adjusts them, in binned
+	// pixels: for the grab (`grab`: the line and TDI modes grab any bundle
+	// of lines the camera makes) or for the sub-array (the present bundle,
+	// the offsets following a wider size step).
+	int areaunit(GRABAREAUNIT &unit, int hbin, int vbin, bool grab);
 	// The settings of the camera types this view treats specially.
 	void apply_cameratype_settings();
+	// SENSOR MODE LINE BUNDLE HEIGHT's limits as the board's line unit
+	// takes them (all 0 when the board refuses the unit).
+	void linebundle_within_the_boards_lineunit(const _RECTANGLE_INQ &inq);
 	// The frames one grabber buffer holds (FRAMEBUNDLE NUMBER in bundle
 	// mode, else 1).
 	int framesperbuffer();
@@ -292,6 +300,10 @@ public:
 	// sensor takes at the camera's line interval, as the write set it.
 	int update_properties_exposure(int values, int attributes) override;
 	int set_propertyvalue_synchronoustiming(zelo_property *p, double value) override;
+	// In the light-sheet readout; on the firmware that frees it (1.51)
+	// also in the other modes, as far as the camera's register is
+	// writable.
+	int is_horizontallinenumber_writable() override;
 	/* Readout speed, two speeds where the camera is restricted
 	 * (viewiidc2coax_readoutspeed.cpp). */
 	unsigned int get_actualscanspeed(unsigned int code) override;
@@ -322,6 +334,10 @@ private:
 	std::atomic<uint64_t> m_recoverat;
 	// READOUT SPEED's default of two speeds, as the camera ran at open.
 	int32_t m_readoutspeeddefault;
+	// The footer's image attributes as the default set-up found them (0
+	// while the camera sends no footer or none with attributes); bit 0:
+	// each frame's readout direction.
+	uint32_t m_footerattribute;
 	// Writes the kept TRIGGER DELAY again, or 0, as the trigger setting
 	// now uses it or not.
 	void reapply_triggerdelay();

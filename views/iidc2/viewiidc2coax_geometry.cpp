@@ -63,7 +63,7 @@ int footer_minimum_width(const streamtype &st, int footer)
 
 int viewiidc2coax::get_grabareaunit(GRABAREAUNIT &unit, int hbin, int vbin)
 {
-	return get_grabareaunit_for_subarray(unit, hbin, vbin);
+	return areaunit(unit, hbin, vbin, true);
 }
 
 int viewiidc2coax::get_grabarea(const GRABAREAUNIT &unit, GRABAREA &grab, GRABAREA &image)

@@ -188,7 +188,28 @@ int viewiidc2coax::set_propertyvalue_framebundle(zelo_property *p, double value)
 int viewiidc2coax::update_properties_imageinformation(int values, int attributes)
 {
 	const int r = viewiidc2common::update_properties_imageinformation(values, attributes);
-	if (r < 0 || !attributes || !m_opening)
+	if (r < 0 || !attributes)
+		return r;
+	// The image and the frame are any size up to what the board grabs of
+	// the camera's area.
+	GRABAREAUNIT unit;
+	if (r > 0 && get_grabareaunit(unit, 0, 0) > 0) {
+		const struct {
+			int id;
+			int32_t max;
+		} sizes[] = {
+			{ ZELO_IDPROP_IMAGEWIDTH, unit.hsize_max },
+			{ ZELO_IDPROP_FRAMEWIDTH, unit.hsize_max },
+			{ ZELO_IDPROP_IMAGEHEIGHT, unit.vsize_max },
+			{ ZELO_IDPROP_FRAMEHEIGHT, unit.vsize_max },
+		};
+		for (const auto &row : sizes) {
+			zelo_property *p = prop(row.id);
+			if (p != nullptr && row.max >= 1)
+				p->support_range(1, row.max, 1);
+		}
+	}
+	if (!m_opening)
 		return r;
 	// Who stamps the frames: the camera where its footer carries the
 	// stamp, else the module.

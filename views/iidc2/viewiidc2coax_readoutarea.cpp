@@ -12,6 +12,11 @@
 
 int viewiidc2coax::get_grabareaunit_for_subarray(GRABAREAUNIT &unit, int hbin, int vbin)
 {
+	return areaunit(unit, hbin, vbin, false);
+}
+
+int viewiidc2coax::areaunit(GRABAREAUNIT &unit, int hbin, int vbin, bool grab)
+{
 	unit = GRABAREAUNIT();
 	if (hbin == 0 && vbin == 0)
 		get_binning(hbin, vbin);
@@ -34,7 +39,12 @@ int viewiidc2coax::get_grabareaunit_for_subarray(GRABAREAUNIT &unit, int hbin, i
 		unit.hsize_step = wstep;
 		unit.hpos_max = wmax - wstep;
 	}
-	if (is_sensormode_line() || is_sensormode_tdi()) {
+	if ((is_sensormode_line() || is_sensormode_tdi()) && grab) {
+		// The board grabs any bundle of lines the camera can make.
+		unit.vsize_min = 1;
+		unit.vsize_max = readable(bundle) ? (int)bundle->get_valuemax() : 0;
+		unit.vsize_step = 1;
+	} else if (is_sensormode_line() || is_sensormode_tdi()) {
 		// Line sensors read one bundle of lines from the top.
 		unit.vsize_min = unit.vsize_max = lines / vbin;
 	} else if (hmax == hmin) {
@@ -54,6 +64,8 @@ int viewiidc2coax::get_grabareaunit_for_subarray(GRABAREAUNIT &unit, int hbin, i
 	const int32_t sizestep = unit.hsize_step;
 	if (m_grabber != nullptr)
 		m_grabber->inquiry_grabareaunit(unit);
+	if (grab)
+		return 1;
 	if (unit.hsize_step != sizestep)
 		unit.hpos_max = unit.hsize_max - unit.hsize_step;
 	if (unit.hpos_step == 0 && xstep > 0 && xstep != wmax)

@@ -259,8 +259,7 @@ int viewiidc2coax::update_properties_sensormode(int values, int attributes)
 				list.append(2);
 			// Both ways in one frame only where the footer tells each
 			// frame's direction.
-			unsigned int footer = 0;
-			if (m_iidc2->getsupportfooterimageattribute(footer) && (footer & 0x1)) {
+			if (m_footerattribute & 0x1) {
 				if (mask & 0x10)
 					list.append(6);
 				if (mask & 0x20)

@@ -195,3 +195,10 @@ int viewiidc2coax::set_propertyvalue_synchronoustiming(zelo_property *p, double 
 	mark_both(0x1000C);
 	return 1;
 }
+
+int viewiidc2coax::is_horizontallinenumber_writable()
+{
+	if (is_sensormode_kindof_lightsheet())
+		return 1;
+	return m_horizontallinenumber_free && m_iidc2 != nullptr && m_iidc2->is_horizontallinenumber_writable() ? 1 : 0;
+}
