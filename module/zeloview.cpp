@@ -166,6 +166,16 @@ zeloview::modelhold::~modelhold()
 	m_device.m_view->unlock_update_properties();
 }
 
+zeloview::framepathhold::framepathhold(zeloview &device) : m_device(device)
+{
+	m_device.m_view->get_framepath().shut();
+}
+
+zeloview::framepathhold::~framepathhold()
+{
+	m_device.m_view->get_framepath().open();
+}
+
 bool zeloview::try_capturelock()
 {
 	if (m_captureowner.load() == std::this_thread::get_id() || !m_capturemutex->try_lock())
@@ -341,9 +351,11 @@ void zeloview::make_zelostatus_unreadable()
 		return;
 	}
 	/* Polled: a blocking wait could not see the stop come. Holders other
-	 * than a stop or a close keep it for moments. */
+	 * than a stop or a close keep it for moments; a buffer change that
+	 * holds the frame path shut waits for this report to end (the capture
+	 * it ends is over). */
 	while (!try_capturelock()) {
-		if (m_stopping.load())
+		if (m_stopping.load() || m_view->get_framepath().is_shut())
 			return;
 		std::this_thread::sleep_for(std::chrono::microseconds(200));
 	}

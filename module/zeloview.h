@@ -28,6 +28,16 @@
  *   shuts it for its run, under the capture mutex and the API block, and
  *   opens it at its end; the view's frame path shuts it with the capture
  *   mutex taken for that moment, before it asks for its own stop.
+ *   The view's frame path (framepath.h), which every report of the grabber
+ *   is inside while it runs (a grabber's stop need not wait for the report
+ *   its event thread is making), is shut by the buffer changes (allocate,
+ *   attach, free, release) with the capture mutex alone held, before any
+ *   other lock: they wait there for the reports under way, and those wait
+ *   for no lock the change holds (their status change gives up while the
+ *   path is shut, their stops only try the capture mutex, the locks they
+ *   take for moments are never held by a thread that waits for the capture
+ *   mutex); the reports that come until the change ends are not taken, but
+ *   for those of the camera's connection.
  *   The view's property lock comes after every lock of the device: the
  *   application's property calls hold it alone from the device's dispatch
  *   on (a cached read only passes its reader gate), and so does every
@@ -334,6 +344,24 @@ private:
 		~modelhold();
 		modelhold(const modelhold &) = delete;
 		modelhold &operator=(const modelhold &) = delete;
+
+	private:
+		zeloview &m_device;
+	};
+	/*
+	 * Holds the view's frame path shut for a scope (framepath.h): waits
+	 * for the grabber's reports under way to leave it, and turns away the
+	 * frame reports that come meanwhile. Taken under the capture mutex
+	 * alone (a report waits for no lock the holder has then: its status
+	 * change gives up while the path is shut, its stop only tries).
+	 */
+	class framepathhold
+	{
+	public:
+		explicit framepathhold(zeloview &device);
+		~framepathhold();
+		framepathhold(const framepathhold &) = delete;
+		framepathhold &operator=(const framepathhold &) = delete;
 
 	private:
 		zeloview &m_device;

@@ -137,6 +137,8 @@ int zeloview::allocframe(int frames)
 		return r;
 	if (is_oldinterface() && !m_captureprepared)
 		return deverr::NOTSTABLE;
+	/* No frame report comes into the buffers while they are made. */
+	framepathhold quiet(*this);
 	{
 		/* The frames are made to the geometry and modes the properties give. */
 		modelhold model(*this);
@@ -390,6 +392,8 @@ int zeloview::attachbuffer(void **frames, int bytes, int kind)
 			return r;
 	}
 
+	/* No frame report comes into the buffers while they are attached. */
+	framepathhold quiet(*this);
 	std::lock_guard<std::mutex> attach(*m_attachmutex);
 	/* After the attach mutex: the property lock comes last. */
 	std::unique_ptr<modelhold> model(new modelhold(*this));
@@ -461,16 +465,22 @@ int zeloview::release_frames(bool attached)
 		return deverr::UNREACH;
 	if (m_temporarybuffer)
 		restore_original_buffer();
-	/* Capture, attach, frame access: the order every release takes them in. */
+	/* Capture, attach, frame access: the order every release takes them in.
+	 * The buffers change only under the capture mutex: what is checked
+	 * under it alone holds until the release ends. */
 	capturehold hold(*this);
-	std::lock_guard<std::mutex> attach(*m_attachmutex);
-	std::lock_guard<std::mutex> access(*m_frameaccessmutex);
 	if (m_starting || is_busy())
 		return deverr::BUSY;
 	if (m_bufferstate == BUFSTATE_NONE)
 		return 1;
 	if (attached ? !is_attached() : !is_allocated())
 		return deverr::NOTSUPPORT;
+	/* A frame report of the capture that ended may still be under way (a
+	 * grabber's stop need not wait for the report its event thread is
+	 * making): nothing it reads or writes goes before it has left. */
+	framepathhold quiet(*this);
+	std::lock_guard<std::mutex> attach(*m_attachmutex);
+	std::lock_guard<std::mutex> access(*m_frameaccessmutex);
 	{
 		modelhold model(*this);
 		m_view->releasebuffer();

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <vector>
 
+#include "framepath.h"
 #include "grabdef.h"
 #include "propertylock.h"
 #include "zelodevrecords.h"
@@ -602,6 +603,9 @@ public:
 	/* The lock the device holds alone over the application's property
 	 * calls; cached reads share it. */
 	propertylock &property_lock() { return m_proplock; }
+	/* The path the grabber's frame reports take into the view (framepath.h):
+	 * the device's buffer changes shut it and wait for it. */
+	framepath &get_framepath() { return m_framepath; }
 	/* The application's read of a value that needs no refresh, under the
 	 * shared property lock: 1 with the value when the read changes nothing
 	 * (no update, no inquiry, the value's snapshot current), else 0 and the
@@ -811,6 +815,7 @@ protected:
 	int32_t m_paramidcount;
 
 	propertylock m_proplock;
+	framepath m_framepath;
 	syncMutex *m_frameindexlock;
 	int32_t m_multiprop_pending;
 

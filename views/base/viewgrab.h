@@ -9,9 +9,12 @@
  * filled capture buffer into the device's frame, keeps the time and frame
  * stamps of delivered frames and passes serial commands through.
  *
- * Threads: the grabber's capture thread runs on_callback_fromgrab (which only
- * posts events and queues copies); the copy thread runs copy_frame; the
- * delay thread runs do_make_delay; the application's thread runs the rest.
+ * Threads: the grabber's capture thread runs on_callback_fromgrab (which
+ * posts events, queues copies and takes the frames the grabber wrote in
+ * place: notify_frame_arrived), inside the view's frame path (framepath.h)
+ * that the device's buffer changes shut and wait for; the copy thread runs
+ * copy_frame; the delay thread runs do_make_delay; the application's thread
+ * runs the rest.
  * A frame is handed over under the device's transfer-target mutex, then the
  * view's frame-index lock, and both are released before events are sent.
  */
@@ -44,7 +47,8 @@ int sendrecvcomm_text(grabbase3 *grabber, int timeout, char *reply, int replysiz
 int sendrecvcomm_bin(grabbase3 *grabber, char *send, int sendsize, char *recv, int recvbufsize, int &recvsize,
 		     char *delimiter, int timeout);
 
-/* The registered frame callback: forwards to the view's on_callback_fromgrab. */
+/* The registered frame callback: forwards to the view's on_callback_fromgrab
+ * inside its frame path, while no buffer change holds the path shut. */
 int entry_callback_fromgrab(grabbase3 *grabber, void *view, GRAB_CALLBACK_REASON reason, int32_t index,
 			    void *data);
 

@@ -34,11 +34,30 @@ int with_index(int code, int index)
 	return code + (int)((uint32_t)index << 16);
 }
 
+/* The reports of the camera's connection: they touch no buffer, and they
+ * matter also while no capture runs. */
+bool is_connection_report(GRAB_CALLBACK_REASON reason)
+{
+	return reason == GRAB_CALLBACK_REFRESHING || reason == GRAB_CALLBACK_RESUMED ||
+	       reason == GRAB_CALLBACK_DISCONNECTED;
+}
+
 } // namespace
 
 int entry_callback_fromgrab(grabbase3 *grabber, void *view, GRAB_CALLBACK_REASON reason, int32_t index, void *data)
 {
-	static_cast<viewgrab *>(view)->on_callback_fromgrab(grabber, reason, index, data);
+	viewgrab *v = static_cast<viewgrab *>(view);
+	/*
+	 * Every report is inside the frame path while it runs: a buffer change
+	 * waits for those under way (a grabber's stop need not wait for the
+	 * report its event thread is making). While a change holds the path
+	 * shut, a report belongs to a capture that ended (its frames, their
+	 * edges and footers, their losses) and is not taken; only those of the
+	 * camera's connection go on.
+	 */
+	framepath::pass inside(v->get_framepath());
+	if (inside || is_connection_report(reason))
+		v->on_callback_fromgrab(grabber, reason, index, data);
 	return 0;
 }
 

@@ -74,6 +74,7 @@ grabsim::grabsim(qRegistry *reg, int index, const std::string &folder, int memor
 	m_followtrigger = s.get_long("frame.followtrigger", 0) != 0;
 	m_vvalid = s.get_long("frame.vvalid", 0);
 	m_blocking = s.get_long("frame.blocking", 0);
+	m_stopwait = s.get_long("capture.stopwait", 1);
 	m_capturelog = s.get_text("capture.log");
 	if (!m_capturelog.empty() && m_capturelog[0] != '/')
 		m_capturelog = folder + m_capturelog;
@@ -153,15 +154,37 @@ int grabsim::getstring(int id, char *buffer, int bytes)
 	return len;
 }
 
-void grabsim::stop_thread()
+void grabsim::stop_thread(bool whole)
 {
 	{
 		std::lock_guard<std::mutex> g(m_runlock);
 		m_stop = true;
 	}
 	m_wake.notify_all();
-	if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
-		m_thread.join();
+	if (!m_thread.joinable() || m_thread.get_id() == std::this_thread::get_id())
+		return;
+	if (!whole && m_stopwait == 0) {
+		std::unique_lock<std::mutex> l(m_runlock);
+		m_wake.wait(l, [this] { return !m_filling; });
+		return;
+	}
+	m_thread.join();
+}
+
+bool grabsim::fill_begins()
+{
+	std::lock_guard<std::mutex> g(m_runlock);
+	m_filling = !m_stop;
+	return m_filling;
+}
+
+void grabsim::fill_done()
+{
+	{
+		std::lock_guard<std::mutex> g(m_runlock);
+		m_filling = false;
+	}
+	m_wake.notify_all();
 }
 
 int grabsim::on_start_capture()
@@ -186,7 +209,7 @@ int grabsim::on_start_capture()
 
 int grabsim::on_abort_capture()
 {
-	stop_thread();
+	stop_thread(false);
 	acquisition_stop();
 	return grabimpl::on_abort_capture();
 }
@@ -313,6 +336,8 @@ void grabsim::run(int frames)
 			continue;
 		if (m_vvalid)
 			on_vvalid_begin(n);
+		if (!fill_begins())
+			return;
 		uint8_t *f = static_cast<uint8_t *>(targets[n % targets.size()]);
 		if (f) {
 			GRABSIM_DMA_BEGIN();
@@ -330,6 +355,7 @@ void grabsim::run(int frames)
 		coax_frame(k);
 		write_metadata(n);
 		fill_footer(n);
+		fill_done();
 		// A camera footer is the frame's end: the view reads it then.
 		if ((m_iidc2 && m_footers && m_footercount > 0) || m_vvalid)
 			on_vvalid_end();
@@ -420,8 +446,9 @@ int grabsim::on_attach_buffer(void **frames)
 
 int grabsim::on_release_buffer()
 {
-	// The capture thread writes into these frames: it ends before they go.
-	stop_thread();
+	// The capture thread writes into these frames: it ends (or, under
+	// capture.stopwait 0, ends its writing) before they go.
+	stop_thread(false);
 	m_attached.clear();
 	m_stateflags &= ~1u;
 	return grabimpl::on_release_buffer();

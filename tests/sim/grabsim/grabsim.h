@@ -121,6 +121,15 @@
  *                        makes them with 0 unless grabsim.memorylog is 1)
  *   frame.vvalid         1: each frame is framed by the camera's V-valid
  *                        begin and end events (default 0: none)
+ *   capture.stopwait     0: a stop of the capture and the release of its
+ *                        buffers from another thread wait for the frame
+ *                        being written, not for the report of one under way
+ *                        (as a board library whose event thread may still
+ *                        be in the view's callback when they return); the
+ *                        thread makes no frame after that report and is
+ *                        joined by the next start, the close or the
+ *                        grabber's end (default 1: they wait for the
+ *                        capture thread to end)
  *   frame.blocking       n > 0: the capture runs at most n frames ahead of
  *                        the reader's confirms (and never refills a buffer
  *                        whose frame was not confirmed), as a grabber in
@@ -322,8 +331,15 @@ public:
 private:
 	// The next piece of the answer into reply (under m_piecelock).
 	int take_piece(char *reply, int bytes);
-	void stop_thread();
+	// Tells the capture thread to stop and joins it; `whole` false (a stop
+	// or a release under capture.stopwait 0) waits only until no frame is
+	// being written.
+	void stop_thread(bool whole = true);
 	void run(int frames);
+	// Under m_runlock: false when the capture is to stop, else the frame's
+	// writing begins (fill_done ends it).
+	bool fill_begins();
+	void fill_done();
 	bool wait_reader(int n, int count);
 	// The time between frames now (frame.period, or the trigger interval
 	// the view set when the frames follow it), noted in the capture log
@@ -441,6 +457,9 @@ private:
 	std::chrono::steady_clock::time_point m_due;
 	std::condition_variable m_wake;
 	bool m_stop;
+	// A frame is being written into its buffer (under m_runlock).
+	bool m_filling = false;
+	int m_stopwait = 1;	// capture.stopwait
 	// Newest frame the reader confirmed and the confirm the capture thread
 	// waits for, -1 when it does not wait (both under m_runlock): only the
 	// confirm it waits for wakes it.
