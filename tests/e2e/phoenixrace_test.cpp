@@ -71,6 +71,14 @@ bool coaxpress_board(ApiFront &f, int period)
 	return true;
 }
 
+// The view's own buffers for the board (an extra primary buffer), which
+// the frames are copied from as the board hands them out; without it the
+// board writes the frames straight into the module's buffers.
+void copied_from_the_boards_buffers(ApiFront &f)
+{
+	f.tree.writeEtc("modules/grabphoenix.conf", "path libgrabphoenix.so\nforce.extra.primary.buffer 1\n");
+}
+
 bool coaxpress(ApiFront &f, fpscamsim &)
 {
 	return coaxpress_board(f, 2);
@@ -231,6 +239,7 @@ TEST(PhoenixCoaXPress, FrameArrivingWhileACopyGivesItsBufferBack)
 	phxsim_reset();
 	std::unique_ptr<ApiFront> front(new ApiFront("phxracecoaxpaced"));
 	ASSERT_TRUE(coaxpress_board(*front, -1));
+	copied_from_the_boards_buffers(*front);
 	front->load();
 	ASSERT_NE(nullptr, front->lib) << dlerror();
 	ASSERT_EQ(1, front->init_count());
@@ -265,6 +274,7 @@ TEST(PhoenixCoaXPress, FrameTheBoardDoesNotHandOutIsLost)
 	phxsim_reset();
 	std::unique_ptr<ApiFront> front(new ApiFront("phxracecoaxlost"));
 	ASSERT_TRUE(coaxpress_board(*front, -1));
+	copied_from_the_boards_buffers(*front);
 	front->load();
 	ASSERT_NE(nullptr, front->lib) << dlerror();
 	ZELO_API(*front, zelobuf_alloc);

@@ -1476,4 +1476,46 @@ TEST(Iidc2CoaxStream, FooterBufferHoldsTheBundlesFooters)
 	}
 }
 
+// Where the board takes attached buffers it writes the frames straight
+// into the module's: not into the application's own frames, and not for
+// an extra primary buffer (outside a recording) of the buffers the
+// module's frames are copied from; the later sets of a direct capture are
+// marked so that a frame the board did not write shows, and packed 12-bit
+// frames wait for their copy out of an extra primary buffer to be
+// unpacked.
+TEST(Iidc2CoaxStream, BoardWritesTheModulesBuffersWhereItTakesThem)
+{
+	const struct {
+		const char *name;
+		bool attach, extra, userframes;
+		int direct0, direct1, reset, marker1, unpack;
+	} cases[] = {
+		{ "a board without attached buffers", false, false, false, 0, 0, 0, 0, 0 },
+		{ "a board that takes them", true, false, false, 1, 1, 0, 1, 0 },
+		{ "the application's frames", true, false, true, 0, 0, 0, 0, 0 },
+		{ "an extra primary buffer", true, true, false, 0, 1, 0, 1, 1 },
+		{ "an extra primary buffer, no attaching", false, true, false, 0, 0, 0, 0, 1 },
+	};
+	for (const auto &c : cases) {
+		coaxcamera cam(coaxdescription(), "K50050-22", "1.20",
+			       std::string("grabspec.0 268435456\n") + (c.attach ? "grabber.attachbuffer 1\n" : ""));
+		cam.settings.force_extra_primary_buffer = c.extra;
+		ASSERT_EQ(1, cam.make()) << c.name;
+		ASSERT_EQ(1, cam.open()) << c.name;
+		testview &v = *cam.view;
+		if (c.userframes)
+			v.m_captureoption |= 0x02;
+		EXPECT_EQ(c.direct0, v.is_necessary_alloc_direct(0)) << c.name;
+		EXPECT_EQ(c.direct1, v.is_necessary_alloc_direct(1)) << c.name;
+		EXPECT_EQ(c.reset, v.is_necessary_reset_alloc_on_capture()) << c.name;
+		EXPECT_EQ(0, v.is_necessary_replace_marker(0)) << c.name << ": no recording";
+		EXPECT_EQ(c.marker1, v.is_necessary_replace_marker(1)) << c.name;
+		EXPECT_EQ(0, v.get_replace_markersize()) << c.name;
+		EXPECT_EQ(0, v.is_delayed_unpack_12bitpack()) << c.name << ": 16 bits";
+		put(v, ZELO_IDPROP_IMAGEPIXELTYPE, 2);
+		put(v, ZELO_IDPROP_BITPERCHANNEL, 12);
+		EXPECT_EQ(c.unpack, v.is_delayed_unpack_12bitpack()) << c.name;
+	}
+}
+
 } // namespace

@@ -284,6 +284,71 @@ struct session {
 	HZELOWAIT hwait = nullptr;
 };
 
+// The board writes the camera's frames straight into the module's
+// buffers: as many as the module keeps for a capture of its kind (a snap
+// 20 more than the application's frames, a sequence at least 100), each
+// frame of a snap holding the board's bytes of that frame. An extra
+// primary buffer keeps the view's own set of 20 for the board, the frames
+// copied from it.
+TEST(Iidc2CoaxPhoenix, BoardWritesTheFramesIntoTheModulesBuffers)
+{
+	const struct {
+		const char *name;
+		int mode;
+		bool extra;
+		uint32_t images; // the buffers the board writes
+	} cases[] = {
+		{ "a snap", ZELOCAP_START_SNAP, false, 3 + 20 },
+		{ "a sequence", ZELOCAP_START_SEQUENCE, false, 100 },
+		{ "a sequence through an extra primary buffer", ZELOCAP_START_SEQUENCE, true, 20 },
+	};
+	for (const auto &c : cases) {
+		road r;
+		ASSERT_NE(nullptr, r.lib) << dlerror();
+		if (c.extra)
+			r.tree.writeEtc("modules/grabphoenix.conf", "path libgrabphoenix.so\nforce.extra.primary.buffer 1\n");
+		API(r, zeloprop_setvalue);
+		API(r, zelocap_start);
+		API(r, zelocap_stop);
+		session s(r);
+		ASSERT_NE(nullptr, s.h) << c.name;
+		const int width = 256, height = 16;
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_SUBARRAYMODE, 2));
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_SUBARRAYHSIZE, width));
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_SUBARRAYVSIZE, height));
+		ASSERT_EQ(1, zeloprop_setvalue(s.h, ZELO_IDPROP_IMAGEPIXELTYPE, 2));
+		const int frames = 3;
+		ASSERT_EQ(1, s.allocate(frames)) << c.name;
+		ASSERT_EQ(1, zelocap_start(s.h, c.mode)) << c.name;
+		uint32_t pointers = 0, images = 0, rowbytes = 0;
+		ASSERT_EQ(1, phxsim_get_param(1, 1, PHX_DST_PTR_TYPE, &pointers));
+		ASSERT_EQ(1, phxsim_get_param(1, 1, PHX_ACQ_NUM_IMAGES, &images));
+		ASSERT_EQ(1, phxsim_get_param(1, 1, PHX_BUF_DST_XLENGTH, &rowbytes));
+		EXPECT_EQ((uint32_t)PHX_DST_PTR_USER_VIRT, pointers) << c.name;
+		EXPECT_EQ(c.images, images) << c.name;
+		if (c.mode == ZELOCAP_START_SNAP) {
+			ASSERT_TRUE(r.wait_cycle_end(s.hwait, 40) & ZELOWAIT_CAPEVENT_CYCLEEND) << c.name;
+			for (int f = 0; f < frames; f++) {
+				ZELOBUF_FRAME frame;
+				ASSERT_EQ(1, r.lock_frame(s.h, f, frame)) << c.name << " " << f;
+				ASSERT_EQ(2 * width, frame.rowbytes);
+				ASSERT_EQ(height, frame.height);
+				const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
+				long long wrong = 0;
+				for (int y = 0; y < height; y++) {
+					for (int x = 0; x < 2 * width; x++)
+						wrong += p[(size_t)y * frame.rowbytes + x] != phxsim_pattern(f, (int64_t)y * rowbytes + x);
+				}
+				EXPECT_EQ(0, wrong) << c.name << ", frame " << f;
+			}
+		} else {
+			for (int i = 0; i < frames + 2; i++)
+				ASSERT_TRUE(s.frame_ready()) << c.name << " " << i;
+		}
+		EXPECT_EQ(1, zelocap_stop(s.h)) << c.name;
+	}
+}
+
 // A camera whose TRIGGER SOURCE offers the link's trigger (125) takes its
 // software triggers from the board (an exposure pulse on the link); without
 // it the view writes the camera's SOFTWARE TRIGGER register. The camera

@@ -196,6 +196,20 @@ public:
 	int is_enable_grabber_framebundle() const { return (m_coaxflags & COAXFLAG_GRABBERBUNDLE) ? 1 : 0; }
 	int is_extra_primary_buffer() override { return (m_coaxflags & COAXFLAG_EXTRAPRIMARYBUFFER) ? 1 : 0; }
 	int get_firstwrite_bufferoffset() override { return 0; }
+	// The board writes the frames straight into the module's buffers where
+	// it takes attached buffers: not into the application's own, not for
+	// an extra primary buffer outside a recording, not for an emulated
+	// stream.
+	int is_necessary_alloc_direct(int flag) override;
+	int is_necessary_reset_alloc_on_capture() override;
+	// Buffers written directly are marked before the capture (recordings
+	// and the later sets), so that a frame the board did not write shows.
+	int is_necessary_replace_marker(int flag) override;
+	int get_replace_markersize() override { return get_replace_markersize(0); }
+	int get_replace_markersize(int flag);
+	// Packed 12-bit frames unpacked only when they are copied out of an
+	// extra primary buffer.
+	int is_delayed_unpack_12bitpack() override;
 	int is_enable_recording_alignment() override;
 
 	/* Footers and the recovery. */

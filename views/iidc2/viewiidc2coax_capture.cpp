@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "callback_fromview.h"
+#include "framebuffer.h"
 #include "grabbase3.h"
 #include "myIIDC2.h"
 #include "qMisc.h"
@@ -25,6 +26,11 @@ constexpr uint8_t GRABOPT2_DATASTREAM_EMULATED = 0x08;
 constexpr int FOOTER_READBYTES = 32;
 // View event of a frame lost to the order recovery.
 constexpr int EVENT_MISSORDER = 28;
+// The state bit of frames the application attached itself.
+constexpr uint8_t CAPTUREOPTION_USERFRAMES = 0x02;
+// The replace marker of a frame set not made yet, and of the later sets
+// through an extra primary buffer.
+constexpr int REPLACEMARKER_BYTES = 8;
 
 enum : uint32_t {
 	SENSORMODE_PROGRESSIVE = 12,
@@ -223,6 +229,53 @@ int viewiidc2coax::get_cameraoutput_type(streamtype &st, int)
 	out.readoutbidirection = is_necessary_bidirection_imageprocess() ? 1 : 0;
 	st = _process_orientation_rotation_streamtype(out);
 	return 1;
+}
+
+int viewiidc2coax::is_necessary_alloc_direct(int flag)
+{
+	if (m_captureoption & CAPTUREOPTION_USERFRAMES)
+		return 0;
+	if (flag == 0 && (m_coaxflags & COAXFLAG_EXTRAPRIMARYBUFFER) && !is_enable_hrec())
+		return 0;
+	streamtype st;
+	if (get_cameraoutput_type(st, 0) < 0 || st.processemulation != 0)
+		return 0;
+	return m_grabber != nullptr && m_grabber->is_support_attachbuffer() > 0 ? 1 : 0;
+}
+
+int viewiidc2coax::is_necessary_reset_alloc_on_capture()
+{
+	if (m_coaxflags & COAXFLAG_EXTRAPRIMARYBUFFER)
+		return is_necessary_alloc_direct(0);
+	return is_enable_hrec() ? 1 : 0;
+}
+
+int viewiidc2coax::is_necessary_replace_marker(int flag)
+{
+	if (!is_necessary_alloc_direct(flag) || is_nocopy_on_alloc_direct())
+		return 0;
+	return is_enable_hrec() || flag != 0 ? 1 : 0;
+}
+
+int viewiidc2coax::get_replace_markersize(int flag)
+{
+	if (!is_necessary_replace_marker(flag))
+		return 0;
+	/* The later sets of a capture through an extra primary buffer are
+	 * marked as a set not made yet is. */
+	if (m_frameset == nullptr || ((m_coaxflags & COAXFLAG_EXTRAPRIMARYBUFFER) && flag != 0))
+		return REPLACEMARKER_BYTES;
+	const int unit = m_frameset->get_replace_dataunit();
+	return unit < 0 ? 0 : unit;
+}
+
+int viewiidc2coax::is_delayed_unpack_12bitpack()
+{
+	return value_is(ZELO_IDPROP_IMAGEPIXELTYPE, 2) && value_is(ZELO_IDPROP_BITPERCHANNEL, 12) &&
+			       !is_cameraoutput_qvtformat() && (m_coaxflags & COAXFLAG_EXTRAPRIMARYBUFFER) &&
+			       !is_enable_hrec()
+		       ? 1
+		       : 0;
 }
 
 int viewiidc2coax::is_support_pixeltype_packedmono12()
