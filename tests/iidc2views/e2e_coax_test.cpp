@@ -202,11 +202,13 @@ TEST(Iidc2CoaxEndToEnd, SequenceGoesRoundItsBuffers)
 }
 
 // The footer row of each frame gives its stamps, at 16 and 8 bits a pixel
-// and packed 12-bit (the row's layout follows the pixel format).
+// and packed 12-bit (the row's layout follows the pixel format), also read
+// in place where the board writes the frames into the module's buffers.
 struct footercase {
 	const char *name;
 	int bits, pixeltype;
 	double rowbytes;
+	bool direct; // the board takes attached buffers
 };
 
 class Iidc2CoaxFooterEndToEnd : public testing::TestWithParam<footercase>
@@ -217,7 +219,8 @@ TEST_P(Iidc2CoaxFooterEndToEnd, StampsComeFromTheFooterRows)
 {
 	const footercase &c = GetParam();
 	const bool packed = c.bits == 12;
-	install r(0x10000, 0x10000, footer_camera_text(packed), packed ? "coax.packeddata 1\n" : "");
+	install r(0x10000, 0x10000, footer_camera_text(packed),
+		  std::string(packed ? "coax.packeddata 1\n" : "") + (c.direct ? "grabber.attachbuffer 1\n" : ""));
 	ASSERT_NE(nullptr, r.lib) << dlerror();
 	front f(r);
 	ZELO_API(r, zelodev_close);
@@ -288,8 +291,10 @@ TEST_P(Iidc2CoaxFooterEndToEnd, StampsComeFromTheFooterRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelFormats, Iidc2CoaxFooterEndToEnd,
-			 testing::Values(footercase{ "16 bits", 16, 2, 128 }, footercase{ "8 bits", 8, 1, 64 },
-					 footercase{ "packed 12 bits", 12, 5, 96 }),
+			 testing::Values(footercase{ "16 bits", 16, 2, 128, false }, footercase{ "8 bits", 8, 1, 64, false },
+					 footercase{ "packed 12 bits", 12, 5, 96, false },
+					 footercase{ "16 bits into the modules buffers", 16, 2, 128, true },
+					 footercase{ "packed 12 bits into the modules buffers", 12, 5, 96, true }),
 			 [](const testing::TestParamInfo<footercase> &i) {
 				 std::string name = i.param.name;
 				 for (char &ch : name)
