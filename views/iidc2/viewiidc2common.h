@@ -402,6 +402,9 @@ public:
 	virtual int get_extraction_minheight() const;
 	int get_propvalue_tavo_dxo(int &value) override;
 	int set_propvalue_tavo_dxo(int value) override;
+	// The view base's refresh, after switching the camera's extraction off
+	// when the refresh is to offer only OFF.
+	int update_properties_datareduction(int values, int attributes) override;
 	int get_propvalue_tavo_dco(int &value) override;
 	int set_propvalue_tavo_dco(int value) override;
 	virtual int _getsupportextraction_startlineindex(double &min, double &max, double &step, double &def);
