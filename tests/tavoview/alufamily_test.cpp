@@ -222,6 +222,56 @@ TEST(tavoalufamily, the_offset_is_shown_in_output_units_at_8_bits)
 	}
 }
 
+// The offset is subtracted with the stored image: it counts while BGC is
+// on, where the family's refresh follows the switch; a family whose
+// lists are fixed at open (the dual scan's re-run aside) and the one whose
+// offset always counts keep it counting.
+TEST(tavoalufamily, the_offset_counts_while_the_subtraction_is_on)
+{
+	struct row {
+		const char *name;
+		int alutype;
+		bool dualscanbit;	// the model's dual-scan restriction: every refresh re-runs
+		char bgc;
+		bool counts;
+	} rows[] = {
+		{ "the widest family, off", 7, false, 'F', false },
+		{ "the widest family, on", 7, false, 'O', true },
+		{ "restricted family, off", 3, false, 'F', false },
+		{ "restricted family, on", 3, false, 'O', true },
+		{ "no-area family, off", 4, false, 'F', false },
+		{ "dual-scan family, off", 12, true, 'F', false },
+		{ "dual-scan family, on", 12, true, 'O', true },
+		{ "the same family fixed at open", 12, false, 'F', true },
+		{ "switches fixed at open", 16, false, 'F', true },
+		{ "offset that always counts", 11, false, 'F', true },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		familycamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.alu_type = r.alutype;
+		t.optflags24 |= 0x01;
+		if (r.dualscanbit)
+			t.optflags22 |= OPTFLAGS22_ALU_DUALSCAN;
+		t.BGC.set_value(r.bgc);
+		c.view->refresh(true);
+		ASSERT_TRUE(c.prop(ZELO_IDPROP_SUBTRACTOFFSET)->get_attribute() & ZPROP_ATTR_READABLE);
+		EXPECT_EQ(c.counts(ZELO_IDPROP_SUBTRACTOFFSET), r.counts);
+	}
+	// Switched on later, the offset of a refreshed family counts.
+	familycamera c;
+	ASSERT_TRUE(c.owner);
+	c.t().alu_type = 3;
+	c.t().optflags24 |= 0x01;
+	c.t().BGC.set_value('F');
+	c.view->refresh(true);
+	c.t().BGC.set_value('O');
+	c.view->refresh(false);
+	EXPECT_TRUE(c.counts(ZELO_IDPROP_SUBTRACTOFFSET));
+}
+
 TEST(tavoalufamily, calibration_counts_only_where_the_family_allows_it)
 {
 	struct row {

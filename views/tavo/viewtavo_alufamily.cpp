@@ -80,9 +80,10 @@ namespace {
 const TAVOALUFAMILY aluFamilies[] = {
 	{ 1, OFFER_CAPTURE | OFFER_REC | OFFER_SUBTRACT, RULE_OPENVALUES | RULE_OFFSET_BGC },
 	{ 3, OFFER_CAPTURE | OFFER_DARK | OFFER_FLAT,
-	  RULE_CALIBFLAG | RULE_RESTRICTED | RULE_OUTPUTUNITS | RULE_DEFERRED | RULE_USERMODE },
+	  RULE_CALIBFLAG | RULE_RESTRICTED | RULE_OUTPUTUNITS | RULE_DEFERRED | RULE_USERMODE | RULE_OFFSET_BGC },
 	{ 4, OFFER_CAPTURE | OFFER_DARK | OFFER_FLAT | OFFER_SHMCHANNEL,
-	  RULE_CALIBFLAG | RULE_RESTRICTED | RULE_OUTPUTUNITS | RULE_DEFERRED | RULE_USERMODE | RULE_NOTAREA },
+	  RULE_CALIBFLAG | RULE_RESTRICTED | RULE_OUTPUTUNITS | RULE_DEFERRED | RULE_USERMODE | RULE_NOTAREA |
+		  RULE_OFFSET_BGC },
 	{ 5, OFFER_CAPTURE | OFFER_DARK | OFFER_BGN | OFFER_FLAT | OFFER_SHN | OFFER_SHV | OFFER_LUT,
 	  RULE_LETTERFORMS | RULE_TDI | RULE_OUTPUTUNITS | RULE_OFFSET_BGC },
 	{ 6, OFFER_CAPTURE | OFFER_DARK | OFFER_FLAT,
@@ -94,7 +95,7 @@ const TAVOALUFAMILY aluFamilies[] = {
 	{ 9, OFFER_PEC | OFFER_PCL | OFFER_LUT, RULE_LUTPAGE },
 	{ 11, OFFER_CAPTURE | OFFER_DARK | OFFER_BGN | OFFER_FLAT | OFFER_SHN,
 	  RULE_STATIC_AT_OPEN | RULE_DEFERRED | RULE_PLAINMEMORY | RULE_ALWAYSCOUNTS },
-	{ 12, OFFER_CAPTURE | OFFER_DARK | OFFER_BGN | OFFER_PEC, RULE_STATIC_AT_OPEN | RULE_DUALSCAN },
+	{ 12, OFFER_CAPTURE | OFFER_DARK | OFFER_BGN | OFFER_PEC, RULE_STATIC_AT_OPEN | RULE_DUALSCAN | RULE_OFFSET_BGC },
 	{ 13, OFFER_CAPTURE | OFFER_DARK | OFFER_BGN | OFFER_FLAT | OFFER_SHN | OFFER_PEC,
 	  RULE_LETTERFORMS | RULE_OFFSET_BGC },
 	{ 14, OFFER_PEC | OFFER_IMAGEOP, 0 },
@@ -294,7 +295,12 @@ void viewtavo::update_alufamily_support(const TAVOALUFAMILY &f)
 			}
 			offset->support_longrange(min, max, step);
 			offset->set_valuedefault(def);
-			const bool bgc_on = !(rules & RULE_OFFSET_BGC) || t.BGC.is_same('O');
+			/* The offset counts with the subtraction it adds to, where
+			 * the pass that says so follows the switch: a flag fixed
+			 * at open would hide it for the rest of the session. */
+			const bool follows = !(rules & (RULE_STATIC_AT_OPEN | RULE_AT_OPEN)) ||
+					     ((rules & RULE_DUALSCAN) && t.alu_dualscan_restriction());
+			const bool bgc_on = !(rules & RULE_OFFSET_BGC) || !follows || t.BGC.is_same('O');
 			bool counts = (allowed && bgc_on) || (rules & RULE_ALWAYSCOUNTS);
 			if ((rules & RULE_JIG) && !is_sensormode_tdi())
 				counts = false;
