@@ -272,24 +272,27 @@ TEST(tavoalufamily, the_offset_counts_while_the_subtraction_is_on)
 	EXPECT_TRUE(c.counts(ZELO_IDPROP_SUBTRACTOFFSET));
 }
 
-// The family whose lists are fixed at open: the image a calibration
+// The families whose lists are fixed at open: the image a calibration
 // stored can still be stored to the camera's memory afterwards.
-TEST(tavoalufamily, the_store_counts_once_an_image_is_stored_in_the_family_fixed_at_open)
+TEST(tavoalufamily, the_store_counts_once_an_image_is_stored_in_the_families_fixed_at_open)
 {
-	familycamera c;
-	ASSERT_TRUE(c.owner);
-	TAVO_COMMAND &t = c.t();
-	t.alu_type = 11;
-	t.BGD.set_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
-	c.view->refresh(true);
-	ASSERT_TRUE(c.prop(ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY)->get_attribute() & ZPROP_ATTR_READABLE);
-	EXPECT_FALSE(c.counts(ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY));
-	c.view->probe_darkstored(1);
-	c.view->refresh(false);
-	EXPECT_TRUE(c.counts(ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY));
-	c.sim().clear_transcript();
-	EXPECT_EQ(c.view->set_propertyvalue_alu(c.prop(ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY), 1), 1);
-	EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ "BGD" }));
+	for (int alutype : { 11, 12 }) {
+		SCOPED_TRACE(alutype);
+		familycamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.alu_type = alutype;
+		t.BGD.set_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
+		c.view->refresh(true);
+		ASSERT_TRUE(c.prop(ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY)->get_attribute() & ZPROP_ATTR_READABLE);
+		EXPECT_FALSE(c.counts(ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY));
+		c.view->probe_darkstored(1);
+		c.view->refresh(false);
+		EXPECT_TRUE(c.counts(ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY));
+		c.sim().clear_transcript();
+		EXPECT_EQ(c.view->set_propertyvalue_alu(c.prop(ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY), 1), 1);
+		EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ "BGD" }));
+	}
 }
 
 TEST(tavoalufamily, calibration_counts_only_where_the_family_allows_it)
