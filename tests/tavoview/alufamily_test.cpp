@@ -578,6 +578,30 @@ TEST(tavoalufamily, camera_reads_of_the_group)
 	EXPECT_TRUE(c.sim().texts().empty());
 }
 
+// A calibration data set names the camera's model by a pattern and its
+// serial text; both must fit (the K30910-10C-50 with serial 000050).
+TEST(tavoalufamily, calibration_data_fits_the_model_and_the_serial)
+{
+	struct row {
+		const char *pattern, *serial;
+		int fits;
+	} rows[] = {
+		{ "K30910-##*", "000050", 1 },
+		{ "K30910-10C-50", "000050", 1 },
+		{ "K30910-##*", "000051", 0 },
+		{ "K30910", "000050", 0 },
+		{ nullptr, "000050", 1 },
+		{ "K30910-1?C-*", nullptr, 1 },
+		{ nullptr, "", 0 },
+	};
+	familycamera c;
+	ASSERT_TRUE(c.owner);
+	for (const row &r : rows) {
+		SCOPED_TRACE(std::string(r.pattern ? r.pattern : "(any)") + " " + (r.serial ? r.serial : "(any)"));
+		EXPECT_EQ(c.view->is_fit_calibdata(r.pattern, nullptr, r.serial), r.fits);
+	}
+}
+
 TEST(tavoalufamily, closing_the_host_corrected_camera_switches_its_corrections_off)
 {
 	struct row {
