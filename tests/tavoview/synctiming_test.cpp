@@ -63,6 +63,50 @@ TEST(tavosynctiming, line_rate_and_interval_in_clock_counts)
 	}
 }
 
+// A connector that pulses a delay after each line (PROGRAMABLE from
+// HSYNC) keeps its delay inside the new line: 25 us wanted, a line of
+// 10 us with a 2 us pulse leaves room up to 7 us. Other connectors keep
+// their delay.
+TEST(tavosynctiming, a_line_interval_refits_the_delay_of_connectors_pulsing_after_each_line)
+{
+	struct row {
+		const char *name;
+		double kind, source;
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "programmable from HSYNC", 3, 4, { "HLN 10", "OTD 7US/P1" } },
+		{ "programmable from VSYNC", 3, 3, { "HLN 10" } },
+		{ "trigger ready from VSYNC", 4, 3, { "HLN 10" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		lines(c, 1);
+		c.sim().add_line("value OTD 25US");
+		t.OTS_P_list.set_channel_count(1);
+		t.OTS_P_list.support();
+		t.OTS_P_list.append_support_text("RE", "VS", "HS", "T", nullptr);
+		t.OTD_P.set_channel_count(1);
+		t.OTD_P.support_range(0, 1e-3, 1e-6);
+		t.OTD_P.set_target_channel(1);
+		t.OTD_P.set_value(25e-6);
+		c.writable(c.view->array_property(0x1C0160, 0), { 1, 2, 3, 4, 5 }, r.kind);
+		c.writable(c.view->array_property(0x1C0110, 0), { 1, 2, 3, 4, 6 }, r.source);
+		zelo_property *delay = c.view->array_property(0x1C0140, 0);
+		delay->set_attribute(0x834000);
+		delay->support_range(0, 1e-3, 1e-6);
+		delay->set_userset_lastvalue(25e-6, 1);
+		zelo_property *period = c.view->array_property(0x1C0150, 0);
+		period->set_attribute(0x834000);
+		period->support_range(2e-6, 1e-3, 1e-6);
+		zelo_property *p = rounding(c, ZELO_IDPROP_INTERNALLINEINTERVAL, 100e-6);
+		EXPECT_EQ(c.view->set_propertyvalue_synchronoustiming(p, 10e-6), 1);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+	}
+}
+
 TEST(tavosynctiming, frame_interval_by_rat_in_microseconds)
 {
 	timingcamera c;
