@@ -675,6 +675,11 @@ public:
 	int load_calibration_data(int page);
 	int load_defectdata();
 	int load_gainoffset_calibdata(const char *name);
+	/* 1 when a calibration data set of this model pattern ('*' any rest,
+	 * '?' any character, '#' a digit; null: any model) and this serial
+	 * text (null: any) belongs to the camera (CAI T, CAI N); the second
+	 * argument is not used. */
+	int is_fit_calibdata(const char *model_pattern, const char *extra, const char *serial);
 	/* SUBTRACT (1) or SHADING CORRECTION (0) switched on (2) or off. */
 	int switch_correction(int value, int subtract);
 
