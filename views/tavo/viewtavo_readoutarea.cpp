@@ -1,8 +1,9 @@
 /*
  * Readout-area helpers the other groups call: which window properties
  * count now, whether the camera itself can cut the window, the
- * sub-array an old-interface binning ends, and the horizontal window
- * refitted after a change of the pixel type.
+ * sub-array an old-interface binning ends, when the readout is split
+ * view, and the horizontal window refitted after a change of the pixel
+ * type.
  */
 #include "viewtavo.h"
 
@@ -67,6 +68,15 @@ int viewtavo::on_setbinning(int)
 		return r;
 	update_properties();
 	return r;
+}
+
+int viewtavo::is_sensormode_splitview()
+{
+	if (viewgrab::is_sensormode_splitview())
+		return 1;
+	const TAVO_COMMAND &t = tavocmd;
+	return (t.splitviewflags & SPLITVIEWFLAGS_NORMAL_AS_SPLIT) &&
+	       (t.AMD.is_support('W') || (t.splitviewflags & SPLITVIEWFLAGS_EMULATION_ALLOWED));
 }
 
 int viewtavo::is_enable_camerasubarray()
