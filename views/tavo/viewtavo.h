@@ -395,6 +395,12 @@ public:
 	 * binning, the digital binning where that can be chosen, or the
 	 * command's step where the model's split rule asks for it. */
 	int get_subarray_vunit();
+	/* A binning set through the old interface switches the sub-array
+	 * off on the models that ask for it (viewtavo_readoutarea.cpp). */
+	int on_setbinning(int binning) override;
+	/* SPLIT VIEW, or a normal mode the camera settings read out as split
+	 * view on a camera that splits (AMD 'W') or emulates it. */
+	int is_sensormode_splitview() override;
 	/* The sub-array unit stepping by the largest binning (viewtavo_geometry.cpp). */
 	void apply_maxbin_step_horz(GRABAREAUNIT &unit, bool plain);
 	void apply_maxbin_step_vert(GRABAREAUNIT &unit);
