@@ -10,8 +10,9 @@
 // kind reach the camera's registers. Digital binning sums the pixels on the
 // host. A K30910-50U-52 takes its presets and
 // captures into attached buffers with room for its footers; a K57813-01
-// runs its dark capture. A set of frames whose tables the view cannot have
-// beside it is refused.
+// runs its dark capture. The frames of a sequence that goes round the
+// device's frames carry the stamps of their own footers. A set of frames
+// whose tables the view cannot have beside it is refused.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -559,6 +560,81 @@ TEST_F(UsbIidcViewRoad, DarkCaptureOfTheK57813_01)
 	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
 		usleep(1000);
 	EXPECT_EQ(0, cam.open_clients());
+}
+
+// Each frame of a sequence that goes round the device's frames is locked
+// with the time and frame stamps of its own footer, in either footer layout
+// (the K30910-50U-52's little-endian one after the image, the others'
+// big-endian one).
+TEST_F(UsbIidcViewRoad, FramesCarryTheStampsOfTheirFooters)
+{
+	struct row {
+		const char *model;
+		uint16_t firmware;
+		int layout;
+	} rows[] = { { "K30910-22CU", 0x4100, 1 }, { "K30910-50U-52", 0x1100, 3 } };
+	for (const row &w : rows) {
+		SCOPED_TRACE(w.model);
+		iidcsim_config c = k30910_22cu();
+		c.model = w.model;
+		c.bcddevice = w.firmware;
+		c.footerlayout = w.layout;
+		iidccam cam(c);
+		cam.plug();
+		road r;
+		ASSERT_NE(nullptr, r.lib) << dlerror();
+		ZELO_API(r, zelobuf_alloc);
+		ZELO_API(r, zelobuf_release);
+		ZELO_API(r, zelowait_close);
+		ZELO_API(r, zelocap_start);
+		ZELO_API(r, zelocap_stop);
+		ZELO_API(r, zelodev_close);
+		ZELO_API(r, zeloapi_uninit);
+		ASSERT_EQ(1, r.init_count());
+		HZELO h = nullptr;
+		ASSERT_EQ(1, r.open_device(h));
+		const int frames = 3;
+		ASSERT_EQ(1, zelobuf_alloc(h, frames));
+		const HZELOWAIT hwait = r.open_wait(h);
+		ASSERT_NE(nullptr, hwait);
+		const int64_t before = cam.camera().frames_sent();
+		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
+		int ready = 0;
+		for (int i = 0; i < 100 && ready < 2 * frames + 1; i++) {
+			if (r.wait_for(hwait, ZELOWAIT_CAPEVENT_FRAMEREADY) & ZELOWAIT_CAPEVENT_FRAMEREADY)
+				ready++;
+		}
+		EXPECT_EQ(1, zelocap_stop(h));
+		ASSERT_EQ(2 * frames + 1, ready);
+		const int64_t sent = cam.camera().frames_sent();
+		for (int f = 0; f < frames; f++) {
+			ZELOBUF_FRAME frame;
+			ASSERT_EQ(1, r.lock_frame(h, f, frame)) << f;
+			ASSERT_NE(nullptr, frame.buf);
+			// The camera's image in this frame: its pattern starts the frame.
+			const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
+			int64_t image = -1;
+			for (int64_t k = before; k < sent && image < 0; k++) {
+				bool same = true;
+				for (int i = 0; i < 64 && same; i++)
+					same = p[i] == iidcsim::pattern(k, i);
+				if (same)
+					image = k;
+			}
+			ASSERT_LE(before + frames, image) << "frame " << f << " holds no image of the second round";
+			const uint32_t us = iidcsim::stamp_microseconds(image);
+			EXPECT_EQ(us / 1000000u, frame.timestamp.sec) << f;
+			EXPECT_EQ((int32_t)(us % 1000000u), frame.timestamp.microsec) << f;
+			EXPECT_EQ(iidcsim::stamp_frame(image), frame.framestamp) << f;
+		}
+		EXPECT_EQ(1, zelowait_close(hwait));
+		EXPECT_EQ(1, zelobuf_release(h, 0));
+		EXPECT_EQ(1, zelodev_close(h));
+		EXPECT_EQ(1, zeloapi_uninit());
+		for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
+			usleep(1000);
+		EXPECT_EQ(0, cam.open_clients());
+	}
 }
 
 // The view keeps stamp rings and a frame index for each frame of the
