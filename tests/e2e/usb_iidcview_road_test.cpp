@@ -694,8 +694,9 @@ TEST_F(UsbIidcViewRoad, FramesWhoseTablesTheSystemCannotGiveAreRefused)
 		int32_t status = 0;
 		EXPECT_EQ(1, zelocap_status(h, &status));
 		EXPECT_EQ(answer == 1 ? ZELOCAP_STATUS_READY : ZELOCAP_STATUS_STABLE, status);
-		if (answer == 1)
+		if (answer == 1) {
 			EXPECT_EQ(1, zelobuf_release(h, 0));
+		}
 	}
 
 	ASSERT_EQ(1, zelobuf_alloc(h, 3));
