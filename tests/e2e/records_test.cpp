@@ -616,6 +616,8 @@ TEST(RecordSizes, TheCallLogReadsNoMoreOfARecordThanItsFieldsAboveTheBound)
 			{ "zelo_getpropertyattr", 0x2040, (int)sizeof(ZELOPROP_ATTR),
 			  record(sizeof(ZELOPROP_ATTR)).i32(4, ZELO_IDPROP_EXPOSURETIME),
 			  [&](void *r) { return API(cam, zelo_getpropertyattr)(h, (ZELOPROP_ATTR *)r); } },
+			{ "zelobuf_attach of no frames", 0x2442, (int)sizeof(ZELOBUF_ATTACH), record(sizeof(ZELOBUF_ATTACH)),
+			  [&](void *r) { return API(cam, zelobuf_attach)(h, (ZELOBUF_ATTACH *)r); } },
 			{ "zelobuf_lockframe", 0x2448, (int)sizeof(ZELOBUF_FRAME), record(sizeof(ZELOBUF_FRAME)),
 			  [&](void *r) { return API(cam, zelobuf_lockframe)(h, (ZELOBUF_FRAME *)r); } },
 			{ "zelobuf_copyframe", 0x2449, (int)sizeof(ZELOBUF_FRAME),
@@ -626,6 +628,9 @@ TEST(RecordSizes, TheCallLogReadsNoMoreOfARecordThanItsFieldsAboveTheBound)
 			  [&](void *r) { return API(cam, zelocap_transferinfo)(h, (ZELOCAP_TRANSFERINFO *)r); } },
 			{ "zelowait_start of no wait", 0x24F3, (int)sizeof(ZELOWAIT_START), record(sizeof(ZELOWAIT_START)),
 			  [&](void *r) { return API(cam, zelowait_start)(nullptr, (ZELOWAIT_START *)r); } },
+			{ "zelorec_lockframe of no recording", 0x24C8, (int)sizeof(ZELOREC_FRAME),
+			  record(sizeof(ZELOREC_FRAME)),
+			  [&](void *r) { return API(cam, zelorec_lockframe)(nullptr, (ZELOREC_FRAME *)r); } },
 			{ "zelorec_copyframe of no recording", 0x24C9, (int)sizeof(ZELOREC_FRAME),
 			  record(sizeof(ZELOREC_FRAME)),
 			  [&](void *r) { return API(cam, zelorec_copyframe)(nullptr, (ZELOREC_FRAME *)r); } },
@@ -635,6 +640,9 @@ TEST(RecordSizes, TheCallLogReadsNoMoreOfARecordThanItsFieldsAboveTheBound)
 			{ "zelorec_writeuserdata of no recording", 0x24CA, (int)sizeof(ZELO_USERDATA),
 			  record(sizeof(ZELO_USERDATA)),
 			  [&](void *r) { return API(cam, zelorec_writeuserdata)(nullptr, (ZELO_USERDATA *)r); } },
+			{ "zelorec_getuserdata of no recording", 0x24CC, (int)sizeof(ZELO_USERDATA),
+			  record(sizeof(ZELO_USERDATA)),
+			  [&](void *r) { return API(cam, zelorec_getuserdata)(nullptr, (ZELO_USERDATA *)r); } },
 		};
 		// A mark in the log: the calls of the table follow it.
 		API(cam, zelocap_firetrigger)(h, MARK);
