@@ -660,10 +660,11 @@ TEST(RecordSizes, TheCallLogReadsNoMoreOfARecordThanItsFieldsAboveTheBound)
 				memcpy(g.p, &size, 4);
 				expected.emplace_back(c.id, std::string((const char *)g.p, (size_t)c.own));
 				const int32_t answer = c.call(g.p);
-				if (c.id == 0x2420 || c.id == 0x2040 || c.id == 0x2448 || c.id == 0x2449)
+				if (c.id == 0x2420 || c.id == 0x2040 || c.id == 0x2448 || c.id == 0x2449) {
 					EXPECT_TRUE(answer == INVALIDPARAM || answer == 0) << c.what << ", size " << size;
-				else
+				} else {
 					EXPECT_EQ(own_answer, answer) << c.what << ", size " << size;
+				}
 			}
 		}
 		log = cam.finish();

@@ -613,10 +613,11 @@ TEST(GrabImplCapture, EachStopAbortsTheCaptureOnce)
 			EXPECT_EQ(g.captureex(0), r.startresult);
 		}
 		for (const char *step : r.steps) {
-			if (strcmp(step, "idle") == 0)
+			if (strcmp(step, "idle") == 0) {
 				EXPECT_EQ(g.idle(), 1);
-			else
+			} else {
 				EXPECT_EQ(g.wait_idle(), 1);
+			}
 		}
 		EXPECT_EQ(g.aborts, r.aborts);
 		EXPECT_EQ(g.is_busy(), 0);

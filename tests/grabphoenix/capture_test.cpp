@@ -783,10 +783,12 @@ TEST_F(Capture, AStopAbortsTheChannelOnce)
 		ASSERT_EQ(g->captureex(r.frames), 1);
 		cb.take();
 		phxsim_clear_calls();
-		if (r.idle)
+		if (r.idle) {
 			EXPECT_EQ(g->idle(), 1);
-		for (int i = 0; i < r.waits; i++)
+		}
+		for (int i = 0; i < r.waits; i++) {
 			EXPECT_EQ(g->wait_idle(), 1);
+		}
 		const stopsent s = sent_since_clear(cb);
 		EXPECT_EQ(s.aborts, 1);
 		EXPECT_EQ(s.stops, 1);
