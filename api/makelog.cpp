@@ -189,9 +189,56 @@ int is_proxy_id(int id)
 	       (id >= 0x24C8 && id <= 0x24CC) || (id >= 0x24CE && id <= 0x24D2) || (id >= 0x24F2 && id <= 0x24F4);
 }
 
+/*
+ * The records of a fixed layout that the calls take with their own size word
+ * as byte count, and the bytes of that layout in this build. The calls read
+ * no more of such a record than its fields (and those that fill it zero
+ * behind them only up to ZELO_RECORD_MAXSIZE, refusing a larger size): a
+ * size word above that bound says nothing of the caller's memory, so the log
+ * copies the fields alone. Data blocks, look-up tables and metadata records
+ * are as long as their byte count says and are read so far.
+ */
+struct fixedrecord {
+	int32_t id;
+	int32_t bytes;
+};
+const fixedrecord fixed_records[] = {
+	{ 0x2040, (int32_t)sizeof(ZELOPROP_ATTR) },
+	{ 0x2401, (int32_t)sizeof(ZELOAPI_INIT) },
+	{ 0x2413, (int32_t)sizeof(ZELODEV_OPEN) },
+	{ 0x2416, (int32_t)sizeof(ZELODEV_CAPABILITY_EX) },
+	{ 0x2417, (int32_t)sizeof(ZELODEV_STRING) },
+	{ 0x2418, (int32_t)sizeof(ZELOWAIT_OPEN) },
+	{ 0x2420, (int32_t)sizeof(ZELOPROP_ATTR) },
+	{ 0x2442, (int32_t)sizeof(ZELOBUF_ATTACH) },
+	{ 0x2448, (int32_t)sizeof(ZELOBUF_FRAME) },
+	{ 0x2449, (int32_t)sizeof(ZELOBUF_FRAME) },
+	{ 0x246F, (int32_t)sizeof(ZELOCAP_TRANSFERINFO) },
+	{ 0x24C8, (int32_t)sizeof(ZELOREC_FRAME) },
+	{ 0x24C9, (int32_t)sizeof(ZELOREC_FRAME) },
+	{ 0x24CA, (int32_t)sizeof(ZELO_USERDATA) },
+	{ 0x24CB, (int32_t)sizeof(ZELOREC_STATUS) },
+	{ 0x24CC, (int32_t)sizeof(ZELO_USERDATA) },
+	{ 0x24F3, (int32_t)sizeof(ZELOWAIT_START) },
+	{ 0, 0 },
+};
+
+/* The bytes of the caller's structure that a record copies (before the body's room bounds them). */
+int structure_bytes(const ZELOMSG *msg)
+{
+	if (!msg->data || msg->bytes <= 0)
+		return 0;
+	if (msg->bytes > ZELO_RECORD_MAXSIZE) {
+		for (const fixedrecord *r = fixed_records; r->id != 0; r++)
+			if (r->id == msg->id)
+				return r->bytes;
+	}
+	return msg->bytes;
+}
+
 void binary(bodywriter &w, const ZELOMSG *msg)
 {
-	int n = msg->data && msg->bytes > 0 ? msg->bytes : 0;
+	int n = structure_bytes(msg);
 	if (n > w.room() - 4)
 		n = w.room() - 4;
 	if (n < 0)
@@ -241,7 +288,7 @@ void link(bodywriter &w, int previous, int next)
 
 void init_items(bodywriter &w, const ZELOMSG *msg)
 {
-	int n = msg->data && msg->bytes > 0 ? msg->bytes : 0;
+	int n = structure_bytes(msg);
 	int first = item(w, ZELOLOG_ITEM_STRUCTURE, msg->data, n);
 	const ZELOAPI_INIT *init = static_cast<const ZELOAPI_INIT *>(structure(msg, sizeof(ZELOAPI_INIT)));
 	if (!init)
@@ -291,7 +338,7 @@ int64_t row_pixelbytes(int32_t type, int32_t width)
  */
 void frame_items(bodywriter &w, const ZELOMSG *msg, bool copied)
 {
-	int n = msg->data && msg->bytes > 0 ? msg->bytes : 0;
+	int n = structure_bytes(msg);
 	int first = item(w, ZELOLOG_ITEM_STRUCTURE, msg->data, n);
 	const ZELOBUF_FRAME *frame =
 		static_cast<const ZELOBUF_FRAME *>(structure(msg, offsetof(ZELOBUF_FRAME, height)));

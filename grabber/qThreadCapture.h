@@ -2,7 +2,9 @@
 // runs no thread of its own: start calls the grabber's on_start_capture on
 // the caller's thread and abort calls on_abort_capture; the grabber subclass
 // does the real work on its own capture thread. Only the busy, abort and
-// suspend marks live here.
+// suspend marks live here. One stop runs on_abort_capture once: idle aborts,
+// and the wait for the idle aborts only what no abort stopped since the last
+// start.
 #pragma once
 
 class grabimpl;
@@ -30,6 +32,9 @@ public:
 	int get_start_result() const;
 
 private:
+	// The grabber's abort hook, when no abort ran since the last start.
+	void run_abort();
+
 	struct state;
 	state *m_state;
 };

@@ -309,8 +309,8 @@ int grabiidc2::on_abort_capture()
 	// left to wait for.
 	if (!(is_snap(m_record.capturemode) && m_lastconfirmedframe + 1 >= m_framepercycle))
 		wait_streamingend(5000);
-	// The capture shim may run this hook twice for one stop: the camera is
-	// stopped once.
+	// The camera is stopped only when it was started: the hook also runs
+	// for a start that failed before the camera was told to acquire.
 	if (m_acquiring) {
 		m_acquiring = 0;
 		setup_acquisitionstop();

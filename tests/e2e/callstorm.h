@@ -8,7 +8,9 @@
 // timed: every call answers 1 or a failure code, a handle from before a
 // close is refused once the camera is open again, a capture cycle answers
 // afterwards as it did before (or starts where it did not), and the
-// sanitizers watch the rest.
+// sanitizers watch the rest. With frame waits asked for, the capturing
+// thread waits for frames after each start: no wait answers a failure of
+// the frames' copies, and frames come.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -84,6 +86,10 @@ public:
 		}
 	}
 	void run(bool reopen);
+	// After each start that answers 1 the capturing thread waits for up to
+	// `waits` frames (0, the default: it stops at once), and the storm
+	// ends only once one came, in a bounded number of capture cycles.
+	void wait_for_frames(int waits) { m_waits = waits; }
 
 private:
 	template <typename F>
@@ -127,6 +133,7 @@ private:
 	void *m_front;
 	int m_index;
 	std::vector<int32_t> m_more;
+	int m_waits = 0;
 	std::atomic<HZELO> h{ nullptr };
 };
 
@@ -148,6 +155,15 @@ inline const std::set<int> kCopyAnswers = [] {
 	return out;
 }();
 
+// A frame wait beside the storm may time out (another thread chose a
+// trigger source whose frames do not come), be ended by the stop or the
+// close another thread makes, or name a camera closed meanwhile; it never
+// answers a failure of the frames' copies (a window outside the frame).
+inline const std::set<int> kWaitAnswers = {
+	ZELOERR_TIMEOUT,	 ZELOERR_ABORT,	   ZELOERR_INVALIDHANDLE, ZELOERR_INVALIDWAITHANDLE,
+	ZELOERR_NOTREADY,	 ZELOERR_NOTBUSY,	   ZELOERR_NOTSTABLE,	  ZELOERR_UNSTABLE,
+};
+
 inline void callstorm::run(bool reopen)
 {
 	STORM_API(zelobuf_alloc);
@@ -160,6 +176,9 @@ inline void callstorm::run(bool reopen)
 	STORM_API(zeloprop_getvalue);
 	STORM_API(zeloprop_getattr);
 	STORM_API(zelodev_close);
+	STORM_API(zelowait_open);
+	STORM_API(zelowait_start);
+	STORM_API(zelowait_close);
 	// The old interface's reads of the frame size and the update flags.
 	STORM_API(zelo_getdatasize);
 	STORM_API(zelo_queryupdate);
@@ -192,19 +211,60 @@ inline void callstorm::run(bool reopen)
 	answers locks(kStateAnswers);
 	answers copies(kCopyAnswers);
 	answers lifecycle({});
+	answers waited(kWaitAnswers);
 	std::atomic<int> done{ 0 };
 	std::atomic<bool> captured{ false };
+	int frames = 0;
 	const int rounds = 8;
 	// The other threads go on while the capture cycles last, within a bound.
 	const int bound = 20000;
 
+	// Up to m_waits frames of the capture just started; a wait that
+	// answers no frame ends them (the time-out only ends a wait for frames
+	// that do not come).
+	const auto wait_frames = [&](HZELO now) {
+		ZELOWAIT_OPEN wo;
+		memset(&wo, 0, sizeof(wo));
+		wo.size = sizeof(wo);
+		wo.hzelo = now;
+		const int opened = zelowait_open(&wo);
+		waited.see(opened);
+		if (opened != 1)
+			return;
+		for (int k = 0; k < m_waits; k++) {
+			ZELOWAIT_START ws;
+			memset(&ws, 0, sizeof(ws));
+			ws.size = sizeof(ws);
+			ws.eventmask = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_STOPPED;
+			ws.timeout = 3000;
+			const int r = zelowait_start(wo.hwait, &ws);
+			waited.see(r);
+			if (r != 1 || !(ws.eventhappened & ZELOWAIT_CAPEVENT_FRAMEREADY))
+				break;
+			frames++;
+		}
+		waited.see(zelowait_close(wo.hwait));
+	};
+
+	// While the camera is being closed and opened again.
+	std::atomic<bool> reopening{ reopen };
 	std::thread capturer([&] {
-		for (int i = 0; i < rounds; i++) {
+		// With frame waits the cycles go on until a frame came: another
+		// thread may hold a trigger source whose frames do not come for a
+		// while, or close the camera under the capture. Once the closes
+		// are over, within a bound.
+		int spare = 8 * rounds;
+		for (int i = 0;; i++) {
+			if (i >= rounds && (m_waits == 0 || frames > 0 || (!reopening.load() && spare-- <= 0)))
+				break;
 			const HZELO now = h.load();
 			capture.see(zelobuf_alloc(now, 2 + i % 2));
 			// A camera may refuse a start whose settings another thread
 			// changes meanwhile.
-			capture.see_any_failure(zelocap_start(now, ZELOCAP_START_SEQUENCE));
+			const int started = zelocap_start(now, ZELOCAP_START_SEQUENCE);
+			capture.see_any_failure(started);
+			if (started == 1 && m_waits > 0)
+				wait_frames(now);
 			capture.see(zelocap_stop(now));
 			capture.see(zelobuf_release(now, 0));
 		}
@@ -275,6 +335,7 @@ inline void callstorm::run(bool reopen)
 				if (done.load() == 3)
 					break;
 			}
+			reopening = false;
 		});
 	}
 	capturer.join();
@@ -288,6 +349,10 @@ inline void callstorm::run(bool reopen)
 	EXPECT_TRUE(locks.clean()) << std::hex << locks.wrong();
 	EXPECT_TRUE(copies.clean()) << std::hex << copies.wrong();
 	EXPECT_TRUE(lifecycle.clean()) << std::hex << lifecycle.wrong();
+	EXPECT_TRUE(waited.clean()) << std::hex << waited.wrong();
+	if (m_waits > 0) {
+		EXPECT_GT(frames, 0) << "no frame came in the storm's captures";
+	}
 
 	// Whatever the storm left, the camera captures as it did before it.
 	const HZELO now = h.load();

@@ -1,7 +1,12 @@
 // The serial camera families of the simulated grabber (a gen-1 line-scan
 // camera, a gen-2 line-scan camera and an FPS area camera, one grabber
 // each) under the call storm of callstorm.h, without and with a close and
-// open beside it.
+// open beside it, its captures waiting for frames; and a sequence of each
+// that goes round its buffers. Each grabber's frames are as large as what
+// its view copies out of them: the gen-1 K90950-511's rows of four
+// 1536-pixel elements (its segments lie across all of them) in bundles of
+// 128 lines, the gen-2 camera's 2048 x 150, the FPS camera's 1816 pixels
+// behind 8 front dummies, 60 lines.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -11,6 +16,7 @@
 
 #include "apifront.h"
 #include "callstorm.h"
+#include "sequencerounds.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -26,15 +32,17 @@ public:
 			   "serial.recoverytime 0\n"
 			   "frame.period 5\n"
 			   "grabber0.serial.camera vexor\n"
-			   "grabber0.frame.width 2048\n"
-			   "grabber0.frame.height 64\n"
+			   "grabber0.frame.width 6144\n"
+			   "grabber0.frame.height 128\n"
 			   "grabber1.serial.camera vexor2\n"
 			   "grabber1.grabspec.0 256\n"
 			   "grabber1.enable.property2 310\n"
-			   "grabber1.frame.width 2048\n"
-			   "grabber1.frame.height 64\n"
+			   "grabber1.frame.width 4608\n"
+			   "grabber1.frame.height 150\n"
 			   "grabber2.serial.camera fps\n"
 			   "grabber2.frame.vvalid 1\n"
+			   "grabber2.frame.width 1824\n"
+			   "grabber2.frame.height 60\n"
 			   "grabber2.fps.name FPSCAM\n"
 			   "grabber2.fps.model K24579CK-40\n"
 			   "grabber2.fps.version 1.00\n"
@@ -69,6 +77,7 @@ protected:
 	void storm(bool reopen)
 	{
 		zelotest::callstorm run(c->lib, GetParam());
+		run.wait_for_frames(3);
 		run.run(reopen);
 	}
 
@@ -86,6 +95,13 @@ TEST_P(FamilyRaces, CaptureWritesAndFrameLocksAtOnce)
 TEST_P(FamilyRaces, CaptureWritesFrameLocksAndReopens)
 {
 	storm(true);
+}
+
+// A sequence into three buffers goes round them twice and on: every wait
+// answers a frame, and the frames keep coming.
+TEST_P(FamilyRaces, SequenceGoesRoundItsBuffers)
+{
+	zelotest::expect_sequence_rounds_on(c->lib, GetParam());
 }
 
 std::string camera_name(const testing::TestParamInfo<int> &info)

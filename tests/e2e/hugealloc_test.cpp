@@ -13,12 +13,11 @@
 
 #include <dlfcn.h>
 #include <limits.h>
-#include <stdio.h>
 #include <string.h>
-#include <sys/resource.h>
 
 #include <string>
 
+#include "addresslimit.h"
 #include "testviewfront.h"
 #include "zeloapi3.h"
 #include "zeloapi4.h"
@@ -34,63 +33,6 @@ const long long kFrameBytes = (long long)kWidth * kHeight * 2;
 const long long kRoom = 1LL << 30;
 // What a refused request may still take: a little bookkeeping, no frames.
 const long long kSlack = 64LL << 20;
-
-// A value of /proc/self/status in bytes ("VmPeak", "VmSize"), -1 without it.
-long long status_bytes(const char *key)
-{
-	FILE *f = fopen("/proc/self/status", "r");
-	if (f == nullptr)
-		return -1;
-	char line[256];
-	long long kb = -1;
-	const size_t n = strlen(key);
-	while (fgets(line, sizeof(line), f) != nullptr) {
-		if (strncmp(line, key, n) == 0 && line[n] == ':') {
-			kb = atoll(line + n + 1);
-			break;
-		}
-	}
-	fclose(f);
-	return kb < 0 ? -1 : kb * 1024;
-}
-
-// The address-space limit set to kRoom above the process's peak for the
-// guard's life, then back to what it was: a request that is not refused
-// takes the process past its peak before it fails against the limit.
-class addresslimit
-{
-public:
-	addresslimit()
-	{
-		m_ok = getrlimit(RLIMIT_AS, &m_old) == 0;
-		const long long peak = status_bytes("VmPeak");
-		const long long size = status_bytes("VmSize");
-		m_ok = m_ok && peak > 0 && size > 0;
-		if (!m_ok)
-			return;
-		rlimit limited = m_old;
-		limited.rlim_cur = (rlim_t)((peak > size ? peak : size) + kRoom);
-		m_ok = (m_old.rlim_max == RLIM_INFINITY || limited.rlim_cur <= m_old.rlim_max) &&
-		       setrlimit(RLIMIT_AS, &limited) == 0;
-		m_room = (long long)limited.rlim_cur - size;
-	}
-	~addresslimit()
-	{
-		if (m_ok)
-			setrlimit(RLIMIT_AS, &m_old);
-	}
-	addresslimit(const addresslimit &) = delete;
-	addresslimit &operator=(const addresslimit &) = delete;
-	bool ok() const { return m_ok; }
-	// What the limit leaves the process: kRoom, and more when it held
-	// more before.
-	long long room() const { return m_room; }
-
-private:
-	rlimit m_old;
-	bool m_ok;
-	long long m_room = 0;
-};
 
 // How the device gets its frames: the current interface with the view's
 // copies (PRIMARY BUFFER MODE AUTO) or with the frames captured into
@@ -208,12 +150,12 @@ TEST_P(HugeAlloc, RefusedBeforeAnythingIsAllocated)
 	};
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.what);
-		addresslimit limit;
+		zelotest::addresslimit limit(kRoom);
 		if (!limit.ok())
 			GTEST_SKIP() << "no address-space limit to run under (a hard limit too low, or no /proc)";
-		const long long before = status_bytes("VmPeak");
+		const long long before = zelotest::status_bytes("VmPeak");
 		EXPECT_EQ(r.answer, cam.alloc(r.frames(limit.room())));
-		const long long after = status_bytes("VmPeak");
+		const long long after = zelotest::status_bytes("VmPeak");
 		if (r.answer < 0) {
 			EXPECT_LT(after - before, kSlack) << "the refused request allocated first";
 			// Nothing stayed: the device has no buffers.

@@ -5,7 +5,8 @@
 // sanitizer. A record too short for the fields its kind reads is refused
 // with 0x80000808; the whole record still gets past that check. The calls
 // that zero the bytes behind their fields up to the size word are also given
-// sizes far above their records, with the record at the end of its memory.
+// sizes far above their records, with the record at the end of its memory;
+// with the API call log on, the log reads no more of such a record either.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -526,4 +527,185 @@ TEST(RecordSizes, FrameLockAndCopyTakeEveryRecordSizeFrom48)
 				EXPECT_EQ(pixels, std::string(image.begin(), image.end())) << size << " bytes";
 		}
 	}
+}
+
+// The camera above with the API call log on (frame details too), writing
+// into its own tree; the log is whole once the library is unloaded.
+class loggedcamera : public zelotest::ApiFront
+{
+public:
+	loggedcamera() : ApiFront("e2ereclog"), logfile(tree.root() + "/calls.log")
+	{
+		addFrontAndModule(ZELOAPI_LIB, E2E_MODULE, "libzelodig.so");
+		addGrabber(GRABSIM_LIBRARY, "grabsim",
+			   "camera.type 11\ncamera.model DATABLOCKS\nframe.width 64\nframe.height 8\n"
+			   "serial.unknown OK%0D\n");
+		tree.writeEtc("zelolog.conf", "apilog.enable\t3\napilog.output\t" + logfile + "\n");
+		if (load())
+			h = init_and_open();
+	}
+	// Closes the camera, unloads the library and answers the log's bytes.
+	std::string finish()
+	{
+		close_and_uninit(h);
+		dlclose(lib);
+		lib = nullptr;
+		return zelotest::readFile(logfile);
+	}
+
+	HZELO h = nullptr;
+	const std::string logfile;
+};
+
+// The structure bytes of one call record's body: a plain binary body, or the
+// first item of an item chain.
+std::string logged_structure(const std::string &rec, uint16_t bodytype)
+{
+	int32_t n = -1;
+	size_t at = 0;
+	if (bodytype == 257 && rec.size() >= 60) {
+		memcpy(&n, rec.data() + 56, 4);
+		at = 60;
+	} else if (bodytype == 264 && rec.size() >= 68) {
+		memcpy(&n, rec.data() + 64, 4);
+		at = 68;
+	}
+	if (n < 0 || at + (size_t)n > rec.size())
+		return "(no structure)";
+	return rec.substr(at, (size_t)n);
+}
+
+// With the API call log on, a record call whose size word lies above the
+// header's bound is logged with the record's own fields, before and after
+// the call, and nothing behind them is read: each record ends where an
+// inaccessible page begins. The calls answer as they do without the log.
+TEST(RecordSizes, TheCallLogReadsNoMoreOfARecordThanItsFieldsAboveTheBound)
+{
+	std::string log;
+	const int32_t MARK = 0x7E57;
+	struct callrow {
+		const char *what;
+		int32_t id;
+		int own; /* the bytes of the record the kit knows */
+		record whole;
+		std::function<int32_t(void *)> call;
+	};
+	std::vector<std::pair<int32_t, std::string>> expected; /* id, the record's fields before the call */
+	{
+		loggedcamera cam;
+		ASSERT_NE(nullptr, cam.h) << dlerror();
+		HZELO h = cam.h;
+		char text[64] = {};
+		const callrow rows[] = {
+			{ "zeloapi_init", 0x2401, (int)sizeof(ZELOAPI_INIT), record(sizeof(ZELOAPI_INIT)),
+			  [&](void *r) { return API(cam, zeloapi_init)((ZELOAPI_INIT *)r); } },
+			{ "zelodev_open of no camera", 0x2413, (int)sizeof(ZELODEV_OPEN),
+			  record(sizeof(ZELODEV_OPEN)).i32(4, 7),
+			  [&](void *r) { return API(cam, zelodev_open)((ZELODEV_OPEN *)r); } },
+			{ "zelodev_getcapability", 0x2416, (int)sizeof(ZELODEV_CAPABILITY_EX),
+			  record(sizeof(ZELODEV_CAPABILITY_EX)),
+			  [&](void *r) { return API(cam, zelodev_getcapability)(h, (ZELODEV_CAPABILITY *)r); } },
+			{ "zelodev_getstring", 0x2417, (int)sizeof(ZELODEV_STRING),
+			  record(sizeof(ZELODEV_STRING)).i32(4, ZELO_IDSTR_MODEL).ptr(8, text).i32(16, sizeof(text)),
+			  [&](void *r) { return API(cam, zelodev_getstring)(h, (ZELODEV_STRING *)r); } },
+			{ "zelowait_open of no camera", 0x2418, (int)sizeof(ZELOWAIT_OPEN), record(sizeof(ZELOWAIT_OPEN)),
+			  [&](void *r) { return API(cam, zelowait_open)((ZELOWAIT_OPEN *)r); } },
+			{ "zeloprop_getattr", 0x2420, (int)sizeof(ZELOPROP_ATTR),
+			  record(sizeof(ZELOPROP_ATTR)).i32(4, ZELO_IDPROP_EXPOSURETIME),
+			  [&](void *r) { return API(cam, zeloprop_getattr)(h, (ZELOPROP_ATTR *)r); } },
+			{ "zelo_getpropertyattr", 0x2040, (int)sizeof(ZELOPROP_ATTR),
+			  record(sizeof(ZELOPROP_ATTR)).i32(4, ZELO_IDPROP_EXPOSURETIME),
+			  [&](void *r) { return API(cam, zelo_getpropertyattr)(h, (ZELOPROP_ATTR *)r); } },
+			{ "zelobuf_attach of no frames", 0x2442, (int)sizeof(ZELOBUF_ATTACH), record(sizeof(ZELOBUF_ATTACH)),
+			  [&](void *r) { return API(cam, zelobuf_attach)(h, (ZELOBUF_ATTACH *)r); } },
+			{ "zelobuf_lockframe", 0x2448, (int)sizeof(ZELOBUF_FRAME), record(sizeof(ZELOBUF_FRAME)),
+			  [&](void *r) { return API(cam, zelobuf_lockframe)(h, (ZELOBUF_FRAME *)r); } },
+			{ "zelobuf_copyframe", 0x2449, (int)sizeof(ZELOBUF_FRAME),
+			  record(sizeof(ZELOBUF_FRAME)).ptr(16, text).i32(24, 16).i32(32, 8).i32(36, 1),
+			  [&](void *r) { return API(cam, zelobuf_copyframe)(h, (ZELOBUF_FRAME *)r); } },
+			{ "zelocap_transferinfo", 0x246F, (int)sizeof(ZELOCAP_TRANSFERINFO),
+			  record(sizeof(ZELOCAP_TRANSFERINFO)),
+			  [&](void *r) { return API(cam, zelocap_transferinfo)(h, (ZELOCAP_TRANSFERINFO *)r); } },
+			{ "zelowait_start of no wait", 0x24F3, (int)sizeof(ZELOWAIT_START), record(sizeof(ZELOWAIT_START)),
+			  [&](void *r) { return API(cam, zelowait_start)(nullptr, (ZELOWAIT_START *)r); } },
+			{ "zelorec_lockframe of no recording", 0x24C8, (int)sizeof(ZELOREC_FRAME),
+			  record(sizeof(ZELOREC_FRAME)),
+			  [&](void *r) { return API(cam, zelorec_lockframe)(nullptr, (ZELOREC_FRAME *)r); } },
+			{ "zelorec_copyframe of no recording", 0x24C9, (int)sizeof(ZELOREC_FRAME),
+			  record(sizeof(ZELOREC_FRAME)),
+			  [&](void *r) { return API(cam, zelorec_copyframe)(nullptr, (ZELOREC_FRAME *)r); } },
+			{ "zelorec_status of no recording", 0x24CB, (int)sizeof(ZELOREC_STATUS),
+			  record(sizeof(ZELOREC_STATUS)),
+			  [&](void *r) { return API(cam, zelorec_status)(nullptr, (ZELOREC_STATUS *)r); } },
+			{ "zelorec_writeuserdata of no recording", 0x24CA, (int)sizeof(ZELO_USERDATA),
+			  record(sizeof(ZELO_USERDATA)),
+			  [&](void *r) { return API(cam, zelorec_writeuserdata)(nullptr, (ZELO_USERDATA *)r); } },
+			{ "zelorec_getuserdata of no recording", 0x24CC, (int)sizeof(ZELO_USERDATA),
+			  record(sizeof(ZELO_USERDATA)),
+			  [&](void *r) { return API(cam, zelorec_getuserdata)(nullptr, (ZELO_USERDATA *)r); } },
+		};
+		// A mark in the log: the calls of the table follow it.
+		API(cam, zelocap_firetrigger)(h, MARK);
+		for (const callrow &c : rows) {
+			// The answer without the bound's help: the record's own size.
+			guarded plain((size_t)c.own);
+			ASSERT_NE(nullptr, plain.p);
+			memcpy(plain.p, c.whole.bytes.data(), (size_t)c.own);
+			expected.emplace_back(c.id, std::string((const char *)plain.p, (size_t)c.own));
+			const int32_t own_answer = c.call(plain.p);
+			for (int32_t size : { (int32_t)0x7FFFFFFF, (int32_t)ZELO_RECORD_MAXSIZE + 1 }) {
+				guarded g((size_t)c.own);
+				ASSERT_NE(nullptr, g.p);
+				memcpy(g.p, c.whole.bytes.data(), (size_t)c.own);
+				memcpy(g.p, &size, 4);
+				expected.emplace_back(c.id, std::string((const char *)g.p, (size_t)c.own));
+				const int32_t answer = c.call(g.p);
+				if (c.id == 0x2420 || c.id == 0x2040 || c.id == 0x2448 || c.id == 0x2449) {
+					EXPECT_TRUE(answer == INVALIDPARAM || answer == 0) << c.what << ", size " << size;
+				} else {
+					EXPECT_EQ(own_answer, answer) << c.what << ", size " << size;
+				}
+			}
+		}
+		log = cam.finish();
+	}
+
+	// The records of the calls above, in their order: the before-call
+	// record of each carries the record as it was handed in, at most its
+	// own size; the after-call record no more than that either.
+	ASSERT_GE(log.size(), 16u);
+	size_t pos = 16;
+	size_t next = 0;
+	int shown = 0;
+	bool marked = false;
+	while (pos + 32 <= log.size() && next < expected.size()) {
+		int32_t size = 0, id = 0, phase = 0;
+		uint16_t kind = 0, bodytype = 0;
+		memcpy(&size, log.data() + pos, 4);
+		ASSERT_GE(size, 32);
+		ASSERT_LE(pos + (size_t)size, log.size());
+		memcpy(&kind, log.data() + pos + 12, 2);
+		memcpy(&bodytype, log.data() + pos + 14, 2);
+		const std::string rec = log.substr(pos, (size_t)size);
+		pos += (size_t)size;
+		if (kind != 46018 || rec.size() < 56)
+			continue;
+		memcpy(&id, rec.data() + 40, 4);
+		memcpy(&phase, rec.data() + 44, 4);
+		if (id == 0x2465 && bodytype == 258 && rec.size() >= 60)
+			marked = marked || memcmp(rec.data() + 56, &MARK, 4) == 0;
+		if (!marked || id != expected[next].first)
+			continue;
+		const std::string &fields = expected[next].second;
+		const std::string logged = logged_structure(rec, bodytype);
+		if (phase == 0) {
+			EXPECT_EQ(fields, logged) << "call " << next << ", message 0x" << std::hex << id;
+			shown++;
+		} else {
+			EXPECT_EQ(fields.size(), logged.size()) << "call " << next << ", message 0x" << std::hex << id;
+			next++;
+		}
+	}
+	EXPECT_EQ(expected.size(), next) << "every call left its two records";
+	EXPECT_EQ((int)expected.size(), shown);
 }

@@ -10,7 +10,9 @@
 // kind reach the camera's registers. Digital binning sums the pixels on the
 // host. A K30910-50U-52 takes its presets and
 // captures into attached buffers with room for its footers; a K57813-01
-// runs its dark capture.
+// runs its dark capture. The frames of a sequence that goes round the
+// device's frames carry the stamps of their own footers. A set of frames
+// whose tables the view cannot have beside it is refused.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "addresslimit.h"
 #include "apifront.h"
 #include "iidccam.h"
 #include "sequencerounds.h"
@@ -550,6 +553,159 @@ TEST_F(UsbIidcViewRoad, DarkCaptureOfTheK57813_01)
 		log2++;
 	EXPECT_EQ((uint32_t)log2, (commands[0] >> 24) & 0x7F) << std::hex << commands[0];
 	zelocap_stop(h);
+	EXPECT_EQ(1, zelowait_close(hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
+		usleep(1000);
+	EXPECT_EQ(0, cam.open_clients());
+}
+
+// Each frame of a sequence that goes round the device's frames is locked
+// with the time and frame stamps of its own footer, in either footer layout
+// (the K30910-50U-52's little-endian one after the image, the others'
+// big-endian one).
+TEST_F(UsbIidcViewRoad, FramesCarryTheStampsOfTheirFooters)
+{
+	struct row {
+		const char *model;
+		uint16_t firmware;
+		int layout;
+	} rows[] = { { "K30910-22CU", 0x4100, 1 }, { "K30910-50U-52", 0x1100, 3 } };
+	for (const row &w : rows) {
+		SCOPED_TRACE(w.model);
+		iidcsim_config c = k30910_22cu();
+		c.model = w.model;
+		c.bcddevice = w.firmware;
+		c.footerlayout = w.layout;
+		iidccam cam(c);
+		cam.plug();
+		road r;
+		ASSERT_NE(nullptr, r.lib) << dlerror();
+		ZELO_API(r, zelobuf_alloc);
+		ZELO_API(r, zelobuf_release);
+		ZELO_API(r, zelowait_close);
+		ZELO_API(r, zelocap_start);
+		ZELO_API(r, zelocap_stop);
+		ZELO_API(r, zelodev_close);
+		ZELO_API(r, zeloapi_uninit);
+		ASSERT_EQ(1, r.init_count());
+		HZELO h = nullptr;
+		ASSERT_EQ(1, r.open_device(h));
+		const int frames = 3;
+		ASSERT_EQ(1, zelobuf_alloc(h, frames));
+		const HZELOWAIT hwait = r.open_wait(h);
+		ASSERT_NE(nullptr, hwait);
+		const int64_t before = cam.camera().frames_sent();
+		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
+		int ready = 0;
+		for (int i = 0; i < 100 && ready < 2 * frames + 1; i++) {
+			if (r.wait_for(hwait, ZELOWAIT_CAPEVENT_FRAMEREADY) & ZELOWAIT_CAPEVENT_FRAMEREADY)
+				ready++;
+		}
+		EXPECT_EQ(1, zelocap_stop(h));
+		ASSERT_EQ(2 * frames + 1, ready);
+		const int64_t sent = cam.camera().frames_sent();
+		for (int f = 0; f < frames; f++) {
+			ZELOBUF_FRAME frame;
+			ASSERT_EQ(1, r.lock_frame(h, f, frame)) << f;
+			ASSERT_NE(nullptr, frame.buf);
+			// The camera's image in this frame: its pattern starts the frame.
+			const uint8_t *p = static_cast<const uint8_t *>(frame.buf);
+			int64_t image = -1;
+			for (int64_t k = before; k < sent && image < 0; k++) {
+				bool same = true;
+				for (int i = 0; i < 64 && same; i++)
+					same = p[i] == iidcsim::pattern(k, i);
+				if (same)
+					image = k;
+			}
+			ASSERT_LE(before + frames, image) << "frame " << f << " holds no image of the second round";
+			const uint32_t us = iidcsim::stamp_microseconds(image);
+			EXPECT_EQ(us / 1000000u, frame.timestamp.sec) << f;
+			EXPECT_EQ((int32_t)(us % 1000000u), frame.timestamp.microsec) << f;
+			EXPECT_EQ(iidcsim::stamp_frame(image), frame.framestamp) << f;
+		}
+		EXPECT_EQ(1, zelowait_close(hwait));
+		EXPECT_EQ(1, zelobuf_release(h, 0));
+		EXPECT_EQ(1, zelodev_close(h));
+		EXPECT_EQ(1, zeloapi_uninit());
+		for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
+			usleep(1000);
+		EXPECT_EQ(0, cam.open_clients());
+	}
+}
+
+// The view keeps stamp rings and a frame index for each frame of the
+// device's set, more bytes than a frame of a camera of 8 x 2 pixels holds: a
+// count whose frames the address-space limit leaves room for may leave none
+// for those tables, and is refused with the no-memory code before the view
+// allocates them (they had been allocated regardless, and their failure
+// ended the process); the camera captures into a set it can have afterwards.
+TEST_F(UsbIidcViewRoad, FramesWhoseTablesTheSystemCannotGiveAreRefused)
+{
+	iidcsim_config c = k30910_22cu();
+	c.width = 8;
+	c.height = 2;
+	iidccam cam(c);
+	cam.plug();
+	road r;
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelowait_close);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelocap_status);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ASSERT_EQ(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
+	const int framebytes = (int)value(r, h, ZELO_IDPROP_IMAGEFRAMEBYTES);
+	ASSERT_EQ(32, framebytes);
+	// Once allocated and released, so that what a first allocation starts
+	// is there before the limited ones.
+	ASSERT_EQ(1, zelobuf_alloc(h, 2));
+	ASSERT_EQ(1, zelobuf_release(h, 0));
+
+	struct row {
+		const char *what;
+		long long images; // image bytes of the set, against the room the limit leaves
+		int32_t answer;
+	};
+	const long long room = 1LL << 30;
+	const row rows[] = {
+		{ "a billion frames", (1LL << 30) * framebytes, ZELOERR_NOMEMORY },
+		{ "frames the limit holds, without their tables", room / 3, ZELOERR_NOMEMORY },
+		{ "frames the limit holds with their tables", room / 16, 1 },
+	};
+	for (const row &w : rows) {
+		SCOPED_TRACE(w.what);
+		int32_t answer = 0;
+		{
+			zelotest::addresslimit limit(room);
+			if (!limit.ok())
+				GTEST_SKIP() << "no address-space limit to run under (a hard limit too low, or no /proc)";
+			answer = zelobuf_alloc(h, (int32_t)(w.images / framebytes));
+		}
+		EXPECT_EQ(w.answer, answer);
+		int32_t status = 0;
+		EXPECT_EQ(1, zelocap_status(h, &status));
+		EXPECT_EQ(answer == 1 ? ZELOCAP_STATUS_READY : ZELOCAP_STATUS_STABLE, status);
+		if (answer == 1) {
+			EXPECT_EQ(1, zelobuf_release(h, 0));
+		}
+	}
+
+	ASSERT_EQ(1, zelobuf_alloc(h, 3));
+	const HZELOWAIT hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	const int cycle = r.wait_cycle_end(hwait);
+	EXPECT_TRUE(cycle > 0 && (cycle & ZELOWAIT_CAPEVENT_CYCLEEND)) << std::hex << cycle;
+	EXPECT_EQ(1, zelocap_stop(h));
 	EXPECT_EQ(1, zelowait_close(hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 	EXPECT_EQ(1, zelodev_close(h));

@@ -28,6 +28,11 @@ public:
 		return startresult;
 	}
 	int is_required_delayed_idle() override { return delayedidle; }
+	int on_abort_capture() override
+	{
+		aborts++;
+		return grabimpl::on_abort_capture();
+	}
 	int iidc_unuse_multiline_binning() override
 	{
 		unuse++;
@@ -38,6 +43,7 @@ public:
 	int startresult = 1;
 	int delayedidle = 0;
 	int unuse = 0;
+	int aborts = 0;
 };
 
 struct event {
@@ -574,7 +580,57 @@ TEST(GrabImplEvents, EachReasonReachesTheCallbackInOrder)
 	EXPECT_TRUE(g_events.empty());
 }
 
-TEST(GrabImplEvents, AbortWithDelayedIdleReportsTwoEvents)
+// A stop, however it reaches the grabber, aborts the capture once: idle
+// aborts and the wait that follows has nothing more to stop; a wait alone
+// (a capture that ended by itself) aborts; a failed start is still aborted
+// once; with no capture since the last stop nothing is aborted.
+TEST(GrabImplCapture, EachStopAbortsTheCaptureOnce)
+{
+	struct road {
+		const char *what;
+		bool started;	// a capture was started (and answered 1) first
+		int startresult;
+		std::vector<const char *> steps;
+		int aborts;
+	};
+	const road roads[] = {
+		{ "idle, then its wait", true, 1, { "idle", "wait" }, 1 },
+		{ "idle alone", true, 1, { "idle" }, 1 },
+		{ "the wait alone", true, 1, { "wait" }, 1 },
+		{ "a wait inside the stop and the stop's own", true, 1, { "idle", "wait", "wait" }, 1 },
+		{ "a second stop after the first", true, 1, { "idle", "wait", "idle", "wait" }, 1 },
+		{ "a failed start", true, (int)graberr::unreach, { "idle", "wait" }, 1 },
+		{ "no capture at all", false, 1, { "idle", "wait" }, 0 },
+	};
+	for (const road &r : roads) {
+		SCOPED_TRACE(r.what);
+		testgrabber g;
+		g.open();
+		GRABAREA a = area(8, 2);
+		ASSERT_EQ(g.allocbuffer(a, 2, nullptr), 1);
+		if (r.started) {
+			g.startresult = r.startresult;
+			EXPECT_EQ(g.captureex(0), r.startresult);
+		}
+		for (const char *step : r.steps) {
+			if (strcmp(step, "idle") == 0) {
+				EXPECT_EQ(g.idle(), 1);
+			} else {
+				EXPECT_EQ(g.wait_idle(), 1);
+			}
+		}
+		EXPECT_EQ(g.aborts, r.aborts);
+		EXPECT_EQ(g.is_busy(), 0);
+		// The next capture is aborted again, once.
+		g.startresult = 1;
+		ASSERT_EQ(g.captureex(0), 1);
+		g.idle();
+		g.wait_idle();
+		EXPECT_EQ(g.aborts, r.aborts + 1);
+	}
+}
+
+TEST(GrabImplEvents, AbortWithDelayedIdleReportsBothEventsOncePerStop)
 {
 	testgrabber g;
 	int answer = 0;
@@ -587,11 +643,9 @@ TEST(GrabImplEvents, AbortWithDelayedIdleReportsTwoEvents)
 	ASSERT_EQ(g.captureex(0), 1);
 	g.idle();
 	g.wait_idle();
-	ASSERT_EQ(g_events.size(), 4u);
+	ASSERT_EQ(g_events.size(), 2u);
 	EXPECT_EQ(g_events[0].reason, GRAB_CALLBACK_ABORTCAPTURE);
 	EXPECT_EQ(g_events[1].reason, GRAB_CALLBACK_DELAYEDIDLE);
-	EXPECT_EQ(g_events[2].reason, GRAB_CALLBACK_ABORTCAPTURE);
-	EXPECT_EQ(g_events[3].reason, GRAB_CALLBACK_DELAYEDIDLE);
 
 	// Without a callback the abort still succeeds and reports nothing.
 	g.set_callback(nullptr, nullptr);

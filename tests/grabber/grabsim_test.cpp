@@ -404,16 +404,17 @@ TEST_F(GrabSim, InjectedReasonsArriveInOrder)
 	}
 
 	// The abort with delayed idle gives its two events, on the caller's
-	// thread, once for idle and once for wait_idle.
+	// thread, once for the stop: the wait after idle aborts nothing more.
 	{
 		std::lock_guard<std::mutex> l(c.lock);
 		c.events.clear();
 	}
 	EXPECT_EQ(g->idle(), 1);
 	EXPECT_EQ(g->wait_idle(), 1);
+	EXPECT_EQ(g->wait_idle(), 1);
 	{
 		std::lock_guard<std::mutex> l(c.lock);
-		ASSERT_EQ(c.events.size(), 4u);
+		ASSERT_EQ(c.events.size(), 2u);
 		EXPECT_EQ(c.events[0].first, GRAB_CALLBACK_ABORTCAPTURE);
 		EXPECT_EQ(c.events[1].first, GRAB_CALLBACK_DELAYEDIDLE);
 		EXPECT_EQ(c.thread, std::this_thread::get_id());

@@ -729,3 +729,71 @@ TEST(phxcapture, debug_image_lost_at_close_is_reported_and_removed)
 }
 
 } // namespace
+
+namespace {
+
+// What one stop sent the library: its aborts and stops, the trigger-off
+// writes of CC1, and the reasons reported.
+struct stopsent {
+	int aborts = 0, stops = 0, triggeroffs = 0;
+	std::vector<std::pair<int, int>> reasons;
+};
+
+stopsent sent_since_clear(callbacks &cb)
+{
+	stopsent s;
+	for (const phxsim_call &c : calls("Acquire")) {
+		s.aborts += c.what == (uint32_t)PHX_ABORT;
+		s.stops += c.what == (uint32_t)PHX_STOP;
+	}
+	for (uint32_t v : writes(PHX_IO_CCIO))
+		s.triggeroffs += v == 0x01000001u;
+	s.reasons = cb.take();
+	return s;
+}
+
+} // namespace
+
+// A stop is one abort of the channel, whichever of the framework's calls
+// reach it and how often: idle sends the trigger-off write, PHX_ABORT and
+// PHX_STOP once and reports capture aborted (and the delayed idle of a
+// capture of a known frame count) once; the wait for the idle that follows,
+// as often as a view calls it, sends and reports nothing more. A capture
+// stopped by the wait alone is aborted by it, once.
+TEST_F(Capture, AStopAbortsTheChannelOnce)
+{
+	struct road {
+		const char *what;
+		int frames;
+		bool idle;	// the stop's idle comes before its waits
+		int waits;
+		std::vector<std::pair<int, int>> reasons;
+	};
+	const std::pair<int, int> aborted{ GRAB_CALLBACK_ABORTCAPTURE, 0 }, delayed{ GRAB_CALLBACK_DELAYEDIDLE, 0 };
+	const road roads[] = {
+		{ "a continuous capture, idle and its wait", -1, true, 1, { aborted } },
+		{ "a capture of three frames, idle and its wait", 3, true, 1, { aborted, delayed } },
+		{ "a wait inside the stop and the stop's own", 3, true, 2, { aborted, delayed } },
+		{ "the wait alone", -1, false, 1, { aborted } },
+	};
+	grabber_phoenix *g = ready();
+	for (const road &r : roads) {
+		SCOPED_TRACE(r.what);
+		ASSERT_EQ(g->set_interfacetrigger(2), 1);
+		ASSERT_EQ(g->captureex(r.frames), 1);
+		cb.take();
+		phxsim_clear_calls();
+		if (r.idle) {
+			EXPECT_EQ(g->idle(), 1);
+		}
+		for (int i = 0; i < r.waits; i++) {
+			EXPECT_EQ(g->wait_idle(), 1);
+		}
+		const stopsent s = sent_since_clear(cb);
+		EXPECT_EQ(s.aborts, 1);
+		EXPECT_EQ(s.stops, 1);
+		EXPECT_EQ(s.triggeroffs, 1);
+		EXPECT_EQ(s.reasons, r.reasons);
+		EXPECT_EQ(g->is_busy(), 0);
+	}
+}

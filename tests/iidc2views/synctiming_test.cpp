@@ -322,7 +322,8 @@ void line_interval_case(viewcamera<V> &cam, V &v, double asked, uint32_t raw, do
 
 TEST(Iidc2SyncTiming, LineIntervalInClockTicks)
 {
-	// The K17816's line period counts at 100 MHz.
+	// Outside the light-sheet modes the camera's base clock counts: the
+	// K17816's line period is given at 100 MHz.
 	viewcamera<viewiidc2> cam(lightsheetcamera("0 10000"), false, "camera.model K17816-20CU\n");
 	viewiidc2 &v = cam.make();
 	ASSERT_EQ(1, cam.open());
@@ -345,6 +346,40 @@ TEST(Iidc2SyncTiming, UsbLineIntervalLessTheOffset)
 	EXPECT_EQ(130, min);
 	EXPECT_EQ(5030, max);
 	line_interval_case(cam, v, 10.3e-6, 1000, 10.3e-6);
+}
+
+TEST(Iidc2SyncTiming, LightSheetLineIntervalCountsInTheSensorClock)
+{
+	// In the light-sheet modes the K17816's line number counts at its
+	// sensor's 266 MHz, in the range and in the writes alike: the register's
+	// 100 to 5000 ticks are 0.376 to 18.8 us, and each value of the range
+	// is written as the ticks it stands for.
+	const double clock = 266e6;
+	const struct {
+		int mode;
+		double asked;
+		uint32_t ticks;
+	} cases[] = {
+		{ 12, 5000 / clock, 5000 }, { 12, 101 / clock, 101 }, { 12, 10e-6, 2660 }, { 16, 5000 / clock, 5000 },
+		{ 16, 1001 / clock, 1001 },
+	};
+	for (const auto &c : cases) {
+		viewcamera<viewiidc2> cam(lightsheetcamera("0 10000"), false, "camera.model K17816-20CU\n");
+		viewiidc2 &v = cam.make();
+		ASSERT_EQ(1, cam.open());
+		put(v, ZELO_IDPROP_SENSORMODE, c.mode);
+		put(v, ZELO_IDPROP_TRIGGERSOURCE, 1);
+		v.update_properties_synchronoustiming(1, 1);
+		zelo_property *line = cam.prop(ZELO_IDPROP_INTERNALLINEINTERVAL);
+		ASSERT_TRUE(writable_attr(line)) << c.mode;
+		EXPECT_DOUBLE_EQ(100 / clock, line->get_valuemin()) << c.mode;
+		EXPECT_DOUBLE_EQ(5000 / clock, line->get_valuemax()) << c.mode;
+		ASSERT_EQ(1, v.set_propertyvalue(ZELO_IDPROP_INTERNALLINEINTERVAL, c.asked, 0, 0)) << c.mode << " " << c.asked;
+		uint32_t ticks = 0;
+		ASSERT_TRUE(cam.sim().get_value("HORIZONTAL LINE NUMBER", ticks));
+		EXPECT_EQ(c.ticks, ticks) << c.mode << " " << c.asked;
+		EXPECT_NEAR(c.ticks / clock, line->get_value(0), 1e-15) << c.mode << " " << c.asked;
+	}
 }
 
 TEST(Iidc2SyncTiming, PreHsyncCountWritesBothNumbersInLightSheet)

@@ -81,11 +81,18 @@ TEST(IidcViewImageInformation, CameraFooterFollowsTheImage)
 	EXPECT_EQ(16, height);
 	EXPECT_EQ(32 + rows * height, r.p(ZELO_IDPROP_FRAMEFRAMEBYTES)->get_value(0));
 	EXPECT_EQ(rows * height, r.p(ZELO_IDPROP_IMAGEFOOTERTOPOFFSETBYTES)->get_value(0));
+	// The whole sensor's frame is the largest, footer counted once (the
+	// buffer's maximum had it twice).
+	for (int id : { ZELO_IDPROP_FRAMEFRAMEBYTES, ZELO_IDPROP_IMAGEFRAMEBYTES, ZELO_IDPROP_BUFFERFRAMEBYTES }) {
+		EXPECT_EQ(32 + rows * height, r.p(id)->get_value(0)) << std::hex << id;
+		EXPECT_EQ(32 + rows * height, r.p(id)->get_valuemax()) << std::hex << id;
+	}
 
 	// Any other footer format leaves the footer out of the frame.
 	r.put(ZELO_IDPROP_IMAGEFOOTERFORMAT, 1);
 	r.view->update_properties_imageinformation(1, 1);
 	EXPECT_EQ(rows * height, r.p(ZELO_IDPROP_FRAMEFRAMEBYTES)->get_value(0));
+	EXPECT_EQ(rows * height, r.p(ZELO_IDPROP_BUFFERFRAMEBYTES)->get_valuemax());
 }
 
 TEST(IidcViewImageInformation, Packed12BitRowBytes)

@@ -1,6 +1,7 @@
 // The USB view's own groups: the exposure minimum from the timing object,
-// the capture modes and the slide-scanner focus, the write dispatch, the
-// estimated buffer-filled time and the camera defaults written at open.
+// the capture modes and the slide-scanner focus, the ranged calibration
+// properties, the write dispatch, the estimated buffer-filled time and the
+// camera defaults written at open.
 #include <gtest/gtest.h>
 
 #include "_timinginfo.h"
@@ -100,6 +101,38 @@ TEST(IidcViewUsbGroups, CaptureModesAndFocusData)
 	EXPECT_EQ(std::vector<std::string>{ "0xF0F10100 0x92801004" }, r.grabber->calls_to("iidc_regpreset"));
 	EXPECT_EQ(1, r.view->iidc_writereg__vxq_focusmode(0));
 	EXPECT_EQ(0x92801004u, r.camera.get(0xF0F10100u));
+}
+
+// The ranged calibration properties take the values of their ranges and
+// send them (their attribute word had dropped the range, so that every
+// value was refused as invalid).
+TEST(IidcViewUsbGroups, CalibrationRangesTakeTheirValues)
+{
+	struct Case {
+		const char *model, *version;
+		int switchid, switchvalue; // what makes the property effective
+		int id, value;
+		uint32_t address, word;
+	} cases[] = {
+		{ "K57813-01", "1.01", ZELO_IDPROP_SUBTRACT, 2, ZELO_IDPROP_SUBTRACTOFFSET, 100, 0x1190, 0xC00064 },
+		{ "K57813-01", "1.01", ZELO_IDPROP_SHADINGCALIBMETHOD, 3, ZELO_IDPROP_SHADINGCALIBTARGET, 2000, 0x1198,
+		  0x4007D0 },
+		{ "K43896-03", "1.01", ZELO_IDPROP_SUBTRACT, 2, ZELO_IDPROP_DARKCALIBSAMPLES, 4, 0x1194, 2u << 24 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.model);
+		iidcsim_config config = camera_of(c.model, c.version);
+		config.darkcaps = config.shadingcaps = 0xF8000000u;
+		rig r(config);
+		ASSERT_GT(r.viewok, 0);
+		ASSERT_GE(r.open(), 0);
+		ASSERT_EQ(1, r.write(c.switchid, c.switchvalue));
+		ASSERT_EQ(1, r.view->update_properties());
+		r.camera.clear_log();
+		EXPECT_EQ(1, r.write(c.id, c.value)) << std::hex << c.id;
+		EXPECT_EQ(std::vector<uint32_t>{ c.word }, r.camera.writes_to(CSR + c.address)) << std::hex << c.id;
+		EXPECT_EQ(c.value, r.p(c.id)->get_value(0)) << std::hex << c.id;
+	}
 }
 
 TEST(IidcViewUsbGroups, StageWritesAreNotTheUsbViews)

@@ -201,6 +201,37 @@ TEST(tavocmd_state, exposure_command_types)
 	EXPECT_EQ(4, e.cmdtype_exposuretime());
 }
 
+/* Under an external trigger that is no start trigger, a model with an
+ * external type takes its external rules. */
+TEST(tavocmd_state, exposure_command_types_under_the_external_trigger)
+{
+	struct type_case
+	{
+		int32_t internal, external;
+		char amd, emd;
+		bool multigate;
+		int type;
+	} cases[] = {
+		{5, 19, 'E', 'E', false, 19}, {5, 28, 'T', 'E', false, 28}, {5, 28, 'E', 'E', false, 2},
+		{38, 5, 'T', 'E', false, 38}, {38, 5, 'E', 'E', false, 2},  {32, 5, 'X', 'E', false, 32},
+		{32, 5, 'E', 'E', false, 31}, {5, 36, 'E', 'S', false, 3},  {5, 36, 'E', 'E', false, 36},
+		{5, 5, 'E', 'U', true, 30},   {5, 5, 'E', 'E', false, 5},   {5, 1, 'E', 'E', false, 5},
+	};
+	for (const type_case &c : cases) {
+		TAVO_COMMAND cmd;
+		cmd.triggerscheme = 3; // internal only with "AMD" 'I'
+		cmd.exposuretype_internal = c.internal;
+		cmd.exposuretype_external = c.external;
+		cmd.AMD.support("IETXS");
+		cmd.AMD.set_value(c.amd);
+		cmd.EMD.support("ESU");
+		cmd.EMD.set_value(c.emd);
+		if (c.multigate)
+			cmd.gatekind = 2;
+		EXPECT_EQ(c.type, cmd.cmdtype_exposuretime()) << c.internal << "/" << c.external << " " << c.amd << c.emd;
+	}
+}
+
 TEST(tavocmd_state, gains_in_effect)
 {
 	struct gain_case

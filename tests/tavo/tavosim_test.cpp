@@ -92,6 +92,52 @@ TEST(tavosim, baud_ports_and_transcript)
 	EXPECT_NE(cam.load_text("nonsense 1\n"), "");
 }
 
+// Each line of the transcript keeps what the camera answered to it, so a
+// test tells the texts it refused from those it took.
+TEST(tavosim, the_transcript_keeps_each_answer)
+{
+	tavosim cam;
+	ASSERT_EQ(cam.load_text("model K30910-22C\nversion 2.99\nbaud 38400\nvalue AMD N\nreadonly VER\n"
+				"script ?AMD=!fault:83001003|!silent\n"),
+		  "");
+	cam.set_baud(38400);
+	struct row {
+		const char *text;
+		const char *reply;
+	} rows[] = {
+		{ "?AMD\r", "" },		// the line failed
+		{ "?AMD\r", "" },		// silent
+		{ "?AMD\r", "AMD N" },
+		{ "AMD E\r", "AMD E" },
+		{ "VER 3.0\r", "E1" },	// read-only
+		{ "?XYZ\r", "E1" },		// unknown
+	};
+	for (const row &r : rows)
+		cam.respond(r.text);
+	cam.set_baud(9600);
+	cam.respond("?AMD\r");	// not at the camera's rate: no answer
+	const std::vector<tavosim::line> t = cam.transcript();
+	ASSERT_EQ(t.size(), 7u);
+	for (size_t i = 0; i < 6; i++)
+		EXPECT_EQ(t[i].reply, rows[i].reply) << rows[i].text;
+	EXPECT_EQ(t[6].reply, "");
+}
+
+// An "answer" line gives one reply to a text every time, after the scripts
+// and in place of the camera's own answer.
+TEST(tavosim, a_fixed_answer_replaces_the_cameras_own)
+{
+	tavosim cam;
+	ASSERT_EQ(cam.load_text("model K1369-13\nversion 2.0\nvalue CAI O M\nanswer ?CAI O=E5\n"
+				"script ?CAI O=E3\n"),
+		  "");
+	EXPECT_EQ(whole(cam.respond("?CAI O\r")), "E3\r");
+	for (int i = 0; i < 3; i++)
+		EXPECT_EQ(whole(cam.respond("?CAI O\r")), "E5\r");
+	EXPECT_EQ(whole(cam.respond("?CAI T\r")), "CAI T K1369-13\r");
+	EXPECT_NE(cam.add_line("answer ?CAI O"), "");
+}
+
 TEST(tavosim, status_letters_run_over_the_polls_after_a_process_starts)
 {
 	tavosim cam;

@@ -222,6 +222,79 @@ TEST(tavoalufamily, the_offset_is_shown_in_output_units_at_8_bits)
 	}
 }
 
+// The offset is subtracted with the stored image: it counts while BGC is
+// on, where the family's refresh follows the switch; a family whose
+// lists are fixed at open (the dual scan's re-run aside) and the one whose
+// offset always counts keep it counting.
+TEST(tavoalufamily, the_offset_counts_while_the_subtraction_is_on)
+{
+	struct row {
+		const char *name;
+		int alutype;
+		bool dualscanbit;	// the model's dual-scan restriction: every refresh re-runs
+		char bgc;
+		bool counts;
+	} rows[] = {
+		{ "the widest family, off", 7, false, 'F', false },
+		{ "the widest family, on", 7, false, 'O', true },
+		{ "restricted family, off", 3, false, 'F', false },
+		{ "restricted family, on", 3, false, 'O', true },
+		{ "no-area family, off", 4, false, 'F', false },
+		{ "dual-scan family, off", 12, true, 'F', false },
+		{ "dual-scan family, on", 12, true, 'O', true },
+		{ "the same family fixed at open", 12, false, 'F', true },
+		{ "switches fixed at open", 16, false, 'F', true },
+		{ "offset that always counts", 11, false, 'F', true },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		familycamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.alu_type = r.alutype;
+		t.optflags24 |= 0x01;
+		if (r.dualscanbit)
+			t.optflags22 |= OPTFLAGS22_ALU_DUALSCAN;
+		t.BGC.set_value(r.bgc);
+		c.view->refresh(true);
+		ASSERT_TRUE(c.prop(ZELO_IDPROP_SUBTRACTOFFSET)->get_attribute() & ZPROP_ATTR_READABLE);
+		EXPECT_EQ(c.counts(ZELO_IDPROP_SUBTRACTOFFSET), r.counts);
+	}
+	// Switched on later, the offset of a refreshed family counts.
+	familycamera c;
+	ASSERT_TRUE(c.owner);
+	c.t().alu_type = 3;
+	c.t().optflags24 |= 0x01;
+	c.t().BGC.set_value('F');
+	c.view->refresh(true);
+	c.t().BGC.set_value('O');
+	c.view->refresh(false);
+	EXPECT_TRUE(c.counts(ZELO_IDPROP_SUBTRACTOFFSET));
+}
+
+// The families whose lists are fixed at open: the image a calibration
+// stored can still be stored to the camera's memory afterwards.
+TEST(tavoalufamily, the_store_counts_once_an_image_is_stored_in_the_families_fixed_at_open)
+{
+	for (int alutype : { 11, 12 }) {
+		SCOPED_TRACE(alutype);
+		familycamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.alu_type = alutype;
+		t.BGD.set_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
+		c.view->refresh(true);
+		ASSERT_TRUE(c.prop(ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY)->get_attribute() & ZPROP_ATTR_READABLE);
+		EXPECT_FALSE(c.counts(ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY));
+		c.view->probe_darkstored(1);
+		c.view->refresh(false);
+		EXPECT_TRUE(c.counts(ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY));
+		c.sim().clear_transcript();
+		EXPECT_EQ(c.view->set_propertyvalue_alu(c.prop(ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY), 1), 1);
+		EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ "BGD" }));
+	}
+}
+
 TEST(tavoalufamily, calibration_counts_only_where_the_family_allows_it)
 {
 	struct row {
@@ -503,6 +576,30 @@ TEST(tavoalufamily, camera_reads_of_the_group)
 	p->remove_attribute(ZPROP_ATTR_READABLE);
 	EXPECT_EQ(c.view->inquire_propertyvalue_alu(p), ZELOERR_NOTREADABLE);
 	EXPECT_TRUE(c.sim().texts().empty());
+}
+
+// A calibration data set names the camera's model by a pattern and its
+// serial text; both must fit (the K30910-10C-50 with serial 000050).
+TEST(tavoalufamily, calibration_data_fits_the_model_and_the_serial)
+{
+	struct row {
+		const char *pattern, *serial;
+		int fits;
+	} rows[] = {
+		{ "K30910-##*", "000050", 1 },
+		{ "K30910-10C-50", "000050", 1 },
+		{ "K30910-##*", "000051", 0 },
+		{ "K30910", "000050", 0 },
+		{ nullptr, "000050", 1 },
+		{ "K30910-1?C-*", nullptr, 1 },
+		{ nullptr, "", 0 },
+	};
+	familycamera c;
+	ASSERT_TRUE(c.owner);
+	for (const row &r : rows) {
+		SCOPED_TRACE(std::string(r.pattern ? r.pattern : "(any)") + " " + (r.serial ? r.serial : "(any)"));
+		EXPECT_EQ(c.view->is_fit_calibdata(r.pattern, nullptr, r.serial), r.fits);
+	}
 }
 
 TEST(tavoalufamily, closing_the_host_corrected_camera_switches_its_corrections_off)

@@ -307,6 +307,32 @@ TEST(tavocapture, the_line_pipeline_flush_of_the_line_bundle_stop)
 	EXPECT_NE(std::find(o.c.clock.sleeps.begin(), o.c.clock.sleeps.end(), 140), o.c.clock.sleeps.end());
 }
 
+// The line bundle's stop waits for the grabber's idle inside the stop,
+// and the device's stop waits for it again after: the grabber's capture is
+// aborted once all the same, by the idle.
+TEST(tavocapture, the_line_flush_stop_aborts_the_grabbers_capture_once)
+{
+	opened o;
+	ASSERT_TRUE(o.view);
+	TAVO_COMMAND &t = o.view->get_tavocmd();
+	t.capture_scheme = 18;
+	t.lineclock = 20000;
+	o.property(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT, 100);
+	GRABAREA area = {};
+	area.width = 8;
+	area.height = 2;
+	ASSERT_EQ(o.c.grabber->allocbuffer(area, 2, nullptr), 1);
+	ASSERT_EQ(o.c.grabber->captureex(-1), 1);
+	// The device's stop: idle and the stop texts, then the wait.
+	EXPECT_GE(o.view->idle(), 0);
+	EXPECT_EQ(o.view->on_stop_capture(0), 1);
+	EXPECT_EQ(o.view->wait_idle(-1), 1);
+	EXPECT_EQ(o.c.grabber->aborts, 1);
+	// The flush ran, its wait among the stop's texts.
+	EXPECT_EQ(o.texts(), (texts_t{ "HLN 8", "ACT I", "ACT S", "HLN 64" }));
+	EXPECT_EQ(o.c.grabber->releasebuffer(), 1);
+}
+
 // AMD's letter across a stop and the next preparation, on the models'
 // own setups: the K7629 firmwares with the pulse trigger (EMD S) stop an
 // AMD E camera with AMD N and keep E pending for the next preparation;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tavorig.h"
+#include "zeloapi3.h"
 
 TEST(TavoReadoutEndToEnd, BinningAndWindowWaitForTheCaptureStart)
 {
@@ -66,4 +67,35 @@ TEST(TavoReadoutEndToEnd, BinningAndWindowWaitForTheCaptureStart)
 	EXPECT_EQ(256, f.height);
 	EXPECT_EQ(1, waitclose(hwait));
 	EXPECT_EQ(1, release(h, 0));
+}
+
+TEST(TavoReadoutEndToEnd, AnOldInterfaceBinningEndsTheSubArrayWhereTheModelAsks)
+{
+	// The K4199-95-12NR's binning through the old interface switches its
+	// sub-array off (the model's setting); the K30910-22C keeps it.
+	struct row {
+		const char *model, *keys;
+		double subarray;	// SUBARRAY MODE after the binning
+	} rows[] = {
+		{ "K4199-95-12NR", "grabspec.0 1\ngrabber0.frame.width 1280\ngrabber0.frame.height 1024\n", 1 },
+		{ "K30910-22C", "grabspec.0 2097152\nframe.width 2048\nframe.height 2048\n", 2 },
+	};
+	for (const row &c : rows) {
+		SCOPED_TRACE(c.model);
+		tavotest::openrig r(c.model, c.keys);
+		HZELO h = r.h;
+		ASSERT_NE(nullptr, h) << r.failure;
+		auto setvalue = r.fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue");
+		auto getvalue = r.fn<decltype(&zeloprop_getvalue)>("zeloprop_getvalue");
+		auto setbinning = r.fn<decltype(&zelo_setbinning)>("zelo_setbinning");
+		auto value = [&](int32_t id) {
+			double v = -1;
+			return getvalue(h, id, &v) == 1 ? v : -1;
+		};
+		ASSERT_EQ(1, setvalue(h, ZELO_IDPROP_SUBARRAYHSIZE, 1024));
+		ASSERT_EQ(1, setvalue(h, ZELO_IDPROP_SUBARRAYMODE, 2));
+		EXPECT_NE(0, setbinning(h, 2));
+		EXPECT_EQ(2, value(ZELO_IDPROP_BINNING));
+		EXPECT_EQ(c.subarray, value(ZELO_IDPROP_SUBARRAYMODE));
+	}
 }

@@ -76,6 +76,57 @@ TEST(tavoexposure, each_command_type_sends_its_commands)
 			  c.t().SMD.set_value('N');
 		  },
 		  ZELOERR_UNREACH, {} },
+		{ "shutter after the stacked scan mode", 6, 0.0002,
+		  [](timingcamera &c) {
+			  timingcamera::letters(c.t().SMD, "NSB", 'S');
+			  timingcamera::counts(c.t().SPX, 1, 4, 2);
+			  c.view->_stack_char(&c.t().SMD, 'N');
+			  c.view->_stack_long(&c.t().SPX, 1);
+		  },
+		  1, { "SMD N", "SPX 1", "SHT 20", "NMD S" } },
+		{ "electronic shutter", 7, 0.0002, nullptr, 1, { "EST 20" } },
+		{ "frame readouts, rounded up", 11, 0.025,
+		  [](timingcamera &c) {
+			  c.t().AET_long.support_range(1, 100, 1, 1);
+			  c.t().framereadouttime = 0.01;
+		  },
+		  1, { "AET 3" } },
+		{ "shutter register by the raw text", 13, 0.0002, nullptr, 1, { "!TGW 0x1A,0x0014" } },
+		{ "electronic shutter outside the line letters", 19, 1e-5,
+		  [](timingcamera &c) {
+			  c.t().exposuretype_external = 19;
+			  c.t().AMD.set_value('E');
+			  timingcamera::counts(c.t().EST, 1, 1000, 7);
+		  },
+		  1, { "EST 2" } },
+		{ "per-colour shutters under the internal trigger", 23, 0.001, nullptr, 1, { "MST 100,100,100", "NMD S" } },
+		{ "line periods over the sensor height", 28, 0.0205,
+		  [](timingcamera &c) {
+			  c.t().baseclock = 1e6;
+			  c.t().setup_dimension(2048, 2048);
+		  },
+		  1, { "HLN 11" } },
+		{ "extended line periods", 32, 0.0205,
+		  [](timingcamera &c) {
+			  c.t().baseclock = 1e6;
+			  c.t().setup_dimension(2048, 2048);
+			  c.t().exposuretype_external = 32;
+			  timingcamera::letters(c.t().AMD, "IEX", 'X');
+			  timingcamera::counts(c.t().HLX, 1, 100000, 100);
+		  },
+		  1, { "HLX 11" } },
+		{ "direct time held in the range", 31, 5,
+		  [](timingcamera &c) {
+			  c.timing->ranged = true;
+			  c.timing->rangemin = 0.001;
+			  c.timing->rangemax = 1;
+			  c.timing->rangestep = 0.001;
+		  },
+		  1, { "AET 1000MS" } },
+		{ "frames counted by the view in the double scan", 33, 0.2,
+		  [](timingcamera &c) { timingcamera::letters(c.t().SMD, "ND", 'D'); }, 1, {} },
+		{ "direct time outside the double scan", 34, 0.2,
+		  [](timingcamera &c) { timingcamera::letters(c.t().SMD, "ND", 'N'); }, 1, { "AET 200MS" } },
 	};
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.name);
@@ -84,7 +135,9 @@ TEST(tavoexposure, each_command_type_sends_its_commands)
 		c.t().exposuretype_internal = r.type;
 		if (r.setup)
 			r.setup(c);
-		zelo_property *p = c.exposure(0.01);
+		zelo_property *p = c.exposure(0.01, r.type == 23);
+		for (int ch = 1; r.type == 23 && ch <= 3; ch++)
+			p->set_ratio(1, ch, 1);
 		EXPECT_EQ(c.view->set_propertyvalue_exposure(p, ZELO_IDPROP_EXPOSURETIME & 0x8F00000F, r.value), r.result);
 		EXPECT_EQ(c.sim().texts(), r.texts);
 	}
@@ -239,5 +292,80 @@ TEST(tavoexposure, exposure_control_off_sends_nmd_n_whatever_the_exposure)
 		EXPECT_EQ(c.view->set_propertyvalue_exposure(control, 0, r.value), 1);
 		EXPECT_EQ(c.sim().texts(), std::vector<std::string>({ r.text }));
 		EXPECT_EQ(control->get_value(0), r.value);
+	}
+}
+
+namespace {
+
+struct viewtiming : tavotest::testtiming
+{
+	int exposuretime_to_aet_vw(const TAVO_COMMAND &, double t, int, double &aet) const override
+	{
+		aet = t;
+		return TIMING_OK;
+	}
+};
+
+} // namespace
+
+// The light-sheet halves (top and bottom WET) by the view or channel the
+// write names, the dual light sheet's pair, a single sheet's AET, and the
+// per-view AET of the view named.
+TEST(tavoexposure, light_sheet_halves_and_per_view_times)
+{
+	enum { SPLIT = 14, DUAL = 16 };
+	struct row {
+		const char *name;
+		int type;
+		char amd;
+		int sensormode;		// 0: SENSOR MODE not read
+		bool views;		// NUMBER OF VIEW readable
+		int swapped;
+		int id;			// view index << 24 | colour channel
+		std::vector<std::string> texts;
+		double shown;		// EXPOSURE TIME after (-1: not looked at)
+	} rows[] = {
+		{ "split view, both halves", 37, 'W', SPLIT, true, 0, 0, { "WET 200MS/T", "WET 200MS/B" }, 0.05 },
+		{ "split view 1 is the top", 37, 'W', SPLIT, true, 0, 0x01000000, { "WET 200MS/T" }, 0.05 },
+		{ "split view 1 is the bottom when swapped", 37, 'W', SPLIT, true, 1, 0x01000000, { "WET 200MS/B" }, 0.05 },
+		{ "split view by the channel", 37, 'W', SPLIT, false, 0, 2, { "WET 200MS/B" }, -1 },
+		{ "dual light sheet: the value itself on both", 37, 'D', DUAL, false, 0, 0, { "WET 200MS/T", "WET 200MS/B" },
+		  0.05 },
+		{ "a single sheet", 37, 'L', 0, false, 0, 0, { "AET 200MS" }, 0.05 },
+		{ "the second view's own time", 44, 'N', 0, false, 0, 0x02000000, { "AET 200MS/2" }, 0.05 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		viewtiming *timing = new viewtiming;
+		delete t.timinginfo;
+		t.timinginfo = timing;
+		timing->exposure = 0.05;
+		t.cameramodel = 115;
+		t.channel_count = 0;
+		timingcamera::letters(t.AMD, "NIEWLD", r.amd);
+		t.exposuretype_internal = t.exposuretype_external = r.type;
+		t.expo.wet_halves_swapped = (uint8_t)r.swapped;
+		t.WET_T.support_range(1e-5, 10, 1e-5);
+		t.WET_B.support_range(1e-5, 10, 1e-5);
+		t.AET_ch.support_range(1e-5, 10, 1e-5);
+		t.AET_ch.set_channel_count(2);
+		t.AET_ch.set_allchannels(1);
+		c.sim().add_line("value AET 10MS");
+		if (r.sensormode != 0)
+			c.writable(c.prop(ZELO_IDPROP_SENSORMODE), { 1, r.sensormode }, r.sensormode);
+		if (r.views)
+			c.writable(c.prop(ZELO_IDPROP_NUMBEROFVIEW), { 1, 2 }, 2);
+		zelo_property *p = c.exposure(0.01);
+		p->add_attribute(0x8000);
+		if (!r.views)
+			p->support_channel(3);
+		EXPECT_EQ(c.view->set_propertyvalue_exposure(p, r.id, 0.2), 1);
+		EXPECT_EQ(c.sim().texts(), r.texts);
+		if (r.shown >= 0) {
+			EXPECT_EQ(p->get_value(0), r.shown);
+		}
 	}
 }

@@ -357,3 +357,45 @@ TEST(tavoexposurequery, the_light_sheet_frame_interval_in_line_intervals)
 	double v = 0.02;
 	EXPECT_EQ(c.view->on_query_propertyvalue_internalframeinterval(v, 0), ZELOERR_NOTIMPLEMENT);
 }
+
+// A model that makes its frame interval through the exposure rounds a
+// frame interval (or rate) on the exposure's grid: here the interval is
+// the exposure, 1 ms steps from 10 ms to 1 s.
+TEST(tavoexposurequery, the_frame_interval_on_the_exposure_grid)
+{
+	struct row {
+		const char *name;
+		int kind;	// 0 interval, 1 rate
+		double asked;	// as an interval
+		uint32_t option;
+		int result;
+		double answer;	// as an interval
+	} rows[] = {
+		{ "settable: the next step up", 0, 0.0515, 0, 1, 0.052 },
+		{ "nearest: the lower", 0, 0.0514, NEAREST, 1, 0.051 },
+		{ "nearest not below", 0, 0.05101, NEAREST_ABOVE, 1, 0.052 },
+		{ "one step up", 0, 0.051, UP, 1, 0.052 },
+		{ "one step down", 0, 0.051, DOWN, 1, 0.05 },
+		{ "a step up beyond the range", 0, 2, UP, ZELOERR_OUTOFRANGE, 2 },
+		{ "rate: one step up is a shorter interval", 1, 0.051, UP, 1, 0.05 },
+		{ "rate: nearest", 1, 0.0514, NEAREST, 1, 0.051 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		c.t().expo.frameinterval_by_exposure = 1;
+		c.t().exposuretype_internal = 2;
+		c.timing->readout = 0.01;
+		c.timing->ranged = true;
+		c.timing->rangemin = 0.001;
+		c.timing->rangemax = 1;
+		c.timing->rangestep = 0.001;
+		c.t().update_framereadouttime();
+		double v = r.kind == 0 ? r.asked : 1 / r.asked;
+		const int result = r.kind == 0 ? c.view->on_query_propertyvalue_internalframeinterval(v, (int)r.option)
+					       : c.view->on_query_propertyvalue_internalframerate(v, (int)r.option);
+		EXPECT_EQ(result, r.result);
+		EXPECT_NEAR(r.kind == 0 ? v : 1 / v, r.answer, 1e-9);
+	}
+}

@@ -370,3 +370,48 @@ TEST(tavogeometry, the_subarray_unit_steps_by_the_largest_binning)
 }
 
 } // namespace
+
+namespace {
+
+// A K30910-22C set up to read its AREA mode out as split view (the camera
+// setting "sensormode.normal.work.as.splitview") delivers the two views
+// of SPLIT VIEW in every frame: the grab spans both, the copy is view 1.
+TEST(tavogeometry, a_normal_mode_read_as_split_view_grabs_both_views)
+{
+	struct row {
+		const char *name;
+		int setting;
+		double sensormode;
+	} rows[] = {
+		{ "SPLIT VIEW", 0, 14 },
+		{ "AREA read as split view", 1, 1 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		camera c("K30910-22C-278", "frame.width 2048\nframe.height 2048\n");
+		c.regparam.sensormode_normal_work_as_splitview = r.setting;
+		std::unique_ptr<viewtavo> view = c.make("K30910-22C", "2.78");
+		ASSERT_TRUE(view);
+		fakedevice device;
+		ASSERT_EQ(view->open(&device), 1);
+		view->update_properties();
+		if (r.sensormode != 1) {
+			ASSERT_EQ(view->set_propertyvalue(ZELO_IDPROP_SENSORMODE, r.sensormode, 0, 0), 1);
+			view->update_properties();
+		}
+		EXPECT_EQ(view->get_work_property(ZELO_IDPROP_SENSORMODE)->get_value(0), r.sensormode);
+		EXPECT_EQ(view->get_work_property(ZELO_IDPROP_NUMBEROFVIEW)->get_value(0), 2);
+		EXPECT_TRUE(view->is_onecamera_multiview_mode());
+		GRABAREAUNIT u{};
+		ASSERT_EQ(view->get_grabareaunit(u, 0, 0), 1);
+		GRABAREA G{}, C{};
+		ASSERT_EQ(view->get_grabarea(u, G, C), 1);
+		EXPECT_EQ(G.width, 2048);
+		EXPECT_EQ(G.height, 2048);
+		EXPECT_EQ(C.width, 2048);
+		EXPECT_EQ(C.height, 1024);
+		view->close(0);
+	}
+}
+
+} // namespace

@@ -1348,12 +1348,15 @@ TEST(tavocalib, storing_the_sampled_images_restores_the_corrections)
 		const char *refused;
 		int result;
 		std::vector<std::string> texts;
+		int holds = 0;			// the number the numeric SHM holds from the last store
 	} rows[] = {
 		{ "BGM", false, {}, 1, nullptr, 1, { "BGM", "BGC O", "SHC O" } },
 		{ "BGM refused", false, {}, 1, "BGM", -1, { "BGM", "BGC O", "SHC O" } },
 		{ "plain SHM", true, {}, 1, nullptr, 1, { "SHM", "SHC O" } },
 		{ "every channel", true, { 1, 2 }, 1, nullptr, 1, { "SHM 1", "SHM 2" } },
 		{ "channel 2", true, { 1, 2 }, 3, nullptr, 1, { "SHM 2" } },
+		// Every calibration's image is stored, on the channel of the last one too.
+		{ "channel 2 again", true, { 1, 2 }, 3, nullptr, 1, { "SHM 2" }, 2 },
 		{ "a refused channel ends", true, { 1, 2 }, 1, "SHM 1", -1, { "SHM 1" } },
 	};
 	for (const row &r : rows) {
@@ -1370,7 +1373,7 @@ TEST(tavocalib, storing_the_sampled_images_restores_the_corrections)
 		t.SHM_long.set_support(0);
 		if (!r.channels.empty()) {
 			t.SHM_long.support_mode(r.channels[0], r.channels[1], 0);
-			t.SHM_long.set_value(0);
+			t.SHM_long.set_value(r.holds);
 		}
 		c.prop(ZELO_IDPROP_SHADINGCALIBCAPTURECHANNEL, r.channel, { 1, 2, 3 });
 		c.view->probe_restore(RESTORE_BOTH);

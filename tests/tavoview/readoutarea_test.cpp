@@ -400,6 +400,9 @@ TEST(tavoreadoutarea, sizes_off_the_binning_grid_stay_unclipped)
 		for (int f : r.factors)
 			factors.append(f);
 		c.t().SPX.support_modearray(&factors);
+		// The superpixels count beside a sensor-mode letter.
+		c.t().SMD.set_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
+		c.t().SMD.support("NS");
 		c.refresh(0, 1);
 		ASSERT_EQ(c.p(ZELO_IDPROP_BINNING)->get_valuemax(), r.factors.back());
 		for (int id : { ZELO_IDPROP_SUBARRAYHSIZE, ZELO_IDPROP_SUBARRAYVSIZE })
@@ -449,6 +452,67 @@ TEST(tavoreadoutarea, partial_area_and_slit_models)
 		EXPECT_EQ(range(slit), (std::vector<double>{ 1, 64, 1 }));
 		EXPECT_NE(slit->get_attribute() & ZPROP_ATTR_WRITABLE, 0u);
 		EXPECT_EQ(slit->get_value(0), model == 90 ? 16 : 3);
+	}
+}
+
+// A camera whose binning rides on the sensor-mode letter alone: without
+// SMD the binning is 1 and nothing else, as a data-stream choice of one;
+// the K4199-95 offers SMD 'S' as its 2 x 2 binning (SPX and SAR it has
+// not), a camera with SMD but neither SPX nor SAR only shows 1.
+TEST(tavoreadoutarea, binning_by_the_sensor_mode_letter)
+{
+	struct row {
+		const char *name;
+		int model;		// 0: the K4199-95 as its setup makes it
+		const char *smd;	// SMD's letters (null: no SMD)
+		std::vector<int> modes;
+		uint32_t attribute;	// readable, writable and data-stream bits
+	} rows[] = {
+		{ "no SMD", 139, nullptr, { 1 }, 0x230000 },
+		{ "the K4199-95", 0, nullptr, { 1, 2 }, 0x230000 },
+		{ "SMD without SPX or SAR", 139, "NS", { 1 }, 0x10000 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		std::unique_ptr<areacamera> fake;
+		std::unique_ptr<camera> real;
+		std::unique_ptr<viewtavo> k4199;
+		areaview *view = nullptr;
+		if (r.model == 0) {
+			real.reset(new camera("K4199-95-12NR"));
+			view = new areaview;
+			k4199 = real->make("K4199-95", "1.00", 0, nullptr, view);
+			ASSERT_TRUE(k4199 != nullptr);
+			ASSERT_EQ(view->get_tavocmd().cameramodel, 1);
+		} else {
+			fake.reset(new areacamera);
+			ASSERT_TRUE(fake->owner);
+			view = fake->view;
+		}
+		TAVO_COMMAND &t = view->get_tavocmd();
+		if (r.model != 0) {
+			t.cameramodel = r.model;
+			t.SMD.set_support(0);
+			if (r.smd != nullptr) {
+				t.SMD.set_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
+				t.SMD.support(r.smd);
+			}
+		}
+		ASSERT_FALSE(t.SPX.is_supported() || t.SAR.is_supported());
+		view->opening(1);
+		view->update_properties_readoutarea(t, 1, 1);
+		view->opening(0);
+		zelo_property *binning = view->get_work_property(ZELO_IDPROP_BINNING);
+		EXPECT_EQ(offered(binning, { 1, 2, 4 }), r.modes);
+		EXPECT_EQ(binning->get_attribute() & 0x230000u, r.attribute);
+		if (r.attribute & ZPROP_ATTR_WRITABLE)	// unwritable once the capture is prepared
+			EXPECT_EQ(binning->get_attribute() & 0x3000u, 0u);
+		if (r.modes.size() > 1) {
+			// The 2 x 2 binning waits as SMD 'S' for the capture.
+			EXPECT_EQ(view->set_propertyvalue_readoutarea(binning, 0, 2), 1);
+			ASSERT_TRUE(t.SMD.is_pending());
+			EXPECT_EQ(t.SMD.get_stackvalue(), 'S');
+		}
 	}
 }
 

@@ -38,6 +38,7 @@ TEST(tavosynctiming, line_rate_and_interval_in_clock_counts)
 		int result;
 		std::vector<std::string> texts;
 		double shown;
+		std::function<void(timingcamera &)> setup = nullptr;
 	} rows[] = {
 		{ "rate 0", ZELO_IDPROP_INTERNALLINERATE, 0, 1, ZELOERR_INVALIDPARAM, {}, 5000 },
 		{ "negative rate", ZELO_IDPROP_INTERNALLINERATE, -1, 1, ZELOERR_INVALIDPARAM, {}, 5000 },
@@ -46,12 +47,34 @@ TEST(tavosynctiming, line_rate_and_interval_in_clock_counts)
 		{ "interval of exactly n periods", ZELO_IDPROP_INTERNALLINEINTERVAL, 37 * (1 / 1e6), 1, 1, { "HLN 37" },
 		  37e-6 },
 		{ "interval above the range", ZELO_IDPROP_INTERNALLINEINTERVAL, 2e-3, 1, 1, { "HLN 1000" }, 1e-3 },
+		{ "the grabber makes the TDI line", ZELO_IDPROP_INTERNALLINERATE, 1 / 37e-6, 1, 1, {}, 1 / 37e-6,
+		  [](timingcamera &c) { c.t().set_esc_switched_tdi(1); } },
+		{ "extended line periods", ZELO_IDPROP_INTERNALLINERATE, 1 / 37e-6, 1, 1, { "HLX 37" }, 1 / 37e-6,
+		  [](timingcamera &c) {
+			  c.t().cameramodel = 54;
+			  timingcamera::letters(c.t().AMD, "IEX", 'X');
+			  timingcamera::counts(c.t().HLX, 10, 1000, 100);
+		  } },
+		// Lines of 10 counts at least, exposures of 5: HLN counts past those 5.
+		{ "line periods past the least exposure", ZELO_IDPROP_INTERNALLINERATE, 1 / 37e-6, 1, 1, { "HLN 32" },
+		  1 / 37e-6,
+		  [](timingcamera &c) {
+			  c.t().cameramodel = 134;
+			  c.timing->ranged = true;
+			  c.timing->rangemin = 5e-6;
+			  c.timing->rangemax = 1;
+			  c.timing->rangestep = 1e-6;
+		  } },
+		{ "kept for the capture while idle", ZELO_IDPROP_INTERNALLINERATE, 1 / 37e-6, 1, 1, {}, 1 / 37e-6,
+		  [](timingcamera &c) { c.t().expo.hln_deferred_when_idle = 1; } },
 	};
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.name);
 		timingcamera c;
 		ASSERT_TRUE(c.owner);
 		lines(c, r.step);
+		if (r.setup)
+			r.setup(c);
 		zelo_property *p = rounding(c, r.id, 5000);
 		c.view->clear_marks();
 		EXPECT_EQ(c.view->set_propertyvalue_synchronoustiming(p, r.value), r.result);
@@ -60,6 +83,50 @@ TEST(tavosynctiming, line_rate_and_interval_in_clock_counts)
 		if (r.result == 1) {
 			EXPECT_TRUE(c.view->marked(0) & TAVOGROUP_SYNCHRONOUSTIMING);
 		}
+	}
+}
+
+// A connector that pulses a delay after each line (PROGRAMABLE from
+// HSYNC) keeps its delay inside the new line: 25 us wanted, a line of
+// 10 us with a 2 us pulse leaves room up to 7 us. Other connectors keep
+// their delay.
+TEST(tavosynctiming, a_line_interval_refits_the_delay_of_connectors_pulsing_after_each_line)
+{
+	struct row {
+		const char *name;
+		double kind, source;
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "programmable from HSYNC", 3, 4, { "HLN 10", "OTD 7US/P1" } },
+		{ "programmable from VSYNC", 3, 3, { "HLN 10" } },
+		{ "trigger ready from VSYNC", 4, 3, { "HLN 10" } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		lines(c, 1);
+		c.sim().add_line("value OTD 25US");
+		t.OTS_P_list.set_channel_count(1);
+		t.OTS_P_list.support();
+		t.OTS_P_list.append_support_text("RE", "VS", "HS", "T", nullptr);
+		t.OTD_P.set_channel_count(1);
+		t.OTD_P.support_range(0, 1e-3, 1e-6);
+		t.OTD_P.set_target_channel(1);
+		t.OTD_P.set_value(25e-6);
+		c.writable(c.view->array_property(0x1C0160, 0), { 1, 2, 3, 4, 5 }, r.kind);
+		c.writable(c.view->array_property(0x1C0110, 0), { 1, 2, 3, 4, 6 }, r.source);
+		zelo_property *delay = c.view->array_property(0x1C0140, 0);
+		delay->set_attribute(0x834000);
+		delay->support_range(0, 1e-3, 1e-6);
+		delay->set_userset_lastvalue(25e-6, 1);
+		zelo_property *period = c.view->array_property(0x1C0150, 0);
+		period->set_attribute(0x834000);
+		period->support_range(2e-6, 1e-3, 1e-6);
+		zelo_property *p = rounding(c, ZELO_IDPROP_INTERNALLINEINTERVAL, 100e-6);
+		EXPECT_EQ(c.view->set_propertyvalue_synchronoustiming(p, 10e-6), 1);
+		EXPECT_EQ(c.sim().texts(), r.texts);
 	}
 }
 
@@ -268,4 +335,89 @@ TEST(tavosynctiming, frame_skip_and_the_global_exposure_delay_on_opening)
 	d.t().expo.default_frameskip = 2;
 	ASSERT_EQ(refresh(d), 1);
 	EXPECT_EQ(d.prop(ZELO_IDPROP_TIMINGFRAMESKIPNUMBER)->get_valuedefault(), 0);
+}
+
+// The values the timing group makes of the readout (10 ms) and the invalid
+// exposure period (3 ms): the global exposure delay by the scan-mode type,
+// the invalid period by the model, and the integration output's mode.
+TEST(tavosynctiming, values_made_of_the_readout_and_the_invalid_period)
+{
+	struct row {
+		const char *name;
+		int id;
+		std::function<void(timingcamera &)> setup;
+		double shown;
+	} rows[] = {
+		{ "global delay: readout and invalid period", ZELO_IDPROP_TIMINGGLOBALEXPOSUREDELAY,
+		  [](timingcamera &c) { c.t().sensorkind = 32; }, 0.013 },
+		{ "global delay: the invalid period under a global exposure", ZELO_IDPROP_TIMINGGLOBALEXPOSUREDELAY,
+		  [](timingcamera &c) {
+			  c.t().sensorkind = 32;
+			  timingcamera::letters(c.t().ATG, "FO", 'O');
+			  internal_trigger(c, false);
+			  c.writable(c.prop(ZELO_IDPROP_TRIGGERMODE), { 1 }, 1);
+			  c.writable(c.prop(ZELO_IDPROP_TRIGGERACTIVE), { 1, 2 }, 1);
+			  c.writable(c.prop(ZELO_IDPROP_SENSORMODE), { 1 }, 1);
+		  },
+		  0.003 },
+		{ "global delay: the readout with ATG off", ZELO_IDPROP_TIMINGGLOBALEXPOSUREDELAY,
+		  [](timingcamera &c) {
+			  c.t().sensorkind = 31;
+			  timingcamera::letters(c.t().ATG, "FO", 'F');
+		  },
+		  0.01 },
+		{ "global delay of the rolling readout", ZELO_IDPROP_TIMINGGLOBALEXPOSUREDELAY,
+		  [](timingcamera &c) {
+			  c.t().expo.readout_scheme = 15;
+			  timingcamera::letters(c.t().ASH, "RG", 'R');
+		  },
+		  0.013 },
+		{ "global delay of the global shutter", ZELO_IDPROP_TIMINGGLOBALEXPOSUREDELAY,
+		  [](timingcamera &c) {
+			  c.t().expo.readout_scheme = 15;
+			  timingcamera::letters(c.t().ASH, "RG", 'G');
+		  },
+		  0.003 },
+		{ "invalid period: the readout beyond the exposure", ZELO_IDPROP_TIMINGINVALIDEXPOSUREPERIOD,
+		  [](timingcamera &c) {
+			  c.t().cameramodel = 97;
+			  c.exposure(0.004);
+		  },
+		  0.006 },
+		{ "invalid period: none with ATG on", ZELO_IDPROP_TIMINGINVALIDEXPOSUREPERIOD,
+		  [](timingcamera &c) {
+			  c.t().cameramodel = 97;
+			  timingcamera::letters(c.t().ATG, "FO", 'O');
+			  c.exposure(0.004);
+		  },
+		  0 },
+		{ "invalid period of a TDI timing: the readout", ZELO_IDPROP_TIMINGINVALIDEXPOSUREPERIOD,
+		  [](timingcamera &c) {
+			  c.t().expo.tdi_line_time = 1e-5;
+			  c.prop(ZELO_IDPROP_TIMINGREADOUTTIME)->set_attribute(0x14000);
+		  },
+		  0.01 },
+		{ "integration output under the internal trigger", ZELO_IDPROP_TIMINGINTEGOUT,
+		  [](timingcamera &c) {
+			  c.t().cameramodel = 58;
+			  c.t().expo.integout_extra_modes = 1;
+		  },
+		  3 },
+		{ "integration output without its extra modes", ZELO_IDPROP_TIMINGINTEGOUT,
+		  [](timingcamera &c) { c.t().cameramodel = 58; }, 1 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		internal_trigger(c);
+		c.timing->invalid = 0.003;
+		r.setup(c);
+		zelo_property *p = c.prop(r.id);
+		p->set_attribute(0x14000);
+		p->support_range(0, 10);
+		p->set_value(-1, 0, 1);
+		ASSERT_EQ(refresh(c, 1, 0), 1);
+		EXPECT_NEAR(p->get_value(0), r.shown, 1e-12);
+	}
 }

@@ -176,6 +176,13 @@ public:
 		note("resume");
 		return grabsim::resume_capture();
 	}
+	// The capture stops the grabber's side made.
+	int aborts = 0;
+	int on_abort_capture() override
+	{
+		aborts++;
+		return grabsim::on_abort_capture();
+	}
 };
 
 // A view whose busy state the test sets and whose trigger-mode settings it

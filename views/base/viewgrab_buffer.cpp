@@ -11,6 +11,7 @@
 #include "framebuffer.h"
 #include "grabbase3.h"
 #include "property.h"
+#include "qMisc.h"
 #include "timestamp.h"
 #include "zeloerr.h"
 
@@ -32,6 +33,29 @@ bool is_colorkind(uint32_t kind)
 bool is_packedkind(uint32_t kind)
 {
 	return kind == 0x4000 || kind == 0x4400 || kind == 0x7000 || kind == 0x7400;
+}
+
+/* Bytes of the tables the view keeps beside a buffer set of `buffers`
+ * capture buffers: the frame-index ring of `indexes` entries, the stamp ring
+ * (a 16-byte slot, its pointer and three words each), the delivered-frame
+ * slots of `frames` frames of `perbuffer` each (a time stamp and three
+ * words), `pointers` application frame pointers and, with `records`, one
+ * record per buffer. Counts an int cannot hold answer UINT64_MAX. */
+uint64_t bookkeeping_bytes(long long buffers, long long indexes, long long frames, long long pointers, int perbuffer,
+			   int bundle_emulated, int records)
+{
+	const long long slots = (frames > 0 ? frames : 1) * perbuffer;
+	const long long ahead = buffers * (bundle_emulated ? 1 : perbuffer);
+	const long long stamps = (ahead > slots ? ahead : slots) + 5;
+	if (indexes > 0x7FFFFFFF || slots > 0x7FFFFFFF || stamps > 0x7FFFFFFF)
+		return UINT64_MAX;
+	uint64_t bytes = (uint64_t)(indexes > 0 ? indexes : 1) * sizeof(int32_t);
+	bytes += (uint64_t)pointers * sizeof(void *);
+	bytes += (uint64_t)stamps * (16 + sizeof(void *) + 3 * sizeof(int32_t));
+	bytes += (uint64_t)slots * (sizeof(ZELO_TIMESTAMP) + 3 * sizeof(int32_t));
+	if (records)
+		bytes += (uint64_t)(buffers > 0 ? buffers : 1) * sizeof(VIEWGRAB_FRAMERECORD);
+	return bytes;
 }
 
 } // namespace
@@ -142,6 +166,36 @@ int viewgrab::attachbuffer(void **frames, int count, int)
 			      (work_property(ZELO_IDPROP_NUMBEROFVIEW)->get_attribute() & ZPROP_ATTR_READABLE);
 
 	int framecount = count;
+	if (frames == nullptr) {
+		const int framebytes = stream_linebytes(st, main_area.width) * main_area.height;
+		int computed = -1;
+		zelo_property *mode = work_property(ZELO_IDPROP_PRIMARYBUFFERMODE);
+		double usercount = 0;
+		if (count == 0 && mode != nullptr &&
+		    (mode->get_attribute() & ATTR_READABLE_EFFECTIVE) == ATTR_READABLE_EFFECTIVE &&
+		    (int)mode->get_value(0) == PRIMARYBUFFER_USERSET &&
+		    read_property(ZELO_IDPROP_PRIMARYBUFFERCOUNT, usercount) && usercount > 0)
+			computed = (int)usercount;
+		framecount = computed > 0 ? computed : compute_buffercount(framebytes, count);
+		if (emulated && bundle > 1 && (long long)framecount * bundle <= 0x7FFFFFFF)
+			framecount *= bundle;
+	}
+	/* The view's tables beside the buffers grow with the application's
+	 * frames (a set of the device's own has a ring entry for each): a set
+	 * whose tables the system cannot give is refused before anything is
+	 * allocated (a count the grabber cannot take is refused below). */
+	const bool countable = frames == nullptr || !emulated || bundle <= 1 || (long long)count * bundle <= 0x7FFFFFFF;
+	const int appframes = m_zeloframecount > 0 ? m_zeloframecount : framecount;
+	const int framesper = get_framesperbuffer();
+	if (countable &&
+	    bookkeeping_bytes(framecount, (frames != nullptr || count != 0) ? framecount : appframes, appframes,
+			      frames != nullptr ? count : 0, framesper > 0 ? framesper : 1, is_bundle_emulated(),
+			      (m_frame_records_on && m_frameeventscheme == 13) || m_footer_in_padding) >
+	    qMisc::memory_grantable()) {
+		m_copy_streamtype = previous_st;
+		m_attach_in_progress = 0;
+		return ZELOERR_NOMEMORY;
+	}
 	int r;
 	if (frames != nullptr) {
 		m_captureoption |= 0x01;
@@ -158,18 +212,6 @@ int viewgrab::attachbuffer(void **frames, int count, int)
 			r = m_grabber->attachbuffer(main_area, frames, count, this);
 		}
 	} else {
-		const int framebytes = stream_linebytes(st, main_area.width) * main_area.height;
-		int computed = -1;
-		zelo_property *mode = work_property(ZELO_IDPROP_PRIMARYBUFFERMODE);
-		double usercount = 0;
-		if (count == 0 && mode != nullptr &&
-		    (mode->get_attribute() & ATTR_READABLE_EFFECTIVE) == ATTR_READABLE_EFFECTIVE &&
-		    (int)mode->get_value(0) == PRIMARYBUFFER_USERSET &&
-		    read_property(ZELO_IDPROP_PRIMARYBUFFERCOUNT, usercount) && usercount > 0)
-			computed = (int)usercount;
-		framecount = computed > 0 ? computed : compute_buffercount(framebytes, count);
-		if (emulated && bundle > 1 && (long long)framecount * bundle <= 0x7FFFFFFF)
-			framecount *= bundle;
 		m_captureoption &= ~0x01;
 		const uint32_t word = (uint32_t)st.value;
 		/* Streams the grabber converts with a copy object of their own get

@@ -208,7 +208,9 @@ int viewiidc::update_properties_imageinformation(int values, int attributes)
 			longrange(prop(ZELO_IDPROP_BUFFERTOPOFFSETBYTES), 0x14000, 0, 0, 0);
 		}
 		longrange(prop(ZELO_IDPROP_BUFFERROWBYTES), 0x14000, b, rmax, b);
-		longrange(prop(ZELO_IDPROP_BUFFERFRAMEBYTES), 0x14000, framemin, framemax + f, b);
+		// A buffer holds each frame's footer once, following the image or not.
+		const int buffermax = follows ? framemax : framemax + f * (bundle ? bundlen : 1);
+		longrange(prop(ZELO_IDPROP_BUFFERFRAMEBYTES), 0x14000, framemin, buffermax, b);
 
 		zelo_property *bufferpixel = prop(ZELO_IDPROP_BUFFERPIXELTYPE);
 		if (bufferpixel != nullptr) {

@@ -340,8 +340,9 @@ void rangeprop(zelo_property *p, int attr, int min, int max, int step, int def, 
 	if (p == nullptr)
 		return;
 	p->reset_support();
-	p->support_longrange(min, max, step);
+	// The attribute word first: it replaces the range bits the range sets.
 	p->set_attribute(attr);
+	p->support_longrange(min, max, step);
 	p->set_valuedefault(def);
 	if (!area)
 		p->remove_attribute(ZPROP_ATTR_WRITABLE);

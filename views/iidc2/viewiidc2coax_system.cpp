@@ -53,10 +53,11 @@ int viewiidc2coax::update_properties_system(int values, int attributes)
 		list.append(1);
 	if (mask & 0x100000)
 		list.append(2);
-	output->reset_support();
-	output->support_modearray(list);
+	// The attribute before the values: setting it clears the range bit.
 	output->set_attribute(list.count() == 2 ? 0x230000 : 0x210000);
 	output->set_attribute_readylocked();
+	output->reset_support();
+	output->support_modearray(list);
 	unsigned int code = 0;
 	const double now = m_iidc2->gettestpattern(code) && code == PATTERN_TEST ? 2 : 1;
 	output->set_valuedefault(now);

@@ -251,6 +251,11 @@ public:
 	virtual int get_invalidexposureperiod(double &seconds);
 	virtual int get_frameinterval_range(double &min, double &max, double &step);
 	virtual int get_frame_lineinterval_range(double &min, double &max, double &step);
+	// The clock HORIZONTAL LINE NUMBER counts in, for both its range and
+	// its writes: in the generic view's light-sheet modes the sensor's own
+	// (its timing object's), else the camera's base clock. 1 with a clock
+	// above 0, else 0.
+	int get_horizontalline_clock(double &clock);
 	virtual int update_properties_timinginfo(int values, int attributes);
 	double get_estimated_bufferfilled() override;
 	virtual int is_horizontallinenumber_writable();
@@ -405,6 +410,9 @@ public:
 	virtual int get_extraction_minheight() const;
 	int get_propvalue_tavo_dxo(int &value) override;
 	int set_propvalue_tavo_dxo(int value) override;
+	// The view base's refresh, after switching the camera's extraction off
+	// when the refresh is to offer only OFF.
+	int update_properties_datareduction(int values, int attributes) override;
 	int get_propvalue_tavo_dco(int &value) override;
 	int set_propvalue_tavo_dco(int value) override;
 	virtual int _getsupportextraction_startlineindex(double &min, double &max, double &step, double &def);

@@ -111,6 +111,21 @@ int viewiidc2common::set_propvalue_tavo_dxo(int value)
 	return 1;
 }
 
+int viewiidc2common::update_properties_datareduction(int values, int attributes)
+{
+	// Extraction that the readout cannot use (too low a subarray, a
+	// subarray at all, fewer bits) or that has no region is offered OFF
+	// only, and EXTRACTION MODE reads OFF then: the camera is switched off
+	// too, or it would go on sending extracted frames that the view takes
+	// for whole ones.
+	int bits = 0;
+	unsigned int code = 0;
+	if (attributes && m_iidc2 != nullptr && get_support_datareduciton(bits) && (bits & 2) && !(is_set_regionmask() && is_enable_extraction()) &&
+	    m_iidc2->getextractionmode(code) && code == 2 && m_iidc2->setextractionmode(1))
+		mark_both(0x20400);
+	return viewgrab::update_properties_datareduction(values, attributes);
+}
+
 int viewiidc2common::set_propvalue_tavo_dco(int value)
 {
 	if (!writable(prop(ZELO_IDPROP_COMPRESSIONMODE)))

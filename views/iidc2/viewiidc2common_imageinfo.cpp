@@ -124,12 +124,13 @@ int viewiidc2common::update_properties_imageinformation(int values, int attribut
 	zelo_property *colortype = prop(ZELO_IDPROP_COLORTYPE);
 	zelo_property *bitsper = prop(ZELO_IDPROP_BITPERCHANNEL);
 	if (attributes && colortype != nullptr && m_iidc2 != nullptr) {
+		// The attribute before the list: setting it clears the range bit.
 		colortype->reset_support();
+		colortype->set_attribute(0x210000);
+		colortype->set_attribute_readylocked();
 		unsigned int coding = 0;
 		if (m_iidc2->getsupportpixelcoding(coding) && (coding & 0x3))
 			colortype->support_mode(1);
-		colortype->set_attribute(0x210000);
-		colortype->set_attribute_readylocked();
 		if (colortype->get_supportcount() > 0)
 			colortype->set_valuedefault(colortype->get_valuemax());
 	}

@@ -396,7 +396,8 @@ int viewiidc2common::set_propertyvalue_synchronoustiming(zelo_property *p, doubl
 			double min = 0, max = 0, step = 0, def = 0, clock = 0;
 			if (_getsupporthorizontallinenumber(min, max, step, def) < 0)
 				return ZELOERR_INVALIDPARAM;
-			if (!get_baseclock(clock) || !(clock > 0))
+			// In the clock the range was given in.
+			if (!get_horizontalline_clock(clock))
 				return ZELOERR_INVALIDPARAM;
 			const double n = ceil(clamp_count(l * clock - 1e-7, min - 1, max));
 			const double ticks = clamp_count(n, min, max);

@@ -63,13 +63,14 @@ int viewiidc2common::update_properties_system(int values, int attributes)
 		if (bits <= 0 || bits > 30)
 			bits = 16;
 		const double max = (double)((1 << bits) - 1);
+		// The attribute first: setting it clears the range bits.
 		if (coeff != nullptr) {
-			coeff->support_range(0, 255.99, 0.01);
 			coeff->set_attribute(0x14000);
+			coeff->support_range(0, 255.99, 0.01);
 		}
 		if (offset != nullptr) {
-			offset->support_range(factor2 ? -max : 0, max, 1);
 			offset->set_attribute(0x14000);
+			offset->support_range(factor2 ? -max : 0, max, 1);
 		}
 	}
 	zelo_property *sensormode = prop(ZELO_IDPROP_SENSORMODE);

@@ -154,17 +154,21 @@ int viewiidc2common::get_frameinterval_range(double &min, double &max, double &s
 	return 1;
 }
 
+int viewiidc2common::get_horizontalline_clock(double &clock)
+{
+	if (!m_usbview && is_sensormode_kindof_lightsheet() && m_timing != nullptr)
+		clock = m_timing->get_baseclock();
+	else if (!get_baseclock(clock))
+		return 0;
+	return clock > 0 ? 1 : 0;
+}
+
 int viewiidc2common::get_frame_lineinterval_range(double &min, double &max, double &step)
 {
 	double clock = 0;
-	bool horizontal = false;
-	if (!m_usbview && is_sensormode_kindof_lightsheet() && m_timing != nullptr) {
-		clock = m_timing->get_baseclock();
-		horizontal = true;
-	} else if (m_usbview && is_horizontallinenumber_writable()) {
-		horizontal = get_baseclock(clock) != 0;
-	}
-	if (horizontal && clock > 0) {
+	const bool horizontal = m_usbview ? is_horizontallinenumber_writable() != 0
+					  : is_sensormode_kindof_lightsheet() && m_timing != nullptr;
+	if (horizontal && get_horizontalline_clock(clock)) {
 		double lmin = 0, lmax = 0, lstep = 0, ldef = 0;
 		if (_getsupporthorizontallinenumber(lmin, lmax, lstep, ldef) < 0)
 			lmin = lmax = lstep = 0;

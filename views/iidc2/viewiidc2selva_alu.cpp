@@ -87,9 +87,11 @@ int viewiidc2selva::update_properties_alu(int values, int attributes)
 				list.append(1);
 				list.append(2);
 			}
+			// The attribute before the modes: setting it clears the
+			// range and default bits.
+			mode->set_attribute(list.count() >= 2 ? ATTR_RWSTREAM : ATTR_RSTREAM);
 			mode->reset_support();
 			mode->support_modearray(list);
-			mode->set_attribute(list.count() >= 2 ? ATTR_RWSTREAM : ATTR_RSTREAM);
 		}
 		double min = 0, max = 0, step = 0, def = 0;
 		if (frames != nullptr && m_iidc2->getsupportaveragingnumber(min, max, step, def)) {

@@ -395,6 +395,12 @@ public:
 	 * binning, the digital binning where that can be chosen, or the
 	 * command's step where the model's split rule asks for it. */
 	int get_subarray_vunit();
+	/* A binning set through the old interface switches the sub-array
+	 * off on the models that ask for it (viewtavo_readoutarea.cpp). */
+	int on_setbinning(int binning) override;
+	/* SPLIT VIEW, or a normal mode the camera settings read out as split
+	 * view on a camera that splits (AMD 'W') or emulates it. */
+	int is_sensormode_splitview() override;
 	/* The sub-array unit stepping by the largest binning (viewtavo_geometry.cpp). */
 	void apply_maxbin_step_horz(GRABAREAUNIT &unit, bool plain);
 	void apply_maxbin_step_vert(GRABAREAUNIT &unit);
@@ -675,6 +681,11 @@ public:
 	int load_calibration_data(int page);
 	int load_defectdata();
 	int load_gainoffset_calibdata(const char *name);
+	/* 1 when a calibration data set of this model pattern ('*' any rest,
+	 * '?' any character, '#' a digit; null: any model) and this serial
+	 * text (null: any) belongs to the camera (CAI T, CAI N); the second
+	 * argument is not used. */
+	int is_fit_calibdata(const char *model_pattern, const char *extra, const char *serial);
 	/* SUBTRACT (1) or SHADING CORRECTION (0) switched on (2) or off. */
 	int switch_correction(int value, int subtract);
 

@@ -64,6 +64,7 @@ enum : unsigned {
 	RULE_PLAINACCUMULATE = 0x20000,	// accumulation only from plain internal frames of capture mode 1
 	RULE_ALWAYSCOUNTS = 0x40000,	// offset, sample counts and memories count in every mode
 	RULE_USERMODE = 0x80000,	// CAPTURE MODE returns to the user's last one outside the restricted case
+	RULE_STORES_FOLLOW = 0x100000,	// with its lists fixed at open, the stores still count once an image is stored
 };
 
 } // namespace
@@ -80,9 +81,10 @@ namespace {
 const TAVOALUFAMILY aluFamilies[] = {
 	{ 1, OFFER_CAPTURE | OFFER_REC | OFFER_SUBTRACT, RULE_OPENVALUES | RULE_OFFSET_BGC },
 	{ 3, OFFER_CAPTURE | OFFER_DARK | OFFER_FLAT,
-	  RULE_CALIBFLAG | RULE_RESTRICTED | RULE_OUTPUTUNITS | RULE_DEFERRED | RULE_USERMODE },
+	  RULE_CALIBFLAG | RULE_RESTRICTED | RULE_OUTPUTUNITS | RULE_DEFERRED | RULE_USERMODE | RULE_OFFSET_BGC },
 	{ 4, OFFER_CAPTURE | OFFER_DARK | OFFER_FLAT | OFFER_SHMCHANNEL,
-	  RULE_CALIBFLAG | RULE_RESTRICTED | RULE_OUTPUTUNITS | RULE_DEFERRED | RULE_USERMODE | RULE_NOTAREA },
+	  RULE_CALIBFLAG | RULE_RESTRICTED | RULE_OUTPUTUNITS | RULE_DEFERRED | RULE_USERMODE | RULE_NOTAREA |
+		  RULE_OFFSET_BGC },
 	{ 5, OFFER_CAPTURE | OFFER_DARK | OFFER_BGN | OFFER_FLAT | OFFER_SHN | OFFER_SHV | OFFER_LUT,
 	  RULE_LETTERFORMS | RULE_TDI | RULE_OUTPUTUNITS | RULE_OFFSET_BGC },
 	{ 6, OFFER_CAPTURE | OFFER_DARK | OFFER_FLAT,
@@ -93,8 +95,9 @@ const TAVOALUFAMILY aluFamilies[] = {
 	{ 8, OFFER_PEC | OFFER_HIGHCONTRAST | OFFER_REGION, 0 },
 	{ 9, OFFER_PEC | OFFER_PCL | OFFER_LUT, RULE_LUTPAGE },
 	{ 11, OFFER_CAPTURE | OFFER_DARK | OFFER_BGN | OFFER_FLAT | OFFER_SHN,
-	  RULE_STATIC_AT_OPEN | RULE_DEFERRED | RULE_PLAINMEMORY | RULE_ALWAYSCOUNTS },
-	{ 12, OFFER_CAPTURE | OFFER_DARK | OFFER_BGN | OFFER_PEC, RULE_STATIC_AT_OPEN | RULE_DUALSCAN },
+	  RULE_STATIC_AT_OPEN | RULE_DEFERRED | RULE_PLAINMEMORY | RULE_ALWAYSCOUNTS | RULE_STORES_FOLLOW },
+	{ 12, OFFER_CAPTURE | OFFER_DARK | OFFER_BGN | OFFER_PEC,
+	  RULE_STATIC_AT_OPEN | RULE_DUALSCAN | RULE_OFFSET_BGC | RULE_STORES_FOLLOW },
 	{ 13, OFFER_CAPTURE | OFFER_DARK | OFFER_BGN | OFFER_FLAT | OFFER_SHN | OFFER_PEC,
 	  RULE_LETTERFORMS | RULE_OFFSET_BGC },
 	{ 14, OFFER_PEC | OFFER_IMAGEOP, 0 },
@@ -193,8 +196,27 @@ int viewtavo::update_properties_alu(const TAVO_COMMAND &, int values, int capabi
 	// The dual-scan family follows its scan mode on every refresh.
 	const bool every = !(rules & RULE_STATIC_AT_OPEN) ||
 			   ((rules & RULE_DUALSCAN) && tavocmd.alu_dualscan_restriction());
-	if (capabilities && (every || m_opening))
+	if (capabilities && (every || m_opening)) {
 		update_alufamily_support(*family);
+	} else if (capabilities && (rules & RULE_STORES_FOLLOW)) {
+		// The lists are those of the opening; a calibration since then
+		// gives the stores an image to store.
+		const bool allowed = alufamily_calibration_allowed(rules) != 0;
+		const bool accumulating = tavocmd.IPR.is_supported() && tavocmd.IPR.get_value() == 'I';
+		const struct {
+			unsigned offer;
+			int id;
+			bool stored;
+		} stores[] = {
+			{ OFFER_BGMEMORY, ZELO_IDPROP_STORESUBTRACTIMAGETOMEMORY, m_cap.darkupdated.load() != 0 },
+			{ OFFER_SHMEMORY, ZELO_IDPROP_STORESHADINGDATATOMEMORY, m_cap.shadingupdated.load() != 0 },
+		};
+		for (const auto &store : stores) {
+			zelo_property *p = work_property(store.id);
+			if ((family->offers & store.offer) && readable(p))
+				effective(p, allowed && !accumulating && store.stored);
+		}
+	}
 	if (values && (!(rules & RULE_OPENVALUES) || m_opening))
 		update_alufamily_values(*family);
 	return 1;
@@ -294,7 +316,12 @@ void viewtavo::update_alufamily_support(const TAVOALUFAMILY &f)
 			}
 			offset->support_longrange(min, max, step);
 			offset->set_valuedefault(def);
-			const bool bgc_on = !(rules & RULE_OFFSET_BGC) || t.BGC.is_same('O');
+			/* The offset counts with the subtraction it adds to, where
+			 * the pass that says so follows the switch: a flag fixed
+			 * at open would hide it for the rest of the session. */
+			const bool follows = !(rules & (RULE_STATIC_AT_OPEN | RULE_AT_OPEN)) ||
+					     ((rules & RULE_DUALSCAN) && t.alu_dualscan_restriction());
+			const bool bgc_on = !(rules & RULE_OFFSET_BGC) || !follows || t.BGC.is_same('O');
 			bool counts = (allowed && bgc_on) || (rules & RULE_ALWAYSCOUNTS);
 			if ((rules & RULE_JIG) && !is_sensormode_tdi())
 				counts = false;

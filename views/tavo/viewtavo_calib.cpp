@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include "camera_regparam.h"
+#include "tavodefect.h"
 
 namespace {
 
@@ -84,6 +85,15 @@ int viewtavo::uninit_calibration_data()
 	m_cmosswitches.store(0);
 	for (tavocmosdata &set : m_cmosset)
 		set = tavocmosdata();
+	return 1;
+}
+
+int viewtavo::is_fit_calibdata(const char *model_pattern, const char *, const char *serial)
+{
+	if (model_pattern != nullptr && !is_fit_modelpattern(model_pattern, tavocmd.CAI_T.get_text()))
+		return 0;
+	if (serial != nullptr && !tavocmd.CAI_N.is_same(serial))
+		return 0;
 	return 1;
 }
 

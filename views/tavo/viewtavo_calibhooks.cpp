@@ -252,9 +252,13 @@ int viewtavo::fire_tavo_shm()
 {
 	cmd_long &channels = tavocmd.SHM_long;
 	if (channels.is_supported()) {
+		/* A store of the image just sampled: sent even when the last
+		 * store named the same channel. */
 		const int c = read_property_int(ZELO_IDPROP_SHADINGCALIBCAPTURECHANNEL, 0);
-		if (c == 2 || c == 3)
+		if (c == 2 || c == 3) {
+			channels.add_exchange(COMMAND_EXCHANGE_FORCED);
 			return _submit_long(&channels, c - 1);
+		}
 		if (c != 1)
 			return ZELOERR_UNREACH;
 		// ALL: every channel the command lists, in its order.
@@ -263,7 +267,6 @@ int viewtavo::fire_tavo_shm()
 			return ZELOERR_UNREACH;
 		int r = 1;
 		for (int i = 0; i < list->count() && r >= 0; i++) {
-			// Each channel is stored even when the last one had the same number.
 			channels.add_exchange(COMMAND_EXCHANGE_FORCED);
 			r = _submit_long(&channels, list->values()[i]);
 		}

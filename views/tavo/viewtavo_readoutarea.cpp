@@ -1,7 +1,9 @@
 /*
  * Readout-area helpers the other groups call: which window properties
- * count now, whether the camera itself can cut the window, and the
- * horizontal window refitted after a change of the pixel type.
+ * count now, whether the camera itself can cut the window, the
+ * sub-array an old-interface binning ends, when the readout is split
+ * view, and the horizontal window refitted after a change of the pixel
+ * type.
  */
 #include "viewtavo.h"
 
@@ -55,6 +57,26 @@ void viewtavo::update_properties_subarray_effective()
 		effective(work_property(ZELO_IDPROP_PARTIALAREAVPOS), now == SENSORMODE_PARTIALAREA);
 		effective(work_property(ZELO_IDPROP_PARTIALAREAVSIZE), now == SENSORMODE_PARTIALAREA);
 	}
+}
+
+int viewtavo::on_setbinning(int)
+{
+	if (!binning_resets_subarray)
+		return 1;
+	const int r = set_propertyvalue(ZELO_IDPROP_SUBARRAYMODE, 1, 0, 1);
+	if (r < 0)
+		return r;
+	update_properties();
+	return r;
+}
+
+int viewtavo::is_sensormode_splitview()
+{
+	if (viewgrab::is_sensormode_splitview())
+		return 1;
+	const TAVO_COMMAND &t = tavocmd;
+	return (t.splitviewflags & SPLITVIEWFLAGS_NORMAL_AS_SPLIT) &&
+	       (t.AMD.is_support('W') || (t.splitviewflags & SPLITVIEWFLAGS_EMULATION_ALLOWED));
 }
 
 int viewtavo::is_enable_camerasubarray()

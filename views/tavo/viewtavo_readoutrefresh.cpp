@@ -199,6 +199,12 @@ int viewtavo::update_readoutarea_binning()
 			translate_attributes(vert, &t.SVB);
 			translate_support_values(vert, &t.SVB);
 		}
+	} else if (!t.SMD.is_supported()) {
+		/* Without a sensor-mode letter the camera does not bin. */
+		modes(binning, ATTR_CHOOSABLE, { 1 });
+	} else if (model == 1) {
+		/* SMD 'S' is the K4199-95's 2 x 2 binning. */
+		modes(binning, ATTR_CHOOSABLE, { 1, 2 });
 	} else if (model == 88 || model == 92 || model == 93 || model == 94) {
 		binning->reset_support();
 		if (t.AMD.get_value() == 'T' && spxlist != nullptr) {

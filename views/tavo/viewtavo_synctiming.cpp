@@ -28,6 +28,8 @@ enum : int {
 	ATTR_ROUNDING_WRITABLE = 0x834000,
 	ATTR_RECIPROCAL = 0xC14000,
 	ATTR_RECIPROCAL_WRITABLE = 0xC34000,
+	OUTPUTKIND_PROGRAMABLE = 3,	// OUTPUT TRIGGER KIND "PROGRAMABLE"
+	OUTPUTSOURCE_HSYNC = 4,		// OUTPUT TRIGGER SOURCE "HSYNC"
 };
 
 /* "TIMING EXPOSURE" offered by the exposure timing rule; an empty row
@@ -516,7 +518,10 @@ int viewtavo::set_propertyvalue_synchronoustiming(zelo_property *prop, double va
 				zelo_property *period = array_property(0x1C0150, c);
 				if (source == nullptr || kind == nullptr || delay == nullptr)
 					continue;
-				if ((int)source->get_value(0) != 3 || (int)kind->get_value(0) != 4)
+				/* A PROGRAMABLE pulse after each HSYNC: its delay
+				 * is to fit the new line. */
+				if ((int)kind->get_value(0) != OUTPUTKIND_PROGRAMABLE ||
+				    (int)source->get_value(0) != OUTPUTSOURCE_HSYNC)
 					continue;
 				double dmin = 0, dmax = 0, dstep = 0;
 				t.OTD_P.set_target_channel(c + 1);

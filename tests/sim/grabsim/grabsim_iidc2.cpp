@@ -176,8 +176,8 @@ bool grabsim::wait_iidc2_trigger()
 
 void grabsim::acquisition_stop()
 {
-	// The stop hook runs again when the stop is waited for: the camera is
-	// told once.
+	// The camera is told only when it was started: the stop hook also
+	// runs for a start that failed before it.
 	if (!m_iidc2 || !m_acquiring)
 		return;
 	m_acquiring = false;

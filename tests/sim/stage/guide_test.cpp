@@ -185,7 +185,7 @@ const example examples[] = {
 	    "EXPOSURE TIME: 0.01 \\(0x8000082D\\)" } },
 	{ "modes",
 	  "1",
-	  { "SENSOR MODE: 1 AREA", "COLORTYPE \\(no range\\): 1 B/W",
+	  { "SENSOR MODE: 1 AREA", "COLORTYPE: 1 B/W",
 	    "TRIGGER SOURCE: 1 INTERNAL 2 EXTERNAL 3 SOFTWARE 4 MASTER PULSE", "TRIGGER MODE: 1 NORMAL 6 START", ranged,
 	    "BINNING: 1 1x1 2 2x2 4 4x4", ranged, "IMAGE PIXEL TYPE: 2 MONO16 3 MONO12; default 0, not offered",
 	    "BUFFER PIXEL TYPE: 2 MONO16 3 MONO12; default 0, not offered", ranged, "BINNING 3: 3 \\(0x80000821\\)",

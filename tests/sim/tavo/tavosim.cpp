@@ -97,6 +97,12 @@ void tavosim::add_script(const std::string &text, const std::string &answers)
 	queue.push_back(rest);
 }
 
+void tavosim::add_answer(const std::string &text, const std::string &answer)
+{
+	std::lock_guard<std::mutex> g(m_lock);
+	m_answers[text] = answer;
+}
+
 void tavosim::add_process(const std::string &status, const std::string &trigger, const std::string &letters,
 			  const std::string &errornumber)
 {
@@ -187,7 +193,7 @@ serialreply tavosim::respond(const std::string &command)
 		text.erase(text.size() - 2);
 	}
 	if (m_memorylog)
-		m_transcript.push_back(line{ text, port, m_baud, m_tick() });
+		m_transcript.push_back(line{ text, port, m_baud, m_tick(), std::string() });
 	if (!m_logfile.empty()) {
 		FILE *f = fopen(m_logfile.c_str(), "a");
 		if (f != nullptr) {
@@ -195,14 +201,25 @@ serialreply tavosim::respond(const std::string &command)
 			fclose(f);
 		}
 	}
-	if (m_answerbaud != 0 && m_baud != m_answerbaud)
-		return serialreply();
-
-	bool found = false;
-	serialreply r = scripted(text, port, found);
-	if (found)
-		return r;
-	r.pieces.push_back(reply_to(text) + port + CR);
+	serialreply r;
+	if (m_answerbaud == 0 || m_baud == m_answerbaud) {
+		bool found = false;
+		r = scripted(text, port, found);
+		if (!found) {
+			auto fixed = m_answers.find(text + port);
+			if (fixed != m_answers.end())
+				r = make_reply(fixed->second);
+			else
+				r.pieces.push_back(reply_to(text) + port + CR);
+		}
+	}
+	if (m_memorylog) {
+		std::string &said = m_transcript.back().reply;
+		for (const std::string &piece : r.pieces)
+			said += piece;
+		if (!said.empty() && said.back() == CR)
+			said.pop_back();
+	}
 	return r;
 }
 

@@ -6,7 +6,8 @@
 // three-letter mnemonic, "MNE L,value" for a longer one). A model file
 // (cameras/*.model) says which commands the model has, their values and
 // ranges; scripts replace the answers to a text for a number of times
-// (faults, errors, pieces) and a transcript keeps every text received.
+// (faults, errors, pieces), fixed answers for good, and a transcript keeps
+// every text received with the camera's answer to it.
 #pragma once
 
 #include <stdint.h>
@@ -29,6 +30,8 @@ public:
 		std::string port;	// the port suffix ("", "/1", "/2")
 		int baud;
 		uint64_t tick;
+		std::string reply;	// what the camera answered, without the carriage
+					// return ("" when it kept silent or the line failed)
 	};
 
 	tavosim();
@@ -50,6 +53,9 @@ public:
 	//   range <MNE> <text>      the range text both range forms answer
 	//   bank <n> <MNE>=<v> ...  "WBL L" n also sets these commands
 	//   script <text>=<r>|<r>   the next answers to exactly <text>
+	//   answer <text>=<r>       every answer to exactly <text> (an error the
+	//                           camera gives in place of a value: "answer
+	//                           ?CAI O=E5" for a camera without option text)
 	//   process <Q> <MNE> <letters> [<n>]
 	//                           a status letter command over polls: once
 	//                           the camera accepts a text of <MNE> ("BGS",
@@ -68,6 +74,8 @@ public:
 	std::string get_value(const std::string &mnemonic) const;
 	bool has(const std::string &mnemonic) const;
 	void add_script(const std::string &text, const std::string &answers);
+	// The same as the "answer" line; scripts come first.
+	void add_answer(const std::string &text, const std::string &answer);
 	// The same as the "process" line.
 	void add_process(const std::string &status, const std::string &trigger, const std::string &letters,
 			 const std::string &errornumber = std::string());
@@ -110,6 +118,7 @@ private:
 	std::map<std::string, bool> m_readonly;
 	std::map<int, std::vector<std::pair<std::string, std::string>>> m_banks;
 	std::map<std::string, std::deque<std::string>> m_scripts;
+	std::map<std::string, std::string> m_answers;
 	std::vector<line> m_transcript;
 	bool m_memorylog = true;
 	std::function<uint64_t()> m_tick;

@@ -89,6 +89,11 @@ std::string tavosim::add_line(const std::string &raw)
 		if (eq == std::string::npos)
 			return "script without '=': " + rest;
 		add_script(rest.substr(0, eq), rest.substr(eq + 1));
+	} else if (word == "answer") {
+		const size_t eq = rest.find('=');
+		if (eq == std::string::npos)
+			return "answer without '=': " + rest;
+		add_answer(rest.substr(0, eq), rest.substr(eq + 1));
 	} else if (word == "process") {
 		std::istringstream in(rest);
 		std::string status, trigger, letters, number;
