@@ -11,6 +11,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "gatingrecords.h"
 #include "grabbase3.h"
 #include "property.h"
 #include "zeloerr.h"
@@ -1008,28 +1009,6 @@ enum : int32_t {
 	GATEATTR_KIND = 0x1,
 	GATEATTR_DELAY = 0xE0, /* minimum, maximum, step */
 	GATEATTR_WIDTH = 0x700,
-};
-
-/* The device's gating value record: flags, trigger mode, then interval,
- * delay and width in seconds. */
-struct gatingvalue {
-	int32_t flags;
-	int32_t mode;
-	int32_t zero;
-	int32_t pad;
-	double interval, delay, width;
-};
-
-/* The device's gating attribute record (it hands this smaller record through
- * the grabber's type): flags, mode, capability, then the delay's and the
- * width's minimum, maximum and step. */
-struct gatingattr {
-	int32_t flags;
-	int32_t mode;
-	int32_t capability;
-	int32_t pad;
-	double delay[3];
-	double width[3];
 };
 
 /* The grabber's record: its size and request words, then from this byte on

@@ -11,6 +11,7 @@
 
 #include <string.h>
 
+#include "gatingrecords.h"
 #include "property.h"
 #include "zeloerr.h"
 
@@ -26,27 +27,6 @@ enum {
 	GATEATTR_WIDTH = 0x700,
 	GATINGMODE_NORMAL = 1,
 	GATINGMODE_MULTIGATE = 4,
-};
-
-/* The device's gating value record: flags, trigger mode, then interval,
- * delay and width in seconds. */
-struct gatingvalue {
-	int32_t flags;
-	int32_t mode;
-	int32_t zero;
-	int32_t pad;
-	double interval, delay, width;
-};
-
-/* The device's gating attribute record: flags, mode, capability, then the
- * delay's and the width's minimum, maximum and step. */
-struct gatingattr {
-	int32_t flags;
-	int32_t mode;
-	int32_t capability;
-	int32_t pad;
-	double delay[3];
-	double width[3];
 };
 
 int clamp_to(const cmd_long &c, int v)
