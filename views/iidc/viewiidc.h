@@ -848,6 +848,11 @@ protected:
 	int run_grouporder(View &view, const Row *order);
 
 private:
+	/* The delay and the width of the device's gating value record at
+	 * `value`, read from (`write` false) or written to the trigger delay
+	 * and the exposure time; its flags come back as the parts served. */
+	int serve_gatingvalue(void *value, bool write);
+
 	viewiidc(const viewiidc &) = delete;
 	viewiidc &operator=(const viewiidc &) = delete;
 };

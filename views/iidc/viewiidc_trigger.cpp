@@ -1042,32 +1042,28 @@ int viewiidc::get_gatingattr(_GATINGATTR &attr)
 
 int viewiidc::get_gatingvalue(void *value)
 {
-	int s = 0;
-	if (value == nullptr || m_grabber->iidc_getsupportfgtrigger(s) < 0 || !(s & 0x200))
-		return ZELOERR_NOTSUPPORT;
-	gatingvalue g;
-	memcpy(&g, value, sizeof g);
-	int served = 0;
-	if ((g.flags & GATE_DELAY) && get_propertyvalue(ZELO_IDPROP_TRIGGERDELAY, g.delay, 0, 1) >= 0)
-		served |= GATE_DELAY;
-	if ((g.flags & GATE_WIDTH) && get_propertyvalue(ZELO_IDPROP_EXPOSURETIME, g.width, 0, 1) >= 0)
-		served |= GATE_WIDTH;
-	g.flags = served;
-	memcpy(value, &g, sizeof g);
-	return 1;
+	return serve_gatingvalue(value, false);
 }
 
 int viewiidc::set_gatingvalue(void *value)
+{
+	return serve_gatingvalue(value, true);
+}
+
+int viewiidc::serve_gatingvalue(void *value, bool write)
 {
 	int s = 0;
 	if (value == nullptr || m_grabber->iidc_getsupportfgtrigger(s) < 0 || !(s & 0x200))
 		return ZELOERR_NOTSUPPORT;
 	gatingvalue g;
 	memcpy(&g, value, sizeof g);
+	auto serve = [&](int id, double &seconds) {
+		return write ? set_propertyvalue(id, seconds, 0, 0) : get_propertyvalue(id, seconds, 0, 1);
+	};
 	int served = 0;
-	if ((g.flags & GATE_DELAY) && set_propertyvalue(ZELO_IDPROP_TRIGGERDELAY, g.delay, 0, 0) >= 0)
+	if ((g.flags & GATE_DELAY) && serve(ZELO_IDPROP_TRIGGERDELAY, g.delay) >= 0)
 		served |= GATE_DELAY;
-	if ((g.flags & GATE_WIDTH) && set_propertyvalue(ZELO_IDPROP_EXPOSURETIME, g.width, 0, 0) >= 0)
+	if ((g.flags & GATE_WIDTH) && serve(ZELO_IDPROP_EXPOSURETIME, g.width) >= 0)
 		served |= GATE_WIDTH;
 	g.flags = served;
 	memcpy(value, &g, sizeof g);
