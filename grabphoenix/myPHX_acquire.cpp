@@ -34,6 +34,16 @@ void hold_stream_buffer(var_myPHX &v, void *object)
 	v.stream_held.store(object != nullptr ? 1 : 0, std::memory_order_release);
 }
 
+// Gives the stream buffer the copy holds back to the board and forgets its
+// frame; under buffer_mutex and api_mutex.
+void release_stream_buffer(var_myPHX &v)
+{
+	phxapi().streamread(v.phx_handle, (uint32_t)PHX_BUFFER_RELEASE, &v.stream_buffer);
+	hold_stream_buffer(v, nullptr);
+	v.stream_address = nullptr;
+	v.stream_timestamps = nullptr;
+}
+
 } // namespace
 
 // Buffers
@@ -347,10 +357,7 @@ int myPHX::abandon_frame()
 	v.buffer_mutex.lock();
 	v.api_mutex.lock();
 	if (v.stream_buffer) {
-		phxapi().streamread(v.phx_handle, (uint32_t)PHX_BUFFER_RELEASE, &v.stream_buffer);
-		hold_stream_buffer(v, nullptr);
-		v.stream_address = nullptr;
-		v.stream_timestamps = nullptr;
+		release_stream_buffer(v);
 	} else if (v.blocking_mode == 1) {
 		stImageBuff scratch = { nullptr, nullptr };
 		acquire(v.phx_handle, v.buffer_get_op, &scratch);
@@ -370,12 +377,8 @@ int myPHX::giveback_streambuffer()
 		return 1;
 	v.buffer_mutex.lock();
 	v.api_mutex.lock();
-	if (v.stream_buffer) {
-		phxapi().streamread(v.phx_handle, (uint32_t)PHX_BUFFER_RELEASE, &v.stream_buffer);
-		hold_stream_buffer(v, nullptr);
-		v.stream_address = nullptr;
-		v.stream_timestamps = nullptr;
-	}
+	if (v.stream_buffer)
+		release_stream_buffer(v);
 	v.api_mutex.unlock();
 	v.buffer_mutex.unlock();
 	return 1;
@@ -435,10 +438,7 @@ void myPHX::acquire_buffer_release()
 	var_myPHX &v = *var;
 	v.api_mutex.lock();
 	if (v.timestamp_support) {
-		phxapi().streamread(v.phx_handle, (uint32_t)PHX_BUFFER_RELEASE, &v.stream_buffer);
-		hold_stream_buffer(v, nullptr);
-		v.stream_address = nullptr;
-		v.stream_timestamps = nullptr;
+		release_stream_buffer(v);
 	} else {
 		acquire(v.phx_handle, (uint32_t)PHX_BUFFER_RELEASE, nullptr);
 	}
