@@ -396,24 +396,12 @@ int viewtavo::get_subarray_areaunit(GRABAREAUNIT &unit, int &bh, int &bv)
 	int n = 0;
 	if (t.DXO.is_same('O') && t.compressed_minheight > 0)
 		n = is_onecamera_multiview_mode() ? t.compressed_minheight : 2 * t.compressed_minheight;
-	if (unit.vpos_step != 0 || unit.vsize_step != 0) {
-		if (n > 0) {
-			unit.vsize_min = n;
-			unit.vpos_max = unit.vsize_max - n;
-		}
-	} else {
-		zelo_property *dv = work_property(ZELO_IDPROP_DIGITALBINNINGVERT);
-		const bool digital = dv != nullptr && (dv->get_attribute() & ZPROP_ATTR_WRITABLE);
-		int vu = get_subarray_vunit();
-		if (vu < 1)
-			vu = 1;
-		unit.vpos_min = 0;
-		unit.vpos_step = digital ? 1 : vu;
-		if (unit.vsize_max > SH)
-			unit.vsize_max = SH;
-		unit.vsize_min = n > 0 ? n : vu;
-		unit.vsize_step = vu;
-		unit.vpos_max = unit.vsize_max - unit.vsize_min;
+	/* Without vertical steps of their own, the sub-array's vertical unit. */
+	if (unit.vpos_step == 0 && unit.vsize_step == 0)
+		apply_maxbin_step_vert(unit);
+	if (n > 0) {
+		unit.vsize_min = n;
+		unit.vpos_max = unit.vsize_max - n;
 	}
 	return r;
 }
