@@ -28,18 +28,6 @@ int now_ms()
 	return (int)qMisc::tickcount64();
 }
 
-uint64_t times(uint64_t a, uint64_t b)
-{
-	uint64_t p;
-	return __builtin_mul_overflow(a, b, &p) ? UINT64_MAX : p;
-}
-
-uint64_t plus(uint64_t a, uint64_t b)
-{
-	uint64_t s;
-	return __builtin_add_overflow(a, b, &s) ? UINT64_MAX : s;
-}
-
 } // namespace
 
 // Everything a set takes: its blocks, the tables of frame pointers, status
@@ -47,10 +35,11 @@ uint64_t plus(uint64_t a, uint64_t b)
 // (UINT64_MAX when the sum does not fit).
 uint64_t framebuffer::set_bytes(int blocks, int64_t blockbytes, int frames, int targets, int sidebytes)
 {
-	uint64_t bytes = times((uint64_t)blocks, (uint64_t)blockbytes);
-	bytes = plus(bytes, times((uint64_t)frames, sizeof(void *) + sizeof(int)));
-	bytes = plus(bytes, times((uint64_t)blocks, sizeof(void *)));
-	bytes = plus(bytes, times((uint64_t)targets, sizeof(target) + (uint64_t)(sidebytes > 0 ? sidebytes : 0)));
+	const uint64_t side = (uint64_t)(sidebytes > 0 ? sidebytes : 0);
+	uint64_t bytes = qMisc::mul_saturated((uint64_t)blocks, (uint64_t)blockbytes);
+	bytes = qMisc::add_saturated(bytes, qMisc::mul_saturated((uint64_t)frames, sizeof(void *) + sizeof(int)));
+	bytes = qMisc::add_saturated(bytes, qMisc::mul_saturated((uint64_t)blocks, sizeof(void *)));
+	bytes = qMisc::add_saturated(bytes, qMisc::mul_saturated((uint64_t)targets, sizeof(target) + side));
 	return bytes;
 }
 

@@ -30,6 +30,10 @@ public:
 	// limits leave and, under strict overcommit, what the commit limit
 	// leaves. UINT64_MAX when nothing bounds it.
 	static uint64_t memory_grantable();
+	// Byte counts multiplied or added without wrapping: UINT64_MAX when
+	// the result does not fit, so that an oversized request stays one.
+	static uint64_t mul_saturated(uint64_t a, uint64_t b);
+	static uint64_t add_saturated(uint64_t a, uint64_t b);
 
 	qMisc() = delete;
 };

@@ -13,19 +13,19 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
-namespace {
-
-uint64_t product(uint64_t a, uint64_t b)
+uint64_t qMisc::mul_saturated(uint64_t a, uint64_t b)
 {
 	uint64_t p;
 	return __builtin_mul_overflow(a, b, &p) ? UINT64_MAX : p;
 }
 
-uint64_t sum(uint64_t a, uint64_t b)
+uint64_t qMisc::add_saturated(uint64_t a, uint64_t b)
 {
 	uint64_t s;
 	return __builtin_add_overflow(a, b, &s) ? UINT64_MAX : s;
 }
+
+namespace {
 
 // What a limit leaves above what is in use.
 uint64_t left(uint64_t limit, uint64_t used)
@@ -45,8 +45,8 @@ bool process_sizes(uint64_t &address, uint64_t &data)
 	if (n != 6)
 		return false;
 	const long page = sysconf(_SC_PAGESIZE);
-	address = product(size, page > 0 ? (uint64_t)page : 4096);
-	data = product(pages, page > 0 ? (uint64_t)page : 4096);
+	address = qMisc::mul_saturated(size, page > 0 ? (uint64_t)page : 4096);
+	data = qMisc::mul_saturated(pages, page > 0 ? (uint64_t)page : 4096);
 	return true;
 }
 
@@ -77,7 +77,7 @@ bool commit_left(uint64_t &bytes)
 	fclose(f);
 	if (found != 3)
 		return false;
-	bytes = left(product(limit, 1024), product(committed, 1024));
+	bytes = left(qMisc::mul_saturated(limit, 1024), qMisc::mul_saturated(committed, 1024));
 	return true;
 }
 
@@ -89,7 +89,7 @@ uint64_t qMisc::memory_grantable()
 	struct sysinfo si;
 	if (sysinfo(&si) == 0) {
 		const uint64_t unit = si.mem_unit ? si.mem_unit : 1;
-		most = sum(product(si.totalram, unit), product(si.totalswap, unit));
+		most = add_saturated(mul_saturated(si.totalram, unit), mul_saturated(si.totalswap, unit));
 	}
 	uint64_t address = 0, data = 0;
 	const bool sizes = process_sizes(address, data);

@@ -177,6 +177,32 @@ TEST(Misc, MemoryGrantableKeepsWithinTheMachineAndTheLimits)
 	}
 }
 
+// Byte counts that would wrap stop at UINT64_MAX, and stay there when more is
+// added; those that fit are exact, up to the last byte.
+TEST(Misc, SaturatedArithmeticStopsAtTheLargestCount)
+{
+	struct row {
+		uint64_t a, b, product, sum;
+	};
+	const row rows[] = {
+		{ 0, UINT64_MAX, 0, UINT64_MAX },
+		{ 3, 5, 15, 8 },
+		{ 1ULL << 32, 1ULL << 31, 1ULL << 63, (1ULL << 32) + (1ULL << 31) },
+		{ 1ULL << 32, 1ULL << 32, UINT64_MAX, 1ULL << 33 },
+		{ UINT64_MAX / 2, 2, UINT64_MAX - 1, UINT64_MAX / 2 + 2 },
+		{ UINT64_MAX - 1, 1, UINT64_MAX - 1, UINT64_MAX },
+		{ UINT64_MAX, 1, UINT64_MAX, UINT64_MAX },
+		{ UINT64_MAX, UINT64_MAX, UINT64_MAX, UINT64_MAX },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(std::to_string(r.a) + " and " + std::to_string(r.b));
+		EXPECT_EQ(r.product, qMisc::mul_saturated(r.a, r.b));
+		EXPECT_EQ(r.product, qMisc::mul_saturated(r.b, r.a));
+		EXPECT_EQ(r.sum, qMisc::add_saturated(r.a, r.b));
+		EXPECT_EQ(r.sum, qMisc::add_saturated(r.b, r.a));
+	}
+}
+
 // A current directory whose path does not fit the saved-path buffer is still
 // the one the scope returns to.
 TEST(Misc, PushDirectoryReturnsToADeepDirectory)
