@@ -877,6 +877,54 @@ std::vector<std::string> only(const std::vector<std::string> &texts, std::initia
 	return out;
 }
 
+// The camera's external and software letters of ESC.
+struct escletters
+{
+	char ext, soft;
+};
+
+// Offers ESC the camera's external and software letters and a third one,
+// which ESC holds: `spare`, or `second` where `spare` is one of the two.
+escletters offer_esc(smcamera &c, char spare, char second)
+{
+	const char ext = c.view->get_esc_letter(1), soft = c.view->get_esc_letter(0);
+	const char other = ext != spare && soft != spare ? spare : second;
+	std::string escs = { ext, soft, other };
+	smcamera::letters(c.t().ESC, escs.c_str(), other);
+	return { ext, soft };
+}
+
+// The trigger's source, mode and activation, each among the values its
+// branch tells apart.
+void offer_trigger(smcamera &c, int source, int trigmode, int active)
+{
+	c.prop(ZELO_IDPROP_TRIGGERSOURCE, source, { 1, 2, 3 });
+	c.prop(ZELO_IDPROP_TRIGGERMODE, trigmode, { 1, 6 });
+	c.prop(ZELO_IDPROP_TRIGGERACTIVE, active, { 1, 2, 3 });
+}
+
+// Expects the first of the camera's texts whose command is one of `names`
+// to be `texts`, where "ESC E" and "ESC S" stand for the camera's external
+// and software letters: the branch's letters come first, the tail may send
+// the mode-dependent ones again after them. The caller wraps it in
+// ASSERT_NO_FATAL_FAILURE.
+void expect_first_letters(smcamera &c, const std::vector<std::string> &texts, escletters esc,
+			  std::initializer_list<const char *> names)
+{
+	std::vector<std::string> expected;
+	for (std::string s : texts) {
+		if (s == "ESC E")
+			s = std::string("ESC ") + esc.ext;
+		else if (s == "ESC S")
+			s = std::string("ESC ") + esc.soft;
+		expected.push_back(s);
+	}
+	std::vector<std::string> sent = only(c.sim().texts(), names);
+	ASSERT_GE(sent.size(), expected.size()) << ::testing::PrintToString(c.sim().texts());
+	sent.resize(expected.size());
+	EXPECT_EQ(expected, sent) << ::testing::PrintToString(c.sim().texts());
+}
+
 } // namespace
 
 // Models 89 and 90 read a slit or a line by SMD alone: 'B' in the one mode
@@ -942,13 +990,11 @@ TEST(tavosensormode, tdi_by_acquisition_letter_with_the_trigger_input_by_ESC)
 		ASSERT_TRUE(c.owner);
 		TAVO_COMMAND &t = c.t();
 		ASSERT_TRUE(t.esc_switched_tdi());
-		const char ext = c.view->get_esc_letter(1), soft = c.view->get_esc_letter(0);
+		const escletters esc = offer_esc(c, 'I', 'X');
+		const char ext = esc.ext, soft = esc.soft;
 		ASSERT_NE(0, ext);
 		ASSERT_NE(0, soft);
-		const char other = ext != 'I' && soft != 'I' ? 'I' : 'X';
 		smcamera::letters(t.AMD, "NETS", r.mode == TDI ? 'N' : 'T');
-		std::string escs = { ext, soft, other };
-		smcamera::letters(t.ESC, escs.c_str(), other);
 		c.prop(ZELO_IDPROP_TRIGGERSOURCE, r.source, { 1, 2, 3 });
 		c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(r.mode == TDI ? AREA : TDI);
 		c.set(ZELO_IDPROP_SENSORMODE, r.mode);
@@ -987,32 +1033,15 @@ TEST(tavosensormode, model_102_letters_by_mode_and_source)
 		ASSERT_TRUE(c.owner);
 		TAVO_COMMAND &t = c.t();
 		ASSERT_EQ(102, t.cameramodel);
-		const char ext = c.view->get_esc_letter(1), soft = c.view->get_esc_letter(0);
-		const char other = ext != 'I' && soft != 'I' ? 'I' : 'X';
 		smcamera::letters(t.AMD, "NESLW", r.mode == AREA ? 'W' : 'N');
-		std::string escs = { ext, soft, other };
-		smcamera::letters(t.ESC, escs.c_str(), other);
+		const escletters esc = offer_esc(c, 'I', 'X');
 		smcamera::letters(t.WMD, "IELS", 'X');
 		smcamera::letters(t.LSM, "IE", 'X');
-		c.prop(ZELO_IDPROP_TRIGGERSOURCE, r.source, { 1, 2, 3 });
-		c.prop(ZELO_IDPROP_TRIGGERMODE, r.trigmode, { 1, 6 });
-		c.prop(ZELO_IDPROP_TRIGGERACTIVE, r.active, { 1, 2, 3 });
+		offer_trigger(c, r.source, r.trigmode, r.active);
 		c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(r.mode == AREA ? SPLITVIEW : AREA);
 		c.set(ZELO_IDPROP_SENSORMODE, r.mode);
-		std::vector<std::string> expected;
-		for (std::string s : r.texts) {
-			if (s == "ESC E")
-				s = std::string("ESC ") + ext;
-			else if (s == "ESC S")
-				s = std::string("ESC ") + soft;
-			expected.push_back(s);
-		}
-		// The branch's letters come first; the tail may send the
-		// mode-dependent ones again after them. No EMD goes out.
-		std::vector<std::string> sent = only(c.sim().texts(), { "AMD", "ESC", "EMD", "LSM", "WMD" });
-		ASSERT_GE(sent.size(), expected.size()) << ::testing::PrintToString(c.sim().texts());
-		sent.resize(expected.size());
-		EXPECT_EQ(expected, sent) << ::testing::PrintToString(c.sim().texts());
+		ASSERT_NO_FATAL_FAILURE(expect_first_letters(c, r.texts, esc, { "AMD", "ESC", "EMD", "LSM", "WMD" }));
+		// No EMD goes out.
 		EXPECT_TRUE(only(c.sim().texts(), { "EMD" }).empty());
 	}
 }
@@ -1186,11 +1215,8 @@ TEST(tavosensormode, model_99_letters_by_mode_and_source)
 		ASSERT_TRUE(c.owner);
 		TAVO_COMMAND &t = c.t();
 		ASSERT_EQ(99, t.cameramodel);
-		const char ext = c.view->get_esc_letter(1), soft = c.view->get_esc_letter(0);
-		const char other = ext != 'X' && soft != 'X' ? 'X' : 'Y';
 		smcamera::letters(t.AMD, "NESLWD", r.from == PROGRESSIVE ? 'L' : r.from == SPLITVIEW ? 'W' : 'N');
-		std::string escs = { ext, soft, other };
-		smcamera::letters(t.ESC, escs.c_str(), other);
+		const escletters esc = offer_esc(c, 'X', 'Y');
 		smcamera::letters(t.EMD, "ELS", 'L');
 		smcamera::letters(t.LSM, "IES", 'S');
 		smcamera::letters(t.WMD, "IELSR", 'R');
@@ -1204,23 +1230,11 @@ TEST(tavosensormode, model_99_letters_by_mode_and_source)
 			t.lightsheet_dual = 1;
 			c.view->speed(2);
 		}
-		c.prop(ZELO_IDPROP_TRIGGERSOURCE, r.source, { 1, 2, 3 });
-		c.prop(ZELO_IDPROP_TRIGGERMODE, r.trigmode, { 1, 6 });
-		c.prop(ZELO_IDPROP_TRIGGERACTIVE, r.active, { 1, 2, 3 });
+		offer_trigger(c, r.source, r.trigmode, r.active);
 		c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(r.from);
 		c.set(ZELO_IDPROP_SENSORMODE, r.mode);
-		std::vector<std::string> expected;
-		for (std::string s : r.texts) {
-			if (s == "ESC E")
-				s = std::string("ESC ") + ext;
-			else if (s == "ESC S")
-				s = std::string("ESC ") + soft;
-			expected.push_back(s);
-		}
-		std::vector<std::string> sent = only(c.sim().texts(), { "AMD", "ESC", "EMD", "LSM", "WMD", "FRD" });
-		ASSERT_GE(sent.size(), expected.size()) << ::testing::PrintToString(c.sim().texts());
-		sent.resize(expected.size());
-		EXPECT_EQ(expected, sent) << ::testing::PrintToString(c.sim().texts());
+		ASSERT_NO_FATAL_FAILURE(
+			expect_first_letters(c, r.texts, esc, { "AMD", "ESC", "EMD", "LSM", "WMD", "FRD" }));
 		EXPECT_EQ(0x1080bu, c.view->marks(0) & 0x1080bu);
 	}
 }
