@@ -877,6 +877,18 @@ std::vector<std::string> only(const std::vector<std::string> &texts, std::initia
 	return out;
 }
 
+// Detects the camera's view and opens it on `device` with its default
+// settings, shown by a refresh. The caller wraps it in
+// ASSERT_NO_FATAL_FAILURE.
+void open_with_defaults(camera &c, fakedevice &device, std::unique_ptr<viewtavo> &view)
+{
+	view = c.detect();
+	ASSERT_TRUE(view);
+	ASSERT_EQ(view->open(&device), 1);
+	view->setup_default_propertyvalues();
+	view->update_properties();
+}
+
 // The camera's external and software letters of ESC.
 struct escletters
 {
@@ -1063,12 +1075,9 @@ TEST(tavosensormode, split_view_after_opening_fits_the_views_into_the_split_wind
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.file);
 		camera c(r.file, "frame.width 2048\nframe.height 2048\n", 0x200000);
-		std::unique_ptr<viewtavo> view = c.detect();
-		ASSERT_TRUE(view);
 		fakedevice device;
-		ASSERT_EQ(view->open(&device), 1);
-		view->setup_default_propertyvalues();
-		view->update_properties();
+		std::unique_ptr<viewtavo> view;
+		ASSERT_NO_FATAL_FAILURE(open_with_defaults(c, device, view));
 		TAVO_COMMAND &t = view->get_tavocmd();
 		ASSERT_EQ(r.code, t.cameramodel);
 		int32_t lo = 0, hi = 0, step = 0;
@@ -1096,12 +1105,9 @@ TEST(tavosensormode, leaving_split_view_keeps_the_area_window)
 	for (int subarray : { 1, 2 }) {
 		SCOPED_TRACE(subarray);
 		camera c("K30910-22C-278", "frame.width 2048\nframe.height 2048\n", 0x200000);
-		std::unique_ptr<viewtavo> view = c.detect();
-		ASSERT_TRUE(view);
 		fakedevice device;
-		ASSERT_EQ(view->open(&device), 1);
-		view->setup_default_propertyvalues();
-		view->update_properties();
+		std::unique_ptr<viewtavo> view;
+		ASSERT_NO_FATAL_FAILURE(open_with_defaults(c, device, view));
 		ASSERT_EQ(99, view->get_tavocmd().cameramodel);
 		ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_SUBARRAYMODE, subarray, 0, 0));
 		view->update_properties();
@@ -1124,12 +1130,9 @@ TEST(tavosensormode, leaving_split_view_keeps_the_area_window)
 TEST(tavosensormode, round_trips_through_the_light_sheet_keep_the_trigger_delay)
 {
 	camera c("K30910-22C-32", "frame.width 2048\nframe.height 2048\n", 0x200000);
-	std::unique_ptr<viewtavo> view = c.detect();
-	ASSERT_TRUE(view);
 	fakedevice device;
-	ASSERT_EQ(view->open(&device), 1);
-	view->setup_default_propertyvalues();
-	view->update_properties();
+	std::unique_ptr<viewtavo> view;
+	ASSERT_NO_FATAL_FAILURE(open_with_defaults(c, device, view));
 	ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_TRIGGERSOURCE, EXTERNAL, 0, 0));
 	view->update_properties();
 	ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_TRIGGERDELAY, 0.001, 0, 0));
@@ -1259,12 +1262,9 @@ TEST(tavosensormode, readout_direction_of_a_two_view_camera_in_each_mode)
 	camera c("K30910-22C-278", "frame.width 2048\nframe.height 2048\n", 0x200000);
 	c.sim().set_value("LSM", "I");	// the light sheet of this firmware's setup
 	c.sim().set_value("OPH", "9,0");
-	std::unique_ptr<viewtavo> view = c.detect();
-	ASSERT_TRUE(view);
 	fakedevice device;
-	ASSERT_EQ(view->open(&device), 1);
-	view->setup_default_propertyvalues();
-	view->update_properties();
+	std::unique_ptr<viewtavo> view;
+	ASSERT_NO_FATAL_FAILURE(open_with_defaults(c, device, view));
 	ASSERT_EQ(4, view->count_viewcopies(ZELO_IDPROP_READOUTDIRECTION));
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.mode);
