@@ -25,6 +25,7 @@
 
 #include "addresslimit.h"
 #include "apifront.h"
+#include "apisession.h"
 #include "iidccam.h"
 #include "sequencerounds.h"
 #include "usbsim.h"
@@ -113,13 +114,8 @@ void expect_files_closed(const iidccam &cam)
 // uninitialises the front, each answering 1, and the camera's files close.
 void close_road(road &r, const iidccam &cam, HZELO h, HZELOWAIT hwait)
 {
-	ZELO_API(r, zelowait_close);
-	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelodev_close);
 	ZELO_API(r, zeloapi_uninit);
-	EXPECT_EQ(1, zelowait_close(hwait));
-	EXPECT_EQ(1, zelobuf_release(h, 0));
-	EXPECT_EQ(1, zelodev_close(h));
+	zelotest::expect_closed(r.lib, h, hwait);
 	EXPECT_EQ(1, zeloapi_uninit());
 	expect_files_closed(cam);
 }

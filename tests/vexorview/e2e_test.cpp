@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "apifront.h"
+#include "apisession.h"
 #include "grabsim_pattern.h"
 #include "sequencerounds.h"
 #include "zeloapi3.h"
@@ -137,13 +138,8 @@ long long wrong_pixels(const ZELOBUF_FRAME &frame, int k, int pixelbytes)
 // uninitialises the front, each answering 1.
 void close_all(install &r, HZELO h, HZELOWAIT hwait)
 {
-	ZELO_API(r, zelowait_close);
-	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelodev_close);
 	ZELO_API(r, zeloapi_uninit);
-	EXPECT_EQ(1, zelowait_close(hwait));
-	EXPECT_EQ(1, zelobuf_release(h, 0));
-	EXPECT_EQ(1, zelodev_close(h));
+	zelotest::expect_closed(r.lib, h, hwait);
 	EXPECT_EQ(1, zeloapi_uninit());
 }
 
