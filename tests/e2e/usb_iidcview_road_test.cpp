@@ -25,6 +25,7 @@
 
 #include "addresslimit.h"
 #include "apifront.h"
+#include "apisession.h"
 #include "iidccam.h"
 #include "sequencerounds.h"
 #include "usbsim.h"
@@ -72,6 +73,53 @@ protected:
 	void SetUp() override { usbsim::instance(); }
 };
 
+// The steps every run of the road shares, each with its assertions: a
+// caller wraps them in ASSERT_NO_FATAL_FAILURE.
+
+// Checks that the front loaded and initialises it with the camera as its
+// one device.
+void init_road(road &r)
+{
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ASSERT_EQ(1, r.init_count());
+}
+
+// Loads and initialises the front and opens the camera into `h`.
+void open_road(road &r, HZELO &h)
+{
+	ASSERT_NO_FATAL_FAILURE(init_road(r));
+	ASSERT_EQ(1, r.open_device(h));
+}
+
+// Allocates `frames` buffers on the device and opens a wait on it into
+// `hwait`.
+void alloc_and_open_wait(road &r, HZELO h, int frames, HZELOWAIT &hwait)
+{
+	ZELO_API(r, zelobuf_alloc);
+	ASSERT_EQ(1, zelobuf_alloc(h, frames));
+	hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
+}
+
+// umockdev notices a closed file a moment after the close: waits for that,
+// then no file of the camera is open.
+void expect_files_closed(const iidccam &cam)
+{
+	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
+		usleep(1000);
+	EXPECT_EQ(0, cam.open_clients());
+}
+
+// Closes the wait, releases the buffers, closes the device and
+// uninitialises the front, each answering 1, and the camera's files close.
+void close_road(road &r, const iidccam &cam, HZELO h, HZELOWAIT hwait)
+{
+	ZELO_API(r, zeloapi_uninit);
+	zelotest::expect_closed(r.lib, h, hwait);
+	EXPECT_EQ(1, zeloapi_uninit());
+	expect_files_closed(cam);
+}
+
 // Binning 2 and a sub-array through the view, then a snap of three frames.
 // `switchfails`: the camera refuses the host's byte order, sends its 16-bit
 // samples big-endian, and the copy swaps them.
@@ -82,19 +130,12 @@ void binned_subarray(bool switchfails)
 		cam.camera().fail_writes(CSR + 0x630, -EIO, -1);
 	cam.plug();
 	road r;
-	ASSERT_NE(nullptr, r.lib) << dlerror();
+	HZELO h = nullptr;
+	ASSERT_NO_FATAL_FAILURE(open_road(r, h));
 	ZELO_API(r, zelodev_getstring);
 	ZELO_API(r, zeloprop_setvalue);
-	ZELO_API(r, zelobuf_alloc);
-	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
-	ZELO_API(r, zelodev_close);
-	ZELO_API(r, zeloapi_uninit);
-	ASSERT_EQ(1, r.init_count());
-	HZELO h = nullptr;
-	ASSERT_EQ(1, r.open_device(h));
 
 	char model[64] = {};
 	ZELODEV_STRING s;
@@ -128,9 +169,8 @@ void binned_subarray(bool switchfails)
 	EXPECT_EQ(rowbytes * height, (int)value(r, h, ZELO_IDPROP_IMAGEFRAMEBYTES));
 
 	const int frames = 3;
-	ASSERT_EQ(1, zelobuf_alloc(h, frames));
-	const HZELOWAIT hwait = r.open_wait(h);
-	ASSERT_NE(nullptr, hwait);
+	HZELOWAIT hwait = nullptr;
+	ASSERT_NO_FATAL_FAILURE(alloc_and_open_wait(r, h, frames, hwait));
 	const int64_t before = cam.camera().frames_sent();
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 	const int cycle = r.wait_cycle_end(hwait);
@@ -152,14 +192,7 @@ void binned_subarray(bool switchfails)
 	}
 	EXPECT_EQ(1, zelocap_stop(h));
 	EXPECT_FALSE(cam.camera().capturing());
-	EXPECT_EQ(1, zelowait_close(hwait));
-	EXPECT_EQ(1, zelobuf_release(h, 0));
-	EXPECT_EQ(1, zelodev_close(h));
-	EXPECT_EQ(1, zeloapi_uninit());
-	// umockdev notices a closed file a moment after the close.
-	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
-		usleep(1000);
-	EXPECT_EQ(0, cam.open_clients());
+	close_road(r, cam, h, hwait);
 }
 
 TEST_F(UsbIidcViewRoad, BinnedSubarrayCapturedThroughTheView)
@@ -179,18 +212,11 @@ TEST_F(UsbIidcViewRoad, DigitalBinningSumsThePixelsOnTheHost)
 	iidccam cam(k30910_22cu());
 	cam.plug();
 	road r("support.digital.binning\t65539\n"); // horizontal 1 and 2, vertical 1
-	ASSERT_NE(nullptr, r.lib) << dlerror();
+	HZELO h = nullptr;
+	ASSERT_NO_FATAL_FAILURE(open_road(r, h));
 	ZELO_API(r, zeloprop_setvalue);
-	ZELO_API(r, zelobuf_alloc);
-	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
-	ZELO_API(r, zelodev_close);
-	ZELO_API(r, zeloapi_uninit);
-	ASSERT_EQ(1, r.init_count());
-	HZELO h = nullptr;
-	ASSERT_EQ(1, r.open_device(h));
 	ASSERT_EQ(5, value(r, h, ZELO_IDPROP_DIGITALBINNINGMEHOD));
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_DIGITALBINNINGHORZ, 2));
 	const int width = (int)value(r, h, ZELO_IDPROP_IMAGEWIDTH);
@@ -198,9 +224,8 @@ TEST_F(UsbIidcViewRoad, DigitalBinningSumsThePixelsOnTheHost)
 	ASSERT_EQ(32, width);
 	ASSERT_EQ(16, height);
 
-	ASSERT_EQ(1, zelobuf_alloc(h, 1));
-	const HZELOWAIT hwait = r.open_wait(h);
-	ASSERT_NE(nullptr, hwait);
+	HZELOWAIT hwait = nullptr;
+	ASSERT_NO_FATAL_FAILURE(alloc_and_open_wait(r, h, 1, hwait));
 	const int64_t sent = cam.camera().frames_sent();
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 	ASSERT_LT(0, r.wait_cycle_end(hwait));
@@ -224,13 +249,7 @@ TEST_F(UsbIidcViewRoad, DigitalBinningSumsThePixelsOnTheHost)
 	}
 	EXPECT_EQ(0, wrong);
 	EXPECT_EQ(1, zelocap_stop(h));
-	EXPECT_EQ(1, zelowait_close(hwait));
-	EXPECT_EQ(1, zelobuf_release(h, 0));
-	EXPECT_EQ(1, zelodev_close(h));
-	EXPECT_EQ(1, zeloapi_uninit());
-	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
-		usleep(1000);
-	EXPECT_EQ(0, cam.open_clients());
+	close_road(r, cam, h, hwait);
 }
 
 TEST_F(UsbIidcViewRoad, DefaultsSoftwareTriggerExposureAndOutputTrigger)
@@ -246,20 +265,13 @@ TEST_F(UsbIidcViewRoad, DefaultsSoftwareTriggerExposureAndOutputTrigger)
 	iidccam cam(c);
 	cam.plug();
 	road r;
-	ASSERT_NE(nullptr, r.lib) << dlerror();
+	HZELO h = nullptr;
+	ASSERT_NO_FATAL_FAILURE(open_road(r, h));
 	ZELO_API(r, zeloprop_setvalue);
-	ZELO_API(r, zelobuf_alloc);
-	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
 	ZELO_API(r, zelocap_firetrigger);
 	ZELO_API(r, zelocap_transferinfo);
-	ZELO_API(r, zelodev_close);
-	ZELO_API(r, zeloapi_uninit);
-	ASSERT_EQ(1, r.init_count());
-	HZELO h = nullptr;
-	ASSERT_EQ(1, r.open_device(h));
 
 	// Binning 1, the whole sensor, 12 bits packed, the internal trigger
 	// with the positive polarity, the exposure's default. This firmware
@@ -298,9 +310,8 @@ TEST_F(UsbIidcViewRoad, DefaultsSoftwareTriggerExposureAndOutputTrigger)
 	// the exposure and 100 ms, while the simulated camera sends the frame
 	// at once.
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_EXPOSURETIME, 1.0));
-	ASSERT_EQ(1, zelobuf_alloc(h, 8));
-	const HZELOWAIT hwait = r.open_wait(h);
-	ASSERT_NE(nullptr, hwait);
+	HZELOWAIT hwait = nullptr;
+	ASSERT_NO_FATAL_FAILURE(alloc_and_open_wait(r, h, 8, hwait));
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
 	const int64_t first = camera.frames_sent();
 	EXPECT_EQ(ZELOERR_TIMEOUT, r.wait_for(hwait, ZELOWAIT_CAPEVENT_FRAMEREADY, 200));
@@ -318,13 +329,7 @@ TEST_F(UsbIidcViewRoad, DefaultsSoftwareTriggerExposureAndOutputTrigger)
 	}
 	EXPECT_EQ(3u, camera.writes_to(CSR + 0x62C).size());
 	EXPECT_EQ(1, zelocap_stop(h));
-	EXPECT_EQ(1, zelowait_close(hwait));
-	EXPECT_EQ(1, zelobuf_release(h, 0));
-	EXPECT_EQ(1, zelodev_close(h));
-	EXPECT_EQ(1, zeloapi_uninit());
-	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
-		usleep(1000);
-	EXPECT_EQ(0, cam.open_clients());
+	close_road(r, cam, h, hwait);
 }
 
 // Sequences go round their buffers and on until they are stopped (a
@@ -336,37 +341,23 @@ TEST_F(UsbIidcViewRoad, SequenceGoesRoundItsBuffersAndSnapEnds)
 	iidccam cam(k30910_22cu());
 	cam.plug();
 	road r;
-	ASSERT_NE(nullptr, r.lib) << dlerror();
-	ZELO_API(r, zelobuf_alloc);
-	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelowait_close);
+	HZELO h = nullptr;
+	ASSERT_NO_FATAL_FAILURE(open_road(r, h));
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
-	ZELO_API(r, zelodev_close);
-	ZELO_API(r, zeloapi_uninit);
-	ASSERT_EQ(1, r.init_count());
-	HZELO h = nullptr;
-	ASSERT_EQ(1, r.open_device(h));
 	for (int buffers : { 1, 3, 8 }) {
 		SCOPED_TRACE(buffers);
 		zelotest::expect_sequence_rounds(r.lib, h, buffers);
 		EXPECT_FALSE(cam.camera().capturing());
 	}
-	ASSERT_EQ(1, zelobuf_alloc(h, 3));
-	const HZELOWAIT hwait = r.open_wait(h);
-	ASSERT_NE(nullptr, hwait);
+	HZELOWAIT hwait = nullptr;
+	ASSERT_NO_FATAL_FAILURE(alloc_and_open_wait(r, h, 3, hwait));
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 	const int cycle = r.wait_cycle_end(hwait);
 	EXPECT_TRUE(cycle > 0 && (cycle & ZELOWAIT_CAPEVENT_CYCLEEND)) << std::hex << cycle;
 	EXPECT_EQ(ZELOWAIT_CAPEVENT_STOPPED, r.wait_for(hwait, ZELOWAIT_CAPEVENT_STOPPED));
 	EXPECT_EQ(1, zelocap_stop(h));
-	EXPECT_EQ(1, zelowait_close(hwait));
-	EXPECT_EQ(1, zelobuf_release(h, 0));
-	EXPECT_EQ(1, zelodev_close(h));
-	EXPECT_EQ(1, zeloapi_uninit());
-	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
-		usleep(1000);
-	EXPECT_EQ(0, cam.open_clients());
+	close_road(r, cam, h, hwait);
 }
 
 TEST_F(UsbIidcViewRoad, BadDefectListFailsTheOpen)
@@ -381,16 +372,12 @@ TEST_F(UsbIidcViewRoad, BadDefectListFailsTheOpen)
 	iidccam cam(c);
 	cam.plug();
 	road r;
-	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ASSERT_NO_FATAL_FAILURE(init_road(r));
 	ZELO_API(r, zeloapi_uninit);
-	ASSERT_EQ(1, r.init_count());
 	HZELO h = nullptr;
 	EXPECT_EQ(ZELOERR_NOTFOUNDCALIBDATA, r.open_device(h));
 	EXPECT_EQ(1, zeloapi_uninit());
-	// umockdev notices a closed file a moment after the close.
-	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
-		usleep(1000);
-	EXPECT_EQ(0, cam.open_clients());
+	expect_files_closed(cam);
 }
 
 // A K30910-50U-52 takes its preset count and a preset's exposure through
@@ -413,18 +400,12 @@ TEST_F(UsbIidcViewRoad, PresetsAndAppendedFootersOfTheK30910_50U_52)
 	iidccam cam(c);
 	cam.plug();
 	road r;
-	ASSERT_NE(nullptr, r.lib) << dlerror();
+	HZELO h = nullptr;
+	ASSERT_NO_FATAL_FAILURE(open_road(r, h));
 	ZELO_API(r, zeloprop_setvalue);
 	ZELO_API(r, zelobuf_attach);
-	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
-	ZELO_API(r, zelodev_close);
-	ZELO_API(r, zeloapi_uninit);
-	ASSERT_EQ(1, r.init_count());
-	HZELO h = nullptr;
-	ASSERT_EQ(1, r.open_device(h));
 	iidcsim &camera = cam.camera();
 
 	// Presets: the count into bits 8-15 of 0x5000, preset 2's exposure as
@@ -494,13 +475,7 @@ TEST_F(UsbIidcViewRoad, PresetsAndAppendedFootersOfTheK30910_50U_52)
 		EXPECT_EQ(iidcsim::stamp_frame(n), framestamps[i]) << i;
 	}
 	EXPECT_EQ(1, zelocap_stop(h));
-	EXPECT_EQ(1, zelowait_close(hwait));
-	EXPECT_EQ(1, zelobuf_release(h, 0));
-	EXPECT_EQ(1, zelodev_close(h));
-	EXPECT_EQ(1, zeloapi_uninit());
-	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
-		usleep(1000);
-	EXPECT_EQ(0, cam.open_clients());
+	close_road(r, cam, h, hwait);
 }
 
 // A K57813-01 (firmware 1.01) offers the dark calibration capture; its
@@ -519,19 +494,12 @@ TEST_F(UsbIidcViewRoad, DarkCaptureOfTheK57813_01)
 	iidccam cam(c);
 	cam.plug();
 	road r;
-	ASSERT_NE(nullptr, r.lib) << dlerror();
+	HZELO h = nullptr;
+	ASSERT_NO_FATAL_FAILURE(open_road(r, h));
 	ZELO_API(r, zeloprop_setvalue);
 	ZELO_API(r, zeloprop_queryvalue);
-	ZELO_API(r, zelobuf_alloc);
-	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
-	ZELO_API(r, zelodev_close);
-	ZELO_API(r, zeloapi_uninit);
-	ASSERT_EQ(1, r.init_count());
-	HZELO h = nullptr;
-	ASSERT_EQ(1, r.open_device(h));
 	iidcsim &camera = cam.camera();
 
 	double mode = 2;
@@ -539,9 +507,8 @@ TEST_F(UsbIidcViewRoad, DarkCaptureOfTheK57813_01)
 	EXPECT_EQ(2, mode);
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, 2));
 	const int samples = (int)value(r, h, ZELO_IDPROP_DARKCALIBSAMPLES);
-	ASSERT_EQ(1, zelobuf_alloc(h, 2));
-	const HZELOWAIT hwait = r.open_wait(h);
-	ASSERT_NE(nullptr, hwait);
+	HZELOWAIT hwait = nullptr;
+	ASSERT_NO_FATAL_FAILURE(alloc_and_open_wait(r, h, 2, hwait));
 	camera.clear_log();
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 	r.wait_for(hwait, ZELOWAIT_CAPEVENT_CYCLEEND, 3000);
@@ -553,13 +520,7 @@ TEST_F(UsbIidcViewRoad, DarkCaptureOfTheK57813_01)
 		log2++;
 	EXPECT_EQ((uint32_t)log2, (commands[0] >> 24) & 0x7F) << std::hex << commands[0];
 	zelocap_stop(h);
-	EXPECT_EQ(1, zelowait_close(hwait));
-	EXPECT_EQ(1, zelobuf_release(h, 0));
-	EXPECT_EQ(1, zelodev_close(h));
-	EXPECT_EQ(1, zeloapi_uninit());
-	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
-		usleep(1000);
-	EXPECT_EQ(0, cam.open_clients());
+	close_road(r, cam, h, hwait);
 }
 
 // Each frame of a sequence that goes round the device's frames is locked
@@ -582,21 +543,13 @@ TEST_F(UsbIidcViewRoad, FramesCarryTheStampsOfTheirFooters)
 		iidccam cam(c);
 		cam.plug();
 		road r;
-		ASSERT_NE(nullptr, r.lib) << dlerror();
-		ZELO_API(r, zelobuf_alloc);
-		ZELO_API(r, zelobuf_release);
-		ZELO_API(r, zelowait_close);
+		HZELO h = nullptr;
+		ASSERT_NO_FATAL_FAILURE(open_road(r, h));
 		ZELO_API(r, zelocap_start);
 		ZELO_API(r, zelocap_stop);
-		ZELO_API(r, zelodev_close);
-		ZELO_API(r, zeloapi_uninit);
-		ASSERT_EQ(1, r.init_count());
-		HZELO h = nullptr;
-		ASSERT_EQ(1, r.open_device(h));
 		const int frames = 3;
-		ASSERT_EQ(1, zelobuf_alloc(h, frames));
-		const HZELOWAIT hwait = r.open_wait(h);
-		ASSERT_NE(nullptr, hwait);
+		HZELOWAIT hwait = nullptr;
+		ASSERT_NO_FATAL_FAILURE(alloc_and_open_wait(r, h, frames, hwait));
 		const int64_t before = cam.camera().frames_sent();
 		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
 		int ready = 0;
@@ -627,13 +580,7 @@ TEST_F(UsbIidcViewRoad, FramesCarryTheStampsOfTheirFooters)
 			EXPECT_EQ((int32_t)(us % 1000000u), frame.timestamp.microsec) << f;
 			EXPECT_EQ(iidcsim::stamp_frame(image), frame.framestamp) << f;
 		}
-		EXPECT_EQ(1, zelowait_close(hwait));
-		EXPECT_EQ(1, zelobuf_release(h, 0));
-		EXPECT_EQ(1, zelodev_close(h));
-		EXPECT_EQ(1, zeloapi_uninit());
-		for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
-			usleep(1000);
-		EXPECT_EQ(0, cam.open_clients());
+		close_road(r, cam, h, hwait);
 	}
 }
 
@@ -651,18 +598,13 @@ TEST_F(UsbIidcViewRoad, FramesWhoseTablesTheSystemCannotGiveAreRefused)
 	iidccam cam(c);
 	cam.plug();
 	road r;
-	ASSERT_NE(nullptr, r.lib) << dlerror();
+	HZELO h = nullptr;
+	ASSERT_NO_FATAL_FAILURE(open_road(r, h));
 	ZELO_API(r, zelobuf_alloc);
 	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
 	ZELO_API(r, zelocap_status);
-	ZELO_API(r, zelodev_close);
-	ZELO_API(r, zeloapi_uninit);
-	ASSERT_EQ(1, r.init_count());
-	HZELO h = nullptr;
-	ASSERT_EQ(1, r.open_device(h));
 	const int framebytes = (int)value(r, h, ZELO_IDPROP_IMAGEFRAMEBYTES);
 	ASSERT_EQ(32, framebytes);
 	// Once allocated and released, so that what a first allocation starts
@@ -699,20 +641,13 @@ TEST_F(UsbIidcViewRoad, FramesWhoseTablesTheSystemCannotGiveAreRefused)
 		}
 	}
 
-	ASSERT_EQ(1, zelobuf_alloc(h, 3));
-	const HZELOWAIT hwait = r.open_wait(h);
-	ASSERT_NE(nullptr, hwait);
+	HZELOWAIT hwait = nullptr;
+	ASSERT_NO_FATAL_FAILURE(alloc_and_open_wait(r, h, 3, hwait));
 	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
 	const int cycle = r.wait_cycle_end(hwait);
 	EXPECT_TRUE(cycle > 0 && (cycle & ZELOWAIT_CAPEVENT_CYCLEEND)) << std::hex << cycle;
 	EXPECT_EQ(1, zelocap_stop(h));
-	EXPECT_EQ(1, zelowait_close(hwait));
-	EXPECT_EQ(1, zelobuf_release(h, 0));
-	EXPECT_EQ(1, zelodev_close(h));
-	EXPECT_EQ(1, zeloapi_uninit());
-	for (int i = 0; i < 10000 && cam.open_clients() > 0; i++)
-		usleep(1000);
-	EXPECT_EQ(0, cam.open_clients());
+	close_road(r, cam, h, hwait);
 }
 
 } // namespace

@@ -61,10 +61,20 @@ class Capture : public PhoenixTest
 {
 protected:
 	// A one-channel Camera Link board whose frames come only when asked.
+	static std::string camlink() { return clboard(1, "AS-PHX-D24CL-PE1").channel(1, "frame.period -1\n").text; }
+
+	// A CoaXPress board with one camera, whose frames come only when asked.
+	static std::string coaxpress()
+	{
+		return cxpboard(1, "AS-FBD-2XCXP6-2PE8", "2xCXP6: 1 Camera", 0x02050B)
+			.channel(1, cxpchannel(1, "frame.period -1\n"))
+			.text;
+	}
+
+	// The Camera Link board (or `board`) ready to capture.
 	grabber_phoenix *ready(const std::string &board = std::string(), int frames = 3, int width = 64, int height = 8)
 	{
-		const std::string boards =
-			board.empty() ? clboard(1, "AS-PHX-D24CL-PE1").channel(1, "frame.period -1\n").text : board;
+		const std::string boards = board.empty() ? camlink() : board;
 		EXPECT_EQ(start(boards), 1);
 		grabber_phoenix *g = grabber(0);
 		EXPECT_EQ(g->open(), 1);
@@ -97,7 +107,8 @@ protected:
 		return g;
 	}
 
-	void TearDown() override
+	// Stops the grabber, if there is one, and closes it with its buffers.
+	void close_grabber()
 	{
 		if (grabber_phoenix *g = grabber(0)) {
 			g->idle();
@@ -105,6 +116,20 @@ protected:
 			g->releasebuffer();
 			g->close(1);
 		}
+	}
+
+	// Closes the grabber of the case before and starts the module and the
+	// simulated library afresh, for the next case of a table.
+	void afresh()
+	{
+		close_grabber();
+		module.reset();
+		phxsim_reset();
+	}
+
+	void TearDown() override
+	{
+		close_grabber();
 		PhoenixTest::TearDown();
 	}
 
@@ -381,14 +406,7 @@ TEST_F(Capture, ConfigurationDumpsGoBesideTheLog)
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.output);
-		if (grabber_phoenix *old = grabber(0)) {
-			old->idle();
-			old->wait_idle();
-			old->releasebuffer();
-			old->close(1);
-		}
-		module.reset();
-		phxsim_reset();
+		afresh();
 		std::string output = c.output;
 		if (output.compare(0, 6, "%ROOT%") == 0)
 			output = tree.root() + output.substr(6);
@@ -446,22 +464,8 @@ TEST_F(Capture, OverflowAndLinkErrorsRestartTheChannel)
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
-		if (grabber_phoenix *old = grabber(0)) {
-			old->idle();
-			old->wait_idle();
-			old->releasebuffer();
-			old->close(1);
-		}
-		module.reset();
-		phxsim_reset();
-		std::string board;
-		if (c.coax) {
-			boardtext b = cxpboard(1, "AS-FBD-2XCXP6-2PE8", "2xCXP6: 1 Camera", 0x02050B);
-			board = b.channel(1, cxpchannel(1, "frame.period -1\n")).text;
-		} else {
-			board = clboard(1, "AS-PHX-D24CL-PE1").channel(1, "frame.period -1\n").text;
-		}
-		ASSERT_EQ(start(board), 1);
+		afresh();
+		ASSERT_EQ(start(c.coax ? coaxpress() : camlink()), 1);
 		grabber_phoenix *g = grabber(0);
 		ASSERT_EQ(g->open(), 1);
 		g->set_streamtype(streamtype((streamtype_value)c.streamtype));
@@ -589,24 +593,8 @@ TEST_F(Capture, CopiedFramesGiveTheirBuffersBackOnce)
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
-		if (grabber_phoenix *old = grabber(0)) {
-			old->idle();
-			old->wait_idle();
-			old->releasebuffer();
-			old->close(1);
-		}
-		module.reset();
-		phxsim_reset();
-		std::string board;
-		if (c.board == 0)
-			board = clboard(1, "AS-PHX-D24CL-PE1").channel(1, "frame.period -1\n").text;
-		else if (c.board == 1)
-			board = cxpboard(1, "AS-FBD-2XCXP6-2PE8", "2xCXP6: 1 Camera", 0x02050B)
-					.channel(1, cxpchannel(1, "frame.period -1\n"))
-					.text;
-		else
-			board = firebird();
-		grabber_phoenix *g = ready(board);
+		afresh();
+		grabber_phoenix *g = ready(c.board == 0 ? camlink() : c.board == 1 ? coaxpress() : firebird());
 		ASSERT_NE(g, nullptr);
 		ASSERT_EQ(g->captureex(-1), 1);
 		ASSERT_EQ(phxsim_emit(1, 1, c.ahead, 5000), 1);

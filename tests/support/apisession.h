@@ -9,6 +9,16 @@
 
 namespace zelotest {
 
+// Closes the wait handle, releases the frames and closes the device, on a
+// loaded front, each call answering 1.
+inline void expect_closed(void *lib, HZELO h, HZELOWAIT hwait)
+{
+	auto call = [lib](const char *name) { return dlsym(lib, name); };
+	EXPECT_EQ(1, reinterpret_cast<decltype(&::zelowait_close)>(call("zelowait_close"))(hwait));
+	EXPECT_EQ(1, reinterpret_cast<decltype(&::zelobuf_release)>(call("zelobuf_release"))(h, 0));
+	EXPECT_EQ(1, reinterpret_cast<decltype(&::zelodev_close)>(call("zelodev_close"))(h));
+}
+
 struct ApiSession {
 	void *lib;
 	HZELO h = nullptr;
@@ -29,12 +39,7 @@ struct ApiSession {
 		EXPECT_NE(nullptr, hwait);
 	}
 	// Closes the wait handle, releases the frames and closes the device.
-	void close()
-	{
-		EXPECT_EQ(1, call<decltype(&::zelowait_close)>("zelowait_close")(hwait));
-		EXPECT_EQ(1, call<decltype(&::zelobuf_release)>("zelobuf_release")(h, 0));
-		EXPECT_EQ(1, call<decltype(&::zelodev_close)>("zelodev_close")(h));
-	}
+	void close() { expect_closed(lib, h, hwait); }
 
 private:
 	template <typename F>

@@ -877,6 +877,66 @@ std::vector<std::string> only(const std::vector<std::string> &texts, std::initia
 	return out;
 }
 
+// Detects the camera's view and opens it on `device` with its default
+// settings, shown by a refresh. The caller wraps it in
+// ASSERT_NO_FATAL_FAILURE.
+void open_with_defaults(camera &c, fakedevice &device, std::unique_ptr<viewtavo> &view)
+{
+	view = c.detect();
+	ASSERT_TRUE(view);
+	ASSERT_EQ(view->open(&device), 1);
+	view->setup_default_propertyvalues();
+	view->update_properties();
+}
+
+// The camera's external and software letters of ESC.
+struct escletters
+{
+	char ext, soft;
+};
+
+// Offers ESC the camera's external and software letters and a third one,
+// which ESC holds: `spare`, or `second` where `spare` is one of the two.
+escletters offer_esc(smcamera &c, char spare, char second)
+{
+	const char ext = c.view->get_esc_letter(1), soft = c.view->get_esc_letter(0);
+	const char other = ext != spare && soft != spare ? spare : second;
+	std::string escs = { ext, soft, other };
+	smcamera::letters(c.t().ESC, escs.c_str(), other);
+	return { ext, soft };
+}
+
+// The trigger's source, mode and activation, each among the values its
+// branch tells apart.
+void offer_trigger(smcamera &c, int source, int trigmode, int active)
+{
+	c.prop(ZELO_IDPROP_TRIGGERSOURCE, source, { 1, 2, 3 });
+	c.prop(ZELO_IDPROP_TRIGGERMODE, trigmode, { 1, 6 });
+	c.prop(ZELO_IDPROP_TRIGGERACTIVE, active, { 1, 2, 3 });
+}
+
+// Expects the first of the camera's texts whose command is one of `names`
+// to be `texts`, where "ESC E" and "ESC S" stand for the camera's external
+// and software letters: the branch's letters come first, the tail may send
+// the mode-dependent ones again after them. The caller wraps it in
+// ASSERT_NO_FATAL_FAILURE.
+void expect_first_letters(smcamera &c, const std::vector<std::string> &texts, escletters esc,
+			  std::initializer_list<const char *> names)
+{
+	std::vector<std::string> expected;
+	for (std::string s : texts) {
+		if (s == "ESC E")
+			s = std::string("ESC ") + esc.ext;
+		else if (s == "ESC S")
+			s = std::string("ESC ") + esc.soft;
+		expected.push_back(s);
+	}
+	std::vector<std::string> sent = only(c.sim().texts(), names);
+	ASSERT_GE(sent.size(), expected.size()) << ::testing::PrintToString(c.sim().texts());
+	sent.resize(expected.size());
+	EXPECT_EQ(expected, sent) << ::testing::PrintToString(c.sim().texts());
+}
+
 } // namespace
 
 // Models 89 and 90 read a slit or a line by SMD alone: 'B' in the one mode
@@ -942,13 +1002,11 @@ TEST(tavosensormode, tdi_by_acquisition_letter_with_the_trigger_input_by_ESC)
 		ASSERT_TRUE(c.owner);
 		TAVO_COMMAND &t = c.t();
 		ASSERT_TRUE(t.esc_switched_tdi());
-		const char ext = c.view->get_esc_letter(1), soft = c.view->get_esc_letter(0);
+		const escletters esc = offer_esc(c, 'I', 'X');
+		const char ext = esc.ext, soft = esc.soft;
 		ASSERT_NE(0, ext);
 		ASSERT_NE(0, soft);
-		const char other = ext != 'I' && soft != 'I' ? 'I' : 'X';
 		smcamera::letters(t.AMD, "NETS", r.mode == TDI ? 'N' : 'T');
-		std::string escs = { ext, soft, other };
-		smcamera::letters(t.ESC, escs.c_str(), other);
 		c.prop(ZELO_IDPROP_TRIGGERSOURCE, r.source, { 1, 2, 3 });
 		c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(r.mode == TDI ? AREA : TDI);
 		c.set(ZELO_IDPROP_SENSORMODE, r.mode);
@@ -987,32 +1045,15 @@ TEST(tavosensormode, model_102_letters_by_mode_and_source)
 		ASSERT_TRUE(c.owner);
 		TAVO_COMMAND &t = c.t();
 		ASSERT_EQ(102, t.cameramodel);
-		const char ext = c.view->get_esc_letter(1), soft = c.view->get_esc_letter(0);
-		const char other = ext != 'I' && soft != 'I' ? 'I' : 'X';
 		smcamera::letters(t.AMD, "NESLW", r.mode == AREA ? 'W' : 'N');
-		std::string escs = { ext, soft, other };
-		smcamera::letters(t.ESC, escs.c_str(), other);
+		const escletters esc = offer_esc(c, 'I', 'X');
 		smcamera::letters(t.WMD, "IELS", 'X');
 		smcamera::letters(t.LSM, "IE", 'X');
-		c.prop(ZELO_IDPROP_TRIGGERSOURCE, r.source, { 1, 2, 3 });
-		c.prop(ZELO_IDPROP_TRIGGERMODE, r.trigmode, { 1, 6 });
-		c.prop(ZELO_IDPROP_TRIGGERACTIVE, r.active, { 1, 2, 3 });
+		offer_trigger(c, r.source, r.trigmode, r.active);
 		c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(r.mode == AREA ? SPLITVIEW : AREA);
 		c.set(ZELO_IDPROP_SENSORMODE, r.mode);
-		std::vector<std::string> expected;
-		for (std::string s : r.texts) {
-			if (s == "ESC E")
-				s = std::string("ESC ") + ext;
-			else if (s == "ESC S")
-				s = std::string("ESC ") + soft;
-			expected.push_back(s);
-		}
-		// The branch's letters come first; the tail may send the
-		// mode-dependent ones again after them. No EMD goes out.
-		std::vector<std::string> sent = only(c.sim().texts(), { "AMD", "ESC", "EMD", "LSM", "WMD" });
-		ASSERT_GE(sent.size(), expected.size()) << ::testing::PrintToString(c.sim().texts());
-		sent.resize(expected.size());
-		EXPECT_EQ(expected, sent) << ::testing::PrintToString(c.sim().texts());
+		ASSERT_NO_FATAL_FAILURE(expect_first_letters(c, r.texts, esc, { "AMD", "ESC", "EMD", "LSM", "WMD" }));
+		// No EMD goes out.
 		EXPECT_TRUE(only(c.sim().texts(), { "EMD" }).empty());
 	}
 }
@@ -1034,12 +1075,9 @@ TEST(tavosensormode, split_view_after_opening_fits_the_views_into_the_split_wind
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.file);
 		camera c(r.file, "frame.width 2048\nframe.height 2048\n", 0x200000);
-		std::unique_ptr<viewtavo> view = c.detect();
-		ASSERT_TRUE(view);
 		fakedevice device;
-		ASSERT_EQ(view->open(&device), 1);
-		view->setup_default_propertyvalues();
-		view->update_properties();
+		std::unique_ptr<viewtavo> view;
+		ASSERT_NO_FATAL_FAILURE(open_with_defaults(c, device, view));
 		TAVO_COMMAND &t = view->get_tavocmd();
 		ASSERT_EQ(r.code, t.cameramodel);
 		int32_t lo = 0, hi = 0, step = 0;
@@ -1067,12 +1105,9 @@ TEST(tavosensormode, leaving_split_view_keeps_the_area_window)
 	for (int subarray : { 1, 2 }) {
 		SCOPED_TRACE(subarray);
 		camera c("K30910-22C-278", "frame.width 2048\nframe.height 2048\n", 0x200000);
-		std::unique_ptr<viewtavo> view = c.detect();
-		ASSERT_TRUE(view);
 		fakedevice device;
-		ASSERT_EQ(view->open(&device), 1);
-		view->setup_default_propertyvalues();
-		view->update_properties();
+		std::unique_ptr<viewtavo> view;
+		ASSERT_NO_FATAL_FAILURE(open_with_defaults(c, device, view));
 		ASSERT_EQ(99, view->get_tavocmd().cameramodel);
 		ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_SUBARRAYMODE, subarray, 0, 0));
 		view->update_properties();
@@ -1095,12 +1130,9 @@ TEST(tavosensormode, leaving_split_view_keeps_the_area_window)
 TEST(tavosensormode, round_trips_through_the_light_sheet_keep_the_trigger_delay)
 {
 	camera c("K30910-22C-32", "frame.width 2048\nframe.height 2048\n", 0x200000);
-	std::unique_ptr<viewtavo> view = c.detect();
-	ASSERT_TRUE(view);
 	fakedevice device;
-	ASSERT_EQ(view->open(&device), 1);
-	view->setup_default_propertyvalues();
-	view->update_properties();
+	std::unique_ptr<viewtavo> view;
+	ASSERT_NO_FATAL_FAILURE(open_with_defaults(c, device, view));
 	ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_TRIGGERSOURCE, EXTERNAL, 0, 0));
 	view->update_properties();
 	ASSERT_EQ(1, view->set_propertyvalue(ZELO_IDPROP_TRIGGERDELAY, 0.001, 0, 0));
@@ -1186,11 +1218,8 @@ TEST(tavosensormode, model_99_letters_by_mode_and_source)
 		ASSERT_TRUE(c.owner);
 		TAVO_COMMAND &t = c.t();
 		ASSERT_EQ(99, t.cameramodel);
-		const char ext = c.view->get_esc_letter(1), soft = c.view->get_esc_letter(0);
-		const char other = ext != 'X' && soft != 'X' ? 'X' : 'Y';
 		smcamera::letters(t.AMD, "NESLWD", r.from == PROGRESSIVE ? 'L' : r.from == SPLITVIEW ? 'W' : 'N');
-		std::string escs = { ext, soft, other };
-		smcamera::letters(t.ESC, escs.c_str(), other);
+		const escletters esc = offer_esc(c, 'X', 'Y');
 		smcamera::letters(t.EMD, "ELS", 'L');
 		smcamera::letters(t.LSM, "IES", 'S');
 		smcamera::letters(t.WMD, "IELSR", 'R');
@@ -1204,23 +1233,11 @@ TEST(tavosensormode, model_99_letters_by_mode_and_source)
 			t.lightsheet_dual = 1;
 			c.view->speed(2);
 		}
-		c.prop(ZELO_IDPROP_TRIGGERSOURCE, r.source, { 1, 2, 3 });
-		c.prop(ZELO_IDPROP_TRIGGERMODE, r.trigmode, { 1, 6 });
-		c.prop(ZELO_IDPROP_TRIGGERACTIVE, r.active, { 1, 2, 3 });
+		offer_trigger(c, r.source, r.trigmode, r.active);
 		c.view->get_work_property(ZELO_IDPROP_SENSORMODE)->set_value(r.from);
 		c.set(ZELO_IDPROP_SENSORMODE, r.mode);
-		std::vector<std::string> expected;
-		for (std::string s : r.texts) {
-			if (s == "ESC E")
-				s = std::string("ESC ") + ext;
-			else if (s == "ESC S")
-				s = std::string("ESC ") + soft;
-			expected.push_back(s);
-		}
-		std::vector<std::string> sent = only(c.sim().texts(), { "AMD", "ESC", "EMD", "LSM", "WMD", "FRD" });
-		ASSERT_GE(sent.size(), expected.size()) << ::testing::PrintToString(c.sim().texts());
-		sent.resize(expected.size());
-		EXPECT_EQ(expected, sent) << ::testing::PrintToString(c.sim().texts());
+		ASSERT_NO_FATAL_FAILURE(
+			expect_first_letters(c, r.texts, esc, { "AMD", "ESC", "EMD", "LSM", "WMD", "FRD" }));
 		EXPECT_EQ(0x1080bu, c.view->marks(0) & 0x1080bu);
 	}
 }
@@ -1245,12 +1262,9 @@ TEST(tavosensormode, readout_direction_of_a_two_view_camera_in_each_mode)
 	camera c("K30910-22C-278", "frame.width 2048\nframe.height 2048\n", 0x200000);
 	c.sim().set_value("LSM", "I");	// the light sheet of this firmware's setup
 	c.sim().set_value("OPH", "9,0");
-	std::unique_ptr<viewtavo> view = c.detect();
-	ASSERT_TRUE(view);
 	fakedevice device;
-	ASSERT_EQ(view->open(&device), 1);
-	view->setup_default_propertyvalues();
-	view->update_properties();
+	std::unique_ptr<viewtavo> view;
+	ASSERT_NO_FATAL_FAILURE(open_with_defaults(c, device, view));
 	ASSERT_EQ(4, view->count_viewcopies(ZELO_IDPROP_READOUTDIRECTION));
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.mode);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "apifront.h"
+#include "apisession.h"
 #include "grabsim_pattern.h"
 #include "sequencerounds.h"
 #include "zeloapi3.h"
@@ -133,18 +134,23 @@ long long wrong_pixels(const ZELOBUF_FRAME &frame, int k, int pixelbytes)
 	return wrong;
 }
 
+// Closes the wait, releases the buffers, closes the device and
+// uninitialises the front, each answering 1.
+void close_all(install &r, HZELO h, HZELOWAIT hwait)
+{
+	ZELO_API(r, zeloapi_uninit);
+	zelotest::expect_closed(r.lib, h, hwait);
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
 } // namespace
 
 TEST(vexore2e, tdi_capture_with_aligned_output_shows_the_scene_line_by_line)
 {
 	install r(STAGGERED);
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	ZELO_API(r, zeloapi_uninit);
-	ZELO_API(r, zelodev_close);
 	ZELO_API(r, zeloprop_getvalue);
 	ZELO_API(r, zelobuf_alloc);
-	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
 	ZELO_API(r, zelocap_transferinfo);
@@ -199,10 +205,7 @@ TEST(vexore2e, tdi_capture_with_aligned_output_shows_the_scene_line_by_line)
 		// Its stamps are those of the raw frame it shows.
 		EXPECT_EQ(k + 1, frame.framestamp);
 	}
-	EXPECT_EQ(1, zelowait_close(hwait));
-	EXPECT_EQ(1, zelobuf_release(h, 0));
-	EXPECT_EQ(1, zelodev_close(h));
-	EXPECT_EQ(1, zeloapi_uninit());
+	close_all(r, h, hwait);
 }
 
 TEST(vexore2e, snap_with_segment_correction_delivers_every_frame_and_ends)
@@ -305,20 +308,30 @@ HZELO open_first(install &r)
 	return h;
 }
 
+// Snaps one buffer and waits for the capture's end (its cycle end or its
+// stop): the wait in `hwait`, the commands the camera saw from the start on
+// in `sent`. The caller wraps it in ASSERT_NO_FATAL_FAILURE.
+void snap_one(install &r, HZELO h, HZELOWAIT &hwait, std::vector<std::string> &sent)
+{
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelocap_start);
+	ASSERT_EQ(1, zelobuf_alloc(h, 1));
+	hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
+	const size_t before = r.commands().size();
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+	EXPECT_LT(0, r.wait_for(hwait, ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED));
+	sent = commands_from(r, before);
+}
+
 } // namespace
 
 TEST(vexore2e, dark_calibration_capture_runs_in_the_camera_and_ends_the_wait)
 {
 	install r("camera.type 0\nframe.width 8192\nframe.height 4096\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	ZELO_API(r, zeloapi_uninit);
-	ZELO_API(r, zelodev_close);
 	ZELO_API(r, zeloprop_getvalue);
 	ZELO_API(r, zeloprop_setvalue);
-	ZELO_API(r, zelobuf_alloc);
-	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelowait_close);
-	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
 	HZELO h = open_first(r);
 	ASSERT_NE(nullptr, h);
@@ -326,26 +339,19 @@ TEST(vexore2e, dark_calibration_capture_runs_in_the_camera_and_ends_the_wait)
 	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SUBTRACT, &subtract));
 	EXPECT_EQ(1, subtract);
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, 2));
-	ASSERT_EQ(1, zelobuf_alloc(h, 1));
-	const HZELOWAIT hwait = r.open_wait(h);
-	ASSERT_NE(nullptr, hwait);
-	const size_t before = r.commands().size();
-	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	EXPECT_LT(0, r.wait_for(hwait, ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED));
+	HZELOWAIT hwait = nullptr;
+	std::vector<std::string> sent;
+	ASSERT_NO_FATAL_FAILURE(snap_one(r, h, hwait, sent));
 
 	// DB starts the calibration; the status thread polls SR until the
 	// camera reports it done.
-	const std::vector<std::string> sent = commands_from(r, before);
 	const auto db = std::find(sent.begin(), sent.end(), "DB");
 	ASSERT_NE(sent.end(), db);
 	EXPECT_NE(sent.end(), std::find(db, sent.end(), "SR"));
 	ASSERT_EQ(1, zeloprop_getvalue(h, ZELO_IDPROP_SUBTRACT, &subtract));
 	EXPECT_EQ(2, subtract);
 	zelocap_stop(h);
-	EXPECT_EQ(1, zelowait_close(hwait));
-	EXPECT_EQ(1, zelobuf_release(h, 0));
-	EXPECT_EQ(1, zelodev_close(h));
-	EXPECT_EQ(1, zeloapi_uninit());
+	close_all(r, h, hwait);
 }
 
 TEST(vexore2e, parameter_block_through_the_old_interface)
@@ -393,13 +399,9 @@ TEST(vexore2e, line_camera_with_a_sub_array_delivers_its_columns)
 	install r("camera.type 0\nvexor.model K77048-01\nframe.width 8192\nframe.height 4096\nframe.period 1\n"
 		  "frame.pattern line\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	ZELO_API(r, zeloapi_uninit);
-	ZELO_API(r, zelodev_close);
 	ZELO_API(r, zeloprop_getvalue);
 	ZELO_API(r, zeloprop_setvalue);
 	ZELO_API(r, zelobuf_alloc);
-	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelowait_close);
 	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
 	HZELO h = open_first(r);
@@ -466,10 +468,7 @@ TEST(vexore2e, line_camera_with_a_sub_array_delivers_its_columns)
 		EXPECT_EQ(0, wrong) << "frame " << f;
 	}
 	zelocap_stop(h);
-	EXPECT_EQ(1, zelowait_close(hwait));
-	EXPECT_EQ(1, zelobuf_release(h, 0));
-	EXPECT_EQ(1, zelodev_close(h));
-	EXPECT_EQ(1, zeloapi_uninit());
+	close_all(r, h, hwait);
 }
 
 TEST(vexore2e, a_property_write_goes_on_to_the_view_base_after_its_group)
@@ -531,13 +530,7 @@ TEST(vexore2e, a_calibration_sends_its_regions_before_the_camera_is_readied)
 	// the dark calibration's preparation, before SP readies it.
 	install r("camera.type 0\nvexor.model K90950-501\nframe.width 8192\nframe.height 4096\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	ZELO_API(r, zeloapi_uninit);
-	ZELO_API(r, zelodev_close);
 	ZELO_API(r, zeloprop_setvalue);
-	ZELO_API(r, zelobuf_alloc);
-	ZELO_API(r, zelobuf_release);
-	ZELO_API(r, zelowait_close);
-	ZELO_API(r, zelocap_start);
 	ZELO_API(r, zelocap_stop);
 	HZELO h = open_first(r);
 	ASSERT_NE(nullptr, h);
@@ -551,20 +544,13 @@ TEST(vexore2e, a_calibration_sends_its_regions_before_the_camera_is_readied)
 	ASSERT_EQ(1, zeloprop_setvalue(h, hpos0 + 16, 1024));
 	ASSERT_EQ(1, zeloprop_setvalue(h, hsize0 + 16, 128));
 	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_CAPTUREMODE, 2));
-	ASSERT_EQ(1, zelobuf_alloc(h, 1));
-	const HZELOWAIT hwait = r.open_wait(h);
-	ASSERT_NE(nullptr, hwait);
-	const size_t before = r.commands().size();
-	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-	EXPECT_LT(0, r.wait_for(hwait, ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED));
-	const std::vector<std::string> sent = commands_from(r, before);
+	HZELOWAIT hwait = nullptr;
+	std::vector<std::string> sent;
+	ASSERT_NO_FATAL_FAILURE(snap_one(r, h, hwait, sent));
 	ASSERT_LE(2u, sent.size());
 	EXPECT_EQ("OE2,256,767,1024,1151", sent[0]);
 	EXPECT_EQ("SP", sent[1]);
 	EXPECT_NE(sent.end(), std::find(sent.begin(), sent.end(), "DB"));
 	zelocap_stop(h);
-	EXPECT_EQ(1, zelowait_close(hwait));
-	EXPECT_EQ(1, zelobuf_release(h, 0));
-	EXPECT_EQ(1, zelodev_close(h));
-	EXPECT_EQ(1, zeloapi_uninit());
+	close_all(r, h, hwait);
 }
