@@ -44,8 +44,10 @@ struct _var_grabiidcusb
 	int32_t sequencemode = 0;
 	int32_t capturemode = 0;
 	int32_t currentmode = -1;
-	int32_t colorcoding = -1;
-	int32_t bitsperchannel = 0;
+	// Cached while a capture runs, where the copy thread asks for them
+	// beside the application's property calls.
+	std::atomic<int32_t> colorcoding{ -1 };
+	std::atomic<int32_t> bitsperchannel{ 0 };
 	int32_t subarray[4] = {};
 	int32_t subarrayvalid = 0;
 	uint32_t capability = 0;

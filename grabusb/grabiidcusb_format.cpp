@@ -238,8 +238,9 @@ int grabiidcusb::iidc_getsupportdatatype(int &value)
 
 int grabiidcusb::iidc_getcolorcoding(int &value)
 {
-	if (m_var.capturing.load() && m_var.colorcoding >= 0) {
-		value = m_var.colorcoding;
+	const int32_t cached = m_var.colorcoding.load();
+	if (m_var.capturing.load() && cached >= 0) {
+		value = cached;
 		return 1;
 	}
 	uint32_t v = 0;
@@ -342,8 +343,9 @@ int grabiidcusb::iidc_getsupportcolortype(int &value)
 
 int grabiidcusb::iidc_getbitsperchannel(int &value)
 {
-	if (m_var.capturing.load() && m_var.bitsperchannel > 0) {
-		value = m_var.bitsperchannel;
+	const int32_t cached = m_var.bitsperchannel.load();
+	if (m_var.capturing.load() && cached > 0) {
+		value = cached;
 		return 1;
 	}
 	const int r = grabiidc::iidc_getbitsperchannel(value);
