@@ -79,6 +79,20 @@ void copied_from_the_boards_buffers(ApiFront &f)
 	f.tree.writeEtc("modules/grabphoenix.conf", "path libgrabphoenix.so\nforce.extra.primary.buffer 1\n");
 }
 
+// The CoaXPress camera on a board whose frames the test makes one by one,
+// copied from the board's buffers, opened on a fresh stand-in.
+void open_paced_coaxpress(const char *name, std::unique_ptr<ApiFront> &front, HZELO &h)
+{
+	phxsim_reset();
+	front.reset(new ApiFront(name));
+	ASSERT_TRUE(coaxpress_board(*front, -1));
+	copied_from_the_boards_buffers(*front);
+	front->load();
+	ASSERT_NE(nullptr, front->lib) << dlerror();
+	ASSERT_EQ(1, front->init_count());
+	ASSERT_EQ(1, front->open_device(h));
+}
+
 bool coaxpress(ApiFront &f, fpscamsim &)
 {
 	return coaxpress_board(f, 2);
@@ -236,15 +250,9 @@ TEST_P(PhoenixRaces, CopyOfARectangleLockedBeforeTheFrameShrank)
 // every wait answering a frame.
 TEST(PhoenixCoaXPress, FrameArrivingWhileACopyGivesItsBufferBack)
 {
-	phxsim_reset();
-	std::unique_ptr<ApiFront> front(new ApiFront("phxracecoaxpaced"));
-	ASSERT_TRUE(coaxpress_board(*front, -1));
-	copied_from_the_boards_buffers(*front);
-	front->load();
-	ASSERT_NE(nullptr, front->lib) << dlerror();
-	ASSERT_EQ(1, front->init_count());
+	std::unique_ptr<ApiFront> front;
 	HZELO h = nullptr;
-	ASSERT_EQ(1, front->open_device(h));
+	ASSERT_NO_FATAL_FAILURE(open_paced_coaxpress("phxracecoaxpaced", front, h));
 	for (int buffers : { 1, 2, 3, 8 }) {
 		SCOPED_TRACE(buffers);
 		ASSERT_EQ(1, phxsim_fault(1, 1, PHXSIM_FAULT_FRAME_AT_RELEASE, 0, 0, 1));
@@ -271,12 +279,9 @@ TEST(PhoenixCoaXPress, FrameArrivingWhileACopyGivesItsBufferBack)
 // state), and the frames after it come.
 TEST(PhoenixCoaXPress, FrameTheBoardDoesNotHandOutIsLost)
 {
-	phxsim_reset();
-	std::unique_ptr<ApiFront> front(new ApiFront("phxracecoaxlost"));
-	ASSERT_TRUE(coaxpress_board(*front, -1));
-	copied_from_the_boards_buffers(*front);
-	front->load();
-	ASSERT_NE(nullptr, front->lib) << dlerror();
+	std::unique_ptr<ApiFront> front;
+	HZELO h = nullptr;
+	ASSERT_NO_FATAL_FAILURE(open_paced_coaxpress("phxracecoaxlost", front, h));
 	ZELO_API(*front, zelobuf_alloc);
 	ZELO_API(*front, zelobuf_release);
 	ZELO_API(*front, zelocap_start);
@@ -284,9 +289,6 @@ TEST(PhoenixCoaXPress, FrameTheBoardDoesNotHandOutIsLost)
 	ZELO_API(*front, zelowait_close);
 	ZELO_API(*front, zelodev_close);
 	ZELO_API(*front, zeloapi_uninit);
-	ASSERT_EQ(1, front->init_count());
-	HZELO h = nullptr;
-	ASSERT_EQ(1, front->open_device(h));
 	ASSERT_EQ(1, zelobuf_alloc(h, 3));
 	const HZELOWAIT hwait = front->open_wait(h);
 	ASSERT_NE(nullptr, hwait);

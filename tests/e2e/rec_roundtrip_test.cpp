@@ -18,15 +18,22 @@ struct stamp {
 	ZELO_TIMESTAMP time;
 };
 
+// The record that asks for frame k, all else zero.
+ZELOREC_FRAME frame_record(int k)
+{
+	ZELOREC_FRAME f;
+	memset(&f, 0, sizeof f);
+	f.size = sizeof f;
+	f.iFrame = k;
+	return f;
+}
+
 // Locks frame k of view `view` (0-based) and checks it against `image`;
 // answers the frame's stamps.
 stamp check_lockframe(recroad &r, HZELOREC rec, int view, int k, const std::string &image, int width, int height)
 {
 	RECAPI(r, zelorec_lockframe);
-	ZELOREC_FRAME f;
-	memset(&f, 0, sizeof f);
-	f.size = sizeof f;
-	f.iFrame = k;
+	ZELOREC_FRAME f = frame_record(k);
 	f.option = view << 20;
 	EXPECT_EQ(1, zelorec_lockframe(rec, &f)) << "frame " << k;
 	EXPECT_EQ(k, f.iFrame);
@@ -47,10 +54,7 @@ void check_copyframe(recroad &r, HZELOREC rec, int view, int k, const std::strin
 	RECAPI(r, zelorec_copyframe);
 	const int left = 3, top = 1, w = 5, h = 2, rowbytes = 64;
 	std::vector<char> buffer(rowbytes * h, 0x77);
-	ZELOREC_FRAME f;
-	memset(&f, 0, sizeof f);
-	f.size = sizeof f;
-	f.iFrame = k;
+	ZELOREC_FRAME f = frame_record(k);
 	f.option = view << 20;
 	f.buf = buffer.data();
 	f.rowbytes = rowbytes;
@@ -75,10 +79,7 @@ void check_copyrows(recroad &r, HZELOREC rec, int k, const std::string &image, i
 	RECAPI(r, zelorec_copyframe);
 	const int rowbytes = width * 2, top = 2, h = 3;
 	std::vector<char> buffer((size_t)(rowbytes * h), 0x66);
-	ZELOREC_FRAME f;
-	memset(&f, 0, sizeof f);
-	f.size = sizeof f;
-	f.iFrame = k;
+	ZELOREC_FRAME f = frame_record(k);
 	f.buf = buffer.data();
 	f.rowbytes = rowbytes;
 	f.top = top;
@@ -230,10 +231,7 @@ TEST(RecordingRoundTrip, OneViewGivesBackEveryPixelStampAndUserByte)
 	std::vector<stamp> stamps;
 	for (int k = 0; k < n; k++) {
 		// The frame stamp names the camera frame; the pixels are its.
-		ZELOREC_FRAME f;
-		memset(&f, 0, sizeof f);
-		f.size = sizeof f;
-		f.iFrame = k;
+		ZELOREC_FRAME f = frame_record(k);
 		RECAPI(r, zelorec_lockframe);
 		ASSERT_EQ(1, zelorec_lockframe(rec, &f));
 		const int camera = f.framestamp;
@@ -281,10 +279,7 @@ TEST(RecordingRoundTrip, TwoViewsShareEachFrame)
 	std::vector<stamp> stamps[2];
 	for (int k = 0; k < n; k++) {
 		for (int v = 0; v < 2; v++) {
-			ZELOREC_FRAME f;
-			memset(&f, 0, sizeof f);
-			f.size = sizeof f;
-			f.iFrame = k;
+			ZELOREC_FRAME f = frame_record(k);
 			f.option = (v + 1) << 20;
 			RECAPI(r, zelorec_lockframe);
 			ASSERT_EQ(1, zelorec_lockframe(rec, &f));
@@ -349,10 +344,7 @@ TEST(RecordingRoundTrip, FourFrameBundlesRecordEveryCameraFrame)
 	EXPECT_EQ(device, n / bundle + missing);
 	std::vector<stamp> stamps;
 	for (int k = 0; k < n; k++) {
-		ZELOREC_FRAME f;
-		memset(&f, 0, sizeof f);
-		f.size = sizeof f;
-		f.iFrame = k;
+		ZELOREC_FRAME f = frame_record(k);
 		RECAPI(r, zelorec_lockframe);
 		ASSERT_EQ(1, zelorec_lockframe(rec, &f));
 		// Each camera frame carries its own stamp: its number.
@@ -431,10 +423,7 @@ TEST(RecordingRoundTrip, ABidirectionalRecordingReadsReversedFramesTurned)
 	RECAPI(r, zelorec_lockframe);
 	RECAPI(r, zelorec_copyframe);
 	for (int k = 0; k < N; k++) {
-		ZELOREC_FRAME f;
-		memset(&f, 0, sizeof f);
-		f.size = sizeof f;
-		f.iFrame = k;
+		ZELOREC_FRAME f = frame_record(k);
 		ASSERT_EQ(1, zelorec_lockframe(rec, &f));
 		EXPECT_EQ(100 + k, f.framestamp);
 		EXPECT_EQ(5000u + k, f.timestamp.sec);
@@ -522,10 +511,7 @@ TEST(RecordingRoundTrip, ACapturedBidirectionalRecordingKeepsEachFramesImageAttr
 
 	RECAPI(r, zelorec_lockframe);
 	for (int k = 0; k < n; k++) {
-		ZELOREC_FRAME f;
-		memset(&f, 0, sizeof f);
-		f.size = sizeof f;
-		f.iFrame = k;
+		ZELOREC_FRAME f = frame_record(k);
 		ASSERT_EQ(1, zelorec_lockframe(rec, &f)) << k;
 		ASSERT_EQ(1u, attribute.count(f.framestamp)) << k;
 		const bool turned = attribute[f.framestamp] >= 1;
