@@ -24,6 +24,15 @@ zelo_property *element(timingcamera &c, uint32_t first, int channel)
 	return p;
 }
 
+// The pulse generator's interval in one form, on a line clock of 1 MHz:
+// clock counts, else microseconds, from `min` to `max` in `step`s.
+void pgi_form(timingcamera &c, bool clockform, int min, int max, int step)
+{
+	TAVO_COMMAND &t = c.t();
+	t.baseclock = 1e6;
+	(clockform ? t.PGI2 : t.PGI).support_range(min, max, step, min);
+}
+
 } // namespace
 
 TEST(tavooutputtrigger, kind_letters_and_channel_texts)
@@ -181,12 +190,7 @@ TEST(tavomasterpulse, interval_counts_of_both_forms)
 		SCOPED_TRACE(r.name);
 		timingcamera c;
 		ASSERT_TRUE(c.owner);
-		TAVO_COMMAND &t = c.t();
-		t.baseclock = 1e6;
-		if (r.clockform)
-			t.PGI2.support_range(1, 10000000, 1, 1);
-		else
-			t.PGI.support_range(1, 10000000, 1, 1);
+		pgi_form(c, r.clockform, 1, 10000000, 1);
 		zelo_property *interval = c.prop(ZELO_IDPROP_MASTERPULSEINTERVAL);
 		interval->set_attribute(0x830000 | ZPROP_TYPE_REAL);
 		EXPECT_EQ(c.view->set_propertyvalue_masterpulse(interval, r.value), 1);
@@ -281,12 +285,7 @@ TEST(tavomasterpulse, the_nearest_interval_is_judged_on_the_count_sent)
 		SCOPED_TRACE(r.name);
 		timingcamera c;
 		ASSERT_TRUE(c.owner);
-		TAVO_COMMAND &t = c.t();
-		t.baseclock = 1e6;
-		if (r.clockform)
-			t.PGI2.support_range(10, 1000, 10, 10);
-		else
-			t.PGI.support_range(10, 1000, 10, 10);
+		pgi_form(c, r.clockform, 10, 1000, 10);
 		double v = r.asked_us * 1e-6;
 		EXPECT_EQ(c.view->on_query_propertyvalue_masterpulseinterval(v, (int)NEAREST), 1);
 		EXPECT_NEAR(v, r.answer_us * 1e-6, 1e-12);
