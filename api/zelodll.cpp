@@ -35,14 +35,29 @@ int zelodll::is_adapter_user_of(const char *name) const
 	return 0;
 }
 
+namespace {
+
+/*
+ * Entry i of an adapter list (the first for i below 1). A list of n entries
+ * answers its closing empty text at n and null past it; a module that names
+ * no adapter has no list and answers null.
+ */
+const char *list_entry(const std::vector<std::string> &list, int i)
+{
+	const size_t k = i < 1 ? 0 : static_cast<size_t>(i);
+	if (k < list.size())
+		return list[k].c_str();
+	return k == list.size() && !list.empty() ? "" : nullptr;
+}
+
+} // namespace
+
 const char *zelodll::get_support_adapter(int i) const
 {
-	size_t k = i < 1 ? 0 : static_cast<size_t>(i);
-	return k < m_adapternames.size() ? m_adapternames[k].c_str() : nullptr;
+	return list_entry(m_adapternames, i);
 }
 
 const char *zelodll::get_support_adapter_option(int i) const
 {
-	size_t k = i < 1 ? 0 : static_cast<size_t>(i);
-	return k < m_adapteroptions.size() ? m_adapteroptions[k].c_str() : nullptr;
+	return list_entry(m_adapteroptions, i);
 }

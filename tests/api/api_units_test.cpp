@@ -1,11 +1,12 @@
 // Device units on their own: connecting a camera call object with an adapter
 // in front of it, the adapter stepping aside at open, the folding of unknown
-// parameter ids into unknown string ids, and the handles that opens of units
-// hand out wherever the unit array lies.
+// parameter ids into unknown string ids, the handles that opens of units
+// hand out wherever the unit array lies, and a module's adapter lists.
 #include <gtest/gtest.h>
 
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "unit.h"
@@ -177,4 +178,47 @@ TEST(UnitHandle, OpenCountSkipsTheEmptyTag)
 	EXPECT_EQ(opens, 0x8001u);
 	EXPECT_NE(unithandle::of_open(unit, opens), unit);
 	EXPECT_NE(unithandle::next_open(0xFFFFFFFFu), 0u);
+}
+
+// A module's adapter lists as the manager walks them: each name and its
+// option by index (the first below index 1), the closing empty text after
+// the last name, null past it; a module that names no adapter has no list.
+TEST(AdapterList, EndsWithTheClosingEmptyTextThenNull)
+{
+	struct module final : zelodll
+	{
+		int getdevicecount() override { return 0; }
+		ZELOERR uninit(void *, const char *) override { return 1; }
+		ZELOERR on_init(int) override { return 1; }
+		ZELOERR on_postinit() override { return 1; }
+		int count_of_callobj() override { return 0; }
+		callobj *get_callobj_index(int) override { return nullptr; }
+	};
+	auto text = [](const char *s) { return s != nullptr ? std::string("\"") + s + "\"" : std::string("null"); };
+	module two;
+	two.m_adapternames = { "a", "b" };
+	two.m_adapteroptions = { "", "fast" };
+	module none;
+	const struct {
+		const module &m;
+		int i;
+		const char *name, *option;
+	} cases[] = {
+		{ two, -1, "a", "" },
+		{ two, 0, "a", "" },
+		{ two, 1, "b", "fast" },
+		{ two, 2, "", "" },
+		{ two, 3, nullptr, nullptr },
+		{ two, 1000, nullptr, nullptr },
+		{ none, 0, nullptr, nullptr },
+		{ none, 1, nullptr, nullptr },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::to_string(c.m.m_adapternames.size()) + " names, entry " + std::to_string(c.i));
+		EXPECT_EQ(text(c.m.get_support_adapter(c.i)), text(c.name));
+		EXPECT_EQ(text(c.m.get_support_adapter_option(c.i)), text(c.option));
+	}
+	EXPECT_EQ(two.is_adapter_user_of("b"), 1);
+	EXPECT_EQ(two.is_adapter_user_of("c"), 0);
+	EXPECT_EQ(none.is_adapter_user_of("a"), 0);
 }

@@ -381,6 +381,53 @@ TEST(tavocmd_guard, cds_buffers)
 }
 
 /*
+ * The sums of mode 1 hold one frame's pixels whatever the frame count
+ * asked; only the store of mode 2 holds frames, and nothing is held
+ * without pixels. A buffer kept keeps its contents.
+ */
+TEST(tavocmd_guard, cds_buffers_by_frame_count)
+{
+	struct {
+		int mode, width, frames;
+		bool held;
+	} cases[] = {
+		{1, 64, 0, true},
+		{1, 64, 1, true},
+		{1, 64, 5, true},
+		{1, 0, 1, false},
+		{2, 64, 0, false},
+		{2, 64, 3, true},
+		{2, 0, 3, false},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", width " << c.width << ", " << c.frames << " frames");
+		TAVO_COMMAND cmd;
+		cmd.ndr_mode = c.mode;
+		ASSERT_EQ(1, cmd.update_nondestructive_cds_buffer(64, 32, 16, 1));
+		int32_t *sum1 = cmd.cds_sum1, *sum2 = cmd.cds_sum2;
+		uint8_t *store = cmd.cds_store;
+		if (c.mode == 1) {
+			sum2[2047] = 9;
+		} else {
+			ASSERT_NE(nullptr, store);
+			store[100] = 7;
+		}
+		EXPECT_EQ(1, cmd.update_nondestructive_cds_buffer(c.width, 32, 16, c.frames));
+		if (c.mode == 1) {
+			EXPECT_EQ(c.held ? sum1 : nullptr, cmd.cds_sum1);
+			EXPECT_EQ(c.held ? sum2 : nullptr, cmd.cds_sum2);
+			EXPECT_EQ(c.held ? 2048 : 0, cmd.cds_pixelcount);
+			if (c.held)
+				EXPECT_EQ(9, cmd.cds_sum2[2047]);
+		} else {
+			EXPECT_EQ(c.held, cmd.cds_store != nullptr);
+			EXPECT_EQ(c.held ? 64 * 32 * 2 * c.frames : 0, cmd.cds_storebytes);
+		}
+		cmd.reset_cds_buffer();
+	}
+}
+
+/*
  * Buffers the size of which cannot be had (beyond what an int32 byte count
  * holds) are refused: no buffer is left that a frame could be written
  * through, and the answer lets capture preparation report no memory.

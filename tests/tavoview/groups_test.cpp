@@ -541,6 +541,53 @@ TEST(tavohighcontrast, without_the_option_or_with_a_refusal)
 	EXPECT_EQ(c.grab->kernelsize[0], 3);
 }
 
+TEST(tavohighcontrast, the_weighted_filter_follows_the_binning_the_camera_reads_out)
+{
+	// A K17816-20C whose frames the copy filters (buffer processing type
+	// 16 on its model): the copy's 3 x 3 weights are those of the binning
+	// its commands set (SMD 'S' with the SPX factor), the binning-1 copy
+	// unweighted; BINNING, which the filter's enable rule reads, holds 1.
+	struct row {
+		char smd;
+		int spx;
+		std::vector<double> middle;	// the weights' middle row; empty: no weights
+	} rows[] = {
+		{ 'N', 2, {} },
+		{ 'S', 1, {} },
+		{ 'S', 2, { 1, 4, 1 } },
+		{ 'S', 4, { 0.625, 6.25, 0.625 } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(std::string(1, r.smd) + std::to_string(r.spx));
+		camera c("K17816-20C");
+		std::unique_ptr<viewtavo> view = c.make("K17816-20C", "4.30");
+		ASSERT_TRUE(view);
+		TAVO_COMMAND &t = view->get_tavocmd();
+		t.bufferprocess = 1;
+		t.AMD.set_value('N');
+		t.SMD.set_value(r.smd);
+		t.SPX.set_value(r.spx);
+		tavotest::offer_modes(*view, ZELO_IDPROP_BINNING, 1, { 1, 2, 4 });
+		int size = 0, level = -1, factor = 0;
+		double *weights = nullptr;
+		ASSERT_EQ(view->get_highcontrast_param(size, weights, level, factor), 1);
+		EXPECT_EQ(size, 3);
+		EXPECT_EQ(factor, 4);
+		if (r.middle.empty()) {
+			EXPECT_EQ(weights, nullptr);
+		} else {
+			ASSERT_NE(weights, nullptr);
+			EXPECT_EQ(std::vector<double>(weights + 3, weights + 6), r.middle);
+		}
+		// What the frame path asks the view for is the same binning.
+		viewbase &base = *view;
+		int h = -1, v = -1;
+		EXPECT_EQ(base.get_binning(h, v), 1);
+		EXPECT_EQ(h, r.smd == 'S' ? r.spx : 1);
+		EXPECT_EQ(v, h);
+	}
+}
+
 TEST(tavodatareduction, support_bits_and_values)
 {
 	struct row {

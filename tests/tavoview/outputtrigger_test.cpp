@@ -24,6 +24,15 @@ zelo_property *element(timingcamera &c, uint32_t first, int channel)
 	return p;
 }
 
+// The pulse generator's interval in one form, on a line clock of 1 MHz:
+// clock counts, else microseconds, from `min` to `max` in `step`s.
+void pgi_form(timingcamera &c, bool clockform, int min, int max, int step)
+{
+	TAVO_COMMAND &t = c.t();
+	t.baseclock = 1e6;
+	(clockform ? t.PGI2 : t.PGI).support_range(min, max, step, min);
+}
+
 } // namespace
 
 TEST(tavooutputtrigger, kind_letters_and_channel_texts)
@@ -181,12 +190,7 @@ TEST(tavomasterpulse, interval_counts_of_both_forms)
 		SCOPED_TRACE(r.name);
 		timingcamera c;
 		ASSERT_TRUE(c.owner);
-		TAVO_COMMAND &t = c.t();
-		t.baseclock = 1e6;
-		if (r.clockform)
-			t.PGI2.support_range(1, 10000000, 1, 1);
-		else
-			t.PGI.support_range(1, 10000000, 1, 1);
+		pgi_form(c, r.clockform, 1, 10000000, 1);
 		zelo_property *interval = c.prop(ZELO_IDPROP_MASTERPULSEINTERVAL);
 		interval->set_attribute(0x830000 | ZPROP_TYPE_REAL);
 		EXPECT_EQ(c.view->set_propertyvalue_masterpulse(interval, r.value), 1);
@@ -245,6 +249,46 @@ TEST(tavomasterpulse, interval_grid_queries)
 		double v = r.asked;
 		EXPECT_EQ(c.view->on_query_propertyvalue_masterpulseinterval(v, (int)r.option), r.result);
 		EXPECT_NEAR(v, r.answer, 1e-12);
+	}
+}
+
+TEST(tavomasterpulse, the_nearest_interval_is_judged_on_the_count_sent)
+{
+	// A grid of 10 to 1000 in steps of 10, in microseconds or in counts of
+	// a 1 MHz line clock. The asked interval is first made the count a
+	// write would send (microseconds down unless more than a hundredth is
+	// left, counts up); the nearer grid value to that count is the answer,
+	// a tie the lower.
+	struct row {
+		const char *name;
+		bool clockform;
+		double asked_us;
+		double answer_us;
+	} rows[] = {
+		{ "a hundredth short of a half step", false, 25.005, 20 },
+		{ "just above a half step", false, 25.02, 30 },
+		{ "just below a half step", false, 24.99, 20 },
+		{ "a tie near the bottom", false, 15.008, 10 },
+		{ "a tie near the top", false, 995.005, 990 },
+		{ "on the grid", false, 20, 20 },
+		{ "on the grid, above", false, 30, 30 },
+		{ "below the range", false, 3, 10 },
+		{ "the minimum", false, 10, 10 },
+		{ "the maximum", false, 1000, 1000 },
+		{ "above the range", false, 2000, 1000 },
+		{ "a whole count within the tolerance", true, 25.0000005, 20 },
+		{ "counts rounded up past the half step", true, 25.1, 30 },
+		{ "counts rounded up to the half step", true, 24.1, 20 },
+		{ "counts on the grid", true, 40, 40 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		pgi_form(c, r.clockform, 10, 1000, 10);
+		double v = r.asked_us * 1e-6;
+		EXPECT_EQ(c.view->on_query_propertyvalue_masterpulseinterval(v, (int)NEAREST), 1);
+		EXPECT_NEAR(v, r.answer_us * 1e-6, 1e-12);
 	}
 }
 

@@ -592,6 +592,54 @@ TEST(tavoreadoutarea, independent_binning_outside_the_area_mode_only)
 	}
 }
 
+TEST(tavoreadoutarea, the_view_answers_its_binning_and_digital_binning)
+{
+	// Asked through the view base, as the frame path asks: the binning is
+	// what the camera's commands hold (independent factors from SHB and
+	// SVB), the digital binning what DIGITALBINNING HORZ and VERT hold
+	// where they can be read, 1 where not.
+	struct row {
+		const char *name;
+		char smd;
+		int shb, svb;
+		int digital_h, digital_v;	// 0: the property cannot be read
+		int h, v, dh, dv;
+	} rows[] = {
+		{ "none", 'N', 2, 4, 0, 0, 1, 1, 1, 1 },
+		{ "independent", 'B', 2, 4, 0, 0, 2, 4, 1, 1 },
+		{ "digital", 'N', 1, 1, 2, 4, 1, 1, 2, 4 },
+		{ "digital horizontal only", 'B', 4, 1, 2, 0, 4, 1, 2, 1 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.name);
+		areacamera c;
+		ASSERT_TRUE(c.owner);
+		TAVO_COMMAND &t = c.t();
+		t.sensorkind = 10;
+		t.SMD.support("NSB");
+		t.SMD.set_value(r.smd);
+		t.SHB.set_value(r.shb);
+		t.SVB.set_value(r.svb);
+		const int factors[] = { 1, 2, 4 };
+		for (int id : { ZELO_IDPROP_DIGITALBINNINGHORZ, ZELO_IDPROP_DIGITALBINNINGVERT }) {
+			const int value = id == ZELO_IDPROP_DIGITALBINNINGHORZ ? r.digital_h : r.digital_v;
+			zelo_property *p = c.p(id);
+			p->set_attribute(value > 0 ? (int)ZPROP_ATTR_READABLE : 0);
+			p->support_modearray(factors, 3);
+			p->set_value(value > 0 ? value : 4, 0, 1);
+		}
+		viewbase &base = *c.view;
+		int h = -1, v = -1;
+		EXPECT_EQ(base.get_binning(h, v), 1);
+		EXPECT_EQ(h, r.h);
+		EXPECT_EQ(v, r.v);
+		h = v = -1;
+		EXPECT_EQ(base.get_digitalbinning(h, v), 1);
+		EXPECT_EQ(h, r.dh);
+		EXPECT_EQ(v, r.dv);
+	}
+}
+
 TEST(tavoreadoutarea, shifted_roi_modes_and_values)
 {
 	struct row {

@@ -46,6 +46,37 @@ TEST(timinginfo_constant, fft_exposure_grid)
 	EXPECT_NEAR(1.01, e, 1e-12);
 }
 
+TEST(timinginfo_constant, fft_exposure_grid_with_segments_off_their_steps)
+{
+	// Segments that are not a whole number of steps: 1 s to 2.25 s in
+	// 0.5 s steps (the third step ends at the boundary), to 4.25 s in
+	// 0.25 s steps, to 10 s in 1 s steps (the sixth ends at 10 s), then
+	// 2 s steps. An index that reaches a boundary is the next segment's
+	// start, and each grid value comes back to its index.
+	timinginfo_FFT t(0);
+	t.exposure_min = 1.0;
+	t.segments[0] = {2.25, 0.5};
+	t.segments[1] = {4.25, 0.25};
+	t.segments[2] = {10.0, 1.0};
+	t.segments[3] = {0, 2.0};
+	TAVO_COMMAND cmd;
+	struct grid_case
+	{
+		int index;
+		double exposure;
+	} cases[] = {
+		{0, 1.0}, {2, 2.0}, {3, 2.25}, {4, 2.5}, {11, 4.25}, {12, 5.25}, {16, 9.25}, {17, 10.0}, {18, 12.0},
+	};
+	for (const grid_case &c : cases) {
+		double e = -1;
+		ASSERT_EQ(0, t.index_to_exposuretime(cmd, e, c.index));
+		EXPECT_DOUBLE_EQ(c.exposure, e) << c.index;
+		int k = -1;
+		ASSERT_EQ(0, t.exposuretime_to_index(cmd, c.exposure, k));
+		EXPECT_EQ(c.index, k) << c.exposure;
+	}
+}
+
 TEST(timinginfo_constant, fft_speed_columns_by_mode)
 {
 	TAVO_COMMAND cmd;

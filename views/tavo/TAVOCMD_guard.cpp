@@ -363,7 +363,9 @@ template <typename T> T *zeroed(int64_t n)
 int TAVO_COMMAND::update_nondestructive_cds_buffer(int width, int height, int bits, int frames)
 {
 	const int64_t n = (int64_t)width * height;
-	if ((ndr_mode == 1 || ndr_mode == 2) && (n <= 0 || frames <= 0)) {
+	// The sums of mode 1 hold one frame's pixels whatever the frame count;
+	// the store of mode 2 holds the frames.
+	if ((ndr_mode == 1 && n <= 0) || (ndr_mode == 2 && (n <= 0 || frames <= 0))) {
 		// Nothing to hold: no buffer is kept.
 		delete[] cds_sum1;
 		delete[] cds_sum2;

@@ -173,11 +173,6 @@ int viewtavo::wait_until_recover_trigger()
 	return tavocmd.wait_until_recover_trigger();
 }
 
-int viewtavo::is_enable_bufproctype(int)
-{
-	return 0;
-}
-
 int viewtavo::do_rec_bufframe(int)
 {
 	return ZELOERR_NOTSUPPORT;

@@ -401,10 +401,14 @@ public:
 	/* SPLIT VIEW, or a normal mode the camera settings read out as split
 	 * view on a camera that splits (AMD 'W') or emulates it. */
 	int is_sensormode_splitview() override;
+	/* The binning the camera reads out, as its commands hold it, and the
+	 * digital binning on top of it (1 where DIGITALBINNING HORZ or VERT
+	 * cannot be read). */
+	int get_binning(int &hbin, int &vbin) override;
+	int get_digitalbinning(int &hbin, int &vbin) override;
 	/* The sub-array unit stepping by the largest binning (viewtavo_geometry.cpp). */
 	void apply_maxbin_step_horz(GRABAREAUNIT &unit, bool plain);
 	void apply_maxbin_step_vert(GRABAREAUNIT &unit);
-	int is_enable_bufproctype(int type) override;
 	int get_highcontrast_param(int &size, double *&weights, int &level, int &factor) override;
 	int do_rec_bufframe(int index) override;
 

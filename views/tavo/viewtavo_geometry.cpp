@@ -723,8 +723,8 @@ int viewtavo::finish_grabarea(const GRABAREAUNIT &u, GRABAREA &G, GRABAREA &C, c
 	}
 	C.extrapixels = G.extrapixels;
 	if (!views) {
-		int dh = (int)value_of(work_property(ZELO_IDPROP_DIGITALBINNINGHORZ), 1);
-		int dv = (int)value_of(work_property(ZELO_IDPROP_DIGITALBINNINGVERT), 1);
+		int dh = 1, dv = 1;
+		get_digitalbinning(dh, dv);
 		if (dh < 1)
 			dh = 1;
 		if (dv < 1)

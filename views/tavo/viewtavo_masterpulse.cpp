@@ -257,8 +257,9 @@ int viewtavo::on_query_propertyvalue_masterpulseinterval(double &value, int opti
 		return 1;
 	}
 	if (option == OPTION_NEAREST) {
-		const double wanted = value / scale;
-		if (i > 0 && wanted - g(i - 1) <= g(i) - wanted)
+		/* The nearer of the grid values around the count the interval
+		 * would be sent as; a tie goes to the lower. */
+		if (i > 0 && (double)n - g(i - 1) <= g(i) - (double)n)
 			i -= 1;
 		value = g(i) * scale;
 		return 1;

@@ -2,7 +2,8 @@
  * Readout-area helpers the other groups call: which window properties
  * count now, whether the camera itself can cut the window, the
  * sub-array an old-interface binning ends, when the readout is split
- * view, and the horizontal window refitted after a change of the pixel
+ * view, the binning the camera reads out and the digital binning on top
+ * of it, and the horizontal window refitted after a change of the pixel
  * type.
  */
 #include "viewtavo.h"
@@ -77,6 +78,18 @@ int viewtavo::is_sensormode_splitview()
 	const TAVO_COMMAND &t = tavocmd;
 	return (t.splitviewflags & SPLITVIEWFLAGS_NORMAL_AS_SPLIT) &&
 	       (t.AMD.is_support('W') || (t.splitviewflags & SPLITVIEWFLAGS_EMULATION_ALLOWED));
+}
+
+int viewtavo::get_binning(int &hbin, int &vbin)
+{
+	return tavocmd.get_binning(hbin, vbin);
+}
+
+int viewtavo::get_digitalbinning(int &hbin, int &vbin)
+{
+	hbin = (int)value_if(work_property(ZELO_IDPROP_DIGITALBINNINGHORZ), 1);
+	vbin = (int)value_if(work_property(ZELO_IDPROP_DIGITALBINNINGVERT), 1);
+	return 1;
 }
 
 int viewtavo::is_enable_camerasubarray()

@@ -135,8 +135,10 @@ int timinginfo_FFT::index_to_exposuretime(const TAVO_COMMAND &, double &t, int i
 		if (!(s.step > 0))
 			return TIMING_NOTSUPPORTED;
 		if (s.boundary > 0) {
+			// n steps reach the boundary or pass it (a segment that is not
+			// a whole number of steps): from there the next segment counts.
 			int64_t n = segment_steps(start, s);
-			if (k > n) {
+			if (k >= n) {
 				k -= n;
 				start = s.boundary;
 				continue;
