@@ -347,7 +347,7 @@ int viewgrab::copy_by_pieces(void *source, const std::vector<VIEWGRAB_REPLACED> 
 	const int size = rec.size;
 	if (size < COPYRECORD_LEAST || size > ZELO_RECORD_MAXSIZE || source == nullptr || rec.buf == nullptr)
 		return ZELOERR_INVALIDPARAM;
-	const size_t used = size < FRAMERECORD_BYTES ? (size_t)size : FRAMERECORD_BYTES;
+	const size_t used = size < FRAMERECORD_BYTES ? (size_t)size : (size_t)FRAMERECORD_BYTES;
 	std::vector<VIEWGRAB_COPYPIECE> pieces;
 	int r = plan_copypieces(rec, pieces);
 	if (r < 0)
