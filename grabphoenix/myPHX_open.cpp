@@ -468,6 +468,10 @@ void myPHX::phx_close()
 	}
 	v.phx_handle = nullptr;
 	v.open_pending = 0;
+	// The buffers were handed to the handle just closed, and a closing
+	// grabber frees its frames: the table goes with the handle.
+	delete[] v.user_buffers;
+	v.user_buffers = nullptr;
 }
 
 void myPHX::uninitialize_phoenix()

@@ -635,6 +635,63 @@ TEST_F(Capture, StartAndTriggerFailuresAreReported)
 	EXPECT_EQ(g->firetrigger(0), 1);
 }
 
+// Released frames are gone, and so is the table of them the channel was
+// given: a software trigger with a fill value set fills nothing, whether
+// the frames were the grabber's, the caller's (which it may free once
+// released) or went with a close. The channel itself no longer hands out
+// or fills the frames of a released table.
+TEST_F(Capture, TriggerAfterReleaseFillsNoFrame)
+{
+	enum road { released, attached, closed };
+	const struct {
+		const char *name;
+		road how;
+	} cases[] = {
+		{ "allocated frames released", released },
+		{ "attached frames released", attached },
+		{ "frames gone with a close", closed },
+	};
+	const int bytes = 64 * 2 * 8;
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		afresh();
+		ASSERT_EQ(start(camlink()), 1);
+		grabber_phoenix *g = grabber(0);
+		ASSERT_EQ(g->open(), 1);
+		g->set_streamtype(streamtype(16));
+		ASSERT_EQ(g->set_initialize_buffer(0x5A), 1);
+		GRABAREA area = {};
+		area.width = 64;
+		area.height = 8;
+		area.st = streamtype(16);
+		std::vector<std::vector<uint8_t>> own(3, std::vector<uint8_t>(bytes, 0x11));
+		void *frames[3] = { own[0].data(), own[1].data(), own[2].data() };
+		if (c.how == attached) {
+			ASSERT_EQ(g->attachbuffer(area, frames, 3, nullptr), 1);
+		} else {
+			ASSERT_EQ(g->allocbuffer(area, 3, nullptr), 1);
+		}
+		myPHX *channel = g->get_channel();
+		void *table[3] = {};
+		ASSERT_EQ(channel->get_userbuffer(table, 3), 3);
+		if (c.how == closed) {
+			ASSERT_EQ(g->close(1), 1);
+			ASSERT_EQ(g->open(), 1);
+		} else {
+			ASSERT_EQ(g->releasebuffer(), 1);
+			EXPECT_EQ(channel->get_userbuffer(table, 3), 0);
+			EXPECT_EQ(channel->fill_userframe(0, bytes, 0x5A), 0);
+		}
+		// The caller's frames after their release are the caller's again.
+		for (auto &f : own)
+			std::fill(f.begin(), f.end(), 0x22);
+		for (int n = 0; n < 4; n++)
+			g->firetrigger(0);
+		for (const auto &f : own)
+			EXPECT_EQ(std::count(f.begin(), f.end(), 0x22), bytes);
+	}
+}
+
 // Software-triggered frames: one frame per trigger, with the pattern of its
 // number in the buffer the library filled.
 TEST_F(Capture, TriggeredFramesCarryTheirPattern)
