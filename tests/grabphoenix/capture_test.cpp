@@ -572,6 +572,38 @@ TEST_F(Capture, ConfirmWithoutBlockingGivesBackOnlyAHeldStreamBuffer)
 	EXPECT_EQ(buffer_calls(), std::vector<uint32_t>{});
 }
 
+// A copy gives its frame's buffer back as it lets go of it; the stamp read
+// of the frame's confirm on a board with time stamps then takes a stream
+// buffer of its own, and the confirm gives that one back. Without a stamp
+// read the confirm after a copy gives nothing back.
+TEST_F(Capture, ConfirmAfterACopyGivesBackTheStampReadsBuffer)
+{
+	const struct {
+		const char *name;
+		bool stampread;
+		std::vector<uint32_t> calls;
+	} cases[] = {
+		{ "stamp read", true, { (uint32_t)PHX_BUFFER_OBJECT_GET, (uint32_t)PHX_BUFFER_RELEASE } },
+		{ "no stamp read", false, {} },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		afresh();
+		grabber_phoenix *g = ready_stamping();
+		ASSERT_TRUE(g->is_support_timestamp());
+		ASSERT_EQ(g->captureex(-1), 1);
+		ASSERT_EQ(phxsim_emit(1, 1, 2, 5000), 1);
+		std::vector<uint8_t> frame(64 * 2 * 8);
+		ASSERT_EQ(g->copy_frame(frame.data(), 64 * 2, 0, 0, 0, 64, 8, streamtype(16), 0, 0, nullptr), 1);
+		phxsim_clear_calls();
+		if (c.stampread) {
+			ASSERT_EQ(g->confirm_grabmeta(0), 1);
+		}
+		EXPECT_EQ(g->confirm_frame(0), 1);
+		EXPECT_EQ(buffer_calls(), c.calls);
+	}
+}
+
 // Frames copied and confirmed as the view's copy run does it, with frames
 // ready ahead of the copy: each copy takes its own frame, and gives the
 // library back that frame's buffer once. The confirm after a copy gives
