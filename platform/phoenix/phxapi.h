@@ -354,11 +354,22 @@ enum {
 	PHX_CXP_LINK4_MASTER = 0x8000,
 };
 
-/* PHX_PCIE_INFO: link generation in bits 0-7 (0 not given), lanes in bits
- * 8-15 (0 not given). */
+/* PHX_PCIE_INFO: the link generation in bits 0-1 (1 to 3, 0 not given) and
+ * the link width in bits 2-4 (the seven widths in order, 0 not given); the
+ * bits above are not part of the link. */
 enum {
-	PHX_PCIE_INFO_GEN_MASK = 0xFF,
-	PHX_PCIE_INFO_LANES_SHIFT = 8,
+	PHX_PCIE_INFO_LINK_GEN_MASK = 0x3,
+	PHX_PCIE_INFO_LINK_GEN1 = 1,
+	PHX_PCIE_INFO_LINK_GEN2 = 2,
+	PHX_PCIE_INFO_LINK_GEN3 = 3,
+	PHX_PCIE_INFO_LINK_X_MASK = 0x7 << 2,
+	PHX_PCIE_INFO_LINK_X1 = 1 << 2,
+	PHX_PCIE_INFO_LINK_X2 = 2 << 2,
+	PHX_PCIE_INFO_LINK_X4 = 3 << 2,
+	PHX_PCIE_INFO_LINK_X8 = 4 << 2,
+	PHX_PCIE_INFO_LINK_X12 = 5 << 2,
+	PHX_PCIE_INFO_LINK_X16 = 6 << 2,
+	PHX_PCIE_INFO_LINK_X32 = 7 << 2,
 };
 
 /* Interrupt bits of PHX_INTRPT_SET and of the event callback. */

@@ -6,6 +6,7 @@
 #include "phxtest.h"
 
 #include "myPHX_names.h"
+#include "pcieinfo_cases.h"
 
 using namespace phxtest;
 
@@ -256,6 +257,28 @@ TEST_F(Channel, BoardFactsAndRevisionText)
 	EXPECT_EQ(ch->query_support_inputtype(0xFFFF), 0);
 	EXPECT_EQ(ch->get_dst_hsize_unit(), 0);
 	EXPECT_STREQ(ch->get_modelname(), "AS-PHX-X99-PE1");
+}
+
+// The board's PCIe link word in the revision text: each raw word reads as
+// the text of its generation and width fields.
+TEST_F(Channel, RevisionTextOfEachLinkWord)
+{
+	const std::string line = "pcie 0x0E\n";
+	for (int i = 0; pcieinfo_cases[i].text; i++) {
+		const pcieinfo_case &c = pcieinfo_cases[i];
+		SCOPED_TRACE(testing::Message() << "0x" << std::hex << c.word);
+		myPHX::reset_table();
+		std::string board = boardtext(1, "Model=AS-PHX-D24CL-PE1%0A", 0x480, 0x020000, 0x055811, 0x020000).channel(1).text;
+		const size_t at = board.find(line);
+		ASSERT_NE(at, std::string::npos);
+		char word[32];
+		snprintf(word, sizeof(word), "pcie 0x%X\n", c.word);
+		board.replace(at, line.size(), word);
+		myPHX *ch = open_channel(board);
+		ASSERT_NE(ch, nullptr);
+		EXPECT_EQ(std::string(ch->get_fgdevice_properties()),
+			  std::string("ASL_REVHW=2.0.0,ASL_REVSW=5.58.11,ASL_REVFWLIB=2.0.0,ASL_PCIEINFOLINK=") + c.text);
+	}
 }
 
 // The geometry of a 12-bit packed mono stream on a CoaXPress board, as the
