@@ -52,19 +52,14 @@ enum {
 	PHX_ERROR_CXP_INITIAL_ACK_TIMEOUT = 50,
 };
 
-/* Board and channel selection of PHX_CameraConfigLoad: board n is
- * PHX_BOARD_NUMBER_1 * n, channel n is n, with PHX_DIGITAL and
- * PHX_NO_RECONFIGURE ored in. PHX_BOARD_NUMBER takes PHX_BOARD1..7 (the
- * board number in the low three bits) or PHX_BOARD_NUMBER_AUTO, and
- * PHX_CHANNEL_NUMBER the channel numbers 1 to 8. */
+/* Board and channel selection. PHX_BOARD_NUMBER takes PHX_BOARD1..7 (also
+ * named PHX_BOARD_NUMBER_1..7: the board number in the low three bits) or
+ * PHX_BOARD_NUMBER_AUTO, and PHX_CHANNEL_NUMBER the channel numbers
+ * PHX_CHANNEL_NUMBER_1..8 (the channel in bits 8-11). The word of
+ * PHX_CameraConfigLoad is a board number and a channel number (PHX_CHANNEL_A
+ * and PHX_CHANNEL_B are channels 1 and 2) with PHX_DIGITAL and
+ * PHX_NO_RECONFIGURE ored in. */
 enum {
-	PHX_BOARD_NUMBER_1 = 0x0100,	/* board n: PHX_BOARD_NUMBER_1 * n */
-	PHX_CHANNEL_NUMBER_1 = 0x0001,	/* channel n: n */
-	PHX_CHANNEL_NUMBER_2 = 0x0002,
-	PHX_CHANNEL_NUMBER_3 = 0x0003,
-	PHX_CHANNEL_NUMBER_4 = 0x0004,
-	PHX_CHANNEL_A = PHX_CHANNEL_NUMBER_1,
-	PHX_CHANNEL_B = PHX_CHANNEL_NUMBER_2,
 	PHX_BOARD_NUMBER_AUTO = 0,
 	PHX_BOARD1 = 1,
 	PHX_BOARD2 = 2,
@@ -73,6 +68,19 @@ enum {
 	PHX_BOARD5 = 5,
 	PHX_BOARD6 = 6,
 	PHX_BOARD7 = 7,
+	PHX_BOARD_NUMBER_1 = PHX_BOARD1,
+	PHX_BOARD_NUMBER_2 = PHX_BOARD2,
+	PHX_BOARD_NUMBER_3 = PHX_BOARD3,
+	PHX_BOARD_NUMBER_4 = PHX_BOARD4,
+	PHX_BOARD_NUMBER_5 = PHX_BOARD5,
+	PHX_BOARD_NUMBER_6 = PHX_BOARD6,
+	PHX_BOARD_NUMBER_7 = PHX_BOARD7,
+	PHX_CHANNEL_NUMBER_1 = 0x0100,
+	PHX_CHANNEL_NUMBER_2 = 0x0200,
+	PHX_CHANNEL_NUMBER_3 = 0x0300,
+	PHX_CHANNEL_NUMBER_4 = 0x0400,
+	PHX_CHANNEL_A = PHX_CHANNEL_NUMBER_1,
+	PHX_CHANNEL_B = PHX_CHANNEL_NUMBER_2,
 	PHX_DIGITAL = 0x010000,
 	PHX_NO_RECONFIGURE = 0x100000,
 };

@@ -19,10 +19,10 @@ enum {
 
 /* Channels 5 to 8 of PHX_CHANNEL_NUMBER (the eight-channel boards). */
 enum {
-	PHX_CHANNEL_NUMBER_5 = 0x0005,
-	PHX_CHANNEL_NUMBER_6 = 0x0006,
-	PHX_CHANNEL_NUMBER_7 = 0x0007,
-	PHX_CHANNEL_NUMBER_8 = 0x0008,
+	PHX_CHANNEL_NUMBER_5 = 0x0500,
+	PHX_CHANNEL_NUMBER_6 = 0x0600,
+	PHX_CHANNEL_NUMBER_7 = 0x0700,
+	PHX_CHANNEL_NUMBER_8 = 0x0800,
 };
 
 /* A programming that left part of the board at its old firmware. */
