@@ -2,10 +2,13 @@
  * the Phoenix library, with types and values of our own (those the kit's
  * behaviour depends on are the library's: the status numbers 22, 36 and 50,
  * the interrupt bits, the board information bits, the cache options, the
- * CC line words and the multi-image buffer get). Built as libphxapi.so so
- * that the grabber framework's Phoenix serial port and the Phoenix grabber
- * module run without the vendor's library, over a simulated board set
- * (phxsim.h). The phxsim_ functions script the simulation for tests.
+ * CC line words, the multi-image buffer get, the stream buffer parameters,
+ * the layout of the PCIe link word, and a board's number in the low three
+ * bits of its id, which is also its PHX_BOARD_NUMBER_n). Built as
+ * libphxapi.so so that the grabber framework's Phoenix serial port and the
+ * Phoenix grabber module run without the vendor's library, over a simulated
+ * board set (phxsim.h). The phxsim_ functions script the simulation for
+ * tests.
  *
  * Parameter ids keep their two low bits free for the options PHX_CACHE_FLUSH
  * and PHX_FORCE_REWRITE; a parameter's named values are its id plus 1..255
