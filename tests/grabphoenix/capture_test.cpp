@@ -670,11 +670,12 @@ TEST_F(Capture, StartAndTriggerFailuresAreReported)
 // Released frames are gone, and so is the table of them the channel was
 // given: a software trigger with a fill value set fills nothing, whether
 // the frames were the grabber's, the caller's (which it may free once
-// released) or went with a close. The channel itself no longer hands out
-// or fills the frames of a released table.
+// released) or went with a close, one that closes the channel or one that
+// keeps it open. The channel itself no longer hands out or fills the
+// frames of a released table.
 TEST_F(Capture, TriggerAfterReleaseFillsNoFrame)
 {
-	enum road { released, attached, closed };
+	enum road { released, attached, closed, kept };
 	const struct {
 		const char *name;
 		road how;
@@ -682,6 +683,7 @@ TEST_F(Capture, TriggerAfterReleaseFillsNoFrame)
 		{ "allocated frames released", released },
 		{ "attached frames released", attached },
 		{ "frames gone with a close", closed },
+		{ "frames gone with a close that keeps the channel", kept },
 	};
 	const int bytes = 64 * 2 * 8;
 	for (const auto &c : cases) {
@@ -706,11 +708,14 @@ TEST_F(Capture, TriggerAfterReleaseFillsNoFrame)
 		myPHX *channel = g->get_channel();
 		void *table[3] = {};
 		ASSERT_EQ(channel->get_userbuffer(table, 3), 3);
-		if (c.how == closed) {
-			ASSERT_EQ(g->close(1), 1);
+		if (c.how == closed || c.how == kept) {
+			ASSERT_EQ(g->close(c.how == closed ? 1 : 0), 1);
 			ASSERT_EQ(g->open(), 1);
 		} else {
 			ASSERT_EQ(g->releasebuffer(), 1);
+		}
+		// A close of the channel takes the table with the handle.
+		if (c.how != kept) {
 			EXPECT_EQ(channel->get_userbuffer(table, 3), 0);
 			EXPECT_EQ(channel->fill_userframe(0, bytes, 0x5A), 0);
 		}
