@@ -365,7 +365,9 @@ int grabber_phoenix::set_protectiontime_for_recovery(int value)
 int grabber_phoenix::firetrigger(int value)
 {
 	const int counter = ++m_triggercount;
-	if (m_fillbyte)
+	// Only frames that are there are filled: none after a release or a
+	// close (bit 1: buffers ready).
+	if (m_fillbyte && (m_stateflags & 2u))
 		m_channel->fill_userframe(counter, m_framebytes, (int)m_fillbyte);
 	m_fire_state = 1;
 	return m_channel->firetrigger(value == 0x8000001 ? 1 : 0) ? 1 : ERR_FAILIOACCESS;

@@ -180,33 +180,19 @@ int myPHX::on_attached()
 	uint32_t pcie = 0;
 	phx_parameterget(PHX_PCIE_INFO, &pcie);
 	static const char *const generations[] = { "PCIe?", "PCIe", "PCIe2", "PCIe3" };
-	const uint32_t gen = pcie & PHX_PCIE_INFO_GEN_MASK;
-	const char *link = gen <= 3 ? generations[gen] : "PCIe?";
+	const char *link = generations[pcie & PHX_PCIE_INFO_LINK_GEN_MASK];
+	static const struct {
+		uint32_t width;
+		const char *text;
+	} widths[] = {
+		{ PHX_PCIE_INFO_LINK_X1, " x1" },   { PHX_PCIE_INFO_LINK_X2, " x2" },   { PHX_PCIE_INFO_LINK_X4, " x4" },
+		{ PHX_PCIE_INFO_LINK_X8, " x8" },   { PHX_PCIE_INFO_LINK_X12, " x12" }, { PHX_PCIE_INFO_LINK_X16, " x16" },
+		{ PHX_PCIE_INFO_LINK_X32, " x32" }, { 0, nullptr },
+	};
 	const char *lanes = "";
-	switch (pcie >> PHX_PCIE_INFO_LANES_SHIFT & 0xFF) {
-	case 1:
-		lanes = " x1";
-		break;
-	case 2:
-		lanes = " x2";
-		break;
-	case 4:
-		lanes = " x4";
-		break;
-	case 8:
-		lanes = " x8";
-		break;
-	case 12:
-		lanes = " x12";
-		break;
-	case 16:
-		lanes = " x16";
-		break;
-	case 32:
-		lanes = " x32";
-		break;
-	default:
-		break;
+	for (int i = 0; widths[i].text; i++) {
+		if ((pcie & PHX_PCIE_INFO_LINK_X_MASK) == widths[i].width)
+			lanes = widths[i].text;
 	}
 	auto split = [](uint32_t r, int i) { return i == 0 ? r >> 16 : i == 1 ? r >> 8 & 0xFF : r & 0xFF; };
 	snprintf(v.device_properties, sizeof(v.device_properties),

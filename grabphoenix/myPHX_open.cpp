@@ -420,9 +420,8 @@ int myPHX::phx_open()
 	} else if (v.channel_position > 2) {
 		ok = 0;
 	} else {
-		const uint32_t mode = (uint32_t)PHX_BOARD_NUMBER_1 * (uint32_t)(v.phx_board_number & 7) |
-				      (v.channel_position == 2 ? PHX_CHANNEL_B : PHX_CHANNEL_A) | PHX_DIGITAL |
-				      PHX_NO_RECONFIGURE;
+		const uint32_t mode = (uint32_t)v.phx_board_number | (v.channel_position == 2 ? PHX_CHANNEL_B : PHX_CHANNEL_A) |
+				      PHX_DIGITAL | PHX_NO_RECONFIGURE;
 		phxlog("PHX_IN(\tCameraConfigLoad,\t(&t,\t\"%s\",\t(etCamConfigLoad)0x%08X,\tNULL\t));\r\n",
 		       escaped(szConfigFile).c_str(), mode);
 		int32_t st = phxapi().cameraconfigload(&handle, szConfigFile, mode,
@@ -468,6 +467,10 @@ void myPHX::phx_close()
 	}
 	v.phx_handle = nullptr;
 	v.open_pending = 0;
+	// The buffers were handed to the handle just closed, and a closing
+	// grabber frees its frames: the table goes with the handle.
+	delete[] v.user_buffers;
+	v.user_buffers = nullptr;
 }
 
 void myPHX::uninitialize_phoenix()

@@ -41,6 +41,14 @@ bool is_readonly(uint32_t p)
 
 const char *empty_text = "";
 
+// The channel (1 to 8) of a PHX_CHANNEL_NUMBER value or of a configuration
+// load's word; channel 1 when it names none.
+int channel_of(uint32_t word)
+{
+	const uint32_t n = (word & 0xF00) / PHX_CHANNEL_NUMBER_1;
+	return n >= 1 && n <= 8 ? (int)n : 1;
+}
+
 // Text for the call record: at most 200 characters.
 std::string clip(const char *text)
 {
@@ -341,7 +349,7 @@ etStat PHX_Open(tHandle th)
 		if (!valid(s, th))
 			return PHX_ERROR_BAD_HANDLE;
 	}
-	const int position = h->channelnumber >= 1 && h->channelnumber <= 8 ? (int)h->channelnumber : 1;
+	const int position = channel_of(h->channelnumber);
 	etStat r = PHX_ERROR_OPEN_FAILED;
 	if (h->boardnumber == PHX_BOARD_NUMBER_AUTO) {
 		// The first board whose channel at that position is free.
@@ -402,8 +410,8 @@ etStat PHX_CameraConfigLoad(tHandle *out, const char *configfile, uint32_t board
 	handle *h = new handle;
 	h->configfile = configfile;
 	h->handler = reinterpret_cast<etPhxErrHandler>(errorhandler);
-	const int boardnumber = (int)(boardchannel / PHX_BOARD_NUMBER_1 & 0xFF);
-	const int position = (int)(boardchannel & 0xFF) ? (int)(boardchannel & 0xFF) : 1;
+	const int boardnumber = (int)(boardchannel & 7);
+	const int position = channel_of(boardchannel);
 	if (find_channel(s, boardnumber, position)) {
 		etStat r = bind(s, h, boardnumber, position);
 		if (r != PHX_OK) {
@@ -545,7 +553,7 @@ etStat PHX_ParameterGet(tHandle th, etParam param, void *value)
 			*word = shown = (uint32_t)c->board;
 			break;
 		case PHX_CHANNEL_NUMBER:
-			*word = shown = (uint32_t)c->position;
+			*word = shown = (uint32_t)c->position * PHX_CHANNEL_NUMBER_1;
 			break;
 		case PHX_STATUS:
 			*word = shown = status_of(*c);

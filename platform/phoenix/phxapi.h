@@ -2,10 +2,13 @@
  * the Phoenix library, with types and values of our own (those the kit's
  * behaviour depends on are the library's: the status numbers 22, 36 and 50,
  * the interrupt bits, the board information bits, the cache options, the
- * CC line words and the multi-image buffer get). Built as libphxapi.so so
- * that the grabber framework's Phoenix serial port and the Phoenix grabber
- * module run without the vendor's library, over a simulated board set
- * (phxsim.h). The phxsim_ functions script the simulation for tests.
+ * CC line words, the multi-image buffer get, the stream buffer parameters,
+ * the layout of the PCIe link word, and a board's number in the low three
+ * bits of its id, which is also its PHX_BOARD_NUMBER_n). Built as
+ * libphxapi.so so that the grabber framework's Phoenix serial port and the
+ * Phoenix grabber module run without the vendor's library, over a simulated
+ * board set (phxsim.h). The phxsim_ functions script the simulation for
+ * tests.
  *
  * Parameter ids keep their two low bits free for the options PHX_CACHE_FLUSH
  * and PHX_FORCE_REWRITE; a parameter's named values are its id plus 1..255
@@ -52,19 +55,14 @@ enum {
 	PHX_ERROR_CXP_INITIAL_ACK_TIMEOUT = 50,
 };
 
-/* Board and channel selection of PHX_CameraConfigLoad: board n is
- * PHX_BOARD_NUMBER_1 * n, channel n is n, with PHX_DIGITAL and
- * PHX_NO_RECONFIGURE ored in. PHX_BOARD_NUMBER takes PHX_BOARD1..7 (the
- * board number in the low three bits) or PHX_BOARD_NUMBER_AUTO, and
- * PHX_CHANNEL_NUMBER the channel numbers 1 to 8. */
+/* Board and channel selection. PHX_BOARD_NUMBER takes PHX_BOARD1..7 (also
+ * named PHX_BOARD_NUMBER_1..7: the board number in the low three bits) or
+ * PHX_BOARD_NUMBER_AUTO, and PHX_CHANNEL_NUMBER the channel numbers
+ * PHX_CHANNEL_NUMBER_1..8 (the channel in bits 8-11). The word of
+ * PHX_CameraConfigLoad is a board number and a channel number (PHX_CHANNEL_A
+ * and PHX_CHANNEL_B are channels 1 and 2) with PHX_DIGITAL and
+ * PHX_NO_RECONFIGURE ored in. */
 enum {
-	PHX_BOARD_NUMBER_1 = 0x0100,	/* board n: PHX_BOARD_NUMBER_1 * n */
-	PHX_CHANNEL_NUMBER_1 = 0x0001,	/* channel n: n */
-	PHX_CHANNEL_NUMBER_2 = 0x0002,
-	PHX_CHANNEL_NUMBER_3 = 0x0003,
-	PHX_CHANNEL_NUMBER_4 = 0x0004,
-	PHX_CHANNEL_A = PHX_CHANNEL_NUMBER_1,
-	PHX_CHANNEL_B = PHX_CHANNEL_NUMBER_2,
 	PHX_BOARD_NUMBER_AUTO = 0,
 	PHX_BOARD1 = 1,
 	PHX_BOARD2 = 2,
@@ -73,6 +71,19 @@ enum {
 	PHX_BOARD5 = 5,
 	PHX_BOARD6 = 6,
 	PHX_BOARD7 = 7,
+	PHX_BOARD_NUMBER_1 = PHX_BOARD1,
+	PHX_BOARD_NUMBER_2 = PHX_BOARD2,
+	PHX_BOARD_NUMBER_3 = PHX_BOARD3,
+	PHX_BOARD_NUMBER_4 = PHX_BOARD4,
+	PHX_BOARD_NUMBER_5 = PHX_BOARD5,
+	PHX_BOARD_NUMBER_6 = PHX_BOARD6,
+	PHX_BOARD_NUMBER_7 = PHX_BOARD7,
+	PHX_CHANNEL_NUMBER_1 = 0x0100,
+	PHX_CHANNEL_NUMBER_2 = 0x0200,
+	PHX_CHANNEL_NUMBER_3 = 0x0300,
+	PHX_CHANNEL_NUMBER_4 = 0x0400,
+	PHX_CHANNEL_A = PHX_CHANNEL_NUMBER_1,
+	PHX_CHANNEL_B = PHX_CHANNEL_NUMBER_2,
 	PHX_DIGITAL = 0x010000,
 	PHX_NO_RECONFIGURE = 0x100000,
 };
@@ -354,11 +365,22 @@ enum {
 	PHX_CXP_LINK4_MASTER = 0x8000,
 };
 
-/* PHX_PCIE_INFO: link generation in bits 0-7 (0 not given), lanes in bits
- * 8-15 (0 not given). */
+/* PHX_PCIE_INFO: the link generation in bits 0-1 (1 to 3, 0 not given) and
+ * the link width in bits 2-4 (the seven widths in order, 0 not given); the
+ * bits above are not part of the link. */
 enum {
-	PHX_PCIE_INFO_GEN_MASK = 0xFF,
-	PHX_PCIE_INFO_LANES_SHIFT = 8,
+	PHX_PCIE_INFO_LINK_GEN_MASK = 0x3,
+	PHX_PCIE_INFO_LINK_GEN1 = 1,
+	PHX_PCIE_INFO_LINK_GEN2 = 2,
+	PHX_PCIE_INFO_LINK_GEN3 = 3,
+	PHX_PCIE_INFO_LINK_X_MASK = 0x7 << 2,
+	PHX_PCIE_INFO_LINK_X1 = 1 << 2,
+	PHX_PCIE_INFO_LINK_X2 = 2 << 2,
+	PHX_PCIE_INFO_LINK_X4 = 3 << 2,
+	PHX_PCIE_INFO_LINK_X8 = 4 << 2,
+	PHX_PCIE_INFO_LINK_X12 = 5 << 2,
+	PHX_PCIE_INFO_LINK_X16 = 6 << 2,
+	PHX_PCIE_INFO_LINK_X32 = 7 << 2,
 };
 
 /* Interrupt bits of PHX_INTRPT_SET and of the event callback. */

@@ -1,8 +1,9 @@
 /* The board side of our Phoenix API stand-in, as the FireBird firmware
  * update tool reads it: board selection by number (channels 1 to 8), the
  * firmware designs of the library and of the board's flash, the revision
- * and bus words, and firmware programming. Included by phxapi.h; the values
- * are the stand-in's own. */
+ * and PCI bus words, and firmware programming (the PCIe link word is in
+ * phxapi.h: the Phoenix module reads it too). Included by phxapi.h; the
+ * values are the stand-in's own. */
 #pragma once
 
 #ifdef __cplusplus
@@ -18,10 +19,10 @@ enum {
 
 /* Channels 5 to 8 of PHX_CHANNEL_NUMBER (the eight-channel boards). */
 enum {
-	PHX_CHANNEL_NUMBER_5 = 0x0005,
-	PHX_CHANNEL_NUMBER_6 = 0x0006,
-	PHX_CHANNEL_NUMBER_7 = 0x0007,
-	PHX_CHANNEL_NUMBER_8 = 0x0008,
+	PHX_CHANNEL_NUMBER_5 = 0x0500,
+	PHX_CHANNEL_NUMBER_6 = 0x0600,
+	PHX_CHANNEL_NUMBER_7 = 0x0700,
+	PHX_CHANNEL_NUMBER_8 = 0x0800,
 };
 
 /* A programming that left part of the board at its old firmware. */
@@ -44,23 +45,6 @@ enum {
 enum {
 	PHX_BOARD_INFO_PCI_3V = 0x1,
 	PHX_BOARD_INFO_PCI_66M = 0x8,
-};
-
-/* PHX_PCIE_INFO in the stand-in's layout: the link generation in the low
- * byte, the link width in the next. */
-enum {
-	PHX_PCIE_INFO_LINK_GEN_MASK = PHX_PCIE_INFO_GEN_MASK,
-	PHX_PCIE_INFO_LINK_GEN1 = 1,
-	PHX_PCIE_INFO_LINK_GEN2 = 2,
-	PHX_PCIE_INFO_LINK_GEN3 = 3,
-	PHX_PCIE_INFO_LINK_X_MASK = 0xFF << PHX_PCIE_INFO_LANES_SHIFT,
-	PHX_PCIE_INFO_LINK_X1 = 1 << PHX_PCIE_INFO_LANES_SHIFT,
-	PHX_PCIE_INFO_LINK_X2 = 2 << PHX_PCIE_INFO_LANES_SHIFT,
-	PHX_PCIE_INFO_LINK_X4 = 4 << PHX_PCIE_INFO_LANES_SHIFT,
-	PHX_PCIE_INFO_LINK_X8 = 8 << PHX_PCIE_INFO_LANES_SHIFT,
-	PHX_PCIE_INFO_LINK_X12 = 12 << PHX_PCIE_INFO_LANES_SHIFT,
-	PHX_PCIE_INFO_LINK_X16 = 16 << PHX_PCIE_INFO_LANES_SHIFT,
-	PHX_PCIE_INFO_LINK_X32 = 32 << PHX_PCIE_INFO_LANES_SHIFT,
 };
 
 /* Actions of PHX_Action. PHX_FIRMWARE_PROG programs the library design

@@ -20,7 +20,7 @@ struct fbd {
 	uint32_t revfwlib = 0x020600;
 	uint32_t revsw = 0x070600;
 	uint32_t info = 0x400;
-	uint32_t pcie = 0x0802;
+	uint32_t pcie = 0x12;
 	std::string design = "4xCXP6: 1 Camera";
 	std::vector<std::string> designs = { "4xCXP6: 1 Camera", "4xCXP6: 2 Camera" };
 	int programms = 0;

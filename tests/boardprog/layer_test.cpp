@@ -15,6 +15,7 @@
 #include "MyUpdate.h"
 #include "boardprog_testos.h"
 #include "boardset.h"
+#include "pcieinfo_cases.h"
 #include "phxsim.h"
 
 using namespace boardprogtest;
@@ -116,13 +117,13 @@ TEST_F(Layer, BusTexts)
 		bool pciefails;
 		const char *bus;
 	} cases[] = {
-		{ "2PE8", 0x0645FF, 0x020500, 0x0803, 0x400, false, "PCIe2 x8" },
-		{ "2PE4", 0x064500, 0x020500, 0x0803, 0x400, false, "PCIe2 x4" },
-		{ "3PE8", 0x070600, 0x020500, 0x0803, 0x400, false, "PCIe3 x8" },
-		{ "3PE4", 0x070600, 0x020500, 0x0401, 0x400, false, "PCIe x4" },
-		{ "3PE4", 0x070600, 0x0A0100, 0x0803, 0x400, false, "PCIe2 x4" },
-		{ "2PE8", 0x070600, 0x020500, 0x0803, 0x400, true, "PCIe2 x8" },
-		{ "2PE4", 0x070600, 0x020500, 0x0304, 0x400, false, "PCIe?" },
+		{ "2PE8", 0x0645FF, 0x020500, 0x13, 0x400, false, "PCIe2 x8" },
+		{ "2PE4", 0x064500, 0x020500, 0x13, 0x400, false, "PCIe2 x4" },
+		{ "3PE8", 0x070600, 0x020500, 0x13, 0x400, false, "PCIe3 x8" },
+		{ "3PE4", 0x070600, 0x020500, 0x0D, 0x400, false, "PCIe x4" },
+		{ "3PE4", 0x070600, 0x0A0100, 0x13, 0x400, false, "PCIe2 x4" },
+		{ "2PE8", 0x070600, 0x020500, 0x13, 0x400, true, "PCIe2 x8" },
+		{ "2PE4", 0x070600, 0x020500, 0x00, 0x400, false, "PCIe?" },
 		{ "PE1", 0x070600, 0x020500, 0, 0x400, false, "PCIe x1" },
 		{ "PE4H", 0x070600, 0x020500, 0, 0x400, false, "PCIe x4" },
 		{ "PCI64", 0x070600, 0x020500, 0, 0x20 | 0x1 | 0x8, false, "64 bit PCI (3.3V) @ 66 MHz" },
@@ -144,6 +145,23 @@ TEST_F(Layer, BusTexts)
 		EXPECT_STREQ(MyPhoenix::from_index(0, 0)->pcbusinfo(), cases[i].bus);
 		MyPhoenix::terminate();
 		phxsim_clear_faults();
+	}
+}
+
+// The link word of a board whose library reads it out: each raw word reads
+// as the text of its generation and width fields.
+TEST_F(Layer, BusTextOfEachLinkWord)
+{
+	for (int i = 0; pcieinfo_cases[i].text; i++) {
+		const pcieinfo_case &c = pcieinfo_cases[i];
+		SCOPED_TRACE(testing::Message() << "0x" << std::hex << c.word);
+		fbd b = board_of(1);
+		b.variant = "3PE8";
+		b.pcie = c.word;
+		ASSERT_EQ(phxsim_load_text(b.text().c_str(), ""), 1);
+		ASSERT_EQ(MyPhoenix::initialize(), 1);
+		EXPECT_STREQ(MyPhoenix::from_index(0, 0)->pcbusinfo(), c.text);
+		MyPhoenix::terminate();
 	}
 }
 

@@ -26,7 +26,7 @@ namespace {
 
 // A FireBird Camera Link board with one channel; frames every 5 ms.
 const char *kBoards = "board 1\ninfo 0x480\nproperties Model=AS-FBD-1XCLD-2PE4%0A\ndesign 1xCLD: Dual Base\n"
-		      "revhw 0x020B00\nrevsw 0x070600\nrevfwlib 0x020B00\npcie 0x0402\n"
+		      "revhw 0x020B00\nrevsw 0x070600\nrevfwlib 0x020B00\npcie 0x0E\n"
 		      "channel 1\ncamera.model unused\nframe.period 5\n";
 
 void describe(fpscamsim &cam)

@@ -33,7 +33,7 @@ const int kRowbytes = kWidth * 2;
 std::string clboards(int width, int height, int period = 5)
 {
 	return "board 1\ninfo 0x480\nproperties Model=AS-FBD-1XCLD-2PE4%0A\ndesign 1xCLD: Dual Base\n"
-	       "revhw 0x020B00\nrevsw 0x070600\nrevfwlib 0x020B00\npcie 0x0402\n"
+	       "revhw 0x020B00\nrevsw 0x070600\nrevfwlib 0x020B00\npcie 0x0E\n"
 	       "channel 1\ncamera.model E2E-CL\nserial.cmd.0 ?SIZE%0D\nserial.ans.0 SIZE%20" +
 	       std::to_string(width) + "%20" + std::to_string(height) + "%0D\nframe.period " + std::to_string(period) +
 	       "\nstamp.frame 10000000\n";

@@ -40,7 +40,7 @@ void install(ApiFront &f, const std::string &boards)
 bool fps(ApiFront &f, fpscamsim &cam)
 {
 	const char *boards = "board 1\ninfo 0x480\nproperties Model=AS-FBD-1XCLD-2PE4%0A\ndesign 1xCLD: Dual Base\n"
-			     "revhw 0x020B00\nrevsw 0x070600\nrevfwlib 0x020B00\npcie 0x0402\n"
+			     "revhw 0x020B00\nrevsw 0x070600\nrevfwlib 0x020B00\npcie 0x0E\n"
 			     "channel 1\ncamera.model unused\nframe.period 5\n";
 	cam.set_model("FPSCAM", "K24579CK-40");
 	cam.set_version("1.00");

@@ -572,6 +572,38 @@ TEST_F(Capture, ConfirmWithoutBlockingGivesBackOnlyAHeldStreamBuffer)
 	EXPECT_EQ(buffer_calls(), std::vector<uint32_t>{});
 }
 
+// A copy gives its frame's buffer back as it lets go of it; the stamp read
+// of the frame's confirm on a board with time stamps then takes a stream
+// buffer of its own, and the confirm gives that one back. Without a stamp
+// read the confirm after a copy gives nothing back.
+TEST_F(Capture, ConfirmAfterACopyGivesBackTheStampReadsBuffer)
+{
+	const struct {
+		const char *name;
+		bool stampread;
+		std::vector<uint32_t> calls;
+	} cases[] = {
+		{ "stamp read", true, { (uint32_t)PHX_BUFFER_OBJECT_GET, (uint32_t)PHX_BUFFER_RELEASE } },
+		{ "no stamp read", false, {} },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		afresh();
+		grabber_phoenix *g = ready_stamping();
+		ASSERT_TRUE(g->is_support_timestamp());
+		ASSERT_EQ(g->captureex(-1), 1);
+		ASSERT_EQ(phxsim_emit(1, 1, 2, 5000), 1);
+		std::vector<uint8_t> frame(64 * 2 * 8);
+		ASSERT_EQ(g->copy_frame(frame.data(), 64 * 2, 0, 0, 0, 64, 8, streamtype(16), 0, 0, nullptr), 1);
+		phxsim_clear_calls();
+		if (c.stampread) {
+			ASSERT_EQ(g->confirm_grabmeta(0), 1);
+		}
+		EXPECT_EQ(g->confirm_frame(0), 1);
+		EXPECT_EQ(buffer_calls(), c.calls);
+	}
+}
+
 // Frames copied and confirmed as the view's copy run does it, with frames
 // ready ahead of the copy: each copy takes its own frame, and gives the
 // library back that frame's buffer once. The confirm after a copy gives
@@ -633,6 +665,68 @@ TEST_F(Capture, StartAndTriggerFailuresAreReported)
 	phxsim_fault(1, 1, PHXSIM_FAULT_ACQUIRE, (uint32_t)PHX_EXPOSE, -7, 1);
 	EXPECT_EQ(g->firetrigger(0), (int32_t)0x8300100A);
 	EXPECT_EQ(g->firetrigger(0), 1);
+}
+
+// Released frames are gone, and so is the table of them the channel was
+// given: a software trigger with a fill value set fills nothing, whether
+// the frames were the grabber's, the caller's (which it may free once
+// released) or went with a close, one that closes the channel or one that
+// keeps it open. The channel itself no longer hands out or fills the
+// frames of a released table.
+TEST_F(Capture, TriggerAfterReleaseFillsNoFrame)
+{
+	enum road { released, attached, closed, kept };
+	const struct {
+		const char *name;
+		road how;
+	} cases[] = {
+		{ "allocated frames released", released },
+		{ "attached frames released", attached },
+		{ "frames gone with a close", closed },
+		{ "frames gone with a close that keeps the channel", kept },
+	};
+	const int bytes = 64 * 2 * 8;
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		afresh();
+		ASSERT_EQ(start(camlink()), 1);
+		grabber_phoenix *g = grabber(0);
+		ASSERT_EQ(g->open(), 1);
+		g->set_streamtype(streamtype(16));
+		ASSERT_EQ(g->set_initialize_buffer(0x5A), 1);
+		GRABAREA area = {};
+		area.width = 64;
+		area.height = 8;
+		area.st = streamtype(16);
+		std::vector<std::vector<uint8_t>> own(3, std::vector<uint8_t>(bytes, 0x11));
+		void *frames[3] = { own[0].data(), own[1].data(), own[2].data() };
+		if (c.how == attached) {
+			ASSERT_EQ(g->attachbuffer(area, frames, 3, nullptr), 1);
+		} else {
+			ASSERT_EQ(g->allocbuffer(area, 3, nullptr), 1);
+		}
+		myPHX *channel = g->get_channel();
+		void *table[3] = {};
+		ASSERT_EQ(channel->get_userbuffer(table, 3), 3);
+		if (c.how == closed || c.how == kept) {
+			ASSERT_EQ(g->close(c.how == closed ? 1 : 0), 1);
+			ASSERT_EQ(g->open(), 1);
+		} else {
+			ASSERT_EQ(g->releasebuffer(), 1);
+		}
+		// A close of the channel takes the table with the handle.
+		if (c.how != kept) {
+			EXPECT_EQ(channel->get_userbuffer(table, 3), 0);
+			EXPECT_EQ(channel->fill_userframe(0, bytes, 0x5A), 0);
+		}
+		// The caller's frames after their release are the caller's again.
+		for (auto &f : own)
+			std::fill(f.begin(), f.end(), 0x22);
+		for (int n = 0; n < 4; n++)
+			g->firetrigger(0);
+		for (const auto &f : own)
+			EXPECT_EQ(std::count(f.begin(), f.end(), 0x22), bytes);
+	}
 }
 
 // Software-triggered frames: one frame per trigger, with the pattern of its

@@ -6,6 +6,7 @@
 #include "phxtest.h"
 
 #include "myPHX_names.h"
+#include "pcieinfo_cases.h"
 
 using namespace phxtest;
 
@@ -78,7 +79,7 @@ TEST_F(Channel, OpenCloseAndAccessLines)
 		"PHX_IN(\tParameterSet,\t(t,\tPHX_BOARD_VARIANT,\t0x00010000\t));\r\n",
 		"PHX_OUT(\tParameterSet,\t(t,\tPHX_BOARD_VARIANT,\t0x00010000\t));\r\n",
 		"PHX_IN(\tParameterSet,\t(t,\tPHX_BOARD_NUMBER,\t0x00000001\t));\r\n",
-		"PHX_IN(\tParameterSet,\t(t,\tPHX_CHANNEL_NUMBER,\t0x00000001\t));\r\n",
+		"PHX_IN(\tParameterSet,\t(t,\tPHX_CHANNEL_NUMBER,\t0x00000100\t));\r\n",
 		"PHX_IN(\tParameterSet,\t(t,\tPHX_CONFIG_MODE,\tPHX_CONFIG_MODE+1\t));\r\n",
 		"PHX_OUT(\tParameterSet,\t(t,\tPHX_CONFIG_MODE,\tPHX_CONFIG_MODE+1\t));\r\n",
 		"PHX_IN(\tOpen,\t(t\t));\r\n",
@@ -256,6 +257,81 @@ TEST_F(Channel, BoardFactsAndRevisionText)
 	EXPECT_EQ(ch->query_support_inputtype(0xFFFF), 0);
 	EXPECT_EQ(ch->get_dst_hsize_unit(), 0);
 	EXPECT_STREQ(ch->get_modelname(), "AS-PHX-X99-PE1");
+}
+
+// The library's board and channel selection: a board by PHX_BOARDn or by
+// its other name PHX_BOARD_NUMBER_n, a channel by PHX_CHANNEL_NUMBER_n, and
+// a configuration load's word of a board id and a channel (PHX_CHANNEL_A,
+// PHX_CHANNEL_B or a channel number) with the mode bits ored in; the
+// channel opened answers its board and channel number as selected.
+TEST_F(Channel, BoardAndChannelSelectionWords)
+{
+	const std::string boards = clboard(1, "AS-PHX-D48CL-PE1").channel(1).channel(2).text +
+				   clboard(3, "AS-PHX-D48CL-PE1").channel(1).channel(2).text;
+	ASSERT_EQ(phxsim_load_text(boards.c_str(), IIDC2SIM_CAMERAS), 1) << error();
+	const struct {
+		const char *name;
+		bool load;
+		uint32_t board, channel; // PHX_BOARD_NUMBER and PHX_CHANNEL_NUMBER, or the load's word
+		int number, position;
+	} cases[] = {
+		{ "PHX_BOARD3, channel 2", false, PHX_BOARD3, PHX_CHANNEL_NUMBER_2, 3, 2 },
+		{ "PHX_BOARD_NUMBER_3, channel 1", false, PHX_BOARD_NUMBER_3, PHX_CHANNEL_NUMBER_1, 3, 1 },
+		{ "PHX_BOARD_NUMBER_1, channel 2", false, PHX_BOARD_NUMBER_1, PHX_CHANNEL_NUMBER_2, 1, 2 },
+		{ "load: board id, channel B, mode bits", true,
+		  PHX_BOARD3 | PHX_CHANNEL_B | PHX_DIGITAL | PHX_NO_RECONFIGURE, 0, 3, 2 },
+		{ "load: board id, channel A, mode bits", true,
+		  PHX_BOARD1 | PHX_CHANNEL_A | PHX_DIGITAL | PHX_NO_RECONFIGURE, 0, 1, 1 },
+		{ "load: board and channel numbers", true, PHX_BOARD_NUMBER_3 | PHX_CHANNEL_NUMBER_1, 0, 3, 1 },
+	};
+	const uint32_t channels[] = { PHX_CHANNEL_NUMBER_1, PHX_CHANNEL_NUMBER_2 };
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		tHandle h = nullptr;
+		if (c.load) {
+			ASSERT_EQ(PHX_CameraConfigLoad(&h, "/etc/aslphx/tarnoweli_zelo.pcf", c.board, nullptr), PHX_OK);
+		} else {
+			ASSERT_EQ(PHX_Create(&h, nullptr), PHX_OK);
+			uint32_t variant = PHX_DIGITAL, board = c.board, channel = c.channel;
+			ASSERT_EQ(PHX_ParameterSet(h, PHX_BOARD_VARIANT, &variant), PHX_OK);
+			ASSERT_EQ(PHX_ParameterSet(h, PHX_BOARD_NUMBER, &board), PHX_OK);
+			ASSERT_EQ(PHX_ParameterSet(h, PHX_CHANNEL_NUMBER, &channel), PHX_OK);
+			ASSERT_EQ(PHX_Open(h), PHX_OK);
+		}
+		uint32_t board = 0, channel = 0;
+		EXPECT_EQ(PHX_ParameterGet(h, PHX_BOARD_NUMBER, &board), PHX_OK);
+		EXPECT_EQ(PHX_ParameterGet(h, PHX_CHANNEL_NUMBER, &channel), PHX_OK);
+		EXPECT_EQ(board & 7, (uint32_t)c.number);
+		EXPECT_EQ(channel, channels[c.position - 1]);
+		if (c.load) {
+			EXPECT_EQ(PHX_CameraRelease(&h), PHX_OK);
+		} else {
+			EXPECT_EQ(PHX_Close(&h), PHX_OK);
+			EXPECT_EQ(PHX_Destroy(&h), PHX_OK);
+		}
+	}
+}
+
+// The board's PCIe link word in the revision text: each raw word reads as
+// the text of its generation and width fields.
+TEST_F(Channel, RevisionTextOfEachLinkWord)
+{
+	const std::string line = "pcie 0x0E\n";
+	for (int i = 0; pcieinfo_cases[i].text; i++) {
+		const pcieinfo_case &c = pcieinfo_cases[i];
+		SCOPED_TRACE(testing::Message() << "0x" << std::hex << c.word);
+		myPHX::reset_table();
+		std::string board = boardtext(1, "Model=AS-PHX-D24CL-PE1%0A", 0x480, 0x020000, 0x055811, 0x020000).channel(1).text;
+		const size_t at = board.find(line);
+		ASSERT_NE(at, std::string::npos);
+		char word[32];
+		snprintf(word, sizeof(word), "pcie 0x%X\n", c.word);
+		board.replace(at, line.size(), word);
+		myPHX *ch = open_channel(board);
+		ASSERT_NE(ch, nullptr);
+		EXPECT_EQ(std::string(ch->get_fgdevice_properties()),
+			  std::string("ASL_REVHW=2.0.0,ASL_REVSW=5.58.11,ASL_REVFWLIB=2.0.0,ASL_PCIEINFOLINK=") + c.text);
+	}
 }
 
 // The geometry of a 12-bit packed mono stream on a CoaXPress board, as the

@@ -67,7 +67,7 @@ struct boardtext
 		  uint32_t revfwlib, const std::string &design = std::string())
 	{
 		char line[256];
-		snprintf(line, sizeof(line), "board %d\ninfo 0x%X\nrevhw 0x%06X\nrevsw 0x%06X\nrevfwlib 0x%06X\npcie 0x0402\n",
+		snprintf(line, sizeof(line), "board %d\ninfo 0x%X\nrevhw 0x%06X\nrevsw 0x%06X\nrevfwlib 0x%06X\npcie 0x0E\n",
 			 number, info, revhw, revsw, revfwlib);
 		text = line;
 		text += "properties " + properties + "\n";
