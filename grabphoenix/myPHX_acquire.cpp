@@ -93,14 +93,16 @@ int myPHX::release_userbuffer()
 {
 	if (!var)
 		return 0;
-	// The frames of the table are the grabber's or the caller's, freed or
-	// given back once released: nothing may reach them through it.
-	delete[] var->user_buffers;
-	var->user_buffers = nullptr;
 	phx_parameterset(PHX_ACQ_NUM_IMAGES, 1, 0);
 	g_globalmutex_bufaccess.lock();
 	const int r = phx_parameterset(PHX_DST_PTR_TYPE, PHX_DST_PTR_INTERNAL, PHX_CACHE_FLUSH);
 	g_globalmutex_bufaccess.unlock();
+	// The frames of the table are the grabber's or the caller's, freed or
+	// given back once released: nothing may reach them through it. It goes
+	// once the library has turned to its own buffers, as the library may
+	// keep the table it was handed until then.
+	delete[] var->user_buffers;
+	var->user_buffers = nullptr;
 	return r;
 }
 
