@@ -342,3 +342,27 @@ TEST(vexorprocessing, two_channel_stability_values_keep_each_channel)
 	EXPECT_EQ(511, value(*view, DARKCALIBSTABLEMAX, 1));
 	EXPECT_EQ(600, value(*view, DARKCALIBSTABLEMAX, 2));
 }
+
+TEST(vexorprocessing, the_five_stability_values_are_alike_while_capturing)
+{
+	// The dark and shading stability values (BS, JS) all take their
+	// command's attributes: none is closed to writes while a capture runs.
+	for (const char *model : { "K90950-511", "K77048-01" }) {
+		SCOPED_TRACE(model);
+		vexorline line(model);
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		view->update_properties();
+		for (int id : { DARKCALIBSTABLEMAX, SHADINGCALIBSTABLEMIN, SHADINGCALIBSTABLESAMPLES, SHADINGCALIBSTABLEERROR,
+				SHADINGCALIBSAMPLES }) {
+			zelo_property *p = prop(*view, id);
+			ASSERT_NE(nullptr, p);
+			const uint32_t a = p->get_attribute();
+			EXPECT_EQ(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE, a & (ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE))
+				<< std::hex << id;
+			EXPECT_EQ(ZPROP_ATTR_ACCESSBUSY | ZPROP_ATTR_ACCESSREADY,
+				  a & (ZPROP_ATTR_ACCESSBUSY | ZPROP_ATTR_ACCESSREADY))
+				<< std::hex << id;
+		}
+	}
+}
