@@ -343,6 +343,36 @@ TEST(vexorprocessing, two_channel_stability_values_keep_each_channel)
 	EXPECT_EQ(600, value(*view, DARKCALIBSTABLEMAX, 2));
 }
 
+TEST(vexorprocessing, only_the_counted_defect_entries_take_effect)
+{
+	// Four entries in the defect table (BP's first value up to 4): with the
+	// correction on, the entries below NUMBER OF DEFECT CORRECT take effect
+	// and the unused ones after them do not; with it off, none.
+	struct row {
+		int mode, count, effective;
+	} rows[] = { { 2, 1, 1 }, { 2, 2, 2 }, { 2, 3, 3 }, { 2, 4, 4 }, { 1, 2, 0 } };
+	for (const row &r : rows) {
+		SCOPED_TRACE(testing::Message() << "mode " << r.mode << ", count " << r.count);
+		vexorline line;
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		view->command.BP->set_supported();
+		view->command.BP->support_range(0, 1, 4, 1);
+		view->command.BP->support_range(1, 1, 4095, 1);
+		put(*view, DEFECTCORRECTMODE, r.mode);
+		put(*view, NUMBEROFDEFECTCORRECT, r.count);
+		ASSERT_EQ(1, view->update_properties_alu(view->command, 0, 1));
+		for (int i = 0; i < 4; i++) {
+			for (int id : { DEFECTCORRECTHPOS, DEFECTCORRECTMETHOD }) {
+				zelo_property *p = prop(*view, id + 16 * i);
+				ASSERT_NE(nullptr, p);
+				EXPECT_EQ(i < r.effective, (p->get_attribute() & ZPROP_ATTR_EFFECTIVE) != 0)
+					<< std::hex << id << " entry " << std::dec << i;
+			}
+		}
+	}
+}
+
 TEST(vexorprocessing, the_five_stability_values_are_alike_while_capturing)
 {
 	// The dark and shading stability values (BS, JS) all take their
