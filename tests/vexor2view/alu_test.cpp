@@ -3,9 +3,12 @@
 // its targets, the sample counts as powers of two, a load that leaves no
 // data refused, CI to switch off, a channel's stability level, and the
 // data status of both readout directions, the stability levels following
-// dark correction at once, and the commands of the other writes.
+// dark correction at once, the commands of the other writes, and the
+// channels of the dual-energy camera's properties ending with the second.
 #include "vexor2fixture.h"
 
+#include "channelcheck.h"
+#include "zeloapi4.h"
 #include "zeloerr.h"
 
 using namespace vexor2test;
@@ -325,4 +328,27 @@ TEST(vexor2alu, writes_and_their_commands)
 	store->set_inhibit(1);
 	EXPECT_EQ(1, view->set_propertyvalue_alu(store, 0, 9));
 	EXPECT_EQ(std::vector<std::string>{ "CS9,1" }, line.camera.texts());
+}
+
+TEST(vexor2alu, a_channel_past_a_propertys_channels_is_refused)
+{
+	// The dual-energy K27160-30-50A through the property calls: each
+	// property with channels refuses channel 3, every other one channel 1,
+	// before anything is sent.
+	vexor2line line("K27160-30-50A");
+	std::unique_ptr<viewvexor2cmd> view = line.opened();
+	ASSERT_NE(nullptr, view);
+	view->update_properties();
+	const zelotest::propertycalls calls =
+		zelotest::view_propertycalls(*view, [&] { return line.camera.texts().size(); });
+	// The four tap gains, the sub-array's position and size (read-only
+	// copies per channel), the two stability values and each channel's
+	// image width and top offset.
+	const std::vector<zelotest::channelproperty> expected = {
+		{ 0x00381000, 2 }, { 0x00381010, 2 }, { 0x00381020, 2 }, { 0x00381030, 2 },
+		{ ZELO_IDPROP_SUBARRAYHPOS, 2 }, { ZELO_IDPROP_SUBARRAYHSIZE, 2 },
+		{ ZELO_IDPROP_DARKCALIBSTABLEMAXINTENSITY, 2 }, { ZELO_IDPROP_SHADINGCALIBSTABLEMININTENSITY, 2 },
+		{ ZELO_IDPROP_IMAGEWIDTH, 2 }, { ZELO_IDPROP_IMAGETOPOFFSETBYTES, 2 },
+	};
+	EXPECT_EQ(expected, zelotest::expect_channels_refused(calls));
 }
