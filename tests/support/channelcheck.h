@@ -56,6 +56,26 @@ propertycalls view_propertycalls(VIEW &view, std::function<size_t()> sent)
 	return calls;
 }
 
+// The calls through the public header of a loaded front (zelotest::ApiFront
+// or a rig made on it) on the open camera `h`.
+template <class FRONT>
+propertycalls front_propertycalls(FRONT &front, HZELO h, std::function<size_t()> sent)
+{
+	auto next = front.template fn<decltype(&::zeloprop_getnextid)>("zeloprop_getnextid");
+	auto attr = front.template fn<decltype(&::zeloprop_getattr)>("zeloprop_getattr");
+	auto get = front.template fn<decltype(&::zeloprop_getvalue)>("zeloprop_getvalue");
+	auto set = front.template fn<decltype(&::zeloprop_setvalue)>("zeloprop_setvalue");
+	auto setget = front.template fn<decltype(&::zeloprop_setgetvalue)>("zeloprop_setgetvalue");
+	propertycalls calls;
+	calls.next = [next, h](int32_t &id, int32_t option) { return (int)next(h, &id, option); };
+	calls.attr = [attr, h](ZELOPROP_ATTR &a) { return (int)attr(h, &a); };
+	calls.get = [get, h](int32_t id, double &v) { return (int)get(h, id, &v); };
+	calls.set = [set, h](int32_t id, double v) { return (int)set(h, id, v); };
+	calls.setget = [setget, h](int32_t id, double &v) { return (int)setget(h, id, &v, 0); };
+	calls.sent = std::move(sent);
+	return calls;
+}
+
 struct channelproperty
 {
 	int32_t id;

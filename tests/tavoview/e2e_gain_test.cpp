@@ -76,18 +76,7 @@ TEST(TavoGainEndToEnd, AChannelPastAPropertysChannelsIsRefused)
 		tavotest::openrig r(c.model, c.keys);
 		HZELO h = r.h;
 		ASSERT_NE(nullptr, h) << r.failure;
-		auto next = r.fn<decltype(&zeloprop_getnextid)>("zeloprop_getnextid");
-		auto attr = r.fn<decltype(&zeloprop_getattr)>("zeloprop_getattr");
-		auto get = r.fn<decltype(&zeloprop_getvalue)>("zeloprop_getvalue");
-		auto set = r.fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue");
-		auto setget = r.fn<decltype(&zeloprop_setgetvalue)>("zeloprop_setgetvalue");
-		zelotest::propertycalls calls;
-		calls.next = [&](int32_t &id, int32_t option) { return (int)next(h, &id, option); };
-		calls.attr = [&](ZELOPROP_ATTR &a) { return (int)attr(h, &a); };
-		calls.get = [&](int32_t id, double &v) { return (int)get(h, id, &v); };
-		calls.set = [&](int32_t id, double v) { return (int)set(h, id, v); };
-		calls.setget = [&](int32_t id, double &v) { return (int)setget(h, id, &v, 0); };
-		calls.sent = [&] { return r.texts().size(); };
+		const zelotest::propertycalls calls = zelotest::front_propertycalls(r, h, [&] { return r.texts().size(); });
 		EXPECT_EQ(c.withchannels, zelotest::expect_channels_refused(calls));
 	}
 }

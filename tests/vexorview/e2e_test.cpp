@@ -567,23 +567,12 @@ TEST(vexore2e, a_channel_past_a_propertys_channels_is_refused_and_nothing_sent)
 	install r("camera.type 0\nvexor.model K77048-01\nvexor.options W8836-01\n"
 		  "frame.width 8192\nframe.height 4096\nframe.period 1\n");
 	ASSERT_NE(nullptr, r.lib) << dlerror();
-	ZELO_API(r, zeloprop_getnextid);
-	ZELO_API(r, zeloprop_getattr);
-	ZELO_API(r, zeloprop_getvalue);
-	ZELO_API(r, zeloprop_setvalue);
-	ZELO_API(r, zeloprop_setgetvalue);
 	ZELO_API(r, zelodev_close);
 	ZELO_API(r, zeloapi_uninit);
 	HZELO h = open_first(r);
 	ASSERT_NE(nullptr, h);
 
-	zelotest::propertycalls calls;
-	calls.next = [&](int32_t &id, int32_t option) { return (int)zeloprop_getnextid(h, &id, option); };
-	calls.attr = [&](ZELOPROP_ATTR &attr) { return (int)zeloprop_getattr(h, &attr); };
-	calls.get = [&](int32_t id, double &v) { return (int)zeloprop_getvalue(h, id, &v); };
-	calls.set = [&](int32_t id, double v) { return (int)zeloprop_setvalue(h, id, v); };
-	calls.setget = [&](int32_t id, double &v) { return (int)zeloprop_setgetvalue(h, id, &v, 0); };
-	calls.sent = [&] { return r.commands().size(); };
+	const zelotest::propertycalls calls = zelotest::front_propertycalls(r, h, [&] { return r.commands().size(); });
 	// Its seven properties with channels: the four gains of TAPCALIB GAIN,
 	// the sub-array's position and size, the two stability values, and the
 	// image width and top offset of each channel.

@@ -40,6 +40,14 @@ enum : int {
 	IMAGEFRAMEBYTES = 0x00420240,
 };
 
+// The defect table of BP: four entries, positions 1 to 4095.
+void offer_bp(viewvexor &view)
+{
+	view.command.BP->set_supported();
+	view.command.BP->support_range(0, 1, 4, 1);
+	view.command.BP->support_range(1, 1, 4095, 1);
+}
+
 } // namespace
 
 TEST(vexorprocessing, subtract_loads_its_page_and_a_switch_off_starts_one_correction)
@@ -124,9 +132,7 @@ TEST(vexorprocessing, duplicate_defect_positions_send_nothing)
 	vexorline line;
 	std::unique_ptr<viewvexor> view = opened(line);
 	ASSERT_NE(nullptr, view);
-	view->command.BP->set_supported();
-	view->command.BP->support_range(0, 1, 4, 1);
-	view->command.BP->support_range(1, 1, 4095, 1);
+	offer_bp(*view);
 	put(*view, DEFECTCORRECTMODE, 2);
 	put(*view, NUMBEROFDEFECTCORRECT, 2);
 	put(*view, DEFECTCORRECTMETHOD, 3);
@@ -356,9 +362,7 @@ TEST(vexorprocessing, only_the_counted_defect_entries_take_effect)
 		vexorline line;
 		std::unique_ptr<viewvexor> view = opened(line);
 		ASSERT_NE(nullptr, view);
-		view->command.BP->set_supported();
-		view->command.BP->support_range(0, 1, 4, 1);
-		view->command.BP->support_range(1, 1, 4095, 1);
+		offer_bp(*view);
 		put(*view, DEFECTCORRECTMODE, r.mode);
 		put(*view, NUMBEROFDEFECTCORRECT, r.count);
 		ASSERT_EQ(1, view->update_properties_alu(view->command, 0, 1));
