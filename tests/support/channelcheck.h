@@ -83,6 +83,21 @@ struct channelproperty
 	bool operator==(const channelproperty &o) const { return id == o.id && channels == o.channels; }
 };
 
+// The properties with channels of a dual-energy line camera of four taps
+// (the gen-1 K77048-01 with its tap gain unit, the gen-2 K27160-30-50A), in
+// the walk's order: the four gains of TAPCALIB GAIN, the sub-array's
+// position and size, the two stability values, and each channel's image
+// width and top offset.
+inline std::vector<channelproperty> dualenergy_linecamera_channels()
+{
+	return {
+		{ 0x00381000, 2 }, { 0x00381010, 2 }, { 0x00381020, 2 }, { 0x00381030, 2 },
+		{ ZELO_IDPROP_SUBARRAYHPOS, 2 }, { ZELO_IDPROP_SUBARRAYHSIZE, 2 },
+		{ ZELO_IDPROP_DARKCALIBSTABLEMAXINTENSITY, 2 }, { ZELO_IDPROP_SHADINGCALIBSTABLEMININTENSITY, 2 },
+		{ ZELO_IDPROP_IMAGEWIDTH, 2 }, { ZELO_IDPROP_IMAGETOPOFFSETBYTES, 2 },
+	};
+}
+
 inline void PrintTo(const channelproperty &p, std::ostream *os)
 {
 	*os << "0x" << std::hex << p.id << std::dec << " with " << p.channels << " channels";

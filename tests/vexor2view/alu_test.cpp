@@ -341,14 +341,6 @@ TEST(vexor2alu, a_channel_past_a_propertys_channels_is_refused)
 	view->update_properties();
 	const zelotest::propertycalls calls =
 		zelotest::view_propertycalls(*view, [&] { return line.camera.texts().size(); });
-	// The four tap gains, the sub-array's position and size (read-only
-	// copies per channel), the two stability values and each channel's
-	// image width and top offset.
-	const std::vector<zelotest::channelproperty> expected = {
-		{ 0x00381000, 2 }, { 0x00381010, 2 }, { 0x00381020, 2 }, { 0x00381030, 2 },
-		{ ZELO_IDPROP_SUBARRAYHPOS, 2 }, { ZELO_IDPROP_SUBARRAYHSIZE, 2 },
-		{ ZELO_IDPROP_DARKCALIBSTABLEMAXINTENSITY, 2 }, { ZELO_IDPROP_SHADINGCALIBSTABLEMININTENSITY, 2 },
-		{ ZELO_IDPROP_IMAGEWIDTH, 2 }, { ZELO_IDPROP_IMAGETOPOFFSETBYTES, 2 },
-	};
-	EXPECT_EQ(expected, zelotest::expect_channels_refused(calls));
+	// The sub-array's channels are read-only copies of their own.
+	EXPECT_EQ(zelotest::dualenergy_linecamera_channels(), zelotest::expect_channels_refused(calls));
 }

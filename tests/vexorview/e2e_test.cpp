@@ -573,16 +573,8 @@ TEST(vexore2e, a_channel_past_a_propertys_channels_is_refused_and_nothing_sent)
 	ASSERT_NE(nullptr, h);
 
 	const zelotest::propertycalls calls = zelotest::front_propertycalls(r, h, [&] { return r.commands().size(); });
-	// Its seven properties with channels: the four gains of TAPCALIB GAIN,
-	// the sub-array's position and size, the two stability values, and the
-	// image width and top offset of each channel.
-	const std::vector<zelotest::channelproperty> expected = {
-		{ 0x00381000, 2 }, { 0x00381010, 2 }, { 0x00381020, 2 }, { 0x00381030, 2 },
-		{ ZELO_IDPROP_SUBARRAYHPOS, 2 }, { ZELO_IDPROP_SUBARRAYHSIZE, 2 },
-		{ ZELO_IDPROP_DARKCALIBSTABLEMAXINTENSITY, 2 }, { ZELO_IDPROP_SHADINGCALIBSTABLEMININTENSITY, 2 },
-		{ ZELO_IDPROP_IMAGEWIDTH, 2 }, { ZELO_IDPROP_IMAGETOPOFFSETBYTES, 2 },
-	};
-	EXPECT_EQ(expected, zelotest::expect_channels_refused(calls));
+	// Its seven properties with channels, TAPCALIB GAIN's four elements.
+	EXPECT_EQ(zelotest::dualenergy_linecamera_channels(), zelotest::expect_channels_refused(calls));
 
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
