@@ -338,8 +338,14 @@ enum ZELOPROP_ATTRIBUTE {
 /*
  * Property ids.  A camera has the properties zeloprop_getnextid walks.  In an
  * id given to a call, bits 0-3 select a channel (0 all) and bits 24-27 a view
- * (0 all).  Element i of an array property is named "NAME[i]" and has element
- * 0's id plus i times ZELOPROP_ATTR.iPropStep_Element.
+ * (0 all).  A channel the property does not have, above its
+ * ZELOPROP_ATTR.nMaxChannel (any channel of a property without channels,
+ * but for the per-channel copies a property of attribute2 0x40000 may keep
+ * without declaring channels), answers ZELOERR_INVALIDCHANNEL to
+ * zeloprop_getvalue, zeloprop_setvalue, zeloprop_setgetvalue and
+ * zeloprop_getattr, and nothing is sent.  Element i of an array property is
+ * named "NAME[i]" and has element 0's id plus i times
+ * ZELOPROP_ATTR.iPropStep_Element.
  */
 enum ZELO_IDPROP {
 	ZELO_IDPROP_TRIGGERSOURCE = 0x00100110,

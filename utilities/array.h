@@ -24,7 +24,9 @@ public:
 	// present or memory ran out.
 	int append(T v)
 	{
-		int i = 0;
+		// Values given in ascending order (a range's steps) go to the end
+		// without a walk over those before.
+		int i = m_count > 0 && m_values[m_count - 1] < v ? m_count : 0;
 		while (i < m_count && m_values[i] < v)
 			i++;
 		if (i < m_count && m_values[i] == v)
@@ -42,6 +44,19 @@ public:
 		return 1;
 	}
 
+	// Room for n values at once, for a list of known length (a full array
+	// grows by 8 places otherwise); 0 when memory ran out.
+	int reserve(int n)
+	{
+		if (n <= m_capacity)
+			return 1;
+		T *grown = static_cast<T *>(::realloc(m_values, sizeof(T) * (size_t)n));
+		if (!grown)
+			return 0;
+		m_values = grown;
+		m_capacity = n;
+		return 1;
+	}
 	void clear() { m_count = 0; }
 	int count() const { return m_count; }
 	int capacity() const { return m_capacity; }

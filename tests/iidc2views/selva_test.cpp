@@ -2,13 +2,15 @@
 // status check, the sub-units' identification texts, the buffer processing
 // kinds, the OEM modes and the distortion correction choice, open with the
 // tables read from camera memory (and the failures), the frame table joined
-// from the sub-units that are on, and the sub-unit and scan properties.
+// from the sub-units that are on, the sub-unit and scan properties, and the
+// channels of its properties ending with the fourth.
 #include "iidc2view.h"
 
 #include <string.h>
 
 #include <algorithm>
 
+#include "channelcheck.h"
 #include "selvatable.h"
 #include "viewiidc2selva.h"
 #include "zeloapi4.h"
@@ -432,6 +434,24 @@ double channelvalue(selvacamera &c, int id, int channel)
 	double v = -1;
 	EXPECT_GE(c.view->get_propertyvalue(id + channel, v, 0, 1), 0) << std::hex << id << " channel " << channel;
 	return v;
+}
+
+// The unit's four channels end with the fourth: a fifth of the sub-array
+// and image geometry (a first of every other property) is refused before
+// any register is written.
+TEST(SelvaView, AChannelPastAPropertysChannelsIsRefused)
+{
+	selvacamera c(unit(identity_tables()));
+	viewiidc2selva &v = c.make();
+	ASSERT_EQ(1, opened(c));
+	const zelotest::propertycalls calls = zelotest::view_propertycalls(v, [&] { return c.writes().size(); });
+	const std::vector<zelotest::channelproperty> expected = {
+		{ ZELO_IDPROP_SUBARRAYHPOS, 4 },
+		{ ZELO_IDPROP_SUBARRAYHSIZE, 4 },
+		{ ZELO_IDPROP_IMAGEWIDTH, 4 },
+		{ ZELO_IDPROP_IMAGETOPOFFSETBYTES, 4 },
+	};
+	EXPECT_EQ(expected, zelotest::expect_channels_refused(calls));
 }
 
 TEST(SelvaView, ChannelLayoutFollowsTheSubunitsThatAreOn)

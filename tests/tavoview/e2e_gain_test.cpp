@@ -1,11 +1,13 @@
 // The EM gain of a TAVO EM-CCD end to end through the public header: the
 // front library, the camera module and libgrabsim.so with a simulated
-// K1369-13 of firmware 2.0 on its serial line.
+// K1369-13 of firmware 2.0 on its serial line; and the contrast gain
+// channels of other models, which end with their last.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "channelcheck.h"
 #include "tavorig.h"
 
 namespace {
@@ -51,4 +53,30 @@ TEST(TavoGainEndToEnd, ReadoutSpeedTakesTheFirstScanSpeed)
 	EXPECT_EQ(std::vector<std::string>{ "SSP M" }, r.texts(before));
 	ASSERT_EQ(1, getvalue(h, ZELO_IDPROP_READOUTSPEED, &value));
 	EXPECT_EQ(2, value);
+}
+
+// A channel past a property's channels, through the header: the gains of
+// the three-channel K5006-01 and of the tap pair of the K50289-504, and
+// every property of those and of two cameras without channels, answer
+// ZELOERR_INVALIDCHANNEL for the channel after their last, and the camera
+// hears nothing.
+TEST(TavoGainEndToEnd, AChannelPastAPropertysChannelsIsRefused)
+{
+	struct row {
+		const char *model, *keys;
+		std::vector<zelotest::channelproperty> withchannels;
+	} const rows[] = {
+		{ "K5006-01", "grabspec.0 3\n", { { ZELO_IDPROP_CONTRASTGAIN, 3 } } },
+		{ "K50289-504", "grabspec.0 1024\n", { { ZELO_IDPROP_CONTRASTGAIN, 2 } } },
+		{ "K30910-22C", "grabspec.0 2097152\n", {} },
+		{ "K4199-95-12NR", "grabspec.0 1\n", {} },
+	};
+	for (const row &c : rows) {
+		SCOPED_TRACE(c.model);
+		tavotest::openrig r(c.model, c.keys);
+		HZELO h = r.h;
+		ASSERT_NE(nullptr, h) << r.failure;
+		const zelotest::propertycalls calls = zelotest::front_propertycalls(r, h, [&] { return r.texts().size(); });
+		EXPECT_EQ(c.withchannels, zelotest::expect_channels_refused(calls));
+	}
 }

@@ -108,6 +108,29 @@ TEST(Containers, SortedArrayGrowsBy8)
 	EXPECT_EQ(copy.contains(14), 1);
 }
 
+TEST(Containers, SortedArrayReservedForAKnownLength)
+{
+	// Room made at once keeps the order and the 8-place growth past it.
+	array<int> a;
+	a.append(7);
+	ASSERT_EQ(a.reserve(10), 1);
+	EXPECT_EQ(a.capacity(), 10);
+	EXPECT_EQ(a.reserve(4), 1);
+	EXPECT_EQ(a.capacity(), 10);
+	for (int v : {8, 9, 1, 8, 10, 11, 12, 13, 14})
+		a.append(v);
+	ASSERT_EQ(a.count(), 9);
+	EXPECT_EQ(a[0], 1);
+	EXPECT_EQ(a[1], 7);
+	EXPECT_EQ(a[8], 14);
+	EXPECT_EQ(a.capacity(), 10);
+	a.append(15);
+	a.append(0);
+	EXPECT_EQ(a.capacity(), 18);
+	EXPECT_EQ(a[0], 0);
+	EXPECT_EQ(a[10], 15);
+}
+
 TEST(Containers, Statistics)
 {
 	qStatistics s;

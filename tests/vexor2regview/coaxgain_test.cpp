@@ -1,12 +1,14 @@
 // The tap gains and user gain tables of the CoaXPress register view: tap
 // gains as elements of ARRAY OF GAIN (per energy channel only stored), the
-// channel a write names checked against the property's, and the table
+// channel a write names checked against the property's (also through the
+// property calls, every property's channels), and the table
 // loads and stores that end when the camera never finishes them.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "channelcheck.h"
 #include "myIIDC2.h"
 #include "property.h"
 #include "vexor2coaxcase.h"
@@ -73,6 +75,28 @@ TEST(Vexor2CoaxGain, ChannelBeyondTheProperty)
 	for (const auto &c : cases)
 		EXPECT_EQ(c.answer, x.view->set_propertyvalue_contrastenhance(tap, c.channel, 7)) << std::hex << c.channel;
 	EXPECT_EQ(7, tap->get_value(2));
+}
+
+// Through the property calls, a channel past the two of the tap gains, of
+// the sub-array and of the image geometry (channel 1 of every other
+// property) is refused before a register is written.
+TEST(Vexor2CoaxGain, AChannelPastAPropertysChannelsIsRefused)
+{
+	coaxcase x({ "register ARRAY OF GAIN\ncount 2\ncount2 4\nrange 0 100\n" });
+	ASSERT_EQ(1, x.open());
+	ASSERT_EQ(1, x.view->update_properties());
+	const zelotest::propertycalls calls = zelotest::view_propertycalls(*x.view, [&] { return x.cam.writes().size(); });
+	const std::vector<zelotest::channelproperty> expected = {
+		{ TAPGAIN, 2 },
+		{ TAPGAIN + 0x10, 2 },
+		{ TAPGAIN + 0x20, 2 },
+		{ TAPGAIN + 0x30, 2 },
+		{ ZELO_IDPROP_SUBARRAYHPOS, 2 },
+		{ ZELO_IDPROP_SUBARRAYHSIZE, 2 },
+		{ ZELO_IDPROP_IMAGEWIDTH, 2 },
+		{ ZELO_IDPROP_IMAGETOPOFFSETBYTES, 2 },
+	};
+	EXPECT_EQ(expected, zelotest::expect_channels_refused(calls));
 }
 
 TEST(Vexor2CoaxGain, UserGainTables)

@@ -1,12 +1,13 @@
 // The USB3 register view's property groups over the simulated camera:
 // sensor mode and line bundle, binning and sub-array written to the
 // camera's registers, the capture areas, the image information and the
-// trigger group.
+// trigger group, and the channels of a dual-energy camera's properties.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "channelcheck.h"
 #include "myIIDC2.h"
 #include "vexor2usbcamera.h"
 
@@ -446,6 +447,27 @@ TEST(Vexor2UsbGroups, DualEnergyImageWidthAndOffsetPerChannel)
 			EXPECT_EQ(offsets[k - 1], offset->get_value(0)) << c.name << " " << k;
 		}
 	}
+}
+
+} // namespace
+
+namespace {
+
+// The dual-energy camera's channels end with the second: the sub-array's
+// position and size, the image width and top offset and the gain answer
+// ZELOERR_INVALIDCHANNEL for channel 3 (every other property for channel 1),
+// and no register is written.
+TEST(Vexor2UsbGroups, AChannelPastAPropertysChannelsIsRefused)
+{
+	usbcamera u(linecamera({ "register ARRAY OF GAIN\ncount 2\ncount2 1\nrange 0 100\n" }));
+	ASSERT_EQ(1, u.open());
+	ASSERT_EQ(1, u.view->update_properties());
+	const zelotest::propertycalls calls = zelotest::view_propertycalls(*u.view, [&] { return u.cam.writes().size(); });
+	const std::vector<zelotest::channelproperty> expected = {
+		{ ZELO_IDPROP_CONTRASTGAIN, 2 }, { ZELO_IDPROP_SUBARRAYHPOS, 2 }, { ZELO_IDPROP_SUBARRAYHSIZE, 2 },
+		{ ZELO_IDPROP_IMAGEWIDTH, 2 }, { ZELO_IDPROP_IMAGETOPOFFSETBYTES, 2 },
+	};
+	EXPECT_EQ(expected, zelotest::expect_channels_refused(calls));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // CoaXPress view's zigzag switch and the writes it leaves undone.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include <memory>
@@ -93,9 +94,29 @@ TEST(Vexor2Processing, ListsFromTheCameraRanges)
 		array_long list;
 		vexor2_averaginglist(1, max, 1, list);
 		ASSERT_GT(list.count(), 1) << max;
-		EXPECT_LE(list.count(), 1025) << max;
+		EXPECT_LE(list.count(), 65537) << max;
 		for (int i = 1; i < list.count(); i++)
 			EXPECT_LT(list.values()[i - 1], list.values()[i]) << max;
+	}
+	// The guard against such ranges: 65536 averaging numbers past 1, so
+	// a range of step 1 from 2 is whole up to 65537 and ends there beyond.
+	struct {
+		double max, step;
+		int count, last;
+	} const edges[] = {
+		{ 2000, 1, 2000, 2000 },
+		{ 65536, 1, 65536, 65536 },
+		{ 65537, 1, 65537, 65537 },
+		{ 65538, 1, 65537, 65537 },
+		{ 2.0 + 65535 * 3, 3, 65537, 2 + 65535 * 3 },
+		{ 2.0 + 65536 * 3, 3, 65537, 2 + 65535 * 3 },
+	};
+	for (const auto &e : edges) {
+		array_long list;
+		vexor2_averaginglist(2, e.max, e.step, list);
+		ASSERT_EQ(e.count, list.count()) << e.max << " step " << e.step;
+		EXPECT_EQ(1, list.values()[0]);
+		EXPECT_EQ(e.last, list.values()[list.count() - 1]) << e.max << " step " << e.step;
 	}
 	{
 		array_long list;
@@ -173,6 +194,32 @@ TEST(Vexor2Processing, AveragingSupportFromTheCamera)
 			EXPECT_EQ(c.value, u.value(ZELO_IDPROP_LINEAVERAGING)) << c.number;
 		}
 	}
+}
+
+// A camera's averaging range is offered to its maximum, and every number on
+// it is written.
+TEST(Vexor2Processing, AveragingRunsToTheCamerasMaximum)
+{
+	proccamera u({ "register PROCESSING METHOD ALL\nimplemented 0x2\nvalue 0x2\n",
+		       "register AVERAGOMG NUMBER\nscale 1 1\nrange 2 2000\nvalue 4\n" });
+	ASSERT_EQ(1, u.open());
+	zelo_property *averaging = u.prop(ZELO_IDPROP_LINEAVERAGING);
+	ASSERT_NE(nullptr, averaging);
+	EXPECT_EQ(1, averaging->get_valuemin());
+	EXPECT_EQ(2000, averaging->get_valuemax());
+	std::vector<int> all;
+	for (int n = 1; n <= 2000; n++)
+		all.push_back(n);
+	EXPECT_EQ(all, modes(averaging, 0, 2001));
+	for (double n : { 1500.0, 2000.0 }) {
+		u.cam.sim().clear_log();
+		EXPECT_EQ(1, u.view->set_propertyvalue(ZELO_IDPROP_LINEAVERAGING, n, 0, 0)) << n;
+		char sent[64];
+		snprintf(sent, sizeof sent, "AVERAGOMG NUMBER+28 =0x%X", (unsigned)n);
+		EXPECT_EQ(std::vector<std::string>{ sent }, u.cam.writes()) << n;
+		EXPECT_EQ(n, u.value(ZELO_IDPROP_LINEAVERAGING));
+	}
+	EXPECT_EQ(ZELOERR_INVALIDVALUE, u.view->set_propertyvalue(ZELO_IDPROP_LINEAVERAGING, 2001, 0, 0));
 }
 
 TEST(Vexor2Processing, LineAveragingWrites)

@@ -3,9 +3,12 @@
 // its targets, the sample counts as powers of two, a load that leaves no
 // data refused, CI to switch off, a channel's stability level, and the
 // data status of both readout directions, the stability levels following
-// dark correction at once, and the commands of the other writes.
+// dark correction at once, the commands of the other writes, and the
+// channels of the dual-energy camera's properties ending with the second.
 #include "vexor2fixture.h"
 
+#include "channelcheck.h"
+#include "zeloapi4.h"
 #include "zeloerr.h"
 
 using namespace vexor2test;
@@ -325,4 +328,19 @@ TEST(vexor2alu, writes_and_their_commands)
 	store->set_inhibit(1);
 	EXPECT_EQ(1, view->set_propertyvalue_alu(store, 0, 9));
 	EXPECT_EQ(std::vector<std::string>{ "CS9,1" }, line.camera.texts());
+}
+
+TEST(vexor2alu, a_channel_past_a_propertys_channels_is_refused)
+{
+	// The dual-energy K27160-30-50A through the property calls: each
+	// property with channels refuses channel 3, every other one channel 1,
+	// before anything is sent.
+	vexor2line line("K27160-30-50A");
+	std::unique_ptr<viewvexor2cmd> view = line.opened();
+	ASSERT_NE(nullptr, view);
+	view->update_properties();
+	const zelotest::propertycalls calls =
+		zelotest::view_propertycalls(*view, [&] { return line.camera.texts().size(); });
+	// The sub-array's channels are read-only copies of their own.
+	EXPECT_EQ(zelotest::dualenergy_linecamera_channels(), zelotest::expect_channels_refused(calls));
 }

@@ -7,8 +7,9 @@
 // live status inquiry, and close and uninit leaving nothing behind; capture
 // of a staggered TDI sensor with aligned output, pixels checked against the
 // scene the simulated grabber's line pattern shows; a property write's
-// update bits and its unsettling of a prepared capture, and a calibration's
-// regions reaching the camera with its preparation.
+// update bits and its unsettling of a prepared capture, a calibration's
+// regions reaching the camera with its preparation, and a channel past a
+// property's channels refused with nothing sent.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -20,6 +21,7 @@
 
 #include "apifront.h"
 #include "apisession.h"
+#include "channelcheck.h"
 #include "grabsim_pattern.h"
 #include "sequencerounds.h"
 #include "zeloapi3.h"
@@ -553,4 +555,27 @@ TEST(vexore2e, a_calibration_sends_its_regions_before_the_camera_is_readied)
 	EXPECT_NE(sent.end(), std::find(sent.begin(), sent.end(), "DB"));
 	zelocap_stop(h);
 	close_all(r, h, hwait);
+}
+
+TEST(vexore2e, a_channel_past_a_propertys_channels_is_refused_and_nothing_sent)
+{
+	// The two-channel K77048-01 with its tap gain unit: the stability
+	// values of both energy channels and the four taps' gains have two
+	// channels, the image geometry of the two channels is kept apart. Every
+	// property answers ZELOERR_INVALIDCHANNEL for the channel after its
+	// last (channel 1 of one without channels) and the camera hears nothing.
+	install r("camera.type 0\nvexor.model K77048-01\nvexor.options W8836-01\n"
+		  "frame.width 8192\nframe.height 4096\nframe.period 1\n");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	HZELO h = open_first(r);
+	ASSERT_NE(nullptr, h);
+
+	const zelotest::propertycalls calls = zelotest::front_propertycalls(r, h, [&] { return r.commands().size(); });
+	// Its seven properties with channels, TAPCALIB GAIN's four elements.
+	EXPECT_EQ(zelotest::dualenergy_linecamera_channels(), zelotest::expect_channels_refused(calls));
+
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
 }

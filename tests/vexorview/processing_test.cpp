@@ -40,6 +40,14 @@ enum : int {
 	IMAGEFRAMEBYTES = 0x00420240,
 };
 
+// The defect table of BP: four entries, positions 1 to 4095.
+void offer_bp(viewvexor &view)
+{
+	view.command.BP->set_supported();
+	view.command.BP->support_range(0, 1, 4, 1);
+	view.command.BP->support_range(1, 1, 4095, 1);
+}
+
 } // namespace
 
 TEST(vexorprocessing, subtract_loads_its_page_and_a_switch_off_starts_one_correction)
@@ -124,9 +132,7 @@ TEST(vexorprocessing, duplicate_defect_positions_send_nothing)
 	vexorline line;
 	std::unique_ptr<viewvexor> view = opened(line);
 	ASSERT_NE(nullptr, view);
-	view->command.BP->set_supported();
-	view->command.BP->support_range(0, 1, 4, 1);
-	view->command.BP->support_range(1, 1, 4095, 1);
+	offer_bp(*view);
 	put(*view, DEFECTCORRECTMODE, 2);
 	put(*view, NUMBEROFDEFECTCORRECT, 2);
 	put(*view, DEFECTCORRECTMETHOD, 3);
@@ -341,4 +347,56 @@ TEST(vexorprocessing, two_channel_stability_values_keep_each_channel)
 	EXPECT_EQ("511,300,600,512", line.camera.setting("BS"));
 	EXPECT_EQ(511, value(*view, DARKCALIBSTABLEMAX, 1));
 	EXPECT_EQ(600, value(*view, DARKCALIBSTABLEMAX, 2));
+}
+
+TEST(vexorprocessing, only_the_counted_defect_entries_take_effect)
+{
+	// Four entries in the defect table (BP's first value up to 4): with the
+	// correction on, the entries below NUMBER OF DEFECT CORRECT take effect
+	// and the unused ones after them do not; with it off, none.
+	struct row {
+		int mode, count, effective;
+	} rows[] = { { 2, 1, 1 }, { 2, 2, 2 }, { 2, 3, 3 }, { 2, 4, 4 }, { 1, 2, 0 } };
+	for (const row &r : rows) {
+		SCOPED_TRACE(testing::Message() << "mode " << r.mode << ", count " << r.count);
+		vexorline line;
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		offer_bp(*view);
+		put(*view, DEFECTCORRECTMODE, r.mode);
+		put(*view, NUMBEROFDEFECTCORRECT, r.count);
+		ASSERT_EQ(1, view->update_properties_alu(view->command, 0, 1));
+		for (int i = 0; i < 4; i++) {
+			for (int id : { DEFECTCORRECTHPOS, DEFECTCORRECTMETHOD }) {
+				zelo_property *p = prop(*view, id + 16 * i);
+				ASSERT_NE(nullptr, p);
+				EXPECT_EQ(i < r.effective, (p->get_attribute() & ZPROP_ATTR_EFFECTIVE) != 0)
+					<< std::hex << id << " entry " << std::dec << i;
+			}
+		}
+	}
+}
+
+TEST(vexorprocessing, the_five_stability_values_are_alike_while_capturing)
+{
+	// The dark and shading stability values (BS, JS) all take their
+	// command's attributes: none is closed to writes while a capture runs.
+	for (const char *model : { "K90950-511", "K77048-01" }) {
+		SCOPED_TRACE(model);
+		vexorline line(model);
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		view->update_properties();
+		for (int id : { DARKCALIBSTABLEMAX, SHADINGCALIBSTABLEMIN, SHADINGCALIBSTABLESAMPLES, SHADINGCALIBSTABLEERROR,
+				SHADINGCALIBSAMPLES }) {
+			zelo_property *p = prop(*view, id);
+			ASSERT_NE(nullptr, p);
+			const uint32_t a = p->get_attribute();
+			EXPECT_EQ(ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE, a & (ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE))
+				<< std::hex << id;
+			EXPECT_EQ(ZPROP_ATTR_ACCESSBUSY | ZPROP_ATTR_ACCESSREADY,
+				  a & (ZPROP_ATTR_ACCESSBUSY | ZPROP_ATTR_ACCESSREADY))
+				<< std::hex << id;
+		}
+	}
 }

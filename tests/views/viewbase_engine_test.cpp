@@ -902,3 +902,86 @@ TEST_F(engineTest, SeparatedChannelsReadTheirOwnCopies)
 }
 
 } // namespace
+
+namespace {
+
+// The entries that take an id's channel, each answering its code.
+struct channelcall {
+	const char *name;
+	std::function<int(testview &, int id)> call;
+};
+
+const channelcall channelcalls[] = {
+	{ "get",
+	  [](testview &v, int id) {
+		  double x = -1;
+		  const int r = v.get_propertyvalue(id, x, 0, 0);
+		  if (r < 0)
+			  EXPECT_EQ(x, -1);
+		  return r;
+	  } },
+	{ "set", [](testview &v, int id) { return v.set_propertyvalue(id, 0.5, 0, 0); } },
+	{ "set nearest", [](testview &v, int id) { return v.set_propertyvalue(id, 0.5, (int)0x80000000, 0); } },
+	{ "internal set", [](testview &v, int id) { return v.set_propertyvalue(id, 0.5, 0, 1); } },
+	{ "setget",
+	  [](testview &v, int id) {
+		  double x = 0.5;
+		  const int r = v.setget_propertyvalue(id, x, 0, 0);
+		  if (r < 0)
+			  EXPECT_EQ(x, 0.5);
+		  return r;
+	  } },
+	{ "attributes",
+	  [](testview &v, int id) {
+		  ZELOPROP_ATTR attr = {};
+		  attr.size = sizeof attr;
+		  attr.iProp = id;
+		  return v.propertyattr(&attr, sizeof attr, 0);
+	  } },
+};
+
+} // namespace
+
+// A channel the property does not have holds no value: every entry that
+// takes the id's channel refuses it before anything is inquired, written or
+// kept, for a property of two channels (value and ratio), properties
+// without channels and one whose channels are separated copies; the
+// property's own channels still answer.
+TEST_F(engineTest, ChannelsPastThePropertysAreRefused)
+{
+	zelo_property *exposure = view.work(SLOT_EXPOSURETIME);
+	exposure->support_channel(2);
+	exposure->add_attribute(0x80000); // volatile: a read or write inquires first
+	exposure->set_value(0.02, 1);
+	exposure->set_value(0.03, 2);
+	zelo_property *hsize = view.expose_range(SLOT_SUBARRAY_HSIZE, 4, 2048, 4, 2048);
+	ASSERT_EQ(view.initialize_separatedchannelproperty(hsize, 2), 1);
+	open();
+
+	const int ratio = (int)0x80000000;
+	for (int id : { ID_EXPOSURETIME | 3, ID_EXPOSURETIME | 0xF, ratio | ID_EXPOSURETIME | 3, ID_TRIGGERSOURCE | 1,
+			ID_READOUTSPEED | 2, 0x402123 }) {
+		for (const channelcall &call : channelcalls) {
+			SCOPED_TRACE(testing::Message() << call.name << " of 0x" << std::hex << id);
+			view.written.clear();
+			view.inquiries = 0;
+			EXPECT_EQ(call.call(view, id), (int)ZELOERR_INVALIDCHANNEL);
+			EXPECT_TRUE(view.written.empty());
+			EXPECT_EQ(view.inquiries, 0);
+		}
+	}
+	EXPECT_EQ(exposure->get_value(1), 0.02);
+	EXPECT_EQ(exposure->get_value(2), 0.03);
+	EXPECT_EQ(exposure->get_ratio(1), 1);
+	EXPECT_EQ(view.work(SLOT_TRIGGERSOURCE)->get_value(), 1);
+	EXPECT_EQ(view.work(SLOT_READOUTSPEED)->get_value(), 2);
+	EXPECT_EQ(hsize->get_value(), 2048);
+
+	for (int id : { ID_EXPOSURETIME | 2, ratio | ID_EXPOSURETIME | 1, 0x402122, (int)ID_TRIGGERSOURCE }) {
+		for (const channelcall &call : channelcalls) {
+			SCOPED_TRACE(testing::Message() << call.name << " of 0x" << std::hex << id);
+			EXPECT_NE(call.call(view, id), (int)ZELOERR_INVALIDCHANNEL);
+		}
+	}
+	EXPECT_EQ(exposure->get_value(2), 0.5);
+}

@@ -932,6 +932,7 @@ private:
 	viewbase &operator=(const viewbase &) = delete;
 
 	int gate_status(const zelo_property *prop);
+	zelo_property *find_channelproperty(VIEWERR &err, int id, int option, int internal);
 	int read_compare_value(zelo_property *prop, int id, double &current, int &compare);
 	void record_userset(zelo_property *prop, int id, double value);
 	int setget_record_userset(zelo_property *prop, int id, double value);

@@ -221,6 +221,30 @@ int viewbase::getnextpropertyid(int id, int &next, int option, int internal)
 }
 
 /*
+ * The property an id names for its value or its attribute record. The id's
+ * low bits name one of the property's channels (its separated copies count
+ * as channels) or, as 0, all of them: a channel past them, or any channel
+ * of a property without channels, holds no value, so the read, write or
+ * record answers ZELOERR_INVALIDCHANNEL before anything is asked, sent or
+ * kept.
+ */
+zelo_property *viewbase::find_channelproperty(VIEWERR &err, int id, int option, int internal)
+{
+	zelo_property *p = find_property(err, id, option, internal, 0);
+	if (p == nullptr)
+		return nullptr;
+	int channels = p->get_maxchannel();
+	const int kind = get_separatedchannelprop_id(p);
+	if (kind >= 0 && m_separated[kind] != nullptr && m_separatedcount[kind] > channels)
+		channels = m_separatedcount[kind];
+	if (channel_of(p, id) > channels) {
+		err = ZELOERR_INVALIDCHANNEL;
+		return nullptr;
+	}
+	return p;
+}
+
+/*
  * Writes and reads.
  */
 
@@ -348,7 +372,7 @@ int viewbase::set_propertyvalue(int id, double value, int option, int internal)
 	}
 
 	VIEWERR err = 0;
-	zelo_property *prop = find_property(err, id, 0, internal, 0);
+	zelo_property *prop = find_channelproperty(err, id, 0, internal);
 	if (prop == nullptr)
 		return err;
 	if (!isfinite(value))
@@ -416,7 +440,7 @@ int viewbase::setget_propertyvalue(int id, double &value, int option, int intern
 		return ZELOERR_INVALIDPARAM;
 
 	VIEWERR err = 0;
-	zelo_property *prop = find_property(err, id, 0, internal, 0);
+	zelo_property *prop = find_channelproperty(err, id, 0, internal);
 	if (prop == nullptr)
 		return err;
 	if (!isfinite(value))
@@ -563,7 +587,7 @@ int viewbase::is_snapshot_current(int id)
 int viewbase::read_propertyvalue(int id, double &value, int internal, int inquire)
 {
 	VIEWERR err = 0;
-	zelo_property *prop = find_property(err, id, 0, internal, 0);
+	zelo_property *prop = find_channelproperty(err, id, 0, internal);
 	if (prop == nullptr)
 		return err;
 
@@ -622,7 +646,7 @@ int viewbase::propertyattr(ZELOPROP_ATTR *attr, int bytes, int internal)
 
 	const int id = attr->iProp;
 	VIEWERR err = 0;
-	zelo_property *prop = find_property(err, id, attr->option, internal, 0);
+	zelo_property *prop = find_channelproperty(err, id, attr->option, internal);
 	if (prop == nullptr)
 		return err;
 

@@ -169,8 +169,9 @@ void two_channels(zelo_property *p)
 		p->support_channel(2);
 }
 
-/* The stability criteria of the dark and shading calibrations (BS, JS);
- * with the 4-value BS alone, both intensities for two channels. */
+/* The stability criteria of the dark and shading calibrations (BS, JS),
+ * all five alike: the attributes of their command, not busy-locked; with
+ * the 4-value BS alone, both intensities for two channels. */
 void offer_stability(viewvexor &v, const VEXOR_COMMAND &cmd)
 {
 	const bool four = !cmd.BS2->is_present() && cmd.BS4->is_present();
@@ -204,6 +205,16 @@ void offer_stability(viewvexor &v, const VEXOR_COMMAND &cmd)
 		viewvexor::translate_attributes(p, cmd.JS);
 		modes_of_range(p, lo, hi, step);
 		p->set_valuedefault(cmd.JS->get_defaultvalue(k));
+	}
+	/* JS's third value is log2 of the calibration samples. */
+	int32_t lo, hi, step;
+	zelo_property *p = v.vexor_property(PROP_SHADINGCALIBSAMPLES);
+	if (p != nullptr && cmd.JS->get_support_range(2, lo, hi, step)) {
+		viewvexor::translate_attributes(p, cmd.JS);
+		p->reset_support();
+		for (int n = lo; n <= hi && n < 31; n += step > 0 ? step : 1)
+			p->support_mode(n >= 0 ? 1 << n : 1);
+		p->set_valuedefault(1 << (cmd.JS->get_defaultvalue(2) & 15));
 	}
 }
 
@@ -345,17 +356,6 @@ int viewvexor::update_properties_alu(const VEXOR_COMMAND &cmd, int values, int a
 			offer_pages(*this, cmd);
 			offer_shading(*this, cmd);
 			offer_stability(*this, cmd);
-			int32_t lo, hi, step;
-			if (cmd.JS->get_support_range(2, lo, hi, step)) {
-				if (zelo_property *p = vexor_property(PROP_SHADINGCALIBSAMPLES)) {
-					p->set_attribute(ATTR_RW);
-					p->set_attribute_busylocked();
-					p->reset_support();
-					for (int n = lo; n <= hi && n < 31; n += step > 0 ? step : 1)
-						p->support_mode(n >= 0 ? 1 << n : 1);
-					p->set_valuedefault(1 << (cmd.JS->get_defaultvalue(2) & 15));
-				}
-			}
 		}
 		if (zelo_property *p = vexor_property(PROP_OUTPUTDATAOPERATION))
 			if (is_support_zigzagcorrect())

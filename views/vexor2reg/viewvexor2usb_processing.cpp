@@ -40,9 +40,12 @@ enum : int {
 	LUT_SWITCH_MS = 15000,
 	ATTR_ROUNDING_READONLY = 0x810000,
 	ATTR_ROUNDING_READWRITE = 0x830000,
-	// Longest averaging list a camera range makes: a range of millions of
-	// steps would otherwise become a list of millions of values.
-	AVERAGING_ENTRIES_MAX = 1024,
+	// Most averaging numbers a list takes from a camera's range. The
+	// register's signed 32-bit maximum could ask for a list of two thousand
+	// million values (8 GiB); 65536 is past what a camera averages (the
+	// sum of 65536 lines of 16-bit samples already fills 32 bits), so a
+	// range of step 1 from 2 is listed whole up to 65537.
+	AVERAGING_ENTRIES_MAX = 65536,
 };
 
 /* Codes of bits 0 and 1 of a two-value support mask. */
@@ -63,10 +66,15 @@ int access(const array_long &list)
 
 void vexor2_averaginglist(double min, double max, double step, array_long &list)
 {
+	const long long first = (long long)min, by = (long long)step;
+	if (max > 0) {
+		// Room for 1 and the range's values (at most the guard's) at once.
+		const double steps = by > 0 && max > first ? (max - (double)first) / (double)by + 1 : 1;
+		list.reserve(2 + (steps < AVERAGING_ENTRIES_MAX ? (int)steps : AVERAGING_ENTRIES_MAX));
+	}
 	list.append(1);
 	if (max <= 0)
 		return;
-	const long long first = (long long)min, by = (long long)step;
 	long long v = first;
 	for (int n = 0; n < AVERAGING_ENTRIES_MAX && v <= INT_MAX; n++, v += by) {
 		list.append((int)v);
