@@ -1005,7 +1005,7 @@ int grabiidcusb::iidc_setfeatureflags(int id, int flags)
 	if (iidc_getfeatureflags(id, current) >= 0 && current == flags)
 		return 1;
 	uint32_t inq = 0;
-	int r = iidc_regread(inquiry, inq);
+	int r = iidc_getfeatureinq(id, inq);
 	if (r < 0)
 		return r;
 	if (!(inq & (1u << 26)))
