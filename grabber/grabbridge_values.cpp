@@ -1399,25 +1399,30 @@ int grabbridge::iidc_setfeaturevalue(int a0, double a1)
 	return callgrabber_putblock(GRABATTR_IIDC_SETFEATUREVALUE, &rec, sizeof(rec));
 }
 
+// The feature id, four bytes the grabbers leave alone, then the flags: the
+// grabbers take no shorter record and read the flags at offset 8.
+namespace {
+struct featureflags_record {
+	int32_t id;
+	int32_t reserved;
+	int32_t flags;
+};
+static_assert(sizeof(featureflags_record) == 12, "the feature flags record is 12 bytes");
+} // namespace
+
 int grabbridge::iidc_getfeatureflags(int a0, int &a1)
 {
-	struct {
-		int32_t a0;
-		int32_t a1;
-	} rec = { a0, 0 };
+	featureflags_record rec = { a0, 0, 0 };
 	int r = callgrabber_getblock(GRABATTR_IIDC_SETFEATUREFLAGS, &rec, sizeof(rec));
 	if (r < 0)
 		return r;
-	a1 = rec.a1;
+	a1 = rec.flags;
 	return 1;
 }
 
 int grabbridge::iidc_setfeatureflags(int a0, int a1)
 {
-	struct {
-		int32_t a0;
-		int32_t a1;
-	} rec = { a0, a1 };
+	featureflags_record rec = { a0, 0, a1 };
 	return callgrabber_putblock(GRABATTR_IIDC_SETFEATUREFLAGS, &rec, sizeof(rec));
 }
 

@@ -936,35 +936,70 @@ int grabiidcusb::iidc_setacquirenumber(int value)
 	return 1;
 }
 
-// The shutter and temperature controls
+// The shutter, temperature and mechanical shutter controls. The mechanical
+// shutter is the optical filter feature and reads as the shutter does: off
+// is open, on in auto mode is automatic, on in manual mode is closed.
+
+namespace {
+
+// The features whose flags this grabber serves, with their inquiry and
+// control registers.
+const struct featurerow {
+	int id;
+	uint32_t inquiry, control;
+} flagfeatures[] = {
+	{ grabiidc::FEATURE_SHUTTER, 0x51C, 0x81C },
+	{ grabiidc::FEATURE_TEMPERATURE, 0x52C, 0x82C },
+	{ grabiidc::FEATURE_OPTICALFILTER, 0x58C, 0x88C },
+	{ 0, 0, 0 },
+};
+
+// The inquiry and control registers of a served feature, or false.
+bool featureregisters(int id, uint32_t &inquiry, uint32_t &control)
+{
+	for (const featurerow *f = flagfeatures; f->id != 0; f++) {
+		if (f->id == id) {
+			inquiry = f->inquiry;
+			control = f->control;
+			return true;
+		}
+	}
+	return false;
+}
+
+} // namespace
 
 int grabiidcusb::iidc_getfeatureinq(int id, uint32_t &value)
 {
-	if (id != FEATURE_SHUTTER && id != FEATURE_TEMPERATURE)
+	uint32_t inquiry = 0, control = 0;
+	if (!featureregisters(id, inquiry, control))
 		return ERR_NOSUCHFEATURE;
-	return iidc_regread(id == FEATURE_SHUTTER ? 0x51C : 0x52C, value);
+	return iidc_regread(inquiry, value);
 }
 
 int grabiidcusb::iidc_getfeatureflags(int id, int &flags)
 {
-	if (id != FEATURE_SHUTTER && id != FEATURE_TEMPERATURE)
+	uint32_t inquiry = 0, control = 0;
+	if (!featureregisters(id, inquiry, control))
 		return ERR_NOSUCHFEATURE;
 	uint32_t v = 0;
-	const int r = iidc_regread(id == FEATURE_SHUTTER ? 0x81C : 0x82C, v);
+	const int r = iidc_regread(control, v);
 	if (r < 0)
 		return r;
 	if (!(v & (1u << 25))) {
 		flags = 0x2000000;
 		return 1;
 	}
+	// Bit 24 is the automatic mode, but for the temperature.
 	const bool bit24 = (v & (1u << 24)) != 0;
-	flags = 0x1000000 + (id == FEATURE_SHUTTER ? (bit24 ? 1 : 2) : (bit24 ? 2 : 1));
+	flags = 0x1000000 + (id != FEATURE_TEMPERATURE ? (bit24 ? 1 : 2) : (bit24 ? 2 : 1));
 	return 1;
 }
 
 int grabiidcusb::iidc_setfeatureflags(int id, int flags)
 {
-	if (id != FEATURE_SHUTTER && id != FEATURE_TEMPERATURE)
+	uint32_t inquiry = 0, control = 0;
+	if (!featureregisters(id, inquiry, control))
 		return ERR_NOSUCHFEATURE;
 	int current = 0;
 	if (iidc_getfeatureflags(id, current) >= 0 && current == flags)
@@ -975,18 +1010,17 @@ int grabiidcusb::iidc_setfeatureflags(int id, int flags)
 		return r;
 	if (!(inq & (1u << 26)))
 		return graberr::notsupport;
-	const uint32_t reg = id == FEATURE_SHUTTER ? 0x81C : 0x82C;
 	uint32_t v = 0;
-	r = iidc_regread(reg, v);
+	r = iidc_regread(control, v);
 	if (r < 0)
 		return r;
 	if (flags & 0x2000000)
 		v &= ~(1u << 25);
-	else if ((id == FEATURE_SHUTTER && (flags & 1)) || (id == FEATURE_TEMPERATURE && !(flags & 1)))
+	else if ((id != FEATURE_TEMPERATURE && (flags & 1)) || (id == FEATURE_TEMPERATURE && !(flags & 1)))
 		v |= (1u << 25) | (1u << 24);
 	else
 		v = (v | (1u << 25)) & ~(1u << 24);
-	return iidc_regwrite(reg, v);
+	return iidc_regwrite(control, v);
 }
 
 int grabiidcusb::iidc_getsupportsensorcooler(int &value)

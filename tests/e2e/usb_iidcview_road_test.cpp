@@ -360,6 +360,44 @@ TEST_F(UsbIidcViewRoad, SequenceGoesRoundItsBuffersAndSnapEnds)
 	close_road(r, cam, h, hwait);
 }
 
+// MECHANICAL SHUTTER shows where the camera left its shutter (the optical
+// filter feature: on and manual is closed, off is open), and a write moves
+// the camera's shutter there.
+TEST_F(UsbIidcViewRoad, MechanicalShutterReadAndMovedOnTheCamera)
+{
+	const uint32_t on = 1u << 25, autobit = 1u << 24;
+	const struct {
+		uint32_t control; // the camera's shutter control word at open
+		int shown;	  // what the view then shows
+		int written;	  // what the application then writes
+		uint32_t after;	  // and the control word that leaves
+	} cases[] = {
+		{ on, 2, 3, 0 },		 // closed; opened
+		{ 0, 3, 2, on },		 // open; closed
+		{ on | autobit, 1, 3, autobit }, // automatic; opened, the mode bit kept
+	};
+	for (const auto &c : cases) {
+		iidcsim_config config = k30910_22cu();
+		config.registers[CSR + 0x58C] = (1u << 31) | (1u << 26) | (1u << 25) | (1u << 24); // present, on/off, auto, manual
+		config.registers[CSR + 0x88C] = c.control;
+		iidccam cam(config);
+		cam.plug();
+		road r;
+		HZELO h = nullptr;
+		ASSERT_NO_FATAL_FAILURE(open_road(r, h));
+		ZELO_API(r, zeloprop_setvalue);
+		ZELO_API(r, zelodev_close);
+		ZELO_API(r, zeloapi_uninit);
+		EXPECT_EQ(c.shown, value(r, h, ZELO_IDPROP_MECHANICALSHUTTER)) << std::hex << c.control;
+		EXPECT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_MECHANICALSHUTTER, c.written)) << std::hex << c.control;
+		EXPECT_EQ(c.after, cam.camera().get(CSR + 0x88C) & (on | autobit)) << std::hex << c.control;
+		EXPECT_EQ(c.written, value(r, h, ZELO_IDPROP_MECHANICALSHUTTER)) << std::hex << c.control;
+		EXPECT_EQ(1, zelodev_close(h));
+		EXPECT_EQ(1, zeloapi_uninit());
+		expect_files_closed(cam);
+	}
+}
+
 TEST_F(UsbIidcViewRoad, BadDefectListFailsTheOpen)
 {
 	iidcsim_config c;

@@ -1,7 +1,8 @@
 // The frame bundle group of the IIDC2 views: the number kept while bundle
 // mode is off and written when it is switched on, the bundle limit when
-// the bundle number leaves no rows, the models that offer no bundle, and
-// the camera's internal buffer frame count at open.
+// the bundle number leaves no rows, the USB3 view's modes when one frame
+// fills the full frame, the models that offer no bundle, and the camera's
+// internal buffer frame count at open.
 #include "iidc2view.h"
 
 #include "zeloapi4.h"
@@ -66,6 +67,34 @@ TEST(Iidc2FrameBundle, LimitWithoutRowsIsNoLimit)
 	for (const auto &c : cases) {
 		put(v, ZELO_IDPROP_FRAMEBUNDLENUMBER, c.number);
 		EXPECT_EQ(c.max, v.get_restricted_framebundlenumbermax()) << c.number;
+	}
+}
+
+// Where one full frame holds a single frame, the USB3 view keeps ON among
+// the bundle modes, read only, and the number range collapses to 2; a
+// band of a quarter of the sensor offers both, up to 4.
+TEST(Iidc2FrameBundle, UsbViewKeepsOnWhenOneFrameFits)
+{
+	const struct {
+		double vsize;
+		bool writable;
+		double max, step;
+	} cases[] = { { 2048, false, 2, 0 }, { 512, true, 4, 1 } };
+	for (const auto &c : cases) {
+		viewcamera<viewiidc2usb> cam("k30910-52u.cam", true, "camera.model K68257-22UP\n");
+		viewiidc2usb &v = cam.make();
+		ASSERT_EQ(1, cam.open());
+		put(v, ZELO_IDPROP_SUBARRAYMODE, 2);
+		put(v, ZELO_IDPROP_SUBARRAYVSIZE, c.vsize);
+		ASSERT_EQ(2048 / (int)c.vsize, v.get_restricted_framebundlenumbermax()) << c.vsize;
+		v.update_properties_framebundle(0, 1);
+		zelo_property *mode = cam.prop(ZELO_IDPROP_FRAMEBUNDLEMODE);
+		zelo_property *number = cam.prop(ZELO_IDPROP_FRAMEBUNDLENUMBER);
+		const std::vector<int> modes(mode->get_supportlist(), mode->get_supportlist() + mode->get_supportcount());
+		EXPECT_EQ((std::vector<int>{ 1, 2 }), modes) << c.vsize;
+		EXPECT_EQ(c.writable, (mode->get_attribute() & ZPROP_ATTR_WRITABLE) != 0) << c.vsize;
+		EXPECT_DOUBLE_EQ(c.max, number->get_valuemax()) << c.vsize;
+		EXPECT_DOUBLE_EQ(c.step, number->get_valuestep()) << c.vsize;
 	}
 }
 

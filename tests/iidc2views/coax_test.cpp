@@ -1033,6 +1033,49 @@ TEST(Iidc2CoaxOutput, SixteenBitsTakeTheHighDynamicRangeModeAlong)
 	}
 }
 
+// Opens the view without the footer row (so that quarter frames fit a
+// full frame four times), cuts a band of `vsize` lines and refreshes the
+// frame bundle attributes.
+void bundle_band(coaxcamera &cam, double vsize)
+{
+	cam.settings.disable_imagingdevice_footer = 1;
+	ASSERT_EQ(1, cam.make());
+	ASSERT_EQ(1, cam.open());
+	put(*cam.view, ZELO_IDPROP_SUBARRAYMODE, 2);
+	put(*cam.view, ZELO_IDPROP_SUBARRAYVSIZE, vsize);
+	cam.view->update_properties_framebundle(0, 1);
+}
+
+// The camera bundles: FRAMEBUNDLE MODE offers ON while more than one
+// sub-array frame fits in a full frame, and with one frame only OFF, read
+// only; the number then stays at 2.
+TEST(Iidc2CoaxOutput, CameraBundleOffersOnWhileMoreThanOneFrameFits)
+{
+	const struct {
+		double vsize;
+		std::vector<int> modes;
+		bool writable;
+		double max, step;
+	} cases[] = {
+		{ 512, { 1, 2 }, true, 4, 1 }, // four quarter frames in a full one
+		{ 2048, { 1 }, false, 2, 0 },  // the full frame holds one
+	};
+	for (const auto &c : cases) {
+		coaxcamera cam;
+		ASSERT_NO_FATAL_FAILURE(bundle_band(cam, c.vsize));
+		testview &v = *cam.view;
+		ASSERT_EQ(0, v.is_enable_grabber_framebundle());
+		zelo_property *mode = iidc2viewtest::workprop(v, ZELO_IDPROP_FRAMEBUNDLEMODE);
+		zelo_property *number = iidc2viewtest::workprop(v, ZELO_IDPROP_FRAMEBUNDLENUMBER);
+		const std::vector<int> modes(mode->get_supportlist(), mode->get_supportlist() + mode->get_supportcount());
+		EXPECT_EQ(c.modes, modes) << c.vsize;
+		EXPECT_EQ(c.writable, (mode->get_attribute() & ZPROP_ATTR_WRITABLE) != 0) << c.vsize;
+		EXPECT_DOUBLE_EQ(2, number->get_valuemin()) << c.vsize;
+		EXPECT_DOUBLE_EQ(c.max, number->get_valuemax()) << c.vsize;
+		EXPECT_DOUBLE_EQ(c.step, number->get_valuestep()) << c.vsize;
+	}
+}
+
 TEST(Iidc2CoaxOutput, BoardBundlesAsManyFramesAsAFullFrameHolds)
 {
 	const std::string text = replaced(coaxdescription(),
@@ -1047,15 +1090,9 @@ TEST(Iidc2CoaxOutput, BoardBundlesAsManyFramesAsAFullFrameHolds)
 	};
 	for (const auto &c : cases) {
 		coaxcamera cam(text, "K50050-22", "1.20", "grabspec.0 268435456\ngrabspec.3 16777216\n");
-		// Without the footer row the quarter frames fit four times.
-		cam.settings.disable_imagingdevice_footer = 1;
-		ASSERT_EQ(1, cam.make());
-		ASSERT_EQ(1, cam.open());
+		ASSERT_NO_FATAL_FAILURE(bundle_band(cam, c.vsize));
 		testview &v = *cam.view;
 		ASSERT_EQ(1, v.is_enable_grabber_framebundle());
-		put(v, ZELO_IDPROP_SUBARRAYMODE, 2);
-		put(v, ZELO_IDPROP_SUBARRAYVSIZE, c.vsize);
-		v.update_properties_framebundle(0, 1);
 		zelo_property *mode = iidc2viewtest::workprop(v, ZELO_IDPROP_FRAMEBUNDLEMODE);
 		zelo_property *number = iidc2viewtest::workprop(v, ZELO_IDPROP_FRAMEBUNDLENUMBER);
 		EXPECT_EQ(c.offered ? 2 : 1, mode->get_supportcount()) << c.vsize;

@@ -1,7 +1,7 @@
 // The system, readout speed and auxiliary data groups of the IIDC2 views:
-// SYSTEM ALIVE when the grabber cannot tell, the older interface's scan
-// speed on a camera with one speed, and the read of one "USER" record of
-// the device's data buffers.
+// SYSTEM ALIVE as each view's grabber tells it (or cannot tell), the older
+// interface's scan speed on a camera with one speed, and the read of one
+// "USER" record of the device's data buffers.
 #include "iidc2view.h"
 
 #include <string.h>
@@ -11,6 +11,9 @@
 #include <sstream>
 #include <vector>
 
+#include "coaxcamera.h"
+#include "selvaunit.h"
+#include "viewiidc2selva.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -31,6 +34,89 @@ TEST(Iidc2System, AliveReadsOfflineWhenTheGrabberCannotTell)
 		ASSERT_NE(nullptr, p);
 		EXPECT_EQ(1, v.on_inquire_propertyvalue(p, ZELO_IDPROP_SYSTEMALIVE));
 		EXPECT_EQ(alive == 0 ? 1.0 : 2.0, p->get_value(0)) << alive;
+	}
+}
+
+// SYSTEM ALIVE read on a view opened over a grabber that answers `alive`
+// (0: it cannot tell), with the modes it offers.
+struct aliveread {
+	int opened;
+	double value;
+	std::vector<int> offered;
+};
+
+template <class CAMERA>
+aliveread alive_of(CAMERA &cam)
+{
+	aliveread out = { cam.open(), -1, {} };
+	zelo_property *p = cam.prop(ZELO_IDPROP_SYSTEMALIVE);
+	if (out.opened != 1 || p == nullptr)
+		return out;
+	EXPECT_GE(cam.view->get_propertyvalue(ZELO_IDPROP_SYSTEMALIVE, out.value, 0, 1), 0);
+	out.offered.assign(p->get_supportlist(), p->get_supportlist() + p->get_supportcount());
+	return out;
+}
+
+std::string alivekey(int alive)
+{
+	return "camera.alive " + std::to_string(alive) + "\n";
+}
+
+aliveread generic_alive(int alive)
+{
+	viewcamera<viewiidc2> cam("k17816-20cu.cam", true, "camera.model K17816-20CU\n" + alivekey(alive));
+	cam.make();
+	return alive_of(cam);
+}
+
+aliveread usb_alive(int alive)
+{
+	viewcamera<viewiidc2usb> cam("k68257-22up.cam", true, "camera.model K68257-22UP\n" + alivekey(alive));
+	cam.make();
+	return alive_of(cam);
+}
+
+aliveread confocal_alive(int alive)
+{
+	viewcamera<viewiidc2selva> cam(selvaunit::unit(selvaunit::identity_tables()), false,
+				       "camera.model K90584-01\n" + alivekey(alive));
+	viewiidc2selva &v = cam.make();
+	v.m_apiversion = 4000;
+	v.set_propertyapilevel(400);
+	return alive_of(cam);
+}
+
+aliveread coax_alive(int alive)
+{
+	coaxtest::coaxtrigger cam("", "2.00", "K50050-22", {}, alivekey(alive));
+	return alive_of(cam);
+}
+
+// Every IIDC2 view shows the grabber's state as the grabber tells it, ERROR
+// too, which SYSTEM ALIVE has a text for but does not offer; a grabber that
+// cannot tell shows OFFLINE.
+TEST(Iidc2System, AliveShowsTheGrabbersStateInEveryView)
+{
+	const struct {
+		const char *view;
+		aliveread (*read)(int alive);
+	} views[] = {
+		{ "generic", generic_alive },
+		{ "USB3", usb_alive },
+		{ "confocal unit", confocal_alive },
+		{ "CoaXPress", coax_alive },
+	};
+	const struct {
+		int alive;
+		double shown;
+	} states[] = { { 1, 1 }, { 2, 2 }, { 3, 3 }, { 0, 1 } };
+	for (const auto &v : views) {
+		for (const auto &s : states) {
+			const aliveread r = v.read(s.alive);
+			ASSERT_EQ(1, r.opened) << v.view << " " << s.alive;
+			EXPECT_EQ(s.shown, r.value) << v.view << " " << s.alive;
+			EXPECT_EQ((std::vector<int>{ 1, 2 }), r.offered) << v.view << " " << s.alive;
+		}
 	}
 }
 

@@ -533,4 +533,28 @@ TEST(IidcViewTrigger, FrameOfAStartCaptureMarksTheStartFired)
 	}
 }
 
+// TRIGGER POLARITY refreshed while opening on an external trigger: the
+// camera answers its polarity support and the polarity is effective; when
+// the camera refuses the query, the polarity it still shows from before is
+// left not effective.
+TEST(IidcViewTrigger, PolarityNotEffectiveAfterARefusedSupportQuery)
+{
+	for (bool refused : { false, true }) {
+		triggerrig r;
+		ASSERT_TRUE(r.ready);
+		ASSERT_EQ(1, r.write(ZELO_IDPROP_TRIGGERSOURCE, 2));
+		zelo_property *pol = r.p(ZELO_IDPROP_TRIGGERPOLARITY);
+		ASSERT_TRUE(pol->get_attribute() & ZPROP_ATTR_READABLE);
+		// The trigger inquiry without its polarity bit: the query fails.
+		if (refused)
+			r.camera.set(CSR + 0x530, r.camera.config().triggerinq & ~(1u << 25));
+		r.grabber->clear_log();
+		r.view->set_opening(1);
+		r.view->update_properties_trigger(1, 1);
+		r.view->set_opening(0);
+		EXPECT_EQ(1, r.grabber->count("iidc_getsupporttrigpol")) << refused;
+		EXPECT_EQ(!refused, (pol->get_attribute() & ZPROP_ATTR_EFFECTIVE) != 0) << refused;
+	}
+}
+
 } // namespace

@@ -124,6 +124,21 @@ TEST(Vexor2UsbSystem, SystemAlive)
 	}
 }
 
+// An opened view offers OFFLINE and ONLINE and shows the grabber's state as
+// it answers it, ERROR too.
+TEST(Vexor2UsbSystem, SystemAliveOfAnOpenedViewShowsAnError)
+{
+	for (int state : { 1, 2, 3 }) {
+		usbcamera u(vexorcamera(), "K71032-01\ncamera.alive " + std::to_string(state));
+		ASSERT_EQ(1, u.open()) << state;
+		zelo_property *alive = u.prop(ZELO_IDPROP_SYSTEMALIVE);
+		ASSERT_NE(nullptr, alive);
+		EXPECT_EQ(1, u.view->inquire_propertyvalue_system(alive)) << state;
+		EXPECT_EQ(state, alive->get_value(0)) << state;
+		EXPECT_TRUE(alive->is_support(1) && alive->is_support(2) && !alive->is_support(3)) << state;
+	}
+}
+
 TEST(Vexor2UsbSystem, CalibrationStatusFromTheStateWord)
 {
 	usbcamera u(vexorcamera("1.02.00", { "register BGS CONTROL\nvalues 0 8 16 17\nvalue 0\n" }));

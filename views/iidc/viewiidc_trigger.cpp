@@ -698,6 +698,9 @@ int viewiidc::update_properties_trigger(int values, int attributes)
 			}
 		}
 		if (polp != nullptr) {
+			// Opening without the camera's polarity support leaves the
+			// polarity not effective, whatever it showed before.
+			bool unsupported = false;
 			if (m_opening) {
 				int p = 0;
 				if ((s & TRIG_EXTERNAL) && m_grabber->iidc_getsupporttrigpol(p) >= 0) {
@@ -710,12 +713,14 @@ int viewiidc::update_properties_trigger(int values, int attributes)
 					polp->support_modearray(list);
 					polp->set_attribute(list.count() > 1 ? 0x30000 : 0x10000);
 				} else {
+					unsupported = true;
 					polp->set_effective(0);
 				}
 			}
 			if (readable(polp)) {
 				polp->set_inhibit(readable_is(ZELO_IDPROP_SENSORMODE, 15));
-				polp->set_effective((type & TRIG_EXTERNAL) != 0);
+				if (!unsupported)
+					polp->set_effective((type & TRIG_EXTERNAL) != 0);
 			}
 		}
 		if (timesp != nullptr) {

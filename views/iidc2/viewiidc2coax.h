@@ -142,6 +142,9 @@ public:
 	// stays in the view, the count up to the frames one full frame holds.
 	int update_properties_framebundle(int values, int attributes) override;
 	int set_propertyvalue_framebundle(zelo_property *p, double value) override;
+	// The camera's bundles offer ON unless one full frame holds a single
+	// frame.
+	bool offers_framebundle_on(int restrictedmax) const override { return restrictedmax != 1; }
 	// The shared image information, with the stamp producers of the footer
 	// set at the full refresh.
 	int update_properties_imageinformation(int values, int attributes) override;

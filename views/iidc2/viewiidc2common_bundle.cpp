@@ -76,7 +76,7 @@ int viewiidc2common::update_properties_framebundle(int values, int attributes)
 			array_long list;
 			if (mask & 0x1)
 				list.append(1);
-			if ((mask & 0x2) && (m_usbview || nmax > 1 || nmax == 0))
+			if ((mask & 0x2) && offers_framebundle_on(nmax))
 				list.append(2);
 			mode->reset_support();
 			mode->set_attribute(list.count() == 2 ? 0x230000 : 0x210000);

@@ -35,9 +35,12 @@ int viewiidc2common::update_properties_system(int values, int attributes)
 	if (m_opening) {
 		zelo_property *alive = prop(ZELO_IDPROP_SYSTEMALIVE);
 		if (alive != nullptr) {
-			// ERROR has a text but is not offered.
+			// ERROR has a text but is not offered: the value is the
+			// grabber's all the same, so it is not held to the offered
+			// values when read.
 			static const int modes[] = { 1, 2 };
 			alive->set_attribute(0x94000);
+			alive->set_value_notclipped();
 			alive->reset_support();
 			alive->support_modearray(modes, 2);
 			alive->set_valuedefault(2);

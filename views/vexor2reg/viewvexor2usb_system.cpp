@@ -100,6 +100,9 @@ void viewvexor2usb::update_properties_system_full(int values, int capabilities)
 	zelo_property *kind = vexor2_property(ZELO_IDPROP_TESTPATTERNKIND);
 	if (zelo_property *alive = vexor2_property(ZELO_IDPROP_SYSTEMALIVE)) {
 		alive->set_attribute(ATTR_ALIVE);
+		// ERROR is not offered, yet a read shows it as the grabber
+		// answers it.
+		alive->set_value_notclipped();
 		alive->reset_support();
 		alive->support_mode(ALIVE_OFFLINE);
 		alive->support_mode(ALIVE_ONLINE);
