@@ -534,6 +534,95 @@ TEST_F(StagedInstallation, AQueryAnswersWhatTheWriteDoes)
 	EXPECT_TRUE(disagreeing.empty()) << disagreeing.size() << " of " << trials << " writes disagree:" << all.str();
 }
 
+// A value a property does not offer has one answer: "Invalid Value!" from a
+// write and from a set-and-get (option 0) alike, and the property keeps its
+// value. On every listed writable property of every camera, each value of
+// the trial table the camera refuses as a write, and for a mode property
+// every whole number from one below its first value to one past its last
+// that it does not offer (BINNING 3, TRIGGER SOURCE 9 ...). The cases the
+// guide names are among them on every camera.
+TEST_F(StagedInstallation, ARefusedValueHasOneAnswerFromBothWrites)
+{
+	API(zeloprop_setgetvalue);
+	API(zeloprop_queryvalue);
+	API(zelodev_close);
+	const struct {
+		int32_t id;
+		double v;
+	} named[] = {
+		{ ZELO_IDPROP_BINNING, 3 },
+		{ ZELO_IDPROP_TRIGGERSOURCE, 9 },
+		{ ZELO_IDPROP_SUBARRAYMODE, 0 },
+	};
+	std::vector<std::string> disagreeing;
+	for (int camera = 0; camera < 3; camera++) {
+		SCOPED_TRACE("camera " + std::to_string(camera));
+		ASSERT_NE(nullptr, open(camera));
+		int refused = 0;
+		std::vector<bool> namedrefused(sizeof(named) / sizeof(named[0]), false);
+		for (int32_t prop : ids()) {
+			ZELOPROP_ATTR attr;
+			if (!attributes(prop, attr) || !(attr.attribute & ZELOPROP_ATTR_WRITABLE))
+				continue;
+			int readable = 0;
+			const double own = value(prop, &readable);
+			if (readable != 1)
+				continue;
+			SCOPED_TRACE(name(prop));
+			auto query = [&](double &v, int32_t option) { return zeloprop_queryvalue(h, prop, &v, option); };
+			std::vector<double> values;
+			for (const trialvalue &row : trial_values(attr, own, query)) {
+				if (!row.offered)
+					values.push_back(row.v);
+			}
+			if ((attr.attribute & 0xF) == 1 && (attr.attribute & (int32_t)0x80000000) &&
+			    attr.valuemax - attr.valuemin < 64) {
+				for (double v = attr.valuemin - 1; v <= attr.valuemax + 1; v++)
+					values.push_back(v);
+			}
+			for (const auto &n : named) {
+				if (n.id == prop)
+					values.push_back(n.v);
+			}
+			for (double v : values) {
+				const int rw = set(prop, v);
+				if (rw != ZELOERR_INVALIDVALUE) {
+					if (!same(own, value(prop)))
+						set(prop, own);
+					continue;
+				}
+				refused++;
+				for (size_t i = 0; i < namedrefused.size(); i++) {
+					if (named[i].id == prop && named[i].v == v)
+						namedrefused[i] = true;
+				}
+				double handed = v;
+				const int rs = zeloprop_setgetvalue(h, prop, &handed, 0);
+				const double after = value(prop);
+				if (rs != rw || !same(after, own)) {
+					std::ostringstream out;
+					out << "camera " << camera << ", " << name(prop) << " " << v << ": write 0x" << std::hex
+					    << rw << ", set-and-get 0x" << rs << std::dec << ", then read " << after
+					    << " (was " << own << ")";
+					disagreeing.push_back(out.str());
+				}
+				if (!same(own, value(prop)))
+					set(prop, own);
+			}
+		}
+		EXPECT_GT(refused, 10);
+		for (size_t i = 0; i < namedrefused.size(); i++) {
+			EXPECT_TRUE(namedrefused[i]) << name(named[i].id) << " " << named[i].v << " is not refused";
+		}
+		EXPECT_EQ(1, zelodev_close(h));
+		h = nullptr;
+	}
+	std::ostringstream all;
+	for (const std::string &d : disagreeing)
+		all << "\n  " << d;
+	EXPECT_TRUE(disagreeing.empty()) << disagreeing.size() << " refused values answer otherwise:" << all.str();
+}
+
 } // namespace
 
 namespace {
