@@ -792,6 +792,77 @@ TEST_F(StagedInstallation, TheK30910ReportsTheStartOfItsFrames)
 	EXPECT_EQ(1, zelobuf_release(h, 0));
 }
 
+// Every event a camera sends is one its wait handles name in their
+// supported-event word: on each staged camera, the events that waits for
+// every capture event bit answer during a sequence, after its stop and
+// during a snap. The K30910-22C's grabber reports the start of each frame,
+// which is an exposure end and a frame start; the others send neither.
+TEST_F(StagedInstallation, EveryEventACameraSendsIsOneItNames)
+{
+	API(zelobuf_alloc);
+	API(zelobuf_release);
+	API(zelocap_start);
+	API(zelocap_stop);
+	API(zelowait_open);
+	API(zelowait_start);
+	API(zelowait_close);
+	API(zelodev_close);
+	constexpr int32_t ALL = 0x3F;
+	for (int camera = 0; camera < 3; camera++) {
+		SCOPED_TRACE("camera " + std::to_string(camera));
+		ASSERT_NE(nullptr, open(camera));
+		ASSERT_EQ(1, zelobuf_alloc(h, 4));
+		ZELOWAIT_OPEN wo;
+		memset(&wo, 0, sizeof(wo));
+		wo.size = sizeof(wo);
+		wo.hzelo = h;
+		ASSERT_EQ(1, zelowait_open(&wo));
+		int32_t sent = 0;
+		// Waits for any event: `count` of them, then those still kept.
+		auto collect = [&](int count, int32_t timeout) {
+			for (int i = 0; i < 1000; i++) {
+				ZELOWAIT_START w;
+				memset(&w, 0, sizeof(w));
+				w.size = sizeof(w);
+				w.eventmask = ALL;
+				w.timeout = i < count ? timeout : 0;
+				const int r = zelowait_start(wo.hwait, &w);
+				if (r != 1) {
+					EXPECT_TRUE(i >= count && r == ZELOERR_TIMEOUT) << std::hex << r;
+					return;
+				}
+				sent |= w.eventhappened;
+			}
+		};
+		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
+		collect(40, 60000); // the time-out only ends a wait for events that never come
+		EXPECT_EQ(1, zelocap_stop(h));
+		collect(0, 0);
+		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+		int32_t stopped = 0;
+		for (int i = 0; i < 100 && !(stopped & ZELOWAIT_CAPEVENT_STOPPED); i++) {
+			ZELOWAIT_START w;
+			memset(&w, 0, sizeof(w));
+			w.size = sizeof(w);
+			w.eventmask = ALL;
+			w.timeout = 60000;
+			ASSERT_EQ(1, zelowait_start(wo.hwait, &w));
+			stopped = w.eventhappened;
+			sent |= stopped;
+		}
+		collect(0, 0);
+		EXPECT_EQ(0, sent & ~wo.supportevent)
+			<< std::hex << "sent 0x" << sent << ", named 0x" << wo.supportevent;
+		const int32_t frames = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED;
+		const int32_t starts = ZELOWAIT_CAPEVENT_TRANSFERRED | ZELOWAIT_CAPEVENT_EXPOSUREEND;
+		EXPECT_EQ(camera == 2 ? frames | starts : frames, sent) << std::hex << "sent 0x" << sent;
+		EXPECT_EQ(1, zelowait_close(wo.hwait));
+		EXPECT_EQ(1, zelobuf_release(h, 0));
+		EXPECT_EQ(1, zelodev_close(h));
+		h = nullptr;
+	}
+}
+
 // The seconds between frames the capture of camera `index` kept to last,
 // as its grabber's capture log names them; -1 without one.
 double last_period(const std::string &root, int index)
