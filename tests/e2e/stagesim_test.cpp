@@ -113,6 +113,26 @@ protected:
 			listed.push_back(id);
 		return listed;
 	}
+	// Runs `trial` on every listed property of the open camera that is
+	// writable and reads, with its attributes and its own value, under a
+	// trace of its name; answers how many there were.
+	int each_writable(const std::function<void(int32_t, const ZELOPROP_ATTR &, double)> &trial)
+	{
+		int count = 0;
+		for (int32_t prop : ids()) {
+			ZELOPROP_ATTR attr;
+			if (!attributes(prop, attr) || !(attr.attribute & ZELOPROP_ATTR_WRITABLE))
+				continue;
+			int readable = 0;
+			const double own = value(prop, &readable);
+			if (readable != 1)
+				continue;
+			SCOPED_TRACE(name(prop));
+			count++;
+			trial(prop, attr, own);
+		}
+		return count;
+	}
 	// The property's attributes into `attr`; false when the camera gives none.
 	bool attributes(int32_t id, ZELOPROP_ATTR &attr)
 	{
@@ -488,17 +508,7 @@ TEST_F(StagedInstallation, AQueryAnswersWhatTheWriteDoes)
 	for (int camera = 0; camera < 3; camera++) {
 		SCOPED_TRACE("camera " + std::to_string(camera));
 		ASSERT_NE(nullptr, open(camera));
-		int tried = 0;
-		for (int32_t prop : ids()) {
-			ZELOPROP_ATTR attr;
-			if (!attributes(prop, attr) || !(attr.attribute & ZELOPROP_ATTR_WRITABLE))
-				continue;
-			int readable = 0;
-			const double own = value(prop, &readable);
-			if (readable != 1)
-				continue;
-			SCOPED_TRACE(name(prop));
-			tried++;
+		const int tried = each_writable([&](int32_t prop, const ZELOPROP_ATTR &attr, double own) {
 			auto query = [&](double &v, int32_t option) { return zeloprop_queryvalue(h, prop, &v, option); };
 			for (const trialvalue &row : trial_values(attr, own, query)) {
 				double asked = row.v;
@@ -522,7 +532,7 @@ TEST_F(StagedInstallation, AQueryAnswersWhatTheWriteDoes)
 					set(prop, own);
 				EXPECT_TRUE(same(own, value(prop))) << "not put back after " << out.str();
 			}
-		}
+		});
 		EXPECT_GT(tried, 5);
 		EXPECT_EQ(1, zelodev_close(h));
 		h = nullptr;
@@ -560,15 +570,7 @@ TEST_F(StagedInstallation, ARefusedValueHasOneAnswerFromBothWrites)
 		ASSERT_NE(nullptr, open(camera));
 		int refused = 0;
 		std::vector<bool> namedrefused(sizeof(named) / sizeof(named[0]), false);
-		for (int32_t prop : ids()) {
-			ZELOPROP_ATTR attr;
-			if (!attributes(prop, attr) || !(attr.attribute & ZELOPROP_ATTR_WRITABLE))
-				continue;
-			int readable = 0;
-			const double own = value(prop, &readable);
-			if (readable != 1)
-				continue;
-			SCOPED_TRACE(name(prop));
+		each_writable([&](int32_t prop, const ZELOPROP_ATTR &attr, double own) {
 			auto query = [&](double &v, int32_t option) { return zeloprop_queryvalue(h, prop, &v, option); };
 			std::vector<double> values;
 			for (const trialvalue &row : trial_values(attr, own, query)) {
@@ -609,7 +611,7 @@ TEST_F(StagedInstallation, ARefusedValueHasOneAnswerFromBothWrites)
 				if (!same(own, value(prop)))
 					set(prop, own);
 			}
-		}
+		});
 		EXPECT_GT(refused, 10);
 		for (size_t i = 0; i < namedrefused.size(); i++) {
 			EXPECT_TRUE(namedrefused[i]) << name(named[i].id) << " " << named[i].v << " is not refused";
@@ -818,39 +820,32 @@ TEST_F(StagedInstallation, EveryEventACameraSendsIsOneItNames)
 		wo.hzelo = h;
 		ASSERT_EQ(1, zelowait_open(&wo));
 		int32_t sent = 0;
-		// Waits for any event: `count` of them, then those still kept.
-		auto collect = [&](int count, int32_t timeout) {
+		// Waits for any event, `count` times or until one of `until` came,
+		// then takes those still kept.
+		auto collect = [&](int count, int32_t until) {
+			bool waiting = count > 0;
 			for (int i = 0; i < 1000; i++) {
 				ZELOWAIT_START w;
 				memset(&w, 0, sizeof(w));
 				w.size = sizeof(w);
 				w.eventmask = ALL;
-				w.timeout = i < count ? timeout : 0;
+				// The time-out only ends a wait for events that never come.
+				w.timeout = waiting ? 60000 : 0;
 				const int r = zelowait_start(wo.hwait, &w);
 				if (r != 1) {
-					EXPECT_TRUE(i >= count && r == ZELOERR_TIMEOUT) << std::hex << r;
+					EXPECT_TRUE(!waiting && r == ZELOERR_TIMEOUT) << std::hex << r;
 					return;
 				}
 				sent |= w.eventhappened;
+				waiting = waiting && i + 1 < count && !(w.eventhappened & until);
 			}
 		};
 		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
-		collect(40, 60000); // the time-out only ends a wait for events that never come
+		collect(40, 0);
 		EXPECT_EQ(1, zelocap_stop(h));
 		collect(0, 0);
 		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-		int32_t stopped = 0;
-		for (int i = 0; i < 100 && !(stopped & ZELOWAIT_CAPEVENT_STOPPED); i++) {
-			ZELOWAIT_START w;
-			memset(&w, 0, sizeof(w));
-			w.size = sizeof(w);
-			w.eventmask = ALL;
-			w.timeout = 60000;
-			ASSERT_EQ(1, zelowait_start(wo.hwait, &w));
-			stopped = w.eventhappened;
-			sent |= stopped;
-		}
-		collect(0, 0);
+		collect(100, ZELOWAIT_CAPEVENT_STOPPED);
 		EXPECT_EQ(0, sent & ~wo.supportevent)
 			<< std::hex << "sent 0x" << sent << ", named 0x" << wo.supportevent;
 		const int32_t frames = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED;

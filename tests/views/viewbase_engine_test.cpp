@@ -56,6 +56,16 @@ struct writecase {
 	bool hooked;
 };
 
+// The view the write cases start from: TRIGGER SOURCE offering 1, 2, 3 at 1,
+// EXPOSURE TIME 0.001 to 10 s in steps of 0.001 at 0.01.
+bool open_writecase_view(testview &v)
+{
+	v.enable_properties();
+	v.expose_modes(SLOT_TRIGGERSOURCE, { 1, 2, 3 }, 1);
+	v.expose_range(SLOT_EXPOSURETIME, 0.001, 10, 0.001, 0.01);
+	return v.setup_default_propertyvalues() == 1;
+}
+
 TEST_F(engineTest, WriteChecksAnswerInTheirOrder)
 {
 	const writecase cases[] = {
@@ -97,10 +107,7 @@ TEST_F(engineTest, WriteChecksAnswerInTheirOrder)
 	for (const writecase &c : cases) {
 		SCOPED_TRACE(c.name);
 		testview v;
-		v.enable_properties();
-		v.expose_modes(SLOT_TRIGGERSOURCE, { 1, 2, 3 }, 1);
-		v.expose_range(SLOT_EXPOSURETIME, 0.001, 10, 0.001, 0.01);
-		ASSERT_EQ(v.setup_default_propertyvalues(), 1);
+		ASSERT_TRUE(open_writecase_view(v));
 		v.work(SLOT_TRIGGERSOURCE)->set_userset_lastvalue(1);
 		c.setup(v);
 
@@ -195,10 +202,7 @@ TEST_F(engineTest, SetgetChecksAnswerInTheirOrder)
 	for (const writecase &c : cases) {
 		SCOPED_TRACE(c.name);
 		testview v;
-		v.enable_properties();
-		v.expose_modes(SLOT_TRIGGERSOURCE, { 1, 2, 3 }, 1);
-		v.expose_range(SLOT_EXPOSURETIME, 0.001, 10, 0.001, 0.01);
-		ASSERT_EQ(v.setup_default_propertyvalues(), 1);
+		ASSERT_TRUE(open_writecase_view(v));
 		c.setup(v);
 
 		double value = c.value;
