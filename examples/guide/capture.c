@@ -6,11 +6,14 @@
 
 static HZELO cam;
 static HZELOWAIT waiter;
+static int32_t happened; /* the event the last wait answered */
 
 static ZELOERR wait_for(int32_t events, int32_t timeout)
 {
 	ZELOWAIT_START w = { .size = sizeof(w), .eventmask = events, .timeout = timeout };
-	return zelowait_start(waiter, &w);
+	ZELOERR err = zelowait_start(waiter, &w);
+	happened = w.eventhappened;
+	return err;
 }
 
 static int32_t frames_so_far(void)
@@ -31,6 +34,7 @@ int main(int argc, char **argv)
 	if (zelobuf_alloc(cam, 4) < 0 || zelowait_open(&wo) < 0)
 		return zelodev_close(cam), zeloapi_uninit(), 1;
 	waiter = wo.hwait;
+	printf("events the camera names: 0x%08X\n", (unsigned)wo.supportevent); /* ZELOWAIT_CAPEVENT_* bits and more */
 
 	/* Snap: four frames into the four buffers, then the capture stops by itself. */
 	zelocap_start(cam, ZELOCAP_START_SNAP);
@@ -40,6 +44,21 @@ int main(int argc, char **argv)
 	printf("snap: one frame-ready event 0x%08X stands for all %d\n", (unsigned)err, (int)frames_so_far());
 	err = wait_for(ZELOWAIT_CAPEVENT_FRAMEREADY, 0);
 	printf("snap: no second one 0x%08X\n", (unsigned)err); /* ZELOERR_TIMEOUT */
+
+	/* A lock's pointer holds until the next lock: a camera may hand out one address for every lock. */
+	const void *seen[4];
+	int addresses = 0;
+	for (int b = 0; b < 4; b++) {
+		ZELOBUF_FRAME f = { .size = sizeof(f), .iFrame = b };
+		if (zelobuf_lockframe(cam, &f) < 0)
+			continue;
+		int k = 0;
+		while (k < addresses && seen[k] != f.buf)
+			k++;
+		if (k == addresses)
+			seen[addresses++] = f.buf;
+	}
+	printf("snap: buffers 0 to 3 locked one after another at %d address%s\n", addresses, addresses > 1 ? "es" : "");
 
 	/* Sequence: frame n lands in buffer n % 4, round and round until zelocap_stop. */
 	zelocap_start(cam, ZELOCAP_START_SEQUENCE);
@@ -64,6 +83,12 @@ int main(int argc, char **argv)
 	zelocap_stop(cam);
 	zelocap_status(cam, &status);
 	printf("sequence: stopped after %d frames, status %d\n", (int)frames_so_far(), (int)status);
+
+	/* A wait for an event the camera does not send ends at its time-out: the stop does not end it. */
+	err = wait_for(ZELOWAIT_CAPEVENT_EXPOSUREEND, 200);
+	printf("after the stop: a wait for an exposure end 0x%08X", (unsigned)err);
+	err = wait_for(ZELOWAIT_CAPEVENT_EXPOSUREEND | ZELOWAIT_CAPEVENT_STOPPED, 200);
+	printf(", for it or the stop 0x%08X event 0x%02X\n", (unsigned)err, (unsigned)happened);
 
 	zelowait_close(waiter);
 	zelobuf_release(cam, 0);

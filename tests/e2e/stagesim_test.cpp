@@ -113,6 +113,26 @@ protected:
 			listed.push_back(id);
 		return listed;
 	}
+	// Runs `trial` on every listed property of the open camera that is
+	// writable and reads, with its attributes and its own value, under a
+	// trace of its name; answers how many there were.
+	int each_writable(const std::function<void(int32_t, const ZELOPROP_ATTR &, double)> &trial)
+	{
+		int count = 0;
+		for (int32_t prop : ids()) {
+			ZELOPROP_ATTR attr;
+			if (!attributes(prop, attr) || !(attr.attribute & ZELOPROP_ATTR_WRITABLE))
+				continue;
+			int readable = 0;
+			const double own = value(prop, &readable);
+			if (readable != 1)
+				continue;
+			SCOPED_TRACE(name(prop));
+			count++;
+			trial(prop, attr, own);
+		}
+		return count;
+	}
 	// The property's attributes into `attr`; false when the camera gives none.
 	bool attributes(int32_t id, ZELOPROP_ATTR &attr)
 	{
@@ -488,17 +508,7 @@ TEST_F(StagedInstallation, AQueryAnswersWhatTheWriteDoes)
 	for (int camera = 0; camera < 3; camera++) {
 		SCOPED_TRACE("camera " + std::to_string(camera));
 		ASSERT_NE(nullptr, open(camera));
-		int tried = 0;
-		for (int32_t prop : ids()) {
-			ZELOPROP_ATTR attr;
-			if (!attributes(prop, attr) || !(attr.attribute & ZELOPROP_ATTR_WRITABLE))
-				continue;
-			int readable = 0;
-			const double own = value(prop, &readable);
-			if (readable != 1)
-				continue;
-			SCOPED_TRACE(name(prop));
-			tried++;
+		const int tried = each_writable([&](int32_t prop, const ZELOPROP_ATTR &attr, double own) {
 			auto query = [&](double &v, int32_t option) { return zeloprop_queryvalue(h, prop, &v, option); };
 			for (const trialvalue &row : trial_values(attr, own, query)) {
 				double asked = row.v;
@@ -522,7 +532,7 @@ TEST_F(StagedInstallation, AQueryAnswersWhatTheWriteDoes)
 					set(prop, own);
 				EXPECT_TRUE(same(own, value(prop))) << "not put back after " << out.str();
 			}
-		}
+		});
 		EXPECT_GT(tried, 5);
 		EXPECT_EQ(1, zelodev_close(h));
 		h = nullptr;
@@ -532,6 +542,87 @@ TEST_F(StagedInstallation, AQueryAnswersWhatTheWriteDoes)
 	for (const std::string &d : disagreeing)
 		all << "\n  " << d;
 	EXPECT_TRUE(disagreeing.empty()) << disagreeing.size() << " of " << trials << " writes disagree:" << all.str();
+}
+
+// A value a property does not offer has one answer: "Invalid Value!" from a
+// write and from a set-and-get (option 0) alike, and the property keeps its
+// value. On every listed writable property of every camera, each value of
+// the trial table the camera refuses as a write, and for a mode property
+// every whole number from one below its first value to one past its last
+// that it does not offer (BINNING 3, TRIGGER SOURCE 9 ...). The cases the
+// guide names are among them on every camera.
+TEST_F(StagedInstallation, ARefusedValueHasOneAnswerFromBothWrites)
+{
+	API(zeloprop_setgetvalue);
+	API(zeloprop_queryvalue);
+	API(zelodev_close);
+	const struct {
+		int32_t id;
+		double v;
+	} named[] = {
+		{ ZELO_IDPROP_BINNING, 3 },
+		{ ZELO_IDPROP_TRIGGERSOURCE, 9 },
+		{ ZELO_IDPROP_SUBARRAYMODE, 0 },
+	};
+	std::vector<std::string> disagreeing;
+	for (int camera = 0; camera < 3; camera++) {
+		SCOPED_TRACE("camera " + std::to_string(camera));
+		ASSERT_NE(nullptr, open(camera));
+		int refused = 0;
+		std::vector<bool> namedrefused(sizeof(named) / sizeof(named[0]), false);
+		each_writable([&](int32_t prop, const ZELOPROP_ATTR &attr, double own) {
+			auto query = [&](double &v, int32_t option) { return zeloprop_queryvalue(h, prop, &v, option); };
+			std::vector<double> values;
+			for (const trialvalue &row : trial_values(attr, own, query)) {
+				if (!row.offered)
+					values.push_back(row.v);
+			}
+			if ((attr.attribute & 0xF) == 1 && (attr.attribute & (int32_t)0x80000000) &&
+			    attr.valuemax - attr.valuemin < 64) {
+				for (double v = attr.valuemin - 1; v <= attr.valuemax + 1; v++)
+					values.push_back(v);
+			}
+			for (const auto &n : named) {
+				if (n.id == prop)
+					values.push_back(n.v);
+			}
+			for (double v : values) {
+				const int rw = set(prop, v);
+				if (rw != ZELOERR_INVALIDVALUE) {
+					if (!same(own, value(prop)))
+						set(prop, own);
+					continue;
+				}
+				refused++;
+				for (size_t i = 0; i < namedrefused.size(); i++) {
+					if (named[i].id == prop && named[i].v == v)
+						namedrefused[i] = true;
+				}
+				double handed = v;
+				const int rs = zeloprop_setgetvalue(h, prop, &handed, 0);
+				const double after = value(prop);
+				if (rs != rw || !same(after, own)) {
+					std::ostringstream out;
+					out << "camera " << camera << ", " << name(prop) << " " << v << ": write 0x" << std::hex
+					    << rw << ", set-and-get 0x" << rs << std::dec << ", then read " << after
+					    << " (was " << own << ")";
+					disagreeing.push_back(out.str());
+				}
+				if (!same(own, value(prop)))
+					set(prop, own);
+			}
+		});
+		EXPECT_GT(refused, 10);
+		for (size_t i = 0; i < namedrefused.size(); i++) {
+			EXPECT_TRUE(namedrefused[i]) << name(named[i].id) << " " << named[i].v << " is not refused";
+		}
+		EXPECT_EQ(1, zelodev_close(h));
+		h = nullptr;
+	}
+	std::ostringstream all;
+	for (const std::string &d : disagreeing)
+		all << "\n  " << d;
+	EXPECT_TRUE(disagreeing.empty()) << disagreeing.size() << " refused values answer otherwise:" << all.str();
 }
 
 } // namespace
@@ -701,6 +792,70 @@ TEST_F(StagedInstallation, TheK30910ReportsTheStartOfItsFrames)
 	EXPECT_EQ(1, zelocap_stop(h));
 	EXPECT_EQ(1, zelowait_close(wo.hwait));
 	EXPECT_EQ(1, zelobuf_release(h, 0));
+}
+
+// Every event a camera sends is one its wait handles name in their
+// supported-event word: on each staged camera, the events that waits for
+// every capture event bit answer during a sequence, after its stop and
+// during a snap. The K30910-22C's grabber reports the start of each frame,
+// which is an exposure end and a frame start; the others send neither.
+TEST_F(StagedInstallation, EveryEventACameraSendsIsOneItNames)
+{
+	API(zelobuf_alloc);
+	API(zelobuf_release);
+	API(zelocap_start);
+	API(zelocap_stop);
+	API(zelowait_open);
+	API(zelowait_start);
+	API(zelowait_close);
+	API(zelodev_close);
+	constexpr int32_t ALL = 0x3F;
+	for (int camera = 0; camera < 3; camera++) {
+		SCOPED_TRACE("camera " + std::to_string(camera));
+		ASSERT_NE(nullptr, open(camera));
+		ASSERT_EQ(1, zelobuf_alloc(h, 4));
+		ZELOWAIT_OPEN wo;
+		memset(&wo, 0, sizeof(wo));
+		wo.size = sizeof(wo);
+		wo.hzelo = h;
+		ASSERT_EQ(1, zelowait_open(&wo));
+		int32_t sent = 0;
+		// Waits for any event, `count` times or until one of `until` came,
+		// then takes those still kept.
+		auto collect = [&](int count, int32_t until) {
+			bool waiting = count > 0;
+			for (int i = 0; i < 1000; i++) {
+				ZELOWAIT_START w;
+				memset(&w, 0, sizeof(w));
+				w.size = sizeof(w);
+				w.eventmask = ALL;
+				// The time-out only ends a wait for events that never come.
+				w.timeout = waiting ? 60000 : 0;
+				const int r = zelowait_start(wo.hwait, &w);
+				if (r != 1) {
+					EXPECT_TRUE(!waiting && r == ZELOERR_TIMEOUT) << std::hex << r;
+					return;
+				}
+				sent |= w.eventhappened;
+				waiting = waiting && i + 1 < count && !(w.eventhappened & until);
+			}
+		};
+		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
+		collect(40, 0);
+		EXPECT_EQ(1, zelocap_stop(h));
+		collect(0, 0);
+		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
+		collect(100, ZELOWAIT_CAPEVENT_STOPPED);
+		EXPECT_EQ(0, sent & ~wo.supportevent)
+			<< std::hex << "sent 0x" << sent << ", named 0x" << wo.supportevent;
+		const int32_t frames = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED;
+		const int32_t starts = ZELOWAIT_CAPEVENT_TRANSFERRED | ZELOWAIT_CAPEVENT_EXPOSUREEND;
+		EXPECT_EQ(camera == 2 ? frames | starts : frames, sent) << std::hex << "sent 0x" << sent;
+		EXPECT_EQ(1, zelowait_close(wo.hwait));
+		EXPECT_EQ(1, zelobuf_release(h, 0));
+		EXPECT_EQ(1, zelodev_close(h));
+		h = nullptr;
+	}
 }
 
 // The seconds between frames the capture of camera `index` kept to last,

@@ -56,6 +56,16 @@ struct writecase {
 	bool hooked;
 };
 
+// The view the write cases start from: TRIGGER SOURCE offering 1, 2, 3 at 1,
+// EXPOSURE TIME 0.001 to 10 s in steps of 0.001 at 0.01.
+bool open_writecase_view(testview &v)
+{
+	v.enable_properties();
+	v.expose_modes(SLOT_TRIGGERSOURCE, { 1, 2, 3 }, 1);
+	v.expose_range(SLOT_EXPOSURETIME, 0.001, 10, 0.001, 0.01);
+	return v.setup_default_propertyvalues() == 1;
+}
+
 TEST_F(engineTest, WriteChecksAnswerInTheirOrder)
 {
 	const writecase cases[] = {
@@ -97,10 +107,7 @@ TEST_F(engineTest, WriteChecksAnswerInTheirOrder)
 	for (const writecase &c : cases) {
 		SCOPED_TRACE(c.name);
 		testview v;
-		v.enable_properties();
-		v.expose_modes(SLOT_TRIGGERSOURCE, { 1, 2, 3 }, 1);
-		v.expose_range(SLOT_EXPOSURETIME, 0.001, 10, 0.001, 0.01);
-		ASSERT_EQ(v.setup_default_propertyvalues(), 1);
+		ASSERT_TRUE(open_writecase_view(v));
 		v.work(SLOT_TRIGGERSOURCE)->set_userset_lastvalue(1);
 		c.setup(v);
 
@@ -164,6 +171,49 @@ TEST_F(engineTest, SetgetAnswersTheCurrentValueBeforeTheStatusGate)
 	EXPECT_EQ(view.setget_propertyvalue(ID_TRIGGERSOURCE, value, 0, 0), 1);
 	EXPECT_EQ(value, 3);
 	EXPECT_EQ(view.work(SLOT_TRIGGERSOURCE)->get_userset_lastvalue(), 3);
+}
+
+// A set-and-get checks in its own order: the current value, writability,
+// the status gate, then what the property offers; a value it does not offer
+// answers "Invalid Value!" as a plain write does, and no family hears of it.
+TEST_F(engineTest, SetgetChecksAnswerInTheirOrder)
+{
+	const writecase cases[] = {
+		{ "a value outside the list", [](testview &) {}, ID_TRIGGERSOURCE, 4, 0, ZELOERR_INVALIDVALUE, false },
+		{ "a value below the list", [](testview &) {}, ID_TRIGGERSOURCE, 0, 0, ZELOERR_INVALIDVALUE, false },
+		{ "a value outside a stepped range", [](testview &) {}, ID_EXPOSURETIME, 11, 0, ZELOERR_INVALIDVALUE,
+		  false },
+		{ "a negative ratio", [](testview &) {}, (int)(0x80000000u | ID_EXPOSURETIME), -0.5, 0,
+		  ZELOERR_INVALIDVALUE, false },
+		{ "an offered value", [](testview &) {}, ID_TRIGGERSOURCE, 3, 0, 1, true },
+		{ "a value outside the list while busy without the busy-access bit",
+		  [](testview &v) {
+			  v.status = ZELOCAP_STATUS_BUSY;
+			  v.work(SLOT_TRIGGERSOURCE)->set_attribute_busylocked();
+		  },
+		  ID_TRIGGERSOURCE, 7, 0, ZELOERR_BUSY, false },
+		{ "a value outside the list of a property that is not writable",
+		  [](testview &v) { v.work(SLOT_TRIGGERSOURCE)->remove_attribute(ZPROP_ATTR_WRITABLE); }, ID_TRIGGERSOURCE,
+		  7, 0, ZELOERR_NOTWRITABLE, false },
+		{ "the current value of a property that is not writable",
+		  [](testview &v) { v.work(SLOT_TRIGGERSOURCE)->remove_attribute(ZPROP_ATTR_WRITABLE); }, ID_TRIGGERSOURCE,
+		  1, 0, 1, false },
+	};
+	for (const writecase &c : cases) {
+		SCOPED_TRACE(c.name);
+		testview v;
+		ASSERT_TRUE(open_writecase_view(v));
+		c.setup(v);
+
+		double value = c.value;
+		EXPECT_EQ(v.setget_propertyvalue(c.id, value, c.option, 0), c.expect);
+		EXPECT_EQ(!v.written.empty(), c.hooked);
+		if (c.expect < 0) {
+			EXPECT_EQ(value, c.value) << "a refusal hands back nothing";
+		}
+		EXPECT_EQ(v.work(SLOT_TRIGGERSOURCE)->get_value(), c.hooked && c.id == ID_TRIGGERSOURCE ? c.value : 1);
+		EXPECT_EQ(v.work(SLOT_EXPOSURETIME)->get_value(), 0.01);
+	}
 }
 
 // A value that is no number, or no finite one, is no value of any
@@ -438,9 +488,6 @@ TEST(movedValuesTest, AQueryAnswersTheValueTheWriteTakes)
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.name);
 		for (bool setget : { false, true }) {
-			// A set-and-get leaves the support test to the family.
-			if (setget && c.answer != 1)
-				continue;
 			gridview v;
 			v.enable_properties();
 			v.expose_range(SLOT_EXPOSURETIME, 0.002, 0.998, 0.004, 0.006)->add_attribute(ZPROP_ATTR_AUTOROUNDING);
@@ -460,7 +507,8 @@ TEST(movedValuesTest, AQueryAnswersTheValueTheWriteTakes)
 			EXPECT_EQ(v.get_propertyvalue(c.id, read, 0, 0), 1);
 			EXPECT_NEAR(read, c.taken, 1e-12);
 			if (setget) {
-				EXPECT_NEAR(handed, c.taken, 1e-12);
+				// A refusal hands back the value as it was asked.
+				EXPECT_NEAR(handed, c.answer == 1 ? c.taken : c.asked, 1e-12);
 			}
 		}
 	}

@@ -445,14 +445,19 @@ int viewbase::setget_propertyvalue(int id, double &value, int option, int intern
 		return err;
 	if (!isfinite(value))
 		return ZELOERR_INVALIDVALUE;
-	// The support test is the family's here; a value it will take for an
-	// entry is that entry already.
+	// A value taken for an entry is that entry already. What the support
+	// test says is answered only after the writability and status checks,
+	// in place of the family's write: a value the property does not offer
+	// gets the answer a plain write gives it.
 	double taken = value;
-	if (!is_ratio(id)) {
+	int supported = 1;
+	if (is_ratio(id)) {
+		supported = value >= 0;
+	} else {
 		const int moved = internal ? 1 : move_written_value(prop, taken);
 		if (moved < 0)
 			return moved;
-		prop->match_support(taken);
+		supported = prop->match_support(taken);
 	}
 
 	double current = 0;
@@ -471,6 +476,8 @@ int viewbase::setget_propertyvalue(int id, double &value, int option, int intern
 	r = gate_status(prop);
 	if (r < 0)
 		return r;
+	if (!supported)
+		return ZELOERR_INVALIDVALUE;
 
 	const int channel = channel_of(prop, id);
 	if (is_zeloprop_unique(prop)) {

@@ -1,7 +1,7 @@
 # Builds the README's minimal application the usual way,
 #   cc firstframes.c $(pkg-config --cflags --libs zeloapi)
-# against an installation made by cmake --install and against the
-# simulated installation, and runs it on each.
+# against an installation made by cmake --install, the same installation
+# moved, and the simulated installation, and runs it on each.
 # In: BUILD (the build tree), STAGE (the simulated installation), SOURCE,
 # CC and CFLAGS (the compiler and the flags the kit was built with), WORK.
 file(REMOVE_RECURSE ${WORK})
@@ -38,5 +38,8 @@ if(NOT result EQUAL 0)
 	message(FATAL_ERROR "cmake --install failed:\n${out}${err}")
 endif()
 build_and_run(${WORK}/prefix ${WORK}/installed "^init: 0x80000206\n$")
+# The same installation moved elsewhere builds from its new place.
+file(RENAME ${WORK}/prefix ${WORK}/moved)
+build_and_run(${WORK}/moved ${WORK}/installed-moved "^init: 0x80000206\n$")
 # The simulated installation: its first camera.
 build_and_run(${STAGE} ${WORK}/simulated "^exposure [0-9.e-]+ s\nlast frame: 2048 x 2048, first pixel [0-9]+\n$")

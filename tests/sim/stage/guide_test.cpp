@@ -130,31 +130,119 @@ struct example {
 // Patterns of the mode walk: any number of lines of properties with a range.
 const std::string ranged = "*(?!.*no range).*";
 
-const std::vector<std::string> oldcapture_output = {
-	"no capture mode:",
-	"  zelo_allocframe\\(3\\) +FALSE 0x80000104 0x80000104: libzelodig\\.so\\.4: Status is not stable!",
-	"snap \\(capture mode 0\\):",
-	"  zelo_precapture\\(0\\) +TRUE",
-	"  zelo_allocframe\\(3\\) +TRUE",
-	"  zelo_precapture\\(1\\) +FALSE 0x80000104 0x80000104: libzelodig\\.so\\.4: Status is not stable!",
-	"  zelo_capture +TRUE",
-	"*  zelo_wait +event 0x02, [1-3] frames",
-	"  zelo_wait +event 0x04, 3 frames",
-	"  zelo_wait +event 0x10, 3 frames",
-	"  zelo_lockdata\\(2\\) +TRUE",
-	"    4096 bytes a row, first pixel [0-9]+",
-	"  zelo_freeframe +TRUE",
-	"sequence \\(capture mode 1\\):",
-	"  zelo_precapture\\(1\\) +TRUE",
-	"  zelo_allocframe\\(4\\) +TRUE",
-	"  zelo_capture +TRUE",
-	"*  zelo_wait +event 0x02, [0-9]+ frames",
-	"  zelo_wait +event 0x04, [0-9]+ frames",
-	"  zelo_wait, no events +FALSE 0x80000808 0x80000808: libzelodig\\.so\\.4: Invalid Parameter!",
-	"  zelo_freeframe +FALSE 0x80000101 0x80000101: libzelodig\\.so\\.4: Status is busy!",
-	"  zelo_idle +TRUE",
-	"  zelo_freeframe +TRUE",
+// The old interface's capture on camera `camera`: the events it names, the
+// capture mode before the buffers, a snap and a sequence with their events,
+// a frame replaced before it was locked, and a wait for an exposure end
+// after the stop (camera 2's came during the capture; the others never send
+// one, and the wait runs to its time-out).
+std::vector<std::string> oldcapture_output(int camera)
+{
+	std::vector<std::string> lines = {
+		camera == 2 ? "events the camera names: 0x1F" : "events the camera names: 0x17",
+		"no capture mode:",
+		"  zelo_allocframe\\(3\\) +FALSE 0x80000104 0x80000104: libzelodig\\.so\\.4: Status is not stable!",
+		"snap \\(capture mode 0\\):",
+		"  zelo_precapture\\(0\\) +TRUE",
+		"  zelo_allocframe\\(3\\) +TRUE",
+		"  zelo_getframecount +TRUE",
+		"    3 buffers",
+		"  zelo_precapture\\(1\\) +FALSE 0x80000104 0x80000104: libzelodig\\.so\\.4: Status is not stable!",
+		"  zelo_capture +TRUE",
+		"*  zelo_wait +event 0x02, [1-3] frames",
+		"  zelo_wait +event 0x04, 3 frames",
+		"  zelo_wait +event 0x10, 3 frames",
+		"  zelo_idle \\(stopped\\) +TRUE",
+		"  zelo_lockdata\\(2\\) +TRUE",
+		"    4096 bytes a row, first pixel [0-9]+",
+		"  zelo_unlockdata +TRUE",
+		"  zelo_freeframe +TRUE",
+		"sequence \\(capture mode 1\\):",
+		"  zelo_precapture\\(1\\) +TRUE",
+		"  zelo_allocframe\\(4\\) +TRUE",
+		"  zelo_capture +TRUE",
+		"*  zelo_wait +event 0x02, [0-9]+ frames",
+		"  zelo_wait +event 0x04, [0-9]+ frames",
+		"  zelo_lockdata\\(0\\) +TRUE",
+		"    (9|[1-9][0-9]+) frames came: frame 0 was replaced",
+		"  zelo_wait, no events +FALSE 0x80000808 0x80000808: libzelodig\\.so\\.4: Invalid Parameter!",
+		"  zelo_freeframe +FALSE 0x80000101 0x80000101: libzelodig\\.so\\.4: Status is busy!",
+		"  zelo_idle +TRUE",
+	};
+	if (camera == 2) {
+		lines.insert(lines.end(), { "  zelo_wait\\(0x08\\) +TRUE", "    event 0x08" });
+	} else {
+		lines.push_back("  zelo_wait\\(0x08\\) +FALSE 0x80000106 0x80000106: libzelodig\\.so\\.4: Process Timeout!");
+	}
+	lines.insert(lines.end(), { "  zelo_wait\\(0x18\\) +TRUE", "    event 0x10", "  zelo_freeframe +TRUE" });
+	return lines;
+}
+
+// The capture example on camera `camera`: the events it names, a snap whose
+// buffers lock at one address (camera 1) or one each, a sequence, and a wait
+// for an exposure end after the stop.
+std::vector<std::string> capture_output(int camera)
+{
+	return {
+		camera == 2 ? "events the camera names: 0x0000371F" : "events the camera names: 0x00003717",
+		"snap: stopped 0x00000001 after 4 frames",
+		"snap: one frame-ready event 0x00000001 stands for all 4",
+		"snap: no second one 0x80000106",
+		camera == 1 ? "snap: buffers 0 to 3 locked one after another at 1 address"
+			    : "snap: buffers 0 to 3 locked one after another at 4 addresses",
+		"sequence: one event, frames 0 to [0-9]+",
+		"*sequence: one event, frames [0-9]+ to [0-9]+|  frame ([0-9]+) in buffer [0-3], stamp \\1|"
+		"  frame [0-9]+ overwritten by frame [0-9]+",
+		"sequence: stopped after [0-9]+ frames, status 2",
+		camera == 2 ? "after the stop: a wait for an exposure end 0x00000001, for it or the stop 0x00000001 event 0x10"
+			    : "after the stop: a wait for an exposure end 0x80000106, for it or the stop 0x00000001 event 0x10",
+	};
+}
+
+// What the write example prints on camera 0 (SENSOR MODE and EXPOSURE TIME
+// not writable, BINNING 1 alone, no TRIGGER ACTIVE value) and camera 2.
+const std::vector<std::string> writes_output_0 = {
+	"BINNING +3 +query 0x80000821 3 +set 0x80000821  set-and-get 0x80000821 3 +holds 1",
+	"BINNING +2\\.5 +query 0x80000821 2\\.5 +set 0x80000821  set-and-get 0x80000821 2\\.5 +holds 1",
+	"BINNING +1\\.75 +nearest 0x00000001 1",
+	"BINNING +2\\.5 +next +0x80000822 2\\.5",
+	"SENSOR MODE +1 +query 0x00000001 1 +set 0x00000001  set-and-get 0x00000001 1 +holds 1",
+	"SENSOR MODE +12 +query 0x80000821 12 +set 0x80000821  set-and-get 0x80000823 12 +holds 1",
+	"EXPOSURE TIME +not writable, every value is taken \\(0x00800000\\)",
+	"EXPOSURE TIME +0\\.02 +query 0x00000001 0\\.01 +set 0x80000823  set-and-get 0x80000823 0\\.02 +holds 0\\.01",
+	"TRIGGER ACTIVE 0 +query 0x80000821 0 +set 0x80000821  set-and-get 0x00000001 0 +holds 0",
+	"TRIGGER ACTIVE 1 +query 0x80000821 1 +set 0x80000821  set-and-get 0x80000823 1 +holds 0",
 };
+const std::vector<std::string> writes_output_2 = {
+	"BINNING +3 +query 0x80000821 3 +set 0x80000821  set-and-get 0x80000821 3 +holds 1",
+	"BINNING +2\\.5 +query 0x00000001 2\\.5 +set 0x00000001  set-and-get 0x00000001 2 +holds 2",
+	"BINNING +1\\.75 +nearest 0x00000001 1",
+	"BINNING +2\\.5 +next +0x00000001 4",
+	"SENSOR MODE +1 +query 0x00000001 1 +set 0x00000001  set-and-get 0x00000001 1 +holds 1",
+	"SENSOR MODE +12 +query 0x00000001 12 +set 0x00000001  set-and-get 0x00000001 12 +holds 12",
+	"EXPOSURE TIME +writable, every value is taken \\(0x00800000\\)",
+	"EXPOSURE TIME +0\\.02 +query 0x00000001 ([0-9.]+) +set 0x00000001  set-and-get 0x00000001 \\1 +holds \\1",
+	"TRIGGER ACTIVE 0 +query 0x80000821 0 +set 0x80000821  set-and-get 0x80000821 0 +holds 1",
+	"TRIGGER ACTIVE 1 +query 0x00000001 1 +set 0x00000001  set-and-get 0x00000001 1 +holds 1",
+};
+
+// The sub-array example on a camera whose positions and sizes go in steps
+// of `step` over a sensor 2048 wide.
+std::vector<std::string> subarray_output(int step)
+{
+	const std::string off = "HPOS 1024, HSIZE 1024, MODE 1", invalid = "0x8000082B Invalid Subarray! +";
+	return {
+		"sensor width 2048, HSIZE " + std::to_string(step) + " to 2048 in steps of " + std::to_string(step),
+		"SUBARRAY MODE 1 +0x00000001 +HPOS 0, HSIZE 2048, MODE 1",
+		"HPOS +1024 +0x00000001 +HPOS 1024, HSIZE 2048, MODE 1",
+		"SUBARRAY MODE 2 +" + invalid + "HPOS 1024, HSIZE 2048, MODE 1",
+		"HSIZE +1024 +0x00000001 +" + off,
+		"SUBARRAY MODE 2 +0x00000001 +HPOS 1024, HSIZE 1024, MODE 2",
+		"HPOS +" + std::to_string(1024 + step) + " +" + invalid + "HPOS 1024, HSIZE 1024, MODE 2",
+		"SUBARRAY MODE 1 +0x00000001 +" + off,
+		"HPOS +0 +0x00000001 +HPOS 0, HSIZE 1024, MODE 1",
+		"HSIZE +2048 +0x00000001 +HPOS 0, HSIZE 2048, MODE 1",
+	};
+}
 
 // What the pages say each example prints on the simulated cameras.
 const example examples[] = {
@@ -213,13 +301,13 @@ const example examples[] = {
 	    "  TRIGGER MODE \\(not capturing\\) +0x00000001", "  EXPOSURE TIME \\(any time\\) +0x00000001",
 	    "  zelobuf_release +0x00000001", "released: status 3", "  BINNING \\(no buffers\\) +0x00000001",
 	    "  TRIGGER MODE \\(not capturing\\) +0x00000001", "  EXPOSURE TIME \\(any time\\) +0x00000001" } },
-	{ "capture",
-	  "0",
-	  { "snap: stopped 0x00000001 after 4 frames", "snap: one frame-ready event 0x00000001 stands for all 4",
-	    "snap: no second one 0x80000106", "sequence: one event, frames 0 to [0-9]+",
-	    "*sequence: one event, frames [0-9]+ to [0-9]+|  frame ([0-9]+) in buffer [0-3], stamp \\1|"
-	    "  frame [0-9]+ overwritten by frame [0-9]+",
-	    "sequence: stopped after [0-9]+ frames, status 2" } },
+	{ "capture", "0", capture_output(0) },
+	{ "capture", "1", capture_output(1) },
+	{ "capture", "2", capture_output(2) },
+	{ "writes", "0", writes_output_0 },
+	{ "writes", "2", writes_output_2 },
+	{ "subarray", "0", subarray_output(1) },
+	{ "subarray", "2", subarray_output(4) },
 	// A program slower than the camera: no wait reports the frames it
 	// missed, the buffers hold the newest; a frame the grabber lost is one
 	// wait's 0x80000301 and nothing else.
@@ -251,8 +339,20 @@ const example examples[] = {
 	    "no such code: 0x80000999 -> 0x00000001 \"Undescribable!\"", "a success: 0x00000001 -> 0x80000802 \"\"" } },
 	// The old interface (docs/api3.md): the capture mode before the
 	// buffers, a snap and a sequence with their events.
-	{ "oldcapture", "0", oldcapture_output },
-	{ "oldcapture", "1", oldcapture_output },
+	{ "oldcapture", "0", oldcapture_output(0) },
+	{ "oldcapture", "1", oldcapture_output(1) },
+	{ "oldcapture", "2", oldcapture_output(2) },
+	// The old interface's codes: the one-value calls fold a refusal, the
+	// property calls name it, and the last error stays after a success.
+	{ "oldcodes",
+	  "0",
+	  { "zelo_setexposuretime\\(0\\.02\\) +FALSE 0x80000808 0x80000808: libzelodig\\.so\\.4: Invalid Parameter!",
+	    "zelo_setpropertyvalue\\(EXPOSURE TIME, 0\\.02\\) +FALSE 0x80000823 0x80000823: libzelodig\\.so\\.4: Property is "
+	    "not writable!",
+	    "zelo_setbinning\\(3\\) +FALSE 0x80000808 0x80000808: libzelodig\\.so\\.4: Invalid Parameter!",
+	    "zelo_setpropertyvalue\\(BINNING, 3\\) +FALSE 0x80000821 0x80000821: libzelodig\\.so\\.4: Invalid Value!",
+	    "zelo_getlasterror\\(h, NULL, 0\\): 0x80000821", "zelo_setbinning\\(1\\) +TRUE",
+	    "zelo_getlasterror\\(h, NULL, 0\\): 0x80000821" } },
 };
 
 void PrintTo(const example &e, std::ostream *os)
