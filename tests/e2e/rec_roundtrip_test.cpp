@@ -262,6 +262,54 @@ TEST(RecordingRoundTrip, OneViewGivesBackEveryPixelStampAndUserByte)
 	check_userdata(reader, n);
 }
 
+// The application's own frames have no room behind them for the footer:
+// the recording appends it to each frame it writes, so the file reads back
+// with every frame's pixels and stamps.
+TEST(RecordingRoundTrip, TheApplicationsOwnFramesComeBackWithTheirStamps)
+{
+	const int W = 64, H = 8, N = 6, image = W * H * 2;
+	recroad r("RECORD", W, H);
+	ASSERT_TRUE(r.start());
+	std::vector<std::vector<char>> frames((size_t)N, std::vector<char>((size_t)image));
+	std::vector<void *> addresses;
+	for (std::vector<char> &f : frames)
+		addresses.push_back(f.data());
+	ZELOBUF_ATTACH attach;
+	memset(&attach, 0, sizeof attach);
+	attach.size = sizeof attach;
+	attach.buffer = addresses.data();
+	attach.buffercount = N;
+	RECAPI(r, zelobuf_attach);
+	ASSERT_EQ(1, zelobuf_attach(r.h, &attach));
+	HZELOREC rec = r.open(r.params(10));
+	ASSERT_NE(nullptr, rec);
+	ASSERT_EQ(1, r.snap());
+	ASSERT_EQ(1, r.stop());
+
+	const int n = recorded(r, rec, N);
+	std::vector<stamp> stamps;
+	for (int k = 0; k < n; k++) {
+		ZELOREC_FRAME f = frame_record(k);
+		RECAPI(r, zelorec_lockframe);
+		ASSERT_EQ(1, zelorec_lockframe(rec, &f));
+		stamps.push_back({ (uint32_t)f.framestamp, f.timestamp });
+	}
+	RECAPI(r, zelorec_close);
+	ASSERT_EQ(1, zelorec_close(rec));
+
+	zelotest::zepixreader reader;
+	ASSERT_TRUE(r.read(reader));
+	ASSERT_EQ(n, reader.sessions[0].frames);
+	for (int k = 0; k < n; k++) {
+		std::string bytes, footer;
+		ASSERT_TRUE(reader.image(0, 0, k, bytes));
+		ASSERT_TRUE(reader.footer(0, k, footer));
+		EXPECT_EQ(recroad::pattern((int)stamps[(size_t)k].frame, image), bytes) << k;
+		EXPECT_EQ(stamps[(size_t)k].frame, footer_u32(footer, (size_t)reader.sessions[0].stampposition)) << k;
+		EXPECT_EQ(stamps[(size_t)k].time.sec, footer_u32(footer, (size_t)reader.sessions[0].timeposition)) << k;
+	}
+}
+
 TEST(RecordingRoundTrip, TwoViewsShareEachFrame)
 {
 	const int W = 64, H = 8, N = 4, half = W * (H / 2) * 2;
