@@ -205,6 +205,21 @@ uint32_t footer_u32(const std::string &footer, size_t at)
 	return v;
 }
 
+// The file's frames of the one view, in order: each the camera's pattern of
+// the frame its stamp names, its footer carrying that frame and time stamp.
+void check_file_frames(const zelotest::zepixreader &reader, const std::vector<stamp> &stamps, int image)
+{
+	ASSERT_EQ((int)stamps.size(), reader.sessions[0].frames);
+	for (int k = 0; k < (int)stamps.size(); k++) {
+		std::string bytes, footer;
+		ASSERT_TRUE(reader.image(0, 0, k, bytes));
+		ASSERT_TRUE(reader.footer(0, k, footer));
+		EXPECT_EQ(recroad::pattern((int)stamps[(size_t)k].frame, image), bytes) << k;
+		EXPECT_EQ(stamps[(size_t)k].frame, footer_u32(footer, (size_t)reader.sessions[0].stampposition)) << k;
+		EXPECT_EQ(stamps[(size_t)k].time.sec, footer_u32(footer, (size_t)reader.sessions[0].timeposition)) << k;
+	}
+}
+
 // Frames the writer could not reach in time are lost, counted and left
 // out; every frame written comes back as it was captured.
 int recorded(recroad &r, HZELOREC rec, int captured)
@@ -250,15 +265,7 @@ TEST(RecordingRoundTrip, OneViewGivesBackEveryPixelStampAndUserByte)
 
 	zelotest::zepixreader reader;
 	ASSERT_TRUE(r.read(reader));
-	ASSERT_EQ(n, reader.sessions[0].frames);
-	for (int k = 0; k < n; k++) {
-		std::string bytes, footer;
-		ASSERT_TRUE(reader.image(0, 0, k, bytes));
-		ASSERT_TRUE(reader.footer(0, k, footer));
-		EXPECT_EQ(recroad::pattern((int)stamps[(size_t)k].frame, image), bytes) << k;
-		EXPECT_EQ(stamps[(size_t)k].frame, footer_u32(footer, (size_t)reader.sessions[0].stampposition));
-		EXPECT_EQ(stamps[(size_t)k].time.sec, footer_u32(footer, (size_t)reader.sessions[0].timeposition));
-	}
+	check_file_frames(reader, stamps, image);
 	check_userdata(reader, n);
 }
 
@@ -299,15 +306,7 @@ TEST(RecordingRoundTrip, TheApplicationsOwnFramesComeBackWithTheirStamps)
 
 	zelotest::zepixreader reader;
 	ASSERT_TRUE(r.read(reader));
-	ASSERT_EQ(n, reader.sessions[0].frames);
-	for (int k = 0; k < n; k++) {
-		std::string bytes, footer;
-		ASSERT_TRUE(reader.image(0, 0, k, bytes));
-		ASSERT_TRUE(reader.footer(0, k, footer));
-		EXPECT_EQ(recroad::pattern((int)stamps[(size_t)k].frame, image), bytes) << k;
-		EXPECT_EQ(stamps[(size_t)k].frame, footer_u32(footer, (size_t)reader.sessions[0].stampposition)) << k;
-		EXPECT_EQ(stamps[(size_t)k].time.sec, footer_u32(footer, (size_t)reader.sessions[0].timeposition)) << k;
-	}
+	check_file_frames(reader, stamps, image);
 }
 
 TEST(RecordingRoundTrip, TwoViewsShareEachFrame)

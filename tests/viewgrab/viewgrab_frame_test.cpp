@@ -360,12 +360,7 @@ TEST(ViewgrabDelivery, DirectCopiesGoThroughTheGrabberWithTheCopyArea)
 		fakedevice device(2, 64);
 		answering view;
 		view.initialize(&grabber, nullptr);
-		ASSERT_EQ(1, view.open(&device));
-		ASSERT_EQ(1, view.preparecapture(1, 0));
-		ASSERT_EQ(1, view.attachbuffer(nullptr, 2, 0));
-		int n = 2;
-		ASSERT_EQ(1, view.on_prepare_captureex(n));
-		ASSERT_EQ(1, view.captureex(2));
+		ASSERT_TRUE(start_capture(view, &device, 2, 2));
 		view.end_on_call = r.end_on_call;
 		view.last = r.result;
 		char targets[2][64] = {}, sources[2][64] = {};
@@ -462,12 +457,7 @@ TEST(ViewgrabDelivery, ARunThatEndsTheCaptureHasStoppedTheDeviceWhenItEnds)
 	heldstop device;
 	grabview view;
 	view.initialize(&grabber, nullptr);
-	ASSERT_EQ(1, view.open(&device));
-	ASSERT_EQ(1, view.preparecapture(1, 0));
-	ASSERT_EQ(1, view.attachbuffer(nullptr, 4, 0));
-	int n = 2;
-	ASSERT_EQ(1, view.on_prepare_captureex(n));
-	ASSERT_EQ(1, view.captureex(2));
+	ASSERT_TRUE(start_capture(view, &device, 4, 2));
 	for (int b : { 0, 1 }) {
 		grabber.filled.push_back(b);
 		grabber.raise(0x1, b);
