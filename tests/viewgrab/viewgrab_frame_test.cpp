@@ -2,7 +2,7 @@
 // capture buffer set-up of the grabber-backed view.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -356,8 +356,19 @@ TEST(ViewgrabDelivery, DirectCopiesGoThroughTheGrabberWithTheCopyArea)
 				return ++calls == 2 && last != 1 ? last : a;
 			}
 		};
+		// The end of a run is counted where the copy thread reports it.
+		struct rundevice : fakedevice {
+			using fakedevice::fakedevice;
+			std::atomic<int> runs{ 0 };
+			void do_callback(int code) override
+			{
+				fakedevice::do_callback(code);
+				if (code == 14)
+					runs++;
+			}
+		};
 		directgrabber grabber;
-		fakedevice device(2, 64);
+		rundevice device(2, 64);
 		answering view;
 		view.initialize(&grabber, nullptr);
 		ASSERT_TRUE(start_capture(view, &device, 2, 2));
@@ -372,8 +383,9 @@ TEST(ViewgrabDelivery, DirectCopiesGoThroughTheGrabberWithTheCopyArea)
 		view.wait_copyframe();
 		view.m_copyframe_thread->enable_copyframe(1);
 		ASSERT_EQ(1, view.append_copyframedirect(targets[1], sources[1]));
-		// The bound only keeps a broken run from hanging.
-		for (int i = 0; i < 5000 && std::count(device.codes.begin(), device.codes.end(), 14) == 0; i++)
+		// The bound only keeps a broken run from hanging; the wait then
+		// covers the rest of the run.
+		for (int i = 0; i < 5000 && device.runs.load() == 0; i++)
 			qMisc::sleep(2);
 		view.wait_copyframe();
 		std::vector<std::string> expected;
