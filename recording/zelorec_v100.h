@@ -113,7 +113,7 @@ public:
 	int attach_hzelo(void *device) override;
 	int writeimage(int frame, char *metadata, int bytes) override;
 	int writeimage(void *data, int bytes) override;
-	int writeimage(int frame, char *footer, int footerbytes, char *metadata, int bytes);
+	int writeimage(int frame, char *footer, int footerbytes, char *metadata, int bytes) override;
 	int skipimage(int frame) override;
 	int get_framecapacity() override;
 	ACROSSZELOMETABLOCKv100 *get_metablock() override;

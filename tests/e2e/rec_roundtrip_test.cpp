@@ -205,6 +205,21 @@ uint32_t footer_u32(const std::string &footer, size_t at)
 	return v;
 }
 
+// The file's frames of the one view, in order: each the camera's pattern of
+// the frame its stamp names, its footer carrying that frame and time stamp.
+void check_file_frames(const zelotest::zepixreader &reader, const std::vector<stamp> &stamps, int image)
+{
+	ASSERT_EQ((int)stamps.size(), reader.sessions[0].frames);
+	for (int k = 0; k < (int)stamps.size(); k++) {
+		std::string bytes, footer;
+		ASSERT_TRUE(reader.image(0, 0, k, bytes));
+		ASSERT_TRUE(reader.footer(0, k, footer));
+		EXPECT_EQ(recroad::pattern((int)stamps[(size_t)k].frame, image), bytes) << k;
+		EXPECT_EQ(stamps[(size_t)k].frame, footer_u32(footer, (size_t)reader.sessions[0].stampposition)) << k;
+		EXPECT_EQ(stamps[(size_t)k].time.sec, footer_u32(footer, (size_t)reader.sessions[0].timeposition)) << k;
+	}
+}
+
 // Frames the writer could not reach in time are lost, counted and left
 // out; every frame written comes back as it was captured.
 int recorded(recroad &r, HZELOREC rec, int captured)
@@ -250,16 +265,48 @@ TEST(RecordingRoundTrip, OneViewGivesBackEveryPixelStampAndUserByte)
 
 	zelotest::zepixreader reader;
 	ASSERT_TRUE(r.read(reader));
-	ASSERT_EQ(n, reader.sessions[0].frames);
-	for (int k = 0; k < n; k++) {
-		std::string bytes, footer;
-		ASSERT_TRUE(reader.image(0, 0, k, bytes));
-		ASSERT_TRUE(reader.footer(0, k, footer));
-		EXPECT_EQ(recroad::pattern((int)stamps[(size_t)k].frame, image), bytes) << k;
-		EXPECT_EQ(stamps[(size_t)k].frame, footer_u32(footer, (size_t)reader.sessions[0].stampposition));
-		EXPECT_EQ(stamps[(size_t)k].time.sec, footer_u32(footer, (size_t)reader.sessions[0].timeposition));
-	}
+	check_file_frames(reader, stamps, image);
 	check_userdata(reader, n);
+}
+
+// The application's own frames have no room behind them for the footer:
+// the recording appends it to each frame it writes, so the file reads back
+// with every frame's pixels and stamps.
+TEST(RecordingRoundTrip, TheApplicationsOwnFramesComeBackWithTheirStamps)
+{
+	const int W = 64, H = 8, N = 6, image = W * H * 2;
+	recroad r("RECORD", W, H);
+	ASSERT_TRUE(r.start());
+	std::vector<std::vector<char>> frames((size_t)N, std::vector<char>((size_t)image));
+	std::vector<void *> addresses;
+	for (std::vector<char> &f : frames)
+		addresses.push_back(f.data());
+	ZELOBUF_ATTACH attach;
+	memset(&attach, 0, sizeof attach);
+	attach.size = sizeof attach;
+	attach.buffer = addresses.data();
+	attach.buffercount = N;
+	RECAPI(r, zelobuf_attach);
+	ASSERT_EQ(1, zelobuf_attach(r.h, &attach));
+	HZELOREC rec = r.open(r.params(10));
+	ASSERT_NE(nullptr, rec);
+	ASSERT_EQ(1, r.snap());
+	ASSERT_EQ(1, r.stop());
+
+	const int n = recorded(r, rec, N);
+	std::vector<stamp> stamps;
+	for (int k = 0; k < n; k++) {
+		ZELOREC_FRAME f = frame_record(k);
+		RECAPI(r, zelorec_lockframe);
+		ASSERT_EQ(1, zelorec_lockframe(rec, &f));
+		stamps.push_back({ (uint32_t)f.framestamp, f.timestamp });
+	}
+	RECAPI(r, zelorec_close);
+	ASSERT_EQ(1, zelorec_close(rec));
+
+	zelotest::zepixreader reader;
+	ASSERT_TRUE(r.read(reader));
+	check_file_frames(reader, stamps, image);
 }
 
 TEST(RecordingRoundTrip, TwoViewsShareEachFrame)

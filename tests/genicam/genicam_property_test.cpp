@@ -82,6 +82,14 @@ TEST(GenicamQueries, LineRateRoundsUpOnTheIntervalGrid)
 	EXPECT_NEAR(1 / v, 100000e-7, 1e-15);
 	EXPECT_EQ(c.view.query_propertyvalue(ZELO_IDPROP_INTERNALLINERATE, v, (int)0xFF000000u, 1),
 		  (int)ZELOERR_OUTOFRANGE);
+	// Rounded up in single precision: a rate on the grid stays, one between
+	// two grid rates takes the higher.
+	v = 1 / (1000e-7);
+	ASSERT_EQ(c.view.query_propertyvalue(ZELO_IDPROP_INTERNALLINERATE, v, (int)0x81000000u, 1), 1);
+	EXPECT_NEAR(1 / v, 1000e-7, 1e-12);
+	v = 1 / (1000.5e-7);
+	ASSERT_EQ(c.view.query_propertyvalue(ZELO_IDPROP_INTERNALLINERATE, v, (int)0x81000000u, 1), 1);
+	EXPECT_NEAR(1 / v, 1000e-7, 1e-12);
 	// Nearest by rate: 1000.6 is nearer 1001 by rate.
 	v = 1 / (1000.6e-7);
 	ASSERT_EQ(c.view.query_propertyvalue(ZELO_IDPROP_INTERNALLINERATE, v, (int)0x80000000u, 1), 1);

@@ -250,6 +250,59 @@ TEST(GenicamGrabArea, LineScanAreasTakeTheLineBundleHeight)
 	EXPECT_EQ(c.view.value(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT), 256);
 }
 
+// The camera's stream type: a monochrome kind of 16-bit pixels (the one
+// pixel size the view knows, taken also when the camera does not tell it),
+// in LINE also the line-scan bits; a coding the view does not know gives no
+// kind.
+// SENSOR MODE is never written to the camera: the view knows the scan type
+// "Linescan" alone, so the property offers at most one mode and is read-only
+// also where the camera lists two; a write of another value is refused as
+// not offered, of the same one answers without a write, and the group's
+// setter refuses it as read-only before anything else.
+TEST(GenicamSensorMode, AWriteNeverReachesTheCamera)
+{
+	for (const std::string &statements :
+	     { std::string(), std::string("enumeration DeviceScanType access=4 value=Linescan entries=Areascan,Linescan") }) {
+		camera c(statements);
+		ASSERT_GE(c.opened, 0) << statements;
+		EXPECT_EQ(c.view.list(ZELO_IDPROP_SENSORMODE), std::vector<int>{ 3 }) << statements;
+		EXPECT_EQ(c.view.attribute(ZELO_IDPROP_SENSORMODE) & ZPROP_ATTR_WRITABLE, 0u) << statements;
+		c.sim().clear_traffic();
+		EXPECT_EQ(c.view.setvalue(ZELO_IDPROP_SENSORMODE, 1), (int)ZELOERR_INVALIDVALUE) << statements;
+		EXPECT_EQ(c.view.setvalue(ZELO_IDPROP_SENSORMODE, 3), 1) << statements;
+		EXPECT_EQ(c.view.set_propertyvalue_sensormode(c.view.property(ZELO_IDPROP_SENSORMODE), 0, 3),
+			  (int)ZELOERR_NOTWRITABLE)
+			<< statements;
+		EXPECT_EQ(c.sim().count("set DeviceScanType"), 0) << statements;
+		EXPECT_EQ(c.view.value(ZELO_IDPROP_SENSORMODE), 3) << statements;
+	}
+}
+
+TEST(GenicamImageInformation, TheCamerasStreamTypeCountsItsPixelSize)
+{
+	const struct {
+		const char *what;
+		std::string statements;
+		bool sizeunreadable;
+		uint32_t word;
+	} rows[] = {
+		{ "area", areacamera, false, 0x310 },
+		{ "area without its pixel size", areacamera, true, 0x310 },
+		{ "line", "", false, 0x40000310 },
+		{ "another coding", std::string(areacamera) + "\nenumeration PixelCoding access=3 value=Raw entries=Raw", false,
+		  0 },
+	};
+	for (const auto &r : rows) {
+		camera c(r.statements);
+		ASSERT_GE(c.opened, 0) << r.what;
+		if (r.sizeunreadable)
+			c.sim().refuse("PixelSize", GICOP_GET, (int32_t)0x80000005);
+		streamtype st;
+		ASSERT_EQ(c.view.get_cameraoutput_type(st, 0), 1) << r.what;
+		EXPECT_EQ((uint32_t)st.value, r.word) << r.what;
+	}
+}
+
 TEST(GenicamImageInformation, RowBytesOfTheStreamKinds)
 {
 	const struct {

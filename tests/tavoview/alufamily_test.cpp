@@ -122,6 +122,36 @@ TEST(tavoalufamily, only_the_restricted_k4957_drops_dark_calibration_in_the_dual
 	}
 }
 
+// The K8125-2x family takes its values at the opening refresh only: CAPTURE
+// MODE NORMAL DATA, RECURSIVE FILTER FRAMES and SUBTRACT as the camera's
+// commands hold them; a later refresh leaves what the properties show.
+TEST(tavoalufamily, the_k8125_takes_its_values_at_the_opening_only)
+{
+	camera c("K4199-95-12HR");
+	c.sim().set_value("CAI T", "K8125-20");
+	auto *view = new familyview;
+	std::unique_ptr<viewtavo> owner = c.make("K8125-20", "1.00", 0, nullptr, view);
+	ASSERT_TRUE(owner != nullptr);
+	TAVO_COMMAND &t = view->get_tavocmd();
+	ASSERT_EQ(t.alu_type, 1);
+	t.RCN.set_value(8);
+	t.BGC.set_value('O');
+	view->refresh(true);
+	auto value = [&](int id) { return view->get_work_property(id)->get_value(0); };
+	EXPECT_EQ(value(ZELO_IDPROP_CAPTUREMODE), CAPMODE_NORMAL);
+	EXPECT_TRUE(view->get_work_property(ZELO_IDPROP_CAPTUREMODE)->is_support(CAPMODE_DARK));
+	EXPECT_EQ(value(ZELO_IDPROP_RECURSIVEFILTERFRAMES), 8);
+	EXPECT_EQ(value(ZELO_IDPROP_SUBTRACT), 2);
+	t.RCN.set_value(32);
+	t.BGC.set_value('F');
+	view->refresh(false);
+	EXPECT_EQ(value(ZELO_IDPROP_RECURSIVEFILTERFRAMES), 8);
+	EXPECT_EQ(value(ZELO_IDPROP_SUBTRACT), 2);
+	view->refresh(true);
+	EXPECT_EQ(value(ZELO_IDPROP_RECURSIVEFILTERFRAMES), 32);
+	EXPECT_EQ(value(ZELO_IDPROP_SUBTRACT), 1);
+}
+
 TEST(tavoalufamily, capture_modes_follow_the_sampling_commands)
 {
 	struct row {

@@ -1766,6 +1766,53 @@ TEST(tavobuffers, the_first_write_offset_of_direct_buffers)
 
 namespace {
 
+// A camera reading its two halves at once (vertical rule 12, AMD 'D') takes
+// only a sub-array centred on the sensor: the preparation refuses any other;
+// another readout or the sub-array off takes any. (The capture areas of the
+// view are taken as given here: the rule alone decides.)
+TEST(tavocapture, the_dual_readout_prepares_only_a_centred_sub_array)
+{
+	struct anyarea : viewtavo {
+		int get_grabarea(const GRABAREAUNIT &, GRABAREA &, GRABAREA &) override { return 1; }
+	};
+	struct row {
+		const char *what;
+		char amd;
+		int mode, vpos, vsize;
+		bool refused;
+	} rows[] = {
+		{ "centred", 'D', 2, 800, 1024, false },
+		{ "at the top", 'D', 2, 0, 1024, true },
+		{ "one line off the centre", 'D', 2, 801, 1024, true },
+		{ "the sub-array off", 'D', 1, 0, 1024, false },
+		{ "the normal readout", 'N', 2, 0, 1024, false },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		opened o(new anyarea);
+		ASSERT_TRUE(o.view);
+		TAVO_COMMAND &t = o.view->get_tavocmd();
+		ASSERT_EQ(t.get_sensor_height(), 2624);
+		t.vertrule = 12;
+		opened::letters(t.AMD, "ND", r.amd);
+		o.c.sim().set_value("AMD", std::string(1, r.amd));
+		// An external trigger: the internal one of this model reads out
+		// normally (AMD 'N').
+		o.property(ZELO_IDPROP_TRIGGERSOURCE, 2);
+		o.property(ZELO_IDPROP_SUBARRAYMODE, r.mode);
+		o.property(ZELO_IDPROP_SUBARRAYVPOS, r.vpos);
+		o.property(ZELO_IDPROP_SUBARRAYVSIZE, r.vsize);
+		const int answer = o.view->preparecapture(0, 1);
+		EXPECT_EQ(t.AMD.get_value(), r.amd);
+		if (r.refused) {
+			EXPECT_EQ(answer, ZELOERR_INVALIDSUBARRAY);
+		} else {
+			EXPECT_GE(answer, 0);
+			o.view->idle();
+		}
+	}
+}
+
 TEST(tavocapture, the_preparation_sends_what_waits_before_the_capture)
 {
 	opened o;

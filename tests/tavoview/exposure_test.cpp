@@ -3,6 +3,8 @@
 // EXPOSURE TIME CONTROL, and the writes refused before anything is sent.
 #include "timingcamera.h"
 
+#include <algorithm>
+
 using tavotest::timingcamera;
 
 namespace {
@@ -324,6 +326,7 @@ TEST(tavoexposure, light_sheet_halves_and_per_view_times)
 		int id;			// view index << 24 | colour channel
 		std::vector<std::string> texts;
 		double shown;		// EXPOSURE TIME after (-1: not looked at)
+		const char *refused = nullptr;	// a text the camera refuses
 	} rows[] = {
 		{ "split view, both halves", 37, 'W', SPLIT, true, 0, 0, { "WET 200MS/T", "WET 200MS/B" }, 0.05 },
 		{ "split view 1 is the top", 37, 'W', SPLIT, true, 0, 0x01000000, { "WET 200MS/T" }, 0.05 },
@@ -333,6 +336,11 @@ TEST(tavoexposure, light_sheet_halves_and_per_view_times)
 		  0.05 },
 		{ "a single sheet", 37, 'L', 0, false, 0, 0, { "AET 200MS" }, 0.05 },
 		{ "the second view's own time", 44, 'N', 0, false, 0, 0x02000000, { "AET 200MS/2" }, 0.05 },
+		// A refused half is sent its earlier time again; the half the
+		// camera took keeps the new one.
+		{ "a refused bottom half", 37, 'W', SPLIT, true, 0, 0, { "WET 200MS/T", "WET 200MS/B", "WET 40MS/B" }, -1,
+		  "WET 200MS/B" },
+		{ "a refused top half", 37, 'W', SPLIT, true, 0, 0, { "WET 200MS/T", "WET 30MS/T" }, -1, "WET 200MS/T" },
 	};
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.name);
@@ -362,8 +370,19 @@ TEST(tavoexposure, light_sheet_halves_and_per_view_times)
 		p->add_attribute(0x8000);
 		if (!r.views)
 			p->support_channel(3);
-		EXPECT_EQ(c.view->set_propertyvalue_exposure(p, r.id, 0.2), 1);
-		EXPECT_EQ(c.sim().texts(), r.texts);
+		if (r.refused != nullptr) {
+			t.WET_T.set_value(0.03);
+			t.WET_B.set_value(0.04);
+			c.sim().add_script(r.refused, "E1|E1|E1|E1|E1|E1");
+		}
+		const int answer = c.view->set_propertyvalue_exposure(p, r.id, 0.2);
+		if (r.refused != nullptr)
+			EXPECT_LT(answer, 0);
+		else
+			EXPECT_EQ(answer, 1);
+		std::vector<std::string> texts = c.sim().texts();
+		texts.erase(std::unique(texts.begin(), texts.end()), texts.end());	// the retries of a refused text
+		EXPECT_EQ(texts, r.texts);
 		if (r.shown >= 0) {
 			EXPECT_EQ(p->get_value(0), r.shown);
 		}

@@ -830,6 +830,65 @@ TEST(tavosystem, buffer_target_and_cc2_reach_the_grabber)
 	EXPECT_EQ(c.view->set_propertyvalue_system(alive, 1), ZELOERR_NOTWRITABLE);
 }
 
+// The K50289 models' CC2 line and buffer target, as the grabber allows them
+// at open: CC2 ON FRAMEGRABBER writable with both its values only when the
+// grabber takes both; ATTACH BUFFER TARGET's EVERY CHANNEL only for the
+// models past code 80 whose grabber distributes to more than one channel.
+TEST(tavosystem, cc2_and_the_buffer_target_offer_what_the_grabber_takes)
+{
+	struct cc2grabber : tavotest::testgrabber {
+		using testgrabber::testgrabber;
+		int off = 1, on = 1, channels = 2, channels_answer = 1;
+		int support_cc2_on_grabber(int v) override { return (v ? on : off) ? 1 : ZELOERR_NOTSUPPORT; }
+		int get_maxchanneldistribution(int &n) override
+		{
+			n = channels;
+			return channels_answer;
+		}
+	};
+	struct row {
+		const char *model;
+		int off, on, channels, channels_answer;
+		bool cc2;			// CC2 ON FRAMEGRABBER offered, writable with 1 and 2
+		std::vector<int> targets;	// ATTACH BUFFER TARGET's values
+	} rows[] = {
+		{ "K50289-504", 1, 1, 2, 1, true, { 1 } },
+		{ "K50289-510", 1, 1, 2, 1, true, { 1, 2 } },
+		{ "K50289-510", 1, 0, 2, 1, false, { 1, 2 } },
+		{ "K50289-510", 1, 1, 1, 1, true, { 1 } },
+		{ "K50289-510", 1, 1, 2, ZELOERR_NOTSUPPORT, true, { 1 } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(std::string(r.model) + " " + std::to_string(r.on) + " " + std::to_string(r.channels) + " " +
+			     std::to_string(r.channels_answer));
+		camera c("K50289-504");
+		cc2grabber *grab = new cc2grabber(c.settings.get(), 0, c.tree.etc() + "modules/");
+		c.grabber.reset(grab);
+		grab->off = r.off;
+		grab->on = r.on;
+		grab->channels = r.channels;
+		grab->channels_answer = r.channels_answer;
+		std::unique_ptr<viewtavo> view = c.make(r.model, "1.00");
+		ASSERT_TRUE(view);
+		fakedevice device;
+		ASSERT_EQ(view->open(&device), 1);
+		zelo_property *cc2 = view->get_work_property(ZELO_IDPROP_CC2ONFRAMEGRABBER);
+		const uint32_t rw = ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE;
+		EXPECT_EQ((cc2->get_attribute() & rw) == rw, r.cc2);
+		if (r.cc2)
+			EXPECT_TRUE(cc2->is_support(1) && cc2->is_support(2));
+		zelo_property *target = view->get_work_property(ZELO_IDPROP_ATTACHBUFFERTARGET);
+		ASSERT_NE(0u, target->get_attribute() & ZPROP_ATTR_READABLE);
+		std::vector<int> targets;
+		for (int v = 1; v <= 2; v++)
+			if (target->is_support(v))
+				targets.push_back(v);
+		EXPECT_EQ(targets, r.targets);
+		EXPECT_EQ((target->get_attribute() & ZPROP_ATTR_WRITABLE) != 0, r.targets.size() > 1);
+		view->close(0);
+	}
+}
+
 TEST(tavosystem, system_alive_without_the_grabbers_word)
 {
 	struct row {

@@ -102,6 +102,31 @@ TEST(tavoopen, white_balance_banks_follow_what_the_gains_answer)
 	}
 }
 
+// A line sensor ends no exposure of its own: its view offers no
+// exposure-end event even where the grabber reports one, which an area
+// camera's view offers.
+TEST(tavoopen, line_sensors_offer_no_exposure_end)
+{
+	const struct {
+		const char *model, *version;
+		bool exposureend;
+	} rows[] = {
+		{ "K53110-10E01", "1.00", false },
+		{ "V91611-DEMO-UNIT", "1.00", false },
+		{ "K4199-95-12HR", "1.03.60", true },
+	};
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.model);
+		camera c("K4199-95-12HR", "callback.support 3\n");
+		std::unique_ptr<viewtavo> view = c.make(r.model, r.version);
+		ASSERT_TRUE(view);
+		fakedevice device;
+		ASSERT_EQ(view->open(&device), 1);
+		EXPECT_EQ((view->getvalue_capability_event() & 0x8) != 0, r.exposureend);
+		view->close(0);
+	}
+}
+
 TEST(tavoopen, a_firmware_text_unlike_its_default_fails_the_open)
 {
 	camera c("K4199-95-12HR");

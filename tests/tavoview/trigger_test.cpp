@@ -53,11 +53,13 @@ struct trigcamera : camera
 	trigview *view = nullptr;
 	std::unique_ptr<viewtavo> owner;
 
-	explicit trigcamera(const std::string &keys = std::string()) : camera("K4199-95-12NR", keys)
+	explicit trigcamera(const std::string &keys = std::string(), const char *model = "K4199-95-12NR",
+			    const char *version = "1.20")
+		: camera(model, keys)
 	{
 		sim().set_baud(9600);
 		view = new trigview;
-		owner = make("K4199-95-12NR", "1.20", 0, nullptr, view);
+		owner = make(model, version, 0, nullptr, view);
 		EXPECT_TRUE(owner != nullptr);
 		if (owner) {
 			view->opened();
@@ -146,6 +148,38 @@ TEST(tavotrigger, slots_become_offers)
 			EXPECT_EQ(c.offers(ZELO_IDPROP_TRIGGERACTIVE), r.actives);
 		}
 		EXPECT_EQ(c.value(ZELO_IDPROP_TRIGGERSOURCE), r.shown_source);
+	}
+}
+
+// Under trigger scheme 8 (the K4199-95-12HR) the camera is triggered from
+// outside only while it bins lines: unbinned it offers the internal source
+// alone.
+TEST(tavotrigger, scheme_8_is_internal_only_without_vertical_binning)
+{
+	struct row {
+		char smd;
+		int spx;
+		std::vector<int> sources;
+	} rows[] = {
+		{ 'S', 2, { 1, 2 } },
+		{ 'S', 1, { 1 } },
+		{ 'I', 2, { 1 } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(std::string(1, r.smd) + " " + std::to_string(r.spx));
+		trigcamera c(std::string(), "K4199-95-12HR", "1.03.60");
+		ASSERT_TRUE(c.owner);
+		ASSERT_EQ(c.t().triggerscheme, 8);
+		c.t().SMD.add_support(COMMAND_SUPPORT_READABLE | COMMAND_SUPPORT_SETTABLE);
+		c.t().SMD.support("NSIO");
+		c.t().SMD.set_value(r.smd);
+		c.t().SPX.set_value(r.spx);
+		int h = 0, v = 0;
+		c.t().get_binning(h, v);
+		ASSERT_EQ(v, r.smd == 'I' ? 1 : r.spx);
+		c.holds('N', 'E', 1);
+		c.view->refresh();
+		EXPECT_EQ(c.offers(ZELO_IDPROP_TRIGGERSOURCE), r.sources);
 	}
 }
 

@@ -113,6 +113,38 @@ TEST(Vexor2CoaxSystem, PatternOnlyOff)
 	}
 }
 
+// A camera whose test pattern follows its image format and can only be off
+// in LINE (the bank of IMAGE FORMAT SELECTOR value 19): in LINE the output,
+// the pattern kind and its option are read-only and the output reads
+// NORMAL, though the camera still showed its pattern; back in AREA they are
+// writable again and show the camera's pattern.
+TEST(Vexor2CoaxSystem, AFormatWhosePatternCanOnlyBeOff)
+{
+	coaxcase x({ PATTERNS + "bankedby IMAGE FORMAT SELECTOR\nbank 19 values 0\n", OPTION });
+	ASSERT_EQ(1, x.open());
+	ASSERT_EQ(1u, x.view->get_patternrecord(viewvexor2coax::FORMAT_LINE)->mask & 0xFFFFFF);
+	ASSERT_EQ(0xFu, x.view->get_patternrecord(viewvexor2coax::FORMAT_AREA)->mask & 0xFFFFFF);
+	ASSERT_EQ(3, x.value(ZELO_IDPROP_SENSORMODE));
+	const int ids[] = { ZELO_IDPROP_OUTPUTINTENSITY, ZELO_IDPROP_TESTPATTERNKIND, ZELO_IDPROP_TESTPATTERNOPTION };
+	auto writable = [&] {
+		std::vector<bool> w;
+		for (int id : ids)
+			w.push_back(attribute(x.prop(id), ZPROP_ATTR_WRITABLE) != 0);
+		return w;
+	};
+	EXPECT_EQ(std::vector<bool>(3, false), writable());
+	ASSERT_TRUE(x.cam.sim().set_value("TEST PATTERN", 16, 0));
+	ASSERT_TRUE(x.cam.sim().set_value("TEST PATTERN", 16, 19));
+	x.view->update_properties_system(1, 1);
+	EXPECT_EQ(1, x.value(ZELO_IDPROP_OUTPUTINTENSITY));
+
+	ASSERT_EQ(1, x.view->set_propertyvalue_sensormode(x.prop(ZELO_IDPROP_SENSORMODE), 1));
+	x.view->update_properties_system(1, 1);
+	EXPECT_EQ(std::vector<bool>(3, true), writable());
+	EXPECT_EQ(2, x.value(ZELO_IDPROP_OUTPUTINTENSITY));
+	EXPECT_EQ(4, x.value(ZELO_IDPROP_TESTPATTERNKIND));
+}
+
 // A camera that can calibrate shows CAMERA STATUS CALIBRATION NOT YET,
 // also as its default.
 TEST(Vexor2CoaxSystem, CalibrationStatusNotYet)

@@ -233,13 +233,25 @@ TEST(Vexor2UsbGroups, CaptureAreasOnTheGrabberSteps)
 	struct {
 		int ostep, sstep;
 		int rawx, raww, userx;
+		int digital = 1; // DIGITALBINNING HORZ
+		int userw = 300;
 	} const cases[] = {
 		{ 16, 32, 96, 320, 4 },	 // 100 + 300 - 96 = 304 up to 320
 		{ 0, 32, 0, 4096, 100 }, // no offset step: the whole width
+		// Under digital binning the registers, the unit and both areas
+		// count the summed pixels: 50 + 150 of them.
+		{ 16, 32, 48, 160, 2, 2, 150 },
+		{ 0, 32, 0, 4096, 50, 2, 150 },
 	};
 	for (const auto &c : cases) {
-		usbcamera u(linecamera({ "register IMAGE FORMAT SELECTOR\nvalues 0\nvalue 0\n" }), "K71032-01");
+		usbcamera u(linecamera({ "register IMAGE FORMAT SELECTOR\nvalues 0\nvalue 0\n",
+					 "register BINNING HORIZONTAL\nrange 1 1\nvalue 1\n",
+					 "register BINNING VERTICAL\nrange 1 1\nvalue 1\n",
+					 "register EXPANDED BINNING HORIZONTAL\nrange 1 2\nvalue 1\n" }),
+			    "K71032-01");
 		ASSERT_EQ(1, u.open());
+		ASSERT_NE(0u, u.prop(ZELO_IDPROP_DIGITALBINNINGHORZ)->get_attribute() & ZPROP_ATTR_READABLE);
+		u.view->store_property(ZELO_IDPROP_DIGITALBINNINGHORZ, c.digital);
 		u.view->store_property(ZELO_IDPROP_SUBARRAYMODE, 2);
 		u.view->store_property(ZELO_IDPROP_SUBARRAYHPOS, 100);
 		u.view->store_property(ZELO_IDPROP_SUBARRAYHSIZE, 300);
@@ -253,7 +265,47 @@ TEST(Vexor2UsbGroups, CaptureAreasOnTheGrabberSteps)
 		EXPECT_EQ(c.rawx, raw.left) << c.ostep;
 		EXPECT_EQ(c.raww, raw.width) << c.ostep;
 		EXPECT_EQ(c.userx, user.left) << c.ostep;
-		EXPECT_EQ(300, user.width) << c.ostep;
+		EXPECT_EQ(c.userw, user.width) << c.ostep;
+	}
+}
+
+// A sub-array written to a camera that sums two pixels digitally: the raw
+// area is the image the camera then sends (its image size registers) and the
+// user area lies in it at the sub-array's place, both in summed pixels.
+TEST(Vexor2UsbGroups, TheDigitallyBinnedCaptureAreaIsTheCamerasImage)
+{
+	struct {
+		int digital;
+		int hpos, hsize;
+		int userx, userw;
+	} const cases[] = {
+		{ 1, 100, 300, 4, 300 },
+		{ 2, 100, 300, 2, 150 },
+		{ 2, 64, 512, 0, 256 },
+	};
+	for (const auto &c : cases) {
+		usbcamera u(linecamera({ "register IMAGE FORMAT SELECTOR\nvalues 0\nvalue 0\n",
+					 "register BINNING HORIZONTAL\nrange 1 1\nvalue 1\n",
+					 "register EXPANDED BINNING HORIZONTAL\nrange 1 2\nvalue 1\n",
+					 "register IMAGE SIZE\nrectinq 0 8 8 8 4096 1 1 1 1 1024\nrect 0 4096 0 1024\n"
+					 "default 0 4096 0 1024\n" }),
+			    "K49895-901");
+		ASSERT_EQ(1, u.open());
+		zelo_property *digital = u.prop(ZELO_IDPROP_DIGITALBINNINGHORZ);
+		ASSERT_EQ(1, u.view->set_propertyvalue_readoutarea(digital, 0, c.digital)) << c.digital;
+		ASSERT_EQ(1, u.view->set_propertyvalue_readoutarea(u.prop(ZELO_IDPROP_SUBARRAYHSIZE), 0, c.hsize));
+		ASSERT_EQ(1, u.view->set_propertyvalue_readoutarea(u.prop(ZELO_IDPROP_SUBARRAYHPOS), 0, c.hpos));
+		ASSERT_EQ(1, u.view->set_propertyvalue_readoutarea(u.prop(ZELO_IDPROP_SUBARRAYMODE), 0, 2));
+		unsigned x, w, y, h;
+		imagesize(u, x, w, y, h);
+		GRABAREAUNIT unit;
+		GRABAREA raw = {}, user = {};
+		ASSERT_EQ(1, u.view->get_grabareaunit(unit, 0, 0));
+		ASSERT_EQ(1, u.view->get_grabarea(unit, raw, user));
+		EXPECT_EQ((int)x, raw.left) << c.digital << " " << c.hpos;
+		EXPECT_EQ((int)w, raw.width) << c.digital << " " << c.hpos;
+		EXPECT_EQ(c.userx, user.left) << c.digital << " " << c.hpos;
+		EXPECT_EQ(c.userw, user.width) << c.digital << " " << c.hpos;
 	}
 }
 

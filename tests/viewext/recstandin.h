@@ -103,6 +103,13 @@ public:
 		images.push_back({ -1, bytes, data, published ? published() : -1 });
 		return 1;
 	}
+	// Footers written behind the frames' images, by frame.
+	std::vector<std::pair<int, std::string>> footers;
+	int writeimage(int frame, char *footer, int footerbytes, char *metadata, int bytes) override
+	{
+		footers.push_back({ frame, std::string(footer, (size_t)footerbytes) });
+		return writeimage(frame, metadata, bytes);
+	}
 	int skipimage(int frame) override
 	{
 		skipped.push_back(frame);

@@ -166,3 +166,13 @@ public:
 	int get_highcontrast_param(int &, double *&, int &, int &) override { return 0; }
 	int do_rec_bufframe(int) override { return 0; }
 };
+
+// The device's steps before frames arrive: the view opened on `device`, a
+// capture prepared, `frames` buffers allocated and a capture of `count`
+// frames started; false at the first step that fails.
+inline bool start_capture(grabview &view, callback_fromview *device, int frames, int count)
+{
+	int n = count;
+	return view.open(device) == 1 && view.preparecapture(1, 0) == 1 && view.attachbuffer(nullptr, frames, 0) == 1 &&
+	       view.on_prepare_captureex(n) == 1 && view.captureex(count) == 1;
+}

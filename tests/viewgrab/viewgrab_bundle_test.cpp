@@ -278,12 +278,7 @@ TEST(ViewgrabBundle, FrameLockOfABundleTakesEveryStampFromItsFirstFrame)
 	view.streamword = 0x70000010;
 	view.expose(ZELO_IDPROP_FRAMEBUNDLEMODE, 2);
 	view.expose(ZELO_IDPROP_FRAMEBUNDLENUMBER, 2);
-	ASSERT_EQ(1, view.open(&device));
-	ASSERT_EQ(1, view.preparecapture(1, 0));
-	ASSERT_EQ(1, view.attachbuffer(nullptr, 3, 0));
-	int n = 0;
-	ASSERT_EQ(1, view.on_prepare_captureex(n));
-	ASSERT_EQ(1, view.captureex(0));
+	ASSERT_TRUE(start_capture(view, &device, 3, 0));
 	for (int b = 0; b < 3; b++) {
 		grabber.filled.push_back(b);
 		grabber.raise(0x1, b);

@@ -2,6 +2,7 @@
 // capture buffer set-up of the grabber-backed view.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -315,6 +316,97 @@ TEST(ViewgrabDelivery, CopyThreadRunsQueuedCopies)
 	EXPECT_EQ(1, c.device.idles);
 }
 
+// Direct copies a family view queues (no view of the kit queues one): the
+// grabber copies each from its capture-buffer address into the target with
+// the copy area, each is reported (15) and so is the end of the run (14); a
+// run whose last frame ends the capture idles the device, and a calibration
+// failure is reported and idles it too.
+TEST(ViewgrabDelivery, DirectCopiesGoThroughTheGrabberWithTheCopyArea)
+{
+	struct directgrabber : fakegrabber {
+		std::vector<std::string> direct;
+		int copy_frame_direct(void *dst, int rowbytes, void *src, int left, int top, int width,
+				      int height) override
+		{
+			char text[160];
+			snprintf(text, sizeof text, "%p %d %p %d %d %d %d", dst, rowbytes, src, left, top, width, height);
+			direct.push_back(text);
+			return 1;
+		}
+	};
+	struct row {
+		const char *what;
+		int end_on_call;	// the frame hook's call that ends the capture (0: none)
+		int result;		// else what the last frame's hook answers
+		int idles;
+		std::vector<int> errors;
+	} rows[] = {
+		{ "two frames", 0, 1, 0, {} },
+		{ "the last frame ends the capture", 2, 1, 1, {} },
+		{ "a failed calibration", 0, (int)ZELOERR_FAILCALIBRATION, 1, { (int)ZELOERR_FAILCALIBRATION } },
+		{ "another failure", 0, (int)ZELOERR_NOMEMORY, 0, { (int)ZELOERR_NOMEMORY } },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		struct answering : grabview {
+			int last = 1, calls = 0;
+			int process_copied_frame(void *frame) override
+			{
+				const int a = grabview::process_copied_frame(frame);
+				return ++calls == 2 && last != 1 ? last : a;
+			}
+		};
+		// The end of a run is counted where the copy thread reports it.
+		struct rundevice : fakedevice {
+			using fakedevice::fakedevice;
+			std::atomic<int> runs{ 0 };
+			void do_callback(int code) override
+			{
+				fakedevice::do_callback(code);
+				if (code == 14)
+					runs++;
+			}
+		};
+		directgrabber grabber;
+		rundevice device(2, 64);
+		answering view;
+		view.initialize(&grabber, nullptr);
+		ASSERT_TRUE(start_capture(view, &device, 2, 2));
+		view.end_on_call = r.end_on_call;
+		view.last = r.result;
+		char targets[2][64] = {}, sources[2][64] = {};
+		device.codes.clear();
+		// The thread held while the first copy is queued: both copies
+		// are one run.
+		view.m_copyframe_thread->enable_copyframe(0);
+		ASSERT_EQ(1, view.append_copyframedirect(targets[0], sources[0]));
+		view.wait_copyframe();
+		view.m_copyframe_thread->enable_copyframe(1);
+		ASSERT_EQ(1, view.append_copyframedirect(targets[1], sources[1]));
+		// The bound only keeps a broken run from hanging; the wait then
+		// covers the rest of the run.
+		for (int i = 0; i < 5000 && device.runs.load() == 0; i++)
+			qMisc::sleep(2);
+		view.wait_copyframe();
+		std::vector<std::string> expected;
+		for (int f = 0; f < 2; f++) {
+			char text[160];
+			snprintf(text, sizeof text, "%p %d %p %d %d %d %d", (void *)targets[f], view.m_copy_rowbytes,
+				 (void *)sources[f], 0, 0, view.m_copy_width, view.m_copy_height);
+			expected.push_back(text);
+		}
+		EXPECT_EQ(expected, grabber.direct);
+		std::vector<int> reports;
+		for (int code : device.codes)
+			if (code == 14 || code == 15)
+				reports.push_back(code);
+		EXPECT_EQ((std::vector<int>{ 15, 15, 14 }), reports);
+		EXPECT_EQ(r.idles, device.idles.load());
+		EXPECT_EQ(r.errors, device.errors);
+		view.close(0);
+	}
+}
+
 // The grabber runs before the view enables its copy thread: a short snap
 // may fill all its buffers in between, and the runs their reports queue
 // are refused. Enabling the thread runs them; else no frame is copied and
@@ -377,12 +469,7 @@ TEST(ViewgrabDelivery, ARunThatEndsTheCaptureHasStoppedTheDeviceWhenItEnds)
 	heldstop device;
 	grabview view;
 	view.initialize(&grabber, nullptr);
-	ASSERT_EQ(1, view.open(&device));
-	ASSERT_EQ(1, view.preparecapture(1, 0));
-	ASSERT_EQ(1, view.attachbuffer(nullptr, 4, 0));
-	int n = 2;
-	ASSERT_EQ(1, view.on_prepare_captureex(n));
-	ASSERT_EQ(1, view.captureex(2));
+	ASSERT_TRUE(start_capture(view, &device, 4, 2));
 	for (int b : { 0, 1 }) {
 		grabber.filled.push_back(b);
 		grabber.raise(0x1, b);
@@ -476,6 +563,9 @@ TEST(ViewgrabDelivery, SpotNoiseKeepsTheSmallerOfTwoRawFrames)
 	spotview view;
 	view.initialize(&grabber, nullptr);
 	int count = 0;
+	// The image geometry serves the reduction alone: without it a view that
+	// cannot read it still captures.
+	EXPECT_EQ(1, view.on_prepare_captureex(count));
 	view.enable(2);
 	EXPECT_EQ(ZELOERR_UNREACH, view.on_prepare_captureex(count)) << "the image geometry is unreadable";
 	view.expose(ZELO_IDPROP_IMAGEWIDTH, 4);
@@ -510,6 +600,7 @@ TEST(ViewgrabBuffers, CountFromFrameSizeAndBudget)
 		int direct;
 		int count;
 		int expected;
+		int ring = 0; // the views that cap a set by their ring frame count (option 0x20): its count
 	};
 	const row rows[] = {
 		{ 1024, 1024, 0, 0, 20 }, // 2 MB: 31 by the budget, 20 for a large set
@@ -520,6 +611,11 @@ TEST(ViewgrabBuffers, CountFromFrameSizeAndBudget)
 		{ 16, 16, 0, 5, 5 },
 		{ 16, 16, 1, 12, 100 },
 		{ 16, 16, 1, 20000, 10000 },
+		// Capped at 100 rings instead of the 10 or 20 of a large set.
+		{ 1024, 1024, 0, 0, 31, 10 },
+		{ 16, 16, 0, 0, 200, 2 },
+		{ 16, 16, 0, 12, 12, 2 },
+		{ 16, 16, 0, 2, 3, 2 },
 	};
 	for (const row &r : rows) {
 		fakegrabber grabber;
@@ -528,6 +624,10 @@ TEST(ViewgrabBuffers, CountFromFrameSizeAndBudget)
 		view.width = r.width;
 		view.height = r.height;
 		view.direct = r.direct;
+		if (r.ring > 0) {
+			view.m_option |= 0x20;
+			view.set_zeloframecount(r.ring);
+		}
 		ASSERT_EQ(1, view.attachbuffer(nullptr, r.count, 0));
 		EXPECT_EQ(r.expected, grabber.last_alloc_count) << r.width << "x" << r.height << " count " << r.count;
 	}

@@ -381,6 +381,13 @@ protected:
 	int get_zeloframefooter_offset(int part, int &offset) override;
 	/* subframe >= 0 stores the footer of that one bundle frame. */
 	void store_zelofooter(int frameindex, int datasize, int subframe = -1);
+	/* The footer of frame `frameindex` (one sub-frame, or all when
+	 * subframe < 0) into p, m_footer_bytes long; the bytes it fills. */
+	int build_zelofooter(uint8_t *p, int frameindex, int subframe, const uint8_t *replaced, int replacedbytes);
+	int get_appendwrite_footersize() override;
+	/* The footer a recording appends behind the application's frame
+	 * `frameindex`; its bytes, 0 when none is appended. */
+	int make_appendwrite_footer(int frameindex, std::vector<uint8_t> &footer);
 	void record_qvt_stamps(int frameindex, int bufferindex, const void *frame, long long base);
 	/* Time, frame and camera stamps of a frame (-1 the newest) into work. */
 	int fill_stamps(int index, int option, ZELOBUF_FRAME &work);

@@ -15,6 +15,8 @@
 #include <limits.h>
 #include <string.h>
 
+#include <vector>
+
 #include "callback_fromview.h"
 #include "framebuffer.h"
 #include "property.h"
@@ -492,6 +494,11 @@ int viewgrab::send_record_datainfo(int frame, int index)
 	int bytes = 0;
 	if (block == nullptr || block->get_metadatablock(data, bytes) < 0 || data == nullptr)
 		bytes = 0;
+	std::vector<uint8_t> footer;
+	const int footerbytes = make_appendwrite_footer(index, footer);
+	if (footerbytes > 0)
+		return m_hrec->writeimage(frame, reinterpret_cast<char *>(footer.data()), footerbytes,
+					  static_cast<char *>(data), bytes);
 	return m_hrec->writeimage(frame, static_cast<char *>(data), bytes);
 }
 

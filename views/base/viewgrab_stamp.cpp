@@ -8,6 +8,8 @@
 #include <stddef.h>
 #include <string.h>
 
+#include <vector>
+
 #include "framebuffer.h"
 #include "grabbase3.h"
 #include "imageprocess.h"
@@ -211,28 +213,13 @@ int viewgrab::get_zeloframefooter_offset(int part, int &offset)
 	return 1;
 }
 
-void viewgrab::store_zelofooter(int frameindex, int datasize, int subframe)
+int viewgrab::build_zelofooter(uint8_t *p, int frameindex, int subframe, const uint8_t *replaced, int replacedbytes)
 {
-	if (m_frameset == nullptr || m_frameset->get_framecount() <= 0 || m_stamp_time == nullptr ||
-	    frameindex < 0 || datasize < 0)
-		return;
-	set_zeloframefooter_param();
 	const int perbuffer = get_framesperbuffer();
 	const long long first = (long long)frameindex * perbuffer + (subframe > 0 ? subframe : 0);
 	const int n = subframe >= 0 ? 1 : m_footer_frames;
 	const int v = m_footer_views;
-	const int index = frameindex % m_frameset->get_framecount();
-	/* The marker goes over the frame's first data; the data it replaced
-	 * travels in the footer. */
-	const uint8_t *replaced = nullptr;
-	int replacedbytes = 0;
-	if (is_prepared_replace_marker() && subframe <= 0) {
-		static const uint8_t marker[8] = { 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF };
-		replacedbytes = m_frameset->get_replace_dataunit();
-		if (replacedbytes <= (int)sizeof marker)
-			replaced = static_cast<const uint8_t *>(m_frameset->replace_data(index, marker));
-	}
-	uint8_t *p = m_footer_buffer;
+	uint8_t *const start = p;
 	memset(p, 0, (size_t)m_footer_bytes);
 	for (int view = 0; view < v; view++)
 		for (int i = 0; i < n; i++, p += 4)
@@ -249,8 +236,57 @@ void viewgrab::store_zelofooter(int frameindex, int datasize, int subframe)
 	for (int view = 0; view < v; view++)
 		for (int i = 0; i < n; i++, p += 4)
 			memcpy(p, &words[(first + i) % m_slot_count], 4);
+	return (int)(p - start);
+}
+
+void viewgrab::store_zelofooter(int frameindex, int datasize, int subframe)
+{
+	if (m_frameset == nullptr || m_frameset->get_framecount() <= 0 || m_stamp_time == nullptr ||
+	    frameindex < 0 || datasize < 0)
+		return;
+	set_zeloframefooter_param();
+	const int index = frameindex % m_frameset->get_framecount();
+	/* The marker goes over the frame's first data; the data it replaced
+	 * travels in the footer. */
+	const uint8_t *replaced = nullptr;
+	int replacedbytes = 0;
+	if (is_prepared_replace_marker() && subframe <= 0) {
+		static const uint8_t marker[8] = { 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF };
+		replacedbytes = m_frameset->get_replace_dataunit();
+		if (replacedbytes <= (int)sizeof marker)
+			replaced = static_cast<const uint8_t *>(m_frameset->replace_data(index, marker));
+	}
+	const int bytes = build_zelofooter(m_footer_buffer, frameindex, subframe, replaced, replacedbytes);
 	/* The frame buffer refuses a footer that would pass its frame's end. */
-	m_frameset->set_zelofooter(index, datasize, m_footer_buffer, (int)(p - m_footer_buffer));
+	m_frameset->set_zelofooter(index, datasize, m_footer_buffer, bytes);
+}
+
+/*
+ * The application's own frames have no room behind them for the footer: a
+ * recording of them appends it to each frame it writes, rounded up to the
+ * footer unit (itself a multiple of the recording alignment), as the frame
+ * layout given to the session counts it.
+ */
+int viewgrab::get_appendwrite_footersize()
+{
+	/* The layout is the one the session start set (start_hrec). */
+	if (!(m_captureoption & 0x02) || m_footer_bytes <= 0)
+		return 0;
+	const int bytes = m_footer_bytes;
+	int unit = m_footerunit > 0 ? m_footerunit : 16;
+	if (m_recalignment > 0)
+		unit = (unit + m_recalignment - 1) / m_recalignment * m_recalignment;
+	return (bytes + unit - 1) / unit * unit;
+}
+
+int viewgrab::make_appendwrite_footer(int frameindex, std::vector<uint8_t> &footer)
+{
+	const int bytes = get_appendwrite_footersize();
+	if (bytes <= 0 || m_stamp_time == nullptr || m_slot_count <= 0 || frameindex < 0)
+		return 0;
+	footer.assign((size_t)(bytes > m_footer_bytes ? bytes : m_footer_bytes), 0);
+	build_zelofooter(footer.data(), frameindex, -1, nullptr, 0);
+	return bytes;
 }
 
 int viewgrab::stamp_slot(int index, int per_frame)

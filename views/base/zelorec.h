@@ -73,6 +73,9 @@ public:
 	virtual int attach_hzelo(void *device) = 0;
 	virtual int writeimage(int frame, char *metadata, int bytes) = 0;
 	virtual int writeimage(void *data, int bytes) = 0;
+	/* The same as the first form with `footer` (footerbytes long) written
+	 * behind the frame's image. */
+	virtual int writeimage(int frame, char *footer, int footerbytes, char *metadata, int bytes) = 0;
 	virtual int skipimage(int frame) = 0;
 	/* Frames the session can hold. */
 	virtual int get_framecapacity() = 0;

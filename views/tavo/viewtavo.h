@@ -419,7 +419,7 @@ public:
 	int _submit_common(VIEWERR &err, command *cmd, const char *text);
 	int _submit_long(cmd_long *cmd, int value);
 	int _submit_char(cmd_char *cmd, int letter, int force);
-	int _submit_real(cmd_real *cmd, double value);
+	int _submit_real(cmd_real *cmd, double value, int force = 0);
 	int _submit_rgblong(cmd_rgblong *cmd, int a, int b, int c);
 	int _submit_textlist(cmd_textlist *cmd, const char *text);
 	int _submit(cmd_noparam *cmd);

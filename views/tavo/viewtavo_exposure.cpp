@@ -584,7 +584,9 @@ int viewtavo::submit_exposure_lightsheet(zelo_property *prop, int id, double val
 				continue;
 			const int r = _submit_real(half[h], send);
 			if (r < 0) {
-				_submit_real(half[h], old[h]);
+				// The camera may have taken part of a refused
+				// exchange: its old time goes out again.
+				_submit_real(half[h], old[h], 1);
 				return r;
 			}
 		}

@@ -390,11 +390,11 @@ int viewtavo::_submit_char(cmd_char *cmd, int letter, int force)
 	return err;
 }
 
-int viewtavo::_submit_real(cmd_real *cmd, double value)
+int viewtavo::_submit_real(cmd_real *cmd, double value, int force)
 {
 	if (!cmd->is_support(value))
 		return ZELOERR_INVALIDPARAM;
-	if (!cmd->check_submit(value))
+	if (!force && !cmd->check_submit(value))
 		return 1;
 	char text[TEXT_BYTES];
 	const int r = cmd->get_submit_text(text, sizeof(text), value);

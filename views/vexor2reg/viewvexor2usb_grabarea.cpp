@@ -53,6 +53,13 @@ int viewvexor2usb::get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABARE
 	raw.height = vsize;
 	int h = 1, v = 1;
 	get_binning(h, v);
+	// The camera sums pixels digitally before it sends them: the registers,
+	// the unit and so the raw area count the summed pixels, and the user
+	// area is cut from the raw area in the same pixels.
+	if (is_property_readable(ZELO_IDPROP_DIGITALBINNINGHORZ))
+		h *= digitalbinning_horz();
+	if (is_property_readable(ZELO_IDPROP_DIGITALBINNINGVERT))
+		v *= digitalbinning_vert();
 	const bool line = is_linemode();
 	const int bundle = (int)property_value(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT, 1);
 	int x, y, width, height;
@@ -77,14 +84,6 @@ int viewvexor2usb::get_grabarea(const GRABAREAUNIT &unit, GRABAREA &raw, GRABARE
 	if (is_property_readable(ZELO_IDPROP_IMAGEFOOTERFORMAT) &&
 	    property_value(ZELO_IDPROP_IMAGEFOOTERFORMAT, 1) == 3)
 		user.footerbytes = m_footerbytes;
-	if (is_property_readable(ZELO_IDPROP_DIGITALBINNINGHORZ)) {
-		user.left /= digitalbinning_horz();
-		user.width /= digitalbinning_horz();
-	}
-	if (is_property_readable(ZELO_IDPROP_DIGITALBINNINGVERT)) {
-		user.top /= digitalbinning_vert();
-		user.height /= digitalbinning_vert();
-	}
 	for (GRABAREA *a : { &raw, &user }) {
 		a->word16 = a->extrapixels = a->bundlerowbytes = a->packetbytes = a->bundlelines = a->bundlegap = 0;
 		a->word64 = 0;

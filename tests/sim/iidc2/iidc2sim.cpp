@@ -96,9 +96,9 @@ simreg *iidc2sim::model::find(const std::string &name) const
 
 std::vector<uint8_t> &iidc2sim::model::storage(simreg &r)
 {
-	if (!r.def->bank)
+	if (!r.selector)
 		return r.block;
-	const simreg *sel = find(r.def->bank);
+	const simreg *sel = find(r.selector);
 	const uint32_t bank = sel ? word(*sel, 28) : 0;
 	auto it = r.banks.find(bank);
 	if (it == r.banks.end())
@@ -108,9 +108,9 @@ std::vector<uint8_t> &iidc2sim::model::storage(simreg &r)
 
 const std::vector<uint8_t> *iidc2sim::model::storage_const(const simreg &r) const
 {
-	if (!r.def->bank)
+	if (!r.selector)
 		return &r.block;
-	const simreg *sel = find(r.def->bank);
+	const simreg *sel = find(r.selector);
 	const uint32_t bank = sel ? word(*sel, 28) : 0;
 	auto it = r.banks.find(bank);
 	return it == r.banks.end() ? &r.block : &it->second;

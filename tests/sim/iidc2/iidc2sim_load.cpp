@@ -57,6 +57,9 @@
  *   result V                   value once it completes (default 0)
  *   fault r|w CODE [at OFFSET] [count N] [skip N]
  *   bank N KEY ...             KEY for selector value N of a banked register
+ *   bankedby SELECTOR          banks a register the map does not bank by the
+ *                              value of the register SELECTOR (as a camera
+ *                              whose register follows its image format)
  */
 #include "iidc2sim_model.h"
 
@@ -90,6 +93,7 @@ struct faultspec {
 
 struct regspec {
 	const SIMREGDEF *def = nullptr;
+	std::string bankedby;
 	int line = 0;
 	bool absent = false;
 	bool rawinquiry = false;
@@ -614,6 +618,9 @@ bool iidc2sim::load_text(const std::string &text, std::string *error)
 		else if (k == "bank" && a.size() >= 3) {
 			ok = p.u32(a[1], w);
 			specs.back().bankkeys.push_back({ w, rest_after(line, 2) });
+		} else if (k == "bankedby" && a.size() >= 2) {
+			specs.back().bankedby = rest_after(line, 1);
+			ok = find_def(specs.back().bankedby) != nullptr || p.fail("no register " + specs.back().bankedby);
 		} else
 			ok = register_key(p, specs.back(), a, rest_after(line, 1));
 		if (!ok) {
@@ -712,8 +719,11 @@ bool iidc2sim::load_text(const std::string &text, std::string *error)
 		r->haspending = s.haspending;
 		r->pending = s.pending;
 		r->result = s.result;
+		r->selector = s.def->bank;
+		if (!s.bankedby.empty())
+			r->selector = find_def(s.bankedby)->name;
 		for (const auto &bk : s.bankkeys) {
-			if (!s.def->bank) {
+			if (!r->selector) {
 				p.fail(std::string(s.def->name) + " has no selector");
 				break;
 			}

@@ -60,6 +60,10 @@ struct simreg {
 	std::vector<uint8_t> block;
 	// Copies of the block per selector value for banked registers.
 	std::map<uint32_t, std::vector<uint8_t>> banks;
+	// The selector register whose value picks the bank: the map's, or the
+	// one a description names for a register the map does not bank; null
+	// for a register without banks.
+	const char *selector = nullptr;
 
 	bool hasdefault = false;
 	uint32_t defaultvalue = 0;
