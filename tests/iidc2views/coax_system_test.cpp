@@ -16,6 +16,7 @@
 #include "coaxcamera.h"
 #include "myIIDC2.h"
 #include "property.h"
+#include "testclock.h"
 #include "viewiidc2coax.h"
 #include "zeloapi4.h"
 
@@ -170,6 +171,17 @@ TEST(Iidc2CoaxRestrictions, HighDynamicRangeTakesTheLutAlong)
  * The cooler on the view's tick.
  */
 
+// The camera's reads of the register `name` in its log.
+int reads_of(coaxtrigger &cam, const char *name)
+{
+	int n = 0;
+	for (const iidc2sim::transfer &t : cam.camera().get_log()) {
+		if (t.direction == 'r' && t.where.compare(0, strlen(name), name) == 0)
+			n++;
+	}
+	return n;
+}
+
 TEST(Iidc2CoaxCooler, ReadsPacedOnTheViewsTick)
 {
 	coaxtrigger cam;
@@ -178,14 +190,7 @@ TEST(Iidc2CoaxCooler, ReadsPacedOnTheViewsTick)
 	zelo_property *temperature = cam.prop(ZELO_IDPROP_SENSORTEMPERATURE);
 	zelo_property *status = cam.prop(ZELO_IDPROP_SENSORCOOLERSTATUS);
 	ASSERT_TRUE(readable_attr(temperature));
-	auto reads = [&](const char *name) {
-		int n = 0;
-		for (const iidc2sim::transfer &t : cam.camera().get_log()) {
-			if (t.direction == 'r' && t.where.compare(0, strlen(name), name) == 0)
-				n++;
-		}
-		return n;
-	};
+	auto reads = [&](const char *name) { return reads_of(cam, name); };
 	// Whatever open read is a second old.
 	v.now += 1000;
 	cam.camera().clear_log();
@@ -218,6 +223,40 @@ TEST(Iidc2CoaxCooler, ReadsPacedOnTheViewsTick)
 		ASSERT_EQ(1, v.inquire_propertyvalue_sensorcooler(status));
 		EXPECT_DOUBLE_EQ(c.value, status->get_value(0)) << c.code;
 	}
+}
+
+// A read followed a second, days, or a whole turn of the 32-bit tick later
+// by the next asks the camera again (the 32-bit difference took a read 2^32
+// ms and 100 ms old for one 100 ms old), from 1000 ms or just before the
+// 32-bit wrap; half a second after a read, across the wrap, it does not.
+TEST(Iidc2CoaxCooler, AReadOfAnyAgeIsReadAgain)
+{
+	coaxtrigger cam;
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	zelo_property *temperature = cam.prop(ZELO_IDPROP_SENSORTEMPERATURE);
+	zelo_property *status = cam.prop(ZELO_IDPROP_SENSORCOOLERSTATUS);
+	// Both read at `at` (the camera asked or not), then asked how often it was asked since.
+	auto read_at = [&](uint64_t at) {
+		cam.camera().clear_log();
+		v.now = at;
+		EXPECT_EQ(1, v.inquire_propertyvalue_sensorcooler(temperature));
+		EXPECT_EQ(1, v.inquire_propertyvalue_sensorcooler(status));
+		return reads_of(cam, "TEMPERATURE READING") + reads_of(cam, "COOLER STATUS");
+	};
+	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
+	for (const uint64_t stamp : stamps) {
+		for (const zelotest::stampage &age : zelotest::kStampAges) {
+			SCOPED_TRACE(std::string(age.name) + " after a read at " + std::to_string(stamp));
+			read_at(stamp - 2000); // the clock goes back: read afresh at the stamp
+			EXPECT_EQ(2, read_at(stamp));
+			EXPECT_EQ(2, read_at(stamp + age.ms));
+		}
+	}
+	read_at(0x100000000ull - 5000);
+	EXPECT_EQ(2, read_at(0x100000000ull - 300));
+	EXPECT_EQ(0, read_at(0x100000000ull + 200));
+	EXPECT_EQ(2, read_at(0x100000000ull + 700));
 }
 
 TEST(Iidc2CoaxContrast, FullWellDecidesTheBitsOfEveryMode)
