@@ -5,7 +5,10 @@
 
 #include <math.h>
 
+#include <string>
+
 #include "giccamera.h"
+#include "testclock.h"
 #include "zeloerr.h"
 
 using namespace gictest;
@@ -96,7 +99,7 @@ TEST(GenicamQueries, TemperatureIsReadOncePerSecond)
 	ASSERT_TRUE(t->get_attribute() & 0x80000u);
 	// The view's clock is the test's from here, a second after the open's
 	// read (and across the tick's wrap).
-	const uint32_t start = c.view.m_temperature_tick + 1000;
+	const uint64_t start = c.view.m_temperature_tick + 1000;
 	c.view.tick = start;
 	c.view.fixed_tick = true;
 	c.sim().clear_traffic();
@@ -126,6 +129,39 @@ TEST(GenicamQueries, TemperatureIsReadOncePerSecond)
 	EXPECT_EQ(fresh.view.inquire_propertyvalue_sensorcooler(p), (int)ZELOERR_FAILREADCAMERA);
 	EXPECT_EQ(fresh.view.inquire_propertyvalue_sensorcooler(fresh.view.property(ZELO_IDPROP_CONTRASTGAIN)),
 		  (int)ZELOERR_NOTIMPLEMENT);
+}
+
+// A read followed a second, days, or a whole turn of the 32-bit tick later
+// by the next asks the camera again (the 32-bit difference took a read 2^32
+// ms and 100 ms old for one 100 ms old), from 1000 ms or just before the
+// 32-bit wrap; half a second after a read, across the wrap, it does not.
+TEST(GenicamQueries, ATemperatureReadOfAnyAgeIsReadAgain)
+{
+	camera c;
+	ASSERT_GE(c.opened, 0);
+	c.view.fixed_tick = true;
+	auto reads_at = [&](uint64_t at) {
+		c.sim().clear_traffic();
+		c.view.tick = at;
+		double t = 0;
+		EXPECT_EQ(c.view.get_propertyvalue(ZELO_IDPROP_SENSORTEMPERATURE, t, 0, 1), 1);
+		return c.sim().count("get DeviceTemperature") - c.sim().count("get DeviceTemperatureMult") -
+		       c.sim().count("get DeviceTemperatureDiv");
+	};
+	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
+	for (const uint64_t stamp : stamps) {
+		for (const zelotest::stampage &age : zelotest::kStampAges) {
+			SCOPED_TRACE(std::string(age.name) + " after a read at " + std::to_string(stamp));
+			reads_at(stamp - 2000); // the clock goes back: read afresh at the stamp
+			EXPECT_EQ(1, reads_at(stamp));
+			EXPECT_EQ(1, reads_at(stamp + age.ms));
+		}
+	}
+	reads_at(0x100000000ull - 5000);
+	EXPECT_EQ(1, reads_at(0x100000000ull - 300));
+	EXPECT_EQ(0, reads_at(0x100000000ull + 200));
+	EXPECT_EQ(1, reads_at(0x100000000ull + 700));
+	c.view.fixed_tick = false;
 }
 
 TEST(GenicamProperties, ClampedWritesReachTheCameraAtTheLimit)

@@ -4,6 +4,9 @@
 // nothing changed, and the defaults sent at open.
 #include "vexor2fixture.h"
 
+#include <string>
+
+#include "testclock.h"
 #include "zeloerr.h"
 
 using namespace vexor2test;
@@ -112,6 +115,35 @@ TEST(vexor2exchange, query_cache_spans_the_clock_wrap)
 	line.clock.now += 60000;
 	EXPECT_EQ(1, view->inquire_vexorcmd(err, wf));
 	EXPECT_EQ(2, line.camera.count("WF"));
+}
+
+// A query followed a second, days, or a whole turn of the 32-bit tick later
+// by the next asks the camera again (the 32-bit difference took an answer
+// 2^32 ms and 100 ms old for one 100 ms old), from 1000 ms or just before
+// the 32-bit wrap.
+TEST(vexor2exchange, a_query_of_any_age_is_asked_again)
+{
+	vexor2line line("K59952-321");
+	std::unique_ptr<viewvexor2cmd> view = line.make();
+	ASSERT_NE(nullptr, view);
+	xcommand2 *wf = view->command_table.WF;
+	wf->query_cache_ms = 60000;
+	VEXOR_VIEWERR err = { 1 };
+	auto asked_at = [&](uint64_t at) {
+		line.camera.clear_transcript();
+		line.clock.now = at;
+		EXPECT_EQ(1, view->inquire_vexorcmd(err, wf));
+		return line.camera.count("WF");
+	};
+	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
+	for (const uint64_t stamp : stamps) {
+		for (const zelotest::stampage &age : zelotest::kStampAges) {
+			SCOPED_TRACE(std::string(age.name) + " after a query at " + std::to_string(stamp));
+			asked_at(stamp - 100000); // the clock goes back: asked afresh at the stamp
+			EXPECT_EQ(1, asked_at(stamp));
+			EXPECT_EQ(age.ms >= 60000 ? 1 : 0, asked_at(stamp + age.ms));
+		}
+	}
 }
 
 TEST(vexor2exchange, unchanged_submits_send_nothing)
