@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 
 #include "grabiidc2_test.h"
 #include "grabusb_globals.h"
 #include "qMisc.h"
 #include "qThreadStreaming.h"
+#include "testclock.h"
 
 using namespace usbtest;
 
@@ -238,10 +240,10 @@ TEST_F(Control, RegisterAddressesAddTheBaseUnlessAbsolute)
 class clocked_grabber : public grabiidc2
 {
 public:
-	std::atomic<uint32_t> now{ qMisc::tickcount() };
+	std::atomic<uint64_t> now{ qMisc::tickcount64() };
 
 protected:
-	uint32_t alive_tick() override { return now.load(); }
+	uint64_t alive_tick() override { return now.load(); }
 };
 
 TEST_F(Control, AliveProbeAtMostOncePerSecondAndNeverWhileBusy)
@@ -292,6 +294,35 @@ TEST_F(Control, AliveProbeAtMostOncePerSecondAndNeverWhileBusy)
 	v.g->idle();
 	v.g->wait_idle();
 	v.g->close(1);
+}
+
+// A probe followed a second, days, or a whole turn of the 32-bit tick later
+// by the next check probes again (the 32-bit difference took a probe 2^32
+// ms and 100 ms old for one 100 ms old), from 1000 ms or just before the
+// 32-bit wrap.
+TEST_F(Control, AnAliveProbeOfAnyAgeIsMadeAgain)
+{
+	u3vcam_config c;
+	c.transfermode = 1u << 29;
+	clocked_grabber *clock = new clocked_grabber;
+	vision_grabber v("C10", c, "K1369-23B", 0, clock);
+	ASSERT_EQ(1, v.g->initialize(""));
+	int alive = 0;
+	auto probes_at = [&](uint64_t at) {
+		v.cam->clear_events();
+		clock->now = at;
+		EXPECT_EQ(1, v.g->get_systemalive(alive));
+		return commands_at(*v.cam, grabiidc2::REG_FRAMEBUFFERSTATUS);
+	};
+	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
+	for (const uint64_t stamp : stamps) {
+		for (const zelotest::stampage &age : zelotest::kStampAges) {
+			SCOPED_TRACE(std::string(age.name) + " after a probe at " + std::to_string(stamp));
+			probes_at(stamp - 100000); // the clock goes back: probed afresh at the stamp
+			EXPECT_EQ(1, probes_at(stamp));
+			EXPECT_EQ(age.ms > 1000 ? 1 : 0, probes_at(stamp + age.ms));
+		}
+	}
 }
 
 TEST_F(Control, OldInterfaceRegisterBlocks)
