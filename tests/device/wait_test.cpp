@@ -263,11 +263,9 @@ TEST(Wait, ALostFrameTimerOfAnyAgeHasRunOut)
 		send(proxy, 0x24F2, h);
 		return r;
 	};
-	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
-	for (const uint64_t stamp : stamps) {
-		for (const zelotest::stampage &age : zelotest::kStampAges)
-			EXPECT_EQ(asked(stamp, age.ms), (int32_t)0x80000301) << age.name << " after " << stamp;
-	}
+	zelotest::each_stamp_and_age("a lost-frame timer", [&](uint64_t stamp, uint64_t age) {
+		EXPECT_EQ(asked(stamp, age), (int32_t)0x80000301);
+	});
 	EXPECT_EQ(asked(0x100000000ull - 20, 25), TIMEOUT);
 	EXPECT_EQ(asked(0x100000000ull - 20, 30), (int32_t)0x80000301);
 }

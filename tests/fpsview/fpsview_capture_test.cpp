@@ -167,17 +167,13 @@ TEST(fpsview_capture, a_trigger_of_any_age_asks_nothing)
 		fpstest::clock().now = at;
 		return r.view->tickcount_for_recover_trigger();
 	};
-	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
-	for (const uint64_t stamp : stamps) {
-		for (const zelotest::stampage &age : zelotest::kStampAges) {
-			SCOPED_TRACE(std::string(age.name) + " after a trigger at " + std::to_string(stamp));
-			EXPECT_EQ(0, asked(stamp + 10, stamp, stamp + 10 + age.ms)) << "pending";
-			ASSERT_EQ(0, asked(stamp, stamp + 10, stamp + 10 + age.ms)) << "done";
-			fpstest::sleeps_taken();
-			r.view->wait_until_recover_trigger();
-			EXPECT_TRUE(fpstest::sleeps_taken().empty()); // nothing waited
-		}
-	}
+	zelotest::each_stamp_and_age("a trigger", [&](uint64_t stamp, uint64_t age) {
+		EXPECT_EQ(0, asked(stamp + 10, stamp, stamp + 10 + age)) << "pending";
+		ASSERT_EQ(0, asked(stamp, stamp + 10, stamp + 10 + age)) << "done";
+		fpstest::sleeps_taken();
+		r.view->wait_until_recover_trigger();
+		EXPECT_TRUE(fpstest::sleeps_taken().empty()); // nothing waited
+	});
 	EXPECT_EQ(100, asked(0x100000000ull - 100, 0x100000000ull - 90, 0x100000000ull + 15));
 	EXPECT_EQ(95, asked(0x100000000ull - 90, 0x100000000ull - 100, 0x100000000ull + 20));
 	r.view->recovertrigger_ms = 0;

@@ -130,35 +130,21 @@ TEST(fpsview_exchange, a_query_within_its_lifetime_is_answered_from_the_cache)
 	EXPECT_EQ(command_texts(r.cam), std::vector<std::string>(2, "?DGS"));
 }
 
-/* A query followed a second, days, or a whole turn of the 32-bit tick
- * later by the next asks the camera again (the 32-bit difference took an
- * answer 2^32 ms and 100 ms old for one 100 ms old), from 1000 ms or just
- * before the 32-bit wrap; within its lifetime, across the wrap, it does not. */
+/* A query asked again at any age of the last answer (200 ms or more), and
+ * across the 32-bit wrap. */
 TEST(fpsview_exchange, a_query_of_any_age_asks_the_camera_again)
 {
 	rig r("K91016DK-41");
 	ASSERT_TRUE(r.build());
 	fcmd_long *dgs = r.cmds().DGS();
 	VIEWERR err = 0;
-	auto asked_at = [&](uint64_t at) {
+	auto asked = [&](uint64_t at) {
 		r.cam.clear_commands();
 		fpstest::clock().now = at;
 		EXPECT_EQ(r.view->inquire_fpscmd(err, dgs), 1);
 		return command_texts(r.cam).size();
 	};
-	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
-	for (const uint64_t stamp : stamps) {
-		for (const zelotest::stampage &age : zelotest::kStampAges) {
-			SCOPED_TRACE(std::string(age.name) + " after a query at " + std::to_string(stamp));
-			dgs->query_tick = 0; // never answered: asked afresh at the stamp
-			EXPECT_EQ(1u, asked_at(stamp));
-			EXPECT_EQ(1u, asked_at(stamp + age.ms));
-		}
-	}
-	dgs->query_tick = 0;
-	EXPECT_EQ(1u, asked_at(0x100000000ull - 100));
-	EXPECT_EQ(0u, asked_at(0x100000000ull + 50));
-	EXPECT_EQ(1u, asked_at(0x100000000ull + 100));
+	zelotest::expect_asked_again_after_any_age(asked, [&](uint64_t) { dgs->query_tick = 0; }, 199);
 }
 
 TEST(fpsview_exchange, a_camera_that_never_answers_a_query_gives_the_read_failure)

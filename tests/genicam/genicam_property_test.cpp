@@ -131,16 +131,14 @@ TEST(GenicamQueries, TemperatureIsReadOncePerSecond)
 		  (int)ZELOERR_NOTIMPLEMENT);
 }
 
-// A read followed a second, days, or a whole turn of the 32-bit tick later
-// by the next asks the camera again (the 32-bit difference took a read 2^32
-// ms and 100 ms old for one 100 ms old), from 1000 ms or just before the
-// 32-bit wrap; half a second after a read, across the wrap, it does not.
+// The temperature read again at any age of the last read (1000 ms or more),
+// and across the 32-bit wrap.
 TEST(GenicamQueries, ATemperatureReadOfAnyAgeIsReadAgain)
 {
 	camera c;
 	ASSERT_GE(c.opened, 0);
 	c.view.fixed_tick = true;
-	auto reads_at = [&](uint64_t at) {
+	auto asked = [&](uint64_t at) {
 		c.sim().clear_traffic();
 		c.view.tick = at;
 		double t = 0;
@@ -148,19 +146,8 @@ TEST(GenicamQueries, ATemperatureReadOfAnyAgeIsReadAgain)
 		return c.sim().count("get DeviceTemperature") - c.sim().count("get DeviceTemperatureMult") -
 		       c.sim().count("get DeviceTemperatureDiv");
 	};
-	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
-	for (const uint64_t stamp : stamps) {
-		for (const zelotest::stampage &age : zelotest::kStampAges) {
-			SCOPED_TRACE(std::string(age.name) + " after a read at " + std::to_string(stamp));
-			reads_at(stamp - 2000); // the clock goes back: read afresh at the stamp
-			EXPECT_EQ(1, reads_at(stamp));
-			EXPECT_EQ(1, reads_at(stamp + age.ms));
-		}
-	}
-	reads_at(0x100000000ull - 5000);
-	EXPECT_EQ(1, reads_at(0x100000000ull - 300));
-	EXPECT_EQ(0, reads_at(0x100000000ull + 200));
-	EXPECT_EQ(1, reads_at(0x100000000ull + 700));
+	// The clock going back makes a read fresh.
+	zelotest::expect_asked_again_after_any_age(asked, [&](uint64_t at) { asked(at - 100000); }, 999);
 	c.view.fixed_tick = false;
 }
 

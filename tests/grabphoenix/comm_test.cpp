@@ -303,17 +303,13 @@ TEST_F(Registers, AProtectionTimeOfAnyAgeHoldsNothingBack)
 {
 	grabber_phoenix *g = cxp();
 	uint32_t v = 0;
-	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
-	for (const uint64_t stamp : stamps) {
-		for (const zelotest::stampage &age : zelotest::kStampAges) {
-			SCOPED_TRACE(std::string(age.name) + " after a protection time set at " + std::to_string(stamp));
-			clock.now = stamp;
-			g->set_protectiontime_for_recovery(500);
-			clock.now = stamp + age.ms;
-			EXPECT_EQ(g->iidc2_getregister(0x2000, &v, 4, 0, 1), 1);
-			EXPECT_EQ(stamp + age.ms, clock.now.load());
-		}
-	}
+	zelotest::each_stamp_and_age("a protection time set", [&](uint64_t stamp, uint64_t age) {
+		clock.now = stamp;
+		g->set_protectiontime_for_recovery(500);
+		clock.now = stamp + age;
+		EXPECT_EQ(g->iidc2_getregister(0x2000, &v, 4, 0, 1), 1);
+		EXPECT_EQ(stamp + age, clock.now.load());
+	});
 	clock.now = 0x100000000ull - 300;
 	g->set_protectiontime_for_recovery(500);
 	clock.now = 0x100000000ull + 100;

@@ -296,10 +296,8 @@ TEST_F(Control, AliveProbeAtMostOncePerSecondAndNeverWhileBusy)
 	v.g->close(1);
 }
 
-// A probe followed a second, days, or a whole turn of the 32-bit tick later
-// by the next check probes again (the 32-bit difference took a probe 2^32
-// ms and 100 ms old for one 100 ms old), from 1000 ms or just before the
-// 32-bit wrap.
+// The alive probe made again at any age of the last (more than 1000 ms), and
+// across the 32-bit wrap.
 TEST_F(Control, AnAliveProbeOfAnyAgeIsMadeAgain)
 {
 	u3vcam_config c;
@@ -308,21 +306,14 @@ TEST_F(Control, AnAliveProbeOfAnyAgeIsMadeAgain)
 	vision_grabber v("C10", c, "K1369-23B", 0, clock);
 	ASSERT_EQ(1, v.g->initialize(""));
 	int alive = 0;
-	auto probes_at = [&](uint64_t at) {
+	auto asked = [&](uint64_t at) {
 		v.cam->clear_events();
 		clock->now = at;
 		EXPECT_EQ(1, v.g->get_systemalive(alive));
 		return commands_at(*v.cam, grabiidc2::REG_FRAMEBUFFERSTATUS);
 	};
-	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
-	for (const uint64_t stamp : stamps) {
-		for (const zelotest::stampage &age : zelotest::kStampAges) {
-			SCOPED_TRACE(std::string(age.name) + " after a probe at " + std::to_string(stamp));
-			probes_at(stamp - 100000); // the clock goes back: probed afresh at the stamp
-			EXPECT_EQ(1, probes_at(stamp));
-			EXPECT_EQ(age.ms > 1000 ? 1 : 0, probes_at(stamp + age.ms));
-		}
-	}
+	// The clock going back makes a probe fresh.
+	zelotest::expect_asked_again_after_any_age(asked, [&](uint64_t at) { asked(at - 100000); }, 1000);
 }
 
 TEST_F(Control, OldInterfaceRegisterBlocks)

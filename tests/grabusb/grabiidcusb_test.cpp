@@ -468,20 +468,16 @@ TEST(GrabIidcUsbAlive, StatusReadsOfAnyAgeAreReadAgain)
 		uint64_t interval;
 	} guards[] = { { "connection check", alive, 1000 }, { "cooler status", cooler, 10000 } };
 	for (const auto &g : guards) {
-		const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
-		for (const uint64_t stamp : stamps) {
-			for (const zelotest::stampage &age : zelotest::kStampAges) {
-				SCOPED_TRACE(std::string(g.what) + ", " + age.name + " after a read at " + std::to_string(stamp));
-				zelotest::testclock clock(stamp - 100000);
-				reads(g.call); // the clock went back: read afresh
-				clock.advance(100000);
-				EXPECT_LT(0u, reads(g.call));
-				clock.step_wall(3600);
-				EXPECT_EQ(0u, reads(g.call)) << "a step of the time of day alone";
-				clock.advance(age.ms);
-				EXPECT_EQ(age.ms >= g.interval, reads(g.call) > 0);
-			}
-		}
+		zelotest::each_stamp_and_age(std::string("a ") + g.what, [&](uint64_t stamp, uint64_t age) {
+			zelotest::testclock clock(stamp - 100000);
+			reads(g.call); // the clock went back: read afresh
+			clock.advance(100000);
+			EXPECT_LT(0u, reads(g.call));
+			clock.step_wall(3600);
+			EXPECT_EQ(0u, reads(g.call)) << "a step of the time of day alone";
+			clock.advance(age);
+			EXPECT_EQ(age >= g.interval, reads(g.call) > 0);
+		});
 	}
 }
 

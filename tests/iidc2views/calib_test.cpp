@@ -265,15 +265,20 @@ TEST(Iidc2Calibration, StatusThreadAndApplicationWritesDoNotInterleave)
 
 namespace {
 
-TEST(Iidc2CaptureHooks, WaitForImageReadyEndsAtItsBound)
+// The K68257 that keeps saying it is not ready, with a time-out period of 30 s.
+std::string never_ready_k68257()
 {
-	// The camera keeps saying it is not ready, with a time-out period of
-	// 30 s; the view waits no longer than its bound and starts anyway.
 	std::string text = k68257(false);
 	const std::string status = "register DEVICE STATUS ALL\nreadonly\n";
 	text.replace(text.find(status), status.size(),
 		     status + "value 2\nregister TIMEOUT PERIOD\nscale 1 1000\nrange 0 60000\nvalue 30000\nreadonly\n");
-	viewcamera<viewiidc2usb> c(text, false, "camera.model K68257-22UP\n");
+	return text;
+}
+
+TEST(Iidc2CaptureHooks, WaitForImageReadyEndsAtItsBound)
+{
+	// The view waits no longer than its bound and starts anyway.
+	viewcamera<viewiidc2usb> c(never_ready_k68257(), false, "camera.model K68257-22UP\n");
 	viewiidc2usb &v = c.make();
 	v.set_imageready_waitbound(100);
 	ASSERT_EQ(1, c.open());
@@ -293,11 +298,7 @@ TEST(Iidc2CaptureHooks, WaitForImageReadyEndsAtItsBound)
 // wrap: it polls as often as without a step.
 TEST(Iidc2CaptureHooks, AStepOfTheTimeOfDayMovesNoImageReadyWait)
 {
-	std::string text = k68257(false);
-	const std::string status = "register DEVICE STATUS ALL\nreadonly\n";
-	text.replace(text.find(status), status.size(),
-		     status + "value 2\nregister TIMEOUT PERIOD\nscale 1 1000\nrange 0 60000\nvalue 30000\nreadonly\n");
-	viewcamera<viewiidc2usb> c(text, false, "camera.model K68257-22UP\n");
+	viewcamera<viewiidc2usb> c(never_ready_k68257(), false, "camera.model K68257-22UP\n");
 	viewiidc2usb &v = c.make();
 	v.set_imageready_waitbound(1000);
 	ASSERT_EQ(1, c.open());

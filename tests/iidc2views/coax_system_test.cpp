@@ -225,10 +225,8 @@ TEST(Iidc2CoaxCooler, ReadsPacedOnTheViewsTick)
 	}
 }
 
-// A read followed a second, days, or a whole turn of the 32-bit tick later
-// by the next asks the camera again (the 32-bit difference took a read 2^32
-// ms and 100 ms old for one 100 ms old), from 1000 ms or just before the
-// 32-bit wrap; half a second after a read, across the wrap, it does not.
+// The temperature and the cooler status read again at any age of the last
+// read (more than 999 ms), and across the 32-bit wrap.
 TEST(Iidc2CoaxCooler, AReadOfAnyAgeIsReadAgain)
 {
 	coaxtrigger cam;
@@ -236,27 +234,15 @@ TEST(Iidc2CoaxCooler, AReadOfAnyAgeIsReadAgain)
 	clockview &v = *cam.view;
 	zelo_property *temperature = cam.prop(ZELO_IDPROP_SENSORTEMPERATURE);
 	zelo_property *status = cam.prop(ZELO_IDPROP_SENSORCOOLERSTATUS);
-	// Both read at `at` (the camera asked or not), then asked how often it was asked since.
-	auto read_at = [&](uint64_t at) {
+	auto asked = [&](uint64_t at) {
 		cam.camera().clear_log();
 		v.now = at;
 		EXPECT_EQ(1, v.inquire_propertyvalue_sensorcooler(temperature));
 		EXPECT_EQ(1, v.inquire_propertyvalue_sensorcooler(status));
 		return reads_of(cam, "TEMPERATURE READING") + reads_of(cam, "COOLER STATUS");
 	};
-	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
-	for (const uint64_t stamp : stamps) {
-		for (const zelotest::stampage &age : zelotest::kStampAges) {
-			SCOPED_TRACE(std::string(age.name) + " after a read at " + std::to_string(stamp));
-			read_at(stamp - 2000); // the clock goes back: read afresh at the stamp
-			EXPECT_EQ(2, read_at(stamp));
-			EXPECT_EQ(2, read_at(stamp + age.ms));
-		}
-	}
-	read_at(0x100000000ull - 5000);
-	EXPECT_EQ(2, read_at(0x100000000ull - 300));
-	EXPECT_EQ(0, read_at(0x100000000ull + 200));
-	EXPECT_EQ(2, read_at(0x100000000ull + 700));
+	// The clock going back makes a read fresh.
+	zelotest::expect_asked_again_after_any_age(asked, [&](uint64_t at) { asked(at - 100000); }, 999);
 }
 
 TEST(Iidc2CoaxContrast, FullWellDecidesTheBitsOfEveryMode)

@@ -513,19 +513,15 @@ TEST(Iidc2CoaxOrder, TheProtectionWindowHoldsForAnyAgeAndAnyStepOfTheTimeOfDay)
 		ASSERT_EQ(0, v.is_missorder_detected());
 		ASSERT_EQ(0u, v.get_recovery_protection_left());
 	};
-	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
-	for (const uint64_t stamp : stamps) {
-		for (const zelotest::stampage &age : zelotest::kStampAges) {
-			SCOPED_TRACE(std::string(age.name) + " after a recovery at " + std::to_string(stamp));
-			zelotest::testclock clock(stamp);
-			v.recover_from_missorder();
-			ASSERT_EQ(2000u, v.get_recovery_protection_left());
-			clock.advance(age.ms);
-			v.get_coax_footerinfo(info, regular, 32);
-			EXPECT_EQ(age.ms > 2000 ? 1 : 0, v.is_missorder_detected());
-			settle();
-		}
-	}
+	zelotest::each_stamp_and_age("a recovery", [&](uint64_t stamp, uint64_t age) {
+		zelotest::testclock clock(stamp);
+		v.recover_from_missorder();
+		ASSERT_EQ(2000u, v.get_recovery_protection_left());
+		clock.advance(age);
+		v.get_coax_footerinfo(info, regular, 32);
+		EXPECT_EQ(age > 2000 ? 1 : 0, v.is_missorder_detected());
+		settle();
+	});
 	const struct {
 		uint64_t stamp, after;
 		int64_t step;

@@ -324,28 +324,24 @@ TEST(Iidc2CoaxRecovery, AFireOfAnyAgeHasNothingLeft)
 	clockview &v = *cam.view;
 	ASSERT_TRUE(cam.map().settriggerinputsource(1));
 	ASSERT_TRUE(cam.map().setexposuretime(0.02, 0));
-	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
-	for (const uint64_t stamp : stamps) {
-		for (const zelotest::stampage &age : zelotest::kStampAges) {
-			SCOPED_TRACE(std::string(age.name) + " after a fire at " + std::to_string(stamp));
-			v.clear_trigger_recovery(); // the clock goes back to the stamp
-			v.now = stamp;
-			ASSERT_GE(v.firetrigger(0, 0), 0);
-			ASSERT_EQ(53u, v.tickcount_for_recover_trigger());
-			v.now = stamp + age.ms;
-			EXPECT_EQ(0u, v.tickcount_for_recover_trigger());
-			v.update_trigger_available();
-			EXPECT_EQ(0, v.get_trigger_available_event()->is_signaled());
-			v.waits.clear();
-			EXPECT_EQ(1, v.wait_until_recover_trigger());
-			EXPECT_TRUE(v.waits.empty());
-			ASSERT_GE(v.firetrigger(0, 0), 0); // a fresh fire, then its reset long after
-			v.now += age.ms;
-			const size_t before = cam.device.events().size();
-			v.update_trigprotect_by_TGReset();
-			EXPECT_EQ(before, cam.device.events().size());
-		}
-	}
+	zelotest::each_stamp_and_age("a fire", [&](uint64_t stamp, uint64_t age) {
+		v.clear_trigger_recovery(); // the clock goes back to the stamp
+		v.now = stamp;
+		ASSERT_GE(v.firetrigger(0, 0), 0);
+		ASSERT_EQ(53u, v.tickcount_for_recover_trigger());
+		v.now = stamp + age;
+		EXPECT_EQ(0u, v.tickcount_for_recover_trigger());
+		v.update_trigger_available();
+		EXPECT_EQ(0, v.get_trigger_available_event()->is_signaled());
+		v.waits.clear();
+		EXPECT_EQ(1, v.wait_until_recover_trigger());
+		EXPECT_TRUE(v.waits.empty());
+		ASSERT_GE(v.firetrigger(0, 0), 0); // a fresh fire, then its reset long after
+		v.now += age;
+		const size_t before = cam.device.events().size();
+		v.update_trigprotect_by_TGReset();
+		EXPECT_EQ(before, cam.device.events().size());
+	});
 }
 
 TEST(Iidc2CoaxRecovery, ResetDuringTheExposureLosesOneFrame)

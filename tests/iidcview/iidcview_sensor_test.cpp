@@ -159,36 +159,22 @@ TEST(iidcview_sensor, multipoint_temperatures_and_their_read_interval)
 	EXPECT_EQ(ZELOERR_UNREACH, r.view->inquire_propertyvalue_diagnostic(r.p(ZELO_IDPROP_SENSORTEMPERATURE)));
 }
 
-// A diagnostic point read followed a second, days, or a whole turn of the
-// 32-bit tick later by the next is read again (the 32-bit difference took a
-// read 2^32 ms and 100 ms old for one 100 ms old), from 1000 ms or just
-// before the 32-bit wrap; half a second after a read, across the wrap, it
-// is not.
+// A diagnostic point read again at any age of the last read (1000 ms or
+// more), and across the 32-bit wrap.
 TEST(iidcview_sensor, a_diagnostic_read_of_any_age_is_read_again)
 {
 	sensorrig r;
 	ASSERT_GT(r.viewok, 0);
 	zelo_property *point = r.element(0x00A01000, 1); // DIAGNOSTIC TEMPERATURE[1]
 	ASSERT_NE(nullptr, point);
-	auto reads_at = [&](uint64_t at) {
+	auto asked = [&](uint64_t at) {
 		r.grabber->clear_log();
 		fake_tick = at;
 		EXPECT_EQ(1, r.view->inquire_propertyvalue_diagnostic(point));
 		return r.grabber->count("iidc_regread");
 	};
-	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
-	for (const uint64_t stamp : stamps) {
-		for (const zelotest::stampage &age : zelotest::kStampAges) {
-			SCOPED_TRACE(std::string(age.name) + " after a read at " + std::to_string(stamp));
-			reads_at(stamp - 1000); // the clock goes back: read afresh at the stamp
-			EXPECT_EQ(1, reads_at(stamp));
-			EXPECT_EQ(1, reads_at(stamp + age.ms));
-		}
-	}
-	reads_at(0x100000000ull - 5000);
-	EXPECT_EQ(1, reads_at(0x100000000ull - 300));
-	EXPECT_EQ(0, reads_at(0x100000000ull + 200));
-	EXPECT_EQ(1, reads_at(0x100000000ull + 700));
+	// The clock going back makes a read fresh.
+	zelotest::expect_asked_again_after_any_age(asked, [&](uint64_t at) { asked(at - 100000); }, 999);
 }
 
 TEST(iidcview_sensor, conversion_factor_registers)

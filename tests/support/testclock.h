@@ -5,10 +5,13 @@
 // object. Beside it, the ages at which the guards are asked about a stamp.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <stdint.h>
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "qMisc.h"
@@ -37,6 +40,42 @@ const stampage kStampAges[] = {
 // A stamp 100 ms short of the 32-bit tick's wrap: a guard that starts there
 // is asked again past the wrap.
 const uint64_t kBeforeWrap = 0x100000000ull - 100;
+const uint64_t kWrap = 0x100000000ull;
+
+// check(stamp, age) for a stamp at 1000 ms and one just before the 32-bit
+// wrap, at each age, traced with `what` (what was stamped).
+template <typename F> void each_stamp_and_age(const std::string &what, F check)
+{
+	const uint64_t stamps[] = { 1000, kBeforeWrap };
+	for (const uint64_t stamp : stamps) {
+		for (const stampage &age : kStampAges) {
+			SCOPED_TRACE(std::string(age.name) + " after " + what + " at " + std::to_string(stamp));
+			check(stamp, age.ms);
+		}
+	}
+}
+
+// A guard that keeps the camera's answer while no more than `keep` ms have
+// passed since it asked, and asks again after: asked(at) is how often it
+// asked when asked at `at`, forget(at) makes the question at `at` a fresh
+// one. At each age it asks again (the 32-bit difference took an answer 2^32
+// ms and 100 ms old for one 100 ms old); from shortly before the 32-bit wrap
+// it keeps its answer half of `keep` on, past the wrap, and asks again a
+// quarter more than `keep` on.
+template <typename A, typename G> void expect_asked_again_after_any_age(A asked, G forget, uint64_t keep)
+{
+	each_stamp_and_age("a question", [&](uint64_t stamp, uint64_t age) {
+		forget(stamp);
+		const auto first = asked(stamp);
+		EXPECT_LT(0u, (size_t)first);
+		EXPECT_EQ(age > keep ? first : 0, asked(stamp + age));
+	});
+	const uint64_t stamp = kWrap - keep / 4;
+	forget(stamp);
+	const auto first = asked(stamp);
+	EXPECT_EQ(0u, (size_t)asked(stamp + keep / 2)) << "past the wrap, within the time kept";
+	EXPECT_EQ(first, asked(stamp + keep + keep / 4)) << "past the wrap, after it";
+}
 
 class testclock : public qMisc_testclock
 {

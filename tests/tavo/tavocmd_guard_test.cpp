@@ -161,21 +161,17 @@ unsigned cyclic_wait(uint64_t c)
 
 TEST(tavocmd_guard, guards_hold_for_a_stamp_of_any_age)
 {
-	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
-	for (const uint64_t stamp : stamps) {
-		for (const zelotest::stampage &age : zelotest::kStampAges) {
-			SCOPED_TRACE(std::string(age.name) + " after a stamp at " + std::to_string(stamp));
-			guardset g(stamp);
-			const guardset::asked a = g.ask_at(stamp + age.ms);
-			// The fire's delays, the window and the deadline have long run
-			// out; the cyclic rule still counts from the frame end.
-			EXPECT_EQ(0u, a.fire);
-			EXPECT_EQ(cyclic_wait(age.ms), a.recovery);
-			EXPECT_EQ(0, a.window);
-			EXPECT_EQ(0, a.ready);
-			EXPECT_TRUE(g.fire_wait().empty());
-		}
-	}
+	zelotest::each_stamp_and_age("a stamp", [&](uint64_t stamp, uint64_t age) {
+		guardset g(stamp);
+		const guardset::asked a = g.ask_at(stamp + age);
+		// The fire's delays, the window and the deadline have long run
+		// out; the cyclic rule still counts from the frame end.
+		EXPECT_EQ(0u, a.fire);
+		EXPECT_EQ(cyclic_wait(age), a.recovery);
+		EXPECT_EQ(0, a.window);
+		EXPECT_EQ(0, a.ready);
+		EXPECT_TRUE(g.fire_wait().empty());
+	});
 }
 
 TEST(tavocmd_guard, guards_across_the_tick_wrap)

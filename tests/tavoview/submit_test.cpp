@@ -108,34 +108,21 @@ TEST(tavosubmit, queries_within_the_interval_send_nothing)
 	EXPECT_EQ(err, ZELOERR_WRONGHANDSHAKE);
 }
 
-// A query followed a second, days, or a whole turn of the 32-bit tick later
-// by the next is sent again (the 32-bit difference took an answer 2^32 ms and
-// 100 ms old for one 100 ms old), from 1000 ms or just before the 32-bit
-// wrap; within the interval, across the wrap, it is not.
+// A query sent again at any age of the last answer (200 ms or more), and
+// across the 32-bit wrap.
 TEST(tavosubmit, a_query_of_any_age_is_sent_again)
 {
 	k4199 c;
 	VIEWERR err = 1;
 	c.view->set_inquire_interval(200);
-	auto sent_at = [&](uint64_t at) {
+	auto asked = [&](uint64_t at) {
 		c.sim().clear_transcript();
 		c.clock.now = at;
 		EXPECT_EQ(c.view->inquire_tavocmd(err, &c.cmd().SHT), 1);
 		return c.sim().texts().size();
 	};
-	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
-	for (const uint64_t stamp : stamps) {
-		for (const zelotest::stampage &age : zelotest::kStampAges) {
-			SCOPED_TRACE(std::string(age.name) + " after a query at " + std::to_string(stamp));
-			sent_at(stamp - 1000); // the clock goes back: asked afresh at the stamp
-			EXPECT_EQ(1u, sent_at(stamp));
-			EXPECT_EQ(1u, sent_at(stamp + age.ms));
-		}
-	}
-	sent_at(0x100000000ull - 5000);
-	EXPECT_EQ(1u, sent_at(0x100000000ull - 100));
-	EXPECT_EQ(0u, sent_at(0x100000000ull + 50));
-	EXPECT_EQ(1u, sent_at(0x100000000ull + 100));
+	// The clock going back makes a query fresh.
+	zelotest::expect_asked_again_after_any_age(asked, [&](uint64_t at) { asked(at - 100000); }, 199);
 }
 
 TEST(tavosubmit, submit_rules)

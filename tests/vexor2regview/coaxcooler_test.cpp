@@ -79,33 +79,21 @@ TEST(Vexor2CoaxCooler, DeviceStatusReadOncePerInterval)
 	}
 }
 
-// A read followed a second, days, or a whole turn of the 32-bit tick later
-// by the next asks the camera again, from 1000 ms or just before the 32-bit
-// wrap; within the interval, across the wrap, it does not.
+// The device status read again at any age of the last read (more than the
+// cooler interval of 1000 ms), and across the 32-bit wrap.
 TEST(Vexor2CoaxCooler, AReadOfAnyAgeIsReadAgain)
 {
 	coaxcase x(COOLER);
 	ASSERT_EQ(1, x.open());
 	zelo_property *status = x.prop(ZELO_IDPROP_SENSORCOOLERSTATUS);
-	auto reads_at = [&](uint64_t at) {
+	auto asked = [&](uint64_t at) {
 		x.cam.sim().clear_log();
 		x.clock.now = at;
 		EXPECT_EQ(1, x.view->inquire_propertyvalue_sensorcooler(status));
 		return reads_of(x, "DEVICE STATUS ALL");
 	};
-	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
-	for (const uint64_t stamp : stamps) {
-		for (const zelotest::stampage &age : zelotest::kStampAges) {
-			SCOPED_TRACE(std::string(age.name) + " after a read at " + std::to_string(stamp));
-			reads_at(stamp - 2000); // the clock goes back: read afresh at the stamp
-			EXPECT_EQ(1u, reads_at(stamp));
-			EXPECT_EQ(age.ms > 1000 ? 1u : 0u, reads_at(stamp + age.ms));
-		}
-	}
-	reads_at(0x100000000ull - 5000);
-	EXPECT_EQ(1u, reads_at(0x100000000ull - 300));
-	EXPECT_EQ(0u, reads_at(0x100000000ull + 700));
-	EXPECT_EQ(1u, reads_at(0x100000000ull + 701));
+	// The clock going back makes a read fresh.
+	zelotest::expect_asked_again_after_any_age(asked, [&](uint64_t at) { asked(at - 100000); }, 1000);
 }
 
 } // namespace

@@ -119,10 +119,8 @@ TEST(Vexor2UsbCooler, ReadsThrottledToOnePerSecond)
 	EXPECT_EQ(1, u.view->inquire_propertyvalue_sensorcooler(temperature));
 }
 
-// A read followed a second, days, or a whole turn of the 32-bit tick later
-// by the next asks the camera again (the 32-bit difference took a read 2^32
-// ms and 100 ms old for one 100 ms old), from 1000 ms or just before the
-// 32-bit wrap; half a second after a read, across the wrap, it does not.
+// The temperature and the cooler status read again at any age of the last
+// read (1000 ms or more), and across the 32-bit wrap.
 TEST(Vexor2UsbCooler, AReadOfAnyAgeIsReadAgain)
 {
 	fakeclock clock;
@@ -131,26 +129,15 @@ TEST(Vexor2UsbCooler, AReadOfAnyAgeIsReadAgain)
 	ASSERT_EQ(1, u.open());
 	zelo_property *temperature = u.prop(ZELO_IDPROP_SENSORTEMPERATURE);
 	zelo_property *status = u.prop(ZELO_IDPROP_SENSORCOOLERSTATUS);
-	auto reads_at = [&](uint64_t at) {
+	auto asked = [&](uint64_t at) {
 		u.cam.sim().clear_log();
 		clock.now = at;
 		EXPECT_EQ(1, u.view->inquire_propertyvalue_sensorcooler(temperature));
 		EXPECT_EQ(1, u.view->inquire_propertyvalue_sensorcooler(status));
 		return reads_of(u, "TEMPERATURE READING") + reads_of(u, "COOLER STATUS");
 	};
-	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
-	for (const uint64_t stamp : stamps) {
-		for (const zelotest::stampage &age : zelotest::kStampAges) {
-			SCOPED_TRACE(std::string(age.name) + " after a read at " + std::to_string(stamp));
-			reads_at(stamp - 2000); // the clock goes back: read afresh at the stamp
-			EXPECT_EQ(2u, reads_at(stamp));
-			EXPECT_EQ(2u, reads_at(stamp + age.ms));
-		}
-	}
-	reads_at(0x100000000ull - 5000);
-	EXPECT_EQ(2u, reads_at(0x100000000ull - 300));
-	EXPECT_EQ(0u, reads_at(0x100000000ull + 200));
-	EXPECT_EQ(2u, reads_at(0x100000000ull + 700));
+	// The clock going back makes a read fresh.
+	zelotest::expect_asked_again_after_any_age(asked, [&](uint64_t at) { asked(at - 100000); }, 999);
 }
 
 TEST(Vexor2UsbCooler, WritesNotImplemented)

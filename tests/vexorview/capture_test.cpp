@@ -381,17 +381,13 @@ TEST(vexorcapture, a_software_trigger_of_any_age_asks_nothing)
 	std::unique_ptr<viewvexor> view = opened(line);
 	ASSERT_NE(nullptr, view);
 	put(*view, EXPOSURETIME, 0.25);
-	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
-	for (const uint64_t stamp : stamps) {
-		for (const zelotest::stampage &age : zelotest::kStampAges) {
-			SCOPED_TRACE(std::string(age.name) + " after a fire at " + std::to_string(stamp));
-			line.clock.now = stamp;
-			view->on_firetrigger();
-			ASSERT_EQ(250, view->trigger_recovery_ms);
-			line.clock.now = stamp + age.ms - 5; // read 5 ms on
-			EXPECT_EQ(0, view->tickcount_for_recover_trigger());
-		}
-	}
+	zelotest::each_stamp_and_age("a fire", [&](uint64_t stamp, uint64_t age) {
+		line.clock.now = stamp;
+		view->on_firetrigger();
+		ASSERT_EQ(250, view->trigger_recovery_ms);
+		line.clock.now = stamp + age - 5; // read 5 ms on
+		EXPECT_EQ(0, view->tickcount_for_recover_trigger());
+	});
 	line.clock.now = 0x100000000ull - 105; // the fire is read at 2^32 - 100
 	view->on_firetrigger();
 	line.clock.now = 0x100000000ull + 45;

@@ -129,22 +129,18 @@ TEST(triggerprotectTest, TheTickMayWrap)
 // 2,134,967,339 ms ahead, and one 49 days old as 17 hours ahead.
 TEST(triggerprotectTest, AFireOfAnyAgeAsksNothing)
 {
-	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap };
-	for (const uint64_t stamp : stamps) {
-		for (const zelotest::stampage &age : zelotest::kStampAges) {
-			SCOPED_TRACE(std::string(age.name) + " after a fire at " + std::to_string(stamp));
-			clockedguard guard;
-			guard.now = stamp;
-			guard.on_firetrigger(0.010, 0.020, 0, 0.005); // allowed 18 ms later
-			guard.now = stamp + age.ms;
-			ASSERT_EQ(guard.tickcount_for_recover_trigger(), 0); // else the wait below is that long
-			guard.script = { stamp + age.ms };
-			EXPECT_EQ(guard.wait_until_recover_trigger(), 1);
-			EXPECT_TRUE(guard.script.empty()); // asked once, nothing waited
-			guard.update_trigger_available();
-			EXPECT_EQ(guard.get_available_event()->is_signaled(), SYNC_WAIT_OBJECT_0);
-		}
-	}
+	zelotest::each_stamp_and_age("a fire", [&](uint64_t stamp, uint64_t age) {
+		clockedguard guard;
+		guard.now = stamp;
+		guard.on_firetrigger(0.010, 0.020, 0, 0.005); // allowed 18 ms later
+		guard.now = stamp + age;
+		ASSERT_EQ(guard.tickcount_for_recover_trigger(), 0); // else the wait below is that long
+		guard.script = { stamp + age };
+		EXPECT_EQ(guard.wait_until_recover_trigger(), 1);
+		EXPECT_TRUE(guard.script.empty()); // asked once, nothing waited
+		guard.update_trigger_available();
+		EXPECT_EQ(guard.get_available_event()->is_signaled(), SYNC_WAIT_OBJECT_0);
+	});
 	// Fired 10 ms before 2^32, asked 5 ms after it.
 	clockedguard guard;
 	guard.now = 0x100000000ull - 10;
