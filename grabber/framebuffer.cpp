@@ -23,9 +23,9 @@ private:
 	syncMutex *m_;
 };
 
-int now_ms()
+int64_t now_ms()
 {
-	return (int)qMisc::tickcount64();
+	return (int64_t)qMisc::tickcount64();
 }
 
 } // namespace
@@ -357,7 +357,7 @@ void *framebuffer::lock_transfertarget(void *sender, int frameindex, void **side
 		}
 	}
 
-	int now = now_ms();
+	const int64_t now = now_ms();
 	target *rec = nullptr;
 	for (int i = 0; i < m_targetcount; i++) {
 		if (!m_targets[i].frame) {
@@ -369,9 +369,9 @@ void *framebuffer::lock_transfertarget(void *sender, int frameindex, void **side
 		// Every record holds a frame: the oldest one is taken over and keeps
 		// its partly filled frame.
 		int best = 0;
-		int bestage = -1;
+		int64_t bestage = -1;
 		for (int i = 0; i < m_targetcount; i++) {
-			int age = now - m_targets[i].tick;
+			const int64_t age = now - m_targets[i].tick;
 			if (age > bestage) {
 				bestage = age;
 				best = i;
@@ -448,13 +448,13 @@ void *framebuffer::get_completed_transfertarget(int &index)
 	locker l(m_mutex);
 	if (!m_multi)
 		return nullptr;
-	int now = now_ms();
+	const int64_t now = now_ms();
 	int best = -1;
-	int bestage = 0;
+	int64_t bestage = 0;
 	for (int i = 0; i < m_targetcount; i++) {
 		if (!m_targets[i].frame || m_targets[i].completed != m_allmask)
 			continue;
-		int age = now - m_targets[i].tick;
+		const int64_t age = now - m_targets[i].tick;
 		if (age > bestage) {
 			bestage = age;
 			best = i;

@@ -82,7 +82,7 @@ private:
 	struct target {
 		int completed;
 		int frameindex;
-		int tick;
+		int64_t tick; // monotonic ms of the lock
 		void *frame;
 		void *side;
 	};

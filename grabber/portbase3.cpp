@@ -54,7 +54,7 @@ int portbase3::set_timeout(int ms)
 {
 	int previous = m_timeout;
 	m_timeout = ms;
-	m_timeouttick = (int)qMisc::tickcount64();
+	m_timeouttick = qMisc::tickcount64();
 	return previous;
 }
 

@@ -3,6 +3,7 @@
 // that the first wait after open or set-up sleeps.
 #pragma once
 
+#include <stdint.h>
 #include <wchar.h>
 
 class portbase3
@@ -32,7 +33,7 @@ protected:
 
 	int m_opened;
 	int m_timeout;
-	int m_timeouttick;
+	uint64_t m_timeouttick;
 	int m_onetimedelay;
 	int m_pendingdelay;
 };

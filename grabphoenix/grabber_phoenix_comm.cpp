@@ -91,12 +91,12 @@ void grabber_phoenix::unlock_sendrecv()
 int grabber_phoenix::phnxcomm_waitrecv()
 {
 	phxclock &clock = phx_clock();
-	const uint32_t start = clock.tickcount();
+	const uint64_t start = clock.tickcount64();
 	for (;;) {
 		int waiting = 0;
 		if (m_channel->parameterget_commsincoming(waiting) && waiting > 0)
 			return waiting;
-		if ((int64_t)(clock.tickcount() - start) > (int64_t)m_comm_timeout)
+		if ((int64_t)(clock.tickcount64() - start) > (int64_t)m_comm_timeout)
 			return graberr::timeout;
 		clock.sleep(1);
 	}

@@ -151,7 +151,8 @@ struct var_myPHX
 	 * for every frame. */
 	alignas(64) std::atomic<int32_t> framestart_count;
 	std::atomic<int32_t> frameend_count, bufferready_count;
-	std::atomic<int32_t> missingframe_check, missingframe_trouble, last_event_tick;
+	std::atomic<int32_t> missingframe_check, missingframe_trouble;
+	std::atomic<uint64_t> last_event_tick; // the module clock's tickcount64
 	// The copy's side: the buffer it holds, under buffer_mutex.
 	alignas(64) void *acquired_buffer;
 	void *stream_buffer;
@@ -192,7 +193,8 @@ struct var_myPHX
 	uint32_t iidc2_address, control_packet_max, stream_packet_max, connection_default;
 	uint32_t acqstart_address, acqstop_address;
 	char device_vendor[33], device_model[33], device_manufacture[49], device_version[33], device_serial[17];
-	std::atomic<int32_t> protect_start, protect_ms;
+	std::atomic<uint64_t> protect_start; // the module clock's tickcount64
+	std::atomic<int32_t> protect_ms;
 	int32_t ackto_sleep_ms;
 };
 

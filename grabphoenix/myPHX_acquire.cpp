@@ -17,9 +17,9 @@
 
 namespace {
 
-uint32_t now()
+uint64_t now()
 {
-	return phx_clock().tickcount();
+	return phx_clock().tickcount64();
 }
 
 int32_t acquire(void *handle, uint32_t op, void *argument)
@@ -209,7 +209,7 @@ int myPHX::on_start_capture(myPHXcallback *callback, int frames)
 	v.bufferready_count = 0;
 	v.missingframe_trouble = 0;
 	if (v.cfg_dump_folder[0]) {
-		v.cfg_dump_tick = (int32_t)now();
+		v.cfg_dump_tick = (int32_t)phx_clock().tickcount();
 		char file[600];
 		snprintf(file, sizeof(file), "%s%08X(%s).pcf", v.cfg_dump_folder, (uint32_t)v.cfg_dump_tick, v.identifier);
 		phxlog("PHX(\tCameraConfigSave,\t(%s,\t\"%s\",\t(etCamConfigSave)0x%08X\t));\r\n", v.identifier, file,
@@ -253,14 +253,14 @@ int myPHX::on_abort_capture()
 	if (v.captflag_control)
 		v.capturing = 0;
 	phxclock &clock = phx_clock();
-	const uint32_t start = clock.tickcount();
+	const uint64_t start = clock.tickcount64();
 	for (;;) {
 		uint32_t status = 0;
 		if (phx_parameterget(PHX_STATUS, &status) && status == (uint32_t)PHX_STATUS_IDLE) {
 			v.busy_state = 0;
 			break;
 		}
-		if (clock.tickcount() - start >= 1000) {
+		if (clock.tickcount64() - start >= 1000) {
 			v.api_mutex.lock();
 			acquire(v.phx_handle, (uint32_t)PHX_ABORT, nullptr);
 			acquire(v.phx_handle, (uint32_t)PHX_STOP, nullptr);
@@ -622,13 +622,13 @@ void myPHX::on_event_callback(uint32_t events)
 	phxlog("PHX_CALLBACK_IN(\t\t(%s,\t0x%08X\t));\r\n", v.identifier, events);
 	myPHXcallback *cb = v.callback;
 	if (events & PHX_INTRPT_FRAME_START) {
-		v.last_event_tick = (int32_t)now();
+		v.last_event_tick = now();
 		v.framestart_count++;
 		if (cb)
 			cb->on_interrupt_framestart();
 	}
 	if (events & PHX_INTRPT_FRAME_END) {
-		v.last_event_tick = (int32_t)now();
+		v.last_event_tick = now();
 		v.frameend_count++;
 	}
 	if (events & PHX_INTRPT_FIFO_OVERFLOW) {
@@ -648,7 +648,7 @@ void myPHX::on_event_callback(uint32_t events)
 			restart_after_error(1);
 	}
 	if (events & PHX_INTRPT_BUFFER_READY) {
-		v.last_event_tick = (int32_t)now();
+		v.last_event_tick = now();
 		const int32_t ready = ++v.bufferready_count;
 		if (v.firstlast_folder[0] && v.user_buffers && v.buffer_bytes > 0) {
 			if (ready == 1 && v.first_frame_copy)

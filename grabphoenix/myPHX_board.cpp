@@ -290,7 +290,7 @@ int myPHX::get_camera_connect_status(int &result)
 	var_myPHX &v = *var;
 	wait_until_recover_reconfig();
 	// A frame event less than 100 ms ago says enough.
-	if (v.capturing && (int32_t)(phx_clock().tickcount() - (uint32_t)v.last_event_tick) < 100) {
+	if (v.capturing && (int64_t)(phx_clock().tickcount64() - v.last_event_tick) < 100) {
 		result = 1;
 		return 1;
 	}

@@ -332,12 +332,12 @@ int myPHX::reset_connectionconfig()
 		return 0;
 	// The camera answers again once its links are back; at most 3 s.
 	phxclock &clock = phx_clock();
-	const uint32_t start = clock.tickcount();
+	const uint64_t start = clock.tickcount64();
 	for (;;) {
 		uint32_t v = 0;
 		if (read_coaxreg_value(cxp_bootstrap[CXPBS_CONNECTIONRESET].address, &v, 4, -2) == 0)
 			return 1;
-		if (clock.tickcount() - start >= 3000)
+		if (clock.tickcount64() - start >= 3000)
 			return 0;
 		clock.sleep(100);
 	}
@@ -374,7 +374,7 @@ void myPHX::set_protectiontime_for_recovery(int ms)
 		var->protect_ms = 0;
 		return;
 	}
-	var->protect_start = (int32_t)phx_clock().tickcount();
+	var->protect_start = phx_clock().tickcount64();
 	var->protect_ms = ms;
 }
 
@@ -383,7 +383,7 @@ void myPHX::wait_until_recover_reconfig()
 	if (!var || var->protect_ms == 0)
 		return;
 	phxclock &clock = phx_clock();
-	while (var->protect_ms != 0 && (int32_t)(clock.tickcount() - (uint32_t)var->protect_start) < var->protect_ms)
+	while (var->protect_ms != 0 && (int64_t)(clock.tickcount64() - var->protect_start) < var->protect_ms)
 		clock.sleep(100);
 	var->protect_ms = 0;
 }

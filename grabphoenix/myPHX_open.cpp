@@ -514,8 +514,8 @@ int myPHX::write_and_retry(uint32_t param, uint32_t value, uint32_t options)
 		return 1;
 	if (st == PHX_ERROR_ACQUISITION_STARTED) {
 		phxclock &clock = phx_clock();
-		const uint32_t first = clock.tickcount();
-		while (st == PHX_ERROR_ACQUISITION_STARTED && clock.tickcount() - first < 100) {
+		const uint64_t first = clock.tickcount64();
+		while (st == PHX_ERROR_ACQUISITION_STARTED && clock.tickcount64() - first < 100) {
 			clock.sleep(5);
 			uint32_t status = 0;
 			if (!phx_parameterget(PHX_STATUS, &status) || status != (uint32_t)PHX_STATUS_IDLE)
@@ -575,7 +575,7 @@ int myPHX::phx_parameterset_ptr(uint32_t param, void *pointer, uint32_t options)
 	void *first = (param & ~3u) == PHX_DST_PTRS_VIRT && pointer ? static_cast<stImageBuff *>(pointer)->pvAddress : nullptr;
 	v.api_mutex.lock();
 	phxclock &clock = phx_clock();
-	const uint32_t start = clock.tickcount();
+	const uint64_t start = clock.tickcount64();
 	int32_t st;
 	for (;;) {
 		phxlog("PHX_IN(\tParameterSetPtr,\t(%s,\t%s%s,\t0x%p,\t[0].pvAddress=%p\t));\r\n", v.identifier, name, opt,
@@ -591,7 +591,7 @@ int myPHX::phx_parameterset_ptr(uint32_t param, void *pointer, uint32_t options)
 			break;
 		// Retried whenever the channel reads idle, for 100 ms.
 		bool idle = false;
-		while (!idle && clock.tickcount() - start < 100) {
+		while (!idle && clock.tickcount64() - start < 100) {
 			clock.sleep(5);
 			uint32_t status = 0;
 			idle = phx_parameterget(PHX_STATUS, &status) && status == (uint32_t)PHX_STATUS_IDLE;

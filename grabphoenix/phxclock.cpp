@@ -16,6 +16,11 @@ uint32_t phxclock::tickcount()
 	return qMisc::tickcount();
 }
 
+uint64_t phxclock::tickcount64()
+{
+	return qMisc::tickcount64();
+}
+
 void phxclock::sleep(int ms)
 {
 	qMisc::sleep(ms);

@@ -11,8 +11,12 @@ class phxclock
 {
 public:
 	virtual ~phxclock() {}
-	// Milliseconds of a wrapping 32-bit count.
+	// The kit's millisecond tick (a wrapping 32-bit count), for what the
+	// module reports: its log lines and the names of its dumps.
 	virtual uint32_t tickcount();
+	// Milliseconds of the monotonic clock, which every wait counts on: a
+	// stamp of any age and a step of the time of day leave it right.
+	virtual uint64_t tickcount64();
 	virtual void sleep(int ms);
 };
 

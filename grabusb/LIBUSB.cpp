@@ -20,9 +20,9 @@ int LIBUSB::g_max_bulksize = 0xA20000;
 
 namespace {
 
-int elapsed(uint32_t start)
+int elapsed(uint64_t start)
 {
-	return (int)(qMisc::tickcount() - start);
+	return (int)(qMisc::tickcount64() - start);
 }
 
 void copy_text(char *dst, uint32_t size, const char *src)
@@ -246,7 +246,7 @@ int LIBUSB::getstring(int id, int &value)
 
 int LIBUSB::regwrite(uint32_t address, const uint32_t *data, uint32_t bytes)
 {
-	const uint32_t start = qMisc::tickcount();
+	const uint64_t start = qMisc::tickcount64();
 	int r;
 	usb_dev_handle *h;
 	{
@@ -262,7 +262,7 @@ int LIBUSB::regwrite(uint32_t address, const uint32_t *data, uint32_t bytes)
 
 int LIBUSB::regread(uint32_t address, uint32_t *data, uint32_t bytes)
 {
-	const uint32_t start = qMisc::tickcount();
+	const uint64_t start = qMisc::tickcount64();
 	int r;
 	usb_dev_handle *h;
 	{
@@ -295,7 +295,7 @@ int LIBUSB::close(int)
 
 int LIBUSB::send_cmd(char *buffer, uint32_t bytes, int timeout)
 {
-	const uint32_t start = qMisc::tickcount();
+	const uint64_t start = qMisc::tickcount64();
 	int r;
 	usb_dev_handle *h;
 	{
@@ -311,7 +311,7 @@ int LIBUSB::receive_ack(char *buffer, uint32_t bytes, int timeout, uint32_t *rec
 {
 	if (received)
 		*received = 0;
-	const uint32_t start = qMisc::tickcount();
+	const uint64_t start = qMisc::tickcount64();
 	int r;
 	usb_dev_handle *h;
 	{
@@ -335,7 +335,7 @@ int LIBUSB::bulk_read(char *buffer, uint32_t bytes, uint32_t &received, int time
 	if (size > INT_MAX)
 		size = INT_MAX;
 	received = 0;
-	const uint32_t start = qMisc::tickcount();
+	const uint64_t start = qMisc::tickcount64();
 	int r;
 	usb_dev_handle *h;
 	{

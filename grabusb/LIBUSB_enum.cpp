@@ -249,9 +249,9 @@ int LIBUSB::reset_device(int flag)
 		}
 		usbtrace::reset(1);
 	}
-	const uint32_t start = qMisc::tickcount();
+	const uint64_t start = qMisc::tickcount64();
 	for (;;) {
-		if (qMisc::tickcount() - start > 999)
+		if (qMisc::tickcount64() - start > 999)
 			return LIBUSBERR_NODEVICE;
 		qMisc::sleep(100);
 		// Found again with the same model and serial: this object takes

@@ -415,7 +415,7 @@ public:
 	int32_t m_softtriggeriidc;	// through SOFTWARE_TRIGGER (else 0x4008)
 	int32_t m_tdistages;
 	int32_t m_coolerstatus;
-	uint32_t m_coolerstatustick;
+	uint64_t m_coolerstatustick; // monotonic ms
 	int32_t m_coolerstatusvalid;
 
 	// Flags the initialisers set.
@@ -438,7 +438,7 @@ public:
 	int32_t m_emgainalarm, m_emgainmaxlevel, m_emgainlevel, m_emgainstatussupport;
 	int32_t m_emgainprotectmax, m_emgainprotectframes;
 	int32_t m_emgainstatus;
-	uint32_t m_emgainstatustick;
+	uint64_t m_emgainstatustick; // monotonic ms
 	int32_t m_emgainstatusvalid;
 	int32_t m_commtimeout;
 
@@ -461,7 +461,7 @@ public:
 	uint64_t m_stageminreg, m_stagemaxreg;
 	uint32_t m_stagemin, m_stagemax;
 	uint32_t m_opticalstatus;
-	uint32_t m_opticalstatustick;
+	uint64_t m_opticalstatustick; // monotonic ms
 	int32_t m_opticalstatusvalid;
 
 	qvtxml_regwordarray *m_memorytable;

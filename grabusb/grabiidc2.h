@@ -164,9 +164,9 @@ protected:
 	// The stop hook's wait for the streaming thread's end: 1 when it ended
 	// within `ms`. Virtual so that the tests see whether the hook waits.
 	virtual int wait_streamingend(int ms);
-	// The millisecond tick by which the alive check spaces its probes
-	// (qMisc::tickcount). Virtual so that the tests set the time.
-	virtual uint32_t alive_tick();
+	// The milliseconds by which the alive check spaces its probes
+	// (qMisc::tickcount64). Virtual so that the tests set the time.
+	virtual uint64_t alive_tick();
 
 private:
 	int packet(bool write, uint64_t address, void *data, uint32_t bytes, uint16_t *status, int timeout,
@@ -193,7 +193,7 @@ private:
 	char *m_ackbuf;
 	uint32_t m_ackbytes;
 	std::atomic<uint32_t> m_devstate;
-	std::atomic<uint32_t> m_lastalive;
+	std::atomic<uint64_t> m_lastalive;
 	uint32_t m_flags;		// bit 0: no-wait reads
 	uint32_t m_maxresponsetime;
 	uint16_t m_timedout[8] = {};

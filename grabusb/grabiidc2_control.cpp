@@ -106,7 +106,7 @@ grabiidc2::grabiidc2()
 	m_thread = new qThreadStreaming(this);
 	m_ctrlmutex->create();
 	// The last alive probe lies far enough back for the first check.
-	m_lastalive = qMisc::tickcount() - 2000;
+	m_lastalive = qMisc::tickcount64() - 2000;
 }
 
 grabiidc2::~grabiidc2()
@@ -218,7 +218,7 @@ int grabiidc2::exchange(bool write, uint64_t address, void *data, uint32_t bytes
 	}
 	uint32_t got = 0;
 	int wait = timeout;
-	const uint32_t begin = qMisc::tickcount();
+	const uint64_t begin = qMisc::tickcount64();
 	for (int stale = 0, pending = 0;;) {
 		if (m_usb->receive_ack(m_ackbuf, ackbytes, wait, &got) != 0) {
 			note_timedout(id);
@@ -248,7 +248,7 @@ int grabiidc2::exchange(bool write, uint64_t address, void *data, uint32_t bytes
 		// The camera needs longer: it names the time to wait for the
 		// acknowledge, within what one request may wait in all.
 		if (ackid == GENCP_PENDINGACK && got >= ACK_HEADER + 4) {
-			const int64_t spent = (uint32_t)(qMisc::tickcount() - begin);
+			const int64_t spent = (int64_t)(qMisc::tickcount64() - begin);
 			const int64_t budget = pending_budget();
 			if (++pending > ACK_PENDINGMAX || spent >= budget) {
 				note_timedout(id);
@@ -575,14 +575,14 @@ int grabiidc2::get_buffered_framecount()
 
 // Alive check and identification
 
-uint32_t grabiidc2::alive_tick()
+uint64_t grabiidc2::alive_tick()
 {
-	return qMisc::tickcount();
+	return qMisc::tickcount64();
 }
 
 int grabiidc2::get_systemalive(int &value)
 {
-	const uint32_t now = alive_tick();
+	const uint64_t now = alive_tick();
 	if (m_devstate == 0 && !is_busy() && now - m_lastalive > 1000) {
 		uint32_t v;
 		read32(REG_FRAMEBUFFERSTATUS, v, 0, 100);

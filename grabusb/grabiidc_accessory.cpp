@@ -89,7 +89,7 @@ uint8_t load8(const void *p, size_t at)
 
 int grabiidc::iidc_getpropertyvalue_opticalblock_status(uint32_t &value)
 {
-	const uint32_t now = qMisc::tickcount();
+	const uint64_t now = qMisc::tickcount64();
 	if (!m_opticalstatusvalid || now != m_opticalstatustick) {
 		uint32_t v = 0;
 		const int r = read_slot(m_reg_opticalstatus, v, graberr::notsupport);

@@ -520,7 +520,7 @@ int grabiidc::iidc_getcoolingstatus(int &value)
 
 int grabiidc::iidc_getsensorcoolerstatus(int &value)
 {
-	const uint32_t now = qMisc::tickcount();
+	const uint64_t now = qMisc::tickcount64();
 	if (!m_coolerstatusvalid || now - m_coolerstatustick > 9999) {
 		int sw = 0, status = 0;
 		int r = iidc_getsensorcoolerswitch(sw);

@@ -276,7 +276,7 @@ int grabiidc::iidc_emgainwarning_statussupport(int &value)
 
 int grabiidc::iidc_get_emgainwarning_status(int &value)
 {
-	const uint32_t now = qMisc::tickcount();
+	const uint64_t now = qMisc::tickcount64();
 	if (!m_emgainstatusvalid || now - m_emgainstatustick >= 500) {
 		uint32_t v = 0;
 		const int r = read_slot(m_reg_emgainwarning, v, ERR_NOTREADABLE);

@@ -263,7 +263,7 @@ int grabiidcusb::iidc_getsystemalive(int &value)
 		value = 1;
 		return 1;
 	}
-	const uint32_t now = qMisc::tickcount();
+	const uint64_t now = qMisc::tickcount64();
 	if (m_var.connection.load() != _var_grabiidcusb::CONNECTION_UNKNOWN && now - m_lastalive.load() < 1000) {
 		value = m_var.connection.load();
 		return 1;
@@ -384,10 +384,10 @@ int grabiidcusb::wait_initialized()
 	uint32_t v = 0;
 	if (iidc_regread(0, v) >= 0 && (v & 0x80000000u))
 		return 1;
-	const uint32_t start = qMisc::tickcount();
-	while (qMisc::tickcount() - start < 60000) {
+	const uint64_t start = qMisc::tickcount64();
+	while (qMisc::tickcount64() - start < 60000) {
 		pause_ms(100);
-		if (qMisc::tickcount() - start < 1000)
+		if (qMisc::tickcount64() - start < 1000)
 			continue;
 		if (iidc_regread(0, v) >= 0 && (v & 0x80000000u))
 			break;

@@ -67,7 +67,7 @@ struct _var_grabiidcusb
 	char busdetail[256] = {};
 	int32_t recovery = 0;
 	int32_t transfertimeout = 0;
-	std::atomic<uint32_t> transferstart{ 0 };
+	std::atomic<uint64_t> transferstart{ 0 }; // monotonic ms
 	int32_t endpointresetfirst = 0;
 	int32_t rereadafterreset = 0;
 	int32_t purgebyreset = 0;
@@ -237,7 +237,7 @@ private:
 	qThreadBulkRead *m_thread;
 	syncMutex *m_regmutex;
 	syncEvent *m_startevent;
-	std::atomic<uint32_t> m_lastalive;
+	std::atomic<uint64_t> m_lastalive;
 	void **m_capturebuffers;
 	int32_t m_capturebuffercount;
 	int32_t m_capturebufferbytes;

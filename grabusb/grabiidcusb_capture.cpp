@@ -170,7 +170,7 @@ int grabiidcusb::transit_to_capture_ready(int capturing)
 	if (r < 0)
 		return r;
 	const bool by11a0 = capturing && (m_var.flags & _var_grabiidcusb::FLAG_READY11A0);
-	const uint32_t start = qMisc::tickcount();
+	const uint64_t start = qMisc::tickcount64();
 	for (;;) {
 		if (by11a0) {
 			if (iidc_regread(0x11A0, v) >= 0 && (v & 2))
@@ -178,7 +178,7 @@ int grabiidcusb::transit_to_capture_ready(int capturing)
 		} else if (iidc_regread(0x634, v) >= 0 && (v & 0xC0000000u) == target) {
 			return 1;
 		}
-		if (qMisc::tickcount() - start > 99)
+		if (qMisc::tickcount64() - start > 99)
 			return graberr::unreach;
 		qThreadBulkRead::pause(1);
 	}

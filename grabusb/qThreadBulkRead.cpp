@@ -162,8 +162,8 @@ int qThreadBulkRead::_wait_destroyed(int ms, int force)
 	if (resident && !force) {
 		// The resident thread stays; the next start must find it waiting
 		// for its resume, or its suspension would be lost to that start.
-		const uint32_t start = qMisc::tickcount();
-		while (m_running.load() && !m_parked.load() && (int)(qMisc::tickcount() - start) < ms)
+		const uint64_t start = qMisc::tickcount64();
+		while (m_running.load() && !m_parked.load() && (int64_t)(qMisc::tickcount64() - start) < ms)
 			pause(1);
 		return 1;
 	}
@@ -378,7 +378,7 @@ int qThreadBulkRead::capture_normal(int mode)
 			}
 			int timeout = -1;
 			if (p.recovery) {
-				p.transferstart = qMisc::tickcount();
+				p.transferstart = qMisc::tickcount64();
 				timeout = p.transfertimeout;
 			}
 			const int count = m_framecount.load();
@@ -579,7 +579,7 @@ int qThreadBulkRead::purgebuffer(char *buffer, uint32_t bytes, int timeout, int 
 	if (!p.recovery)
 		return 0;
 	// No reset before the transfer's own time-out has passed.
-	while ((int)(qMisc::tickcount() - p.transferstart.load()) < p.transfertimeout)
+	while ((int64_t)(qMisc::tickcount64() - p.transferstart.load()) < p.transfertimeout)
 		pause(10);
 	if (stopping())
 		return 0;

@@ -381,11 +381,11 @@ int qThreadStreaming::endblock(const char *trailer, uint32_t got, uint64_t block
 // After a failed or empty read: pace the retry by the time the read took,
 // recover the stream and wait for the camera again. `recovered` marks an
 // image-buffer recovery in frame-index mode.
-int qThreadStreaming::recover(int &attempt, uint32_t start, bool &recovered)
+int qThreadStreaming::recover(int &attempt, uint64_t start, bool &recovered)
 {
 	if (m_stop.load())
 		return 0;
-	const uint32_t took = qMisc::tickcount() - start;
+	const uint64_t took = qMisc::tickcount64() - start;
 	if (took < 100)
 		pause((int)took);
 	if (!m_owner->on_resume_streaming(++attempt))
@@ -410,7 +410,7 @@ int qThreadStreaming::bulktransfer(char *buffer, uint32_t size, int timeout)
 		uint32_t got = 0;
 		int error = 0;
 		bool framed = false;
-		const uint32_t start = qMisc::tickcount();
+		const uint64_t start = qMisc::tickcount64();
 		if (m_owner->read_stream(buffer + count, size - count, got, timeout, &error) && got > 0) {
 			// A block the camera frames begins with its leader.
 			if (count == 0 && is_leader(buffer, got)) {
@@ -474,7 +474,7 @@ int qThreadStreaming::bulktransfer(char *buffer, uint32_t size, char *header, in
 		uint32_t ask = count == 0 ? (whole || size < HEADER_FIRSTREAD ? size : HEADER_FIRSTREAD) : total - count;
 		uint32_t got = 0;
 		int error = 0;
-		const uint32_t start = qMisc::tickcount();
+		const uint64_t start = qMisc::tickcount64();
 		if (m_owner->read_stream(buffer + count, ask, got, timeout, &error) && got > 0) {
 			if (count == 0 && is_leader(buffer, got)) {
 				// A framed block: its payload starts with the vendor

@@ -76,7 +76,7 @@ public:
 private:
 	int capture();
 	// What to do after a failed read: 1 read again, 0 give up.
-	int recover(int &attempt, uint32_t start, bool &recovered);
+	int recover(int &attempt, uint64_t start, bool &recovered);
 	int footer_length() const;
 	// The rest of a framed block after its leader: the payload transfers
 	// into `buffer` (at most `size` bytes), then the trailer. TRANSFER_DONE

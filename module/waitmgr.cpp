@@ -6,17 +6,17 @@
 #include <stdlib.h>
 #include <time.h>
 
-uint32_t zelowait_tick()
+#include "qMisc.h"
+
+uint64_t zelowait_tick()
 {
-	struct timespec ts;
-	clock_gettime(CLOCK_MONOTONIC, &ts);
-	return (uint32_t)((uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u);
+	return qMisc::tickcount64();
 }
 
-/* Milliseconds from now until due; negative when passed. */
-static int32_t ticks_until(uint32_t due)
+/* Milliseconds from now until due; negative when passed, however long ago. */
+static int64_t ticks_until(uint64_t due)
 {
-	return (int32_t)(due - zelowait_tick());
+	return (int64_t)(due - zelowait_tick());
 }
 
 std::mutex &zelowait_globalmutex()
@@ -202,7 +202,7 @@ void zelowait_syncobj::close()
 		_reset_signal();
 }
 
-int zelowait_syncobj::get_signaledtime(uint32_t &due)
+int zelowait_syncobj::get_signaledtime(uint64_t &due)
 {
 	if (!m_armed)
 		return 0;
@@ -264,8 +264,11 @@ void zelowait_timer::settimer(double seconds, int, int)
 {
 	std::lock_guard<std::mutex> lock(zelowait_globalmutex());
 	double ms = seconds * 1000.0;
-	uint32_t whole = (uint32_t)ms;
-	if ((double)whole < ms)
+	// Whole milliseconds, rounded up; a time past what the clock can hold
+	// is never due, and one below 0 is due at once.
+	const double longest = 4.0e18;
+	uint64_t whole = !(ms > 0) ? 0 : ms < longest ? (uint64_t)ms : (uint64_t)longest;
+	if ((double)whole < ms && ms < longest)
 		whole++;
 	m_duetick = zelowait_tick() + whole;
 	m_curflag = m_eventflag | PENDING;
@@ -348,7 +351,7 @@ int zelowait_multilock::take_delivery()
 
 int zelowait_multilock::wait(int, int ms)
 {
-	uint32_t start = zelowait_tick();
+	const uint64_t start = zelowait_tick();
 	std::mutex &global = zelowait_globalmutex();
 
 	for (;;) {
@@ -376,7 +379,7 @@ int zelowait_multilock::wait(int, int ms)
 			}
 		}
 
-		int32_t elapsed = (int32_t)(zelowait_tick() - start);
+		const int64_t elapsed = (int64_t)(zelowait_tick() - start);
 		int32_t length;
 		if (elapsed >= ms) {
 			if (needwait) {
@@ -392,18 +395,18 @@ int zelowait_multilock::wait(int, int ms)
 			}
 			length = 0;
 		} else {
-			length = ms - elapsed;
+			length = (int32_t)(ms - elapsed);
 		}
 		if (needwait) {
 			std::lock_guard<std::mutex> lock(global);
 			for (int i = 0; i < m_count; i++) {
-				uint32_t due;
+				uint64_t due;
 				if (m_objects[i]->get_signaledtime(due)) {
-					int32_t left = ticks_until(due);
+					int64_t left = ticks_until(due);
 					if (left < 0)
 						left = 0;
 					if (left < length)
-						length = left;
+						length = (int32_t)left;
 				}
 			}
 		} else {

@@ -20,8 +20,8 @@ class zelowait_multilock;
 /* Event flags of the hub's objects. */
 typedef int EVENTFLAG;
 
-/* Millisecond tick; differences are compared so that wrap-around is harmless. */
-uint32_t zelowait_tick();
+/* Milliseconds of the monotonic clock (64 bits: a deadline of any age compares as what it is). */
+uint64_t zelowait_tick();
 
 /* The process-wide mutex over every object's signal state. */
 std::mutex &zelowait_globalmutex();
@@ -61,7 +61,7 @@ public:
 	virtual int get_eventflag();
 
 	void close();
-	int get_signaledtime(uint32_t &due);
+	int get_signaledtime(uint64_t &due);
 	/* Before the first signal: the hub slot this event stands for. */
 	void set_slot(int slot) { m_slot = slot; }
 
@@ -75,7 +75,7 @@ protected:
 	var_zelowait *m_owner;
 	int m_manual;
 	int m_signaled;
-	uint32_t m_duetick;
+	uint64_t m_duetick;
 	int m_armed;
 	EVENTFLAG m_eventflag;
 	zelowait_syncobj *m_next;

@@ -666,10 +666,10 @@ int zelowait::wait(uint32_t &mask, int timeout, zelowait_abortblock *block)
 			while ((r = call.wait(0, 200)) == -1)
 				sched_yield();
 		} else {
-			uint32_t deadline = zelowait_tick() + (uint32_t)(timeout < 0 ? 0 : timeout);
+			const uint64_t deadline = zelowait_tick() + (uint64_t)(timeout < 0 ? 0 : timeout);
 			r = -1;
 			for (;;) {
-				int32_t left = (int32_t)(deadline - zelowait_tick());
+				const int64_t left = (int64_t)(deadline - zelowait_tick());
 				if (left > 199) {
 					r = call.wait(0, 200);
 					if (r != -1)
@@ -677,7 +677,7 @@ int zelowait::wait(uint32_t &mask, int timeout, zelowait_abortblock *block)
 					sched_yield();
 					continue;
 				}
-				r = call.wait(0, left < 0 ? 0 : left);
+				r = call.wait(0, left < 0 ? 0 : (int)left);
 				break;
 			}
 		}

@@ -11,35 +11,93 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "qThread.h"
 #include "syncEvent.h"
 
 time_t qMisc::m_startsec = 0;
 
-void qMisc::getstarttickcount()
+namespace {
+
+std::atomic<qMisc_testclock *> g_testclock{nullptr};
+
+// The monotonic clock's reading, in microseconds, at which the tick count
+// was 0; NO_ORIGIN until the first tick count (or getstarttickcount) takes it.
+const int64_t NO_ORIGIN = INT64_MIN;
+std::atomic<int64_t> g_tickorigin{NO_ORIGIN};
+
+int64_t monotonic_us()
 {
+	if (qMisc_testclock *c = g_testclock.load(std::memory_order_acquire))
+		return static_cast<int64_t>(c->monotonic_ms()) * 1000;
+	timespec t;
+	clock_gettime(CLOCK_MONOTONIC, &t);
+	return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+void timeofday(unsigned &sec, unsigned &usec)
+{
+	if (qMisc_testclock *c = g_testclock.load(std::memory_order_acquire)) {
+		c->timeofday(sec, usec);
+		return;
+	}
 	struct timeval now;
 	::gettimeofday(&now, nullptr);
-	m_startsec = now.tv_sec;
+	sec = static_cast<unsigned>(now.tv_sec);
+	usec = static_cast<unsigned>(now.tv_usec);
+}
+
+// The tick's origin as the time of day gives it (m_startsec, or the epoch
+// before it is recorded), placed on the monotonic clock.
+int64_t tick_origin()
+{
+	int64_t origin = g_tickorigin.load(std::memory_order_acquire);
+	if (origin != NO_ORIGIN)
+		return origin;
+	unsigned sec = 0, usec = 0;
+	timeofday(sec, usec);
+	const int64_t since = (static_cast<int64_t>(sec) - qMisc::m_startsec) * 1000000 + usec;
+	const int64_t taken = monotonic_us() - since;
+	// A concurrent first reading keeps the origin the other took.
+	if (g_tickorigin.compare_exchange_strong(origin, taken, std::memory_order_acq_rel))
+		return taken;
+	return origin;
+}
+
+} // namespace
+
+void qMisc::getstarttickcount()
+{
+	unsigned sec = 0, usec = 0;
+	timeofday(sec, usec);
+	const int64_t mono = monotonic_us();
+	m_startsec = static_cast<time_t>(sec);
+	g_tickorigin.store(mono - static_cast<int64_t>(usec), std::memory_order_release);
 }
 
 uint32_t qMisc::tickcount(int)
 {
-	struct timeval now;
-	::gettimeofday(&now, nullptr);
-	int64_t ms = (static_cast<int64_t>(now.tv_sec) - m_startsec) * 1000 + now.tv_usec / 1000;
-	return static_cast<uint32_t>(ms);
+	return static_cast<uint32_t>((monotonic_us() - tick_origin()) / 1000);
 }
 
 uint64_t qMisc::tickcount64()
 {
-	timespec t;
-	clock_gettime(CLOCK_MONOTONIC, &t);
-	return static_cast<uint64_t>(t.tv_sec) * 1000 + static_cast<uint64_t>(t.tv_nsec / 1000000);
+	return static_cast<uint64_t>(monotonic_us() / 1000);
+}
+
+void qMisc::set_testclock(qMisc_testclock *clock)
+{
+	g_testclock.store(clock, std::memory_order_release);
+	g_tickorigin.store(NO_ORIGIN, std::memory_order_release);
 }
 
 int qMisc::sleep(int ms)
 {
+	if (qMisc_testclock *c = g_testclock.load(std::memory_order_acquire)) {
+		c->sleep(ms);
+		return 0;
+	}
 	if (qThread::in_qthread() && ms > 0) {
 		// On a worker thread the sleep is a wait, so that destroy can end
 		// the thread here.
@@ -58,10 +116,7 @@ int qMisc::sleep(int ms)
 
 void qMisc::gettimeofday(unsigned &sec, unsigned &usec)
 {
-	struct timeval now;
-	::gettimeofday(&now, nullptr);
-	sec = static_cast<unsigned>(now.tv_sec);
-	usec = static_cast<unsigned>(now.tv_usec);
+	timeofday(sec, usec);
 }
 
 unsigned long qMisc::getthreadid()

@@ -4,6 +4,18 @@
 #include <stdint.h>
 #include <time.h>
 
+// A clock that stands in for the system's in the whole process while it is
+// set (qMisc::set_testclock): the monotonic milliseconds, the time of day and
+// the sleeps of qMisc. Only tests set one; the kit never does.
+class qMisc_testclock
+{
+public:
+	virtual ~qMisc_testclock() {}
+	virtual uint64_t monotonic_ms() = 0;
+	virtual void timeofday(unsigned &sec, unsigned &usec) = 0;
+	virtual void sleep(int ms) = 0;
+};
+
 class qMisc
 {
 public:
@@ -12,11 +24,20 @@ public:
 	static time_t m_startsec;
 
 	static void getstarttickcount();
+	// The millisecond tick the kit reports (log lines, records): counted
+	// from the whole second of m_startsec as the time of day stood when it
+	// was taken, then on the monotonic clock, so that a step of the time of
+	// day does not move it. It wraps at 32 bits; intervals and deadlines
+	// are measured with tickcount64.
 	static uint32_t tickcount(int unused = 0);
-	// Milliseconds of the monotonic clock, for ordering within the process.
+	// Milliseconds of the monotonic clock: every interval and deadline of
+	// the kit counts on it, so that it holds for a stamp of any age.
 	static uint64_t tickcount64();
 	static int sleep(int ms);
 	static void gettimeofday(unsigned &sec, unsigned &usec);
+	// Puts a test's clock in place of the system's (null: the system's
+	// again); the tick count's origin is taken afresh on the new clock.
+	static void set_testclock(qMisc_testclock *clock);
 	// The calling thread's pthread_self() value.
 	static unsigned long getthreadid();
 	// The calling thread's kernel thread id.

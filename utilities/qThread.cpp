@@ -28,6 +28,9 @@ struct qThread::state
 	int started;
 	pthread_mutex_t lock;  // guards blocking against destroy
 	waitobj *blocking;
+	// Broadcast under lock when the body has ended (destroyed set); on the
+	// monotonic clock, so that a step of the time of day moves no wait.
+	pthread_cond_t ended;
 };
 
 namespace {
@@ -82,6 +85,11 @@ qThread::qThread(int n)
 	m_state->started = 0;
 	pthread_mutex_init(&m_state->lock, nullptr);
 	m_state->blocking = nullptr;
+	pthread_condattr_t attr;
+	pthread_condattr_init(&attr);
+	pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+	pthread_cond_init(&m_state->ended, &attr);
+	pthread_condattr_destroy(&attr);
 }
 
 qThread::~qThread()
@@ -91,6 +99,7 @@ qThread::~qThread()
 	for (int i = 0; i < m_state->count; i++)
 		delete m_state->events[i];
 	delete[] m_state->events;
+	pthread_cond_destroy(&m_state->ended);
 	pthread_mutex_destroy(&m_state->lock);
 	delete m_state;
 }
@@ -147,7 +156,10 @@ void *qThread::proc_main(void *arg)
 		self->on_main();
 		self->on_destroy();
 	});
+	pthread_mutex_lock(&st->lock);
 	st->destroyed = 1;
+	pthread_cond_broadcast(&st->ended);
+	pthread_mutex_unlock(&st->lock);
 	current = nullptr;
 	return nullptr;
 }
@@ -216,18 +228,20 @@ int qThread::wait_destroyed(int ms)
 {
 	if (!m_state->joinable)
 		return m_state->destroyed ? 1 : 0;
-	timespec t;
-	if (clock_gettime(CLOCK_REALTIME, &t) != 0)
+	// The end of the body is waited for on the monotonic clock; the join
+	// that follows it only collects the thread.
+	timespec t = waitobj::deadline_after(ms);
+	state *st = m_state;
+	pthread_mutex_lock(&st->lock);
+	int r = 0;
+	while (!st->destroyed && r == 0)
+		r = pthread_cond_timedwait(&st->ended, &st->lock, &t);
+	const bool ended = st->destroyed != 0;
+	pthread_mutex_unlock(&st->lock);
+	if (!ended)
 		return 0;
-	t.tv_sec += ms / 1000;
-	t.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
-	if (t.tv_nsec >= 1000000000L) {
-		t.tv_nsec -= 1000000000L;
-		t.tv_sec += 1;
-	}
-	if (pthread_timedjoin_np(m_state->thread, nullptr, &t) != 0)
-		return 0;
-	m_state->joinable = 0;
+	if (st->joinable.exchange(0))
+		pthread_join(st->thread, nullptr);
 	return 1;
 }
 

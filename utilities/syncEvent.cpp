@@ -3,7 +3,7 @@
 // through a one-event wait set.
 #include "syncEvent.h"
 
-#include <sys/time.h>
+#include <time.h>
 
 #include "syncEvents.h"
 #include "var_syncEvent.h"
@@ -123,10 +123,10 @@ static int test_locked(var_syncEvent *s)
 	if (!s->valid)
 		return SYNC_WAIT_INVALID;
 	if (s->armed) {
-		struct timeval now;
-		::gettimeofday(&now, nullptr);
-		if (s->deadline_sec < now.tv_sec ||
-		    (s->deadline_sec == now.tv_sec && s->deadline_nsec <= static_cast<int64_t>(now.tv_usec) * 1000)) {
+		// The deadline is on the monotonic clock (waitobj::deadline_after).
+		timespec now;
+		clock_gettime(CLOCK_MONOTONIC, &now);
+		if (s->deadline_sec < now.tv_sec || (s->deadline_sec == now.tv_sec && s->deadline_nsec <= now.tv_nsec)) {
 			s->armed = 0;
 			s->signalled = 1;
 		}

@@ -1,4 +1,4 @@
-// Timer event: arming computes a wall-clock deadline and tells a registered
+// Timer event: arming computes a monotonic deadline and tells a registered
 // waiter to re-compute its own.
 #include "syncTimer.h"
 

@@ -5,7 +5,7 @@
 #include <errno.h>
 #include <pthread.h>
 #include <stdint.h>
-#include <sys/time.h>
+#include <time.h>
 
 #include "syncEvent.h"
 
@@ -23,7 +23,13 @@ waitobj::waitobj()
 {
 	create();
 	pthread_mutex_init(&m_block->mutex, nullptr);
-	pthread_cond_init(&m_block->cond, nullptr);
+	// Deadlines are on the monotonic clock: a step of the time of day
+	// moves no wait.
+	pthread_condattr_t attr;
+	pthread_condattr_init(&attr);
+	pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+	pthread_cond_init(&m_block->cond, &attr);
+	pthread_condattr_destroy(&attr);
 	m_block->event = nullptr;
 	m_block->kind = DELIVERY_NONE;
 	m_block->cancel = 0;
@@ -90,10 +96,10 @@ int waitobj::on_event_timer(syncEvent *)
 
 timespec waitobj::deadline_after(int ms)
 {
-	struct timeval now;
-	::gettimeofday(&now, nullptr);
+	timespec now;
+	clock_gettime(CLOCK_MONOTONIC, &now);
 	int64_t sec = static_cast<int64_t>(now.tv_sec) + ms / 1000;
-	int64_t nsec = (static_cast<int64_t>(ms % 1000) * 1000 + now.tv_usec) * 1000;
+	int64_t nsec = static_cast<int64_t>(ms % 1000) * 1000000 + now.tv_nsec;
 	if (nsec > 999999999) {
 		nsec -= 1000000000;
 		sec += 1;

@@ -33,8 +33,8 @@ public:
 	// Takes a pending event delivery (null when none) and clears the block.
 	syncEvent *take_delivery();
 
-	// The wall-clock time ms milliseconds from now (the deadline of a wait
-	// and of an armed timer).
+	// The monotonic clock's time ms milliseconds from now (the deadline of
+	// a wait and of an armed timer).
 	static timespec deadline_after(int ms);
 
 private:

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "testclock.h"
 #include "waitdevice.h"
 #include "zeloproxy.h"
 
@@ -238,6 +239,35 @@ TEST(Wait, LostFrameTimerEndsAWait)
 	dev.hub.on_framestart();
 	EXPECT_EQ(start(proxy, h, 8, 100).result, TIMEOUT);
 	send(proxy, 0x24F2, h);
+}
+
+/* A lost-frame timer asked about a second, days, or a whole turn of the
+ * 32-bit tick after it was set has run out (the 32-bit difference read one
+ * run out 25 days before as 24.7 days ahead), from 1000 ms or just before the
+ * 32-bit wrap; one due just past the wrap has not run out before it. The
+ * waits only look (a time-out of 0). */
+TEST(Wait, ALostFrameTimerOfAnyAgeHasRunOut)
+{
+	auto asked = [](uint64_t stamp, uint64_t after) {
+		waitdevice dev;
+		zeloproxy proxy;
+		HZELOWAIT h = dev.open_handle();
+		int32_t r;
+		{
+			zelotest::testclock clock(stamp);
+			dev.hub.on_start_capture(0);
+			dev.hub.prepare_lostframe(0.03, 0);
+			clock.advance(after);
+			r = start(proxy, h, 2, 0).result;
+		}
+		send(proxy, 0x24F2, h);
+		return r;
+	};
+	zelotest::each_stamp_and_age("a lost-frame timer", [&](uint64_t stamp, uint64_t age) {
+		EXPECT_EQ(asked(stamp, age), (int32_t)0x80000301);
+	});
+	EXPECT_EQ(asked(0x100000000ull - 20, 25), TIMEOUT);
+	EXPECT_EQ(asked(0x100000000ull - 20, 30), (int32_t)0x80000301);
 }
 
 TEST(Wait, DelayedModeReportsFrameStartThroughItsTimer)

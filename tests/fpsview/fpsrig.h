@@ -23,7 +23,7 @@ namespace fpstest {
 
 /* The clock every rig view runs on. */
 struct clockstate {
-	std::atomic<uint32_t> now{ 1000 };
+	std::atomic<uint64_t> now{ 1000 };
 	std::mutex lock;
 	std::vector<int> sleeps;
 };
@@ -32,7 +32,7 @@ inline clockstate &clock()
 	static clockstate c;
 	return c;
 }
-inline uint32_t tick()
+inline uint64_t tick()
 {
 	return clock().now;
 }
@@ -42,7 +42,7 @@ inline void sleep(int ms)
 		std::lock_guard<std::mutex> hold(clock().lock);
 		clock().sleeps.push_back(ms);
 	}
-	clock().now += (uint32_t)(ms > 0 ? ms : 0);
+	clock().now += (uint64_t)(ms > 0 ? ms : 0);
 	std::this_thread::sleep_for(std::chrono::microseconds(ms > 0 ? 200 : 0));
 }
 inline std::vector<int> sleeps_taken()

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "fpsrig.h"
+#include "testclock.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -147,6 +149,35 @@ TEST(fpsview_capture, software_trigger_delivers_one_frame_per_trigger)
 		}
 		r.view->close(0);
 	}
+}
+
+/* A trigger that completed (or one still pending) asked about a second,
+ * days, or a whole turn of the 32-bit tick later asks nothing (the 32-bit
+ * difference read one 25 days old as 24.7 days ahead), from 1000 ms or
+ * from just before the 32-bit wrap; one done just before the wrap still
+ * counts past it. */
+TEST(fpsview_capture, a_trigger_of_any_age_asks_nothing)
+{
+	rig r("K91016DK-41");
+	open_at_10fps(r);
+	auto asked = [&](uint64_t fired, uint64_t done, uint64_t at) {
+		r.view->tick_fired = fired;
+		r.view->tick_triggerdone = done;
+		r.view->recovertrigger_ms = 205;
+		fpstest::clock().now = at;
+		return r.view->tickcount_for_recover_trigger();
+	};
+	zelotest::each_stamp_and_age("a trigger", [&](uint64_t stamp, uint64_t age) {
+		EXPECT_EQ(0, asked(stamp + 10, stamp, stamp + 10 + age)) << "pending";
+		ASSERT_EQ(0, asked(stamp, stamp + 10, stamp + 10 + age)) << "done";
+		fpstest::sleeps_taken();
+		r.view->wait_until_recover_trigger();
+		EXPECT_TRUE(fpstest::sleeps_taken().empty()); // nothing waited
+	});
+	EXPECT_EQ(100, asked(0x100000000ull - 100, 0x100000000ull - 90, 0x100000000ull + 15));
+	EXPECT_EQ(95, asked(0x100000000ull - 90, 0x100000000ull - 100, 0x100000000ull + 20));
+	r.view->recovertrigger_ms = 0;
+	r.view->close(0);
 }
 
 TEST(fpsview_capture, firetrigger_failures)

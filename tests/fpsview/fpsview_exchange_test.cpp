@@ -6,7 +6,10 @@
  */
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "fpsrig.h"
+#include "testclock.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -125,6 +128,23 @@ TEST(fpsview_exchange, a_query_within_its_lifetime_is_answered_from_the_cache)
 	EXPECT_EQ(r.view->inquire_fpscmd(err, dgs), 1);
 	EXPECT_EQ(dgs->get_value(), 8);
 	EXPECT_EQ(command_texts(r.cam), std::vector<std::string>(2, "?DGS"));
+}
+
+/* A query asked again at any age of the last answer (200 ms or more), and
+ * across the 32-bit wrap. */
+TEST(fpsview_exchange, a_query_of_any_age_asks_the_camera_again)
+{
+	rig r("K91016DK-41");
+	ASSERT_TRUE(r.build());
+	fcmd_long *dgs = r.cmds().DGS();
+	VIEWERR err = 0;
+	auto asked = [&](uint64_t at) {
+		r.cam.clear_commands();
+		fpstest::clock().now = at;
+		EXPECT_EQ(r.view->inquire_fpscmd(err, dgs), 1);
+		return command_texts(r.cam).size();
+	};
+	zelotest::expect_asked_again_after_any_age(asked, [&](uint64_t) { dgs->query_tick = 0; }, 199);
 }
 
 TEST(fpsview_exchange, a_camera_that_never_answers_a_query_gives_the_read_failure)

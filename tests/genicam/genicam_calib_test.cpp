@@ -8,8 +8,10 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "giccamera.h"
+#include "testclock.h"
 #include "zeloerr.h"
 
 using namespace gictest;
@@ -79,6 +81,27 @@ TEST(GenicamCalibration, StatusWaitsEndWithTheCamerasAnswerOrTheirLimit)
 	c.sim().clear_traffic();
 	EXPECT_EQ(c.view.set_propvalue_tavo_bgp(9), (int)ZELOERR_INVALIDPARAM);
 	EXPECT_EQ(c.sim().count("exec"), 0);
+}
+
+// On the foundation layer's clock a status wait that never ends lasts its
+// limit whatever the time of day does meanwhile, also across the 32-bit
+// tick's wrap: it polls as often as without a step.
+TEST(GenicamCalibration, AStepOfTheTimeOfDayMovesNoStatusWait)
+{
+	camera c;
+	ASSERT_GE(c.opened, 0);
+	c.view.set_statuswait_limit(1000);
+	c.sim().set_effect("BackgroundDataLoadCmd", "BackgroundDataStatus", "SamplingAndMaking*1000000,Off");
+	auto polls = [&](int64_t step) {
+		zelotest::testclock clock(zelotest::kBeforeWrap);
+		clock.step_wall_on_sleep(2, step);
+		EXPECT_EQ(c.view.set_propvalue_tavo_bgp(2), (int)ZELOERR_FAILWRITECAMERA);
+		return clock.sleeps();
+	};
+	const std::vector<int> unstepped = polls(0);
+	EXPECT_EQ(std::vector<int>(10, 100), unstepped);
+	for (const int64_t step : { (int64_t)3600, (int64_t)-3600, (int64_t)86400 * 30 })
+		EXPECT_EQ(unstepped, polls(step)) << "a step of " << step << " s";
 }
 
 TEST(GenicamCalibration, DarkRunEndsWhenTheCameraReportsOff)

@@ -5,7 +5,10 @@
 
 #include <math.h>
 
+#include <string>
+
 #include "giccamera.h"
+#include "testclock.h"
 #include "zeloerr.h"
 
 using namespace gictest;
@@ -104,7 +107,7 @@ TEST(GenicamQueries, TemperatureIsReadOncePerSecond)
 	ASSERT_TRUE(t->get_attribute() & 0x80000u);
 	// The view's clock is the test's from here, a second after the open's
 	// read (and across the tick's wrap).
-	const uint32_t start = c.view.m_temperature_tick + 1000;
+	const uint64_t start = c.view.m_temperature_tick + 1000;
 	c.view.tick = start;
 	c.view.fixed_tick = true;
 	c.sim().clear_traffic();
@@ -134,6 +137,26 @@ TEST(GenicamQueries, TemperatureIsReadOncePerSecond)
 	EXPECT_EQ(fresh.view.inquire_propertyvalue_sensorcooler(p), (int)ZELOERR_FAILREADCAMERA);
 	EXPECT_EQ(fresh.view.inquire_propertyvalue_sensorcooler(fresh.view.property(ZELO_IDPROP_CONTRASTGAIN)),
 		  (int)ZELOERR_NOTIMPLEMENT);
+}
+
+// The temperature read again at any age of the last read (1000 ms or more),
+// and across the 32-bit wrap.
+TEST(GenicamQueries, ATemperatureReadOfAnyAgeIsReadAgain)
+{
+	camera c;
+	ASSERT_GE(c.opened, 0);
+	c.view.fixed_tick = true;
+	auto asked = [&](uint64_t at) {
+		c.sim().clear_traffic();
+		c.view.tick = at;
+		double t = 0;
+		EXPECT_EQ(c.view.get_propertyvalue(ZELO_IDPROP_SENSORTEMPERATURE, t, 0, 1), 1);
+		return c.sim().count("get DeviceTemperature") - c.sim().count("get DeviceTemperatureMult") -
+		       c.sim().count("get DeviceTemperatureDiv");
+	};
+	// The clock going back makes a read fresh.
+	zelotest::expect_asked_again_after_any_age(asked, [&](uint64_t at) { asked(at - 100000); }, 999);
+	c.view.fixed_tick = false;
 }
 
 TEST(GenicamProperties, ClampedWritesReachTheCameraAtTheLimit)

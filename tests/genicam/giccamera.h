@@ -153,8 +153,8 @@ public:
 	// The tick the temperature reads are spaced by: the host's clock until
 	// a test sets one.
 	std::atomic<bool> fixed_tick{ false };
-	std::atomic<uint32_t> tick{ 0 };
-	uint32_t temperature_tick() override { return fixed_tick ? tick.load() : viewgenicam::temperature_tick(); }
+	std::atomic<uint64_t> tick{ 0 };
+	uint64_t temperature_tick() override { return fixed_tick ? tick.load() : viewgenicam::temperature_tick(); }
 	// The calibration status thread has ended (or never ran).
 	bool status_thread_ended() { return m_calibthread->wait_destroyed(0) == 1; }
 	// The grabber's interface kind as the view keeps it (top byte of the

@@ -6,6 +6,11 @@
 
 #include <set>
 #include <string.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testclock.h"
 
 namespace {
 
@@ -164,6 +169,41 @@ TEST(FrameBuffer, TakeOverKeepsEveryFrameInTheSet)
 	EXPECT_EQ(none.lock_transfertarget(&s1, 0, nullptr), nullptr);
 	EXPECT_NE(none.peek_slot(0), nullptr);
 	EXPECT_NE(none.peek_slot(1), nullptr);
+}
+
+// With every record holding a frame, a new frame index takes over the
+// oldest record, and the oldest completed target is taken first, however
+// far apart the records were locked: a second, days, a whole turn of the
+// 32-bit tick, or across 2^31 and 2^32 ms of the clock (where the 32-bit
+// stamps read the older record as the newer).
+TEST(FrameBuffer, TheOldestRecordIsTheOldestAfterAnyTime)
+{
+	std::vector<std::pair<uint64_t, uint64_t>> cases; // first lock, time to the second
+	for (const zelotest::stampage &age : zelotest::kStampAges)
+		cases.push_back({ 1000, age.ms });
+	cases.push_back({ 0x80000000ull - 10, 20 });
+	cases.push_back({ 0x100000000ull - 10, 20 });
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::to_string(c.second) + " ms between locks from " + std::to_string(c.first));
+		zelotest::testclock clock(c.first);
+		framebuffer fb;
+		fb.set_transfer_mode(1, 0);
+		ASSERT_EQ(fb.alloc(64, 2, 2, 0, 0), 2);
+		int s1 = 0;
+		fb.register_sender(&s1);
+		void *a = fb.lock_transfertarget(&s1, 1, nullptr);
+		clock.advance(c.second);
+		void *b = fb.lock_transfertarget(&s1, 2, nullptr);
+		ASSERT_NE(a, nullptr);
+		ASSERT_NE(b, nullptr);
+		EXPECT_EQ(fb.unlock_transfertarget(&s1, a), 1);
+		EXPECT_EQ(fb.unlock_transfertarget(&s1, b), 1);
+		clock.advance(10);
+		int index = 0;
+		EXPECT_EQ(fb.get_completed_transfertarget(index), a);
+		EXPECT_EQ(1, index);
+		EXPECT_EQ(fb.lock_transfertarget(&s1, 3, nullptr), a);
+	}
 }
 
 TEST(FrameBuffer, ReplaceMarkerSavesAndOverwritesWithinTheFrame)

@@ -5,7 +5,10 @@
 // splitting, short writes, the recovery protection and the connection reset.
 #include "phxtest.h"
 
+#include <string>
+
 #include "iidc2sim.h"
+#include "testclock.h"
 
 using namespace phxtest;
 
@@ -289,6 +292,30 @@ TEST_F(Registers, ProtectionTimeHoldsAccessBack)
 	const uint32_t after = clock.now;
 	EXPECT_EQ(g->iidc2_getregister(0x2000, &v, 4, 0, 1), 1);
 	EXPECT_EQ(clock.now, after);
+	g->set_protectiontime_for_recovery(0);
+}
+
+// A protection time set a second, days, or a whole turn of the 32-bit tick
+// before an access holds nothing back (the signed 32-bit difference read one
+// 25 days old as 24.7 days ahead and slept that long), from 1000 ms or just
+// before the 32-bit wrap; one set just before the wrap holds on past it.
+TEST_F(Registers, AProtectionTimeOfAnyAgeHoldsNothingBack)
+{
+	grabber_phoenix *g = cxp();
+	uint32_t v = 0;
+	zelotest::each_stamp_and_age("a protection time set", [&](uint64_t stamp, uint64_t age) {
+		clock.now = stamp;
+		g->set_protectiontime_for_recovery(500);
+		clock.now = stamp + age;
+		EXPECT_EQ(g->iidc2_getregister(0x2000, &v, 4, 0, 1), 1);
+		EXPECT_EQ(stamp + age, clock.now.load());
+	});
+	clock.now = 0x100000000ull - 300;
+	g->set_protectiontime_for_recovery(500);
+	clock.now = 0x100000000ull + 100;
+	EXPECT_EQ(g->iidc2_getregister(0x2000, &v, 4, 0, 1), 1);
+	EXPECT_GE(clock.now.load(), 0x100000000ull + 200);
+	EXPECT_LT(clock.now.load(), 0x100000000ull + 300);
 	g->set_protectiontime_for_recovery(0);
 }
 

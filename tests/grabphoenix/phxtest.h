@@ -33,13 +33,14 @@ namespace phxtest {
 class fakeclock : public phxclock
 {
 public:
-	uint32_t tickcount() override { return now.load(); }
+	uint32_t tickcount() override { return (uint32_t)now.load(); }
+	uint64_t tickcount64() override { return now.load(); }
 	void sleep(int ms) override
 	{
 		slept += ms > 0 ? ms : 0;
-		now += ms > 0 ? (uint32_t)ms : 1;
+		now += ms > 0 ? (uint64_t)ms : 1;
 	}
-	std::atomic<uint32_t> now{ 100000 };
+	std::atomic<uint64_t> now{ 100000 };
 	std::atomic<int> slept{ 0 };
 };
 

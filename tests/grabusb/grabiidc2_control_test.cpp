@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 
 #include "grabiidc2_test.h"
 #include "grabusb_globals.h"
 #include "qMisc.h"
 #include "qThreadStreaming.h"
+#include "testclock.h"
 
 using namespace usbtest;
 
@@ -238,10 +240,10 @@ TEST_F(Control, RegisterAddressesAddTheBaseUnlessAbsolute)
 class clocked_grabber : public grabiidc2
 {
 public:
-	std::atomic<uint32_t> now{ qMisc::tickcount() };
+	std::atomic<uint64_t> now{ qMisc::tickcount64() };
 
 protected:
-	uint32_t alive_tick() override { return now.load(); }
+	uint64_t alive_tick() override { return now.load(); }
 };
 
 TEST_F(Control, AliveProbeAtMostOncePerSecondAndNeverWhileBusy)
@@ -292,6 +294,26 @@ TEST_F(Control, AliveProbeAtMostOncePerSecondAndNeverWhileBusy)
 	v.g->idle();
 	v.g->wait_idle();
 	v.g->close(1);
+}
+
+// The alive probe made again at any age of the last (more than 1000 ms), and
+// across the 32-bit wrap.
+TEST_F(Control, AnAliveProbeOfAnyAgeIsMadeAgain)
+{
+	u3vcam_config c;
+	c.transfermode = 1u << 29;
+	clocked_grabber *clock = new clocked_grabber;
+	vision_grabber v("C10", c, "K1369-23B", 0, clock);
+	ASSERT_EQ(1, v.g->initialize(""));
+	int alive = 0;
+	auto asked = [&](uint64_t at) {
+		v.cam->clear_events();
+		clock->now = at;
+		EXPECT_EQ(1, v.g->get_systemalive(alive));
+		return commands_at(*v.cam, grabiidc2::REG_FRAMEBUFFERSTATUS);
+	};
+	// The clock going back makes a probe fresh.
+	zelotest::expect_asked_again_after_any_age(asked, [&](uint64_t at) { asked(at - 100000); }, 1000);
 }
 
 TEST_F(Control, OldInterfaceRegisterBlocks)

@@ -9,6 +9,11 @@
 
 #include "iidctest.h"
 
+#include <functional>
+#include <string>
+
+#include "testclock.h"
+
 using namespace iidctest;
 
 namespace {
@@ -436,6 +441,44 @@ TEST(GrabIidcUsbStrings, WholeVersionTextEndsInATerminator)
 	u.camera.set(0xF0F04C0Cu, 0);
 	EXPECT_EQ(8, u.g->get_wholecameraversion(whole, sizeof whole));
 	EXPECT_STREQ("ABCDABCD", whole);
+}
+
+// On the foundation layer's clock the status reads the grabber keeps (the
+// connection check, 1000 ms; the cooler status, 10 s) ask the camera again
+// a second, days, or a whole turn of the 32-bit tick after the last (the
+// 32-bit difference took a read 2^32 ms and 100 ms old for one 100 ms
+// old), from 1000 ms or just before the 32-bit wrap; and a step of the time
+// of day alone leaves the last read standing. The K30910-36U has a cooler.
+TEST(GrabIidcUsbAlive, StatusReadsOfAnyAgeAreReadAgain)
+{
+	usbgrabber u(camera("K30910-36U", 0x1100));
+	ASSERT_EQ(1, u.initialized);
+	ASSERT_NE(0, u.g->get_coolerkind());
+	int value = 0;
+	auto reads = [&](const std::function<int()> &call) {
+		u.camera.clear_log();
+		EXPECT_EQ(1, call());
+		return u.camera.log().size();
+	};
+	const std::function<int()> alive = [&] { return u.g->iidc_getsystemalive(value); };
+	const std::function<int()> cooler = [&] { return u.g->iidc_getsensorcoolerstatus(value); };
+	const struct {
+		const char *what;
+		const std::function<int()> &call;
+		uint64_t interval;
+	} guards[] = { { "connection check", alive, 1000 }, { "cooler status", cooler, 10000 } };
+	for (const auto &g : guards) {
+		zelotest::each_stamp_and_age(std::string("a ") + g.what, [&](uint64_t stamp, uint64_t age) {
+			zelotest::testclock clock(stamp - 100000);
+			reads(g.call); // the clock went back: read afresh
+			clock.advance(100000);
+			EXPECT_LT(0u, reads(g.call));
+			clock.step_wall(3600);
+			EXPECT_EQ(0u, reads(g.call)) << "a step of the time of day alone";
+			clock.advance(age);
+			EXPECT_EQ(age >= g.interval, reads(g.call) > 0);
+		});
+	}
 }
 
 TEST(GrabIidcUsbAlive, ConnectionCheck)

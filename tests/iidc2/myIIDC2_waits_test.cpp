@@ -5,6 +5,11 @@
 // length beyond a few milliseconds.
 #include "iidc2camera.h"
 
+#include <string>
+#include <vector>
+
+#include "testclock.h"
+
 namespace {
 
 using iidc2test::camera;
@@ -37,6 +42,29 @@ TEST(Iidc2Waits, SoftwareTrigger)
 	myIIDC2 &o = e.build();
 	EXPECT_FALSE(o.setfiretrigger(50, 0));
 	EXPECT_TRUE(e.log().empty());
+}
+
+// The waits on the foundation layer's clock: a step of the time of day in
+// the middle of one that never completes neither ends it early nor
+// stretches it, and one that starts just before the 32-bit tick's wrap
+// lasts its whole time past it. The polls are the same as without a step.
+TEST(Iidc2Waits, AStepOfTheTimeOfDayMovesNoWait)
+{
+	camera c("register SOFTWARE TRIGGER\nvalues 0 8\ncomplete never\n"
+		 "register BGS CONTROL\nvalues 0 8 16\ncomplete never\n");
+	myIIDC2 &m = c.build();
+	auto sleeps = [&](int64_t step, bool trigger) {
+		zelotest::testclock clock(zelotest::kBeforeWrap);
+		clock.step_wall_on_sleep(3, step);
+		EXPECT_FALSE(trigger ? m.setfiretrigger(50, 0) : m.setbgscontrol(2, 1, 1000));
+		return clock.sleeps();
+	};
+	for (const bool trigger : { true, false }) {
+		const std::vector<int> unstepped = sleeps(0, trigger);
+		EXPECT_EQ(trigger ? std::vector<int>(50, 1) : std::vector<int>(10, 100), unstepped);
+		for (const int64_t step : { (int64_t)3600, (int64_t)-3600, (int64_t)86400 * 30 })
+			EXPECT_EQ(unstepped, sleeps(step, trigger)) << "a step of " << step << " s";
+	}
 }
 
 TEST(Iidc2Waits, CalibrationControls)

@@ -5,9 +5,12 @@
 // the status thread running while the application writes.
 #include "iidc2view.h"
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "qMisc.h"
+#include "testclock.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -262,15 +265,20 @@ TEST(Iidc2Calibration, StatusThreadAndApplicationWritesDoNotInterleave)
 
 namespace {
 
-TEST(Iidc2CaptureHooks, WaitForImageReadyEndsAtItsBound)
+// The K68257 that keeps saying it is not ready, with a time-out period of 30 s.
+std::string never_ready_k68257()
 {
-	// The camera keeps saying it is not ready, with a time-out period of
-	// 30 s; the view waits no longer than its bound and starts anyway.
 	std::string text = k68257(false);
 	const std::string status = "register DEVICE STATUS ALL\nreadonly\n";
 	text.replace(text.find(status), status.size(),
 		     status + "value 2\nregister TIMEOUT PERIOD\nscale 1 1000\nrange 0 60000\nvalue 30000\nreadonly\n");
-	viewcamera<viewiidc2usb> c(text, false, "camera.model K68257-22UP\n");
+	return text;
+}
+
+TEST(Iidc2CaptureHooks, WaitForImageReadyEndsAtItsBound)
+{
+	// The view waits no longer than its bound and starts anyway.
+	viewcamera<viewiidc2usb> c(never_ready_k68257(), false, "camera.model K68257-22UP\n");
 	viewiidc2usb &v = c.make();
 	v.set_imageready_waitbound(100);
 	ASSERT_EQ(1, c.open());
@@ -283,6 +291,28 @@ TEST(Iidc2CaptureHooks, WaitForImageReadyEndsAtItsBound)
 		polls += t.direction == 'r' && t.where.find("DEVICE STATUS ALL") != std::string::npos;
 	EXPECT_GE(polls, 2);
 	EXPECT_EQ(0x100, c.camera.grabber->get_precapture());
+}
+
+// On the foundation layer's clock the wait for image ready lasts its bound
+// whatever the time of day does meanwhile, also across the 32-bit tick's
+// wrap: it polls as often as without a step.
+TEST(Iidc2CaptureHooks, AStepOfTheTimeOfDayMovesNoImageReadyWait)
+{
+	viewcamera<viewiidc2usb> c(never_ready_k68257(), false, "camera.model K68257-22UP\n");
+	viewiidc2usb &v = c.make();
+	v.set_imageready_waitbound(1000);
+	ASSERT_EQ(1, c.open());
+	auto sleeps = [&](int64_t step) {
+		zelotest::testclock clock(zelotest::kBeforeWrap);
+		clock.step_wall_on_sleep(2, step);
+		int frames = 3;
+		EXPECT_EQ(1, v.on_prepare_captureex(frames));
+		return clock.sleeps();
+	};
+	const std::vector<int> unstepped = sleeps(0);
+	EXPECT_FALSE(unstepped.empty());
+	for (const int64_t step : { (int64_t)3600, (int64_t)-3600, (int64_t)86400 * 30 })
+		EXPECT_EQ(unstepped, sleeps(step)) << "a step of " << step << " s";
 }
 
 // The precapture mode the USB3 view hands the grabber: a multi-frame snap

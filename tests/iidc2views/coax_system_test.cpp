@@ -16,6 +16,7 @@
 #include "coaxcamera.h"
 #include "myIIDC2.h"
 #include "property.h"
+#include "testclock.h"
 #include "viewiidc2coax.h"
 #include "zeloapi4.h"
 
@@ -170,6 +171,17 @@ TEST(Iidc2CoaxRestrictions, HighDynamicRangeTakesTheLutAlong)
  * The cooler on the view's tick.
  */
 
+// The camera's reads of the register `name` in its log.
+int reads_of(coaxtrigger &cam, const char *name)
+{
+	int n = 0;
+	for (const iidc2sim::transfer &t : cam.camera().get_log()) {
+		if (t.direction == 'r' && t.where.compare(0, strlen(name), name) == 0)
+			n++;
+	}
+	return n;
+}
+
 TEST(Iidc2CoaxCooler, ReadsPacedOnTheViewsTick)
 {
 	coaxtrigger cam;
@@ -178,14 +190,7 @@ TEST(Iidc2CoaxCooler, ReadsPacedOnTheViewsTick)
 	zelo_property *temperature = cam.prop(ZELO_IDPROP_SENSORTEMPERATURE);
 	zelo_property *status = cam.prop(ZELO_IDPROP_SENSORCOOLERSTATUS);
 	ASSERT_TRUE(readable_attr(temperature));
-	auto reads = [&](const char *name) {
-		int n = 0;
-		for (const iidc2sim::transfer &t : cam.camera().get_log()) {
-			if (t.direction == 'r' && t.where.compare(0, strlen(name), name) == 0)
-				n++;
-		}
-		return n;
-	};
+	auto reads = [&](const char *name) { return reads_of(cam, name); };
 	// Whatever open read is a second old.
 	v.now += 1000;
 	cam.camera().clear_log();
@@ -218,6 +223,26 @@ TEST(Iidc2CoaxCooler, ReadsPacedOnTheViewsTick)
 		ASSERT_EQ(1, v.inquire_propertyvalue_sensorcooler(status));
 		EXPECT_DOUBLE_EQ(c.value, status->get_value(0)) << c.code;
 	}
+}
+
+// The temperature and the cooler status read again at any age of the last
+// read (more than 999 ms), and across the 32-bit wrap.
+TEST(Iidc2CoaxCooler, AReadOfAnyAgeIsReadAgain)
+{
+	coaxtrigger cam;
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	zelo_property *temperature = cam.prop(ZELO_IDPROP_SENSORTEMPERATURE);
+	zelo_property *status = cam.prop(ZELO_IDPROP_SENSORCOOLERSTATUS);
+	auto asked = [&](uint64_t at) {
+		cam.camera().clear_log();
+		v.now = at;
+		EXPECT_EQ(1, v.inquire_propertyvalue_sensorcooler(temperature));
+		EXPECT_EQ(1, v.inquire_propertyvalue_sensorcooler(status));
+		return reads_of(cam, "TEMPERATURE READING") + reads_of(cam, "COOLER STATUS");
+	};
+	// The clock going back makes a read fresh.
+	zelotest::expect_asked_again_after_any_age(asked, [&](uint64_t at) { asked(at - 100000); }, 999);
 }
 
 TEST(Iidc2CoaxContrast, FullWellDecidesTheBitsOfEveryMode)

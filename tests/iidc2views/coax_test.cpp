@@ -23,6 +23,7 @@
 #include "property.h"
 #include "qMisc.h"
 #include "qRegistry.h"
+#include "testclock.h"
 #include "viewfactory.h"
 #include "viewiidc2coax.h"
 #include "zeloapi4.h"
@@ -476,7 +477,7 @@ TEST(Iidc2CoaxOrder, MarkersCrcErrorsAndTheProtectionWindow)
 	// closes the window without telling the grabber; the next frame
 	// recovers again.
 	v.recover_from_missorder();
-	v.set_recovery_start_tick(qMisc::tickcount(0) - 2001);
+	v.set_recovery_start_tick(qMisc::tickcount64() - 2001);
 	cam.sim->calls.clear();
 	v.get_coax_footerinfo(info, regular, 32);
 	EXPECT_EQ(1, v.is_missorder_detected());
@@ -487,6 +488,61 @@ TEST(Iidc2CoaxOrder, MarkersCrcErrorsAndTheProtectionWindow)
 	EXPECT_EQ(recovery, cam.sim->calls);
 	ASSERT_EQ(events + 1, cam.device.events().size());
 	EXPECT_EQ(28, cam.device.events().back());
+}
+
+// The window a device-reset recovery opens (2000 ms), asked about by a
+// regular footer a second later (still open: nothing happens), days later or
+// a whole turn of the 32-bit tick later (long closed: the order is broken),
+// from 1000 ms and from just before the 32-bit wrap; a step of the time of
+// day inside the window neither closes nor stretches it.
+TEST(Iidc2CoaxOrder, TheProtectionWindowHoldsForAnyAgeAndAnyStepOfTheTimeOfDay)
+{
+	coaxcamera cam;
+	ASSERT_EQ(1, cam.make());
+	ASSERT_EQ(1, cam.open());
+	testview &v = *cam.view;
+	put(v, ZELO_IDPROP_BITPERCHANNEL, 16);
+	const uint8_t marker[32] = { 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF };
+	const uint8_t regular[32] = { 1, 2, 3, 4 };
+	STAMPINFO info;
+	// After each case: no broken order left, no window open.
+	auto settle = [&] {
+		if (v.is_missorder_detected())
+			v.decode_footers(0, regular, 1, 32, 32);
+		v.get_coax_footerinfo(info, marker, 32);
+		ASSERT_EQ(0, v.is_missorder_detected());
+		ASSERT_EQ(0u, v.get_recovery_protection_left());
+	};
+	zelotest::each_stamp_and_age("a recovery", [&](uint64_t stamp, uint64_t age) {
+		zelotest::testclock clock(stamp);
+		v.recover_from_missorder();
+		ASSERT_EQ(2000u, v.get_recovery_protection_left());
+		clock.advance(age);
+		v.get_coax_footerinfo(info, regular, 32);
+		EXPECT_EQ(age > 2000 ? 1 : 0, v.is_missorder_detected());
+		settle();
+	});
+	const struct {
+		uint64_t stamp, after;
+		int64_t step;
+		int broken;
+	} cases[] = {
+		{ 0x100000000ull - 1000, 1500, 0, 0 }, // still open 500 ms past the wrap
+		{ 0x100000000ull - 1000, 2001, 0, 1 }, // closed 1001 ms past it
+		{ 1000, 1500, 3600, 0 },		       // a step forward closes nothing
+		{ 1000, 2001, -3600, 1 },	       // nor does a step back stretch it
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::to_string(c.after) + " ms after a recovery at " + std::to_string(c.stamp) +
+			     ", the time of day stepped by " + std::to_string(c.step) + " s");
+		zelotest::testclock clock(c.stamp);
+		v.recover_from_missorder();
+		clock.advance(c.after);
+		clock.step_wall(c.step);
+		v.get_coax_footerinfo(info, regular, 32);
+		EXPECT_EQ(c.broken, v.is_missorder_detected());
+		settle();
+	}
 }
 
 TEST(Iidc2CoaxOrder, EmulatedStreamGivesZeroStamps)

@@ -27,6 +27,7 @@
 #include "qRegistry.h"
 #include "syncEvent.h"
 #include "syncTimer.h"
+#include "testclock.h"
 #include "viewiidc2coax.h"
 #include "zeloapi4.h"
 
@@ -311,6 +312,36 @@ TEST(Iidc2CoaxRecovery, TickBehindNowIsNothingLeftAcrossTheWrap)
 		EXPECT_EQ(1, v.wait_until_recover_trigger());
 		EXPECT_EQ(c.left == 0, v.waits.empty()) << c.fired;
 	}
+}
+
+// A fire asked about a second, days, or a whole turn of the 32-bit tick
+// later has nothing left (the 32-bit difference read one 25 days old as 24.7
+// days ahead), nor has its exposure: a reset then loses no frame.
+TEST(Iidc2CoaxRecovery, AFireOfAnyAgeHasNothingLeft)
+{
+	coaxtrigger cam;
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	ASSERT_TRUE(cam.map().settriggerinputsource(1));
+	ASSERT_TRUE(cam.map().setexposuretime(0.02, 0));
+	zelotest::each_stamp_and_age("a fire", [&](uint64_t stamp, uint64_t age) {
+		v.clear_trigger_recovery(); // the clock goes back to the stamp
+		v.now = stamp;
+		ASSERT_GE(v.firetrigger(0, 0), 0);
+		ASSERT_EQ(53u, v.tickcount_for_recover_trigger());
+		v.now = stamp + age;
+		EXPECT_EQ(0u, v.tickcount_for_recover_trigger());
+		v.update_trigger_available();
+		EXPECT_EQ(0, v.get_trigger_available_event()->is_signaled());
+		v.waits.clear();
+		EXPECT_EQ(1, v.wait_until_recover_trigger());
+		EXPECT_TRUE(v.waits.empty());
+		ASSERT_GE(v.firetrigger(0, 0), 0); // a fresh fire, then its reset long after
+		v.now += age;
+		const size_t before = cam.device.events().size();
+		v.update_trigprotect_by_TGReset();
+		EXPECT_EQ(before, cam.device.events().size());
+	});
 }
 
 TEST(Iidc2CoaxRecovery, ResetDuringTheExposureLosesOneFrame)

@@ -59,7 +59,7 @@ public:
 class clockview : public viewiidc2coax
 {
 public:
-	std::atomic<uint32_t> now { 1000 };
+	std::atomic<uint64_t> now { 1000 };
 	std::vector<int> waits;
 	std::mutex waitlock; // fires and waits of several threads
 	double frameinterval = 0.05;
@@ -67,12 +67,12 @@ public:
 	int type = 0; // 0: the camera's own
 	int status = 0; // capture status answered instead of the view's (0: the view's)
 
-	uint32_t gettick() const override { return now.load(); }
+	uint64_t gettick() const override { return now.load(); }
 	int wait_trigger_available(int ms) override
 	{
 		std::lock_guard<std::mutex> l(waitlock);
 		waits.push_back(ms);
-		now += (uint32_t)ms;
+		now += (uint64_t)ms;
 		return 0;
 	}
 	int get_frameinterval(double &seconds) override

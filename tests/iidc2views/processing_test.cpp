@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include "testclock.h"
 #include "valuetable_contrastgain.h"
 #include "zeloapi4.h"
 
@@ -262,6 +263,38 @@ TEST(Iidc2Cooler, TemperatureIsReadAtMostOncePerSecond)
 		reads += t.direction == 'r' && t.where.find("TEMPERATURE READING") != std::string::npos;
 	EXPECT_EQ(0, reads) << "read at open, within the second";
 	EXPECT_DOUBLE_EQ(-20, temperature->get_value(0));
+}
+
+// On the view's own clock (the foundation layer's), a step of the time of
+// day neither brings the next read nearer nor puts it off.
+TEST(Iidc2Cooler, AStepOfTheTimeOfDayPacesNoRead)
+{
+	viewcamera<viewiidc2> cam("k17816-20cu.cam", true, "camera.model K17816-20CU\n");
+	viewiidc2 &v = cam.make();
+	ASSERT_EQ(1, cam.open());
+	zelo_property *temperature = cam.prop(ZELO_IDPROP_SENSORTEMPERATURE);
+	uint64_t start = 0;
+	auto reads_after = [&](int64_t step, uint64_t ms) {
+		cam.clearlog();
+		start += 100000; // past the last case's read: read afresh
+		zelotest::testclock clock(start);
+		EXPECT_EQ(1, v.on_inquire_propertyvalue(temperature, ZELO_IDPROP_SENSORTEMPERATURE)); // read afresh
+		cam.clearlog();
+		clock.step_wall(step);
+		clock.advance(ms);
+		EXPECT_EQ(1, v.on_inquire_propertyvalue(temperature, ZELO_IDPROP_SENSORTEMPERATURE));
+		int reads = 0;
+		for (const iidc2sim::transfer &t : cam.sim().get_log())
+			reads += t.direction == 'r' && t.where.find("TEMPERATURE READING") != std::string::npos;
+		return reads;
+	};
+	const struct {
+		int64_t step; // s
+		uint64_t ms;  // then passed
+		int reads;
+	} cases[] = { { 3600, 10, 0 }, { 86400 * 30, 10, 0 }, { -3600, 1000, 1 }, { -86400 * 30, 1000, 1 } };
+	for (const auto &c : cases)
+		EXPECT_EQ(c.reads, reads_after(c.step, c.ms)) << c.step << " s, then " << c.ms << " ms";
 }
 
 TEST(Iidc2Cooler, MaximumCoolingShowsAlwaysAndTheLowestTarget)

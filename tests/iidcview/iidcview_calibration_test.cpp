@@ -6,22 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "iidcviewtest.h"
+#include "testclock.h"
 #include "zeloerr.h"
 
 using namespace iidcviewtest;
 
 namespace {
 
-std::atomic<uint32_t> fake_tick{ 0 };
-uint32_t ticks()
+std::atomic<uint64_t> fake_tick{ 0 };
+uint64_t ticks()
 {
 	return fake_tick.load();
 }
 void pause(int ms)
 {
-	fake_tick += (uint32_t)ms;
+	fake_tick += (uint64_t)ms;
 }
 
 // A K57813-01 "1.01" (dark and shading models) on 8-bit output, with the
@@ -95,6 +98,30 @@ TEST(iidcview_calibration, page_command_waits_and_a_stuck_one_times_out)
 	EXPECT_EQ(0, r.view->req_dark_storepage);
 	r.camera.set_datacommand_frames(0);
 	EXPECT_GE(r.view->set_propvalue_tavo_bgp(2), 0);
+}
+
+// On the view's own clock (the foundation layer's), a step of the time of
+// day in the middle of a command that never finishes neither ends its wait
+// early nor stretches it: it polls as often as without the step.
+TEST(iidcview_calibration, a_step_of_the_time_of_day_moves_no_command_wait)
+{
+	calibrig r;
+	ASSERT_GT(r.viewok, 0);
+	r.view->darksamples = 0;
+	r.view->set_calibclock(nullptr, nullptr);
+	r.camera.set_datacommand_frames(-1);
+	r.view->dark_timeout_ms = 1000;
+	auto polls = [&](int64_t step) {
+		zelotest::testclock clock(0x100000000ull - 500); // across the 32-bit wrap too
+		clock.step_wall_on_sleep(2, step);
+		EXPECT_EQ(ZELOERR_TIMEOUT, r.view->set_propvalue_tavo_bgd(2));
+		return clock.sleeps();
+	};
+	const std::vector<int> unstepped = polls(0);
+	EXPECT_EQ(11u, unstepped.size()); // 100 ms apart, until more than 1000 ms have passed
+	for (const int64_t step : { (int64_t)3600, (int64_t)-3600, (int64_t)86400 * 30 })
+		EXPECT_EQ(unstepped, polls(step)) << "a step of " << step << " s";
+	r.view->set_calibclock(ticks, pause);
 }
 
 TEST(iidcview_calibration, two_pending_commands_write_nothing)

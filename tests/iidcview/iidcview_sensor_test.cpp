@@ -9,22 +9,24 @@
 #include <string.h>
 
 #include <atomic>
+#include <string>
 
 #include "iidcviewtest.h"
+#include "testclock.h"
 #include "zeloerr.h"
 
 using namespace iidcviewtest;
 
 namespace {
 
-std::atomic<uint32_t> fake_tick{ 0 };
-uint32_t ticks()
+std::atomic<uint64_t> fake_tick{ 0 };
+uint64_t ticks()
 {
 	return fake_tick.load();
 }
 void pause(int ms)
 {
-	fake_tick += (uint32_t)ms;
+	fake_tick += (uint64_t)ms;
 }
 
 // A camera whose view is opening (support reads happen then).
@@ -155,6 +157,24 @@ TEST(iidcview_sensor, multipoint_temperatures_and_their_read_interval)
 	ASSERT_EQ(1, r.view->inquire_propertyvalue_diagnostic(point));
 	EXPECT_EQ(30.25, point->get_value(0));
 	EXPECT_EQ(ZELOERR_UNREACH, r.view->inquire_propertyvalue_diagnostic(r.p(ZELO_IDPROP_SENSORTEMPERATURE)));
+}
+
+// A diagnostic point read again at any age of the last read (1000 ms or
+// more), and across the 32-bit wrap.
+TEST(iidcview_sensor, a_diagnostic_read_of_any_age_is_read_again)
+{
+	sensorrig r;
+	ASSERT_GT(r.viewok, 0);
+	zelo_property *point = r.element(0x00A01000, 1); // DIAGNOSTIC TEMPERATURE[1]
+	ASSERT_NE(nullptr, point);
+	auto asked = [&](uint64_t at) {
+		r.grabber->clear_log();
+		fake_tick = at;
+		EXPECT_EQ(1, r.view->inquire_propertyvalue_diagnostic(point));
+		return r.grabber->count("iidc_regread");
+	};
+	// The clock going back makes a read fresh.
+	zelotest::expect_asked_again_after_any_age(asked, [&](uint64_t at) { asked(at - 100000); }, 999);
 }
 
 TEST(iidcview_sensor, conversion_factor_registers)

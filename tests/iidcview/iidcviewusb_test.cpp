@@ -8,10 +8,12 @@
 #include <math.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "_timinginfo_K30910_22V250.h"
 #include "iidcviewtest.h"
+#include "testclock.h"
 #include "valuetable_contrastgain.h"
 
 using namespace iidcviewtest;
@@ -237,16 +239,27 @@ TEST(IidcViewUsbTiming, ComputedOrGrabberReadout)
  */
 
 // Read by a copy path in one of the tests.
-std::atomic<uint32_t> fake_tick{ 0 };
-uint32_t fake_ticks()
+std::atomic<uint64_t> fake_tick{ 0 };
+uint64_t fake_ticks()
 {
 	return fake_tick.load();
 }
 std::atomic<int> fake_reads{ 0 };
-uint32_t counted_ticks()
+uint64_t counted_ticks()
 {
 	fake_reads++;
 	return fake_tick.load();
+}
+
+// The readout the K30910-57U-50's recovery waits: the larger of the bus and
+// the sensor, then six more lines.
+int recovery_wait(rig &r)
+{
+	zelo_property *hs = r.p(ZELO_IDPROP_SUBARRAYHSIZE), *vs = r.p(ZELO_IDPROP_SUBARRAYVSIZE);
+	const double line = 1875 / 74.25e6;
+	const double bus = hs->get_value(0) * vs->get_value(0) / (hs->get_valuemax() * vs->get_valuemax() * 4);
+	const double sensor = 1254 * line + r.p(ZELO_IDPROP_EXPOSURETIME)->get_value(0);
+	return (int)ceil(((bus > sensor ? bus : sensor) + 6 * line) * 1000);
 }
 
 TEST(IidcViewUsbTiming, SecondFireWaitsForTheCamera)
@@ -262,14 +275,7 @@ TEST(IidcViewUsbTiming, SecondFireWaitsForTheCamera)
 		ASSERT_GE(r.open(), 0) << c.model;
 		r.view->set_ticksource(fake_ticks);
 		r.grabber->answer("firetrigger", 1);
-
-		// The readout the wait is made of: the larger of the bus and the
-		// sensor, then six more lines.
-		zelo_property *hs = r.p(ZELO_IDPROP_SUBARRAYHSIZE), *vs = r.p(ZELO_IDPROP_SUBARRAYVSIZE);
-		const double line = 1875 / 74.25e6;
-		const double bus = hs->get_value(0) * vs->get_value(0) / (hs->get_valuemax() * vs->get_valuemax() * 4);
-		const double sensor = 1254 * line + r.p(ZELO_IDPROP_EXPOSURETIME)->get_value(0);
-		const int wait = (int)ceil(((bus > sensor ? bus : sensor) + 6 * line) * 1000);
+		const int wait = recovery_wait(r);
 
 		fake_tick = 1000;
 		EXPECT_EQ(0, r.view->tickcount_for_recover_trigger()) << c.model; // nothing fired yet
@@ -282,6 +288,59 @@ TEST(IidcViewUsbTiming, SecondFireWaitsForTheCamera)
 		r.view->on_stop_capture(0);
 		EXPECT_EQ(0, r.view->tickcount_for_recover_trigger()) << c.model;
 		EXPECT_EQ(1, r.view->wait_until_recover_trigger()) << c.model;
+	}
+}
+
+// A fire asked about a second, days, or a whole turn of the 32-bit tick later
+// asks nothing, wherever the clock stood (the 32-bit difference read a fire
+// 25 days old as 24.7 days ahead); a fire just before the wrap is waited for
+// past it, and one past 2^31 ms (a negative 32-bit stamp, once taken for no
+// fire at all) is waited for as any.
+TEST(IidcViewUsbTiming, AFireOfAnyAgeAsksNothing)
+{
+	rig r(camera_of("K30910-57U-50", "1.00", 64, 16));
+	ASSERT_GT(r.viewok, 0);
+	ASSERT_GE(r.open(), 0);
+	r.view->set_ticksource(fake_ticks);
+	r.grabber->answer("firetrigger", 1);
+	const int wait = recovery_wait(r);
+	ASSERT_GT(wait, 20);
+	const uint64_t stamps[] = { 1000, zelotest::kBeforeWrap, 0x90000000ull };
+	for (const uint64_t stamp : stamps) {
+		for (const zelotest::stampage &age : zelotest::kStampAges) {
+			SCOPED_TRACE(std::string(age.name) + " after a fire at " + std::to_string(stamp));
+			fake_tick = stamp;
+			ASSERT_EQ(1, r.view->firetrigger(0, 0));
+			EXPECT_EQ(wait, r.view->tickcount_for_recover_trigger());
+			fake_tick = stamp + age.ms;
+			ASSERT_EQ(0, r.view->tickcount_for_recover_trigger()); // else the wait below is that long
+			EXPECT_EQ(1, r.view->wait_until_recover_trigger());
+		}
+	}
+	fake_tick = 0x100000000ull - 10;
+	ASSERT_EQ(1, r.view->firetrigger(0, 0));
+	fake_tick = 0x100000000ull + 5;
+	EXPECT_EQ(wait - 15, r.view->tickcount_for_recover_trigger());
+	r.view->set_ticksource(nullptr);
+}
+
+// On the foundation layer's clock (the view's own), a step of the time of
+// day after a fire leaves the recovery as it was.
+TEST(IidcViewUsbTiming, AStepOfTheTimeOfDayMovesNoRecovery)
+{
+	rig r(camera_of("K30910-57U-50", "1.00", 64, 16));
+	ASSERT_GT(r.viewok, 0);
+	ASSERT_GE(r.open(), 0);
+	r.grabber->answer("firetrigger", 1);
+	const int wait = recovery_wait(r);
+	const int64_t steps[] = { -3600, 3600, -86400 * 30, 86400 * 30 };
+	for (const int64_t step : steps) {
+		SCOPED_TRACE("a step of " + std::to_string(step) + " s");
+		zelotest::testclock clock(70000);
+		ASSERT_EQ(1, r.view->firetrigger(0, 0));
+		clock.advance(10);
+		clock.step_wall(step);
+		EXPECT_EQ(wait - 10, r.view->tickcount_for_recover_trigger());
 	}
 }
 

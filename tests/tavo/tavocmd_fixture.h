@@ -17,17 +17,17 @@
 class testclock : public tavoclock
 {
 public:
-	std::atomic<uint32_t> now{0};
+	std::atomic<uint64_t> now{0};
 	std::vector<int> sleeps; // the sleeps asked for, in order (one thread only)
 	bool record = true;
 
-	uint32_t tickcount() override { return now.load(); }
+	uint64_t tickcount() override { return now.load(); }
 	void sleep(int ms) override
 	{
 		if (record)
 			sleeps.push_back(ms);
 		if (ms > 0)
-			now.fetch_add((uint32_t)ms);
+			now.fetch_add((uint64_t)ms);
 	}
 	int wait(syncTimer &, int ms) override
 	{

@@ -10,8 +10,12 @@
 
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 #include "syncTimer.h"
 #include "tavocmd_fixture.h"
+#include "testclock.h"
 #include "zeloapi4.h"
 
 namespace {
@@ -50,25 +54,25 @@ TEST(tavocmd_guard, triggerready_deadline_only_rises)
 	EXPECT_EQ(1u, f.clock.sleeps.size());
 }
 
-/* Near the 32-bit wrap the deadline passes the wrap: it is still taken, and the wait is its distance. */
+/* Near the 32-bit wrap the deadline lies past it: it is still taken, and the wait is its distance. */
 TEST(tavocmd_guard, triggerready_across_the_tick_wrap)
 {
 	tavofixture f;
 	f.cmd.AET.set_triggerready_protectiontime(0.05);
 	f.clock.now = 0xFFFFFFF0u;
 	f.cmd.update_triggerready_protection(&f.cmd.AET);
-	EXPECT_EQ(0x23u, f.cmd.tickcount_triggerready.load()); // 0xFFFFFFF0 + 51, wrapped
+	EXPECT_EQ(0xFFFFFFF0ull + 51, f.cmd.tickcount_triggerready.load());
 	f.clock.now = 0xFFFFFFFAu;
 	f.cmd.wait_triggerready();
 	ASSERT_EQ(1u, f.clock.sleeps.size());
 	EXPECT_EQ(41, f.clock.sleeps[0]);
-	// After the wrap an old deadline from before it is past, not 49 days ahead.
+	// Past the wrap an old deadline from before it is past, not 49 days ahead.
 	f.clock.sleeps.clear();
 	f.cmd.tickcount_triggerready = 0xFFFFFF00u;
-	f.clock.now = 5;
+	f.clock.now = 0x100000005ull;
 	f.cmd.wait_triggerready();
 	EXPECT_TRUE(f.clock.sleeps.empty());
-	// A fresh command's deadline (0) against a tick count past 2^31 is no
+	// A fresh command's deadline (0) against a clock past 2^31 ms is no
 	// wait of 24 days: the capture start of a machine up that long hung.
 	tavofixture fresh;
 	fresh.clock.now = 0x82000000u;
@@ -76,7 +80,193 @@ TEST(tavocmd_guard, triggerready_across_the_tick_wrap)
 	EXPECT_TRUE(fresh.clock.sleeps.empty());
 	// And a new deadline replaces it.
 	f.cmd.update_triggerready_protection(&f.cmd.AET);
-	EXPECT_EQ(56u, f.cmd.tickcount_triggerready.load());
+	EXPECT_EQ(0x100000005ull + 51, f.cmd.tickcount_triggerready.load());
+}
+
+/*
+ * The guards set at one moment and asked about later: a second later, days
+ * later (past 2^31 ms the 32-bit differences read a stamp 24.7 days ahead),
+ * a whole turn of the 32-bit tick later, and from just before the 32-bit
+ * wrap to just past it. Set: the no-command window after a timing-generator
+ * reset (101 ms), a fire whose delays are never waited out (127 ms), a frame
+ * end under the cyclic rule (2620/130/30 ms, counted from the frame end for
+ * ever) and the trigger-ready deadline (101 ms).
+ */
+struct guardset
+{
+	tavofixture f;
+	/* What the guards ask: the recovery (the fire's part while it lasts,
+	 * then the cyclic rule's), the fire's part alone, and the sleeps of the
+	 * no-command window and of the trigger-ready wait. */
+	struct asked
+	{
+		unsigned recovery, fire;
+		int window, ready;
+	};
+
+	explicit guardset(uint64_t stamp)
+	{
+		pulse_trigger(f.cmd);
+		f.timing->exposure = 0.125;
+		f.cmd.framereadouttime = 0.03125;
+		f.cmd.optflags4 |= OPTFLAGS4_TGRESET_DENYCOMM;
+		f.cmd.ignorecommand_period = 0.1;
+		f.cmd.AET.set_triggerready_protectiontime(0.1);
+		f.cmd.framerecover_period = 2620;
+		f.cmd.framerecover_window = 130;
+		f.cmd.framerecover_guard = 30;
+		f.clock.now = stamp;
+		f.cmd.on_reset_TG();
+		f.cmd.on_firetrigger();
+		f.cmd.on_vvalidend();
+		f.cmd.update_triggerready_protection(&f.cmd.AET);
+		f.clock.sleeps.clear();
+	}
+	asked ask_at(uint64_t now)
+	{
+		asked a;
+		f.clock.now = now;
+		a.recovery = f.cmd.tickcount_for_recover_trigger();
+		f.cmd.framerecover_period = 0;
+		a.fire = f.cmd.tickcount_for_recover_trigger();
+		f.cmd.framerecover_period = 2620;
+		a.window = first_sleep([&] { f.cmd.wait_allow_comm(); });
+		f.clock.now = now;
+		a.ready = first_sleep([&] { f.cmd.wait_triggerready(); });
+		f.clock.now = now;
+		return a;
+	}
+	template <typename F> int first_sleep(F call)
+	{
+		f.clock.sleeps.clear();
+		call();
+		return f.clock.sleeps.empty() ? 0 : f.clock.sleeps[0];
+	}
+	/* The sleeps of a recovery wait for the fire's part alone. */
+	std::vector<int> fire_wait()
+	{
+		f.cmd.framerecover_period = 0;
+		f.clock.sleeps.clear();
+		EXPECT_EQ(1, f.cmd.wait_until_recover_trigger());
+		return f.clock.sleeps;
+	}
+};
+
+/* The cyclic rule's wait c ms after a frame end, with 2620/130/30. */
+unsigned cyclic_wait(uint64_t c)
+{
+	c %= 2620;
+	return c < 130 ? (unsigned)(130 - c) : c + 30 > 2620 ? 160u : 0u;
+}
+
+TEST(tavocmd_guard, guards_hold_for_a_stamp_of_any_age)
+{
+	zelotest::each_stamp_and_age("a stamp", [&](uint64_t stamp, uint64_t age) {
+		guardset g(stamp);
+		const guardset::asked a = g.ask_at(stamp + age);
+		// The fire's delays, the window and the deadline have long run
+		// out; the cyclic rule still counts from the frame end.
+		EXPECT_EQ(0u, a.fire);
+		EXPECT_EQ(cyclic_wait(age), a.recovery);
+		EXPECT_EQ(0, a.window);
+		EXPECT_EQ(0, a.ready);
+		EXPECT_TRUE(g.fire_wait().empty());
+	});
+}
+
+TEST(tavocmd_guard, guards_across_the_tick_wrap)
+{
+	// Set 50 ms before 2^32, asked 20 ms after it.
+	const uint64_t stamp = 0x100000000ull - 50;
+	guardset g(stamp);
+	const guardset::asked a = g.ask_at(stamp + 70);
+	EXPECT_EQ(127u - 70, a.fire);
+	EXPECT_EQ(127u - 70, a.recovery);
+	EXPECT_EQ(101 - 70, a.window);
+	EXPECT_EQ(101 - 70, a.ready);
+	EXPECT_EQ(std::vector<int>{ 127 - 70 }, g.fire_wait());
+	// The rule's window after the frame end, 20 ms past the wrap as well.
+	g.f.cmd.framerecover_period = 2620;
+	g.f.clock.now = stamp + 70;
+	EXPECT_EQ(130u - 70, g.f.cmd.tickcount_for_recover_trigger());
+}
+
+/*
+ * The guards on the foundation layer's clock (the command set's default):
+ * a step of the time of day between the stamp and the question moves none
+ * of the delays. Each is asked 20 ms after it was set.
+ */
+TEST(tavocmd_guard, a_step_of_the_time_of_day_moves_no_delay)
+{
+	const int64_t steps[] = { -3600, 3600, -86400 * 30, 86400 * 30 };
+	for (const int64_t step : steps) {
+		SCOPED_TRACE("a step of " + std::to_string(step) + " s");
+		zelotest::testclock clock(50000);
+		guardset g(0);
+		g.f.cmd.set_clock(nullptr);
+		// Set again on the foundation layer's clock.
+		g.f.cmd.on_reset_TG();
+		g.f.cmd.on_firetrigger();
+		g.f.cmd.on_vvalidend();
+		g.f.cmd.tickcount_triggerready = 0;
+		g.f.cmd.update_triggerready_protection(&g.f.cmd.AET);
+		clock.advance(20);
+		clock.step_wall(step);
+		EXPECT_EQ(127u - 20, g.f.cmd.tickcount_for_recover_trigger());
+		clock.clear_sleeps();
+		g.f.cmd.wait_allow_comm();
+		EXPECT_EQ(std::vector<int>{ 101 - 20 }, clock.sleeps());
+		clock.clear_sleeps();
+		clock.now = 50020;
+		g.f.cmd.wait_triggerready();
+		EXPECT_EQ(std::vector<int>{ 101 - 20 }, clock.sleeps());
+	}
+}
+
+/*
+ * Right after a frame end the cyclic rule asks for its window (K60487:
+ * 130 ms) while the recovery timer is still signalled from the last
+ * trigger that was let through. The wait sleeps the window once on the
+ * timer; a signalled timer would answer each wait at once and the wait
+ * would spin until the window had passed. The clock counts both: a wait
+ * on a signalled timer is a spin (it lets 1 ms pass), one on an armed or
+ * unsignalled timer sleeps what it asks.
+ */
+class timerclock : public testclock
+{
+public:
+	int spins = 0;
+	int wait(syncTimer &timer, int ms) override
+	{
+		timespec due;
+		if (!timer.get_timer_until(due) && timer.is_signaled() == 0) {
+			spins++;
+			now.fetch_add(1);
+			return 0;
+		}
+		sleep(ms);
+		return 258;
+	}
+};
+
+TEST(tavocmd_guard, the_cyclic_window_after_a_frame_end_is_slept_not_spun)
+{
+	tavofixture f;
+	timerclock clock;
+	f.cmd.set_clock(&clock);
+	f.cmd.framerecover_period = 2620;
+	f.cmd.framerecover_window = 130;
+	f.cmd.framerecover_guard = 30;
+	clock.now = 10000;
+	f.cmd.update_trigger_available(); // nothing to wait for: signalled
+	ASSERT_EQ(0, f.cmd.recovertimer->is_signaled());
+	f.cmd.on_vvalidend();
+	ASSERT_EQ(130u, f.cmd.tickcount_for_recover_trigger());
+	EXPECT_EQ(1, f.cmd.wait_until_recover_trigger());
+	EXPECT_EQ(0, clock.spins);
+	EXPECT_EQ(std::vector<int>{ 130 }, clock.sleeps);
+	EXPECT_EQ(10130u, clock.now.load());
+	f.cmd.set_clock(nullptr);
 }
 
 struct recovery_case

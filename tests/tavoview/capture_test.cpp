@@ -894,7 +894,7 @@ TEST(tavocalib, the_status_thread_polls_until_the_camera_is_done)
 		calibrating o(r.letters);
 		ASSERT_TRUE(o.view);
 		o.c.clock.record = false;
-		const uint32_t before = o.c.clock.now.load();
+		const uint64_t before = o.c.clock.now.load();
 		ASSERT_EQ(o.view->on_start_capture(1), 1);
 		o.wait_thread();
 		EXPECT_EQ(o.view->get_calibration_state(), r.state);

@@ -4,6 +4,9 @@
 // and set, the sub-array edge order and the flush.
 #include "tavoview.h"
 
+#include <string>
+
+#include "testclock.h"
 #include "zeloerr.h"
 
 using tavotest::camera;
@@ -103,6 +106,23 @@ TEST(tavosubmit, queries_within_the_interval_send_nothing)
 	c.sim().add_script("?SHT", "E1|E1|E1");
 	EXPECT_EQ(c.view->inquire_tavocmd(err, &c.cmd().SHT), 0);
 	EXPECT_EQ(err, ZELOERR_WRONGHANDSHAKE);
+}
+
+// A query sent again at any age of the last answer (200 ms or more), and
+// across the 32-bit wrap.
+TEST(tavosubmit, a_query_of_any_age_is_sent_again)
+{
+	k4199 c;
+	VIEWERR err = 1;
+	c.view->set_inquire_interval(200);
+	auto asked = [&](uint64_t at) {
+		c.sim().clear_transcript();
+		c.clock.now = at;
+		EXPECT_EQ(c.view->inquire_tavocmd(err, &c.cmd().SHT), 1);
+		return c.sim().texts().size();
+	};
+	// The clock going back makes a query fresh.
+	zelotest::expect_asked_again_after_any_age(asked, [&](uint64_t at) { asked(at - 100000); }, 199);
 }
 
 TEST(tavosubmit, submit_rules)

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include "qMisc.h"
 #include "qPushDirectory.h"
+#include "testclock.h"
 
 namespace {
 
@@ -97,8 +99,11 @@ TEST(Misc, TicksThreadsAndDirectories)
 	qMisc::gettimeofday(sec, usec);
 	const uint32_t tick = qMisc::tickcount(0);
 	qMisc::gettimeofday(later, laterusec);
-	EXPECT_GE(tick, since_start(sec, usec));
-	EXPECT_LE(tick, since_start(later, laterusec));
+	// The tick counts on the monotonic clock from the origin: the two
+	// clocks were read one after the other when it was taken, which may
+	// put it a millisecond to either side.
+	EXPECT_GE(tick + 1, since_start(sec, usec));
+	EXPECT_LE(tick, since_start(later, laterusec) + 1);
 	EXPECT_EQ(qMisc::getthreadid(), static_cast<unsigned long>(pthread_self()));
 	EXPECT_EQ(qMisc::gettid(), static_cast<int>(getpid()));  // the main thread
 	EXPECT_EQ(qMisc::sleep(1), 0);
@@ -120,6 +125,45 @@ TEST(Misc, TicksThreadsAndDirectories)
 	EXPECT_STREQ(qMisc::getcwd(after, sizeof(after)), before);
 	EXPECT_EQ(qMisc::setcwd("/no/such/dir"), 0);
 	EXPECT_EQ(qMisc::setcwd(before), 1);
+}
+
+// On a test clock: the tick starts at the milliseconds of the start second
+// the time of day stood at, then counts on the monotonic clock, so that no
+// step of the time of day moves it; it wraps at 32 bits where the monotonic
+// milliseconds go on. Sleeps are the test clock's.
+TEST(Misc, TheTickKeepsItsOriginAndNoStepOfTheTimeOfDayMovesIt)
+{
+	const time_t kept = qMisc::m_startsec;
+	{
+		zelotest::testclock clock(5000, 1700000000);
+		clock.wall_us += 250000; // 1700000000.250 s
+		qMisc::getstarttickcount();
+		EXPECT_EQ((time_t)1700000000, qMisc::m_startsec);
+		EXPECT_EQ(250u, qMisc::tickcount());
+		EXPECT_EQ(5000u, qMisc::tickcount64());
+		clock.advance(1000);
+		EXPECT_EQ(1250u, qMisc::tickcount());
+		for (const int64_t step : { (int64_t)-3600, (int64_t)3600, (int64_t)-86400 * 60, (int64_t)86400 * 60 }) {
+			clock.step_wall(step);
+			EXPECT_EQ(1250u, qMisc::tickcount()) << step << " s";
+			EXPECT_EQ(6000u, qMisc::tickcount64()) << step << " s";
+		}
+		clock.advance(0x100000000ull - 1250 + 10);
+		EXPECT_EQ(10u, qMisc::tickcount());
+		EXPECT_EQ(6000u + 0x100000000ull - 1250 + 10, qMisc::tickcount64());
+		EXPECT_EQ(0, qMisc::sleep(25));
+		EXPECT_EQ(std::vector<int>{ 25 }, clock.sleeps());
+		// A tick asked before any start second was taken counts from the epoch.
+		qMisc::m_startsec = 0;
+		qMisc::set_testclock(&clock); // the origin taken afresh
+		unsigned s = 0, u = 0;
+		qMisc::gettimeofday(s, u);
+		EXPECT_EQ((uint32_t)((uint64_t)s * 1000 + u / 1000), qMisc::tickcount());
+		clock.step_wall(-3600);
+		clock.advance(5);
+		EXPECT_EQ((uint32_t)((uint64_t)s * 1000 + u / 1000 + 5), qMisc::tickcount());
+	}
+	qMisc::m_startsec = kept;
 }
 
 // The process's address space and data (fields 1 and 6 of /proc/self/statm) in bytes.

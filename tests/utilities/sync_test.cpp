@@ -1,6 +1,8 @@
 // Events, timers, multi-object waits, mutexes and the integer event queue.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "syncEvents.h"
 #include "syncMutex.h"
 #include "syncTimer.h"
+#include "waitobj.h"
 
 namespace {
 
@@ -136,6 +139,26 @@ TEST(SyncTimer, ResetDisarms)
 	t.settimer(10);
 	t.resetevent();
 	EXPECT_EQ(t.wait(60), 258);
+}
+
+// A timer's deadline, and a wait's, lie on the monotonic clock: the time of
+// day, which a time service or an operator may step, moves neither.
+TEST(SyncTimer, DeadlinesAreOnTheMonotonicClock)
+{
+	auto ns = [](const timespec &t) { return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec; };
+	syncTimer t;
+	t.create();
+	timespec before, after, due;
+	clock_gettime(CLOCK_MONOTONIC, &before);
+	ASSERT_EQ(1, t.settimer(5000));
+	const timespec wait = waitobj::deadline_after(5000);
+	clock_gettime(CLOCK_MONOTONIC, &after);
+	ASSERT_EQ(1, t.get_timer_until(due));
+	for (const timespec &d : { due, wait }) {
+		EXPECT_GE(ns(d), ns(before) + 5000000000LL);
+		EXPECT_LE(ns(d), ns(after) + 5000000000LL);
+	}
+	EXPECT_EQ(SYNC_WAIT_TIMEOUT, t.is_signaled());
 }
 
 TEST(SyncEvents, LowestSetIndexWinsOthersStaySet)

@@ -31,14 +31,14 @@ using namespace vexor2test;
 class testclock : public vexorclock
 {
 public:
-	uint32_t tick() override { return now.fetch_add(1) + 1; }
+	uint64_t tick() override { return now.fetch_add(1) + 1; }
 	void sleep(int ms) override
 	{
-		now.fetch_add((uint32_t)ms);
+		now.fetch_add((uint64_t)ms);
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 		qThread::cancel_point();
 	}
-	std::atomic<uint32_t> now{ 0xFFFFF000u };
+	std::atomic<uint64_t> now{ 0xFFFFF000u };
 };
 
 // BGS and SHC registers; `complete` says when a control write completes
@@ -186,7 +186,7 @@ TEST(Vexor2UsbCalibration, BanksLoadedAndStored)
 	}
 	// A camera that never finishes: each wait ends at its bound.
 	calibcase u(calibcamera("complete never"));
-	const uint32_t before = u.clock.now.load();
+	const uint64_t before = u.clock.now.load();
 	EXPECT_EQ((int)ZELOERR_FAILWRITECAMERA, u.write(ZELO_IDPROP_SUBTRACTIMAGEMEMORY, 1));
 	EXPECT_EQ(0, u.view->has_darkdata());
 	EXPECT_EQ((int)ZELOERR_FAILWRITECAMERA, u.view->set_propvalue_tavo_bgd(1));

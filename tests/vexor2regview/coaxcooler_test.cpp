@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "property.h"
+#include "testclock.h"
 #include "vexor2coaxcase.h"
 #include "zeloapi4.h"
 
@@ -76,6 +77,23 @@ TEST(Vexor2CoaxCooler, DeviceStatusReadOncePerInterval)
 		EXPECT_EQ(s.reads, reads_of(x, "DEVICE STATUS ALL")) << s.advance;
 		EXPECT_EQ(0u, reads_of(x, "COOLER STATUS")) << s.advance;
 	}
+}
+
+// The device status read again at any age of the last read (more than the
+// cooler interval of 1000 ms), and across the 32-bit wrap.
+TEST(Vexor2CoaxCooler, AReadOfAnyAgeIsReadAgain)
+{
+	coaxcase x(COOLER);
+	ASSERT_EQ(1, x.open());
+	zelo_property *status = x.prop(ZELO_IDPROP_SENSORCOOLERSTATUS);
+	auto asked = [&](uint64_t at) {
+		x.cam.sim().clear_log();
+		x.clock.now = at;
+		EXPECT_EQ(1, x.view->inquire_propertyvalue_sensorcooler(status));
+		return reads_of(x, "DEVICE STATUS ALL");
+	};
+	// The clock going back makes a read fresh.
+	zelotest::expect_asked_again_after_any_age(asked, [&](uint64_t at) { asked(at - 100000); }, 1000);
 }
 
 } // namespace

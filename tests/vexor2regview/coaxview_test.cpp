@@ -29,13 +29,13 @@ using namespace vexor2test;
 class fakeclock : public vexorclock
 {
 public:
-	uint32_t tick() override { return now; }
+	uint64_t tick() override { return now; }
 	void sleep(int ms) override
 	{
 		slept.push_back(ms);
-		now += (uint32_t)ms;
+		now += (uint64_t)ms;
 	}
-	uint32_t now = 0;
+	uint64_t now = 0;
 	std::vector<int> slept;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testclock.h"
 #include "vexor2usbcamera.h"
 
 namespace {
@@ -16,9 +17,9 @@ using namespace vexor2test;
 class fakeclock : public vexorclock
 {
 public:
-	uint32_t tick() override { return now; }
-	void sleep(int ms) override { now += (uint32_t)ms; }
-	uint32_t now = 5;
+	uint64_t tick() override { return now; }
+	void sleep(int ms) override { now += (uint64_t)ms; }
+	uint64_t now = 5;
 };
 
 std::string coolercamera(const std::string &switches, const std::string &status)
@@ -116,6 +117,27 @@ TEST(Vexor2UsbCooler, ReadsThrottledToOnePerSecond)
 	EXPECT_EQ(ZELOERR_CODE_(0x83001002), u.view->inquire_propertyvalue_sensorcooler(temperature));
 	EXPECT_DOUBLE_EQ(-10, temperature->get_value(0));
 	EXPECT_EQ(1, u.view->inquire_propertyvalue_sensorcooler(temperature));
+}
+
+// The temperature and the cooler status read again at any age of the last
+// read (1000 ms or more), and across the 32-bit wrap.
+TEST(Vexor2UsbCooler, AReadOfAnyAgeIsReadAgain)
+{
+	fakeclock clock;
+	usbcamera u(coolercamera("0 1", "0 1 2\nvalue 0"));
+	u.view->set_clock(&clock);
+	ASSERT_EQ(1, u.open());
+	zelo_property *temperature = u.prop(ZELO_IDPROP_SENSORTEMPERATURE);
+	zelo_property *status = u.prop(ZELO_IDPROP_SENSORCOOLERSTATUS);
+	auto asked = [&](uint64_t at) {
+		u.cam.sim().clear_log();
+		clock.now = at;
+		EXPECT_EQ(1, u.view->inquire_propertyvalue_sensorcooler(temperature));
+		EXPECT_EQ(1, u.view->inquire_propertyvalue_sensorcooler(status));
+		return reads_of(u, "TEMPERATURE READING") + reads_of(u, "COOLER STATUS");
+	};
+	// The clock going back makes a read fresh.
+	zelotest::expect_asked_again_after_any_age(asked, [&](uint64_t at) { asked(at - 100000); }, 999);
 }
 
 TEST(Vexor2UsbCooler, WritesNotImplemented)

@@ -33,9 +33,9 @@ inline std::string coaxdescription(const std::vector<std::string> &replace = {})
 class coaxclock : public vexorclock
 {
 public:
-	uint32_t tick() override { return now; }
-	void sleep(int ms) override { now += (uint32_t)ms; }
-	uint32_t now = 0;
+	uint64_t tick() override { return now; }
+	void sleep(int ms) override { now += (uint64_t)ms; }
+	uint64_t now = 0;
 };
 
 struct coaxcase {

@@ -4,6 +4,9 @@
 // nothing changed, and the defaults sent at open.
 #include "vexor2fixture.h"
 
+#include <string>
+
+#include "testclock.h"
 #include "zeloerr.h"
 
 using namespace vexor2test;
@@ -96,14 +99,27 @@ TEST(vexor2exchange, sensor_counts_outside_the_layout_describe_no_block)
 	}
 }
 
+// The K59952-321's WF with a query cache of 60 s.
+struct cachedquery {
+	vexor2line line{ "K59952-321" };
+	std::unique_ptr<viewvexor2cmd> view = line.make();
+	xcommand2 *wf = view ? view->command_table.WF : nullptr;
+	VEXOR_VIEWERR err = { 1 };
+	cachedquery()
+	{
+		if (wf != nullptr)
+			wf->query_cache_ms = 60000;
+	}
+};
+
 TEST(vexor2exchange, query_cache_spans_the_clock_wrap)
 {
-	vexor2line line("K59952-321");
-	std::unique_ptr<viewvexor2cmd> view = line.make();
-	ASSERT_NE(nullptr, view);
-	xcommand2 *wf = view->command_table.WF;
-	wf->query_cache_ms = 60000;
-	VEXOR_VIEWERR err = { 1 };
+	cachedquery q;
+	ASSERT_NE(nullptr, q.view);
+	vexor2line &line = q.line;
+	viewvexor2cmd *view = q.view.get();
+	xcommand2 *wf = q.wf;
+	VEXOR_VIEWERR &err = q.err;
 	line.clock.now = 0xFFFFFF00u;
 	line.camera.clear_transcript();
 	EXPECT_EQ(1, view->inquire_vexorcmd(err, wf));
@@ -112,6 +128,22 @@ TEST(vexor2exchange, query_cache_spans_the_clock_wrap)
 	line.clock.now += 60000;
 	EXPECT_EQ(1, view->inquire_vexorcmd(err, wf));
 	EXPECT_EQ(2, line.camera.count("WF"));
+}
+
+// A query asked again at any age of the last answer (60 s or more), and
+// across the 32-bit wrap.
+TEST(vexor2exchange, a_query_of_any_age_is_asked_again)
+{
+	cachedquery q;
+	ASSERT_NE(nullptr, q.view);
+	auto asked = [&](uint64_t at) {
+		q.line.camera.clear_transcript();
+		q.line.clock.now = at - 5; // the clock reads 5 ms on
+		EXPECT_EQ(1, q.view->inquire_vexorcmd(q.err, q.wf));
+		return q.line.camera.count("WF");
+	};
+	// The clock going back makes a query fresh.
+	zelotest::expect_asked_again_after_any_age(asked, [&](uint64_t at) { asked(at - 100000); }, 59999);
 }
 
 TEST(vexor2exchange, unchanged_submits_send_nothing)

@@ -11,11 +11,13 @@
 #include <stdint.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "framebuffer.h"
 #include "qThreadGetStatus.h"
+#include "testclock.h"
 #include "zeloerr.h"
 
 using namespace vexortest;
@@ -368,6 +370,28 @@ TEST(vexorcapture, software_trigger_recovery)
 	EXPECT_EQ(0, view->trigger_recovery_ms);
 	EXPECT_EQ(0, view->tickcount_for_recover_trigger());
 	EXPECT_EQ(1u, line.clock.slept().size());
+}
+
+// A fire asked about a second, days, or a whole turn of the 32-bit tick
+// later asks nothing (the 32-bit difference took one 2^32 ms and 100 ms old
+// for one 100 ms old), from 1000 ms or from just before the 32-bit wrap.
+TEST(vexorcapture, a_software_trigger_of_any_age_asks_nothing)
+{
+	vexorline line;
+	std::unique_ptr<viewvexor> view = opened(line);
+	ASSERT_NE(nullptr, view);
+	put(*view, EXPOSURETIME, 0.25);
+	zelotest::each_stamp_and_age("a fire", [&](uint64_t stamp, uint64_t age) {
+		line.clock.now = stamp;
+		view->on_firetrigger();
+		ASSERT_EQ(250, view->trigger_recovery_ms);
+		line.clock.now = stamp + age - 5; // read 5 ms on
+		EXPECT_EQ(0, view->tickcount_for_recover_trigger());
+	});
+	line.clock.now = 0x100000000ull - 105; // the fire is read at 2^32 - 100
+	view->on_firetrigger();
+	line.clock.now = 0x100000000ull + 45;
+	EXPECT_EQ(100, view->tickcount_for_recover_trigger());
 }
 
 TEST(vexorcapture, software_trigger_recovery_under_pace_control_lasts_the_paced_frame)

@@ -31,14 +31,14 @@ namespace vexortest {
 class testclock : public vexorclock
 {
 public:
-	uint32_t tick() override { return now.fetch_add(5) + 5; }
+	uint64_t tick() override { return now.fetch_add(5) + 5; }
 	void sleep(int ms) override
 	{
 		{
 			std::lock_guard<std::mutex> l(lock);
 			sleeps.push_back(ms);
 		}
-		now.fetch_add((uint32_t)ms);
+		now.fetch_add((uint64_t)ms);
 		qThread::cancel_point();
 	}
 	std::vector<int> slept()
@@ -46,7 +46,7 @@ public:
 		std::lock_guard<std::mutex> l(lock);
 		return sleeps;
 	}
-	std::atomic<uint32_t> now{ 0xFFFFFF00u };
+	std::atomic<uint64_t> now{ 0xFFFFFF00u };
 
 private:
 	std::mutex lock;

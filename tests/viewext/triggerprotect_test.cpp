@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <deque>
+#include <string>
 #include <thread>
 
 #include "syncEvent.h"
+#include "testclock.h"
 #include "triggerprotect.h"
 
 namespace {
@@ -14,16 +16,16 @@ namespace {
 class clockedguard : public triggerprotect
 {
 public:
-	uint32_t now = 1000;
+	uint64_t now = 1000;
 	// Ticks the next reads answer, in order, before the clock stays at now.
-	mutable std::deque<uint32_t> script;
+	mutable std::deque<uint64_t> script;
 
 protected:
-	uint32_t gettick(int) const override
+	uint64_t gettick(int) const override
 	{
 		if (script.empty())
 			return now;
-		const uint32_t t = script.front();
+		const uint64_t t = script.front();
 		script.pop_front();
 		return t;
 	}
@@ -59,7 +61,7 @@ TEST(triggerprotectTest, WaitTimingOutAtTheRecoverTickAnswersSuccess)
 {
 	struct {
 		const char *what;
-		std::deque<uint32_t> after; // clock reads after the first wait
+		std::deque<uint64_t> after; // clock reads after the first wait
 		bool gone;                  // the available event no longer valid
 		int answer;
 	} cases[] = {
@@ -118,8 +120,49 @@ TEST(triggerprotectTest, TheTickMayWrap)
 	guard.now = 0xFFFFFFF0u;
 	guard.on_firetrigger(0.010, 0.020, 0, 0.005);
 	EXPECT_EQ(guard.tickcount_for_recover_trigger(), 18);
-	guard.now = 0xFFFFFFF0u + 18;
+	guard.now = 0xFFFFFFF0ull + 18;
 	EXPECT_EQ(guard.tickcount_for_recover_trigger(), 0);
+}
+
+// A fire asked about a second, days, and a whole turn of the 32-bit tick
+// later asks nothing: the 32-bit difference read a fire 25 days old as
+// 2,134,967,339 ms ahead, and one 49 days old as 17 hours ahead.
+TEST(triggerprotectTest, AFireOfAnyAgeAsksNothing)
+{
+	zelotest::each_stamp_and_age("a fire", [&](uint64_t stamp, uint64_t age) {
+		clockedguard guard;
+		guard.now = stamp;
+		guard.on_firetrigger(0.010, 0.020, 0, 0.005); // allowed 18 ms later
+		guard.now = stamp + age;
+		ASSERT_EQ(guard.tickcount_for_recover_trigger(), 0); // else the wait below is that long
+		guard.script = { stamp + age };
+		EXPECT_EQ(guard.wait_until_recover_trigger(), 1);
+		EXPECT_TRUE(guard.script.empty()); // asked once, nothing waited
+		guard.update_trigger_available();
+		EXPECT_EQ(guard.get_available_event()->is_signaled(), SYNC_WAIT_OBJECT_0);
+	});
+	// Fired 10 ms before 2^32, asked 5 ms after it.
+	clockedguard guard;
+	guard.now = 0x100000000ull - 10;
+	guard.on_firetrigger(0.010, 0.020, 0, 0.005);
+	guard.now = 0x100000000ull + 5;
+	EXPECT_EQ(guard.tickcount_for_recover_trigger(), 3);
+}
+
+// On the foundation layer's clock (the guard's own), a step of the time of
+// day after the fire leaves the remaining time as it was.
+TEST(triggerprotectTest, AStepOfTheTimeOfDayMovesNothing)
+{
+	const int64_t steps[] = { -3600, 3600, -86400 * 30, 86400 * 30 };
+	for (const int64_t step : steps) {
+		SCOPED_TRACE("a step of " + std::to_string(step) + " s");
+		zelotest::testclock clock(90000);
+		triggerprotect guard;
+		guard.on_firetrigger(0.010, 0.020, 0, 0.005);
+		clock.advance(5);
+		clock.step_wall(step);
+		EXPECT_EQ(guard.tickcount_for_recover_trigger(), 13);
+	}
 }
 
 } // namespace

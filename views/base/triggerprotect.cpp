@@ -27,9 +27,9 @@ triggerprotect::~triggerprotect()
 	delete m_gate;
 }
 
-uint32_t triggerprotect::gettick(int flag) const
+uint64_t triggerprotect::gettick(int) const
 {
-	return qMisc::tickcount(flag);
+	return qMisc::tickcount64();
 }
 
 // Seconds rounded up to whole milliseconds. Sums such as 0.020 + 0.005 land
@@ -49,16 +49,17 @@ int triggerprotect::tickcount_for_recover_trigger() const
 {
 	if (m_gate->wait(-1) != SYNC_WAIT_OBJECT_0)
 		return 0;
-	uint32_t deadline;
+	int64_t deadline;
 	{
 		std::lock_guard<std::mutex> hold(m_lock);
 		if (m_recover_tick == 0)
 			return 0;
-		deadline = m_recover_tick - (uint32_t)m_overlap_margin + (uint32_t)m_extra_margin;
+		deadline = (int64_t)m_recover_tick - m_overlap_margin + m_extra_margin;
 	}
-	// Signed difference: the millisecond tick wraps after 49 days.
-	const int32_t remaining = (int32_t)(deadline - gettick(0));
-	return remaining > 0 ? remaining : 0;
+	const int64_t remaining = deadline - (int64_t)gettick(0);
+	if (remaining <= 0)
+		return 0;
+	return remaining < INT32_MAX ? (int)remaining : INT32_MAX;
 }
 
 void triggerprotect::update_trigger_available()
@@ -104,10 +105,10 @@ void triggerprotect::on_firetrigger(double first, double second, double, double 
 	{
 		std::lock_guard<std::mutex> hold(m_lock);
 		m_waiting_next_framestart = 1;
-		const uint32_t now = gettick(1);
+		const uint64_t now = gettick(1);
 		m_overlap_margin = margin_ms(first, second);
 		if (recovery > 0)
-			m_recover_tick = now + (uint32_t)ceil_ms(second + recovery);
+			m_recover_tick = (uint64_t)((int64_t)now + ceil_ms(second + recovery));
 	}
 	update_trigger_available();
 }

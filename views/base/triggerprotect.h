@@ -1,7 +1,9 @@
 /*
  * Guard for cameras that must recover before they take the next trigger.
  *
- * A fired trigger sets the tick from which the next one is allowed; callers
+ * A fired trigger sets the tick from which the next one is allowed (the
+ * monotonic clock's milliseconds, so that a fire of any age and a step of
+ * the time of day leave the answer right); callers
  * ask how long remains, wait for it, or wait on the "available" event, which
  * becomes signalled when triggering is allowed again. One thread fires while
  * others wait, so the tick state is kept under a lock of its own; the lock is
@@ -39,8 +41,8 @@ public:
 	syncEvent *get_available_event() const;
 
 protected:
-	/* Millisecond tick; a test replaces the clock. */
-	virtual uint32_t gettick(int flag) const;
+	/* Milliseconds of the monotonic clock; a test replaces the clock. */
+	virtual uint64_t gettick(int flag) const;
 
 private:
 	static int32_t ceil_ms(double seconds);
@@ -50,7 +52,7 @@ private:
 	syncTimer *m_available;
 	mutable std::mutex m_lock;
 	int32_t m_waiting_next_framestart;
-	uint32_t m_recover_tick;
+	uint64_t m_recover_tick;
 	int32_t m_overlap_margin;
 	int32_t m_extra_margin;
 };

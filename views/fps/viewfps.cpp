@@ -29,9 +29,9 @@ enum : int {
 	GENERIC_MODEL = 239,
 };
 
-uint32_t module_tick()
+uint64_t module_tick()
 {
-	return qMisc::tickcount();
+	return qMisc::tickcount64();
 }
 
 void module_sleep(int ms)
@@ -349,9 +349,9 @@ void viewfps::raise_groups(uint32_t values, uint32_t attributes)
 	m_groupupdate[1] |= attributes;
 }
 
-uint32_t viewfps::now() const
+uint64_t viewfps::now() const
 {
-	return clock.tick != nullptr ? clock.tick() : qMisc::tickcount();
+	return clock.tick != nullptr ? clock.tick() : qMisc::tickcount64();
 }
 
 int viewfps::scaled(int ms) const

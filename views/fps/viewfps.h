@@ -88,10 +88,10 @@ enum : uint32_t {
 	FPSGROUP_CAMERASTATUS = 0x100000,
 };
 
-/* Waits and clock of the view, replaceable by tests: the tick count (ms),
+/* Waits and clock of the view, replaceable by tests: the monotonic clock (ms),
  * the sleep, and the factor every exchange time-out and pause is scaled by. */
 struct viewfps_clock {
-	uint32_t (*tick)();
+	uint64_t (*tick)();
 	void (*sleep)(int ms);
 	double scale;
 };
@@ -315,7 +315,7 @@ public:
 	std::atomic<double> firetrigger_wait_ms;
 	syncEvent *event_vvalidbegin;
 	syncEvent *event_vvalidend;
-	std::atomic<uint32_t> tick_fired, tick_triggerdone;
+	std::atomic<uint64_t> tick_fired, tick_triggerdone;
 	std::atomic<int32_t> recovertrigger_ms;
 	syncTimer *timer_recovertrigger;
 	syncMutex *mutex_command;
@@ -342,7 +342,7 @@ protected:
 	/* The value of a readable property, else `fallback`. */
 	double value_of(int id, double fallback);
 	void raise_groups(uint32_t values, uint32_t attributes);
-	uint32_t now() const;
+	uint64_t now() const;
 	void pause(int ms) const;
 	int scaled(int ms) const;
 	/* The binning factors of a "BINNING" code. */

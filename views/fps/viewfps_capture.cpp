@@ -78,9 +78,9 @@ int viewfps::captureex(int count)
 		const double e = value_of(ZELO_IDPROP_EXPOSURETIME, 0);
 		const double ro = get_framereadouttime();
 		const int bound = scaled((int)ceil((e + ro + 0.1) * 1000));
-		const uint32_t start = now();
+		const uint64_t start = now();
 		while (capture_ctrl.count_vvalidbegin == 0 && capture_ctrl.use_vvalidend == 0) {
-			if ((int)(now() - start) > bound)
+			if ((int64_t)(now() - start) > bound)
 				return ZELOERR_TIMEOUT;
 			if (clock.sleep != nullptr)
 				clock.sleep(1);
@@ -212,20 +212,20 @@ int viewfps::tickcount_for_recover_trigger() const
 	const int recover = recovertrigger_ms;
 	if (recover == 0)
 		return 0;
-	const uint32_t fired = tick_fired, done = tick_triggerdone;
-	const uint32_t start = (int32_t)(done - fired) > 0 ? done : fired;
-	const int elapsed = (int)(now() - start);
-	return elapsed < recover ? recover - elapsed : 0;
+	const uint64_t fired = tick_fired, done = tick_triggerdone;
+	const uint64_t start = done > fired ? done : fired;
+	const int64_t elapsed = (int64_t)(now() - start);
+	return elapsed < recover ? (int)(recover - elapsed) : 0;
 }
 
 int viewfps::wait_until_recover_trigger()
 {
 	int remain = tickcount_for_recover_trigger();
 	while (remain > 0) {
-		const uint32_t fired = tick_fired, done = tick_triggerdone;
+		const uint64_t fired = tick_fired, done = tick_triggerdone;
 		const int recover = recovertrigger_ms;
-		if ((int32_t)(fired - done) > 0) {
-			if ((int)(now() - fired) > recover)
+		if (fired > done) {
+			if ((int64_t)(now() - fired) > recover)
 				break;
 			pause(1);
 		} else {
@@ -233,7 +233,7 @@ int viewfps::wait_until_recover_trigger()
 			 * on the view's clock. */
 			pause(remain);
 			remain = tickcount_for_recover_trigger();
-			if (remain == 0 || (int)(now() - done) > recover)
+			if (remain == 0 || (int64_t)(now() - done) > recover)
 				break;
 		}
 		if (clock.sleep != nullptr)

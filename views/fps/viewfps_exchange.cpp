@@ -134,7 +134,7 @@ int viewfps::inquire_fpscmd(VIEWERR &err, fpscommand *cmd)
 	err = cmd->get_query_text(text, sizeof text);
 	if (err < 0)
 		return 0;
-	if (cmd->query_lifetime != 0 && (int64_t)(uint32_t)(now() - (uint32_t)cmd->query_tick) < cmd->query_lifetime)
+	if (cmd->query_lifetime != 0 && (int64_t)(now() - (uint64_t)cmd->query_tick) < cmd->query_lifetime)
 		return 1;
 	if (cmd->try_count <= 0)
 		return 0;

@@ -362,9 +362,9 @@ public:
 	void set_statuswait_limit(int ms) { m_statuswait_ms = ms; }
 
 protected:
-	// The millisecond tick by which the sensor temperature is read at most
-	// once a second (qMisc::tickcount). Virtual so that the tests set the time.
-	virtual uint32_t temperature_tick();
+	// The milliseconds by which the sensor temperature is read at most once
+	// a second (qMisc::tickcount64). Virtual so that the tests set the time.
+	virtual uint64_t temperature_tick();
 	// Mode entries of an enumeration feature (viewgenicam_accessor.cpp).
 	int set_enummode(const char *feature, const viewgenicam_entrymode *table, int mode);
 	int get_enummode(const char *feature, const viewgenicam_entrymode *table, int &mode);
@@ -447,7 +447,7 @@ protected:
 	// Line bundle range and value (the sensor-mode group narrows the range).
 	int32_t m_linebundle_min, m_linebundle_max, m_linebundle_step, m_linebundle_value;
 	int32_t m_statuswait_ms;
-	uint32_t m_temperature_tick;
+	uint64_t m_temperature_tick;
 	int32_t m_temperature_read;
 	// Host stamps the stamp hooks made ahead of their frames' arrival.
 	std::atomic<int32_t> m_vvalid_stamps;

@@ -59,7 +59,7 @@ int control_with_wait(viewgenicam *view, const char *command, const char *abort,
 	if (!wait)
 		return 1;
 	const bool aborting = strcmp(command, abort) == 0;
-	const uint32_t start = qMisc::tickcount();
+	const uint64_t start = qMisc::tickcount64();
 	for (;;) {
 		char text[64];
 		memset(text, 0, sizeof(text));
@@ -71,7 +71,7 @@ int control_with_wait(viewgenicam *view, const char *command, const char *abort,
 		if (aborting ? strcmp(text, "Aborted") == 0 : strcmp(text, "Off") == 0 || strcmp(text, "On") == 0)
 			return 1;
 		qMisc::sleep(100);
-		if (timeout != 0 && qMisc::tickcount() - start >= (uint32_t)timeout)
+		if (timeout != 0 && qMisc::tickcount64() - start >= (uint64_t)(uint32_t)timeout)
 			return 0;
 	}
 }

@@ -508,16 +508,16 @@ int viewgenicam::on_inquire_propertyvalue(zelo_property *p, int)
 	}
 }
 
-uint32_t viewgenicam::temperature_tick()
+uint64_t viewgenicam::temperature_tick()
 {
-	return qMisc::tickcount();
+	return qMisc::tickcount64();
 }
 
 int viewgenicam::inquire_propertyvalue_sensorcooler(zelo_property *p)
 {
 	if (p == nullptr || p->get_id() != ZELO_IDPROP_SENSORTEMPERATURE)
 		return ZELOERR_NOTIMPLEMENT;
-	const uint32_t now = temperature_tick();
+	const uint64_t now = temperature_tick();
 	if (!m_temperature_read || now - m_temperature_tick >= 1000) {
 		double t = 0;
 		if (!get_sensortemperature(t))

@@ -263,7 +263,7 @@ struct viewiidc_data
 	 */
 	int16_t convfactor_register;
 	int32_t realemgain_supported;
-	uint32_t diag_read_tick[256];
+	uint64_t diag_read_tick[256];
 
 	/*
 	 * Calibration register model.
@@ -736,7 +736,7 @@ public:
 	int calc_propvalue_from_shadingtarget(int target);
 	int calc_shadingtarget_from_propvalue(int value);
 	/* The clock of the command waits (tests give their own). */
-	void set_calibclock(uint32_t (*tick)(), void (*pause)(int)) { calib_tick = tick; calib_sleep = pause; }
+	void set_calibclock(uint64_t (*tick)(), void (*pause)(int)) { calib_tick = tick; calib_sleep = pause; }
 
 	/*
 	 * ALU, capture mode, output data mode and frame bundle
@@ -812,13 +812,13 @@ protected:
 	/* Polls register `address` every 100 ms until none of `mask` is set
 	 * (the read's result) or more than `limit` ms passed (time-out). */
 	int wait_for_command(uint32_t address, uint32_t mask, uint32_t limit);
-	uint32_t calib_now();
+	uint64_t calib_now();
 	void calib_pause(int ms);
 	/* The camera sends 8 bits per sample (offsets then count in 16s). */
 	int is_output_8bit();
 	/* The property is inhibited (its writes only change the model). */
 	int is_inhibited(int id);
-	uint32_t (*calib_tick)() = nullptr;
+	uint64_t (*calib_tick)() = nullptr;
 	void (*calib_sleep)(int) = nullptr;
 	/* Property access by id on the working properties. */
 	zelo_property *prop(int id) { return work_property(id); }

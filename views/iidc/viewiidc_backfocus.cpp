@@ -17,6 +17,7 @@
 
 #include "grabbase3.h"
 #include "property.h"
+#include "qMisc.h"
 #include "qThreadCalc.h"
 #include "widekernel.h"
 #include "zeloerr.h"
@@ -568,7 +569,7 @@ int viewiidc::track_stagepos_forward()
 	if (bfc_fwd_count >= RECORDS || !backfocuscalib_get_stage_pos(pos))
 		return 0;
 	bfc_fwd_pos[bfc_fwd_count] = pos;
-	bfc_fwd_tick[bfc_fwd_count] = calib_now();
+	bfc_fwd_tick[bfc_fwd_count] = qMisc::tickcount();
 	bfc_fwd_count++;
 	return 1;
 }
@@ -580,7 +581,7 @@ int viewiidc::track_stagepos_backward()
 		return 0;
 	const int i = bfc_bwd_count % RECORDS;
 	bfc_bwd_pos[i] = pos;
-	bfc_bwd_tick[i] = calib_now();
+	bfc_bwd_tick[i] = qMisc::tickcount();
 	bfc_bwd_count++;
 	return 1;
 }

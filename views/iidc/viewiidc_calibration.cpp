@@ -72,9 +72,9 @@ uint32_t dataword(int start, int samples, int store, int storepage, int storedpa
  * Clock of the command waits.
  */
 
-uint32_t viewiidc::calib_now()
+uint64_t viewiidc::calib_now()
 {
-	return calib_tick != nullptr ? calib_tick() : qMisc::tickcount();
+	return calib_tick != nullptr ? calib_tick() : qMisc::tickcount64();
 }
 
 void viewiidc::calib_pause(int ms)
@@ -849,7 +849,7 @@ int viewiidc::iidc_writereg_pulse_generate(unsigned force)
 
 int viewiidc::wait_for_command(uint32_t address, uint32_t mask, uint32_t limit)
 {
-	const uint32_t start = calib_now();
+	const uint64_t start = calib_now();
 	for (;;) {
 		uint32_t word = 0;
 		const int r = m_grabber->iidc_regread(address, word);

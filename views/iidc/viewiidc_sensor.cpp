@@ -61,7 +61,7 @@ const double K12852_TARGET_ON = -65;
 const int DIAGNOSTIC_TEMPERATURE_FIRST = 0x00A01000;
 
 /* Diagnostic points are read from the camera at most this often (ms). */
-const uint32_t DIAGNOSTIC_INTERVAL = 1000;
+const uint64_t DIAGNOSTIC_INTERVAL = 1000;
 
 double clamped(double v, double lo, double hi)
 {
@@ -596,7 +596,7 @@ int viewiidc::inquire_propertyvalue_diagnostic(zelo_property *p)
 	}
 	if (index < 0)
 		return ZELOERR_UNREACH;
-	const uint32_t now = calib_now();
+	const uint64_t now = calib_now();
 	if (diag_read_tick[index] != 0 && now - diag_read_tick[index] < DIAGNOSTIC_INTERVAL)
 		return 1;
 	double t = 0;

@@ -42,9 +42,9 @@ const idtext idtexts[] = {
 	{ ZELO_IDSTR_CAMERAVERSION, 64 }, { ZELO_IDSTR_DRIVERVERSION, 64 },
 };
 
-uint32_t qmisc_tick()
+uint64_t qmisc_tick()
 {
-	return qMisc::tickcount();
+	return qMisc::tickcount64();
 }
 
 } // namespace
@@ -100,9 +100,9 @@ viewiidcusb::~viewiidcusb()
 	timing = nullptr;
 }
 
-uint32_t viewiidcusb::now()
+uint64_t viewiidcusb::now()
 {
-	return ticksource != nullptr ? ticksource() : qMisc::tickcount();
+	return ticksource != nullptr ? ticksource() : qMisc::tickcount64();
 }
 
 /*

@@ -120,8 +120,9 @@ public:
 	void update_trigger_available();
 	int firetrigger(int kind, int param) override;
 	int wait_until_recover_trigger() override;
-	/* The millisecond tick the recovery counts with (tests give their own). */
-	void set_ticksource(uint32_t (*tick)()) { ticksource = tick; }
+	/* The milliseconds the recovery counts with, the monotonic clock's
+	 * (tests give their own). */
+	void set_ticksource(uint64_t (*tick)()) { ticksource = tick; }
 
 	/* Stream format and small answers. */
 	int get_cameraoutput_type(streamtype &st, int frameindex) override;
@@ -209,16 +210,16 @@ public:
 	void *presetmap;
 	int32_t presetcount;
 	syncTimer *recover_event;
-	int32_t lastfire_tick;
+	int64_t lastfire_tick;
 	int32_t appendfooter_offset;
 	int32_t stampkind = 0;	/* 3 once footer slots hold the camera's stamps */
 	_timinginfo *timing;
 
 protected:
-	uint32_t now();
+	uint64_t now();
 	/* A copy path waiting for a calibration to finish gives up at stop. */
 	std::atomic<int32_t> copywait_cancel{ 0 };
-	uint32_t (*ticksource)();
+	uint64_t (*ticksource)();
 
 private:
 	viewiidcusb(const viewiidcusb &) = delete;

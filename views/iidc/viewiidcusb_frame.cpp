@@ -136,7 +136,7 @@ int viewiidcusb::process_copied_frame(void *frame)
 		case CAPTUREMODE_SHADING: {
 			// The camera samples on its own: wait for it to finish, but
 			// give up when the capture stops.
-			const uint32_t start = now();
+			const uint64_t start = now();
 			while ((m_calib_state & 0x1F) != 4) {
 				if (copywait_cancel.load() || now() - start >= CALIBRATION_WAIT_MS)
 					return (int)0x90000002;

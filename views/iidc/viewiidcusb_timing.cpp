@@ -120,8 +120,8 @@ int viewiidcusb::tickcount_for_recover_trigger()
 		return 0;
 	const double line = timing != nullptr ? timing->get_horizontalstep(0) : 0;
 	const int wait = (int)ceil((readout + 6 * line) * 1000);
-	const int elapsed = (int)(now() - (uint32_t)lastfire_tick);
-	return wait - elapsed > 0 ? wait - elapsed : 0;
+	const int64_t elapsed = (int64_t)now() - lastfire_tick;
+	return wait - elapsed > 0 ? (int)(wait - elapsed) : 0;
 }
 
 void viewiidcusb::update_trigger_available()
@@ -137,8 +137,8 @@ int viewiidcusb::firetrigger(int kind, int param)
 {
 	const int r = viewiidc::firetrigger(kind, param);
 	if (r >= 0 && triggerrecovery) {
-		const uint32_t tick = now();
-		lastfire_tick = tick != 0 ? (int32_t)tick : 1;
+		const uint64_t tick = now();
+		lastfire_tick = tick != 0 ? (int64_t)tick : 1;
 		update_trigger_available();
 	}
 	return r;

@@ -24,9 +24,9 @@ unsigned int truncated(double v)
 	return v >= 4294967295.0 ? 0xFFFFFFFFu : (unsigned int)v;
 }
 
-uint32_t elapsed_since(uint32_t start)
+uint64_t elapsed_since(uint64_t start)
 {
-	return qMisc::tickcount() - start;
+	return qMisc::tickcount64() - start;
 }
 
 } // namespace
@@ -175,7 +175,7 @@ bool myIIDC2::setfiretrigger(unsigned int timeout, unsigned int)
 	if (!r->is_supported(8) || !iidc2_setvaluelong(r, 8, -1))
 		return false;
 	const uint32_t limit = timeout ? timeout : 10000;
-	const uint32_t start = qMisc::tickcount();
+	const uint64_t start = qMisc::tickcount64();
 	for (;;) {
 		unsigned int v = 0;
 		if (iidc2_getvaluelong(r, v) && v == 0)
@@ -459,7 +459,7 @@ bool myIIDC2::calibration_set(uint32_t id, const IIDC2CODE *table, unsigned int 
 	}
 	if (!wait)
 		return true;
-	const uint32_t start = qMisc::tickcount();
+	const uint64_t start = qMisc::tickcount64();
 	for (;;) {
 		unsigned int v = 0;
 		{

@@ -170,10 +170,10 @@ int viewiidc2base::on_prepare_captureex(int &count)
 		int timeout = m_iidc2->gettimeoutperiod(period) ? (int)(1000 * period) : 1000;
 		if (timeout > m_imageready_bound)
 			timeout = m_imageready_bound;
-		const uint32_t start = qMisc::tickcount(0);
+		const uint64_t start = qMisc::tickcount64();
 		for (;;) {
 			qMisc::sleep(IMAGEREADY_POLL_MS);
-			if ((int)(qMisc::tickcount(0) - start) >= timeout || !is_necessray_to_wait_imageready())
+			if ((int64_t)(qMisc::tickcount64() - start) >= timeout || !is_necessray_to_wait_imageready())
 				break;
 		}
 	}

@@ -230,7 +230,7 @@ public:
 	int is_missorder_detected() const { return m_missorder.load(); }
 	uint32_t get_recovery_protection_left() const { return m_protectionleft.load(); }
 	// The recovery's start tick; tests move it back to end the window.
-	void set_recovery_start_tick(uint32_t tick) { m_recoverystart.store(tick); }
+	void set_recovery_start_tick(uint64_t tick) { m_recoverystart.store(tick); }
 
 private:
 	viewiidc2coax(const viewiidc2coax &) = delete;
@@ -272,7 +272,7 @@ private:
 	uint32_t m_connectionconfig;
 	uint8_t m_coaxflags;
 	int32_t m_protectionms;
-	std::atomic<uint32_t> m_recoverystart;
+	std::atomic<uint64_t> m_recoverystart;
 	std::atomic<uint32_t> m_protectionleft;
 	uint8_t m_restrictions;
 	uint32_t m_readoutspeedtop;
@@ -338,14 +338,14 @@ public:
 	int _getsupportpixelsize(unsigned int &mask) override;
 
 protected:
-	// The millisecond tick every recovery rule counts on, and the wait on
-	// the available event; tests replace both.
-	virtual uint32_t gettick() const;
+	// The milliseconds every recovery rule counts on (the monotonic
+	// clock's), and the wait on the available event; tests replace both.
+	virtual uint64_t gettick() const;
 	virtual int wait_trigger_available(int ms);
 
 private:
-	// A pending tick: bit 32 set, the tick in the low word (0: none, so
-	// that tick 0 stays a tick). Fired, waited and stopped on different
+	// A pending tick: bit 63 set, the tick below it (0: none, so that
+	// tick 0 stays a tick). Fired, waited and stopped on different
 	// threads.
 	std::atomic<uint64_t> m_exposureend;
 	std::atomic<uint64_t> m_recoverat;
@@ -401,7 +401,7 @@ public:
 	int update_properties_timinginfo(int values, int attributes) override;
 
 protected:
-	uint32_t get_readingtick() const override;
+	uint64_t get_readingtick() const override;
 	// The camera's errors past ERROR2 show as none.
 	bool shows_further_coolererrors() const override { return false; }
 	// SENSOR COOLER only for a cooler type other than 1 (1 when the camera

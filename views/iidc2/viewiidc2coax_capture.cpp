@@ -12,7 +12,6 @@
 #include "framebuffer.h"
 #include "grabbase3.h"
 #include "myIIDC2.h"
-#include "qMisc.h"
 #include "syncTimer.h"
 #include "timestamp.h"
 #include "zeloerr.h"
@@ -353,7 +352,7 @@ int viewiidc2coax::get_coax_footerinfo(STAMPINFO &out, const void *footer, int b
 			m_grabber->set_protectiontime_for_recovery(0);
 		}
 	} else if (left != 0) {
-		if (qMisc::tickcount(0) - m_recoverystart.load() > left) {
+		if (gettick() - m_recoverystart.load() > left) {
 			m_missorder.store(1);
 			m_recoverystart.store(0);
 			m_protectionleft.store(0);
@@ -438,7 +437,7 @@ void viewiidc2coax::recover_from_missorder()
 		m_grabber->set_protectiontime_for_recovery(m_protectionms);
 		// The window opens before the grabber runs again: the first footer
 		// after the restart already sees it.
-		m_recoverystart.store(qMisc::tickcount(0));
+		m_recoverystart.store(gettick());
 		m_protectionleft.store((uint32_t)m_protectionms);
 		m_grabber->restart_to_recover();
 	} else if (m_coaxflags & COAXFLAG_RECOVER_RESTART) {

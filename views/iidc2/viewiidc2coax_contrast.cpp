@@ -23,7 +23,7 @@ bool hdr_reads_off(myIIDC2 *map)
 
 } // namespace
 
-uint32_t viewiidc2coax::get_readingtick() const
+uint64_t viewiidc2coax::get_readingtick() const
 {
 	return gettick();
 }

@@ -57,18 +57,18 @@ enum : int {
 };
 
 // A pending tick as the recovery words hold it.
-constexpr uint64_t TICK_PENDING = 1ull << 32;
+constexpr uint64_t TICK_PENDING = 1ull << 63;
 
-inline uint64_t pending(uint32_t tick)
+inline uint64_t pending(uint64_t tick)
 {
 	return TICK_PENDING | tick;
 }
 
-// Ticks count on and wrap at 32 bits: `tick` lies ahead of `now` when the
-// difference, read signed, is positive.
-inline int32_t ahead(uint32_t tick, uint32_t now)
+// Milliseconds by which `tick` (a recovery word's) lies ahead of `now`;
+// negative once it has passed, however long ago.
+inline int64_t ahead(uint64_t at, uint64_t now)
 {
-	return (int32_t)(tick - now);
+	return (int64_t)((at & ~TICK_PENDING) - now);
 }
 
 void add_if(array_long &list, bool on, int value)
@@ -578,9 +578,9 @@ int viewiidc2coax::update_lightsheet_perhsync_triggerdelay(zelo_property *p, dou
  * The software trigger and the camera's trigger recovery.
  */
 
-uint32_t viewiidc2coax::gettick() const
+uint64_t viewiidc2coax::gettick() const
 {
-	return qMisc::tickcount(0);
+	return qMisc::tickcount64();
 }
 
 int viewiidc2coax::wait_trigger_available(int ms)
@@ -600,7 +600,7 @@ int viewiidc2coax::firetrigger(int type, int param)
 	const int r = input == 2 ? viewiidc2base::firetrigger(type, param) : viewgrab::firetrigger(type, param);
 	if (r < 0 || type == 3)
 		return r;
-	const uint32_t now = gettick();
+	const uint64_t now = gettick();
 	double E = 0, F = 0;
 	if (!m_iidc2->getexposuretime(E))
 		E = 0;
@@ -617,8 +617,8 @@ uint32_t viewiidc2coax::tickcount_for_recover_trigger()
 	const uint64_t at = m_recoverat.load();
 	if (!(at & TICK_PENDING))
 		return 0;
-	const int32_t left = ahead((uint32_t)at, gettick());
-	return left > 0 ? (uint32_t)left : 0;
+	const int64_t left = ahead(at, gettick());
+	return left <= 0 ? 0 : left < UINT32_MAX ? (uint32_t)left : UINT32_MAX;
 }
 
 void viewiidc2coax::update_trigger_available()
@@ -653,7 +653,7 @@ int viewiidc2coax::wait_until_recover_trigger()
 void viewiidc2coax::update_trigprotect_by_TGReset()
 {
 	const uint64_t end = m_exposureend.exchange(0);
-	if ((end & TICK_PENDING) && ahead((uint32_t)end, gettick()) > 0 && m_callback != nullptr)
+	if ((end & TICK_PENDING) && ahead(end, gettick()) > 0 && m_callback != nullptr)
 		m_callback->do_callback(12); // the running exposure lost its frame
 	m_recoverat.store(0);
 	update_trigger_available();

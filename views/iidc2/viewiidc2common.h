@@ -148,9 +148,9 @@ public:
 	virtual int update_properties_sensorcooler(int values, int attributes);
 	virtual int set_propertyvalue_sensorcooler(zelo_property *p, double value);
 	virtual int inquire_propertyvalue_sensorcooler(zelo_property *p);
-	// The millisecond tick that paces the temperature and cooler status
-	// reads.
-	virtual uint32_t get_readingtick() const;
+	// The milliseconds that pace the temperature and cooler status reads
+	// (the monotonic clock's).
+	virtual uint64_t get_readingtick() const;
 	// The cooler's error states past ERROR2 shown by their numbers (the
 	// USB3 view); otherwise they show as none.
 	virtual bool shows_further_coolererrors() const { return m_usbview != 0; }
@@ -660,8 +660,8 @@ protected:
 	iidc2timinginfo *m_timing;
 
 	// Sensor cooler: ticks of the last temperature and status reads.
-	uint32_t m_tick_temperature;
-	uint32_t m_tick_coolerstatus;
+	uint64_t m_tick_temperature;
+	uint64_t m_tick_coolerstatus;
 	int32_t m_temperature_read;
 	int32_t m_coolerstatus_read;
 

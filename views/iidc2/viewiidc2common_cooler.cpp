@@ -194,7 +194,7 @@ int viewiidc2common::inquire_propertyvalue_sensorcooler(zelo_property *p)
 {
 	if (p == nullptr || m_iidc2 == nullptr)
 		return ZELOERR_INVALIDPROPERTYID;
-	const uint32_t now = get_readingtick();
+	const uint64_t now = get_readingtick();
 	double v;
 	switch (p->get_id()) {
 	case ZELO_IDPROP_SENSORTEMPERATURE:
@@ -257,7 +257,7 @@ int viewiidc2common::set_propertyvalue_sensorcooler(zelo_property *p, double val
 	return 1;
 }
 
-uint32_t viewiidc2common::get_readingtick() const
+uint64_t viewiidc2common::get_readingtick() const
 {
-	return qMisc::tickcount(0);
+	return qMisc::tickcount64();
 }

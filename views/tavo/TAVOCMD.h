@@ -480,13 +480,13 @@ public:
 	double uso_base{}, usw_base{}, us_unit{};
 	int32_t multigate_delay{}, multigate_width{};
 	int32_t usousw_limit{};
-	// Trigger recovery (ticks and ms); the frame events write these on the capture thread.
-	std::atomic<uint32_t> tickcount_firetrigger{0};
+	// Trigger recovery (monotonic ms and ms); the frame events write these on the capture thread.
+	std::atomic<uint64_t> tickcount_firetrigger{0};
 	int32_t bufferfilled_delay{};
 	std::atomic<int32_t> recoverdelay_pre{0}, recoverdelay_post{0};
-	std::atomic<uint32_t> tickcount_vvalidend{0};
+	std::atomic<uint64_t> tickcount_vvalidend{0};
 	int32_t framerecover_period{}, framerecover_window{}, framerecover_guard{};
-	uint32_t denycomm_tick{};
+	uint64_t denycomm_tick{};
 	int32_t denycomm_period{};
 	int32_t ndr_mode{};
 	int32_t ndr_viewstate1{}, ndr_option{}, cds_pixelcount{}, ndr_viewstate2{}, ndr_viewstate3{};
@@ -496,7 +496,7 @@ public:
 	double fake_exposure[4]{}; // the fake model's exposures; the timing object reads the last
 	std::atomic<int32_t> capturing{0};
 	std::atomic<int32_t> capturemode{0};
-	std::atomic<uint32_t> tickcount_triggerready{0};
+	std::atomic<uint64_t> tickcount_triggerready{0};
 	::timinginfo *timinginfo{}; // owned, null until a setup makes one
 	double framereadouttime{};  // cached by the command layer
 	TAVOCMD_AREAPRESET *sha_presets{}; // owned
@@ -807,10 +807,10 @@ public:
 	int suspend_trigger() { return 0; }
 	void resume_trigger() { update_trigger_available(); }
 	int set_triggerperiod(double t);
-	void update_fireprotection_for_readout(int tick);
+	void update_fireprotection_for_readout(uint64_t tick);
 	void on_reset_TG();
 	void get_periodIgnoreCommand(double &t) const;
-	void update_denycomm(int tick);
+	void update_denycomm(uint64_t tick);
 	void wait_allow_comm();
 	void on_prepare_capture(TAVO_CAPTUREMODE mode);
 	void on_stop_capture();

@@ -8,8 +8,9 @@
  * the sum and frame buffers of the non-destructive readout.
  *
  * Ticks, sleeps and timer waits come from the command set's clock. Ticks
- * wrap at 32 bits, so every comparison of two ticks takes their signed
- * difference. The frame events run on the grabber's capture thread; the
+ * are the monotonic clock's 64-bit milliseconds: a stamp of any age compares
+ * as what it is, and a step of the time of day moves no delay. The frame
+ * events run on the grabber's capture thread; the
  * members they share with the command path are atomic and are read afresh
  * on every use.
  */
@@ -67,23 +68,18 @@ void TAVO_COMMAND::update_triggerready_protection(const command *cmd)
 	if (!cmd || !(cmd->get_stored_protectiontime() > 0))
 		return;
 	const double t = cmd->get_triggerready_protectiontime();
-	const uint32_t now = clocksource->tickcount();
-	const uint32_t deadline = (uint32_t)((int64_t)now + timing_int64(1000 * t) + 1);
-	const uint32_t ready = tickcount_triggerready.load();
+	const uint64_t now = clocksource->tickcount();
+	const int64_t deadline = (int64_t)now + timing_int64(1000 * t) + 1;
 	// A deadline already passed is replaced; a pending one is only ever raised.
-	if (tavoclock_elapsed(now, ready) >= 0 || tavoclock_elapsed(deadline, ready) > 0)
-		tickcount_triggerready.store(deadline);
+	if (deadline > (int64_t)tickcount_triggerready.load())
+		tickcount_triggerready.store((uint64_t)deadline);
 }
 
 int TAVO_COMMAND::wait_triggerready()
 {
-	/* A deadline lies at most one protection time ahead (well below a
-	 * minute); one further ahead was never set (the 0 of a fresh command
-	 * read against a tick count past 2^31) and has passed. */
-	const int32_t longest_ms = 60000;
-	const int32_t left = tavoclock_elapsed(tickcount_triggerready.load(), clocksource->tickcount());
-	if (left > 0 && left <= longest_ms)
-		clocksource->sleep(left);
+	const int64_t left = tavoclock_elapsed(tickcount_triggerready.load(), clocksource->tickcount());
+	if (left > 0)
+		clocksource->sleep(left < INT32_MAX ? (int)left : INT32_MAX);
 	return 1;
 }
 
@@ -136,7 +132,7 @@ void TAVO_COMMAND::on_vvalidend()
 
 unsigned TAVO_COMMAND::tickcount_for_recover_trigger() const
 {
-	const uint32_t now = clocksource->tickcount();
+	const uint64_t now = clocksource->tickcount();
 	const int64_t sum = (int64_t)recoverdelay_pre.load() + recoverdelay_post.load();
 	if (sum != 0) {
 		const int64_t elapsed = tavoclock_elapsed(now, tickcount_firetrigger.load());
@@ -145,7 +141,7 @@ unsigned TAVO_COMMAND::tickcount_for_recover_trigger() const
 	}
 	if (framerecover_period <= 0)
 		return 0;
-	const int32_t c = tavoclock_elapsed(now, tickcount_vvalidend.load()) % framerecover_period;
+	const int32_t c = (int32_t)(tavoclock_elapsed(now, tickcount_vvalidend.load()) % framerecover_period);
 	if (c < framerecover_window)
 		return (unsigned)(framerecover_window - c);
 	if ((int64_t)c + framerecover_guard > framerecover_period)
@@ -175,10 +171,17 @@ int TAVO_COMMAND::wait_until_recover_trigger()
 	if (a <= 0)
 		return 1;
 	while (a > 0) {
-		if (recovertimer)
+		if (recovertimer) {
+			// Armed for this wait: the timer may still be signalled from
+			// before (the frame end opens the cyclic window without touching
+			// it), and a signalled timer would make the wait a spin. A stop
+			// that signals it meanwhile still ends the wait.
+			recovertimer->resetevent();
+			recovertimer->settimer(a);
 			clocksource->wait(*recovertimer, a);
-		else
+		} else {
 			clocksource->sleep(a);
+		}
 		a = (int)tickcount_for_recover_trigger();
 	}
 	recoverdelay_pre.store(0);
@@ -192,12 +195,12 @@ int TAVO_COMMAND::set_triggerperiod(double t)
 	triggerperiod = t;
 	if ((int64_t)recoverdelay_pre.load() + recoverdelay_post.load() != 0) {
 		recoverdelay_pre.store(0);
-		update_fireprotection_for_readout((int)clocksource->tickcount());
+		update_fireprotection_for_readout(clocksource->tickcount());
 	}
 	return 1;
 }
 
-void TAVO_COMMAND::update_fireprotection_for_readout(int tick)
+void TAVO_COMMAND::update_fireprotection_for_readout(uint64_t tick)
 {
 	const double R = seconds([&](double &t) { return get_framereadouttime(t); });
 	const double B = seconds([&](double &t) { return get_minimum_trigger_blanking(t); });
@@ -208,13 +211,13 @@ void TAVO_COMMAND::update_fireprotection_for_readout(int tick)
 			// The started frame ends within its readout and blanking; a frame end that never
 			// comes (a lost event, a stopped grabber) must not hold the exchange for ever.
 			const int32_t limit = ms(R + B) + FRAMEEND_MARGIN_MS;
-			const uint32_t start = clocksource->tickcount();
+			const uint64_t start = clocksource->tickcount();
 			while (trigger_inprogress.load() && tavoclock_elapsed(clocksource->tickcount(), start) < limit)
 				clocksource->sleep(10);
 			trigger_inprogress.store(0);
 		}
 	}
-	tickcount_firetrigger.store((uint32_t)tick);
+	tickcount_firetrigger.store(tick);
 	recoverdelay_post.store(ms_plus1(R + B));
 }
 
@@ -222,12 +225,12 @@ void TAVO_COMMAND::on_reset_TG()
 {
 	const bool f = is_triggersource_internal() ? true : is_triggeractive_edge() != 0;
 	if (is_tgreset_denycomm() && AMD.is_same('E')) {
-		const uint32_t tick = clocksource->tickcount();
-		update_denycomm((int)tick);
+		const uint64_t tick = clocksource->tickcount();
+		update_denycomm(tick);
 		if (f)
-			update_fireprotection_for_readout((int)tick);
+			update_fireprotection_for_readout(tick);
 	} else if (f) {
-		update_fireprotection_for_readout((int)clocksource->tickcount());
+		update_fireprotection_for_readout(clocksource->tickcount());
 	}
 }
 
@@ -241,11 +244,11 @@ void TAVO_COMMAND::get_periodIgnoreCommand(double &t) const
 		get_minimum_trigger_blanking(t);
 }
 
-void TAVO_COMMAND::update_denycomm(int tick)
+void TAVO_COMMAND::update_denycomm(uint64_t tick)
 {
 	double P = 0;
 	get_periodIgnoreCommand(P);
-	denycomm_tick = (uint32_t)tick;
+	denycomm_tick = tick;
 	denycomm_period = ms_plus1(P);
 }
 
@@ -253,9 +256,9 @@ void TAVO_COMMAND::wait_allow_comm()
 {
 	if (denycomm_period == 0)
 		return;
-	const int32_t elapsed = tavoclock_elapsed(clocksource->tickcount(), denycomm_tick);
+	const int64_t elapsed = tavoclock_elapsed(clocksource->tickcount(), denycomm_tick);
 	if (elapsed < denycomm_period)
-		clocksource->sleep(denycomm_period - elapsed);
+		clocksource->sleep((int)(denycomm_period - elapsed));
 	denycomm_period = 0;
 }
 

@@ -157,8 +157,8 @@ public:
 	uint32_t get_updatemask2() const { return m_updatemask2; }
 	void set_updatemask1(uint32_t mask) { m_updatemask1 = mask; }
 	void set_updatemask2(uint32_t mask) { m_updatemask2 = mask; }
-	uint32_t get_lastquerytick() const { return m_lastquerytick; }
-	void set_lastquerytick(uint32_t tick) { m_lastquerytick = tick; }
+	uint64_t get_lastquerytick() const { return m_lastquerytick; }
+	void set_lastquerytick(uint64_t tick) { m_lastquerytick = tick; }
 
 protected:
 	/*
@@ -197,7 +197,7 @@ protected:
 	double m_protectiontime;
 	uint32_t m_updatemask1;
 	uint32_t m_updatemask2;
-	uint32_t m_lastquerytick;
+	uint64_t m_lastquerytick; // the command set's clock (monotonic ms)
 	uint32_t m_attribute;
 };
 

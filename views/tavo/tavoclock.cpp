@@ -1,6 +1,6 @@
 /*
- * The foundation layer's clock for the TAVO command layer: qMisc's tick
- * count and sleep, and the timer's own wait.
+ * The foundation layer's clock for the TAVO command layer: qMisc's
+ * monotonic milliseconds and sleep, and the timer's own wait.
  */
 #include "tavoclock.h"
 
@@ -9,9 +9,9 @@
 
 tavoclock::~tavoclock() = default;
 
-uint32_t tavoclock::tickcount()
+uint64_t tavoclock::tickcount()
 {
-	return qMisc::tickcount();
+	return qMisc::tickcount64();
 }
 
 void tavoclock::sleep(int ms)

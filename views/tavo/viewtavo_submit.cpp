@@ -331,8 +331,8 @@ int viewtavo::inquire_tavocmd(VIEWERR &err, command *cmd)
 		err = r;
 		return 0;
 	}
-	const uint32_t now = tavocmd.clocksource->tickcount();
-	if (inquire_interval_ms > 0 && (uint32_t)(now - cmd->get_lastquerytick()) < (uint32_t)inquire_interval_ms)
+	const uint64_t now = tavocmd.clocksource->tickcount();
+	if (inquire_interval_ms > 0 && now - cmd->get_lastquerytick() < (uint64_t)inquire_interval_ms)
 		return 1;
 	if (exchange_checked(err, cmd, text, 0, 0, 1, 0) == 1) {
 		cmd->set_lastquerytick(tavocmd.clocksource->tickcount());

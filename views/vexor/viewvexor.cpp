@@ -122,9 +122,9 @@ void copy_text(char *dst, int size, const char *src)
 
 /* The clock. */
 
-uint32_t vexorclock::tick()
+uint64_t vexorclock::tick()
 {
-	return qMisc::tickcount();
+	return qMisc::tickcount64();
 }
 
 void vexorclock::sleep(int ms)

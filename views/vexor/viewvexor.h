@@ -49,7 +49,8 @@ class vexorclock
 {
 public:
 	virtual ~vexorclock() {}
-	virtual uint32_t tick();
+	/* Milliseconds of the monotonic clock. */
+	virtual uint64_t tick();
 	virtual void sleep(int ms);
 	/* The library's clock, the view's default. */
 	static vexorclock &library();
@@ -382,7 +383,7 @@ public:
 	int32_t pace_linerate_max;
 	int32_t pace_linerate_min;
 	syncTimer *trigger_available;
-	uint32_t last_fire_tick;
+	uint64_t last_fire_tick;
 	int32_t trigger_recovery_ms;
 	int32_t estimated_bufferfilled_ms;
 	int32_t alu_pending;

@@ -44,10 +44,10 @@ int viewvexor2cmd::inquire_vexorcmd(VEXOR_VIEWERR &err, xcommand2 *cmd)
 	char text[QUERY_BYTES];
 	if (cmd == nullptr || cmd->get_query_text(text, sizeof text) <= 0)
 		return 0;
-	/* Unsigned difference: the tick count wraps. A command never answered
-	 * has no time to compare with, whatever its tick field holds. */
+	/* A command never answered has no time to compare with, whatever its
+	 * tick field holds. */
 	if (cmd->query_cache_ms > 0 && (cmd->initflags & CMD2_QUERIED) &&
-	    (uint32_t)(m_clock->tick() - cmd->last_query_tick) < (uint32_t)cmd->query_cache_ms)
+	    m_clock->tick() - cmd->last_query_tick < (uint64_t)(uint32_t)cmd->query_cache_ms)
 		return 1;
 	for (int attempt = 0; attempt < cmd->attempts; attempt++) {
 		char reply[QUERY_BYTES];

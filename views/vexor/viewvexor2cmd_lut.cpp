@@ -57,13 +57,10 @@ int viewvexor2cmd::set_and_wait_lutparam_setting(int inmin, int inmax, int outmi
 		return r;
 	if (get_SR_value(0) != SR_BUILDING)
 		return 1;
-	/* The elapsed time as an unsigned difference: the tick count wraps, and
-	 * a deadline compared with it directly would end the wait at once (or
-	 * never) near the wrap. */
-	const uint32_t start = m_clock->tick();
+	const uint64_t start = m_clock->tick();
 	const uint32_t limit = (uint32_t)command_table.lutwaittimeout;
 	for (;;) {
-		if ((uint32_t)(m_clock->tick() - start) >= limit)
+		if (m_clock->tick() - start >= limit)
 			return ZELOERR_TIMEOUT;
 		m_clock->sleep(WAIT_STEP_MS);
 		if (get_SR_value(0) != SR_BUILDING)

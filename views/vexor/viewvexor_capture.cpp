@@ -123,10 +123,9 @@ int viewvexor::on_prepare_captureex(int &count)
 
 	int e = _submit_noparam(command.SP);
 
-	/* Elapsed times are unsigned differences: the tick count wraps. */
-	const uint32_t start = m_clock->tick();
+	const uint64_t start = m_clock->tick();
 	for (;;) {
-		if ((uint32_t)(m_clock->tick() - start) >= READY_WAIT_MS)
+		if (m_clock->tick() - start >= READY_WAIT_MS)
 			return ZELOERR_UNREACH;
 		const int code = get_result_SR(0);
 		if (code == 2 || code == 21)
@@ -376,8 +375,8 @@ int viewvexor::tickcount_for_recover_trigger()
 {
 	if (trigger_recovery_ms == 0)
 		return 0;
-	const uint32_t elapsed = m_clock->tick() - last_fire_tick;
-	if (elapsed < (uint32_t)trigger_recovery_ms)
+	const uint64_t elapsed = m_clock->tick() - last_fire_tick;
+	if (elapsed < (uint64_t)(uint32_t)trigger_recovery_ms)
 		return trigger_recovery_ms - (int32_t)elapsed;
 	return 0;
 }

@@ -122,7 +122,7 @@ public:
 	int32_t attempts;
 	int32_t groups_value;
 	int32_t groups_attr;
-	uint32_t last_query_tick;
+	uint64_t last_query_tick; // the view's clock (monotonic ms)
 	int32_t query_cache_ms;
 	xcommand2 *linked;
 	int32_t linked_index;

@@ -154,9 +154,9 @@ public:
 	 * registers are read again only once more than the cooler interval
 	 * has passed. */
 	bool cooler_by_devicestatus() const override { return (m_coaxflags & COAXFLAG_COOLER) != 0; }
-	bool may_reread(uint32_t last, bool once) override
+	bool may_reread(uint64_t last, bool once) override
 	{
-		return !once || (uint32_t)(clock().tick() - last) > (uint32_t)m_coolervalue;
+		return !once || clock().tick() - last > (uint64_t)(uint32_t)m_coolervalue;
 	}
 	/* CAMERA STATUS CALIBRATION defaults to NOT YET. */
 	bool defaults_calibrationstatus() const override { return true; }

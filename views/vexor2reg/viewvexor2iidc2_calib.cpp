@@ -76,14 +76,14 @@ bool viewvexor2iidc2::read_control(int kind, unsigned int &code)
 
 bool viewvexor2iidc2::wait_control_idle(int kind, int timeout_ms)
 {
-	const uint32_t start = clock().tick();
+	const uint64_t start = clock().tick();
 	for (;;) {
 		unsigned int code = 0;
 		if (!read_control(kind, code))
 			return false;
 		if (code == CONTROL_IDLE)
 			return true;
-		if ((uint32_t)(clock().tick() - start) >= (uint32_t)timeout_ms)
+		if (clock().tick() - start >= (uint64_t)(uint32_t)timeout_ms)
 			return false;
 		clock().sleep(POLL_MS);
 	}

@@ -342,7 +342,7 @@ protected:
 	virtual void record_calibration_support();
 	/* True when a register last read at `last` may be read again: a
 	 * second after it here. */
-	virtual bool may_reread(uint32_t last, bool once);
+	virtual bool may_reread(uint64_t last, bool once);
 	/* SENSOR COOLER STATUS from DEVICE STATUS ALL (READY, or WARNING while
 	 * its lowest set bit is bit 0) instead of the cooler status register:
 	 * never here. */
@@ -390,7 +390,7 @@ protected:
 	const char *const *m_limitedversions;
 	uint32_t m_bgscontrolmask, m_shccontrolmask;
 	int32_t m_coolertype;
-	uint32_t m_temperatureread, m_statusread;
+	uint64_t m_temperatureread, m_statusread;
 	bool m_temperatureonce, m_statusonce;
 	/* Bank ranges {min, max, step, default} of the BGS and SHC selectors. */
 	double m_bgsbanks[4], m_shcbanks[4];

@@ -48,11 +48,11 @@ int status_of_code(unsigned int code)
 
 } // namespace
 
-bool viewvexor2usb::may_reread(uint32_t last, bool once)
+bool viewvexor2usb::may_reread(uint64_t last, bool once)
 {
 	if (!once)
 		return true;
-	return (uint32_t)(clock().tick() - last) >= (uint32_t)REREAD_MS;
+	return clock().tick() - last >= (uint64_t)REREAD_MS;
 }
 
 int viewvexor2usb::update_properties_sensorcooler(int values, int capabilities)

@@ -46,11 +46,12 @@ answers g_in;
 class fakeclock : public phxclock
 {
 public:
-	uint32_t tickcount() override { return m_now; }
-	void sleep(int ms) override { m_now += ms > 0 ? (uint32_t)ms : 1; }
+	uint32_t tickcount() override { return (uint32_t)m_now; }
+	uint64_t tickcount64() override { return m_now; }
+	void sleep(int ms) override { m_now += ms > 0 ? (uint64_t)ms : 1; }
 
 private:
-	uint32_t m_now = 1000;
+	uint64_t m_now = 1000;
 };
 
 int g_handle;
