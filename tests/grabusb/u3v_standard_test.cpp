@@ -165,6 +165,40 @@ TEST_F(Standard, EndlessPendingAcknowledgesTimeOut)
 	}
 }
 
+// A request whose caller names a time-out of its own (an extraction write
+// takes 15 s) waits for a camera that keeps answering pending acknowledges
+// while it works, however short the camera's response time and however
+// many acknowledges it sends: the register's value arrives, with one
+// command and no recovery. Without a time-out of its own the request keeps
+// the camera's response-time budget (above).
+TEST_F(Standard, PendingAcknowledgesWithinTheCallersTimeOut)
+{
+	struct row
+	{
+		const char *serial;
+		int interval;  // ms between the camera's pending acknowledges
+	} const rows[] = { { "U07", 20 }, { "U08", 2 } };
+	for (const row &r : rows) {
+		u3vcam_config c;
+		c.maxresponsetime = 10;
+		camera k(r.serial, c);
+		ASSERT_EQ(1, k.initialized) << r.serial;
+		k.cam->set_register(0x5000, 0x12345678);
+		k.cam->clear_events();
+		k.cam->pending_while(400, 50, r.interval);
+		uint32_t value = 0;
+		ASSERT_EQ(1, k.g->u3v_read_packet(0x5000, &value, 4, nullptr, 15000, 0)) << r.serial;
+		EXPECT_EQ(0x12345678u, value) << r.serial;
+		EXPECT_EQ(1u, k.commands()) << r.serial;
+		value = 0xA5A5A5A5;
+		k.cam->pending_while(400, 50, r.interval);
+		ASSERT_EQ(1, k.g->u3v_write_packet(0x5000, &value, 4, nullptr, 15000, 0)) << r.serial;
+		EXPECT_EQ(2u, k.commands()) << r.serial;
+		EXPECT_TRUE(k.cam->events(usbsim_event::RESETEP).empty()) << r.serial;
+		EXPECT_EQ(0u, k.g->get_devicestate()) << r.serial;
+	}
+}
+
 // Streams whose final transfer the camera sends as the host sized it,
 // padded past the payload, or cut where the payload ends: every frame of a
 // snap arrives whole in the grabber's buffers and in the application's
