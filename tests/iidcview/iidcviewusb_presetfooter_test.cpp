@@ -66,6 +66,18 @@ struct footerrig : rig
 		const std::vector<uint8_t> f = iidcsim::footer(frame, (uint32_t)view->footerbytes, layout);
 		memcpy(view->get_footer_pointer(slot), f.data(), f.size());
 	}
+	// `slots` footer slots, slot k holding frame k's footer of the
+	// K30910-50U-52 layout: the footer array's attach result.
+	int filled(int slots)
+	{
+		const int r = view->attach_footerarray(slots);
+		if (r < 0)
+			return r;
+		for (int k = 0; k < slots; k++)
+			fill(k, k, 3);
+		put(ZELO_IDPROP_IMAGEFOOTERFORMAT, 3);
+		return r;
+	}
 };
 
 } // namespace
@@ -213,10 +225,7 @@ TEST(iidcviewusb_footers, bundle_option_data_stays_in_its_block)
 {
 	footerrig r;
 	ASSERT_GT(r.viewok, 0);
-	ASSERT_GE(r.view->attach_footerarray(6), 0);
-	for (int k = 0; k < 6; k++)
-		r.fill(k, k, 3);
-	r.put(ZELO_IDPROP_IMAGEFOOTERFORMAT, 3);
+	ASSERT_GE(r.filled(6), 0);
 	r.put(ZELO_IDPROP_FRAMEBUNDLEMODE, 2);
 	r.put(ZELO_IDPROP_FRAMEBUNDLENUMBER, 4);
 	r.grabber->answer("iidc_getframebundlemode", 2);
@@ -248,10 +257,7 @@ TEST(iidcviewusb_footers, bundle_option_data_of_the_largest_bundle)
 {
 	footerrig r;
 	ASSERT_GT(r.viewok, 0);
-	ASSERT_GE(r.view->attach_footerarray(6), 0);
-	for (int k = 0; k < 6; k++)
-		r.fill(k, k, 3);
-	r.put(ZELO_IDPROP_IMAGEFOOTERFORMAT, 3);
+	ASSERT_GE(r.filled(6), 0);
 	r.grabber->answer("iidc_getframebundlemode", 2);
 	const struct {
 		int number, records;
