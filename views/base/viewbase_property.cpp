@@ -264,6 +264,8 @@ zelo_property *viewbase::readonly_channelcopy(zelo_property *prop, int id)
 
 int viewbase::write_readonly_channelcopy(zelo_property *copy, int id, double value, int setget)
 {
+	if (!isfinite(value))
+		return ZELOERR_INVALIDVALUE;
 	// A set-and-get tests no value and no access before its comparison.
 	if (!setget) {
 		if (is_ratio(id) ? value < 0 : !copy->is_support(value))
@@ -410,10 +412,10 @@ int viewbase::set_propertyvalue(int id, double value, int option, int internal)
 	zelo_property *prop = find_channelproperty(err, id, 0, internal);
 	if (prop == nullptr)
 		return err;
-	if (!isfinite(value))
-		return ZELOERR_INVALIDVALUE;
 	if (zelo_property *copy = readonly_channelcopy(prop, id))
 		return write_readonly_channelcopy(copy, id, value, 0);
+	if (!isfinite(value))
+		return ZELOERR_INVALIDVALUE;
 
 	if (is_ratio(id)) {
 		if (value < 0)
@@ -480,14 +482,14 @@ int viewbase::setget_propertyvalue(int id, double &value, int option, int intern
 	zelo_property *prop = find_channelproperty(err, id, 0, internal);
 	if (prop == nullptr)
 		return err;
-	if (!isfinite(value))
-		return ZELOERR_INVALIDVALUE;
 	if (zelo_property *copy = readonly_channelcopy(prop, id)) {
 		const int r = write_readonly_channelcopy(copy, id, value, 1);
 		if (r == 1)
 			setget_handback(prop, id, value, internal);
 		return r;
 	}
+	if (!isfinite(value))
+		return ZELOERR_INVALIDVALUE;
 	// The support test is the family's here; a value it will take for an
 	// entry is that entry already.
 	double taken = value;
