@@ -177,8 +177,9 @@ private:
 	void note_timedout(uint16_t id);
 	bool is_timedout(uint16_t id) const;
 	void forget_timedout(uint16_t id);
-	// How long one request waits out pending acknowledges, in ms.
-	uint32_t pending_budget() const;
+	// How long one request of the given time-out (-1: the transport's)
+	// waits out pending acknowledges, in ms.
+	uint32_t pending_budget(int timeout) const;
 	// Writes the stream sizes the host owns where the camera left them 0.
 	void setup_hoststreamsizes(uint64_t payload, uint32_t info, uint32_t leader, uint32_t trailer);
 	int read32(uint64_t address, uint32_t &value, int nolock = 0, int timeout = -1);

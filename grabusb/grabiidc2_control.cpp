@@ -29,14 +29,14 @@ constexpr uint16_t GENCP_READMEMACK = 0x0801;
 constexpr uint16_t GENCP_WRITEMEMACK = 0x0803;
 constexpr uint16_t GENCP_PENDINGACK = 0x0805;
 // Late acknowledges of earlier requests skipped before an acknowledge is
-// taken as it comes; pending acknowledges waited out before the request
-// times out.
+// taken as it comes.
 constexpr int ACK_STALEMAX = 8;
-constexpr int ACK_PENDINGMAX = 64;
 // Pending acknowledges hold a request for at most this many of the
-// camera's response times, and never longer than PENDING_MAXWAIT ms: a
-// camera naming 65,535 ms again and again would hold the control channel
-// (and every register access of the camera module) for over an hour.
+// camera's response times, and never longer than PENDING_MAXWAIT ms, unless
+// the request names a longer time-out of its own: a camera naming 65,535 ms
+// again and again would hold the control channel (and every register
+// access of the camera module) for over an hour. How many pending
+// acknowledges come within that time is the camera's affair.
 constexpr int64_t PENDING_RESPONSES = 4;
 constexpr int64_t PENDING_MAXWAIT = 5000;
 constexpr uint16_t STATUS_TEMPERATURE = 0x4010;
@@ -219,7 +219,7 @@ int grabiidc2::exchange(bool write, uint64_t address, void *data, uint32_t bytes
 	uint32_t got = 0;
 	int wait = timeout;
 	const uint64_t begin = qMisc::tickcount64();
-	for (int stale = 0, pending = 0;;) {
+	for (int stale = 0;;) {
 		if (m_usb->receive_ack(m_ackbuf, ackbytes, wait, &got) != 0) {
 			note_timedout(id);
 			return 0;
@@ -249,8 +249,8 @@ int grabiidc2::exchange(bool write, uint64_t address, void *data, uint32_t bytes
 		// acknowledge, within what one request may wait in all.
 		if (ackid == GENCP_PENDINGACK && got >= ACK_HEADER + 4) {
 			const int64_t spent = (int64_t)(qMisc::tickcount64() - begin);
-			const int64_t budget = pending_budget();
-			if (++pending > ACK_PENDINGMAX || spent >= budget) {
+			const int64_t budget = pending_budget(timeout);
+			if (spent >= budget) {
 				note_timedout(id);
 				return 0;
 			}
@@ -319,15 +319,19 @@ void grabiidc2::forget_timedout(uint16_t id)
 	m_timedoutcount = kept;
 }
 
-uint32_t grabiidc2::pending_budget() const
+uint32_t grabiidc2::pending_budget(int timeout) const
 {
 	// The camera's maximum response time, or the transport's time-out
 	// where the camera named none.
 	int64_t base = m_maxresponsetime > 0 ? (int64_t)m_maxresponsetime : (int64_t)m_usb->get_timeout();
 	if (base <= 0)
 		base = PENDING_MAXWAIT;
-	const int64_t budget = base * PENDING_RESPONSES;
-	return (uint32_t)(budget < PENDING_MAXWAIT ? budget : PENDING_MAXWAIT);
+	int64_t budget = base * PENDING_RESPONSES;
+	if (budget > PENDING_MAXWAIT)
+		budget = PENDING_MAXWAIT;
+	// A caller that names a longer time-out knows the camera takes that
+	// long (a write that starts the camera's own work).
+	return (uint32_t)(timeout > budget ? timeout : budget);
 }
 
 int grabiidc2::packet(bool write, uint64_t address, void *data, uint32_t bytes, uint16_t *status, int timeout,

@@ -132,6 +132,28 @@ TEST_F(Standard, LateAcknowledgeOfATimedOutRequestIsSkipped)
 	EXPECT_EQ(5u, k.commands());
 }
 
+// A camera that names a response time of 10 ms, with 0x12345678 in its
+// register 0x5000, and a camera's pace of pending acknowledges.
+struct quickcamera : camera
+{
+	explicit quickcamera(const char *serial) : camera(serial, config())
+	{
+		cam->set_register(0x5000, 0x12345678);
+	}
+	static u3vcam_config config()
+	{
+		u3vcam_config c;
+		c.maxresponsetime = 10;
+		return c;
+	}
+};
+
+struct pendingrow
+{
+	const char *serial;
+	int interval;  // ms between the camera's pending acknowledges
+};
+
 // A camera that answers with pending acknowledges for ever, each naming
 // 65,535 ms, one every few ms or one a second: the request ends in a
 // time-out (its retries and the control recovery included), and the camera
@@ -139,17 +161,10 @@ TEST_F(Standard, LateAcknowledgeOfATimedOutRequestIsSkipped)
 // the wait.
 TEST_F(Standard, EndlessPendingAcknowledgesTimeOut)
 {
-	struct row
-	{
-		const char *serial;
-		int interval;  // ms between the camera's pending acknowledges
-	} const rows[] = { { "U05", 5 }, { "U06", 1000 } };
-	for (const row &r : rows) {
-		u3vcam_config c;
-		c.maxresponsetime = 10;
-		camera k(r.serial, c);
+	const pendingrow rows[] = { { "U05", 5 }, { "U06", 1000 } };
+	for (const pendingrow &r : rows) {
+		quickcamera k(r.serial);
 		ASSERT_EQ(1, k.initialized) << r.serial;
-		k.cam->set_register(0x5000, 0x12345678);
 		k.cam->pending_forever(0xFFFF, r.interval);
 		uint32_t value = 0;
 		EXPECT_EQ(0, k.g->u3v_read_packet(0x5000, &value, 4, nullptr, -1, 0)) << r.serial;
@@ -162,6 +177,33 @@ TEST_F(Standard, EndlessPendingAcknowledgesTimeOut)
 		value = 0;
 		ASSERT_EQ(1, k.g->u3v_read_packet(0x5000, &value, 4, nullptr, -1, 0)) << r.serial;
 		EXPECT_EQ(0x12345678u, value) << r.serial;
+	}
+}
+
+// A request whose caller names a time-out of its own (an extraction write
+// takes 15 s) waits for a camera that keeps answering pending acknowledges
+// while it works, however short the camera's response time and however
+// many acknowledges it sends: the register's value arrives, with one
+// command and no recovery. Without a time-out of its own the request keeps
+// the camera's response-time budget (above).
+TEST_F(Standard, PendingAcknowledgesWithinTheCallersTimeOut)
+{
+	const pendingrow rows[] = { { "U07", 20 }, { "U08", 2 } };
+	for (const pendingrow &r : rows) {
+		quickcamera k(r.serial);
+		ASSERT_EQ(1, k.initialized) << r.serial;
+		k.cam->clear_events();
+		k.cam->pending_while(400, 50, r.interval);
+		uint32_t value = 0;
+		ASSERT_EQ(1, k.g->u3v_read_packet(0x5000, &value, 4, nullptr, 15000, 0)) << r.serial;
+		EXPECT_EQ(0x12345678u, value) << r.serial;
+		EXPECT_EQ(1u, k.commands()) << r.serial;
+		value = 0xA5A5A5A5;
+		k.cam->pending_while(400, 50, r.interval);
+		ASSERT_EQ(1, k.g->u3v_write_packet(0x5000, &value, 4, nullptr, 15000, 0)) << r.serial;
+		EXPECT_EQ(2u, k.commands()) << r.serial;
+		EXPECT_TRUE(k.cam->events(usbsim_event::RESETEP).empty()) << r.serial;
+		EXPECT_EQ(0u, k.g->get_devicestate()) << r.serial;
 	}
 }
 

@@ -2,6 +2,7 @@
 // that fail before any transfer: absent, unreadable and unwritable
 // registers, unknown codes, buffers too small, and fixed registers.
 #include <functional>
+#include <string>
 
 #include "iidc2camera.h"
 
@@ -128,6 +129,19 @@ TEST(Iidc2Errors, UserAreaResetBoundByTheBlockSize)
 	myIIDC2 &n = d.build();
 	EXPECT_TRUE(n.resetuserareadata(0x1AB));
 	EXPECT_EQ(d.log(), std::vector<std::string>{ "w WRITE USER AREA+16 16 =0xABABABAB f91000000" });
+}
+
+// The largest user area the map fills (64 KiB, far past the 128 bytes the
+// cameras give the data reduction record) is written whole; a byte more is
+// no camera's.
+TEST(Iidc2Errors, UserAreaResetAtItsLargestBlock)
+{
+	for (uint32_t bytes : { 0x10000u, 0x10001u }) {
+		camera c("register WRITE USER AREA\ncount " + std::to_string(bytes) + "\n");
+		myIIDC2 &m = c.build();
+		EXPECT_EQ(bytes == 0x10000u, m.resetuserareadata(0)) << bytes;
+		EXPECT_EQ(bytes == 0x10000u ? 1u : 0u, c.log().size()) << bytes;
+	}
 }
 
 } // namespace

@@ -410,6 +410,8 @@ TEST(SelvaView, AChannelPastAPropertysChannelsIsRefused)
 		{ ZELO_IDPROP_IMAGETOPOFFSETBYTES, 4 },
 	};
 	EXPECT_EQ(expected, zelotest::expect_channels_refused(calls));
+	// The four channels of each are read-only copies.
+	EXPECT_EQ(16, zelotest::expect_channelcopies_readonly(calls, expected));
 }
 
 TEST(SelvaView, ChannelLayoutFollowsTheSubunitsThatAreOn)

@@ -66,6 +66,18 @@ struct footerrig : rig
 		const std::vector<uint8_t> f = iidcsim::footer(frame, (uint32_t)view->footerbytes, layout);
 		memcpy(view->get_footer_pointer(slot), f.data(), f.size());
 	}
+	// `slots` footer slots, slot k holding frame k's footer of the
+	// K30910-50U-52 layout: the footer array's attach result.
+	int filled(int slots)
+	{
+		const int r = view->attach_footerarray(slots);
+		if (r < 0)
+			return r;
+		for (int k = 0; k < slots; k++)
+			fill(k, k, 3);
+		put(ZELO_IDPROP_IMAGEFOOTERFORMAT, 3);
+		return r;
+	}
 };
 
 } // namespace
@@ -213,10 +225,7 @@ TEST(iidcviewusb_footers, bundle_option_data_stays_in_its_block)
 {
 	footerrig r;
 	ASSERT_GT(r.viewok, 0);
-	ASSERT_GE(r.view->attach_footerarray(6), 0);
-	for (int k = 0; k < 6; k++)
-		r.fill(k, k, 3);
-	r.put(ZELO_IDPROP_IMAGEFOOTERFORMAT, 3);
+	ASSERT_GE(r.filled(6), 0);
 	r.put(ZELO_IDPROP_FRAMEBUNDLEMODE, 2);
 	r.put(ZELO_IDPROP_FRAMEBUNDLENUMBER, 4);
 	r.grabber->answer("iidc_getframebundlemode", 2);
@@ -239,6 +248,29 @@ TEST(iidcviewusb_footers, bundle_option_data_stays_in_its_block)
 	std::unique_ptr<STAMPINFO[]> small(new STAMPINFO[2]);
 	ASSERT_EQ(1, r.view->get_multilock_optiondata(0, small.get(), 2 * (int)sizeof(STAMPINFO)));
 	EXPECT_EQ(iidcsim::stamp_microseconds(1), small[1].counter);
+}
+
+// A bundle as large as the camera's 16-bit frames-per-bundle field holds
+// gets a record per frame; a number past that field is no camera's bundle
+// and counts as one frame.
+TEST(iidcviewusb_footers, bundle_option_data_of_the_largest_bundle)
+{
+	footerrig r;
+	ASSERT_GT(r.viewok, 0);
+	ASSERT_GE(r.filled(6), 0);
+	r.grabber->answer("iidc_getframebundlemode", 2);
+	const struct {
+		int number, records;
+	} bundles[] = { { 4097, 4097 }, { 65535, 65535 }, { 65536, 1 } };
+	for (const auto &b : bundles) {
+		SCOPED_TRACE(b.number);
+		r.grabber->propvalue(ZELO_IDPROP_FRAMEBUNDLENUMBER, b.number);
+		std::vector<STAMPINFO> out((size_t)b.number + 1);
+		ASSERT_EQ(1, r.view->get_multilock_optiondata(2, out.data(), (int)(out.size() * sizeof(STAMPINFO))));
+		const int last = b.records - 1;
+		EXPECT_EQ(iidcsim::stamp_microseconds((2 + last) % 6), out[(size_t)last].counter);
+		EXPECT_EQ(0u, out[(size_t)b.records].counter);
+	}
 }
 
 TEST(iidcviewusb_footers, child_frame_records_stay_in_the_bundle)

@@ -194,4 +194,49 @@ inline std::vector<channelproperty> expect_channels_refused(const propertycalls 
 	return withchannels;
 }
 
+// The properties whose channels are kept apart (the sub-array's position and
+// width, each channel's image width and top offset) hold in each channel's
+// copy what the view derives for it, and the copies take no writes: a write
+// or a set-and-get of a channel with another value its copy's range holds
+// answers ZELOERR_NOTWRITABLE, the value it holds is taken as written, the
+// camera is sent nothing and no channel's value moves. Answers how many
+// channel copies were written.
+inline int expect_channelcopies_readonly(const propertycalls &calls, const std::vector<channelproperty> &props)
+{
+	int copies = 0;
+	for (const channelproperty &p : props) {
+		if (p.id != ZELO_IDPROP_SUBARRAYHPOS && p.id != ZELO_IDPROP_SUBARRAYHSIZE &&
+		    p.id != ZELO_IDPROP_IMAGEWIDTH && p.id != ZELO_IDPROP_IMAGETOPOFFSETBYTES)
+			continue;
+		for (int c = 1; c <= p.channels; c++) {
+			SCOPED_TRACE(testing::Message() << "property 0x" << std::hex << p.id << std::dec << ", channel " << c);
+			ZELOPROP_ATTR copy;
+			if (attribute_record(calls, p.id | c, copy) <= 0) {
+				ADD_FAILURE() << "no attribute record";
+				continue;
+			}
+			EXPECT_EQ(0, copy.attribute & ZELOPROP_ATTR_WRITABLE);
+			const std::vector<std::pair<int, double>> before = channel_values(calls, p.id, p.channels);
+			const double held = before[(size_t)c].second;
+			const double other = copy.valuemin != held ? copy.valuemin : copy.valuemax;
+			if (other == held)
+				continue;
+			const size_t sent = calls.sent();
+			EXPECT_EQ((int)ZELOERR_NOTWRITABLE, calls.set(p.id | c, other));
+			double taken = other;
+			EXPECT_EQ((int)ZELOERR_NOTWRITABLE, calls.setget(p.id | c, taken));
+			if (held >= copy.valuemin && held <= copy.valuemax) {
+				EXPECT_EQ(1, calls.set(p.id | c, held));
+				taken = held;
+				EXPECT_EQ(1, calls.setget(p.id | c, taken));
+				EXPECT_EQ(held, taken);
+			}
+			EXPECT_EQ(sent, calls.sent()) << "the camera was sent something";
+			EXPECT_EQ(before, channel_values(calls, p.id, p.channels));
+			copies++;
+		}
+	}
+	return copies;
+}
+
 } // namespace zelotest

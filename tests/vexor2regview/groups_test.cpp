@@ -520,6 +520,8 @@ TEST(Vexor2UsbGroups, AChannelPastAPropertysChannelsIsRefused)
 		{ ZELO_IDPROP_IMAGEWIDTH, 2 }, { ZELO_IDPROP_IMAGETOPOFFSETBYTES, 2 },
 	};
 	EXPECT_EQ(expected, zelotest::expect_channels_refused(calls));
+	// The sub-array's and the image's channels are read-only copies.
+	EXPECT_EQ(8, zelotest::expect_channelcopies_readonly(calls, expected));
 }
 
 } // namespace

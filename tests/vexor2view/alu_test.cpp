@@ -343,4 +343,5 @@ TEST(vexor2alu, a_channel_past_a_propertys_channels_is_refused)
 		zelotest::view_propertycalls(*view, [&] { return line.camera.texts().size(); });
 	// The sub-array's channels are read-only copies of their own.
 	EXPECT_EQ(zelotest::dualenergy_linecamera_channels(), zelotest::expect_channels_refused(calls));
+	EXPECT_EQ(8, zelotest::expect_channelcopies_readonly(calls, zelotest::dualenergy_linecamera_channels()));
 }

@@ -330,3 +330,76 @@ TEST(vexor2e2e, K4369_LUT_regions_and_temperatures)
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());
 }
+
+// The dual-energy K27160-30-50A keeps the sub-array's position and width of
+// each energy channel as copies that report what the view derives from the
+// sub-array: a write of a channel names its copy, which takes no writes. A
+// value the channel cannot hold is refused as such, one it can as not
+// writable, the one it holds is taken as written; in each case no value of
+// the sub-array or of its channels moves. The sub-array itself takes writes.
+TEST(vexor2e2e, dual_energy_channel_copies_take_no_writes)
+{
+	install r("camera.type 0\nvexor2.model K27160-30-50A\n");
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloprop_getvalue);
+	ZELO_API(r, zeloprop_setvalue);
+	ZELO_API(r, zeloprop_setgetvalue);
+
+	ASSERT_EQ(1, r.init_count());
+	HZELO h = nullptr;
+	ASSERT_EQ(1, r.open_device(h));
+	ASSERT_EQ("K27160-30-50A", r.device_string(h, ZELO_IDSTR_MODEL));
+
+	const int32_t ids[] = { ZELO_IDPROP_SUBARRAYHPOS, ZELO_IDPROP_SUBARRAYHSIZE };
+	// Each id's value on channels 0, 1 and 2.
+	const auto values = [&] {
+		std::vector<double> all;
+		for (int32_t id : ids)
+			for (int c = 0; c <= 2; c++) {
+				double v = -1;
+				EXPECT_EQ(1, zeloprop_getvalue(h, id | c, &v)) << std::hex << (id | c);
+				all.push_back(v);
+			}
+		return all;
+	};
+	const std::vector<double> opened = values();
+	ASSERT_EQ(0, opened[0]);
+	ASSERT_EQ(4096, opened[3]);
+	EXPECT_EQ((std::vector<double>{ 0, 0, 0, 4096, 2048, 2048 }), opened);
+
+	const size_t before = r.commands().size();
+	// A set-and-get, which tests no value before it compares, finds the
+	// copy read-only for a value it cannot hold too.
+	const struct {
+		int32_t id;
+		double value;
+		int set, setget;
+	} writes[] = {
+		{ ZELO_IDPROP_SUBARRAYHPOS | 1, 4094, ZELOERR_INVALIDVALUE, ZELOERR_NOTWRITABLE },
+		{ ZELO_IDPROP_SUBARRAYHPOS | 1, 100, ZELOERR_NOTWRITABLE, ZELOERR_NOTWRITABLE },
+		{ ZELO_IDPROP_SUBARRAYHPOS | 2, 2, ZELOERR_NOTWRITABLE, ZELOERR_NOTWRITABLE },
+		{ ZELO_IDPROP_SUBARRAYHSIZE | 1, 1024, ZELOERR_NOTWRITABLE, ZELOERR_NOTWRITABLE },
+		{ ZELO_IDPROP_SUBARRAYHSIZE | 2, 100, ZELOERR_NOTWRITABLE, ZELOERR_NOTWRITABLE },
+		{ ZELO_IDPROP_SUBARRAYHPOS | 1, 0, 1, 1 },
+		{ ZELO_IDPROP_SUBARRAYHSIZE | 2, 2048, 1, 1 },
+	};
+	for (const auto &w : writes) {
+		SCOPED_TRACE(::testing::Message() << std::hex << w.id << std::dec << " = " << w.value);
+		EXPECT_EQ(w.set, zeloprop_setvalue(h, w.id, w.value));
+		EXPECT_EQ(opened, values());
+		double v = w.value;
+		EXPECT_EQ(w.setget, zeloprop_setgetvalue(h, w.id, &v, 0));
+		EXPECT_EQ(opened, values());
+	}
+	EXPECT_EQ(before, r.commands().size());
+
+	// The sub-array's own position still moves, and its channels follow.
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYHPOS, 100));
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYHSIZE, 200));
+	EXPECT_EQ((std::vector<double>{ 100, 100, 0, 200, 200, 0 }), values());
+
+	EXPECT_EQ(1, zelodev_close(h));
+	EXPECT_EQ(1, zeloapi_uninit());
+}

@@ -575,6 +575,8 @@ TEST(vexore2e, a_channel_past_a_propertys_channels_is_refused_and_nothing_sent)
 	const zelotest::propertycalls calls = zelotest::front_propertycalls(r, h, [&] { return r.commands().size(); });
 	// Its seven properties with channels, TAPCALIB GAIN's four elements.
 	EXPECT_EQ(zelotest::dualenergy_linecamera_channels(), zelotest::expect_channels_refused(calls));
+	// The sub-array's and the image's channels are read-only copies.
+	EXPECT_EQ(8, zelotest::expect_channelcopies_readonly(calls, zelotest::dualenergy_linecamera_channels()));
 
 	EXPECT_EQ(1, zelodev_close(h));
 	EXPECT_EQ(1, zeloapi_uninit());

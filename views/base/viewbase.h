@@ -933,6 +933,8 @@ private:
 
 	int gate_status(const zelo_property *prop);
 	zelo_property *find_channelproperty(VIEWERR &err, int id, int option, int internal);
+	zelo_property *readonly_channelcopy(zelo_property *prop, int id);
+	int write_readonly_channelcopy(zelo_property *copy, int id, double value, int setget);
 	int read_compare_value(zelo_property *prop, int id, double &current, int &compare);
 	void record_userset(zelo_property *prop, int id, double value);
 	int setget_record_userset(zelo_property *prop, int id, double value);

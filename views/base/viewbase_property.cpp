@@ -245,6 +245,43 @@ zelo_property *viewbase::find_channelproperty(VIEWERR &err, int id, int option, 
 }
 
 /*
+ * A write of one channel of a property whose channels are kept apart names
+ * that channel's copy, as a read and an attribute record of it do. The
+ * views' copies hold what they derive from the property's own value (each
+ * energy channel's share of the sub-array) and take no writes: such a
+ * write is that of a read-only property, judged on the copy's range,
+ * access and value, and never reaches the family, which would take it for
+ * the property's own.
+ */
+zelo_property *viewbase::readonly_channelcopy(zelo_property *prop, int id)
+{
+	int channel = channel_of(prop, id);
+	zelo_property *copy = get_targetproperty(prop, channel);
+	if (copy == prop || (copy->get_attribute() & ATTR_WRITABLE))
+		return nullptr;
+	return copy;
+}
+
+int viewbase::write_readonly_channelcopy(zelo_property *copy, int id, double value, int setget)
+{
+	if (!isfinite(value))
+		return ZELOERR_INVALIDVALUE;
+	// A set-and-get tests no value and no access before its comparison.
+	if (!setget) {
+		if (is_ratio(id) ? value < 0 : !copy->is_support(value))
+			return ZELOERR_INVALIDVALUE;
+		const int r = gate_status(copy);
+		if (r < 0)
+			return r;
+	}
+	const uint32_t attr = copy->get_attribute();
+	if ((attr & ATTR_READABLE) && !(attr & (ATTR_VOLATILE | ATTR_NOCOMPARE)) &&
+	    (is_ratio(id) ? copy->get_ratio(0) : copy->get_value(0)) == value)
+		return 1;
+	return ZELOERR_NOTWRITABLE;
+}
+
+/*
  * Writes and reads.
  */
 
@@ -375,6 +412,8 @@ int viewbase::set_propertyvalue(int id, double value, int option, int internal)
 	zelo_property *prop = find_channelproperty(err, id, 0, internal);
 	if (prop == nullptr)
 		return err;
+	if (zelo_property *copy = readonly_channelcopy(prop, id))
+		return write_readonly_channelcopy(copy, id, value, 0);
 	if (!isfinite(value))
 		return ZELOERR_INVALIDVALUE;
 
@@ -443,6 +482,12 @@ int viewbase::setget_propertyvalue(int id, double &value, int option, int intern
 	zelo_property *prop = find_channelproperty(err, id, 0, internal);
 	if (prop == nullptr)
 		return err;
+	if (zelo_property *copy = readonly_channelcopy(prop, id)) {
+		const int r = write_readonly_channelcopy(copy, id, value, 1);
+		if (r == 1)
+			setget_handback(prop, id, value, internal);
+		return r;
+	}
 	if (!isfinite(value))
 		return ZELOERR_INVALIDVALUE;
 	// A value taken for an entry is that entry already. What the support

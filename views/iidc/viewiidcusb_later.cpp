@@ -81,9 +81,10 @@ uint16_t be16(const uint8_t *b)
 /* The footer bytes the stamps need for either layout. */
 const int STAMP_FOOTER_BYTES = 20;
 
-/* More frames in one bundle than a camera makes: a grabber answer above
- * it is taken as no bundle. */
-const int BUNDLE_FRAMES_MAX = 4096;
+/* The most frames one bundle holds: the camera gives its frames per bundle
+ * in the low 16 bits of its bundle register, so a grabber answer above
+ * them is no camera's bundle and counts as none. */
+const int BUNDLE_FRAMES_MAX = 0xFFFF;
 
 } // namespace
 

@@ -455,6 +455,14 @@ void u3vcam::pending_forever(uint16_t ms, int interval)
 	m_foreverrequest = -1;
 }
 
+void u3vcam::pending_while(int work, uint16_t ms, int interval)
+{
+	std::lock_guard<std::mutex> g(lock());
+	m_work = work > 0 ? work : 0;
+	m_workms = ms;
+	m_workinterval = interval > 0 ? interval : 1;
+}
+
 std::vector<uint8_t> u3vcam::pendingack(uint16_t request, uint16_t ms) const
 {
 	std::vector<uint8_t> pending(16, 0);
@@ -744,6 +752,16 @@ int u3vcam::on_bulk_out(uint8_t ep, const uint8_t *data, int length)
 		m_pendingacks--;
 		m_acks.push_back(pendingack(request, m_pendingms));
 	}
+	if (m_work > 0) {
+		const auto now = std::chrono::steady_clock::now();
+		m_workack = ack;
+		m_workdone = now + std::chrono::milliseconds(m_work);
+		m_work = 0;
+		m_foreverrequest = request;
+		m_acks.push_back(pendingack(request, m_workms));
+		m_nextpending = now + std::chrono::milliseconds(m_workinterval);
+		return length;
+	}
 	m_acks.push_back(ack);
 	return length;
 }
@@ -856,6 +874,19 @@ int u3vcam::on_bulk_in(uint8_t ep, uint8_t *data, int length)
 			m_acks.push_back(pendingack((uint16_t)m_foreverrequest, m_foreverms));
 			m_nextpending = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_foreverinterval);
 		}
+		// The busy command's answer once its work is done, pending
+		// acknowledges until then.
+		if (m_acks.empty() && !m_workack.empty() && m_foreverrequest >= 0) {
+			const auto now = std::chrono::steady_clock::now();
+			if (now >= m_workdone) {
+				m_acks.push_back(m_workack);
+				m_workack.clear();
+				m_foreverrequest = -1;
+			} else if (now >= m_nextpending) {
+				m_acks.push_back(pendingack((uint16_t)m_foreverrequest, m_workms));
+				m_nextpending = now + std::chrono::milliseconds(m_workinterval);
+			}
+		}
 		if (m_acks.empty())
 			return USBSIM_PENDING;
 		// An acknowledge longer than one URB goes out in pieces.
@@ -928,6 +959,7 @@ void u3vcam::on_reset()
 	m_ackoffset = 0;
 	m_late.clear();
 	m_foreverrequest = -1;
+	m_workack.clear();
 	m_transfers.clear();
 	m_offset = 0;
 	m_current = -1;

@@ -158,6 +158,10 @@ public:
 	// naming `ms`, one every `interval` ms while the host listens, and
 	// never by its acknowledge; an interval of 0 ends it.
 	void pending_forever(uint16_t ms, int interval);
+	// The next command keeps the camera busy `work` ms: pending
+	// acknowledges naming `ms`, one every `interval` ms while the host
+	// listens, then its acknowledge.
+	void pending_while(int work, uint16_t ms, int interval);
 	// The trailer of frame `frame` carries this status.
 	void trailer_status(int64_t frame, uint16_t status);
 	// The camera's GenICam description.
@@ -250,6 +254,10 @@ private:
 	uint16_t m_foreverms = 0;
 	int32_t m_foreverrequest = -1;			// the request kept waiting
 	std::chrono::steady_clock::time_point m_nextpending;
+	int m_work = 0, m_workinterval = 0;		// pending_while, for the next command
+	uint16_t m_workms = 0;
+	std::vector<uint8_t> m_workack;			// the busy command's answer
+	std::chrono::steady_clock::time_point m_workdone;
 	std::map<int64_t, uint16_t> m_trailerstatus;
 	std::vector<uint32_t> m_commands;
 	std::vector<std::pair<uint64_t, std::vector<uint8_t>>> m_writes;
