@@ -490,6 +490,12 @@ public:
 	 * The device asks it when it starts a capture (the lost-frame timer
 	 * of the first fire) and when its emulation thread fires. */
 	int is_triggersource_internalemulation() override;
+	/* What the model setup says of the device's open: the sensor reads
+	 * out past its size (the old interface's full sub-array is the
+	 * window's default, not its maximum), and the frame events are
+	 * reported late by the delayed-frame time. */
+	int is_use_overclock() override { return tavocmd.overclock(); }
+	int is_use_delayedframe() override { return tavocmd.delayedframe_count; }
 
 	/* The capture life cycle (viewtavo_capture.cpp), the model starts
 	 * (viewtavo_starts.cpp) and the frame events (viewtavo_frames.cpp). */
