@@ -490,6 +490,10 @@ public:
 	 * The device asks it when it starts a capture (the lost-frame timer
 	 * of the first fire) and when its emulation thread fires. */
 	int is_triggersource_internalemulation() override;
+	/* The grabber makes the emulated internal trigger itself (its trigger
+	 * generator, a bit of its specification's fourth word): the device
+	 * then runs no emulation thread and the interface trigger repeats. */
+	int is_support_internalemulation_selftrigger() override;
 	/* What the model setup says of the device's open: the sensor reads
 	 * out past its size (the old interface's full sub-array is the
 	 * window's default, not its maximum), and the frame events are
