@@ -553,6 +553,12 @@ public:
 	 * offset, and the calibration's temporary buffers. */
 	int is_necessary_alloc_direct(int flag) override;
 	int is_extra_primary_buffer() override;
+	/* One spare frame more in the module's set for a model with a point
+	 * trigger (the external point of the area modes or of the lines). */
+	int getcount_extraframe() override;
+	/* Direct primary buffers, except for a two-tap line output, which
+	 * the copy must put in pixel order. */
+	int is_support_localprimarybuffer() override;
 	int is_necessary_reset_alloc_on_capture() override;
 	int is_necessary_replace_marker(int rec) override;
 	int get_replace_markersize() override { return get_replace_markersize(0); }
