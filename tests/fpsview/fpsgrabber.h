@@ -63,7 +63,8 @@ public:
 		return 1;
 	}
 	int getstring(int, char *, int) override { return -1; }
-	int get_support_callback() override { return 1; }
+	int callbacks = 1;	// get_support_callback's bits (0x2: the exposure's end)
+	int get_support_callback() override { return callbacks; }
 	int set_callback(GRAB_CALLBACK f, void *user) override
 	{
 		callback = f;

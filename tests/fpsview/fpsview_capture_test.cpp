@@ -98,6 +98,36 @@ TEST(fpsview_capture, the_host_stamp_is_taken_at_the_frame_valid_end)
 	r.view->close(0);
 }
 
+TEST(fpsview_capture, a_software_trigger_ends_at_the_frame_end_unless_the_exposure_end_is_reported)
+{
+	/* The exposure's end among the wait events the view offers (the
+	 * grabber's callback bit 0x2) makes a software trigger complete at the
+	 * frame-valid begin and the host stamp the exposure end's; the current
+	 * interface's further events (0x3700) are no exposure end. */
+	struct row {
+		int callbacks, apiversion;
+		int use_vvalidend, timing;
+	} rows[] = {
+		{ 1, 3200, 1, 1 },
+		{ 1, 4000, 1, 1 },
+		{ 3, 3200, 0, 8 },
+		{ 3, 4000, 0, 8 },
+	};
+	for (const row &c : rows) {
+		SCOPED_TRACE(testing::Message() << c.callbacks << " " << c.apiversion);
+		rig r("K91016DK-41");
+		r.grab.callbacks = c.callbacks;
+		ASSERT_TRUE(r.build());
+		r.view->m_apiversion = c.apiversion;
+		ASSERT_GE(r.open(), 0);
+		EXPECT_EQ(r.view->get_capture_ctrl().use_vvalidend, c.use_vvalidend);
+		int timing = -1;
+		EXPECT_EQ(r.view->get_timestamp_timing(timing), 1);
+		EXPECT_EQ(timing, c.timing);
+		r.view->close(0);
+	}
+}
+
 TEST(fpsview_capture, a_first_frame_that_never_comes_ends_the_capture_start)
 {
 	rig r("K91016DK-41");

@@ -1702,6 +1702,60 @@ TEST(tavobuffers, frames_written_straight_into_the_modules_buffers)
 	}
 }
 
+// The frames the module's set holds for the grabber: one spare frame
+// more for a model with a point trigger (the external point of the area
+// modes; the lines' point trigger counts the same, no setup fills it yet).
+TEST(tavobuffers, a_point_trigger_model_keeps_a_spare_frame_more)
+{
+	struct row {
+		const char *sim, *model, *version;
+		int extra;
+	} rows[] = {
+		{ "K50289-504", "K50289-506", "1.1", 1 },
+		{ "K50289-504", "K50289-504", "1.00", 0 },
+		{ K4199, K4199, K4199_VERSION, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.model);
+		camera c(r.sim);
+		std::unique_ptr<viewtavo> view = c.make(r.model, r.version);
+		ASSERT_TRUE(view);
+		EXPECT_EQ(view->getcount_extraframe(), r.extra);
+		if (r.extra == 0) {
+			view->get_tavocmd().synccmd_linepoint2 = &SYNCCMD_LINEEDGE;
+			EXPECT_EQ(view->getcount_extraframe(), 1);
+		}
+	}
+}
+
+// Direct primary buffers take the camera's lines as they come: a line
+// output of two taps, whose lines the copy puts in pixel order, gets none.
+TEST(tavobuffers, a_two_tap_line_output_gets_no_direct_primary_buffers)
+{
+	struct row {
+		const char *what;
+		char omd;
+		int taps, primarymode;
+		int local;
+	} rows[] = {
+		{ "two taps of line output", 'L', 2, 2, 0 },
+		{ "one tap of line output", 'L', 1, 2, 1 },
+		{ "two taps of area output", 'A', 2, 2, 1 },
+		{ "no direct primary buffers asked for", 'L', 1, 1, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.what);
+		camera c("K7629-124A-06R212");
+		std::unique_ptr<viewtavo> view = c.make("K7629-210", "1.04");
+		ASSERT_TRUE(view);
+		TAVO_COMMAND &t = view->get_tavocmd();
+		t.OMD.set_value(r.omd);
+		t.TNS.set_value(r.taps);
+		tavotest::offer_modes(*view, ZELO_IDPROP_PRIMARYBUFFERMODE, r.primarymode, { 1, 2 });
+		EXPECT_EQ(view->is_support_localprimarybuffer(), r.local);
+	}
+}
+
 // A view whose camera output type and maker's format the test chooses,
 // over frames of a chosen raw size.
 class directview : public viewtavo

@@ -4,6 +4,8 @@
 // channels of other models, which end with their last.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -79,4 +81,34 @@ TEST(TavoGainEndToEnd, AChannelPastAPropertysChannelsIsRefused)
 		const zelotest::propertycalls calls = zelotest::front_propertycalls(r, h, [&] { return r.texts().size(); });
 		EXPECT_EQ(c.withchannels, zelotest::expect_channels_refused(calls));
 	}
+}
+
+TEST(TavoGainEndToEnd, ItsFramesAreReportedThroughTheDelayedFrameEvents)
+{
+	// The K1369's setup reports its frame events late, by the delayed-frame
+	// time of its trigger (none under the internal trigger): a sequence's
+	// frames still each wake a wait for a ready frame.
+	emrig r;
+	HZELO h = r.h;
+	ASSERT_NE(nullptr, h) << r.failure;
+	ZELO_API(r, zelobuf_alloc);
+	ZELO_API(r, zelobuf_release);
+	ZELO_API(r, zelocap_start);
+	ZELO_API(r, zelocap_stop);
+	ZELO_API(r, zelocap_transferinfo);
+	ZELO_API(r, zelowait_close);
+	ASSERT_EQ(1, zelobuf_alloc(h, 3));
+	const HZELOWAIT hwait = r.open_wait(h);
+	ASSERT_NE(nullptr, hwait);
+	ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
+	for (int i = 0; i < 5; i++)
+		ASSERT_EQ(ZELOWAIT_CAPEVENT_FRAMEREADY, r.wait_for(hwait, ZELOWAIT_CAPEVENT_FRAMEREADY)) << i;
+	EXPECT_EQ(1, zelocap_stop(h));
+	ZELOCAP_TRANSFERINFO info;
+	memset(&info, 0, sizeof(info));
+	info.size = sizeof(info);
+	ASSERT_EQ(1, zelocap_transferinfo(h, &info));
+	EXPECT_GE(info.nFrameCount, 5);
+	EXPECT_EQ(1, zelowait_close(hwait));
+	EXPECT_EQ(1, zelobuf_release(h, 0));
 }

@@ -99,3 +99,42 @@ TEST(TavoReadoutEndToEnd, AnOldInterfaceBinningEndsTheSubArrayWhereTheModelAsks)
 		EXPECT_EQ(c.subarray, value(ZELO_IDPROP_SUBARRAYMODE));
 	}
 }
+
+TEST(TavoReadoutEndToEnd, AnOverclockedSquareSensorsFullAreaIsItsWindowsDefault)
+{
+	// The K4199-98-26KW2-07U796 reads out up to 2048 x 2048 pixels of a
+	// sensor whose image is the 1024 x 1024 default of its window (its
+	// setup marks the sensor overclocked): the window's sizes offer up
+	// to 2048, their defaults are 1024, and the old interface's sub-array
+	// block, with the sub-array off, names the 1024 x 1024 image.
+	tavotest::openrig r("K4199-98-24KA", "grabspec.0 2\nframe.width 2048\nframe.height 2048\n"
+					     "tavo.line.0 model%20K4199-98-26KW2-07U796\n");
+	HZELO h = r.h;
+	ASSERT_NE(nullptr, h) << r.failure;
+	ZELO_API(r, zeloprop_getattr);
+	ZELO_API(r, zelo_extended);
+	auto attr = [&](int32_t id) {
+		ZELOPROP_ATTR a;
+		memset(&a, 0, sizeof(a));
+		a.size = sizeof(a);
+		a.iProp = id;
+		EXPECT_GT(zeloprop_getattr(h, &a), 0) << std::hex << id;
+		return a;
+	};
+	for (int32_t id : { ZELO_IDPROP_SUBARRAYHSIZE, ZELO_IDPROP_SUBARRAYVSIZE }) {
+		SCOPED_TRACE(id);
+		const ZELOPROP_ATTR a = attr(id);
+		EXPECT_EQ(2048, a.valuemax);
+		EXPECT_EQ(1024, a.valuedefault);
+	}
+	// Its window is on from the start; the block reads the full area
+	// with the sub-array off.
+	ZELO_API(r, zeloprop_setvalue);
+	ASSERT_EQ(1, zeloprop_setvalue(h, ZELO_IDPROP_SUBARRAYMODE, 1));
+	// The block: size, id, input and output selections, then position
+	// and size in binned pixels.
+	int32_t block[8] = { 32, (int32_t)0xC00001E2, 0xF, 0, -1, -1, -1, -1 };
+	ASSERT_NE(0, zelo_extended(h, 0x202, block, sizeof(block)));
+	EXPECT_EQ(0xF, block[3]);
+	EXPECT_EQ((std::vector<int32_t>{ 0, 0, 1024, 1024 }), std::vector<int32_t>(block + 4, block + 8));
+}

@@ -69,6 +69,38 @@ TEST(TavoTriggerEndToEnd, SoftwareSourceFiresThroughTheGrabber)
 		<< ::testing::PrintToString(log);
 }
 
+TEST(TavoTriggerEndToEnd, ANegativeOnlyGrabberKeepsThePolarityOfTheInternalTrigger)
+{
+	// A grabber whose trigger input takes negative polarity only (bit
+	// 0x02000000 of its specification's fourth word): under the internal
+	// trigger a K4199-95-12NR keeps a TRIGGER POLARITY written for later
+	// and sends nothing; with any other grabber the camera takes it at
+	// once.
+	struct row {
+		const char *what, *keys;
+		std::vector<std::string> texts;
+	} rows[] = {
+		{ "negative only", "grabspec.3 33554432\n", {} },
+		{ "both polarities", "", { "ATP P" } },
+	};
+	for (const row &c : rows) {
+		SCOPED_TRACE(c.what);
+		tavotest::openrig r("K4199-95-12NR",
+				    std::string("grabspec.0 3\nframe.width 1280\nframe.height 1024\n") + c.keys);
+		HZELO h = r.h;
+		ASSERT_NE(nullptr, h) << r.failure;
+		auto setvalue = r.fn<decltype(&zeloprop_setvalue)>("zeloprop_setvalue");
+		auto getvalue = r.fn<decltype(&zeloprop_getvalue)>("zeloprop_getvalue");
+		ASSERT_EQ(1, setvalue(h, ZELO_IDPROP_TRIGGERSOURCE, 1));
+		const size_t before = r.texts().size();
+		ASSERT_EQ(1, setvalue(h, ZELO_IDPROP_TRIGGERPOLARITY, 2));
+		EXPECT_EQ(r.texts(before), c.texts);
+		double value = 0;
+		ASSERT_EQ(1, getvalue(h, ZELO_IDPROP_TRIGGERPOLARITY, &value));
+		EXPECT_EQ(2, value);
+	}
+}
+
 TEST(TavoSensorModeEndToEnd, SplitViewSendsItsLettersAndBothViewOffsets)
 {
 	// The K30910-22C of firmware 2.78 holds AREA under the internal

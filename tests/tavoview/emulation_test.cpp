@@ -6,10 +6,12 @@
 // thread. Under any other trigger source there is no emulation.
 #include "tavoview.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "zelomsg.h"
 #include "zeloproxy.h"
@@ -187,6 +189,26 @@ TEST(tavoemulation, the_start_arms_the_lost_frame_timer_of_its_fire)
 	EXPECT_GE(estimate, 0.1);
 	EXPECT_LT(estimate, 60);
 	EXPECT_EQ(c.frameready(), LOSTFRAME);
+	EXPECT_EQ(c.send(ZELOMSG_ID_ZELOCAP_STOP), 1);
+}
+
+TEST(tavoemulation, a_grabber_that_makes_the_trigger_itself_runs_the_emulation)
+{
+	// A grabber whose specification says it makes the internal trigger
+	// itself (its fourth word's bit 0x20000000): the trigger group gives
+	// its interface trigger the repeating kind, and the device, running no
+	// emulation of its own, fires nothing after the start's own fire,
+	// frame after frame.
+	emulated c("grabspec.3 536870912\nframe.period 5\n");
+	ASSERT_EQ(c.ready(TRIGGERSOURCE_INTERNAL), "");
+	EXPECT_EQ(c.view->is_support_internalemulation_selftrigger(), 1);
+	const std::vector<std::string> &calls = c.grab->calls;
+	EXPECT_NE(std::find(calls.begin(), calls.end(), "interfacetrigger 2"), calls.end());
+	const int before = c.grab->count();
+	ASSERT_EQ(c.send(ZELOMSG_ID_ZELOCAP_START, -1), 1);
+	for (int i = 0; i < 10; i++)
+		ASSERT_EQ(c.frameready(), ZELOWAIT_CAPEVENT_FRAMEREADY) << i;
+	EXPECT_EQ(c.grab->count(), before + 1);
 	EXPECT_EQ(c.send(ZELOMSG_ID_ZELOCAP_STOP), 1);
 }
 

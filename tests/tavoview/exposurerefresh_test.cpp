@@ -230,6 +230,38 @@ TEST(tavotiminggetters, readout_delayed_frames_and_transfer)
 	EXPECT_EQ(c.view->getvalue_vtransfertime(s), ZELOERR_NOTSUPPORT);
 }
 
+// The frame events come late by the delayed-frame time where the model's
+// setup gives a delayed-frame value, under an external edge or level
+// trigger only.
+TEST(tavotiminggetters, the_delayed_frame_time_of_a_model_with_delayed_frames)
+{
+	struct row {
+		int delayedframe;
+		int source, active;	// TRIGGER SOURCE, TRIGGER ACTIVE
+		int result;
+		double seconds;
+	} rows[] = {
+		{ 1, 2, 1, 1, 0.004 },
+		{ 1, 2, 2, 1, 0.004 },
+		{ 1, 2, 3, 0, 0 },
+		{ 1, 1, 1, 0, 0 },
+		{ 0, 2, 1, 0, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(testing::Message() << r.delayedframe << " " << r.source << " " << r.active);
+		timingcamera c;
+		ASSERT_TRUE(c.owner);
+		c.timing->delayed = 0.004;
+		c.t().delayedframe_count = r.delayedframe;
+		tavotest::offer_modes(*c.view, ZELO_IDPROP_TRIGGERSOURCE, r.source, { 1, 2, 3 });
+		tavotest::offer_modes(*c.view, ZELO_IDPROP_TRIGGERACTIVE, r.active, { 1, 2, 3 });
+		EXPECT_EQ(c.view->is_use_delayedframe(), r.delayedframe);
+		double s = -1;
+		EXPECT_EQ(c.view->get_delayed_frametime(s), r.result);
+		EXPECT_EQ(s, r.seconds);
+	}
+}
+
 TEST(tavotiminggetters, the_frame_interval_is_the_grabbers)
 {
 	for (int reread : { 0, 1 }) {

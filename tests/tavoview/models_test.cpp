@@ -208,4 +208,29 @@ TEST(tavomodels, the_k1369_13_shows_its_sixteen_bits)
 	view->close(0);
 }
 
+// What the device reads of the view when it opens: the overclocked
+// square sensors (the old interface's full sub-array is then the window's
+// default) and the delayed frame events of the K1369 setups.
+TEST(tavomodels, the_devices_open_reads_the_model_setups_sensor_and_frame_events)
+{
+	struct row {
+		const char *sim, *model, *version;
+		int overclock, delayedframe;
+	} rows[] = {
+		{ "K4199-98-24KA", "K4199-98-26KW2-07U796", "1.00", 1, 0 },
+		{ "K4199-98-24KA", "K4199-98-24KAS2-07U796", "1.00", 1, 0 },
+		{ "K4199-98-24KA", "K4199-98-24KA", "1.00", 0, 0 },
+		{ "K1369-13-20", "K1369-13", "2.0", 0, 1 },
+		{ "K4199-95-12HR", "K4199-95-12HR", "1.03.60", 0, 0 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.model);
+		camera c(r.sim);
+		std::unique_ptr<viewtavo> view = c.make(r.model, r.version);
+		ASSERT_TRUE(view);
+		EXPECT_EQ(view->is_use_overclock(), r.overclock);
+		EXPECT_EQ(view->is_use_delayedframe(), r.delayedframe);
+	}
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 // subtraction and the CMOS correction.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <algorithm>
 #include <atomic>
 #include <random>
@@ -505,6 +507,19 @@ TEST(tavodefect, coordinate_texts)
 		EXPECT_EQ(x, r.x);
 		EXPECT_EQ(y, r.y);
 	}
+}
+
+// A defect coordinate read from its text into the point record of a defect
+// list: x first, then y, two int32.
+TEST(tavodefect, a_coordinate_text_into_a_point)
+{
+	int x = 0, y = 0;
+	ASSERT_EQ(interpret_coordinate_string("-12,3400", x, y), 1);
+	POINT p = { 7, 7 };
+	set_POINT_value(&p, x, y);
+	const int32_t expected[2] = { -12, 3400 };
+	EXPECT_EQ(memcmp(&p, expected, sizeof(expected)), 0);
+	set_POINT_value(nullptr, 1, 2);
 }
 
 // A 7 x 3 map, all valid but for the listed pixels.

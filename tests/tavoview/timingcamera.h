@@ -18,6 +18,14 @@ public:
 	int fbl = -1, sht = -1;	// what exposuretime_to_fblsht answers (-1: not convertible)
 	bool convertible = true;
 	double second = -1;	// the second view's exposure (negative: the same as the first)
+	double delayed = -1;	// what get_delayed_frametime answers (negative: none)
+	int get_delayed_frametime(const TAVO_COMMAND &, double &t) const override
+	{
+		if (delayed < 0)
+			return 0;
+		t = delayed;
+		return 1;
+	}
 	int get_exposuretime(const TAVO_COMMAND &cmd, double &t) const override
 	{
 		return fixedtiming::get_exposuretime(cmd, t);

@@ -41,7 +41,9 @@ struct trigview : tavotest::probeview
 		m_opening = 0;
 		return r;
 	}
-	void grabspec4(uint32_t word) { m_grabspec.word[4] = word; }
+	// The grabber's trigger input takes negative polarity only (its
+	// specification's fourth word says so).
+	void negative_only() { m_grabspec.word[3] |= 0x02000000; }
 	// As after the first refresh of an opened view.
 	void opened() { m_opening = 0; }
 };
@@ -466,7 +468,7 @@ TEST(tavotrigger, negative_only_grabbers_keep_their_polarity_for_software)
 {
 	trigcamera c;
 	ASSERT_TRUE(c.owner);
-	c.view->grabspec4(0x02000000);
+	c.view->negative_only();
 	zelo_property *polarity = c.prop(ZELO_IDPROP_TRIGGERPOLARITY, 1, { 1, 2 });
 	// Internal: the value is kept, nothing goes to the camera.
 	EXPECT_EQ(c.view->set_propertyvalue_trigger(polarity, 2), 1);
@@ -929,7 +931,7 @@ TEST(tavotrigger, leaving_the_running_tdi_pulse_flushes_it_with_two_triggers)
 			c.sim().add_line(line);
 		c.sim().set_value("ATP", std::string(1, r.atp));
 		if (r.negativeonly)
-			c.view->grabspec4(0x02000000);
+			c.view->negative_only();
 		t.synccmd_tdiinternal = &SYNCCMD_TDIINTERNAL_NOTMD;
 		t.synccmd_tdipulse = &SYNCCMD_TDIPULSE_NOTMD;
 		t.synccmd_tdisoftstart = &SYNCCMD_TDISOFTSTART;

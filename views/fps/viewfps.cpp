@@ -29,6 +29,13 @@ enum : int {
 	GENERIC_MODEL = 239,
 };
 
+/* The wait events the view offers (its event capability word). */
+enum : uint32_t {
+	EVENT_TRANSFERRED = 0x01,
+	EVENT_FRAMEREADY = 0x02,
+	EVENT_EXPOSUREEND = 0x08,
+};
+
 uint64_t module_tick()
 {
 	return qMisc::tickcount64();
@@ -303,7 +310,7 @@ int viewfps::open(callback_fromview *device)
 	triggerperiod_target = triggerinterval_target / 2;
 	refresh_triggertiming(0);
 
-	if (!(m_capability_event & 0x100))
+	if (!(m_capability_event & EVENT_EXPOSUREEND))
 		capture_ctrl.use_vvalidend = 1;
 
 	OUTPUTDATAINFO record;
@@ -449,11 +456,11 @@ int viewfps::get_timestamp_timing(int &timing)
 {
 	if (m_grabber->is_support_timestamp() > 0)
 		timing = 8;
-	else if (m_capability_event & 0x100)
+	else if (m_capability_event & EVENT_EXPOSUREEND)
 		timing = 8;
-	else if (m_capability_event & 0x1)
+	else if (m_capability_event & EVENT_TRANSFERRED)
 		timing = 1;
-	else if (m_capability_event & 0x2)
+	else if (m_capability_event & EVENT_FRAMEREADY)
 		timing = 2;
 	return 1;
 }

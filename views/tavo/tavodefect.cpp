@@ -25,6 +25,14 @@ int read_part(const char *from, size_t n, int &value)
 
 } // namespace
 
+void set_POINT_value(POINT *p, int x, int y)
+{
+	if (p == nullptr)
+		return;
+	p->x = x;
+	p->y = y;
+}
+
 int interpret_coordinate_string(const char *text, int &x, int &y)
 {
 	if (text == nullptr)

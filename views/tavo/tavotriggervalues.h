@@ -20,9 +20,9 @@ enum {
 	ACT_LEVEL = 2,
 	ACT_SYNCREADOUT = 3,
 	ACT_POINT = 4,
-	/* GRABSPEC word 4: the grabber's trigger input takes negative
-	 * polarity only. */
-	GRABSPEC4_NEGATIVE_ONLY = 0x02000000,
+	/* The fourth word of the grabber's specification (word 3): the
+	 * grabber's trigger input takes negative polarity only. */
+	GRABSPEC3_NEGATIVE_ONLY = 0x02000000,
 };
 
 } // namespace tavotrigger

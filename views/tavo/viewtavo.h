@@ -490,6 +490,16 @@ public:
 	 * The device asks it when it starts a capture (the lost-frame timer
 	 * of the first fire) and when its emulation thread fires. */
 	int is_triggersource_internalemulation() override;
+	/* The grabber makes the emulated internal trigger itself (its trigger
+	 * generator, a bit of its specification's fourth word): the device
+	 * then runs no emulation thread and the interface trigger repeats. */
+	int is_support_internalemulation_selftrigger() override;
+	/* What the model setup says of the device's open: the sensor reads
+	 * out past its size (the old interface's full sub-array is the
+	 * window's default, not its maximum), and the frame events are
+	 * reported late by the delayed-frame time. */
+	int is_use_overclock() override { return tavocmd.overclock(); }
+	int is_use_delayedframe() override { return tavocmd.delayedframe_count; }
 
 	/* The capture life cycle (viewtavo_capture.cpp), the model starts
 	 * (viewtavo_starts.cpp) and the frame events (viewtavo_frames.cpp). */
@@ -543,6 +553,12 @@ public:
 	 * offset, and the calibration's temporary buffers. */
 	int is_necessary_alloc_direct(int flag) override;
 	int is_extra_primary_buffer() override;
+	/* One spare frame more in the module's set for a model with a point
+	 * trigger (the external point of the area modes or of the lines). */
+	int getcount_extraframe() override;
+	/* Direct primary buffers, except for a two-tap line output, which
+	 * the copy must put in pixel order. */
+	int is_support_localprimarybuffer() override;
 	int is_necessary_reset_alloc_on_capture() override;
 	int is_necessary_replace_marker(int rec) override;
 	int get_replace_markersize() override { return get_replace_markersize(0); }

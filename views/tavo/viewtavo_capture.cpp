@@ -117,6 +117,10 @@ enum {
 	READOUT_MARGIN_MS = 1000,
 };
 
+/* The grabber's specification, fourth word: the grabber's own trigger
+ * generator (which the exposure range caps at 2100 s too). */
+const uint32_t GRABSPEC3_SELFTRIGGER = 0x20000000;
+
 } // namespace
 
 /*
@@ -745,6 +749,11 @@ int viewtavo::require_firetrigger_for_ccu(int on)
 int viewtavo::is_triggersource_internalemulation()
 {
 	return get_internalemulation_mode() && read_property_int(ZELO_IDPROP_TRIGGERSOURCE, 0) == TRIGGERSOURCE_INTERNAL;
+}
+
+int viewtavo::is_support_internalemulation_selftrigger()
+{
+	return (m_grabspec.word[3] & GRABSPEC3_SELFTRIGGER) != 0;
 }
 
 void viewtavo::update_estimated_buffefilled()

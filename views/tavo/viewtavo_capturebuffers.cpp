@@ -23,6 +23,10 @@ enum : uint32_t {
 	CONTAINERBITS = 0x07000000,
 	DEFAULT_MARKERBYTES = 8,
 	QVT_FIRSTWRITE = 4,
+	/* A line output of two taps: its lines reach the buffer interleaved. */
+	TWOTAPLINE_MASK = 0xD0000000,
+	TWOTAPLINE_ORDER = 0x50000000,
+	TWOTAPLINE_FORMAT = 0x24,
 };
 
 enum { TRIGGERSOURCE_INTERNAL = 1 };
@@ -50,6 +54,22 @@ int viewtavo::is_necessary_alloc_direct(int flag)
 int viewtavo::is_extra_primary_buffer()
 {
 	return tavocmd.extra_primary_buffer ? 1 : 0;
+}
+
+int viewtavo::getcount_extraframe()
+{
+	return tavocmd.synccmd_extpoint != nullptr || tavocmd.synccmd_linepoint2 != nullptr ? 1 : 0;
+}
+
+int viewtavo::is_support_localprimarybuffer()
+{
+	streamtype st;
+	if (get_cameraoutput_type(st, 0) >= 0) {
+		const uint32_t word = (uint32_t)st.value;
+		if ((word & TWOTAPLINE_MASK) == TWOTAPLINE_ORDER && ((word >> 16) & 0xFF) == TWOTAPLINE_FORMAT)
+			return 0;
+	}
+	return viewgrab::is_support_localprimarybuffer();
 }
 
 int viewtavo::is_necessary_reset_alloc_on_capture()

@@ -153,7 +153,7 @@ int viewtavo::update_properties_trigger(const TAVO_COMMAND &cmd, int values, int
 	const double tmode = value_or(work_property(ZELO_IDPROP_TRIGGERMODE), MODE_NORMAL);
 	const double tactive = value_or(work_property(ZELO_IDPROP_TRIGGERACTIVE), 0);
 	const int internal = cmd.is_triggersource_internal();
-	const int negative_only = (m_grabspec.word[4] & GRABSPEC4_NEGATIVE_ONLY) != 0;
+	const int negative_only = (m_grabspec.word[3] & GRABSPEC3_NEGATIVE_ONLY) != 0;
 	const int sensormode = get_sensormode();
 
 	/* 1: INTERNAL TRIGGER HANDLING. */

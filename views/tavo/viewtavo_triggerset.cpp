@@ -146,7 +146,7 @@ int viewtavo::set_propertyvalue_trigger(zelo_property *p, double value)
 		return 1;
 
 	TAVO_COMMAND &t = tavocmd;
-	const int negative_only = (m_grabspec.word[4] & GRABSPEC4_NEGATIVE_ONLY) != 0;
+	const int negative_only = (m_grabspec.word[3] & GRABSPEC3_NEGATIVE_ONLY) != 0;
 	const double source = value_or(work_property(ZELO_IDPROP_TRIGGERSOURCE), 0);
 	int r;
 
