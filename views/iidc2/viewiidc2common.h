@@ -417,6 +417,9 @@ public:
 	int set_propvalue_tavo_dco(int value) override;
 	virtual int _getsupportextraction_startlineindex(double &min, double &max, double &step, double &def);
 	virtual int _getsupportextraction_writelinecount(double &min, double &max, double &step, double &def);
+	// The region step of the generic and the USB3 view: the line step of
+	// the camera's extraction data across and down, else the view base's.
+	int extraction_region_step(int &h, int &v);
 	// One run of equal bit rows: `bytes` bytes for `lines` lines from
 	// `startline`; 1 when the camera took it.
 	virtual int write_extractionrun(const uint8_t *row, int bytes, int startline, int lines);
