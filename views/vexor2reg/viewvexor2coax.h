@@ -91,6 +91,10 @@ public:
 	 * says nothing more. */
 	int check_iidc2lasterror(int fallback);
 
+	/* The base's property refresh: this view keeps no pixel format and
+	 * no footer bytes of its frames. */
+	int on_update_properties() override { return viewvexor2iidc2::on_update_properties(); }
+
 	/* Capture (viewvexor2coax_capture.cpp). */
 	int on_prepare_captureex(int &frames) override;
 	int on_start_capture(int frames) override;
