@@ -76,6 +76,8 @@ public:
 
 	/* Initialisation (viewvexor2coax.cpp). */
 	bool is_proc_bigendian() const override { return true; }
+	/* Never a dual-energy camera, whatever channels its gain has. */
+	int is_camera_support_dualenergy() const override { return viewvexor2iidc2::is_camera_support_dualenergy(); }
 	int preinitialize(int variant) override;
 	int initial_inquire(int variant) override;
 	int initial_setup(const char *, const char *, CAMERAMODEL, int) override { return 1; }

@@ -104,7 +104,7 @@ public:
 	int initial_string() override;
 	int initial_sensorinfo() override { return 1; }
 	int set_parameter_at_initialize() override;
-	int is_camera_support_dualenergy() const { return m_gainchannels > 1; }
+	int is_camera_support_dualenergy() const override { return m_gainchannels > 1; }
 
 	/* Open. */
 	int check_camera_status() override { return 1; }
