@@ -112,6 +112,11 @@ public:
 	int is_connectionconfig_default() const;
 	int open(callback_fromview *callback) override;
 	int getvalue_capability_directio_size(int &a, int &b, int &unit) override;
+	// No 1394 register blocks: every parameter block is the view base's.
+	int setgetparam(_ZELO_HDR_PARAM *block, int bytes, int mode) override
+	{
+		return viewbase::setgetparam(block, bytes, mode);
+	}
 	int on_update_properties() override;
 	int setup_default_propertyvalues() override;
 	int on_set_propertyvalue(zelo_property *p, int id, double value) override;
