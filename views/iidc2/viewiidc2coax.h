@@ -332,6 +332,11 @@ public:
 	void after_readoutspeed_write(zelo_property *p) override;
 	/* Output trigger and master pulse (viewiidc2coax_masterpulse.cpp). */
 	int set_propertyvalue_outputtrigger(zelo_property *p, int index, double value) override;
+	// The connectors' refresh is the shared one, with the sources
+	// defaulting to the first connector's at open and the pre-HSYNC count
+	// acting in the progressive mode only.
+	bool keeps_outputsource_default() const override { return true; }
+	bool is_prehsynccount_effective() override { return is_sensormode_progressive() != 0; }
 	int set_propertyvalue_masterpulse(zelo_property *p, double value) override;
 	int update_properties_masterpulse(int values, int attributes) override;
 	/* The 16-bit forms the early firmware hides with its high dynamic

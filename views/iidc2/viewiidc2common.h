@@ -494,6 +494,13 @@ public:
 	virtual int _getsupportoutputprehsync_pulsenumber(double &min, double &max, double &step, double &def);
 	// The default OUTPUT TRIGGER BASE SENSOR of a connector.
 	int get_default_basesensor(int connector);
+	// Whether the connectors' sources default to the source the first
+	// connector had at open (the CoaXPress view's rule; the generic and the
+	// USB3 view keep the property's default).
+	virtual bool keeps_outputsource_default() const { return false; }
+	// Whether OUTPUT TRIGGER PRE HSYNC COUNT acts: in the light-sheet
+	// modes.
+	virtual bool is_prehsynccount_effective() { return is_sensormode_kindof_lightsheet() != 0; }
 
 	/* Master pulse (viewiidc2common_masterpulse.cpp). */
 	// The smallest MASTER PULSE INTERVAL the view allows now.
@@ -635,6 +642,9 @@ protected:
 	double m_storedtriggerdelay;
 	// MASTER PULSE INTERVAL's smallest value as the camera's range gave it.
 	double m_masterpulseminimum;
+	// OUTPUT TRIGGER SOURCE of the first connector as the camera had it at
+	// open (0: not read), where the view keeps it as the default.
+	double m_outputsourcedefault;
 
 	// Set at open when the camera runs in factory mode and the OEM mode
 	// allows it: properties, capabilities and defaults stay empty.
