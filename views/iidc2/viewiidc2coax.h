@@ -392,6 +392,12 @@ public:
 	// nothing; ON while either reads ON.
 	void update_property_highdynamicrange(int values, int attributes) override;
 	int set_propertyvalue_alu_intensitylut(zelo_property *p, int value) override;
+	// A refused write answers the camera's reason.
+	int set_propertyvalue_alu_defectcorrect_mode(int mode) override
+	{
+		const int r = viewiidc2base::set_propertyvalue_alu_defectcorrect_mode(mode);
+		return r == ZELOERR_FAILWRITECAMERA ? check_iidc2lasterror(ZELOERR_FAILWRITECAMERA) : r;
+	}
 	// The shared refresh; INTENSITY LUT MODE's offer is rebuilt on every
 	// attribute refresh, as the high dynamic range mode ties it, and
 	// HOT PIXEL CORRECT LEVEL defaults to the camera's level at open.
@@ -414,6 +420,18 @@ protected:
 	// SENSOR COOLER only for a cooler type other than 1 (1 when the camera
 	// has no COOLER TYPE).
 	bool reads_coolertype() const override { return true; }
+	// SENSOR TEMPERATURE TARGET writable over any range of more than one
+	// value, not rounded into it.
+	uint32_t targettemperature_attribute(double min, double max, double) const override
+	{
+		return min != max ? 0x30000u : 0x10000u;
+	}
+	// SENSOR COOLER FAN only from a mask that offers a state, read-only
+	// with one.
+	uint32_t coolerfan_attribute(unsigned int mask, int values) const override
+	{
+		return mask == 0 ? 0 : values < 2 ? 0x10000u : 0x30000u;
+	}
 
 private:
 	// Leaving ROI switching: the application's sub-array and trigger

@@ -157,6 +157,17 @@ public:
 	// The cooler switch depends on the camera's cooler type (the generic
 	// view by its model switches; the USB3 view never).
 	virtual bool reads_coolertype() const { return m_usbview == 0; }
+	// The attribute of SENSOR TEMPERATURE TARGET for the camera's range:
+	// writable and rounded into it when the range has more than one value
+	// on a step.
+	virtual uint32_t targettemperature_attribute(double min, double max, double step) const
+	{
+		return min != max && step != 0 ? 0x830000u : 0x10000u;
+	}
+	// The attribute of SENSOR COOLER FAN offering `values` states of the
+	// camera's fan mask (0: the fan is left as it is): writable whatever it
+	// offers.
+	virtual uint32_t coolerfan_attribute(unsigned int, int) const { return 0x30000u; }
 	virtual int update_properties_contrastenhance(int values, int attributes);
 	// HIGH DYNAMIC RANGE MODE of the contrast group's refresh.
 	virtual void update_property_highdynamicrange(int values, int attributes);
