@@ -51,6 +51,14 @@ void imagesize(usbcamera &u, unsigned &x, unsigned &w, unsigned &y, unsigned &h)
 	ASSERT_TRUE(u.view->registermap()->getimagesize(x, w, y, h));
 }
 
+// The capture areas of the view's present unit.
+void grabareas(usbcamera &u, GRABAREA &raw, GRABAREA &user)
+{
+	GRABAREAUNIT unit;
+	ASSERT_EQ(1, u.view->get_grabareaunit(unit, 0, 0));
+	ASSERT_EQ(1, u.view->get_grabarea(unit, raw, user));
+}
+
 TEST(Vexor2UsbGroups, LineCameraOpensInLineMode)
 {
 	usbcamera u(linecamera());
@@ -68,10 +76,8 @@ TEST(Vexor2UsbGroups, LineCameraOpensInLineMode)
 	EXPECT_EQ(4096, u.value(ZELO_IDPROP_IMAGEWIDTH));
 	EXPECT_EQ(256, u.value(ZELO_IDPROP_IMAGEHEIGHT));
 	EXPECT_EQ(8192, u.value(ZELO_IDPROP_IMAGEROWBYTES));
-	GRABAREAUNIT unit;
 	GRABAREA raw = {}, user = {};
-	ASSERT_EQ(1, u.view->get_grabareaunit(unit, 0, 0));
-	ASSERT_EQ(1, u.view->get_grabarea(unit, raw, user));
+	grabareas(u, raw, user);
 	EXPECT_EQ(4096, raw.width);
 	EXPECT_EQ(256, raw.height);
 	EXPECT_EQ(256, user.height);
@@ -302,10 +308,8 @@ TEST(Vexor2UsbGroups, FooterAndPixelFormatReadAgainAtTheImageRefresh)
 	ASSERT_NE(0u, u.view->get_groupupdate(0) & 0x20000u);
 	ASSERT_EQ(1, u.view->update_properties());
 	EXPECT_EQ(12, u.value(ZELO_IDPROP_BITPERCHANNEL));
-	GRABAREAUNIT unit;
 	GRABAREA raw = {}, user = {};
-	ASSERT_EQ(1, u.view->get_grabareaunit(unit, 0, 0));
-	ASSERT_EQ(1, u.view->get_grabarea(unit, raw, user));
+	grabareas(u, raw, user);
 	EXPECT_EQ(64, user.footerbytes);
 	u.cam.sim().clear_log();
 	streamtype st;
