@@ -531,13 +531,19 @@ TEST(Iidc2CoaxEarlyTiming, FiguresFromTheLineInterval)
  * Output trigger writes.
  */
 
-zelo_property *kindof(clockview &v, int channel)
+// Element `channel` of the array property whose first element is `firstid`.
+zelo_property *element(clockview &v, int firstid, int channel)
 {
 	for (const PROPERTYARRAYDEF *a = propertyarrays; a->format != nullptr; a++) {
-		if (a->firstid == 0x1C0160 && channel < a->count)
+		if (a->firstid == firstid && channel < a->count)
 			return v.get_workprop(a->firstslot + channel);
 	}
 	return nullptr;
+}
+
+zelo_property *kindof(clockview &v, int channel)
+{
+	return element(v, 0x1C0160, channel);
 }
 
 TEST(Iidc2CoaxOutputTrigger, KindWritesAndRefusals)
@@ -574,6 +580,50 @@ TEST(Iidc2CoaxOutputTrigger, KindWritesAndRefusals)
 	if (readable_attr(active)) {
 		EXPECT_DOUBLE_EQ(1, active->get_value(0));
 		EXPECT_EQ((int32_t)ZELOERR_NOTWRITABLE, v.set_propertyvalue_outputtrigger(active, 0, 1));
+	}
+}
+
+// The connectors as this view refreshes them: a line the camera drives with
+// the exposure of any row is ANYROW EXPOSURE, offered and read back, and is
+// written so; each connector's source defaults to the source the camera's
+// first connector had at open; the pre-HSYNC count acts in the progressive
+// mode, not in the dual light sheet.
+TEST(Iidc2CoaxOutputTrigger, TheViewsOwnRefresh)
+{
+	coaxtrigger cam("register OUTPUT PREHSYNC DELAY NUMBER\nrange 0 100\n"
+			"register OUTPUT PREHSYNC PULSE NUMBER\nrange 0 100\n",
+			"1.20", "K50050-22", { allformats });
+	// The first timer on VSYNC when the view opens.
+	ASSERT_TRUE(cam.camera().set_value("TIMER TRIGGER SOURCE", 108, 0));
+	ASSERT_EQ(1, cam.open());
+	clockview &v = *cam.view;
+	zelo_property *source0 = element(v, 0x1C0110, 0);
+	ASSERT_TRUE(readable_attr(source0));
+	EXPECT_DOUBLE_EQ(3, source0->get_value(0)) << "VSYNC";
+	EXPECT_DOUBLE_EQ(3, source0->get_valuedefault());
+
+	ASSERT_TRUE(cam.camera().set_value("IO LINE SOURCE EXPANDED", 3, 1));
+	ASSERT_EQ(1, v.update_properties_outputtrigger(1, 1));
+	zelo_property *kind0 = kindof(v, 0);
+	EXPECT_TRUE(kind0->is_support(6));
+	EXPECT_DOUBLE_EQ(6, kind0->get_value(0)) << "ANYROW EXPOSURE";
+	EXPECT_DOUBLE_EQ(3, source0->get_valuedefault()) << "the default outlasts the refresh";
+	ASSERT_EQ(1, v.set_propertyvalue_outputtrigger(kind0, 0, 2));
+	ASSERT_EQ(1, v.set_propertyvalue_outputtrigger(kind0, 0, 6));
+	uint32_t expanded = 0;
+	ASSERT_TRUE(cam.camera().get_value("IO LINE SOURCE EXPANDED", expanded, 1));
+	EXPECT_EQ(3u, expanded);
+
+	zelo_property *prehsync = cam.prop(ZELO_IDPROP_OUTPUTTRIGGERPREHSYNCCOUNT);
+	ASSERT_TRUE(readable_attr(prehsync));
+	const struct {
+		double mode;
+		bool effective;
+	} modes[] = { { 12, true }, { 16, false }, { 1, false } };
+	for (const auto &m : modes) {
+		put(v, ZELO_IDPROP_SENSORMODE, m.mode);
+		ASSERT_EQ(1, v.update_properties_outputtrigger(0, 1)) << m.mode;
+		EXPECT_EQ(m.effective, iidc2viewtest::effective_attr(prehsync)) << m.mode;
 	}
 }
 

@@ -357,6 +357,61 @@ TEST(Iidc2CoaxCooler, MaximumCoolingShowsAlwaysAndTheLowestTarget)
 	EXPECT_TRUE(cam.camera().get_log().empty()) << "the camera is not asked";
 }
 
+// This view's cooler attributes: a target temperature with a range is
+// writable as the camera's range stands, with no rounding into it, and a fan
+// that can only be in one state is shown read-only.
+TEST(Iidc2CoaxCooler, TargetAndFanAsTheCameraOffersThem)
+{
+	const struct {
+		const char *what;
+		const char *fan;
+		bool fanwritable;
+	} cases[] = {
+		{ "fan off or on", "register COOLER FAN\nvalues 0 1\nvalue 0\n", true },
+		{ "fan off only", "register COOLER FAN\nvalues 0\nvalue 0\n", false },
+	};
+	for (const auto &c : cases) {
+		coaxtrigger cam("register TARGET TEMPERATURE\nscale 1 10\nrange -500 0\nvalue -200\n" + std::string(coolertype) +
+				c.fan);
+		ASSERT_EQ(1, cam.open()) << c.what;
+		zelo_property *target = cam.prop(ZELO_IDPROP_SENSORTEMPERATURETARGET);
+		ASSERT_TRUE(writable_attr(target)) << c.what;
+		EXPECT_EQ(0u, target->get_attribute() & 0x800000u) << c.what;
+		EXPECT_DOUBLE_EQ(-50, target->get_valuemin()) << c.what;
+		EXPECT_DOUBLE_EQ(0, target->get_valuemax()) << c.what;
+		zelo_property *fan = cam.prop(ZELO_IDPROP_SENSORCOOLERFAN);
+		ASSERT_TRUE(readable_attr(fan)) << c.what;
+		EXPECT_EQ(c.fanwritable, writable_attr(fan)) << c.what;
+		EXPECT_TRUE(fan->is_support(1)) << c.what;
+	}
+}
+
+// A defect correction write the camera refuses answers what the camera's
+// status tells.
+TEST(Iidc2CoaxAlu, RefusedDefectCorrectionAnswersTheCamerasReason)
+{
+	const struct {
+		int32_t fault;
+		uint32_t status; // DEVICE STATUS ALL
+		int result;
+	} cases[] = {
+		{ (int32_t)0x83002000, 1, (int)ZELOERR_COOLINGTROUBLE },
+		{ (int32_t)0x83002000, 2, (int)ZELOERR_WRONGHANDSHAKE },
+		{ (int32_t)0x83001003, 0, (int)ZELOERR_FAILWRITECAMERA },
+	};
+	for (const auto &c : cases) {
+		coaxtrigger cam;
+		ASSERT_EQ(1, cam.open()) << c.status;
+		zelo_property *defect = cam.prop(ZELO_IDPROP_DEFECTCORRECTMODE);
+		ASSERT_TRUE(writable_attr(defect));
+		const double before = defect->get_value(0);
+		ASSERT_TRUE(cam.camera().set_value("DEVICE STATUS ALL", c.status));
+		ASSERT_TRUE(cam.camera().add_fault("DEFECT PIXEL CORRECTION CONTROL", -1, 'w', c.fault));
+		EXPECT_EQ(c.result, cam.view->set_propertyvalue_alu_defectcorrect_mode(before == 1 ? 2 : 1)) << c.status;
+		EXPECT_DOUBLE_EQ(before, defect->get_value(0)) << c.status;
+	}
+}
+
 /*
  * OUTPUT INTENSITY: the sensor's image or the camera's test pattern.
  */

@@ -327,6 +327,37 @@ TEST(Iidc2Coax, SecondOpenResetsTheControlsFirst)
 	EXPECT_TRUE(contains(cam.writes(), "+8 =0x4")) << "second open";
 }
 
+// The old interface's 1394 register blocks are the USB3 views' road to the
+// camera: this view knows none of their ids and reaches no register with
+// them, even on a grabber that would read one.
+TEST(Iidc2Coax, RegisterParameterBlocksAreUnknown)
+{
+	coaxcamera cam;
+	ASSERT_EQ(1, cam.make());
+	ASSERT_EQ(1, cam.open());
+	const uint64_t address = cam.camera().address_of("EXPOSURE TIME");
+	ASSERT_NE(0u, address);
+	for (uint32_t id : { 0x40108161u, 0x801081A1u, 0x801081A2u }) {
+		// The block: size, id, kind, result, the address (bits 32-47 at
+		// 18, 0-31 at 20), the word count and the destination.
+		uint8_t block[40] = {};
+		uint32_t word = 0;
+		void *destination = &word;
+		const uint32_t size = sizeof block, words = 1, low = (uint32_t)address;
+		const uint16_t high = (uint16_t)(address >> 32);
+		memcpy(block, &size, 4);
+		memcpy(block + 4, &id, 4);
+		memcpy(block + 18, &high, 2);
+		memcpy(block + 20, &low, 4);
+		memcpy(block + 24, &words, 4);
+		memcpy(block + 32, &destination, sizeof destination);
+		cam.camera().clear_log();
+		EXPECT_EQ(ZELOERR_UNKNOWNPARAMID, cam.view->setgetparam((_ZELO_HDR_PARAM *)block, (int)sizeof block, 2))
+			<< std::hex << id;
+		EXPECT_TRUE(cam.camera().get_log().empty()) << std::hex << id;
+	}
+}
+
 TEST(Iidc2Coax, FooterModeAndRestrictedSpeedAtOpen)
 {
 	const struct {

@@ -753,6 +753,34 @@ TEST_P(Iidc2EndToEnd, RegionThenExtraction)
 	EXPECT_EQ(1, zeloapi_uninit());
 }
 
+// A region block is laid out in the blocks of the camera's extraction data:
+// both register views answer the step of its write line count, across and
+// down, as the region capability's step.
+TEST_P(Iidc2EndToEnd, RegionStepIsTheExtractionLineStep)
+{
+	install r(GetParam(), zelotest::readFile(camera_file("k17816-20cu.cam")) + extractionregisters,
+		  zelotest::readFile(camera_file("tarnoweli-compatible.cam")) + extractionregisters);
+	ASSERT_NE(nullptr, r.lib) << dlerror();
+	ZELO_API(r, zelodev_close);
+	ZELO_API(r, zeloapi_uninit);
+	ZELO_API(r, zelodev_getcapability);
+	ASSERT_EQ(2, init(r));
+	for (const char *model : { "K17816-20CU", "K68257-22UP" }) {
+		HZELO h = open_camera(r, index_of(r, model));
+		ASSERT_NE(nullptr, h) << model;
+		ZELODEV_CAPABILITY_EX cap;
+		memset(&cap, 0, sizeof(cap));
+		cap.hdr.size = sizeof(cap);
+		cap.hdr.domain = 1;
+		cap.hdr.kind = ZELODATA_KIND__REGION;
+		EXPECT_EQ(1, zelodev_getcapability(h, &cap.hdr)) << model;
+		EXPECT_EQ(16, cap.result[0]) << model;
+		EXPECT_EQ(16, cap.result[1]) << model;
+		EXPECT_EQ(1, zelodev_close(h));
+	}
+	EXPECT_EQ(1, zeloapi_uninit());
+}
+
 INSTANTIATE_TEST_SUITE_P(GrabberModules, Iidc2EndToEnd, testing::ValuesIn(grabbermodules),
 			 [](const testing::TestParamInfo<grabbermodule> &info) { return std::string(info.param.name); });
 

@@ -286,6 +286,26 @@ TEST(Vexor2CoaxGroups, CameraOutputLimits)
 	}
 }
 
+// A camera whose gain comes per energy channel is no dual-energy camera on
+// this view: the sub-array and the image width keep no channel parts and
+// the sub-array stays writable.
+TEST(Vexor2CoaxGroups, GainChannelsMakeNoDualEnergyCamera)
+{
+	coax x(camera({ "register ARRAY OF GAIN\ncount 2\ncount2 1\nrange 0 100\n" }));
+	ASSERT_TRUE(x.view);
+	ASSERT_EQ(2, x.view->get_gainchannels()) << "the gain has its channels";
+	ASSERT_EQ(1, x.view->open(nullptr));
+	EXPECT_EQ(2, x.prop(ZELO_IDPROP_CONTRASTGAIN)->get_maxchannel());
+	EXPECT_EQ(0, x.view->is_camera_support_dualenergy());
+	for (int id : { ZELO_IDPROP_SUBARRAYHPOS, ZELO_IDPROP_SUBARRAYHSIZE, ZELO_IDPROP_IMAGEWIDTH }) {
+		zelo_property *p = x.prop(id);
+		ASSERT_NE(nullptr, p) << std::hex << id;
+		EXPECT_EQ(0, p->get_maxchannel()) << std::hex << id;
+		EXPECT_EQ(0u, p->get_attribute2() & 0x40000u) << std::hex << id;
+	}
+	EXPECT_NE(0u, x.prop(ZELO_IDPROP_SUBARRAYHPOS)->get_attribute() & ZPROP_ATTR_WRITABLE);
+}
+
 // A zigzag sensor sends its line as blocks: where each block's pixels
 // start in a frame line and where they lie on the sensor. Block 1 starts
 // its actual offset x before the end of block 0; the y positions count

@@ -52,6 +52,14 @@ void imagesize(usbcamera &u, unsigned &x, unsigned &w, unsigned &y, unsigned &h)
 	ASSERT_TRUE(u.view->registermap()->getimagesize(x, w, y, h));
 }
 
+// The capture areas of the view's present unit.
+void grabareas(usbcamera &u, GRABAREA &raw, GRABAREA &user)
+{
+	GRABAREAUNIT unit;
+	ASSERT_EQ(1, u.view->get_grabareaunit(unit, 0, 0));
+	ASSERT_EQ(1, u.view->get_grabarea(unit, raw, user));
+}
+
 TEST(Vexor2UsbGroups, LineCameraOpensInLineMode)
 {
 	usbcamera u(linecamera());
@@ -69,10 +77,8 @@ TEST(Vexor2UsbGroups, LineCameraOpensInLineMode)
 	EXPECT_EQ(4096, u.value(ZELO_IDPROP_IMAGEWIDTH));
 	EXPECT_EQ(256, u.value(ZELO_IDPROP_IMAGEHEIGHT));
 	EXPECT_EQ(8192, u.value(ZELO_IDPROP_IMAGEROWBYTES));
-	GRABAREAUNIT unit;
 	GRABAREA raw = {}, user = {};
-	ASSERT_EQ(1, u.view->get_grabareaunit(unit, 0, 0));
-	ASSERT_EQ(1, u.view->get_grabarea(unit, raw, user));
+	grabareas(u, raw, user);
 	EXPECT_EQ(4096, raw.width);
 	EXPECT_EQ(256, raw.height);
 	EXPECT_EQ(256, user.height);
@@ -338,6 +344,31 @@ TEST(Vexor2UsbGroups, ImageInformationByPixelFormat)
 		ASSERT_EQ(1, u.open());
 		EXPECT_EQ(f.shown, u.value(ZELO_IDPROP_IMAGEFOOTERFORMAT)) << f.reg;
 	}
+}
+
+// The footer bytes and the pixel format a capture is laid out with are the
+// camera's at the last refresh of the image information outside a capture
+// (after a line bundle or readout area change, say), not those of the open:
+// a camera whose format changed gets buffers with room for its footer, and
+// the stream type comes from that refresh without asking the camera again.
+TEST(Vexor2UsbGroups, FooterAndPixelFormatReadAgainAtTheImageRefresh)
+{
+	usbcamera u(linecamera());
+	ASSERT_EQ(1, u.open());
+	ASSERT_TRUE(u.cam.sim().set_value("FOOTER SIZE", 64));
+	ASSERT_TRUE(u.cam.sim().set_value("PIXEL SIZE", 12));
+	ASSERT_EQ(1, u.view->set_propertyvalue_sensormode(u.prop(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT), 512));
+	ASSERT_NE(0u, u.view->get_groupupdate(0) & 0x20000u);
+	ASSERT_EQ(1, u.view->update_properties());
+	EXPECT_EQ(12, u.value(ZELO_IDPROP_BITPERCHANNEL));
+	GRABAREA raw = {}, user = {};
+	grabareas(u, raw, user);
+	EXPECT_EQ(64, user.footerbytes);
+	u.cam.sim().clear_log();
+	streamtype st;
+	ASSERT_EQ(1, u.view->get_cameraoutput_type(st, 0));
+	EXPECT_EQ(0x30Cu, (uint32_t)st.value);
+	EXPECT_EQ(0u, u.cam.reads());
 }
 
 TEST(Vexor2UsbGroups, TriggerReadBack)

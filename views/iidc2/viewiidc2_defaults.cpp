@@ -203,12 +203,7 @@ int viewiidc2::devgetdata_directio(void *rec, int bytes)
 
 int viewiidc2::getvalue_capability_region_step(int &h, int &v)
 {
-	double min = 0, max = 0, step = 0, def = 0;
-	if (m_iidc2->getsupportextraction_writelinecount(min, max, step, def)) {
-		h = v = (int)step;
-		return 1;
-	}
-	return viewbase::getvalue_capability_region_step(h, v);
+	return extraction_region_step(h, v);
 }
 
 int viewiidc2::is_support_bufproctype(int type)

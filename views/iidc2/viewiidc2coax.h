@@ -112,6 +112,11 @@ public:
 	int is_connectionconfig_default() const;
 	int open(callback_fromview *callback) override;
 	int getvalue_capability_directio_size(int &a, int &b, int &unit) override;
+	// No 1394 register blocks: every parameter block is the view base's.
+	int setgetparam(_ZELO_HDR_PARAM *block, int bytes, int mode) override
+	{
+		return viewbase::setgetparam(block, bytes, mode);
+	}
 	int on_update_properties() override;
 	int setup_default_propertyvalues() override;
 	int on_set_propertyvalue(zelo_property *p, int id, double value) override;
@@ -330,6 +335,11 @@ public:
 	void after_readoutspeed_write(zelo_property *p) override;
 	/* Output trigger and master pulse (viewiidc2coax_masterpulse.cpp). */
 	int set_propertyvalue_outputtrigger(zelo_property *p, int index, double value) override;
+	// The connectors' refresh is the shared one, with the sources
+	// defaulting to the first connector's at open and the pre-HSYNC count
+	// acting in the progressive mode only.
+	bool keeps_outputsource_default() const override { return true; }
+	bool is_prehsynccount_effective() override { return is_sensormode_progressive() != 0; }
 	int set_propertyvalue_masterpulse(zelo_property *p, double value) override;
 	int update_properties_masterpulse(int values, int attributes) override;
 	/* The 16-bit forms the early firmware hides with its high dynamic
@@ -385,6 +395,12 @@ public:
 	// nothing; ON while either reads ON.
 	void update_property_highdynamicrange(int values, int attributes) override;
 	int set_propertyvalue_alu_intensitylut(zelo_property *p, int value) override;
+	// A refused write answers the camera's reason.
+	int set_propertyvalue_alu_defectcorrect_mode(int mode) override
+	{
+		const int r = viewiidc2base::set_propertyvalue_alu_defectcorrect_mode(mode);
+		return r == ZELOERR_FAILWRITECAMERA ? check_iidc2lasterror(ZELOERR_FAILWRITECAMERA) : r;
+	}
 	// The shared refresh; INTENSITY LUT MODE's offer is rebuilt on every
 	// attribute refresh, as the high dynamic range mode ties it, and
 	// HOT PIXEL CORRECT LEVEL defaults to the camera's level at open.
@@ -407,6 +423,18 @@ protected:
 	// SENSOR COOLER only for a cooler type other than 1 (1 when the camera
 	// has no COOLER TYPE).
 	bool reads_coolertype() const override { return true; }
+	// SENSOR TEMPERATURE TARGET writable over any range of more than one
+	// value, not rounded into it.
+	uint32_t targettemperature_attribute(double min, double max, double) const override
+	{
+		return min != max ? 0x30000u : 0x10000u;
+	}
+	// SENSOR COOLER FAN only from a mask that offers a state, read-only
+	// with one.
+	uint32_t coolerfan_attribute(unsigned int mask, int values) const override
+	{
+		return mask == 0 ? 0 : values < 2 ? 0x10000u : 0x30000u;
+	}
 
 private:
 	// Leaving ROI switching: the application's sub-array and trigger

@@ -33,7 +33,7 @@ viewiidc2common::viewiidc2common(int usbview)
 	  m_requiredruntime(), m_originalmodel(), m_ltvarray(nullptr), m_useraccess(nullptr),
 	  m_exposureresolution(0), m_precapturemode(0), m_options(0), m_softdipswitch(0), m_currentpixelformat(0),
 	  m_pixelformats(0), m_footerinq(0), m_footerbytes(0), m_headersize(0), m_externalsyncnumber(0),
-	  m_storedtriggerdelay(0), m_masterpulseminimum(0),
+	  m_storedtriggerdelay(0), m_masterpulseminimum(0), m_outputsourcedefault(0),
 	  m_factorymode(0), m_openedonce(0), m_oemswitches(0), m_modelkind(0), m_withhold(0), m_lutcheck(0),
 	  m_coolerswitches(0), m_coolertype(0), m_stopmasterpulse_for_exposure(0), m_timing(nullptr),
 	  m_tick_temperature(0), m_tick_coolerstatus(0), m_temperature_read(0), m_coolerstatus_read(0), m_formatrecords(),

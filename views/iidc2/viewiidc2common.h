@@ -157,6 +157,17 @@ public:
 	// The cooler switch depends on the camera's cooler type (the generic
 	// view by its model switches; the USB3 view never).
 	virtual bool reads_coolertype() const { return m_usbview == 0; }
+	// The attribute of SENSOR TEMPERATURE TARGET for the camera's range:
+	// writable and rounded into it when the range has more than one value
+	// on a step.
+	virtual uint32_t targettemperature_attribute(double min, double max, double step) const
+	{
+		return min != max && step != 0 ? 0x830000u : 0x10000u;
+	}
+	// The attribute of SENSOR COOLER FAN offering `values` states of the
+	// camera's fan mask (0: the fan is left as it is): writable whatever it
+	// offers.
+	virtual uint32_t coolerfan_attribute(unsigned int, int) const { return 0x30000u; }
 	virtual int update_properties_contrastenhance(int values, int attributes);
 	// HIGH DYNAMIC RANGE MODE of the contrast group's refresh.
 	virtual void update_property_highdynamicrange(int values, int attributes);
@@ -425,6 +436,9 @@ public:
 	int set_propvalue_tavo_dco(int value) override;
 	virtual int _getsupportextraction_startlineindex(double &min, double &max, double &step, double &def);
 	virtual int _getsupportextraction_writelinecount(double &min, double &max, double &step, double &def);
+	// The region step of the generic and the USB3 view: the line step of
+	// the camera's extraction data across and down, else the view base's.
+	int extraction_region_step(int &h, int &v);
 	// One run of equal bit rows: `bytes` bytes for `lines` lines from
 	// `startline`; 1 when the camera took it.
 	virtual int write_extractionrun(const uint8_t *row, int bytes, int startline, int lines);
@@ -499,6 +513,13 @@ public:
 	virtual int _getsupportoutputprehsync_pulsenumber(double &min, double &max, double &step, double &def);
 	// The default OUTPUT TRIGGER BASE SENSOR of a connector.
 	int get_default_basesensor(int connector);
+	// Whether the connectors' sources default to the source the first
+	// connector had at open (the CoaXPress view's rule; the generic and the
+	// USB3 view keep the property's default).
+	virtual bool keeps_outputsource_default() const { return false; }
+	// Whether OUTPUT TRIGGER PRE HSYNC COUNT acts: in the light-sheet
+	// modes.
+	virtual bool is_prehsynccount_effective() { return is_sensormode_kindof_lightsheet() != 0; }
 
 	/* Master pulse (viewiidc2common_masterpulse.cpp). */
 	// The smallest MASTER PULSE INTERVAL the view allows now.
@@ -640,6 +661,9 @@ protected:
 	double m_storedtriggerdelay;
 	// MASTER PULSE INTERVAL's smallest value as the camera's range gave it.
 	double m_masterpulseminimum;
+	// OUTPUT TRIGGER SOURCE of the first connector as the camera had it at
+	// open (0: not read), where the view keeps it as the default.
+	double m_outputsourcedefault;
 
 	// Set at open when the camera runs in factory mode and the OEM mode
 	// allows it: properties, capabilities and defaults stay empty.

@@ -107,8 +107,8 @@ int viewiidc2common::update_properties_sensorcooler(int values, int attributes)
 		}
 
 		if (target != nullptr && m_iidc2->getsupporttargettemperature(min, max, step, def)) {
-			const bool settable = min != max && step != 0;
-			target->set_attribute(settable ? 0x830000 : 0x10000);
+			const bool settable = (targettemperature_attribute(min, max, step) & ZPROP_ATTR_WRITABLE) != 0;
+			target->set_attribute(targettemperature_attribute(min, max, step));
 			target->set_attribute2(1, 0);
 			if (settable)
 				target->support_range(min, max, step);
@@ -144,7 +144,7 @@ int viewiidc2common::update_properties_sensorcooler(int values, int attributes)
 
 		// Through the view's capability test: a firmware that must not
 		// offer the fan hides it there.
-		if (fan != nullptr && _getsupportcoolerfan(mask) >= 0) {
+		if (fan != nullptr && _getsupportcoolerfan(mask) >= 0 && coolerfan_attribute(mask, 0) != 0) {
 			fan->reset_support();
 			if (m_usbview || (!(m_coolerswitches & 0x2) && m_coolertype == 1)) {
 				array_long list;
@@ -152,7 +152,7 @@ int viewiidc2common::update_properties_sensorcooler(int values, int attributes)
 					list.append(1);
 				if (mask & 0x2)
 					list.append(2);
-				fan->set_attribute(0x30000);
+				fan->set_attribute(coolerfan_attribute(mask, list.count()));
 				fan->set_attribute2(1, 0);
 				fan->support_modearray(list);
 				fan->reset_valuedefault();

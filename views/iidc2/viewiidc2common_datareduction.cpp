@@ -157,6 +157,15 @@ int viewiidc2common::_getsupportextraction_writelinecount(double &min, double &m
 	return 1;
 }
 
+int viewiidc2common::extraction_region_step(int &h, int &v)
+{
+	double min = 0, max = 0, step = 0, def = 0;
+	if (_getsupportextraction_writelinecount(min, max, step, def) < 0)
+		return viewbase::getvalue_capability_region_step(h, v);
+	h = v = (int)step;
+	return 1;
+}
+
 int viewiidc2common::write_extractionrun(const uint8_t *row, int bytes, int startline, int lines)
 {
 	if (m_iidc2 == nullptr || bytes < 0 || startline < 0 || lines <= 0)

@@ -230,6 +230,10 @@ int viewiidc2common::update_properties_outputtrigger(int values, int attributes)
 		return 1;
 	unsigned int mask = 0, code = 0;
 	double min = 0, max = 0, step = 0, def = 0, v = 0;
+	const OUTPUTCODE *kept;
+	if (m_opening && keeps_outputsource_default() && m_iidc2 != nullptr && m_iidc2->getoutputtriggersource(code, 0) &&
+	    (kept = row_of_code(sourcecodes, code)) != nullptr)
+		m_outputsourcedefault = kept->value;
 
 	for (int i = 0; i < n; i++) {
 		zelo_property *p = arrayelement(ID_SOURCE + 0x100 * i);
@@ -237,8 +241,11 @@ int viewiidc2common::update_properties_outputtrigger(int values, int attributes)
 			break;
 		if (p == nullptr)
 			continue;
-		if (attributes)
+		if (attributes) {
 			offer_element(p, list_of(sourcecodes, mask), i, n);
+			if (keeps_outputsource_default() && m_outputsourcedefault != 0 && p->is_support(m_outputsourcedefault))
+				p->set_valuedefault(m_outputsourcedefault);
+		}
 		const OUTPUTCODE *row;
 		if (values && m_iidc2 != nullptr && m_iidc2->getoutputtriggersource(code, (unsigned int)i) &&
 		    (row = row_of_code(sourcecodes, code)) != nullptr)
@@ -357,7 +364,7 @@ int viewiidc2common::update_properties_outputtrigger(int values, int attributes)
 		prehsync->set_attribute(0x30000);
 		prehsync->support_longrange((int)min, (int)dmax, (int)step);
 		prehsync->set_valuedefault(def);
-		prehsync->set_effective(lightsheet);
+		prehsync->set_effective(is_prehsynccount_effective());
 	}
 	if (values && lightsheet && readable(prehsync) && m_iidc2 != nullptr &&
 	    m_iidc2->getoutputprehsync_pulsenumber(v))

@@ -86,6 +86,7 @@ public:
 	int update_capabilities() override;
 	int devsetdata_directio(void *rec, int bytes) override;
 	int devgetdata_directio(void *rec, int bytes) override;
+	int getvalue_capability_region_step(int &h, int &v) override { return extraction_region_step(h, v); }
 	int is_support_pixeltype_packedmono12() override;
 	int is_necessary_alloc_direct(int flag) override;
 	int reflect_propertyvalue_exposuretime() override;

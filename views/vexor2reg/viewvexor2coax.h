@@ -76,6 +76,8 @@ public:
 
 	/* Initialisation (viewvexor2coax.cpp). */
 	bool is_proc_bigendian() const override { return true; }
+	/* Never a dual-energy camera, whatever channels its gain has. */
+	int is_camera_support_dualenergy() const override { return viewvexor2iidc2::is_camera_support_dualenergy(); }
 	int preinitialize(int variant) override;
 	int initial_inquire(int variant) override;
 	int initial_setup(const char *, const char *, CAMERAMODEL, int) override { return 1; }
@@ -90,6 +92,10 @@ public:
 	/* The register map's last failure as a code; `fallback` when it
 	 * says nothing more. */
 	int check_iidc2lasterror(int fallback);
+
+	/* The base's property refresh: this view keeps no pixel format and
+	 * no footer bytes of its frames. */
+	int on_update_properties() override { return viewvexor2iidc2::on_update_properties(); }
 
 	/* Capture (viewvexor2coax_capture.cpp). */
 	int on_prepare_captureex(int &frames) override;

@@ -39,6 +39,8 @@ public:
 	virtual bool get_linespeed_range(double &min, double &max, double &step) const;
 	virtual bool get_linespeed(double &value) const;
 	virtual bool set_linespeed(double value);
+	/* Several energy channels side by side in a line: no camera here. */
+	virtual int is_camera_support_dualenergy() const { return 0; }
 	/* Multi-word capability masks in CoaXPress order: false here. */
 	virtual bool is_proc_bigendian() const { return false; }
 

@@ -104,7 +104,7 @@ public:
 	int initial_string() override;
 	int initial_sensorinfo() override { return 1; }
 	int set_parameter_at_initialize() override;
-	int is_camera_support_dualenergy() const { return m_gainchannels > 1; }
+	int is_camera_support_dualenergy() const override { return m_gainchannels > 1; }
 
 	/* Open. */
 	int check_camera_status() override { return 1; }
@@ -114,6 +114,10 @@ public:
 	int open(callback_fromview *callback) override;
 
 	/* Capture (viewvexor2usb_capture.cpp). */
+	/* The property refresh reads the stream's pixel format and footer
+	 * bytes again first, at a full rebuild or with the image information
+	 * to be read again, while no capture runs. */
+	int on_update_properties() override;
 	int on_prepare_captureex(int &frames) override;
 	int on_start_capture(int frames) override;
 	int idle() override;

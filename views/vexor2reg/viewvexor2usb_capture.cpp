@@ -58,6 +58,16 @@ int viewvexor2usb::cached_pixelformat()
 	return (int)code;
 }
 
+int viewvexor2usb::on_update_properties()
+{
+	if ((is_full_update() || (get_groupupdate(0) & VEXOR2_GROUP_IMAGEINFORMATION)) && !is_busy()) {
+		unsigned int code = 0;
+		m_pixelformat = m_iidc2 != nullptr && m_iidc2->getpixelformat(code) ? (int32_t)code : 0;
+		get_footerbytes();
+	}
+	return viewvexor2iidc2::on_update_properties();
+}
+
 int viewvexor2usb::on_prepare_captureex(int &frames)
 {
 	m_footercounter = 0;
