@@ -77,9 +77,10 @@ TEST(Vexor2CoaxGain, ChannelBeyondTheProperty)
 	EXPECT_EQ(7, tap->get_value(2));
 }
 
-// Through the property calls, a channel past the two of the tap gains, of
-// the sub-array and of the image geometry (channel 1 of every other
-// property) is refused before a register is written.
+// Through the property calls, a channel past the two of the tap gains
+// (channel 1 of every other property: gains per energy channel make no
+// dual-energy camera here, so the sub-array and the image keep no copies)
+// is refused before a register is written.
 TEST(Vexor2CoaxGain, AChannelPastAPropertysChannelsIsRefused)
 {
 	coaxcase x({ "register ARRAY OF GAIN\ncount 2\ncount2 4\nrange 0 100\n" });
@@ -91,10 +92,6 @@ TEST(Vexor2CoaxGain, AChannelPastAPropertysChannelsIsRefused)
 		{ TAPGAIN + 0x10, 2 },
 		{ TAPGAIN + 0x20, 2 },
 		{ TAPGAIN + 0x30, 2 },
-		{ ZELO_IDPROP_SUBARRAYHPOS, 2 },
-		{ ZELO_IDPROP_SUBARRAYHSIZE, 2 },
-		{ ZELO_IDPROP_IMAGEWIDTH, 2 },
-		{ ZELO_IDPROP_IMAGETOPOFFSETBYTES, 2 },
 	};
 	EXPECT_EQ(expected, zelotest::expect_channels_refused(calls));
 }
