@@ -72,7 +72,7 @@ TEST(TavoTriggerEndToEnd, SoftwareSourceFiresThroughTheGrabber)
 TEST(TavoTriggerEndToEnd, ANegativeOnlyGrabberKeepsThePolarityOfTheInternalTrigger)
 {
 	// A grabber whose trigger input takes negative polarity only (bit
-	// 0x02000000 of its specification's fourth word): under the internal
+	// 0x02000000 of its GRABSPEC record's fourth word): under the internal
 	// trigger a K4199-95-12NR keeps a TRIGGER POLARITY written for later
 	// and sends nothing; with any other grabber the camera takes it at
 	// once.

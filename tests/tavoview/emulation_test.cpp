@@ -194,7 +194,7 @@ TEST(tavoemulation, the_start_arms_the_lost_frame_timer_of_its_fire)
 
 TEST(tavoemulation, a_grabber_that_makes_the_trigger_itself_runs_the_emulation)
 {
-	// A grabber whose specification says it makes the internal trigger
+	// A grabber whose GRABSPEC record says it makes the internal trigger
 	// itself (its fourth word's bit 0x20000000): the trigger group gives
 	// its interface trigger the repeating kind, and the device, running no
 	// emulation of its own, fires nothing after the start's own fire,

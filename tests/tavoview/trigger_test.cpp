@@ -42,7 +42,7 @@ struct trigview : tavotest::probeview
 		return r;
 	}
 	// The grabber's trigger input takes negative polarity only (its
-	// specification's fourth word says so).
+	// GRABSPEC record's fourth word says so).
 	void negative_only() { m_grabspec.word[3] |= 0x02000000; }
 	// As after the first refresh of an opened view.
 	void opened() { m_opening = 0; }

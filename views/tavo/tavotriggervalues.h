@@ -20,7 +20,7 @@ enum {
 	ACT_LEVEL = 2,
 	ACT_SYNCREADOUT = 3,
 	ACT_POINT = 4,
-	/* The fourth word of the grabber's specification (word 3): the
+	/* The fourth word of the grabber's GRABSPEC record (word 3): the
 	 * grabber's trigger input takes negative polarity only. */
 	GRABSPEC3_NEGATIVE_ONLY = 0x02000000,
 };

@@ -491,7 +491,7 @@ public:
 	 * of the first fire) and when its emulation thread fires. */
 	int is_triggersource_internalemulation() override;
 	/* The grabber makes the emulated internal trigger itself (its trigger
-	 * generator, a bit of its specification's fourth word): the device
+	 * generator, a bit of its GRABSPEC record's fourth word): the device
 	 * then runs no emulation thread and the interface trigger repeats. */
 	int is_support_internalemulation_selftrigger() override;
 	/* What the model setup says of the device's open: the sensor reads

@@ -117,7 +117,7 @@ enum {
 	READOUT_MARGIN_MS = 1000,
 };
 
-/* The grabber's specification, fourth word: the grabber's own trigger
+/* The grabber's GRABSPEC record, fourth word: the grabber's own trigger
  * generator (which the exposure range caps at 2100 s too). */
 const uint32_t GRABSPEC3_SELFTRIGGER = 0x20000000;
 
