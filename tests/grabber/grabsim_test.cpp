@@ -111,6 +111,18 @@ struct collector {
 	}
 };
 
+// Opens `g`, has it report to `events` and allocates two buffers of 8 x 2
+// pixels; false when a step fails.
+bool ready_to_capture(grabbridge *g, collector &events)
+{
+	if (g == nullptr || g->open() != 1 || g->set_callback(collector::callback, &events) != 1)
+		return false;
+	GRABAREA a = {};
+	a.width = 8;
+	a.height = 2;
+	return g->allocbuffer(a, 2, nullptr) == 1;
+}
+
 // Lines of the capture log at `path` that read `line`.
 int logged(const std::string &path, const std::string &line)
 {
@@ -401,15 +413,9 @@ TEST_F(GrabSim, CaptureReportsOnlyWhatItsCallbackSupportAnnounces)
 		SCOPED_TRACE(c.keys);
 		load(std::string("frame.period 1\n") + c.keys);
 		grabbridge *g = grabber(0);
-		ASSERT_NE(g, nullptr);
-		ASSERT_EQ(g->open(), 1);
-		EXPECT_EQ(g->get_support_callback(), c.support);
 		collector events;
-		ASSERT_EQ(g->set_callback(collector::callback, &events), 1);
-		GRABAREA a = {};
-		a.width = 8;
-		a.height = 2;
-		ASSERT_EQ(g->allocbuffer(a, 2, nullptr), 1);
+		ASSERT_TRUE(ready_to_capture(g, events));
+		EXPECT_EQ(g->get_support_callback(), c.support);
 		ASSERT_EQ(g->captureex(2), c.started);
 		if (c.started == 1) {
 			ASSERT_TRUE(events.wait_for(2));
@@ -509,14 +515,8 @@ TEST_F(GrabSim, FramesComeAtTheTriggerIntervalWhenTheyFollowIt)
 		unload();
 		load(std::string("frame.period 2\nframe.streamtype 8\ncapture.log capture.log\n") + k.settings);
 		grabbridge *g = grabber(0);
-		ASSERT_NE(g, nullptr);
-		ASSERT_EQ(g->open(), 1);
 		collector c;
-		ASSERT_EQ(g->set_callback(collector::callback, &c), 1);
-		GRABAREA a = {};
-		a.width = 8;
-		a.height = 2;
-		ASSERT_EQ(g->allocbuffer(a, 2, nullptr), 1);
+		ASSERT_TRUE(ready_to_capture(g, c));
 		if (k.interval > 0) {
 			ASSERT_EQ(g->set_triggerinterval(k.interval), 1);
 		}
