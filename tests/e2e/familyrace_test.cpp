@@ -41,6 +41,7 @@ public:
 			   "grabber1.frame.height 150\n"
 			   "grabber2.serial.camera fps\n"
 			   "grabber2.frame.vvalid 1\n"
+			   "grabber2.callback.support 3\n"
 			   "grabber2.frame.width 1824\n"
 			   "grabber2.frame.height 60\n"
 			   "grabber2.fps.name FPSCAM\n"

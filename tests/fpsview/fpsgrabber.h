@@ -24,7 +24,8 @@ public:
 	fpscamsim &cam;
 	GRABSPEC spec = {};
 	std::vector<std::string> ops; // "binning 2", "triggermode 1", "interval 0.1", ...
-	int opens = 0, closes = 0, busy = 0, alive = 2, cameratype = -1;
+	int opens = 0, closes = 0, busy = 0, cameratype = -1;
+	int alive = 2; // get_systemalive's answer; negative: the grabber cannot tell
 	int captures = 0, capture_result = 1;
 	double interval = 0, period = 0;
 	int allocated_devicebuffers = 0;
@@ -83,6 +84,8 @@ public:
 	int wait_idle() override { return 1; }
 	int get_systemalive(int &a) override
 	{
+		if (alive < 0)
+			return ZELOERR_FAILREADCAMERA; /* cannot tell */
 		a = alive;
 		return 1;
 	}

@@ -270,10 +270,11 @@ TEST(fpse2e, an_emulated_band_reads_its_start_line_at_open)
 
 /* Sequences go round their buffers and on until they are stopped: the
  * grabber's frames hold the camera's image, and it reports the frame-valid
- * begins the internal trigger's start waits for. */
+ * begins the internal trigger's start waits for, which it announces as the
+ * Camera Link grabber does (by the camera type). */
 TEST(fpse2e, sequence_goes_round_its_buffers)
 {
-	opened r("frame.width 4096\nframe.height 4096\nframe.vvalid 1\n");
+	opened r("frame.width 4096\nframe.height 4096\nframe.vvalid 1\ncallback.support 3\n");
 	ASSERT_NE(nullptr, r.h) << "the camera did not open";
 	for (int buffers : { 1, 3 }) {
 		SCOPED_TRACE(buffers);

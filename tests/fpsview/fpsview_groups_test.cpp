@@ -121,20 +121,37 @@ TEST(fpsview_groups, the_trigger_source_drives_esc_and_the_grabber)
 	r.view->close(0);
 }
 
+/* SYSTEM ALIVE is the grabber's word, raised to ERROR by the maker's camera
+ * status word (DGS), which only the maker's camera answers; a camera
+ * without DGS offers OFFLINE and ONLINE and still shows the grabber's
+ * ERROR; a grabber that cannot tell leaves it OFFLINE. */
 TEST(fpsview_groups, system_alive_reads_the_camera_status_word)
 {
 	struct alive_case {
+		const char *type; /* the camera's "?CAI T" answer */
+		int grabber;	  /* get_systemalive's answer after the open; negative: none */
 		int dgs;
+		std::vector<int> offered;
 		double alive;
-	} cases[] = { { 0, 2 }, { 1, 2 }, { 2, 3 }, { 0xE, 3 } };
+	} cases[] = {
+		{ "Tarnoweli FPS", 2, 0, { 1, 2, 3 }, 2 },   { "Tarnoweli FPS", 2, 1, { 1, 2, 3 }, 2 },
+		{ "Tarnoweli FPS", 2, 2, { 1, 2, 3 }, 3 },   { "Tarnoweli FPS", 2, 0xE, { 1, 2, 3 }, 3 },
+		{ "Tarnoweli FPS", 3, 0, { 1, 2, 3 }, 3 },   { "K91016DK-41", 3, 0, { 1, 2 }, 3 },
+		{ "K91016DK-41", 1, 0, { 1, 2 }, 1 },	     { "K91016DK-41", -1, 0, { 1, 2 }, 1 },
+	};
 	for (const alive_case &c : cases) {
+		SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.grabber) + " " + std::to_string(c.dgs));
 		rig r("K91016DK-41");
+		r.cam.set_type(c.type);
 		ASSERT_TRUE(r.build());
 		ASSERT_GE(r.open(), 0);
 		r.cam.set_dgs(c.dgs);
+		r.grab.alive = c.grabber;
 		zelo_property *alive = r.prop(ZELO_IDPROP_SYSTEMALIVE);
+		EXPECT_EQ(std::vector<int>(alive->get_supportlist(), alive->get_supportlist() + alive->get_supportcount()),
+			  c.offered);
 		ASSERT_EQ(r.view->inquire_propertyvalue_system(alive), 1);
-		EXPECT_EQ(alive->get_value(0), c.alive) << c.dgs;
+		EXPECT_EQ(alive->get_value(0), c.alive);
 		r.view->close(0);
 	}
 }

@@ -111,6 +111,18 @@ struct collector {
 	}
 };
 
+// Opens `g`, has it report to `events` and allocates two buffers of 8 x 2
+// pixels; false when a step fails.
+bool ready_to_capture(grabbridge *g, collector &events)
+{
+	if (g == nullptr || g->open() != 1 || g->set_callback(collector::callback, &events) != 1)
+		return false;
+	GRABAREA a = {};
+	a.width = 8;
+	a.height = 2;
+	return g->allocbuffer(a, 2, nullptr) == 1;
+}
+
 // Lines of the capture log at `path` that read `line`.
 int logged(const std::string &path, const std::string &line)
 {
@@ -376,10 +388,55 @@ TEST_F(GrabSim, CaptureIntoAttachedFrames)
 	EXPECT_EQ(g->close(0), 1);
 }
 
+// A set-up reports only the events its callback support announces: V-valid
+// begins (frame.vvalid) need bit 0x2, which the Camera Link grabber's byte 3
+// gives by the camera type (not for type 0xD003), refreshing notices
+// (inject.refresh) the notices of callback.refresh. Any other set-up is
+// refused at its capture start.
+TEST_F(GrabSim, CaptureReportsOnlyWhatItsCallbackSupportAnnounces)
+{
+	const struct {
+		const char *keys;
+		int support;	// get_support_callback's answer
+		int started;	// captureex's answer
+		int reason;	// a reason that arrives once started (0: frames alone)
+	} cases[] = {
+		{ "", 1, 1, 0 },
+		{ "frame.vvalid 1\n", 1, graberr::invalidparam, 0 },
+		{ "frame.vvalid 1\ncallback.support 3\n", 3, 1, GRAB_CALLBACK_VVALID_BEGIN },
+		{ "frame.vvalid 1\ncallback.support 3\ncamera.type 16\n", 3, 1, GRAB_CALLBACK_VVALID_BEGIN },
+		{ "frame.vvalid 1\ncallback.support 3\ncamera.type 53251\n", 1, graberr::invalidparam, 0 },
+		{ "inject.refresh 1\n", 1, graberr::invalidparam, 0 },
+		{ "inject.refresh 1\ncallback.refresh 1\n", 0x30001, 1, GRAB_CALLBACK_REFRESHING },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.keys);
+		load(std::string("frame.period 1\n") + c.keys);
+		grabbridge *g = grabber(0);
+		collector events;
+		ASSERT_TRUE(ready_to_capture(g, events));
+		EXPECT_EQ(g->get_support_callback(), c.support);
+		ASSERT_EQ(g->captureex(2), c.started);
+		if (c.started == 1) {
+			ASSERT_TRUE(events.wait_for(2));
+			EXPECT_EQ(g->idle(), 1);
+			EXPECT_EQ(g->wait_idle(), 1);
+			std::lock_guard<std::mutex> l(events.lock);
+			bool arrived = false;
+			for (const auto &e : events.events)
+				arrived = arrived || e.first == c.reason;
+			EXPECT_EQ(arrived, c.reason != 0);
+		}
+		EXPECT_EQ(g->releasebuffer(), 1);
+		EXPECT_EQ(g->close(0), 1);
+		unload();
+	}
+}
+
 TEST_F(GrabSim, InjectedReasonsArriveInOrder)
 {
 	load("frame.period 1\ninject.lostframe 2\ninject.timeout 3\ninject.refresh 3\ninject.disconnect 4\ndelayed.idle 1\n"
-	     "capture.log capture.log\n");
+	     "callback.refresh 1\ncapture.log capture.log\n");
 	grabbridge *g = grabber(0);
 	ASSERT_NE(g, nullptr);
 	ASSERT_EQ(g->open(), 1);
@@ -458,14 +515,8 @@ TEST_F(GrabSim, FramesComeAtTheTriggerIntervalWhenTheyFollowIt)
 		unload();
 		load(std::string("frame.period 2\nframe.streamtype 8\ncapture.log capture.log\n") + k.settings);
 		grabbridge *g = grabber(0);
-		ASSERT_NE(g, nullptr);
-		ASSERT_EQ(g->open(), 1);
 		collector c;
-		ASSERT_EQ(g->set_callback(collector::callback, &c), 1);
-		GRABAREA a = {};
-		a.width = 8;
-		a.height = 2;
-		ASSERT_EQ(g->allocbuffer(a, 2, nullptr), 1);
+		ASSERT_TRUE(ready_to_capture(g, c));
 		if (k.interval > 0) {
 			ASSERT_EQ(g->set_triggerinterval(k.interval), 1);
 		}

@@ -1,9 +1,12 @@
 // The frame bundle group of the IIDC2 views: the number kept while bundle
 // mode is off and written when it is switched on, the bundle limit when
 // the bundle number leaves no rows, the USB3 view's modes when one frame
-// fills the full frame, the models that offer no bundle, and the camera's
-// internal buffer frame count at open.
+// fills the full frame, the modes each view offers under each limit, the
+// models that offer no bundle, and the camera's internal buffer frame
+// count at open.
 #include "iidc2view.h"
+
+#include <utility>
 
 #include "zeloapi4.h"
 
@@ -95,6 +98,56 @@ TEST(Iidc2FrameBundle, UsbViewKeepsOnWhenOneFrameFits)
 		EXPECT_EQ(c.writable, (mode->get_attribute() & ZPROP_ATTR_WRITABLE) != 0) << c.vsize;
 		EXPECT_DOUBLE_EQ(c.max, number->get_valuemax()) << c.vsize;
 		EXPECT_DOUBLE_EQ(c.step, number->get_valuestep()) << c.vsize;
+	}
+}
+
+// A view whose bundle limit is `limit`, whatever the frame.
+template <class VIEW>
+class limitedview : public VIEW
+{
+public:
+	int limit = 0;
+	int get_restricted_framebundlenumbermax() override { return limit; }
+};
+
+// The modes FRAMEBUNDLE MODE offers under each bundle limit (0: none
+// computed) and whether it is writable.
+template <class VIEW>
+std::pair<std::vector<int>, bool> modes_under(const char *file, const char *model, int limit)
+{
+	viewcamera<limitedview<VIEW>> cam(file, true, std::string("camera.model ") + model + "\n");
+	limitedview<VIEW> &v = cam.make();
+	EXPECT_EQ(1, cam.open()) << model;
+	v.limit = limit;
+	v.update_properties_framebundle(0, 1);
+	zelo_property *mode = cam.prop(ZELO_IDPROP_FRAMEBUNDLEMODE);
+	if (mode == nullptr)
+		return {};
+	return { std::vector<int>(mode->get_supportlist(), mode->get_supportlist() + mode->get_supportcount()),
+		 (mode->get_attribute() & ZPROP_ATTR_WRITABLE) != 0 };
+}
+
+// The generic view offers ON only while more than one frame fits in a full
+// frame: a limit of 0 or 1 leaves OFF alone, read only. The USB3 view keeps
+// ON under every limit (its number range collapses instead).
+TEST(Iidc2FrameBundle, OnIsOfferedByEachViewsLimit)
+{
+	const struct {
+		int limit;
+		std::vector<int> generic;
+		bool genericwritable;
+	} cases[] = {
+		{ 0, { 1 }, false },
+		{ 1, { 1 }, false },
+		{ 2, { 1, 2 }, true },
+		{ 8, { 1, 2 }, true },
+	};
+	for (const auto &c : cases) {
+		const auto generic = modes_under<viewiidc2>("k30910-52u.cam", "K30910-52U", c.limit);
+		EXPECT_EQ(c.generic, generic.first) << c.limit;
+		EXPECT_EQ(c.genericwritable, generic.second) << c.limit;
+		const auto usb = modes_under<viewiidc2usb>("k30910-52u.cam", "K68257-22UP", c.limit);
+		EXPECT_EQ((std::vector<int>{ 1, 2 }), usb.first) << c.limit;
 	}
 }
 

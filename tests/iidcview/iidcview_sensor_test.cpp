@@ -1,6 +1,7 @@
 // Tests of the IIDC sensor controls: the cooler's switch, status and
-// targets from the grabber's support word, the multi-point temperatures
-// and their read interval, the conversion factor registers, the EM-gain
+// targets from the grabber's support word, the states read outside the
+// values offered, the multi-point temperatures and their read interval,
+// the conversion factor registers, the EM-gain
 // warning level, the high dynamic range through gain 0, the contrast gain
 // map kept inside its entries, the old readout speed interface, and the
 // mechanical shutter, light mode and contrast offset features.
@@ -85,6 +86,57 @@ TEST(iidcview_sensor, cooler_status_outside_the_table_reads_none)
 		r.grabber->answer("iidc_getsensorcoolerstatus", c.camera);
 		ASSERT_GE(r.view->inquire_propertyvalue_sensorcooler(status), 0);
 		EXPECT_EQ(c.shown, status->get_value(0)) << c.camera;
+	}
+}
+
+// A state the camera or its grabber reports reads as reported, also where
+// the view does not offer it: SYSTEM ALIVE's ERROR, a cooler state the
+// support word leaves out (NONE for one outside the table), an EM-gain
+// warning state the camera's support leaves out.
+TEST(iidcview_sensor, states_outside_the_offered_values_read_as_reported)
+{
+	using refresh = int (viewiidc::*)(int, int);
+	struct row {
+		const char *what;
+		int id;
+		refresh group;
+		const char *support; // the support word's operation (null: none)
+		int word;
+		const char *state; // the state's operation
+		int reported;
+		std::vector<int> offered;
+		double shown;
+	} rows[] = {
+		{ "alive: error", ZELO_IDPROP_SYSTEMALIVE, &viewiidc::update_properties_system, nullptr, 0,
+		  "get_systemalive", 3, { 1, 2 }, 3 },
+		{ "alive: offline", ZELO_IDPROP_SYSTEMALIVE, &viewiidc::update_properties_system, nullptr, 0,
+		  "get_systemalive", 1, { 1, 2 }, 1 },
+		{ "cooler: busy where ready is offered", ZELO_IDPROP_SENSORCOOLERSTATUS,
+		  &viewiidc::update_properties_sensorcooler, "iidc_getsupportsensorcooler", 0x80 | 0x4000,
+		  "iidc_getsensorcoolerstatus", 3, { 2 }, 3 },
+		{ "cooler: error 2 where ready is offered", ZELO_IDPROP_SENSORCOOLERSTATUS,
+		  &viewiidc::update_properties_sensorcooler, "iidc_getsupportsensorcooler", 0x80 | 0x4000,
+		  "iidc_getsensorcoolerstatus", -2, { 2 }, -2 },
+		{ "cooler: outside the table", ZELO_IDPROP_SENSORCOOLERSTATUS, &viewiidc::update_properties_sensorcooler,
+		  "iidc_getsupportsensorcooler", 0x80 | 0x4000 | 0x8000, "iidc_getsensorcoolerstatus", 7, { 2, 3 }, 0 },
+		{ "em gain: protected where normal is offered", ZELO_IDPROP_EMGAINWARNINGSTATUS,
+		  &viewiidc::update_properties_emgainwarning, "iidc_emgainwarning_statussupport", 0x1,
+		  "iidc_get_emgainwarning_status", 4, { 1 }, 3 },
+		{ "em gain: normal where warnings are offered", ZELO_IDPROP_EMGAINWARNINGSTATUS,
+		  &viewiidc::update_properties_emgainwarning, "iidc_emgainwarning_statussupport", 0x2 | 0x4,
+		  "iidc_get_emgainwarning_status", 0, { 2, 3 }, 1 },
+	};
+	for (const row &c : rows) {
+		SCOPED_TRACE(c.what);
+		sensorrig r;
+		ASSERT_GT(r.viewok, 0);
+		if (c.support != nullptr)
+			r.grabber->answer(c.support, c.word);
+		r.grabber->answer(c.state, c.reported);
+		ASSERT_GE(((*r.view).*c.group)(1, 1), 0);
+		EXPECT_EQ(c.offered, r.supported(c.id));
+		ASSERT_GE(r.view->on_inquire_propertyvalue(r.p(c.id), 0), 0);
+		EXPECT_EQ(c.shown, r.p(c.id)->get_value(0));
 	}
 }
 

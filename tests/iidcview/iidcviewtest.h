@@ -160,6 +160,7 @@ public:
 	IIDCLOG_SET1(iidc_clear_timestamp)
 	IIDCLOG_SET1(iidc_clear_framestamp)
 	IIDCLOG_SET1(iidc_setcapturemode)
+	IIDCLOG_GET1(get_systemalive)
 #undef IIDCLOG_GET1
 #undef IIDCLOG_SET1
 

@@ -24,8 +24,10 @@ namespace {
 
 #define API(r, name) ZELO_API(r, name)
 
-// A K30910-10C-50 whose frames come every 5 ms with their V-valid edges.
-const char *const k30910_keys = "grabspec.0 8192\nframe.width 1920\nframe.height 1440\nframe.period 5\nframe.vvalid 1\n";
+// A K30910-10C-50 whose frames come every 5 ms with their V-valid edges,
+// which its Camera Link grabber announces (by the camera type).
+const char *const k30910_keys =
+	"grabspec.0 8192\nframe.width 1920\nframe.height 1440\nframe.period 5\nframe.vvalid 1\ncallback.support 3\n";
 
 int count_of(const std::vector<std::string> &texts, const std::string &text)
 {
@@ -207,7 +209,8 @@ struct lettercamera : tavotest::openrig
 {
 	explicit lettercamera(const std::string &line = "")
 		: openrig("K50289-C01", "grabspec.0 2097152\nframe.width 2048\nframe.height 256\nframe.period 5\n"
-				    "frame.vvalid 1\n" + (line.empty() ? "" : "tavo.line.0 " + setting(line) + "\n"))
+				    "frame.vvalid 1\ncallback.support 3\n" +
+				    (line.empty() ? "" : "tavo.line.0 " + setting(line) + "\n"))
 	{
 	}
 

@@ -74,7 +74,8 @@ struct emulated : camera
 	zeloproxy proxy;
 	HZELOWAIT wait = nullptr;
 
-	explicit emulated(const std::string &keys) : camera(K4199, "frame.vvalid 1\nframe.width 1280\nframe.height 1024\n" + keys)
+	explicit emulated(const std::string &keys)
+		: camera(K4199, "frame.vvalid 1\ncallback.support 3\nframe.width 1280\nframe.height 1024\n" + keys)
 	{
 		grab = new firinggrabber(settings.get(), 0, tree.etc() + "modules/");
 		grabber.reset(grab);

@@ -916,6 +916,26 @@ TEST(tavosystem, system_alive_without_the_grabbers_word)
 	}
 }
 
+// SYSTEM ALIVE as the first refresh offers it (OFFLINE and ONLINE) reads the
+// grabber's word as it is, ERROR too.
+TEST(tavosystem, system_alive_reads_the_grabbers_word)
+{
+	for (int alive : { 1, 2, 3 }) {
+		SCOPED_TRACE(alive);
+		alucamera c;
+		ASSERT_TRUE(c.owner);
+		c.t().cameramodel = 90;
+		c.grab->alive = alive;
+		ASSERT_EQ(c.view->refresh_system(), 1);
+		zelo_property *p = c.view->get_work_property(ZELO_IDPROP_SYSTEMALIVE);
+		ASSERT_NE(p, nullptr);
+		EXPECT_EQ(std::vector<int>(p->get_supportlist(), p->get_supportlist() + p->get_supportcount()),
+			  std::vector<int>({ 1, 2 }));
+		EXPECT_EQ(c.view->inquire_propertyvalue_system(p), 1);
+		EXPECT_EQ(p->get_value(0), alive);
+	}
+}
+
 TEST(tavosystem, first_refresh_offers_what_the_camera_has)
 {
 	struct row {

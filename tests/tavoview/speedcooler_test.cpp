@@ -199,19 +199,23 @@ TEST(tavocooler, status_letters_and_max_cooling_targets)
 	struct row {
 		const char *name;
 		int kind;
+		const char *letters;	// the letters CSS takes
 		char css;
 		char csw;
 		std::vector<int> modes;
 		double status, target;
 	} rows[] = {
-		{ "warning", 3, 'W', 'O', { -1, 1, 2, 3, 5 }, 0, -20 },
-		{ "error", 3, 'E', 'O', { -1, 1, 2, 3, 5 }, 0, -20 },
-		{ "ready", 3, 'R', 'O', { -1, 1, 2, 3, 5 }, 2, -20 },
-		{ "max on kind 3: TST minimum", 3, 'R', 'M', { -1, 1, 2, 3, 5 }, 2, -120 },
-		{ "max on kind 8: TST minimum", 8, 'R', 'M', { -1, 1, 2, 3, 5 }, 2, -120 },
-		{ "max on kind 6: -100", 6, 'R', 'M', { -1, 1, 2, 3, 5 }, 2, -100 },
-		{ "max on kind 7: -100", 7, 'R', 'M', { -1, 1, 2, 3, 5 }, 2, -100 },
-		{ "on, kind 9: TST default", 9, 'R', 'O', { -1, 1, 2, 3, 5 }, 2, -30 },
+		{ "warning", 3, "FPRWE", 'W', 'O', { -1, 1, 2, 3, 5 }, 0, -20 },
+		{ "error", 3, "FPRWE", 'E', 'O', { -1, 1, 2, 3, 5 }, 0, -20 },
+		{ "ready", 3, "FPRWE", 'R', 'O', { -1, 1, 2, 3, 5 }, 2, -20 },
+		// NONE is no mode the letters offer: the status shows it all
+		// the same.
+		{ "warning, no error letter", 3, "FRW", 'W', 'O', { 1, 2, 5 }, 0, -20 },
+		{ "max on kind 3: TST minimum", 3, "FPRWE", 'R', 'M', { -1, 1, 2, 3, 5 }, 2, -120 },
+		{ "max on kind 8: TST minimum", 8, "FPRWE", 'R', 'M', { -1, 1, 2, 3, 5 }, 2, -120 },
+		{ "max on kind 6: -100", 6, "FPRWE", 'R', 'M', { -1, 1, 2, 3, 5 }, 2, -100 },
+		{ "max on kind 7: -100", 7, "FPRWE", 'R', 'M', { -1, 1, 2, 3, 5 }, 2, -100 },
+		{ "on, kind 9: TST default", 9, "FPRWE", 'R', 'O', { -1, 1, 2, 3, 5 }, 2, -30 },
 	};
 	for (const row &r : rows) {
 		SCOPED_TRACE(r.name);
@@ -219,7 +223,7 @@ TEST(tavocooler, status_letters_and_max_cooling_targets)
 		ASSERT_TRUE(cam.view != nullptr);
 		TAVO_COMMAND &t = cam.t();
 		t.cooler_scheme = r.kind;
-		cam.letters(t.CSS, "FPRWE", r.css);
+		cam.letters(t.CSS, r.letters, r.css);
 		cam.letters(t.CSW, "FOM", r.csw);
 		cam.letters(t.FAN, "FO", 'O');
 		t.TST.support_range(-120, 0, 1, -30);

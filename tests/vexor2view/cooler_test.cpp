@@ -1,8 +1,9 @@
 // The gen-2 view's cooler and line-delay groups over the simulated line:
-// the temperatures of both MT forms, the protection by RW, refused and
-// broken temperature replies, the temperature cache, the delay in whole
-// units, the offered delay control, a focus stored while not effective,
-// and the delay brought back into its range after a timing change.
+// the temperatures of both MT forms, the protection by RW, the temperature
+// status as WF reports it, refused and broken temperature replies, the
+// temperature cache, the delay in whole units, the offered delay control,
+// a focus stored while not effective, and the delay brought back into its
+// range after a timing change.
 #include "vexor2fixture.h"
 
 #include "zeloerr.h"
@@ -133,6 +134,35 @@ TEST(vexor2cooler, protection_reported_by_RW_is_read_only)
 		} else {
 			EXPECT_FALSE(protect->get_attribute() & ZPROP_ATTR_READABLE);
 		}
+	}
+}
+
+// SENSOR TEMPERATURE STATUS is the number WF reports: PROTECTION (2) too on
+// a camera without the protection, which does not offer it.
+TEST(vexor2cooler, temperature_status_is_the_number_WF_reports)
+{
+	const struct {
+		const char *model;
+		const char *wf;
+		std::vector<int> offered;
+		double shown;
+	} cases[] = {
+		{ "K59952-321", "2", { 0, 1 }, 2 },
+		{ "K59952-321", "1", { 0, 1 }, 1 },
+		{ "K49235-501", "2", { 0, 1, 2 }, 2 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(std::string(c.model) + " WF " + c.wf);
+		vexor2line line(c.model);
+		std::unique_ptr<viewvexor2cmd> view = line.opened();
+		ASSERT_NE(nullptr, view);
+		zelo_property *status = view->vexor2_property(TEMPERATURESTATUS);
+		EXPECT_EQ(c.offered, std::vector<int>(status->get_supportlist(),
+						      status->get_supportlist() + status->get_supportcount()));
+		line.camera.set_report("WF", c.wf);
+		expire(line);
+		EXPECT_EQ(1, view->inquire_propertyvalue_sensorcooler(status));
+		EXPECT_EQ(c.shown, status->get_value(0));
 	}
 }
 

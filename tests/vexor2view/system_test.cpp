@@ -133,6 +133,7 @@ TEST(vexor2system, alive_from_the_grabber_or_the_camera)
 		int alive, ver;
 	} cases[] = {
 		{ "the grabber answers", "", false, 2, 0 },
+		{ "the grabber answers error, which is not offered", "camera.alive 3\n", false, 3, 0 },
 		{ "the camera answers ?VER", "camera.alive 0\n", false, 2, 1 },
 		{ "nobody answers", "camera.alive 0\n", true, 1, 1 },
 	};

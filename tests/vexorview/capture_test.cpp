@@ -486,6 +486,37 @@ TEST(vexorstatus, status_properties_by_code)
 	EXPECT_FALSE(view->is_correcting());
 }
 
+// UNSUITABLE TABLE (6) is offered only where the camera has a GA command;
+// a camera without one that reports it (SR 30 during a correction) still
+// shows it.
+TEST(vexorstatus, calibration_status_shows_what_the_camera_reports)
+{
+	for (bool ga : { true, false }) {
+		SCOPED_TRACE(ga ? "with GA" : "without GA");
+		vexorline line;
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		view->command.GA3->clear_supported();
+		if (ga)
+			view->command.GA2->set_supported();
+		else
+			view->command.GA2->clear_supported();
+		view->update_properties_camerastatus(view->command, 0, 1);
+		zelo_property *calibration = prop(*view, CALIBRATION);
+		std::vector<int> offered = { 1, 2, 3, 4, 5 };
+		if (ga)
+			offered.push_back(6);
+		EXPECT_EQ(offered, std::vector<int>(calibration->get_supportlist(),
+						    calibration->get_supportlist() + calibration->get_supportcount()));
+		put(*view, CAPTUREMODE, 1);
+		line.camera.script_SR({ 12 });
+		view->process_correction_start();
+		view->set_camerastatus(30);
+		EXPECT_EQ(6, calibration->get_value(0));
+		view->process_correction_abort();
+	}
+}
+
 TEST(vexorstatus, inquiry_of_a_status_property_asks_SR_live)
 {
 	vexorline line;

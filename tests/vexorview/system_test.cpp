@@ -97,6 +97,7 @@ TEST(vexorsystem, system_alive_by_RR_and_pixel_size)
 		int alive;
 	} rows[] = {
 		{ "grabber knows: offline", "camera.alive 1\n", false, 1 },
+		{ "grabber knows: error, which is not offered", "camera.alive 3\n", false, 3 },
 		{ "grabber cannot tell, RR answers", "camera.alive 0\n", false, 2 },
 		{ "grabber cannot tell, RR silent", "camera.alive 0\n", true, 1 },
 	};

@@ -416,7 +416,8 @@ int viewfps::inquire_propertyvalue_system(zelo_property *p)
 	if (p == nullptr)
 		return ZELOERR_INVALIDPROPERTYID;
 	if (p->get_id() == ZELO_IDPROP_SYSTEMALIVE) {
-		int alive = 0;
+		/* A grabber that cannot tell leaves the camera offline. */
+		int alive = 1;
 		m_grabber->get_systemalive(alive);
 		p->set_value(alive, 0, 1);
 		fcmd_long *dgs = sensorinfo != nullptr ? sensorinfo->fpscmd.DGS() : nullptr;
@@ -457,6 +458,9 @@ int viewfps::update_properties_system(int value_changed, int attribute_changed)
 		if (alive != nullptr && m_grabber->get_systemalive(a) >= 0) {
 			alive->reset_support();
 			alive->set_attribute(0x94000);
+			/* ERROR, offered or not, shows as the grabber or DGS
+			 * tells it. */
+			alive->set_value_notclipped();
 			alive->support_mode(1);
 			alive->support_mode(2);
 			if (sensorinfo->fpscmd.DGS()->is_queryable())

@@ -221,6 +221,8 @@ int viewiidc::update_properties_emgainwarning(int, int)
 		if (s & 0x4)
 			list.append(3);
 		status->set_attribute(0x90000);
+		// The camera's state shows as it maps, offered or not.
+		status->set_value_notclipped();
 		status->reset_support();
 		status->support_modearray(list);
 	}
@@ -430,6 +432,9 @@ int viewiidc::update_properties_sensorcooler(int values, int attributes)
 			}
 			status->set_attribute(0x90000);
 			status->set_attribute2(0x1, 0);
+			// A state the support word leaves out (NONE for one outside
+			// the table) shows as the camera gives it.
+			status->set_value_notclipped();
 			status->reset_support();
 			status->support_modearray(list);
 			status->reset_valuedefault();
@@ -1091,6 +1096,9 @@ int viewiidc::update_properties_system(int values, int attributes)
 		zelo_property *alive = prop(ZELO_IDPROP_SYSTEMALIVE);
 		if (alive != nullptr) {
 			alive->set_attribute(0x94000);
+			// ERROR is not offered, yet a read shows it as the grabber
+			// answers it.
+			alive->set_value_notclipped();
 			alive->reset_support();
 			alive->support_mode(1);
 			alive->support_mode(2);

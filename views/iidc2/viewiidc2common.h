@@ -399,12 +399,9 @@ public:
 	virtual int is_framebundle_unrestricted();
 	// Whether FRAMEBUNDLE MODE offers ON, the camera having it, under a
 	// bundle limit of `restrictedmax` (0 none): the USB3 view always (its
-	// number range collapses instead), the generic view while more than
-	// one frame fits or nothing limits.
-	virtual bool offers_framebundle_on(int restrictedmax) const
-	{
-		return m_usbview || restrictedmax > 1 || restrictedmax == 0;
-	}
+	// number range collapses instead), the generic view only while more
+	// than one frame fits.
+	virtual bool offers_framebundle_on(int restrictedmax) const { return m_usbview || restrictedmax > 1; }
 	int turn_off_framebundlemode_forcibly();
 
 	/* System and readout speed (viewiidc2common_system.cpp). */

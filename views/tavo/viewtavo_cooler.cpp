@@ -125,6 +125,9 @@ int viewtavo::update_properties_sensorcooler(const TAVO_COMMAND &, int values, i
 	if (t.CSS.is_readable() && status != nullptr) {
 		if (capabilities) {
 			translate_attributes(status, &t.CSS);
+			// A letter shown as NONE stays NONE where the camera's
+			// letters offer no such mode.
+			status->set_value_notclipped();
 			std::vector<int> modes;
 			for (const auto &row : cooler_status)
 				if (t.CSS.is_support(row.letter))

@@ -119,6 +119,9 @@ int viewtavo::update_properties_system(const TAVO_COMMAND &, int values, int cap
 					alive->support_modearray(offered + 1, 1);
 				} else {
 					alive->set_attribute(0x94000);
+					// ERROR is not offered, yet a read shows
+					// it as the grabber answers it.
+					alive->set_value_notclipped();
 					alive->support_modearray(offered, 2);
 				}
 				alive->set_valuedefault(ALIVE_ONLINE);

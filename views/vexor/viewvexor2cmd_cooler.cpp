@@ -175,6 +175,9 @@ int viewvexor2cmd::_update_properties_sensorcooler(int values, int attributes)
 		if (t.WF->is_readable() && status != nullptr) {
 			status->set_attribute(0x90000);
 			status->set_attribute2(1, 0);
+			/* PROTECTION is offered only with the protection, yet
+			 * the status is the number the camera reports. */
+			status->set_value_notclipped();
 			status->reset_support();
 			status->support_mode(0);
 			status->support_mode(1);

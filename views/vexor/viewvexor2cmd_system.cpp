@@ -151,6 +151,9 @@ int viewvexor2cmd::_update_properties_system(int values, int attributes, bool k4
 		int x = 1;
 		if ((comm_grabber() != nullptr && comm_grabber()->get_systemalive(x) >= 0) || present(t.VER)) {
 			alive->set_attribute(0x94000);
+			// ERROR is not offered, yet a read shows it as the
+			// grabber answers it.
+			alive->set_value_notclipped();
 			alive->reset_support();
 			alive->support_mode(OFFLINE);
 			alive->support_mode(ONLINE);

@@ -244,6 +244,9 @@ int viewvexor::update_properties_camerastatus(const VEXOR_COMMAND &cmd, int upda
 		for (int v = 1; v <= 3; v++)
 			trigger->support_mode(v);
 		calibration->set_attribute(0x90000);
+		/* UNSUITABLE TABLE is offered only with a GA command, yet the
+		 * camera's status shows it wherever it reports it. */
+		calibration->set_value_notclipped();
 		calibration->reset_support();
 		for (int v = 1; v <= 5; v++)
 			calibration->support_mode(v);

@@ -89,6 +89,9 @@ int viewvexor::update_properties_system(const VEXOR_COMMAND &cmd, int update, in
 			if (m_grabber->get_systemalive(alive) >= 0 || present(cmd.RR)) {
 				if (zelo_property *a = vexor_property(PROP_SYSTEMALIVE)) {
 					a->set_attribute(0x94000);
+					/* ERROR is not offered, yet a read shows
+					 * it as the grabber answers it. */
+					a->set_value_notclipped();
 					a->reset_support();
 					a->support_mode(1);
 					a->support_mode(2);

@@ -73,6 +73,7 @@ grabsim::grabsim(qRegistry *reg, int index, const std::string &folder, int memor
 	m_period = s.get_long("frame.period", 5);
 	m_followtrigger = s.get_long("frame.followtrigger", 0) != 0;
 	m_vvalid = s.get_long("frame.vvalid", 0);
+	m_refreshnotices = s.get_long("callback.refresh", 0) != 0;
 	m_blocking = s.get_long("frame.blocking", 0);
 	m_stopwait = s.get_long("capture.stopwait", 1);
 	m_capturelog = s.get_text("capture.log");
@@ -187,8 +188,37 @@ void grabsim::fill_done()
 	m_wake.notify_all();
 }
 
+int grabsim::get_support_callback()
+{
+	const int support = grabimpl::get_support_callback();
+	return m_refreshnotices ? support + 0x30000 : support;
+}
+
+/*
+ * A real grabber reports only what its callback support announces, and a
+ * view offers its application the events of that word alone: a set-up
+ * whose events the word leaves out would hand the application events it
+ * was told are never sent. Such a set-up fails at its capture start, with
+ * the reason on the error stream.
+ */
+const char *grabsim::unannounced_event()
+{
+	const int support = get_support_callback();
+	if (m_vvalid && !(support & 0x2))
+		return "frame.vvalid 1 reports V-valid begins, which a callback support without 0x2 does not "
+		       "announce (callback.support 3 answers them by the camera type, as a Camera Link grabber)";
+	if (m_inject[INJECT_REFRESH] > 0 && !(support & 0x10000))
+		return "inject.refresh reports a refreshing notice, which a callback support without 0x10000 "
+		       "does not announce (callback.refresh 1)";
+	return nullptr;
+}
+
 int grabsim::on_start_capture()
 {
+	if (const char *why = unannounced_event()) {
+		fprintf(stderr, "grabsim: capture refused: %s\n", why);
+		return graberr::invalidparam;
+	}
 	grabimpl::on_start_capture();
 	stop_thread();
 	if (m_thread.joinable())

@@ -101,7 +101,15 @@
  *                        triggerpolarity <p>), a line each; the grabber
  *                        takes them all (grabsim_trigger.cpp), and its
  *                        trigger period and interval read back as set
- *   callback.support     answer of get_support_callback (default 1)
+ *   callback.support     the callback-support byte (default 1): bit 0 the
+ *                        answer of get_support_callback, bit 1 set adds 2
+ *                        by the camera type, as the Camera Link and
+ *                        CoaXPress grabber decides it (3: a camera type 0
+ *                        or 16 answers 3)
+ *   callback.refresh     1: get_support_callback also announces the
+ *                        refreshing and resumed notices (0x30000), as the
+ *                        USB IIDC grabber does with refresh notifications
+ *                        (default 0)
  *   delayed.idle         answer of is_required_delayed_idle (default 0)
  *   frame.width          default frame width (default 64)
  *   frame.height         default frame height (default 8)
@@ -120,7 +128,10 @@
  *                        default of grabbers made in a test; libgrabsim.so
  *                        makes them with 0 unless grabsim.memorylog is 1)
  *   frame.vvalid         1: each frame is framed by the camera's V-valid
- *                        begin and end events (default 0: none)
+ *                        begin and end events (default 0: none); the
+ *                        begin is the frame-start (exposure end) report
+ *                        that callback support 0x2 announces, so the
+ *                        capture start refuses a set-up without it
  *   capture.stopwait     0: a stop of the capture and the release of its
  *                        buffers from another thread wait for the frame
  *                        being written, not for the report of one under way
@@ -168,7 +179,8 @@
  *                        segment, each segment's rows late by its offset
  *   inject.lostframe     raise "frame lost" before frame k (1-based; 0 never)
  *   inject.timeout       raise "time-out" before frame k
- *   inject.refresh       raise "refreshing" before frame k
+ *   inject.refresh       raise "refreshing" before frame k (needs
+ *                        callback.refresh, which announces it)
  *   inject.disconnect    raise "camera link lost" before frame k and stop
  *   serial.camera        the camera at the end of the serial line, a row of
  *                        grabsim_serialcams (grabsim_serialcam.cpp) that
@@ -248,8 +260,11 @@ public:
 	int on_attach_buffer(void **frames) override;
 	int on_release_buffer() override;
 	void *lock_capture_buffer(int index, int &rowbytes) override;
+	// A capture starts only when the set-up announces every event it is
+	// to report (below); otherwise it is refused with invalidparam.
 	int on_start_capture() override;
 	int on_abort_capture() override;
+	int get_support_callback() override;
 	int on_close(int force) override;
 	void on_confirm_frame(int index) override;
 	int is_required_delayed_idle() override { return m_delayedidle; }
@@ -335,6 +350,9 @@ private:
 	// or a release under capture.stopwait 0) waits only until no frame is
 	// being written.
 	void stop_thread(bool whole = true);
+	// The first event the set-up is to report that its callback support
+	// does not announce, as a sentence; null when it announces them all.
+	const char *unannounced_event();
 	void run(int frames);
 	// Under m_runlock: false when the capture is to stop, else the frame's
 	// writing begins (fill_done ends it).
@@ -404,6 +422,7 @@ private:
 	// none yet), under m_runlock.
 	double m_loggedperiod = -1;
 	int m_vvalid = 0;	// frame.vvalid
+	bool m_refreshnotices = false;	// callback.refresh
 	int m_blocking;
 	int m_stamptime;
 	int m_stampframe;
