@@ -175,14 +175,7 @@ bool usb(rig &r, usbsim_device *camera)
 // start of each frame's transfer.
 bool usb_iidc(rig &r)
 {
-	iidcsim_config c;
-	c.model = "K30910-22CU";
-	c.serial = "EVENT1";
-	c.bcddevice = 0x4100;
-	c.width = 64;
-	c.height = 16;
-	c.basicinq = 0x00400000;
-	return usb(r, new iidccam(c));
+	return usb(r, new iidccam(iidcsim_k30910_22cu("EVENT1")));
 }
 
 // The IIDC2 camera of the description `path` behind a USB3 Vision camera's
