@@ -352,8 +352,10 @@ TEST(BulkRead, CaptureRaisesOnlyWhatItsCallbackSupportAnnounces)
 			{ GRAB_CALLBACK_REFRESHING, 0x10000 },
 			{ GRAB_CALLBACK_RESUMED, 0x20000 },
 		};
-		for (const auto &a : announced)
-			EXPECT_TRUE(s.ev.count(a.reason) == 0 || (support & a.bit)) << r.model << " " << std::hex << a.reason;
+		for (const auto &a : announced) {
+			EXPECT_TRUE(s.ev.count(a.reason) == 0 || (support & a.bit))
+				<< r.model << " " << std::hex << a.reason;
+		}
 		EXPECT_EQ(!r.resident, s.ev.count(GRAB_CALLBACK_VVALID_BEGIN) >= 3) << r.model;
 	}
 }
