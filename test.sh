@@ -74,18 +74,21 @@ stage "packages" ./build.sh --deps-only
 clang_tree() {
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DZELO_TEST_PCH=ON -DZELO_BENCH=OFF "${@:2}"
+    -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+    -DZELO_TEST_PCH=ON -DZELO_STD_PCH=ON -DZELO_LLD=ON -DZELO_BENCH=OFF "${@:2}"
 }
+build_jobs=$((2 * jobs + 2))
+test_jobs=$((2 * jobs))
 
 # Everything but the benchmarks: the kit, the tests and the fuzz targets.
-stage "asan build" eval 'clang_tree build-test -DZELO_SANITIZE=ON -DZELO_FUZZ=ON && cmake --build build-test'
-stage "asan tests" eval '(cd build-test && ctest --output-on-failure -j"$jobs")'
+stage "asan build" eval 'clang_tree build-test -DZELO_SANITIZE=ON -DZELO_FUZZ=ON && cmake --build build-test -j"$build_jobs"'
+stage "asan tests" eval '(cd build-test && ctest --output-on-failure -j"$test_jobs")'
 
 # ThreadSanitizer: only the tests labelled "threaded" and what they load
 # (target threaded_tests); any report fails the test that made it.
-stage "tsan build" eval 'clang_tree build-test-tsan -DZELO_TSAN=ON && cmake --build build-test-tsan --target threaded_tests'
+stage "tsan build" eval 'clang_tree build-test-tsan -DZELO_TSAN=ON && cmake --build build-test-tsan --target threaded_tests -j"$build_jobs"'
 stage "tsan tests" eval '(cd build-test-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest -L threaded --output-on-failure -j"$jobs")'
+  ctest -L threaded --output-on-failure -j"$test_jobs")'
 
 # One smoke run per fuzz target, seeded from tests/fuzz/corpus/<name>.
 fuzz_one() {

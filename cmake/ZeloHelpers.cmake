@@ -159,6 +159,32 @@ function(zelo_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
+# zelo_use_std_pch(<dir>): every library of the folder and its sub-folders
+# compiles with the precompiled header of zelo_std_pch (ZELO_STD_PCH), made
+# with the options the libraries are compiled with; a library of another
+# optimisation level (the imaging copies) precompiles the same header for
+# itself. A program (position-independent executable code) keeps its own
+# includes.
+function(zelo_use_std_pch dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(options ${t} COMPILE_OPTIONS)
+    if(options MATCHES "-O")
+      target_precompile_headers(${t} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/std_pch.h>")
+    else()
+      target_precompile_headers(${t} REUSE_FROM zelo_std_pch)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${subdirs})
+    zelo_use_std_pch(${d})
+  endforeach()
+endfunction()
+
 # zelo_add_subdirs(): add every direct sub-folder that has a CMakeLists.txt,
 # so each component owns its folder without editing its parent.
 function(zelo_add_subdirs)
