@@ -159,13 +159,13 @@ function(zelo_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
-# zelo_use_std_pch(<dir>): every library of the folder and its sub-folders
-# compiles with the precompiled header of zelo_std_pch (ZELO_STD_PCH), made
-# with the options the libraries are compiled with; a library of another
-# optimisation level (the imaging copies) precompiles the same header for
-# itself. A program (position-independent executable code) keeps its own
-# includes.
-function(zelo_use_std_pch dir)
+# zelo_use_std_pch(<dir> <pch target>): every library of the folder and its
+# sub-folders compiles with the precompiled header of the given target
+# (ZELO_STD_PCH), made with the options the libraries are compiled with; a
+# library of another optimisation level (the imaging copies) precompiles
+# the same header for itself. Programs keep their own (the tests the
+# GoogleTest one).
+function(zelo_use_std_pch dir pch)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
@@ -176,12 +176,12 @@ function(zelo_use_std_pch dir)
     if(options MATCHES "-O")
       target_precompile_headers(${t} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/std_pch.h>")
     else()
-      target_precompile_headers(${t} REUSE_FROM zelo_std_pch)
+      target_precompile_headers(${t} REUSE_FROM ${pch})
     endif()
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(d ${subdirs})
-    zelo_use_std_pch(${d})
+    zelo_use_std_pch(${d} ${pch})
   endforeach()
 endfunction()
 
