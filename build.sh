@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ clang clang-tidy libclang-rt-14-dev pkg-config
+packages=(cmake ninja-build g++ clang clang-tidy libclang-rt-14-dev lld pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
           libusb-dev umockdev libumockdev-dev libglib2.0-dev libaravis-dev libusb-1.0-0-dev)
 

@@ -4,7 +4,7 @@
 # UndefinedBehaviorSanitizer and libFuzzer's coverage, the tests link the
 # sanitizers alone, the fuzz targets libFuzzer too. ctest runs every test
 # there, the longest first; a ThreadSanitizer build (build-test-tsan) of the
-# threaded tests runs those once; then short smoke runs of every fuzz
+# threaded tests runs those once, beside short smoke runs of every fuzz
 # target, as many at once as there are cores.
 #   FUZZ_SECONDS  seconds per fuzz target (default 10)
 # Each stage prints its wall and CPU time and the load average; a table of
@@ -38,7 +38,7 @@ stage() {
   load=$(cut -d' ' -f1-3 /proc/loadavg)
   local row
   row=$(awk -v n="$name" -v t0="$t0" -v t1="$t1" -v c0="$c0" -v c1="$c1" -v l="$load" \
-    'BEGIN { printf "%-22s %8.0f %8.0f   %s", n, t1 - t0, c1 - c0, l }')
+    'BEGIN { printf "%-24s %8.0f %8.0f   %s", n, t1 - t0, c1 - c0, l }')
   [ "$rc" -eq 0 ] || row="$row   FAILED"
   echo "=== $row"
   stages+=("$row")
@@ -47,7 +47,7 @@ stage() {
 
 summary() {
   echo
-  echo "stage                   wall s    CPU s   load average (1/5/15 min) at end"
+  echo "stage                     wall s    CPU s   load average (1/5/15 min) at end"
   printf '%s\n' "${stages[@]}"
   echo "cores: $jobs"
   rm -f "$timesfile"
@@ -74,18 +74,19 @@ stage "packages" ./build.sh --deps-only
 clang_tree() {
   cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DZELO_TEST_PCH=ON -DZELO_BENCH=OFF "${@:2}"
+    -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+    -DZELO_TEST_PCH=ON -DZELO_STD_PCH=ON -DZELO_LLD=ON -DZELO_BENCH=OFF "${@:2}"
 }
+build_jobs=$((2 * jobs + 2))
+test_jobs=$((2 * jobs))
 
 # Everything but the benchmarks: the kit, the tests and the fuzz targets.
-stage "asan build" eval 'clang_tree build-test -DZELO_SANITIZE=ON -DZELO_FUZZ=ON && cmake --build build-test'
-stage "asan tests" eval '(cd build-test && ctest --output-on-failure -j"$jobs")'
+stage "asan build" eval 'clang_tree build-test -DZELO_SANITIZE=ON -DZELO_FUZZ=ON && cmake --build build-test -j"$build_jobs"'
+stage "asan tests" eval '(cd build-test && ctest --output-on-failure -j"$test_jobs")'
 
 # ThreadSanitizer: only the tests labelled "threaded" and what they load
 # (target threaded_tests); any report fails the test that made it.
-stage "tsan build" eval 'clang_tree build-test-tsan -DZELO_TSAN=ON && cmake --build build-test-tsan --target threaded_tests'
-stage "tsan tests" eval '(cd build-test-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest -L threaded --output-on-failure -j"$jobs")'
+stage "tsan build" eval 'clang_tree build-test-tsan -DZELO_TSAN=ON && cmake --build build-test-tsan --target threaded_tests -j"$build_jobs"'
 
 # One smoke run per fuzz target, seeded from tests/fuzz/corpus/<name>.
 fuzz_one() {
@@ -106,4 +107,19 @@ fuzz_all() {
     xargs -0 -r -n1 -P"$jobs" bash -c 'fuzz_one "$1" || exit 255' _ || return 1
   echo "fuzz smoke runs passed"
 }
-stage "fuzz smoke" fuzz_all
+
+# The threaded tests wait on simulated frame periods a good part of their
+# time: the fuzz smoke runs go beside them, and their report follows
+# ctest's.
+tsan_tests_and_fuzz() {
+  local fuzzlog rc=0 fuzzrc=0
+  fuzzlog=$(mktemp)
+  fuzz_all >"$fuzzlog" 2>&1 &
+  local fuzzpid=$!
+  (cd build-test-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest -L threaded --output-on-failure -j"$test_jobs") || rc=$?
+  wait "$fuzzpid" || fuzzrc=$?
+  cat "$fuzzlog"; rm -f "$fuzzlog"
+  [ "$rc" -eq 0 ] && [ "$fuzzrc" -eq 0 ]
+}
+stage "tsan tests + fuzz smoke" tsan_tests_and_fuzz

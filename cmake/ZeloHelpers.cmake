@@ -61,16 +61,25 @@ function(zelo_program name)
   install(TARGETS ${name} RUNTIME DESTINATION bin)
 endfunction()
 
-# zelo_test(<name> SOURCES ... [LIBS ...] [ENV ...] [TIMEOUT s] [THREADED])
+# zelo_test(<name> SOURCES ... [LIBS ...] [ENV ...] [TIMEOUT s] [THREADED] [OPTIMIZED])
 # One GoogleTest executable, run by ctest as one test. THREADED marks a test
 # whose threads meet on shared state: it carries the ctest label "threaded"
 # and is built by the target threaded_tests (the ThreadSanitizer job).
+# OPTIMIZED compiles the test's own code optimised in debug builds too, for
+# tests that compute reference frames pixel by pixel (the sanitizers check
+# it all the same); such a test precompiles GoogleTest's headers for itself.
 function(zelo_test name)
-  cmake_parse_arguments(Z "THREADED" "TIMEOUT" "SOURCES;LIBS;ENV;PROPS" ${ARGN})
+  cmake_parse_arguments(Z "THREADED;OPTIMIZED" "TIMEOUT" "SOURCES;LIBS;ENV;PROPS" ${ARGN})
   add_executable(${name} ${Z_SOURCES})
   target_link_libraries(${name} PRIVATE ${Z_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-  if(TARGET zelo_test_pch)
+  if(Z_OPTIMIZED)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O1>)
+    if(TARGET zelo_test_pch)
+      get_target_property(headers zelo_test_pch PRECOMPILE_HEADERS)
+      target_precompile_headers(${name} PRIVATE ${headers})
+    endif()
+  elseif(TARGET zelo_test_pch)
     target_precompile_headers(${name} REUSE_FROM zelo_test_pch)
   endif()
   add_test(NAME ${name} COMMAND ${name})
@@ -157,6 +166,32 @@ function(zelo_bench name)
   add_executable(${name} ${Z_SOURCES})
   target_link_libraries(${name} PRIVATE ${Z_LIBS} zelo_benchsupport benchmark::benchmark Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# zelo_use_std_pch(<dir> <pch target>): every library of the folder and its
+# sub-folders compiles with the precompiled header of the given target
+# (ZELO_STD_PCH), made with the options the libraries are compiled with; a
+# library of another optimisation level (the imaging copies) precompiles
+# the same header for itself. Programs keep their own (the tests the
+# GoogleTest one).
+function(zelo_use_std_pch dir pch)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(t STREQUAL pch OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(options ${t} COMPILE_OPTIONS)
+    if(options MATCHES "-O")
+      target_precompile_headers(${t} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/std_pch.h>")
+    else()
+      target_precompile_headers(${t} REUSE_FROM ${pch})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${subdirs})
+    zelo_use_std_pch(${d} ${pch})
+  endforeach()
 endfunction()
 
 # zelo_add_subdirs(): add every direct sub-folder that has a CMakeLists.txt,

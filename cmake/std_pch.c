@@ -1,0 +1,1 @@
+/* The source that the product libraries' precompiled C header is built with (ZELO_STD_PCH). */
