@@ -106,8 +106,11 @@ int grabimpl::on_open()
 
 int grabimpl::on_close(int /*force*/)
 {
-	m_callback = nullptr;
-	m_callbackuser = nullptr;
+	{
+		std::lock_guard<std::mutex> l(m_callbacklock);
+		m_callback = nullptr;
+		m_callbackuser = nullptr;
+	}
 	delete m_capture;
 	m_capture = nullptr;
 	m_framebuffer->free();
@@ -641,18 +644,75 @@ int grabimpl::is_grabber_excluded(void *value)
 
 // Frame events
 
-int grabimpl::raise_event(GRAB_CALLBACK_REASON reason, int arg)
+namespace {
+
+// The grabbers whose events the calling thread is handing on, innermost
+// first: a callback may stop the capture, which raises events of its own.
+struct raising {
+	const grabimpl *grabber;
+	const raising *outer;
+};
+thread_local const raising *t_raising = nullptr;
+
+int raised_here(const grabimpl *grabber)
 {
-	GRAB_CALLBACK f = m_callback;
-	if (!f)
-		return 0;
-	return f(this, m_callbackuser, reason, arg, nullptr);
+	int n = 0;
+	for (const raising *r = t_raising; r != nullptr; r = r->outer)
+		n += r->grabber == grabber;
+	return n;
 }
 
+} // namespace
+
+int grabimpl::raise_event(GRAB_CALLBACK_REASON reason, int arg)
+{
+	GRAB_CALLBACK f;
+	void *user;
+	{
+		std::lock_guard<std::mutex> l(m_callbacklock);
+		f = m_callback;
+		user = m_callbackuser;
+		if (!f)
+			return 0;
+		m_callbacksrunning++;
+	}
+	struct done {
+		grabimpl &g;
+		raising here;
+		~done()
+		{
+			t_raising = here.outer;
+			std::lock_guard<std::mutex> l(g.m_callbacklock);
+			g.m_callbacksrunning--;
+			g.m_callbackdone.notify_all();
+		}
+	} d{ *this, { this, t_raising } };
+	t_raising = &d.here;
+	return f(this, user, reason, arg, nullptr);
+}
+
+bool grabimpl::has_callback()
+{
+	std::lock_guard<std::mutex> l(m_callbacklock);
+	return m_callback != nullptr;
+}
+
+/*
+ * A view that goes (or takes another callback) gets no event after this
+ * returns: a change waits for the events another thread is handing to the
+ * old callback, never for those of the calling thread (a callback that
+ * changes it). Setting the same callback again waits for nothing.
+ */
 int grabimpl::set_callback(GRAB_CALLBACK function, void *user)
 {
+	std::unique_lock<std::mutex> l(m_callbacklock);
+	const bool changed = m_callback != function || m_callbackuser != user;
 	m_callback = function;
 	m_callbackuser = user;
+	if (changed) {
+		const int own = raised_here(this);
+		m_callbackdone.wait(l, [&] { return m_callbacksrunning <= own; });
+	}
 	return 1;
 }
 
@@ -696,9 +756,9 @@ int grabimpl::on_abort_capture()
 {
 	if (m_attachbuffertype != 0)
 		m_capturing = 0;
-	if (m_callback) {
+	if (has_callback()) {
 		raise_event(GRAB_CALLBACK_ABORTCAPTURE, 0);
-		if (is_required_delayed_idle() && m_callback)
+		if (is_required_delayed_idle() && has_callback())
 			raise_event(GRAB_CALLBACK_DELAYEDIDLE, 0);
 	}
 	return 1;

@@ -9,6 +9,8 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "grabbase3.h"
 #include "grabmsg.h"
@@ -622,8 +624,15 @@ public:
 	int m_ingaascount;
 	int16_t m_ingaas[32][2];
 
+	// The registered callback, under m_callbacklock. A change of it waits
+	// until no event of another thread is on its way to the old one (see
+	// set_callback); m_callbacksrunning counts the events under way.
+	std::mutex m_callbacklock;
+	std::condition_variable m_callbackdone;
+	int m_callbacksrunning = 0;
 	GRAB_CALLBACK m_callback;
 	void *m_callbackuser;
+	bool has_callback();
 	// Bit 0 the answer of get_support_callback; bit 1: decide by camera type.
 	uint8_t m_callbacksupport;
 

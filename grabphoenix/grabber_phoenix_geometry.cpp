@@ -87,7 +87,9 @@ void grabber_phoenix::update_imagegeometry(imagegeometry &g)
 	const int taps = s.taps();
 	g.htaps = taps;
 	g.vtaps = s.vtaps();
-	m_samplemask = 0;
+	// The copy of a frame under way reads the mask: it is stored only when
+	// it changes, as with another stream type (never while capturing).
+	uint16_t samplemask = 0;
 
 	if (s.colour()) {
 		g.srcdepth = d;
@@ -107,11 +109,11 @@ void grabber_phoenix::update_imagegeometry(imagegeometry &g)
 		} else if (m_channel->is_interface_cameralink() && d <= 12) {
 			g.srcdepth = 12;
 			if (d != 12)
-				m_samplemask = (uint16_t)((1u << d) - 1);
+				samplemask = (uint16_t)((1u << d) - 1);
 		} else {
 			g.srcdepth = 16;
 			if (d != 16 && d < 16 && m_needdatamask)
-				m_samplemask = (uint16_t)((1u << d) - 1);
+				samplemask = (uint16_t)((1u << d) - 1);
 		}
 		if (c <= 8) {
 			g.dstselector = 0;
@@ -208,6 +210,8 @@ void grabber_phoenix::update_imagegeometry(imagegeometry &g)
 		g.roixlength /= 2;
 		g.dstrowbytes = g.roixlength * 3;
 	}
+	if (m_samplemask != samplemask)
+		m_samplemask = samplemask;
 }
 
 int grabber_phoenix::apply_geometry()

@@ -76,6 +76,11 @@ grabiidcusb::grabiidcusb(const tagLIBUSBINFO &info, LIBUSB *transport)
 void grabiidcusb::construct(const tagLIBUSBINFO &info, LIBUSB *transport)
 {
 	m_cameratype = 11;
+	// The bulk-read thread reports the start of each frame it asks for
+	// (a V-valid begin): the callback support answers it by the camera
+	// type, which announces it for type 11. The resident thread of the
+	// K30910-57U reports none; its model rule takes the bit back.
+	m_callbacksupport |= 2;
 	if (!transport)
 		return;
 	m_usb = transport;

@@ -81,6 +81,9 @@ zeloview::~zeloview()
 	ZELOWAIT::forget_device(this);
 	if (is_opened(0))
 		on_close(1, 0);
+	/* No grabber event is under way into the view or this device past here. */
+	if (m_view != nullptr)
+		m_view->detach();
 	m_emulation->destroy();
 	delete m_frameset;
 	delete m_bitmap;

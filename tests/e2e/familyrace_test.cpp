@@ -1,6 +1,7 @@
 // The serial camera families of the simulated grabber (a gen-1 line-scan
 // camera, a gen-2 line-scan camera and an FPS area camera, one grabber
-// each) under the call storm of callstorm.h, without and with a close and
+// each, answering the callback support of the Camera Link grabber it stands
+// for) under the call storm of callstorm.h, without and with a close and
 // open beside it, its captures waiting for frames; and a sequence of each
 // that goes round its buffers. Each grabber's frames are as large as what
 // its view copies out of them: the gen-1 K90950-511's rows of four
@@ -32,9 +33,11 @@ public:
 			   "serial.recoverytime 0\n"
 			   "frame.period 5\n"
 			   "grabber0.serial.camera vexor\n"
+			   "grabber0.callback.support 3\n"
 			   "grabber0.frame.width 6144\n"
 			   "grabber0.frame.height 128\n"
 			   "grabber1.serial.camera vexor2\n"
+			   "grabber1.callback.support 3\n"
 			   "grabber1.grabspec.0 256\n"
 			   "grabber1.enable.property2 310\n"
 			   "grabber1.frame.width 4608\n"

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "sentevents.h"
 #include "stagetree.h"
 #include "zeloapi4.h"
 
@@ -801,58 +802,15 @@ TEST_F(StagedInstallation, TheK30910ReportsTheStartOfItsFrames)
 // which is an exposure end and a frame start; the others send neither.
 TEST_F(StagedInstallation, EveryEventACameraSendsIsOneItNames)
 {
-	API(zelobuf_alloc);
-	API(zelobuf_release);
-	API(zelocap_start);
-	API(zelocap_stop);
-	API(zelowait_open);
-	API(zelowait_start);
-	API(zelowait_close);
 	API(zelodev_close);
-	constexpr int32_t ALL = 0x3F;
 	for (int camera = 0; camera < 3; camera++) {
 		SCOPED_TRACE("camera " + std::to_string(camera));
 		ASSERT_NE(nullptr, open(camera));
-		ASSERT_EQ(1, zelobuf_alloc(h, 4));
-		ZELOWAIT_OPEN wo;
-		memset(&wo, 0, sizeof(wo));
-		wo.size = sizeof(wo);
-		wo.hzelo = h;
-		ASSERT_EQ(1, zelowait_open(&wo));
-		int32_t sent = 0;
-		// Waits for any event, `count` times or until one of `until` came,
-		// then takes those still kept.
-		auto collect = [&](int count, int32_t until) {
-			bool waiting = count > 0;
-			for (int i = 0; i < 1000; i++) {
-				ZELOWAIT_START w;
-				memset(&w, 0, sizeof(w));
-				w.size = sizeof(w);
-				w.eventmask = ALL;
-				// The time-out only ends a wait for events that never come.
-				w.timeout = waiting ? 60000 : 0;
-				const int r = zelowait_start(wo.hwait, &w);
-				if (r != 1) {
-					EXPECT_TRUE(!waiting && r == ZELOERR_TIMEOUT) << std::hex << r;
-					return;
-				}
-				sent |= w.eventhappened;
-				waiting = waiting && i + 1 < count && !(w.eventhappened & until);
-			}
-		};
-		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SEQUENCE));
-		collect(40, 0);
-		EXPECT_EQ(1, zelocap_stop(h));
-		collect(0, 0);
-		ASSERT_EQ(1, zelocap_start(h, ZELOCAP_START_SNAP));
-		collect(100, ZELOWAIT_CAPEVENT_STOPPED);
-		EXPECT_EQ(0, sent & ~wo.supportevent)
-			<< std::hex << "sent 0x" << sent << ", named 0x" << wo.supportevent;
+		const zelotest::sentevents e = zelotest::capture_sent_events(s->front, h);
+		EXPECT_EQ(0, e.sent & ~e.named) << std::hex << "sent 0x" << e.sent << ", named 0x" << e.named;
 		const int32_t frames = ZELOWAIT_CAPEVENT_FRAMEREADY | ZELOWAIT_CAPEVENT_CYCLEEND | ZELOWAIT_CAPEVENT_STOPPED;
 		const int32_t starts = ZELOWAIT_CAPEVENT_TRANSFERRED | ZELOWAIT_CAPEVENT_EXPOSUREEND;
-		EXPECT_EQ(camera == 2 ? frames | starts : frames, sent) << std::hex << "sent 0x" << sent;
-		EXPECT_EQ(1, zelowait_close(wo.hwait));
-		EXPECT_EQ(1, zelobuf_release(h, 0));
+		EXPECT_EQ(camera == 2 ? frames | starts : frames, e.sent) << std::hex << "sent 0x" << e.sent;
 		EXPECT_EQ(1, zelodev_close(h));
 		h = nullptr;
 	}

@@ -57,14 +57,7 @@ double value(road &r, HZELO h, int id)
 
 iidcsim_config k30910_22cu()
 {
-	iidcsim_config c;
-	c.model = "K30910-22CU";
-	c.serial = "E2V1";
-	c.bcddevice = 0x4100; // firmware 4.10
-	c.width = 64;
-	c.height = 16;
-	c.basicinq = 0x00400000; // the byte order can be switched
-	return c;
+	return iidcsim_k30910_22cu("E2V1");
 }
 
 class UsbIidcViewRoad : public ::testing::Test

@@ -28,14 +28,7 @@ using zelotest::ApiFront;
 // A K30910-22CU at firmware 4.10 that can switch its byte order.
 usbsim_device *iidc(ApiFront &)
 {
-	iidcsim_config c;
-	c.model = "K30910-22CU";
-	c.serial = "RACE1";
-	c.bcddevice = 0x4100;
-	c.width = 64;
-	c.height = 16;
-	c.basicinq = 0x00400000;
-	return new iidccam(c);
+	return new iidccam(iidcsim_k30910_22cu("RACE1"));
 }
 
 // The K17816-20CU's description, cut to a 256 x 64 sensor, behind a USB3

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -578,6 +580,86 @@ TEST(GrabImplEvents, EachReasonReachesTheCallbackInOrder)
 	g.close(0);
 	EXPECT_EQ(g.on_buffer_ready(5), 0);
 	EXPECT_TRUE(g_events.empty());
+}
+
+// A view that takes its callback back (it is about to go) gets no event
+// after: the change waits for an event another thread is handing to it.
+// One raised on the calling thread (a callback that changes the callback)
+// and the same callback set again (each capture start) wait for nothing.
+struct heldcallback {
+	std::mutex lock;
+	std::condition_variable changed;
+	bool entered = false, release = false, finished = false;
+	int (*inside)(grabimpl &) = nullptr;
+	grabimpl *grabber = nullptr;
+};
+
+int held_event(grabbase3 *, void *user, GRAB_CALLBACK_REASON, int32_t, void *)
+{
+	auto &h = *static_cast<heldcallback *>(user);
+	if (h.inside)
+		return h.inside(*h.grabber);
+	std::unique_lock<std::mutex> l(h.lock);
+	h.entered = true;
+	h.changed.notify_all();
+	h.changed.wait(l, [&] { return h.release; });
+	h.finished = true;
+	return 1;
+}
+
+TEST(GrabImplEvents, ACallbackTakenBackGetsNoEventAfter)
+{
+	testgrabber g;
+	g.open();
+	heldcallback h;
+	g.set_callback(held_event, &h);
+	std::thread capture([&] { g.on_buffer_ready(1); });
+	{
+		std::unique_lock<std::mutex> l(h.lock);
+		h.changed.wait(l, [&] { return h.entered; });
+	}
+	// The same callback again: back at once, the event still under way.
+	g.set_callback(held_event, &h);
+	{
+		std::lock_guard<std::mutex> l(h.lock);
+		EXPECT_FALSE(h.finished);
+	}
+	// Taken back: back only once the event has returned.
+	std::thread releaser([&] {
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		std::lock_guard<std::mutex> l(h.lock);
+		h.release = true;
+		h.changed.notify_all();
+	});
+	g.set_callback(nullptr, nullptr);
+	{
+		std::lock_guard<std::mutex> l(h.lock);
+		EXPECT_TRUE(h.finished);
+	}
+	releaser.join();
+	capture.join();
+	EXPECT_EQ(g.on_buffer_ready(2), 0);
+
+	// A callback that takes itself back, and one that stops the capture
+	// (whose abort raises more events on the same thread), end.
+	heldcallback self;
+	self.grabber = &g;
+	self.inside = [](grabimpl &grabber) { return grabber.set_callback(nullptr, nullptr); };
+	g.set_callback(held_event, &self);
+	EXPECT_EQ(g.on_buffer_ready(3), 1);
+	EXPECT_EQ(g.on_buffer_ready(4), 0);
+	heldcallback stop;
+	stop.grabber = &g;
+	stop.inside = [](grabimpl &grabber) {
+		static int answer = 7;
+		grabber.set_callback(record_event, &answer);
+		return grabber.on_abort_capture();
+	};
+	g_events.clear();
+	g.set_callback(held_event, &stop);
+	EXPECT_EQ(g.on_buffer_ready(5), 1);
+	ASSERT_EQ(g_events.size(), 1u);
+	EXPECT_EQ(g_events[0].reason, GRAB_CALLBACK_ABORTCAPTURE);
 }
 
 // A stop, however it reaches the grabber, aborts the capture once: idle

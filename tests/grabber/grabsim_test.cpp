@@ -392,29 +392,39 @@ TEST_F(GrabSim, CaptureIntoAttachedFrames)
 // begins (frame.vvalid) need bit 0x2, which the Camera Link grabber's byte 3
 // gives by the camera type (not for type 0xD003), refreshing notices
 // (inject.refresh) the notices of callback.refresh. Any other set-up is
-// refused at its capture start.
+// refused at its capture start. A line-scan stream (readout group 4 or 5)
+// has no V-valid begins, as the Camera Link grabber asks for none: its
+// frames come with their ends alone, whatever the support.
 TEST_F(GrabSim, CaptureReportsOnlyWhatItsCallbackSupportAnnounces)
 {
 	const struct {
 		const char *keys;
+		int32_t stream;	// the stream type the view sets (0: none)
 		int support;	// get_support_callback's answer
 		int started;	// captureex's answer
 		int reason;	// a reason that arrives once started (0: frames alone)
+		int absent;	// a reason that never arrives (0: none looked for)
 	} cases[] = {
-		{ "", 1, 1, 0 },
-		{ "frame.vvalid 1\n", 1, graberr::invalidparam, 0 },
-		{ "frame.vvalid 1\ncallback.support 3\n", 3, 1, GRAB_CALLBACK_VVALID_BEGIN },
-		{ "frame.vvalid 1\ncallback.support 3\ncamera.type 16\n", 3, 1, GRAB_CALLBACK_VVALID_BEGIN },
-		{ "frame.vvalid 1\ncallback.support 3\ncamera.type 53251\n", 1, graberr::invalidparam, 0 },
-		{ "inject.refresh 1\n", 1, graberr::invalidparam, 0 },
-		{ "inject.refresh 1\ncallback.refresh 1\n", 0x30001, 1, GRAB_CALLBACK_REFRESHING },
+		{ "", 0, 1, 1, 0, 0 },
+		{ "frame.vvalid 1\n", 0, 1, graberr::invalidparam, 0, 0 },
+		{ "frame.vvalid 1\ncallback.support 3\n", 0, 3, 1, GRAB_CALLBACK_VVALID_BEGIN, 0 },
+		{ "frame.vvalid 1\ncallback.support 3\ncamera.type 16\n", 0, 3, 1, GRAB_CALLBACK_VVALID_BEGIN, 0 },
+		{ "frame.vvalid 1\ncallback.support 3\ncamera.type 53251\n", 0, 1, graberr::invalidparam, 0, 0 },
+		{ "inject.refresh 1\n", 0, 1, graberr::invalidparam, 0, 0 },
+		{ "inject.refresh 1\ncallback.refresh 1\n", 0, 0x30001, 1, GRAB_CALLBACK_REFRESHING, 0 },
+		{ "frame.vvalid 1\ncallback.support 3\n", 0x4000000E, 3, 1, GRAB_CALLBACK_VVALID_END,
+		  GRAB_CALLBACK_VVALID_BEGIN },
+		{ "frame.vvalid 1\n", 0x50000010, 1, 1, GRAB_CALLBACK_VVALID_END, GRAB_CALLBACK_VVALID_BEGIN },
 	};
 	for (const auto &c : cases) {
-		SCOPED_TRACE(c.keys);
+		SCOPED_TRACE(std::string(c.keys) + " stream " + std::to_string(c.stream));
 		load(std::string("frame.period 1\n") + c.keys);
 		grabbridge *g = grabber(0);
 		collector events;
 		ASSERT_TRUE(ready_to_capture(g, events));
+		if (c.stream != 0) {
+			ASSERT_EQ(g->set_streamtype(streamtype(c.stream)), 1);
+		}
 		EXPECT_EQ(g->get_support_callback(), c.support);
 		ASSERT_EQ(g->captureex(2), c.started);
 		if (c.started == 1) {
@@ -422,10 +432,13 @@ TEST_F(GrabSim, CaptureReportsOnlyWhatItsCallbackSupportAnnounces)
 			EXPECT_EQ(g->idle(), 1);
 			EXPECT_EQ(g->wait_idle(), 1);
 			std::lock_guard<std::mutex> l(events.lock);
-			bool arrived = false;
-			for (const auto &e : events.events)
+			bool arrived = false, absent = false;
+			for (const auto &e : events.events) {
 				arrived = arrived || e.first == c.reason;
+				absent = absent || (c.absent != 0 && e.first == c.absent);
+			}
 			EXPECT_EQ(arrived, c.reason != 0);
+			EXPECT_FALSE(absent);
 		}
 		EXPECT_EQ(g->releasebuffer(), 1);
 		EXPECT_EQ(g->close(0), 1);

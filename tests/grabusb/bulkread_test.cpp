@@ -317,6 +317,49 @@ TEST(BulkRead, FooterLargerThanTheEntriesAndTransferLargerThanTheBuffers)
 	}
 }
 
+// A capture raises only the events the grabber's callback support
+// announces, which its view offers its application: the thread that asks
+// for each frame reports the start of its transfer (a V-valid begin),
+// announced by the support decided by the camera type; the K30910-57U's
+// resident thread reads frames without one, and its support leaves it
+// out. Refresh notifications add their two notices.
+TEST(BulkRead, CaptureRaisesOnlyWhatItsCallbackSupportAnnounces)
+{
+	struct row
+	{
+		const char *model;
+		uint16_t bcd;
+		bool resident;
+		int support;
+	} const rows[] = {
+		{ "K30910-50U-50", 0x0100, false, 0x3 },
+		{ "K72455-01", 0x3400, false, 0x30003 },
+		{ "K30910-57U-50", 0x0100, true, 0x1 },
+	};
+	for (const row &r : rows) {
+		iidcsim_config c = camera(r.model, r.bcd);
+		c.streaming = r.resident;
+		session s(c, 2);
+		const int support = s.g.get_support_callback();
+		EXPECT_EQ(r.support, support) << r.model;
+		ASSERT_EQ(1, s.start(0, true)) << r.model;
+		ASSERT_TRUE(s.wait_frames(3)) << r.model;
+		s.stop();
+		const struct {
+			int reason, bit;
+		} announced[] = {
+			{ GRAB_CALLBACK_VVALID_BEGIN, 0x2 },
+			{ GRAB_CALLBACK_REFRESHING, 0x10000 },
+			{ GRAB_CALLBACK_RESUMED, 0x20000 },
+		};
+		for (const auto &a : announced) {
+			EXPECT_TRUE(s.ev.count(a.reason) == 0 || (support & a.bit))
+				<< r.model << " " << std::hex << a.reason;
+		}
+		EXPECT_EQ(!r.resident, s.ev.count(GRAB_CALLBACK_VVALID_BEGIN) >= 3) << r.model;
+	}
+}
+
 TEST(BulkRead, ResidentThreadStaysBetweenCaptures)
 {
 	iidcsim_config c = camera("K30910-57U-50");

@@ -22,30 +22,10 @@
 
 namespace {
 
-// The camera: AREA and LINE formats (LINE now), 512 pixels of 16 bits, a
-// word of its own in the register space the board reaches.
-const char *const K40071 =
-	"wordorder coaxpress\n"
-	"area 0xFFFFF2FF8000 64 USERWORDS\n"
-	"area.word 0xFFFFF2FF8010 0x5A5A4071\n"
-	"register DEVICE FIRMWARE VERSION\ncount 16\ntext 1.02.00\n"
-	"register DEVICE LIMTED VERSION\ncount 16\ntext 1.00.00\n"
-	"register MINIMUM ZELO VERSION\ncount 16\nreadonly\ntext 00.00.0000\n"
-	"register ORIGINAL MODEL NAME\ncount 64\ntext K40071-01\n"
-	"register ACQUISITION COMMAND\nvalues 1 8 9\nvalue 1\n"
-	"register ACQUISITION FRAME COUNT\nrange 0 0x7FFFFFFF\nvalue 0\n"
-	"register IMAGE FORMAT SELECTOR\nvalues 0 19\nvalue 19\n"
-	"register APPLY IMAGE FORMAT\nvalues 0 1 8\n"
-	"register IMAGE SIZE\nrectinq 0 4 4 4 512 1 1 1 1 1024\nrect 0 512 0 16\ndefault 0 512 0 16\n"
-	"register BINNING HORIZONTAL\nrange 1 1\nvalue 1\n"
-	"register BINNING VERTICAL\nrange 1 1\nvalue 1\n"
-	"register PIXEL CODING\nvalues 0\nvalue 0\n"
-	"register PIXEL SIZE\nvalues 16\nvalue 16\n"
-	"register TRIGGER MODE\nvalues 0 1\nvalue 0\n"
-	"register TRIGGER SEQUENCE\nvalues 0 1 126\n"
-	"register TRIGGER SOURCE\nvalues 0 64\n"
-	"register DEVICE STATUS ALL\nvalue 0\nreadonly\n"
-	"register EXPOSURE TIME\nscale 1 1000000\nrange 10 10000000\nvalue 10000\ndefault 10000\n";
+// The camera (tests/sim/iidc2/cameras/k40071-01.cam): AREA and LINE
+// formats (LINE now), 512 pixels of 16 bits, a word of its own in the
+// register space the board reaches.
+const char *const K40071 = IIDC2SIM_CAMERAS "/k40071-01.cam";
 
 // A FireBird CoaXPress board with the camera on its first (master) link.
 std::string boards(const std::string &camera)
@@ -68,8 +48,7 @@ public:
 		tree.addLibrary(GRABPHOENIX_LIBRARY);
 		tree.writeEtc("modules/zelodig.conf", "path\t" + zelodig + "\n");
 		tree.writeEtc("modules/grabphoenix.conf", "path libgrabphoenix.so\n");
-		const std::string camera = tree.writeEtc("cameras/k40071.cam", K40071);
-		tree.writeEtc("aslphx/tarnoweli_zelo.pcf", boards(camera));
+		tree.writeEtc("aslphx/tarnoweli_zelo.pcf", boards(K40071));
 		lib = dlopen((tree.api() + "libzeloapi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
 	}
 	~road()

@@ -71,22 +71,41 @@ TEST(Vexor2UsbCooler, ListsAndValues)
 	}
 }
 
+// The status read is the camera's, by the code the register gives: also
+// where the list its support mask builds leaves that value out (a camera
+// without the error bits offers OFF, READY and BUSY alone, yet a code of
+// 32 reads ERROR1 and one it does not know NONE).
 TEST(Vexor2UsbCooler, StatusCodes)
 {
-	fakeclock clock;
-	usbcamera u(coolercamera("0 1", "0 1 2 32 33 40\nvalue 0"));
-	u.view->set_clock(&clock);
-	ASSERT_EQ(1, u.open());
-	zelo_property *status = u.prop(ZELO_IDPROP_SENSORCOOLERSTATUS);
 	struct {
 		uint32_t reg;
 		int value;
-	} const cases[] = { { 0, 1 }, { 2, 3 }, { 32, -1 }, { 33, -2 }, { 40, 0 } };
-	for (const auto &c : cases) {
-		clock.now += 1000;
-		ASSERT_TRUE(u.cam.sim().set_value("COOLER STATUS", c.reg));
-		EXPECT_EQ(1, u.view->inquire_propertyvalue_sensorcooler(status));
-		EXPECT_EQ(c.value, status->get_value(0)) << c.reg;
+	} const codes[] = { { 0, 1 }, { 2, 3 }, { 32, -1 }, { 33, -2 }, { 40, 0 } };
+	struct {
+		const char *status;
+		std::vector<int> offered;
+	} const cameras[] = {
+		{ "0 1 2 32 33 40\nvalue 0", { -2, -1, 1, 2, 3 } },
+		{ "0 1 2\nvalue 0", { 1, 2, 3 } },
+	};
+	for (const auto &cam : cameras) {
+		SCOPED_TRACE(cam.status);
+		fakeclock clock;
+		usbcamera u(coolercamera("0 1", cam.status));
+		u.view->set_clock(&clock);
+		ASSERT_EQ(1, u.open());
+		zelo_property *status = u.prop(ZELO_IDPROP_SENSORCOOLERSTATUS);
+		std::vector<int> offered;
+		for (int v = -16; v <= 5; v++)
+			if (status->is_support(v))
+				offered.push_back(v);
+		EXPECT_EQ(cam.offered, offered);
+		for (const auto &c : codes) {
+			clock.now += 1000;
+			ASSERT_TRUE(u.cam.sim().set_value("COOLER STATUS", c.reg));
+			EXPECT_EQ(1, u.view->inquire_propertyvalue_sensorcooler(status));
+			EXPECT_EQ(c.value, status->get_value(0)) << c.reg;
+		}
 	}
 }
 

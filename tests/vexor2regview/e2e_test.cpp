@@ -32,42 +32,11 @@
 
 namespace {
 
-// The camera's description: LINE mode, 4096 pixels, bundles of 16 lines,
-// 16-bit pixels, a 32-byte footer of the K30910 layout after each frame, and
-// a word of its own at an absolute address.
-const char *const K71032 =
-	"footer.layout k30910\n"
-	"footer.usperframe 250\n"
-	"area 0xFFFFFF000000 256 USERACCESS\n"
-	"area.word 0xFFFFFF000010 0x5A5A1234\n"
-	"register DEVICE FIRMWARE VERSION\ncount 16\ntext 1.02.00\n"
-	"register DEVICE LIMTED VERSION\ncount 16\ntext 1.00.00\n"
-	"register MINIMUM ZELO VERSION\ncount 16\nreadonly\ntext 00.00.0000\n"
-	"register ORIGINAL MODEL NAME\ncount 64\ntext K71032-01\n"
-	"register ACQUISITION COMMAND\nvalues 1 8 9 10 16\nvalue 1\n"
-	"register IMAGE BUFFER MODE\nvalues 0 1\n"
-	"register IMAGE FORMAT SELECTOR\nvalues 19\nvalue 19\n"
-	"register APPLY IMAGE FORMAT\nvalues 0 1 8\n"
-	"register IMAGE SIZE\nrectinq 0 4 4 4 4096 1 1 1 1 1024\nrect 0 4096 0 16\ndefault 0 4096 0 16\n"
-	"register BINNING HORIZONTAL\nrange 1 2\nvalue 1\n"
-	"register BINNING VERTICAL\nrange 1 1\nvalue 1\n"
-	"register PIXEL CODING\nvalues 0\nvalue 0\n"
-	"register PIXEL SIZE\nvalues 16\nvalue 16\n"
-	"register TRIGGER MODE\nvalues 0 1\nvalue 0\n"
-	"register TRIGGER SEQUENCE\nvalues 0 1 126\n"
-	"register TRIGGER SOURCE\nvalues 0 64\n"
-	"register FOOTER INQ ALL\nvalue 0x3\nreadonly\n"
-	"register FOOTER FORMAT\nvalues 0 8\nvalue 8\n"
-	"register FOOTER SIZE\nrange 0 64\nvalue 32\nreadonly\n"
-	"register FOOTER RESET ALL\nimplemented 3\n"
-	"register EXPOSURE TIME\nscale 1 1000000\nrange 10 10000000\nvalue 10000\ndefault 10000\nreadonly\n"
-	"register ACQUISITION LINE INTERVAL\nscale 1 1000000\nrange 10 1000\nvalue 50\ndefault 50\n"
-	"register BGS CONTROL\nvalues 0 8 16 17 24 25\nvalue 0\ncomplete reads 2\n"
-	"register BGS MODE\nvalues 0 1\nvalue 0\n"
-	"register BGS BANK SELECTOR\nvalues 0 1 2\nvalue 0\n"
-	"register SHC CONTROL\nvalues 0 8 16 17 24 25\nvalue 0\ncomplete reads 2\n"
-	"register SHC MODE\nvalues 0 1\nvalue 0\n"
-	"register SHC BANKSELECTOR\nvalues 0 1 2\nvalue 0\n";
+// The camera's description (tests/sim/iidc2/cameras/k71032-01.cam): LINE
+// mode, 4096 pixels, bundles of 16 lines, 16-bit pixels, a 32-byte footer
+// of the K30910 layout after each frame, and a word of its own at an
+// absolute address.
+const char *const K71032 = IIDC2SIM_CAMERAS "/k71032-01.cam";
 
 class install : public zelotest::ApiFront
 {
@@ -75,7 +44,7 @@ public:
 	install() : ApiFront("vexor2e2e")
 	{
 		addFrontAndModule(ZELOAPI_LIB, ZELODIG_LIB);
-		const std::string desc = tree.writeEtc("cameras/k71032.cam", K71032);
+		const std::string desc = K71032;
 #ifdef GRABUSB_LIBRARY
 		usbsim::instance();
 		std::unique_ptr<u3v_iidc2space> space(new u3v_iidc2space);

@@ -357,6 +357,10 @@ int viewbase::close(int)
 	return 1;
 }
 
+void viewbase::detach()
+{
+}
+
 int viewbase::on_open()
 {
 	return 1;

@@ -585,6 +585,9 @@ public:
 	 * the shared property lock, so it only reads. A view that overrides
 	 * on_update_properties overrides this too (answering 1 when in doubt). */
 	virtual int needs_property_update();
+	/* The view is about to go: after this nothing else (a grabber's
+	 * capture thread) calls into it. */
+	virtual void detach();
 
 	/* Non-virtual operations. */
 

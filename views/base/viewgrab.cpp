@@ -236,6 +236,17 @@ int viewgrab::open(callback_fromview *callback)
 	return r;
 }
 
+/*
+ * The grabber keeps the view's callback past a close (a capture start sets
+ * it again); the view takes it back before it goes. The grabber answers
+ * once an event its capture thread is handing to the view has returned.
+ */
+void viewgrab::detach()
+{
+	if (m_grabber != nullptr)
+		m_grabber->set_callback(nullptr, nullptr);
+}
+
 int viewgrab::closeex(int, int)
 {
 	return 1;

@@ -266,6 +266,7 @@ public:
 	 * LOST COUNT is the grabber's lost frames since capture preparation. */
 	int on_update_properties() override;
 	int needs_property_update() override;
+	void detach() override;
 
 	/* Grabber callback and frame delivery. */
 	void *append_copyframe(int &index) override;

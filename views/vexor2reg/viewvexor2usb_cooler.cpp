@@ -122,6 +122,10 @@ int viewvexor2usb::update_properties_sensorcooler(int values, int capabilities)
 				list.append(0);
 			status->set_attribute(ATTR_VOLATILE);
 			status->set_attribute2(1, 0);
+			// The list follows the support mask, yet the status is the
+			// code the camera reports: an error or NONE the mask leaves
+			// out reads as itself.
+			status->set_value_notclipped();
 			status->support_modearray(list);
 			status->reset_valuedefault();
 		}

@@ -204,13 +204,25 @@ int grabsim::get_support_callback()
 const char *grabsim::unannounced_event()
 {
 	const int support = get_support_callback();
-	if (m_vvalid && !(support & 0x2))
+	if (vvalid_begins() && !(support & 0x2))
 		return "frame.vvalid 1 reports V-valid begins, which a callback support without 0x2 does not "
 		       "announce (callback.support 3 answers them by the camera type, as a Camera Link grabber)";
 	if (m_inject[INJECT_REFRESH] > 0 && !(support & 0x10000))
 		return "inject.refresh reports a refreshing notice, which a callback support without 0x10000 "
 		       "does not announce (callback.refresh 1)";
 	return nullptr;
+}
+
+/*
+ * A Camera Link grabber asks for no frame-valid events of a line-scan
+ * stream (readout group 4 or 5 of the stream type the view set): of a
+ * frame's V-valid edges it reports the end alone, with the frame. A line
+ * sensor has no exposure end of its own, and its view offers none.
+ */
+bool grabsim::vvalid_begins() const
+{
+	const uint32_t group = (uint32_t)m_streamtype.value >> 28;
+	return m_vvalid && group != 4 && group != 5;
 }
 
 int grabsim::on_start_capture()
@@ -233,6 +245,7 @@ int grabsim::on_start_capture()
 		m_loggedperiod = -1;
 	}
 	acquisition_start();
+	m_vvalidbegins = vvalid_begins();
 	m_thread = std::thread(&grabsim::run, this, m_captureframecount);
 	return 1;
 }
@@ -364,7 +377,7 @@ void grabsim::run(int frames)
 		}
 		if (targets.empty())
 			continue;
-		if (m_vvalid)
+		if (m_vvalidbegins)
 			on_vvalid_begin(n);
 		if (!fill_begins())
 			return;

@@ -131,7 +131,11 @@
  *                        begin and end events (default 0: none); the
  *                        begin is the frame-start (exposure end) report
  *                        that callback support 0x2 announces, so the
- *                        capture start refuses a set-up without it
+ *                        capture start refuses a set-up without it. A
+ *                        line-scan stream (readout group 4 or 5 of the
+ *                        stream type the view sets) has the ends alone,
+ *                        as a Camera Link grabber takes it without
+ *                        frame-valid events
  *   capture.stopwait     0: a stop of the capture and the release of its
  *                        buffers from another thread wait for the frame
  *                        being written, not for the report of one under way
@@ -353,6 +357,9 @@ private:
 	// The first event the set-up is to report that its callback support
 	// does not announce, as a sentence; null when it announces them all.
 	const char *unannounced_event();
+	// Whether the capture reports the V-valid begins of frame.vvalid: not
+	// for a line-scan stream.
+	bool vvalid_begins() const;
 	void run(int frames);
 	// Under m_runlock: false when the capture is to stop, else the frame's
 	// writing begins (fill_done ends it).
@@ -422,6 +429,7 @@ private:
 	// none yet), under m_runlock.
 	double m_loggedperiod = -1;
 	int m_vvalid = 0;	// frame.vvalid
+	bool m_vvalidbegins = false;	// the capture's frames report their begins
 	bool m_refreshnotices = false;	// callback.refresh
 	int m_blocking;
 	int m_stamptime;

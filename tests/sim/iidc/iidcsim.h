@@ -91,6 +91,20 @@ struct iidcsim_config
 	int footerlayout = 0;
 };
 
+// The K30910-22CU of the end-to-end tests: firmware 4.10, 64 x 16 pixels,
+// a byte order that can be switched.
+inline iidcsim_config iidcsim_k30910_22cu(const std::string &serial)
+{
+	iidcsim_config c;
+	c.model = "K30910-22CU";
+	c.serial = serial;
+	c.bcddevice = 0x4100;
+	c.width = 64;
+	c.height = 16;
+	c.basicinq = 0x00400000;
+	return c;
+}
+
 class iidcsim
 {
 public:
