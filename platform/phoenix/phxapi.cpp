@@ -772,7 +772,7 @@ etStat PHX_BufferParameterGet(tHandle th, tHandle buffer, etBufferParam param, v
 	return r;
 }
 
-etStat PHX_CommsReceive(tHandle th, uint8_t *buffer, uint32_t *count, uint32_t /*timeout*/)
+etStat PHX_CommsReceive(tHandle th, uint8_t *buffer, uint32_t *count, uint32_t timeout)
 {
 	state &s = sim();
 	std::lock_guard<std::mutex> g(s.lock);
@@ -786,6 +786,7 @@ etStat PHX_CommsReceive(tHandle th, uint8_t *buffer, uint32_t *count, uint32_t /
 	std::deque<std::string> &q = h->chan && h->chan->camera ? h->chan->incoming : s.incoming;
 	if (q.empty()) {
 		*count = 0;
+		record(s, "CommsReceive", h, timeout, 0, PHX_ERROR_TIMEOUT);
 		return PHX_ERROR_TIMEOUT;
 	}
 	std::string &piece = q.front();
@@ -795,10 +796,11 @@ etStat PHX_CommsReceive(tHandle th, uint8_t *buffer, uint32_t *count, uint32_t /
 	if (piece.empty())
 		q.pop_front();
 	*count = n;
+	record(s, "CommsReceive", h, timeout, n, PHX_OK);
 	return PHX_OK;
 }
 
-etStat PHX_CommsTransmit(tHandle th, const uint8_t *buffer, uint32_t *count, uint32_t /*timeout*/)
+etStat PHX_CommsTransmit(tHandle th, const uint8_t *buffer, uint32_t *count, uint32_t timeout)
 {
 	state &s = sim();
 	std::lock_guard<std::mutex> g(s.lock);
@@ -810,6 +812,7 @@ etStat PHX_CommsTransmit(tHandle th, const uint8_t *buffer, uint32_t *count, uin
 	if (h->chan && h->chan->cxp)
 		return PHX_ERROR_BAD_PARAM;
 	serial_transmit(s, h, buffer, *count);
+	record(s, "CommsTransmit", h, timeout, *count, PHX_OK);
 	return PHX_OK;
 }
 

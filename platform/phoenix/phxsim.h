@@ -120,7 +120,9 @@ typedef struct {
 	char function[24];	/* "ParameterSet", "Acquire", "ControlWrite", ... */
 	int32_t board;		/* 0 while the handle is not open */
 	int32_t position;
-	uint32_t what;		/* parameter id with its options, operation, address */
+	uint32_t what;		/* parameter id with its options, operation, address;
+				   the time-out (ms) of "CommsTransmit" and
+				   "CommsReceive" */
 	uint32_t value;		/* value written or read, count, first data word */
 	int32_t status;
 	char detail[256];	/* texts, file names, pointer lists */

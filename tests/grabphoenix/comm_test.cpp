@@ -5,6 +5,7 @@
 // splitting, short writes, the recovery protection and the connection reset.
 #include "phxtest.h"
 
+#include <functional>
 #include <string>
 
 #include "iidc2sim.h"
@@ -101,6 +102,41 @@ TEST_F(Serial, RepliesInPiecesAndStaleBytes)
 	phxsim_serial_push(1, 1, "stale\r", 6);
 	EXPECT_EQ(g->sendrecvcomm("?X\r", reply, sizeof(reply)), 3);
 	EXPECT_STREQ(reply, "OK\r");
+}
+
+// Each serial call carries its own time-out: 500 ms to transmit, 10 ms to
+// receive (also while the line is drained before a command), 1 ms when the
+// bytes that wait are cleared once.
+TEST_F(Serial, TimeOutsOfEachSerialCall)
+{
+	grabber_phoenix *g = cl();
+	char reply[16];
+	const struct {
+		const char *what;
+		const char *waiting; // bytes the camera sent before
+		std::function<void()> call;
+		std::vector<std::string> served; // "Transmit ms", "Receive ms"
+	} cases[] = {
+		{ "exchange", nullptr, [&] { EXPECT_EQ(g->sendrecvcomm("?X\r", reply, sizeof(reply)), 3); },
+		  { "Receive 10", "Transmit 500", "Receive 10" } },
+		{ "drain", "stale\r", [&] { EXPECT_EQ(g->cancel_recvcomm(), 1); }, { "Receive 10", "Receive 10" } },
+		{ "clear", "stale\r", [&] { g->clear_phxcomm(); }, { "Receive 1" } },
+		{ "clear, nothing waiting", nullptr, [&] { g->clear_phxcomm(); }, {} },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		if (c.waiting)
+			ASSERT_EQ(phxsim_serial_push(1, 1, c.waiting, (int)strlen(c.waiting)), 1);
+		phxsim_clear_calls();
+		c.call();
+		std::vector<std::string> served;
+		for (const phxsim_call &k : calls()) {
+			if (strncmp(k.function, "Comms", 5) == 0)
+				served.push_back(std::string(k.function + 5) + " " + std::to_string(k.what));
+		}
+		EXPECT_EQ(served, c.served);
+		g->cancel_recvcomm();
+	}
 }
 
 TEST_F(Serial, NoSerialLineOnCoaXPress)
