@@ -478,3 +478,52 @@ TEST(IidcViewHarmonious, RestrictedTypesAndTheExposure)
 }
 
 } // namespace
+
+// A camera whose output is shrunk: the early K78178 firmware (its unit fixed
+// at 320 x 256) or the registry's shrink switch. The sub-array is written in
+// shrunk units and reaches the camera doubled (the fixed unit: doubled
+// across, halved down); the user area is the sub-array in camera units and
+// lies inside the raw area, whole frame or sub-array, never scaled a second
+// time.
+TEST(IidcViewGeometry, ShrunkOutputKeepsTheUserAreaInsideTheFrame)
+{
+	struct Case {
+		const char *version;
+		int shrinkkey;	      // "enable.shrink.imagedata"
+		int hpos, hsize, vpos, vsize; // written, 0: sub-array off
+		int param[4];	      // sent to the camera
+		int user[4];
+	} cases[] = {
+		{ "0.95", 0, 0, 0, 0, 0, { 0, 0, 640, 512 }, { 0, 0, 640, 512 } },
+		{ "0.95", 0, 0, 320, 16, 128, { 0, 8, 640, 64 }, { 0, 8, 640, 64 } },
+		{ "1.00", 1, 0, 0, 0, 0, { 0, 0, 640, 512 }, { 0, 0, 640, 512 } },
+		{ "1.00", 1, 32, 160, 16, 128, { 64, 32, 320, 256 }, { 64, 32, 320, 256 } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.version) + " key " + std::to_string(c.shrinkkey) + " vsize " +
+			     std::to_string(c.vsize));
+		rig r(camera_of("K78178-22", c.version, 640, 512),
+		      [&](CAMERA_REGPARAM &rp) { rp.enable_shrink_imagedata = c.shrinkkey; });
+		ASSERT_GT(r.viewok, 0);
+		ASSERT_GE(r.open(), 0);
+		ASSERT_NE(0, r.view->shrink_setting);
+		if (c.vsize != 0) {
+			ASSERT_EQ(1, write(r, ZELO_IDPROP_SUBARRAYHSIZE, c.hsize));
+			ASSERT_EQ(1, write(r, ZELO_IDPROP_SUBARRAYVSIZE, c.vsize));
+			ASSERT_EQ(1, write(r, ZELO_IDPROP_SUBARRAYHPOS, c.hpos));
+			ASSERT_EQ(1, write(r, ZELO_IDPROP_SUBARRAYVPOS, c.vpos));
+			ASSERT_EQ(1, write(r, ZELO_IDPROP_SUBARRAYMODE, 2));
+		}
+		int sent[4] = {};
+		ASSERT_EQ(1, r.view->property2subarrayparam(sent[0], sent[1], sent[2], sent[3]));
+		EXPECT_EQ(std::vector<int>(c.param, c.param + 4), std::vector<int>(sent, sent + 4));
+		GRABAREAUNIT unit;
+		ASSERT_GE(r.view->get_grabareaunit(unit, 1, 1), 0);
+		GRABAREA raw, user;
+		ASSERT_EQ(1, r.view->get_grabarea(unit, raw, user));
+		EXPECT_EQ(std::vector<int>(c.user, c.user + 4),
+			  (std::vector<int>{ user.left, user.top, user.width, user.height }));
+		EXPECT_LE(user.left + user.width, raw.width);
+		EXPECT_LE(user.top + user.height, raw.height);
+	}
+}
