@@ -173,6 +173,13 @@ public:
 		n = allocated_devicebuffers;
 		return 1;
 	}
+	/* Frames reloaded from the camera's device buffer (their indexes). */
+	std::vector<int> reloaded;
+	int copy_reloadframe_devicebuffer(void *, int, int frameindex, int, int, int, int, streamtype) override
+	{
+		reloaded.push_back(frameindex);
+		return 1;
+	}
 	int get_devicebuffer_info(GRAB_DEVICEBUFFERINFO &info) override
 	{
 		info = devinfo;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "fpsrig.h"
+#include "framebuffer.h"
 #include "testclock.h"
 #include "zeloapi4.h"
 
@@ -254,6 +255,61 @@ TEST(fpsview_capture, lost_frames_are_reported_at_capture_end_on_the_first_inter
 		r.device.codes.clear();
 		EXPECT_EQ(r.view->process_before_captureend(), 1);
 		EXPECT_EQ(r.device.codes, c.reported ? std::vector<int>{ 3 } : std::vector<int>{});
+		r.view->close(0);
+	}
+}
+
+TEST(fpsview_capture, frames_held_in_the_device_buffer_are_counted_reloaded_or_left)
+{
+	/* Frames 1 and 2 of three came without their copy (held in the
+	 * camera's buffer): they are pending, not transferred, and keep the
+	 * view busy until the capture end reloads them, or until the end's
+	 * work is cancelled, which only the snapshot mode 2 allows. */
+	struct end_case {
+		int mode;
+		bool cancel;
+		bool busy_after_cancel;
+	} cases[] = {
+		{ 2, false, true },
+		{ 2, true, false },
+		{ 6, true, true },
+	};
+	for (const end_case &c : cases) {
+		SCOPED_TRACE(std::to_string(c.mode) + (c.cancel ? " cancelled" : ""));
+		rig r("K22374D-57", "1.00", 0x2000000);
+		r.grab.devinfo.word[0] = 8;
+		r.grab.devinfo.word[2] = 1 << 20;
+		ASSERT_TRUE(r.build());
+		ASSERT_GE(r.open(), 0);
+		ASSERT_EQ(r.view->set_propertyvalue(ZELO_IDPROP_DEVICEBUFFERMODE, c.mode, 0, 1), 1);
+		framebuffer frames;
+		ASSERT_GT(frames.alloc(64, 4, 0, 0, 0), 0);
+		r.view->m_frameset = &frames;
+		frames.set_buffer_status(0, 0x10000000);
+		frames.set_buffer_status(1, 0x20000001);
+		frames.set_buffer_status(2, 0x20000002);
+		r.view->set_updated_frameindex(nullptr, 2, nullptr);
+		r.grab.busy = 0;
+		int count = -1, pending = -1;
+		EXPECT_EQ(r.view->get_transfered_framecount(count, pending), 1);
+		EXPECT_EQ(count, 1);
+		EXPECT_EQ(pending, 2);
+		EXPECT_EQ(r.view->is_busy(), 1);
+		if (c.cancel)
+			EXPECT_EQ(r.view->cancel_captureend_process(), 1);
+		EXPECT_EQ(r.view->is_busy(), c.busy_after_cancel ? 1 : 0);
+
+		EXPECT_EQ(r.view->process_before_captureend(), 1);
+		EXPECT_EQ(r.grab.reloaded, (std::vector<int>{ 1, 2 }));
+		EXPECT_EQ(r.device.reloads, 2);
+		BUFFERSTATUS status = 0;
+		ASSERT_TRUE(frames.get_buffer_status(2, status));
+		EXPECT_EQ(status, 0x10000002);
+		EXPECT_EQ(r.view->get_transfered_framecount(count, pending), 1);
+		EXPECT_EQ(count, 3);
+		EXPECT_EQ(pending, 0);
+		EXPECT_EQ(r.view->is_busy(), 0);
+		r.view->m_frameset = nullptr;
 		r.view->close(0);
 	}
 }
