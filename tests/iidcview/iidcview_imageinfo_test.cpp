@@ -110,4 +110,23 @@ TEST(IidcViewImageInformation, Packed12BitRowBytes)
 	EXPECT_EQ(3072, r.p(ZELO_IDPROP_IMAGEROWBYTES)->get_value(0));
 }
 
+// The buffer names the image's pixel type from the opening on and follows a
+// change of it in the same refresh, offering the types of the new data.
+TEST(IidcViewImageInformation, BufferPixelTypeFollowsTheImageAtOnce)
+{
+	rig r(camera_of("K30910-52U", "1.00", 64, 16));
+	ASSERT_GT(r.viewok, 0);
+	ASSERT_GE(r.open(), 0);
+	zelo_property *buffer = r.p(ZELO_IDPROP_BUFFERPIXELTYPE);
+	EXPECT_EQ(2, r.p(ZELO_IDPROP_IMAGEPIXELTYPE)->get_value(0));
+	EXPECT_EQ(2, buffer->get_value(0));
+	EXPECT_EQ(std::vector<int>{ 2 }, supported(buffer));
+	for (int type : { 1, 2, 1 }) {
+		ASSERT_EQ(1, r.write(ZELO_IDPROP_IMAGEPIXELTYPE, type)) << type;
+		r.view->on_update_properties();
+		EXPECT_EQ(type, buffer->get_value(0)) << type;
+		EXPECT_EQ(std::vector<int>{ type }, supported(buffer)) << type;
+	}
+}
+
 } // namespace

@@ -212,20 +212,6 @@ int viewiidc::update_properties_imageinformation(int values, int attributes)
 		const int buffermax = follows ? framemax : framemax + f * (bundle ? bundlen : 1);
 		longrange(prop(ZELO_IDPROP_BUFFERFRAMEBYTES), 0x14000, framemin, buffermax, b);
 
-		zelo_property *bufferpixel = prop(ZELO_IDPROP_BUFFERPIXELTYPE);
-		if (bufferpixel != nullptr) {
-			array_long list;
-			for (int i = 0; pixeltypes[i].type != 0; i++) {
-				if (pixeltype_capability & pixeltypes[i].bit)
-					list.append(pixeltypes[i].type);
-			}
-			bufferpixel->set_attribute(0x14000);
-			bufferpixel->reset_support();
-			bufferpixel->support_modearray(list);
-			zelo_property *imagepixel = prop(ZELO_IDPROP_IMAGEPIXELTYPE);
-			if (imagepixel != nullptr)
-				bufferpixel->set_valuedefault(imagepixel->get_valuedefault());
-		}
 
 		if (m_opening) {
 			int counter = 0;
@@ -267,6 +253,7 @@ int viewiidc::update_properties_imageinformation(int values, int attributes)
 	}
 
 	// The pixel-type word follows the output record at every refresh.
+	const uint32_t offered = pixeltype_capability;
 	const uint32_t kind = (uint32_t)st.value & 0xFC80;
 	const int bits = (int)((uint32_t)st.value & 0x7F);
 	if (streamtype_is_colorkind(kind)) {
@@ -285,6 +272,25 @@ int viewiidc::update_properties_imageinformation(int values, int attributes)
 			colorkind = 1;
 	}
 	update_property_imagepixeltype(values, attributes);
+
+	// The buffer offers the pixel types of the word just set, so that it
+	// can take the image's type below: offered from the word of the
+	// refresh before, a changed type stayed out of the list and the
+	// buffer kept naming the old one.
+	zelo_property *bufferpixel = prop(ZELO_IDPROP_BUFFERPIXELTYPE);
+	if (bufferpixel != nullptr && (attributes || pixeltype_capability != offered)) {
+		array_long list;
+		for (int i = 0; pixeltypes[i].type != 0; i++) {
+			if (pixeltype_capability & pixeltypes[i].bit)
+				list.append(pixeltypes[i].type);
+		}
+		bufferpixel->set_attribute(0x14000);
+		bufferpixel->reset_support();
+		bufferpixel->support_modearray(list);
+		zelo_property *imagepixel = prop(ZELO_IDPROP_IMAGEPIXELTYPE);
+		if (imagepixel != nullptr)
+			bufferpixel->set_valuedefault(imagepixel->get_valuedefault());
+	}
 
 	if (values) {
 		const int w = user.width, ht = user.height;
