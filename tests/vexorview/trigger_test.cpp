@@ -5,6 +5,8 @@
 // interval from the bundle height and line rate.
 #include "vexorfixture.h"
 
+#include <algorithm>
+
 #include "zeloerr.h"
 
 using namespace vexortest;
@@ -193,5 +195,49 @@ TEST(vexortiming, the_line_rate_goes_out_in_the_trigger_mode_the_camera_reports)
 		line.camera.clear_transcript();
 		ASSERT_EQ(1, view->set_propertyvalue(LINERATE, 500, 0, 0));
 		EXPECT_EQ((std::vector<std::string>{ r.sent, "TL" }), line.camera.texts());
+	}
+}
+namespace {
+
+// A grabber behind the module's bridge: it answers the line unit, limiting
+// nothing.
+class unlimitedgrabber : public grabsim
+{
+public:
+	using grabsim::grabsim;
+	int inquiry_grablineunit(GRABLINEUNIT &) override { return 1; }
+};
+
+} // namespace
+
+TEST(vexortiming, the_frame_rate_is_offered_when_the_segments_share_one_line)
+{
+	// The segments' line offsets set the least bundle height: 6 for
+	// offsets 0, 2, 4, 6, none when all four share one line. The fastest
+	// frame rate is that of the least bundle, a bundle of one line when
+	// the least is none, never a division by 0.
+	const struct {
+		const char *offsets;
+		int bundlemin;
+	} rows[] = { { "", 6 }, { "0", 0 } };
+	for (const auto &r : rows) {
+		SCOPED_TRACE(r.bundlemin);
+		vexorline line("K90950-511");
+		unlimitedgrabber *grabber = new unlimitedgrabber(line.settings.get(), 0, line.tree.etc() + "modules/");
+		line.grabber.reset(grabber);
+		grabber->set_serialcam(&line.camera);
+		for (int i = 0; r.offsets[0] != '\0' && i < 4; i++)
+			line.camera.set_report("PY" + std::to_string(i), r.offsets);
+		std::unique_ptr<viewvexor> view = opened(line);
+		ASSERT_NE(nullptr, view);
+		zelo_property *bundle = prop(*view, LINEBUNDLEHEIGHT);
+		ASSERT_EQ(r.bundlemin, bundle->get_valuemin());
+		double min, max, step;
+		ASSERT_TRUE(view->command.get_exposuretime_range(min, max, step));
+		zelo_property *rate = prop(*view, FRAMERATE);
+		EXPECT_NE(0u, rate->get_attribute() & ZPROP_ATTR_READABLE);
+		EXPECT_DOUBLE_EQ(1 / (bundle->get_valuemax() * max), rate->get_valuemin());
+		EXPECT_DOUBLE_EQ(1 / (std::max(r.bundlemin, 1) * min), rate->get_valuemax());
+		EXPECT_DOUBLE_EQ(1 / value(*view, FRAMEINTERVAL), value(*view, FRAMERATE));
 	}
 }

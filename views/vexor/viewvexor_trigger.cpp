@@ -536,8 +536,11 @@ int viewvexor::update_properties_synchronoustiming(const VEXOR_COMMAND &cmd, int
 				p->set_attribute(0x814000);
 				p->support_range(bmin * min, bmax * max, bstep * step);
 			}
-			if (bmax * max > 0 && bmin * min > 0)
-				infoproperty(PROP_FRAMERATE, 0x14000, 1 / (bmax * max), 1 / (bmin * min), 0);
+			/* Segments that share one line leave a least bundle of none:
+			 * the fastest frame is then one of a single line. */
+			const double least = bmin >= 1 ? bmin : 1;
+			if (bmax * max > 0 && least * min > 0)
+				infoproperty(PROP_FRAMERATE, 0x14000, 1 / (bmax * max), 1 / (least * min), 0);
 		}
 	}
 	if (update) {
