@@ -523,8 +523,9 @@ TEST(RecordSizes, FrameLockAndCopyTakeEveryRecordSizeFrom48)
 			}
 			for (int i = 64; i < size; i++)
 				EXPECT_EQ(0, b[i]) << k.what << ", " << size << " bytes, byte " << i;
-			if (strcmp(k.what, "zelobuf_copyframe") == 0)
+			if (strcmp(k.what, "zelobuf_copyframe") == 0) {
 				EXPECT_EQ(pixels, std::string(image.begin(), image.end())) << size << " bytes";
+			}
 		}
 	}
 }

@@ -295,8 +295,9 @@ TEST(fpsview_capture, frames_held_in_the_device_buffer_are_counted_reloaded_or_l
 		EXPECT_EQ(count, 1);
 		EXPECT_EQ(pending, 2);
 		EXPECT_EQ(r.view->is_busy(), 1);
-		if (c.cancel)
+		if (c.cancel) {
 			EXPECT_EQ(r.view->cancel_captureend_process(), 1);
+		}
 		EXPECT_EQ(r.view->is_busy(), c.busy_after_cancel ? 1 : 0);
 
 		EXPECT_EQ(r.view->process_before_captureend(), 1);

@@ -125,8 +125,9 @@ TEST_F(Serial, TimeOutsOfEachSerialCall)
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
-		if (c.waiting)
+		if (c.waiting) {
 			ASSERT_EQ(phxsim_serial_push(1, 1, c.waiting, (int)strlen(c.waiting)), 1);
+		}
 		phxsim_clear_calls();
 		c.call();
 		std::vector<std::string> served;

@@ -169,11 +169,13 @@ TEST(Iidc2CoaxSensorMode, ImageSizesUpToTheGrabbedArea)
 		ASSERT_EQ(1, cam.open());
 		clockview &v = *cam.view;
 		zelo_property *mode = cam.prop(ZELO_IDPROP_SENSORMODE);
-		if (c.mode != 1)
+		if (c.mode != 1) {
 			ASSERT_EQ(1, v.set_propertyvalue_sensormode(mode, ZELO_IDPROP_SENSORMODE, c.mode));
+		}
 		zelo_property *bundle = cam.prop(ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT);
-		if (c.mode == 4)
+		if (c.mode == 4) {
 			ASSERT_EQ(1, v.set_propertyvalue_sensormode(bundle, ZELO_IDPROP_SENSORMODELINEBUNDLEHEIGHT, 64));
+		}
 		v.on_update_properties();
 		for (int id : { ZELO_IDPROP_IMAGEWIDTH, ZELO_IDPROP_FRAMEWIDTH, ZELO_IDPROP_IMAGEHEIGHT, ZELO_IDPROP_FRAMEHEIGHT }) {
 			zelo_property *p = cam.prop(id);

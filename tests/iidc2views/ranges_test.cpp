@@ -124,12 +124,15 @@ TEST(Iidc2Ranges, EveryGivenRangeStepAndDefaultIsMarked)
 			if (!iidc2viewtest::readable_attr(p))
 				continue;
 			const uint32_t a = p->get_attribute();
-			if (!(a & ZPROP_ATTR_HASRANGE))
+			if (!(a & ZPROP_ATTR_HASRANGE)) {
 				EXPECT_TRUE(p->get_valuemin() == 0 && p->get_valuemax() == 0) << c.what << " " << row->name;
-			if (!(a & ZPROP_ATTR_HASSTEP))
+			}
+			if (!(a & ZPROP_ATTR_HASSTEP)) {
 				EXPECT_EQ(0, p->get_valuestep()) << c.what << " " << row->name;
-			if (!(a & ZPROP_ATTR_HASDEFAULT))
+			}
+			if (!(a & ZPROP_ATTR_HASDEFAULT)) {
 				EXPECT_EQ(0, p->get_valuedefault()) << c.what << " " << row->name;
+			}
 		}
 	}
 }
