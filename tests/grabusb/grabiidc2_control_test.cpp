@@ -23,6 +23,22 @@ constexpr int32_t FAILREAD = (int32_t)0x83001002;
 constexpr int32_t FAILWRITE = (int32_t)0x83001003;
 constexpr int32_t INVALIDPARAM = (int32_t)0x80000808;
 
+// The old interface's 40-byte register block record.
+std::vector<uint8_t> old_block(int32_t id, uint64_t address, uint32_t quadlet, uint32_t *pointer)
+{
+	std::vector<uint8_t> b(40, 0);
+	int32_t size = 40;
+	memcpy(b.data(), &size, 4);
+	memcpy(b.data() + 4, &id, 4);
+	const uint16_t high = (uint16_t)(address >> 32);
+	const uint32_t low = (uint32_t)address;
+	memcpy(b.data() + 18, &high, 2);
+	memcpy(b.data() + 20, &low, 4);
+	memcpy(b.data() + 24, &quadlet, 4);
+	memcpy(b.data() + 32, &pointer, sizeof pointer);
+	return b;
+}
+
 class Control : public ::testing::Test
 {
 protected:
@@ -254,17 +270,7 @@ TEST_F(Control, LongestTransfersTheGencpFieldsCarryGoWhole)
 	// The old interface's blocks: the largest word counts that fit are
 	// taken, one more is refused.
 	auto block = [&](int32_t id, uint32_t quadlet, uint32_t *pointer) {
-		std::vector<uint8_t> b(40, 0);
-		int32_t size = 40;
-		memcpy(b.data(), &size, 4);
-		memcpy(b.data() + 4, &id, 4);
-		const uint16_t high = (uint16_t)(address >> 32);
-		const uint32_t low = (uint32_t)address;
-		memcpy(b.data() + 18, &high, 2);
-		memcpy(b.data() + 20, &low, 4);
-		memcpy(b.data() + 24, &quadlet, 4);
-		memcpy(b.data() + 32, &pointer, sizeof pointer);
-		return b;
+		return old_block(id, address, quadlet, pointer);
 	};
 	auto w = block(0x40108161, 0x3FFD, out.data());
 	EXPECT_EQ(1, v.g->_setgetparam(w.data(), 40, 1));
@@ -410,17 +416,7 @@ TEST_F(Control, OldInterfaceRegisterBlocks)
 	ASSERT_EQ(1, v.g->initialize(""));
 	const uint64_t address = v.g->get_iidc2base() + 0x80;
 	auto block = [&](int32_t id, uint32_t quadlet, uint32_t *pointer) {
-		std::vector<uint8_t> b(40, 0);
-		int32_t size = 40;
-		memcpy(b.data(), &size, 4);
-		memcpy(b.data() + 4, &id, 4);
-		const uint16_t high = (uint16_t)(address >> 32);
-		const uint32_t low = (uint32_t)address;
-		memcpy(b.data() + 18, &high, 2);
-		memcpy(b.data() + 20, &low, 4);
-		memcpy(b.data() + 24, &quadlet, 4);
-		memcpy(b.data() + 32, &pointer, sizeof pointer);
-		return b;
+		return old_block(id, address, quadlet, pointer);
 	};
 	auto w = block(0x40108161, 0x12345678, nullptr);
 	EXPECT_EQ(1, v.g->_setgetparam(w.data(), 40, 1));
