@@ -4,6 +4,8 @@
 // the test pattern kinds with their inverter.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include "giccamera.h"
 
 using namespace gictest;
@@ -103,6 +105,30 @@ TEST(GenicamAccessors, BinningMasksFromTheRanges)
 		ASSERT_EQ(c.view.get_support_binning(h, v), 1) << r.horz;
 		EXPECT_EQ(h, r.mask) << r.horz;
 		EXPECT_EQ(v, 0x3u);
+	}
+}
+
+// Sizes, offsets and binning of up to 2^20 are believed; a value past it
+// makes the whole geometry (or binning) unreadable.
+TEST(GenicamAccessors, GeometryIsTakenUpTo2To20)
+{
+	const char *const features[] = { "Width", "Height", "OffsetX", "OffsetY", "BinningHorizontal", "BinningVertical" };
+	for (const char *f : features) {
+		for (const int64_t value : { (int64_t)0x100000, (int64_t)0x100001 }) {
+			const bool taken = value == 0x100000;
+			camera c(std::string("integer ") + f + " value=" + std::to_string(value) + " min=0 max=2000000 inc=1", false);
+			unsigned x = 0, w = 0, y = 0, h = 0, bh = 0, bv = 0;
+			const bool binning = strncmp(f, "Binning", 7) == 0;
+			if (binning) {
+				ASSERT_EQ(taken ? 1 : 0, c.view.get_binning(bh, bv)) << f << " " << value;
+				if (taken)
+					EXPECT_EQ(0x100000u, f[7] == 'H' ? bh : bv) << f;
+			} else {
+				ASSERT_EQ(taken ? 1 : 0, c.view.get_imagesize(x, w, y, h)) << f << " " << value;
+				if (taken)
+					EXPECT_EQ(0x100000u, f[0] == 'W' ? w : f[0] == 'H' ? h : f[6] == 'X' ? x : y) << f;
+			}
+		}
 	}
 }
 

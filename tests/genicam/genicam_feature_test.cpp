@@ -251,6 +251,22 @@ TEST(GenicamRecords, EntryTests)
 	EXPECT_EQ(c.view.is_support_genicamvalue("TestPattern", "Off"), 0);
 }
 
+// The view reads up to 4096 entries of an enumeration: the 4096th is still
+// found, an entry past it is not.
+TEST(GenicamRecords, EntriesAreReadUpTo4096)
+{
+	std::vector<std::string> names;
+	for (int i = 0; i < 4097; i++)
+		names.push_back("Entry" + std::to_string(i));
+	camera c("", false);
+	c.sim().set_entries("TestPattern", std::vector<std::string>(names.begin(), names.begin() + 4096));
+	EXPECT_EQ(c.view.is_support_genicamvalue("TestPattern", "Entry0"), 1);
+	EXPECT_EQ(c.view.is_support_genicamvalue("TestPattern", "Entry4095"), 1);
+	c.sim().set_entries("TestPattern", names);
+	EXPECT_EQ(c.view.is_support_genicamvalue("TestPattern", "Entry4095"), 1);
+	EXPECT_EQ(c.view.is_support_genicamvalue("TestPattern", "Entry4096"), 0);
+}
+
 TEST(GenicamValueMaps, DisplayPrefixesGiveTheConnectorAndEnableValues)
 {
 	// Ten entries: the first eight are considered, one slot per entry.

@@ -188,6 +188,20 @@ TEST(GenicamProperties, CapabilityWords)
 	EXPECT_EQ(c.view.value(ZELO_IDPROP_IMAGEPIXELTYPE), 2);
 }
 
+// A page list holds up to 4096 pages: a camera's 4096 pages are offered
+// whole, a longer range its first 4096.
+TEST(GenicamProperties, PageListsHoldUpTo4096Pages)
+{
+	for (const char *last : { "4096", "4097", "1000000000" }) {
+		camera c(std::string("integer BackgroundDataPage value=1 min=1 max=") + last + " inc=1");
+		ASSERT_GE(c.opened, 0);
+		const std::vector<int> l = c.view.list(ZELO_IDPROP_SUBTRACTIMAGEMEMORY);
+		ASSERT_EQ(4096u, l.size()) << last;
+		EXPECT_EQ(1, l.front()) << last;
+		EXPECT_EQ(4096, l.back()) << last;
+	}
+}
+
 TEST(GenicamProperties, CaptureModeAndTheCalibrationProperties)
 {
 	camera c;

@@ -23,6 +23,22 @@ constexpr int32_t FAILREAD = (int32_t)0x83001002;
 constexpr int32_t FAILWRITE = (int32_t)0x83001003;
 constexpr int32_t INVALIDPARAM = (int32_t)0x80000808;
 
+// The old interface's 40-byte register block record.
+std::vector<uint8_t> old_block(int32_t id, uint64_t address, uint32_t quadlet, uint32_t *pointer)
+{
+	std::vector<uint8_t> b(40, 0);
+	int32_t size = 40;
+	memcpy(b.data(), &size, 4);
+	memcpy(b.data() + 4, &id, 4);
+	const uint16_t high = (uint16_t)(address >> 32);
+	const uint32_t low = (uint32_t)address;
+	memcpy(b.data() + 18, &high, 2);
+	memcpy(b.data() + 20, &low, 4);
+	memcpy(b.data() + 24, &quadlet, 4);
+	memcpy(b.data() + 32, &pointer, sizeof pointer);
+	return b;
+}
+
 class Control : public ::testing::Test
 {
 protected:
@@ -189,6 +205,84 @@ TEST_F(Control, LengthsTheGencpFieldsCannotCarryAreRefused)
 	EXPECT_EQ(1, v.g->iidc2_getregister(0x40, big.data(), 0xFFFC, -1, 0));
 }
 
+// The longest transfers the 16-bit GenCP lengths carry are taken whole and
+// come back byte for byte; one byte (or word) more is refused before
+// anything is sent. The simulated camera takes each USB transfer of libusb
+// (16 KiB at most) as one command, so it names commands shorter than that:
+// the longest write goes in pieces, the longest read in one command.
+TEST_F(Control, LongestTransfersTheGencpFieldsCarryGoWhole)
+{
+	u3vcam_config config;
+	config.maxcommand = 20 + 0x3FE0;
+	vision_grabber v("C26", config);
+	ASSERT_EQ(1, v.g->initialize(""));
+	// Plain memory of the camera, below its register space.
+	const uint64_t address = 0x80000;
+	std::vector<uint32_t> out(0x4000), in(0x4000);
+	for (size_t i = 0; i < out.size(); i++)
+		out[i] = (uint32_t)(i * 0x01010101u + 0x5A);
+	struct row
+	{
+		bool write;
+		uint32_t bytes;
+		bool taken;
+	} const rows[] = {
+		{ true, 0xFFF7, true },
+		{ true, 0xFFF8, false },
+		{ false, 0xFFFF, true },
+		{ false, 0x10000, false },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE((r.write ? "write " : "read ") + std::to_string(r.bytes));
+		v.cam->clear_events();
+		std::fill(in.begin(), in.end(), 0u);
+		if (!r.write) {
+			// The camera holds the words to read back at every address.
+			ASSERT_EQ(1, v.g->iidc2_setregister(address, out.data(), 0xFFF0, -1, 1));
+			ASSERT_EQ(1, v.g->iidc2_setregister(address + 0xFFF0, &out[0x3FFC], 16, -1, 1));
+		}
+		v.cam->clear_events();
+		const int got = r.write ? v.g->iidc2_setregister(address, out.data(), r.bytes, -1, 1)
+					: v.g->iidc2_getregister(address, in.data(), r.bytes, -1, 1);
+		auto c = commands(*v.cam);
+		if (!r.taken) {
+			EXPECT_EQ(INVALIDPARAM, got);
+			EXPECT_TRUE(c.empty());
+			continue;
+		}
+		EXPECT_EQ(1, got);
+		if (r.write) {
+			std::vector<uint8_t> sent;
+			for (const gencp &g : c) {
+				EXPECT_EQ(address + sent.size(), g.address);
+				sent.insert(sent.end(), g.data.begin(), g.data.end());
+			}
+			ASSERT_EQ(r.bytes, sent.size());
+			EXPECT_EQ(0, memcmp(out.data(), sent.data(), r.bytes));
+		} else {
+			ASSERT_EQ(1u, c.size());
+			EXPECT_EQ(0xFFFF, c[0].count);
+			// Every byte asked, and none beyond it.
+			EXPECT_EQ(0, memcmp(out.data(), in.data(), 0xFFFF));
+			EXPECT_EQ(0u, in[0x3FFF] >> 24);
+		}
+	}
+	// The old interface's blocks: the largest word counts that fit are
+	// taken, one more is refused.
+	auto block = [&](int32_t id, uint32_t quadlet, uint32_t *pointer) {
+		return old_block(id, address, quadlet, pointer);
+	};
+	auto w = block(0x40108161, 0x3FFD, out.data());
+	EXPECT_EQ(1, v.g->_setgetparam(w.data(), 40, 1));
+	auto r = block((int32_t)0x801081A2, 0x3FFF, in.data());
+	EXPECT_EQ(1, v.g->_setgetparam(r.data(), 40, 2));
+	EXPECT_EQ(0, memcmp(out.data(), in.data(), 0x3FFD * 4));
+	v.cam->clear_events();
+	auto w2 = block(0x40108161, 0x3FFE, out.data());
+	EXPECT_EQ(INVALIDPARAM, v.g->_setgetparam(w2.data(), 40, 1));
+	EXPECT_TRUE(commands(*v.cam).empty());
+}
+
 TEST_F(Control, BootstrapDecidesWhetherTheGrabberServes)
 {
 	struct row
@@ -322,17 +416,7 @@ TEST_F(Control, OldInterfaceRegisterBlocks)
 	ASSERT_EQ(1, v.g->initialize(""));
 	const uint64_t address = v.g->get_iidc2base() + 0x80;
 	auto block = [&](int32_t id, uint32_t quadlet, uint32_t *pointer) {
-		std::vector<uint8_t> b(40, 0);
-		int32_t size = 40;
-		memcpy(b.data(), &size, 4);
-		memcpy(b.data() + 4, &id, 4);
-		const uint16_t high = (uint16_t)(address >> 32);
-		const uint32_t low = (uint32_t)address;
-		memcpy(b.data() + 18, &high, 2);
-		memcpy(b.data() + 20, &low, 4);
-		memcpy(b.data() + 24, &quadlet, 4);
-		memcpy(b.data() + 32, &pointer, sizeof pointer);
-		return b;
+		return old_block(id, address, quadlet, pointer);
 	};
 	auto w = block(0x40108161, 0x12345678, nullptr);
 	EXPECT_EQ(1, v.g->_setgetparam(w.data(), 40, 1));

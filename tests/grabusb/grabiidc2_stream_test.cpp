@@ -566,6 +566,47 @@ TEST_F(Stream, TrailerStatusOtherThanSuccessLosesTheFrame)
 	EXPECT_EQ(1, s.v.g->get_streamingthread()->get_lostframes());
 }
 
+// Leaders and trailers of up to 1024 bytes, the most the streaming thread
+// keeps of either, frame the payloads whole. One byte longer, the block is
+// not taken as the camera's frame (no overrun; the thread still stops).
+TEST_F(Stream, FramingOfTheLargestSizeTaken)
+{
+	struct row
+	{
+		const char *serial;
+		uint32_t leader, trailer;
+		bool taken;
+	} const rows[] = {
+		{ "S34a", 1024, 32, true },
+		{ "S34b", 52, 1024, true },
+		{ "S34c", 1025, 32, false },
+		{ "S34d", 52, 1025, false },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.serial);
+		u3vcam_config c;
+		c.framedleader = r.leader;
+		c.framedtrailer = r.trailer;
+		session s(r.serial, c, 0);
+		ASSERT_EQ(1, s.start(0));
+		if (r.taken) {
+			ASSERT_TRUE(s.wait_frames(3));
+		} else {
+			// Several blocks' worth of stream transfers read.
+			EXPECT_TRUE(eventually([&] {
+				int reads = 0;
+				for (const usbsim_event &e : s.v.cam->events(usbsim_event::URBIN))
+					reads += e.a == 0x83;
+				return reads >= 12;
+			}));
+		}
+		s.stop();
+		const size_t n = s.ev.frames.size();
+		for (size_t i = 0; i < n; i++)
+			EXPECT_EQ(r.taken, is_image(s.ev.frames[i], (int64_t)i)) << i;
+	}
+}
+
 } // namespace
 
 namespace {

@@ -208,6 +208,26 @@ TEST(GrabIidcFeatures, RawAbsoluteAndEmulated)
 	EXPECT_EQ((int)0x80000F03, g.iidc_getfeatureinfo(grabiidc::FEATURE_GAIN, flags, mn, mx, st, df));
 }
 
+// The 32-bit mode inquiry names up to 32 video modes: every one is taken,
+// the last (bit 0) with its own block.
+TEST(GrabIidcModels, AllThirtyTwoInquiredModesAreTaken)
+{
+	for (const uint32_t inquiry : { 0xFFFFFFFFu, 0x00000001u }) {
+		iidcsim_config c = camera("K30910-50U-54");
+		c.modeinq = inquiry;
+		iidcsim cam(c);
+		grabiidcsim g(cam);
+		ASSERT_EQ(1, g.initialize("")) << std::hex << inquiry;
+		EXPECT_EQ(31, g.get_vmodecount()) << std::hex << inquiry;
+		EXPECT_EQ(iidcsim::block(31), g.get_vmode(31).csrbase) << std::hex << inquiry;
+		EXPECT_EQ(4, g.get_vmode(31).timingexposure) << std::hex << inquiry;
+		if (inquiry == 0xFFFFFFFFu) {
+			for (int i = 0; i < 32; i++)
+				EXPECT_EQ(iidcsim::block(i), g.get_vmode(i).csrbase) << i;
+		}
+	}
+}
+
 TEST(GrabIidcOem, ModesAndReservedWords)
 {
 	// Kinds 12 and 13 reserve modes 4 and 5 for OEM mode 0x40000002.
@@ -312,6 +332,10 @@ TEST(GrabIidcStage, DirectoryThatIsNotSoundIsRefusedOrBounded)
 		{ "size 0", 0x00020000u, 0x00020001u, 0xF0000009u, 0x100, 0x00010004u, 0, false },
 		{ "size 1", 0x00020001u, 0x00020001u, 0xF0000009u, 0x100, 0x00010004u, 0, false },
 		{ "overlong", 0x0002FFFFu, 0x00020001u, 0xF0000009u, 0x100, 0x00010004u, 0, false },
+		{ "size of the most words", 0x00024000u, 0x00020001u, 0xF0000009u, 0x100, 0x00010004u, 1, true },
+		{ "size a word past the most", 0x00024001u, 0x00020001u, 0xF0000009u, 0x100, 0x00010004u, 0, false },
+		{ "block of the most words", 0x00020004u, 0x00020001u, 0xF0004000u, 0x100, 0x00010004u, 1, true },
+		{ "block a word past the most", 0x00020004u, 0x00020001u, 0xF0004001u, 0x100, 0x00010004u, 1, false },
 		{ "entries beyond it", 0x00080004u, 0x00020005u, 0xF0000009u, 0x100, 0x00010004u, 1, false },
 		{ "empty block", 0x00020004u, 0x00020001u, 0xF0000000u, 0x100, 0x00010004u, 1, false },
 		{ "block beyond 32 bits", 0x00020004u, 0x00020001u, 0xF0000009u, 0x40000000u, 0x00010004u, 1, false },

@@ -91,6 +91,56 @@ TEST(GrabIidcUsbRegisters, AddressFormsAndSplitWrites)
 	EXPECT_TRUE(other.camera.log().empty());
 }
 
+// A block of 65535 bytes, the most one control transfer carries, goes as
+// one transfer either way and comes back; a byte more is refused before
+// any transfer, and so is a pass-through count past 16383 words.
+TEST(GrabIidcUsbRegisters, LongestBlockIsOneControlTransfer)
+{
+	usbgrabber u(camera("K30910-50U-50"), true, 2);
+	ASSERT_EQ(1, u.initialized);
+	grabiidcusb &g = *u.g;
+	// Plain registers of the simulated camera, none with a meaning.
+	std::vector<uint32_t> out(16384), in(16384, 0);
+	for (size_t i = 0; i < out.size(); i++)
+		out[i] = (uint32_t)(i * 0x00010003u + 7);
+	u.camera.clear_log();
+	EXPECT_EQ(1, g.iidc_regwriteblock(0x20000, out.data(), 65535));
+	EXPECT_EQ(1, g.iidc_regreadblock(0x20000, in.data(), 65535));
+	const std::vector<iidcsim::transfer> t = u.camera.log();
+	ASSERT_EQ(2u, t.size());
+	for (const iidcsim::transfer &x : t) {
+		EXPECT_EQ(0xF0F20000u, x.address) << x.kind;
+		EXPECT_EQ(65535u, x.bytes) << x.kind;
+	}
+	EXPECT_EQ('w', t[0].kind);
+	EXPECT_EQ('r', t[1].kind);
+	EXPECT_EQ(0, memcmp(out.data(), in.data(), 65532));
+
+	u.camera.clear_log();
+	EXPECT_EQ((int)0x80000808, g.iidc_regwriteblock(0x20000, out.data(), 65536));
+	EXPECT_EQ((int)0x80000808, g.iidc_regreadblock(0x20000, in.data(), 65536));
+	EXPECT_TRUE(u.camera.log().empty());
+
+	struct record
+	{
+		int32_t size, id, reserved, result, reserved2;
+		uint32_t address, value;
+		int32_t reserved3;
+		uint32_t *data;
+	};
+	std::fill(in.begin(), in.end(), 0u);
+	record r = { 40, (int32_t)0x801081A2u, 0, 0, 0, 0xF0F20000u, 16383, 0, in.data() };
+	EXPECT_EQ(1, g._setgetparam(&r, 40, 2));
+	EXPECT_EQ(0, memcmp(out.data(), in.data(), 16383 * 4));
+	EXPECT_EQ(0u, in[16383]);
+	record w = { 40, 0x40108161, 0, 0, 0, 0xF0F20000u, 16383, 0, out.data() };
+	EXPECT_EQ(1, g._setgetparam(&w, 40, 1));
+	const std::vector<iidcsim::transfer> p = u.camera.log();
+	ASSERT_EQ(2u, p.size());
+	EXPECT_EQ(65532u, p[0].bytes);
+	EXPECT_EQ(65532u, p[1].bytes);
+}
+
 TEST(GrabIidcUsbRegisters, LostConnectionAnswersWithoutTransfer)
 {
 	usbgrabber u(camera("K30910-50U-50"));

@@ -377,6 +377,16 @@ TEST(command_block, lookup_table_and_data_bytes)
 	EXPECT_EQ(0, ltd.is_support(1, 2, falling));
 	EXPECT_EQ(0, ltd.is_support(1, 17, many));
 	EXPECT_EQ(0, ltd.is_support(2, 2, line));
+	// Points are 16-bit pixel values: 65535 is taken on either axis, one
+	// past it is not.
+	const struct {
+		LUTSEGMENT last;
+		int supported;
+	} ends[] = { { { 65535, 65535 }, 1 }, { { 65536, 65535 }, 0 }, { { 65535, 65536 }, 0 }, { { 65536, 65536 }, 0 } };
+	for (const auto &e : ends) {
+		LUTSEGMENT points[2] = { { 0, 0 }, e.last };
+		EXPECT_EQ(e.supported, ltd.is_support(1, 2, points)) << e.last.x << "," << e.last.y;
+	}
 	ltd.set_valuedefault(2, line);
 	char text[256];
 	ASSERT_EQ(1, ltd.get_defaultsetting_text(text, sizeof text));

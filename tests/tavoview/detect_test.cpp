@@ -88,6 +88,35 @@ TEST(tavodetect, a_silent_line_gives_no_view)
 	EXPECT_FALSE(c.detect());
 }
 
+// The model is asked on up to 16 serial ports: a camera on the 16th is
+// found there, one on a 17th port is not looked for.
+TEST(tavodetect, up_to_sixteen_ports_are_asked)
+{
+	struct row {
+		int ports, cameraport;
+		bool view;
+		int lastasked;
+	} const rows[] = {
+		{ 2, 1, true, 1 },
+		{ 16, 15, true, 15 },
+		{ 17, 16, false, 15 },
+	};
+	for (const row &r : rows) {
+		SCOPED_TRACE(r.cameraport);
+		camera c("K30910-22C", "", 0x202403);
+		c.grabber->ports = r.ports;
+		c.grabber->cameraport = r.cameraport;
+		std::unique_ptr<viewtavo> view = c.detect();
+		EXPECT_EQ(r.view, view != nullptr);
+		ASSERT_FALSE(c.grabber->portsasked.empty());
+		EXPECT_EQ(r.lastasked, *std::max_element(c.grabber->portsasked.begin(), c.grabber->portsasked.end()));
+		if (view) {
+			EXPECT_STREQ("K30910-22C", view->get_model_name());
+			EXPECT_EQ(r.cameraport, c.grabber->portindex);
+		}
+	}
+}
+
 TEST(tavodetect, registry_replacements)
 {
 	{

@@ -17,6 +17,7 @@
 #include "apitree.h"
 #include "camera_regparam.h"
 #include "fakedevice.h"
+#include "graberr.h"
 #include "grabsim.h"
 #include "property.h"
 #include "qRegistry.h"
@@ -71,8 +72,27 @@ public:
 	// Runs once the camera answered a text (the text as sent): a test puts
 	// there what the grabber's threads may do during the exchange.
 	std::function<void(const std::string &)> after_text;
+	// Serial ports the grabber has and the one the camera is on: the
+	// others time out.
+	int ports = 1;
+	int cameraport = 0;
+	int portindex = 0;
+	std::vector<int> portsasked;
+	int set_commportindex(int value) override
+	{
+		portsasked.push_back(value);
+		if (value < 0 || value >= ports)
+			return 0;
+		portindex = value;
+		return 1;
+	}
 	int sendrecvcomm(const char *command, char *reply, int bytes) override
 	{
+		if (portindex != cameraport) {
+			if (reply != nullptr && bytes > 0)
+				reply[0] = '\0';
+			return graberr::timeout;
+		}
 		const int r = grabsim::sendrecvcomm(command, reply, bytes);
 		if (after_text && command != nullptr)
 			after_text(command);

@@ -216,6 +216,8 @@ TEST(Vexor2UsbFooter, ArrayOnlyForFootersThatFit)
 		{ "no frames", 32, 0, 0 },
 		{ "no footer", 0, 8, 0 },
 		{ "7 bytes", 7, 8, 8 },
+		{ "4096 bytes, the most kept", 4096, 8, 8 },
+		{ "4097 bytes", 4097, 8, 0 },
 		{ "huge", 0x7FFFFFF0, 8, 0 },
 	};
 	for (const auto &c : cases) {

@@ -241,6 +241,27 @@ TEST(vexorinit, report_interpreters)
 	EXPECT_EQ(8, e);
 }
 
+// The longest settings report, MR2 with four ranges, ends at field 22; the
+// view reads up to 24 fields, and fields past them change nothing.
+TEST(vexorinit, longest_settings_report_is_read_to_its_end)
+{
+	const std::string report = "4,2,1,0.5,31,32,33,34,0,0,0,4,1,2,3,4,5,6,7,8,3,5";
+	for (const std::string &extra : { std::string(), std::string(",9,9"), std::string(",9,9,9"), std::string(",9,9,9,9,9,9") }) {
+		SCOPED_TRACE(extra);
+		vexorline line;
+		std::unique_ptr<viewvexor> view = line.make();
+		ASSERT_NE(nullptr, view);
+		view->interpret_XMR2((report + extra).c_str());
+		EXPECT_EQ(34, view->command.BS4->get_value(3));
+		ASSERT_EQ(4, view->command.ES->get_count());
+		int32_t s = 0, e = 0;
+		view->command.ES->get_range_value(3, s, e);
+		EXPECT_EQ(7, s);
+		EXPECT_EQ(8, e);
+		EXPECT_EQ(5, view->command.BM->get_value());
+	}
+}
+
 TEST(vexorinit, bad_reports_leave_the_fields)
 {
 	struct row {

@@ -83,6 +83,26 @@ TEST(ViewgrabBundle, EmulationSplitsApplicationFramesAndMultipliesAllocations)
 	EXPECT_EQ(6, c.grabber.last_capture);
 }
 
+// A bundle holds up to 65535 frames, what a 16-bit count carries: a larger
+// FRAME BUNDLE NUMBER is cut to it, one below 1 counts as a single frame.
+TEST(ViewgrabBundle, BundleNumberIsTakenUpTo65535)
+{
+	struct row
+	{
+		double setting;
+		int frames;
+	} const rows[] = {
+		{ 0, 1 }, { 1, 1 }, { 65534, 65534 }, { 65535, 65535 }, { 65536, 65535 }, { 4e9, 65535 },
+	};
+	for (const row &r : rows) {
+		bundlecapture c(2, 3 * STEP);
+		c.view.emulate_bundle = 1;
+		c.view.expose(ZELO_IDPROP_FRAMEBUNDLENUMBER, r.setting);
+		EXPECT_EQ(r.frames, c.view.get_framebundle_number()) << r.setting;
+		EXPECT_EQ(r.frames, c.view.get_framesperbuffer()) << r.setting;
+	}
+}
+
 TEST(ViewgrabBundle, EmulatedBundleFramesLandAtTheirPlaceAndDeliverOncePerBundle)
 {
 	bundlecapture c(2, 3 * STEP);

@@ -278,8 +278,8 @@ void u3vcam::seed_streamregisters()
 	if (c.framed) {
 		// The host sizes the transfers; the camera only offers what
 		// the test set.
-		put(c.sirm + 0x10, U3V_LEADERBYTES, 4);
-		put(c.sirm + 0x14, U3V_TRAILERBYTES, 4);
+		put(c.sirm + 0x10, c.framedleader, 4);
+		put(c.sirm + 0x14, c.framedtrailer, 4);
 		put(c.sirm + SI_MAXLEADER, 0, 4);
 		put(c.sirm + SI_TRANSFERSIZE, c.transfersize, 4);
 		put(c.sirm + SI_TRANSFERCOUNT, c.transfersize ? c.transfercount : 0, 4);
@@ -328,7 +328,7 @@ bool u3vcam::sizes_fit() const
 			return false;
 	}
 	const uint64_t room = (uint64_t)get(SI_TRANSFERSIZE) * get(SI_TRANSFERCOUNT) + get(SI_FINAL1) + get(SI_FINAL2);
-	return get(SI_MAXLEADER) >= U3V_LEADERBYTES && get(SI_MAXTRAILER) >= U3V_TRAILERBYTES && room >= payloadbytes();
+	return get(SI_MAXLEADER) >= m_config.framedleader && get(SI_MAXTRAILER) >= m_config.framedtrailer && room >= payloadbytes();
 }
 
 uint16_t u3vcam::write_feature(uint32_t offset, uint32_t value)
@@ -839,9 +839,9 @@ std::vector<std::vector<uint8_t>> u3vcam::payload(int64_t frame) const
 
 std::vector<uint8_t> u3vcam::leader(int64_t frame) const
 {
-	std::vector<uint8_t> l(U3V_LEADERBYTES, 0);
+	std::vector<uint8_t> l(m_config.framedleader, 0);
 	put32(l, 0, LEADER);
-	put16(l, 6, (uint16_t)U3V_LEADERBYTES);
+	put16(l, 6, (uint16_t)m_config.framedleader);
 	put64(l, 8, (uint64_t)frame);
 	put16(l, 18, 0x0001);
 	put64(l, 20, (uint64_t)(frame + 1) * 1000000u);
@@ -853,9 +853,9 @@ std::vector<uint8_t> u3vcam::leader(int64_t frame) const
 
 std::vector<uint8_t> u3vcam::trailer(int64_t frame, uint32_t valid) const
 {
-	std::vector<uint8_t> t(U3V_TRAILERBYTES, 0);
+	std::vector<uint8_t> t(m_config.framedtrailer, 0);
 	put32(t, 0, TRAILER);
-	put16(t, 6, (uint16_t)U3V_TRAILERBYTES);
+	put16(t, 6, (uint16_t)m_config.framedtrailer);
 	put64(t, 8, (uint64_t)frame);
 	auto st = m_trailerstatus.find(frame);
 	put16(t, 16, st == m_trailerstatus.end() ? 0 : st->second);

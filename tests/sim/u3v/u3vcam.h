@@ -92,6 +92,10 @@ struct u3vcam_config
 	// leaves at 0 for the host). Off: the payload alone, as one transfer
 	// of the sizes above.
 	bool framed = true;
+	// The sizes of its leader and trailer when framed (their own length
+	// fields, and the sizes the camera requires).
+	uint32_t framedleader = 52;
+	uint32_t framedtrailer = 32;
 	uint64_t manifest = 0x30000;	// manifest table; the description after it
 	uint64_t features = 0x40000;	// the standard features' registers
 	uint32_t maxcommand = 0x10400;	// longest command and acknowledge
@@ -115,7 +119,7 @@ struct u3vcam_config
 	uint32_t pixelformat = 0x01100007;	// Mono16
 };
 
-// Sizes of the stream's leader and trailer.
+// Sizes of the stream's leader and trailer unless a test names others.
 constexpr uint32_t U3V_LEADERBYTES = 52;
 constexpr uint32_t U3V_TRAILERBYTES = 32;
 
