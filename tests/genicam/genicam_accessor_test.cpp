@@ -121,12 +121,14 @@ TEST(GenicamAccessors, GeometryIsTakenUpTo2To20)
 			const bool binning = strncmp(f, "Binning", 7) == 0;
 			if (binning) {
 				ASSERT_EQ(taken ? 1 : 0, c.view.get_binning(bh, bv)) << f << " " << value;
-				if (taken)
+				if (taken) {
 					EXPECT_EQ(0x100000u, f[7] == 'H' ? bh : bv) << f;
+				}
 			} else {
 				ASSERT_EQ(taken ? 1 : 0, c.view.get_imagesize(x, w, y, h)) << f << " " << value;
-				if (taken)
+				if (taken) {
 					EXPECT_EQ(0x100000u, f[0] == 'W' ? w : f[0] == 'H' ? h : f[6] == 'X' ? x : y) << f;
+				}
 			}
 		}
 	}

@@ -875,8 +875,9 @@ TEST(tavosystem, cc2_and_the_buffer_target_offer_what_the_grabber_takes)
 		zelo_property *cc2 = view->get_work_property(ZELO_IDPROP_CC2ONFRAMEGRABBER);
 		const uint32_t rw = ZPROP_ATTR_READABLE | ZPROP_ATTR_WRITABLE;
 		EXPECT_EQ((cc2->get_attribute() & rw) == rw, r.cc2);
-		if (r.cc2)
+		if (r.cc2) {
 			EXPECT_TRUE(cc2->is_support(1) && cc2->is_support(2));
+		}
 		zelo_property *target = view->get_work_property(ZELO_IDPROP_ATTACHBUFFERTARGET);
 		ASSERT_NE(0u, target->get_attribute() & ZPROP_ATTR_READABLE);
 		std::vector<int> targets;

@@ -505,8 +505,9 @@ TEST(tavoreadoutarea, binning_by_the_sensor_mode_letter)
 		zelo_property *binning = view->get_work_property(ZELO_IDPROP_BINNING);
 		EXPECT_EQ(offered(binning, { 1, 2, 4 }), r.modes);
 		EXPECT_EQ(binning->get_attribute() & 0x230000u, r.attribute);
-		if (r.attribute & ZPROP_ATTR_WRITABLE)	// unwritable once the capture is prepared
+		if (r.attribute & ZPROP_ATTR_WRITABLE) {	// unwritable once the capture is prepared
 			EXPECT_EQ(binning->get_attribute() & 0x3000u, 0u);
+		}
 		if (r.modes.size() > 1) {
 			// The 2 x 2 binning waits as SMD 'S' for the capture.
 			EXPECT_EQ(view->set_propertyvalue_readoutarea(binning, 0, 2), 1);

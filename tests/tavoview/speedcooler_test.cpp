@@ -180,7 +180,7 @@ TEST(tavoreadoutspeed, the_lightsheet_scheme_defaults_to_an_offered_speed)
 		t.lightsheet_dual = r.dual;
 		cam.letters(t.AMD, "NLD", r.sensormode == 12 ? 'L' : 'N');
 		cam.letters(t.SSP, "SH", 'H');
-		t.SSP.set_support(COMMAND_SUPPORT_READABLE | (r.settable ? COMMAND_SUPPORT_SETTABLE : 0));
+		t.SSP.set_support(COMMAND_SUPPORT_READABLE | (r.settable ? (int)COMMAND_SUPPORT_SETTABLE : 0));
 		cam.prop(ZELO_IDPROP_SENSORMODE, r.sensormode, { 1, 12 });
 		cam.view->refresh(&viewtavo::update_properties_readoutspeed, 1);
 		zelo_property *p = cam.view->get_work_property(SPEED);

@@ -742,8 +742,9 @@ TEST(ViewgrabFooters, EachPartLiesAtTheOffsetTheViewAnswers)
 		view.bidirectional = r.bidirectional;
 		framebuffer frames;
 		ASSERT_GT(frames.alloc(128, 4, 0, 0, 0), 0) << r.what;
-		if (r.marker)
+		if (r.marker) {
 			ASSERT_EQ(1, frames.enable_replace_firstdata_in_frame(8, 0)) << r.what;
+		}
 		uint8_t *frame1 = static_cast<uint8_t *>(frames.lock(1));
 		ASSERT_NE(nullptr, frame1);
 		memset(frame1, 0xEE, 128);
@@ -785,9 +786,10 @@ TEST(ViewgrabFooters, EachPartLiesAtTheOffsetTheViewAnswers)
 		memcpy(&ts, footer + offsets[1], 8);
 		EXPECT_EQ(rec.timestamp.sec, ts.sec) << r.what << ": time stamp";
 		EXPECT_EQ(rec.timestamp.microsec, ts.microsec) << r.what << ": time stamp";
-		if (r.marker)
+		if (r.marker) {
 			EXPECT_EQ(0, memcmp(footer + offsets[2], std::vector<uint8_t>(8, 0xEE).data(), 8))
 				<< r.what << ": the bytes under the marker";
+		}
 		memcpy(&word, footer + offsets[3], 4);
 		EXPECT_EQ(r.last, word) << r.what << ": last part";
 		EXPECT_EQ(0xEE, footer[offsets[3] + 4]) << r.what << ": the footer ends after the last part";
